@@ -1,0 +1,86 @@
+#include "tools/testsupport/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path g_root;
+
+void setEnv(const char* name, const fs::path& value) {
+    ::setenv(name, value.c_str(), 1);
+}
+}  // namespace
+
+fs::path testRoot() {
+    return g_root;
+}
+
+fs::path makeTempDir(const std::string& name) {
+    fs::path dir = g_root / "work" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Gives each test its own home and XDG folders so that settings, logs and temporary
+// files of one test never meet another's, and removes them afterwards.
+class FreshHomeListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        const char* base = ::getenv("TESSALY_TEST_TMP");
+        fs::path parent = base && *base ? fs::path(base) : fs::temp_directory_path();
+        std::string pattern = (parent / "tessaly-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        g_root = pattern;
+        const struct {
+            const char* var;
+            const char* sub;
+        } folders[] = {{"HOME", "home"},
+                       {"XDG_CONFIG_HOME", "home/.config"},
+                       {"XDG_DATA_HOME", "home/.local/share"},
+                       {"XDG_STATE_HOME", "home/.local/state"},
+                       {"XDG_CACHE_HOME", "home/.cache"},
+                       {"TMPDIR", "tmp"}};
+        for (const auto& f : folders) {
+            fs::create_directories(g_root / f.sub);
+            setEnv(f.var, g_root / f.sub);
+        }
+        ::setenv("XDG_DOCUMENTS_DIR", (g_root / "home" / "Documents").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("TESSALY_DEBUG_OUTPUT");
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::error_code ignored;
+        fs::remove_all(g_root, ignored);
+        g_root.clear();
+    }
+};
+
+void installFreshHomeListener() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener);
+}
+
+}  // namespace testsupport
