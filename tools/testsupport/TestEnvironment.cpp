@@ -14,6 +14,16 @@ namespace fs = std::filesystem;
 namespace {
 fs::path g_root;
 
+// The folder that holds the per-test roots, fixed at the first test: later tests must not
+// take the TMPDIR that an earlier test pointed into its own (removed) root.
+const fs::path& rootsParent() {
+    static const fs::path parent = [] {
+        const char* base = ::getenv("TESSALY_TEST_TMP");
+        return base && *base ? fs::path(base) : fs::temp_directory_path();
+    }();
+    return parent;
+}
+
 void setEnv(const char* name, const fs::path& value) {
     ::setenv(name, value.c_str(), 1);
 }
@@ -49,9 +59,7 @@ std::string readFile(const fs::path& path) {
 class FreshHomeListener : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
-        const char* base = ::getenv("TESSALY_TEST_TMP");
-        fs::path parent = base && *base ? fs::path(base) : fs::temp_directory_path();
-        std::string pattern = (parent / "tessaly-test-XXXXXX").string();
+        std::string pattern = (rootsParent() / "tessaly-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         g_root = pattern;
         const struct {

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "platform/sys/DebugOutput.h"
+#include "platform/sys/Environment.h"
+#include "platform/sys/LastError.h"
+#include "platform/sys/StateFolder.h"
+#include "platform/sys/Thread.h"
+
+namespace {
+
+TEST(ErrorText, GivesWindowsTextsForTheSystemsCodes) {
+    const struct {
+        unsigned long code;
+        const char* text;
+    } cases[] = {
+        {2, "The system cannot find the file specified.\r\n"},
+        {3, "The system cannot find the path specified.\r\n"},
+        {5, "Access is denied.\r\n"},
+        {32, "The process cannot access the file because it is being used by another process.\r\n"},
+        {80, "The file exists.\r\n"},
+        {112, "There is not enough space on the disk.\r\n"},
+        {183, "Cannot create a file when that file already exists.\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::sys::errorText(c.code), c.text) << c.code;
+}
+
+TEST(ErrorText, FallsBackToErrnoTextsAndIsEmptyForUnknownCodes) {
+    // ELOOP has no Windows counterpart in the table.
+    EXPECT_EQ(plat::sys::errorText(ELOOP), "Too many levels of symbolic links\r\n");
+    EXPECT_EQ(plat::sys::errorText(987654), "");
+    EXPECT_EQ(plat::sys::errorText(0xFFFFFFFFul), "");
+}
+
+TEST(LastError, IsPerThreadAndMapsErrno) {
+    plat::sys::setLastError(plat::sys::errorFromErrno(ENOENT));
+    EXPECT_EQ(plat::sys::lastError(), 2u);
+    unsigned long seenByOtherThread = 99;
+    std::thread([&] { seenByOtherThread = plat::sys::lastError(); }).join();
+    EXPECT_EQ(seenByOtherThread, 0u);
+    EXPECT_EQ(plat::sys::errorFromErrno(EEXIST), 80u);
+    EXPECT_EQ(plat::sys::errorFromErrno(ENOSPC), 112u);
+    EXPECT_EQ(plat::sys::errorFromErrno(ELOOP), static_cast<unsigned long>(ELOOP));
+}
+
+TEST(StateFolder, UsesAbsoluteXdgStateHomeElseHomeLocalState) {
+    ::setenv("XDG_STATE_HOME", "/some/state", 1);
+    EXPECT_EQ(plat::sys::stateFolder(), "/some/state");
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_STATE_HOME", "relative/state", 1);
+    EXPECT_EQ(plat::sys::stateFolder(), "/home/someone/.local/state");
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(plat::sys::stateFolder(), "/home/someone/.local/state");
+}
+
+TEST(DebugOutput, WritesToStderrOnlyWhenSwitchedOn) {
+    testing::internal::CaptureStderr();
+    plat::sys::debugOutput("hidden\n");
+    ::setenv("TESSALY_DEBUG_OUTPUT", "1", 1);
+    plat::sys::debugOutput("shown\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "shown\n");
+}
+
+TEST(Environment, ListsEntriesAndReadsValues) {
+    ::setenv("TESSALY_SYS_TEST", "a=b", 1);
+    auto entries = plat::sys::environmentEntries();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "TESSALY_SYS_TEST=a=b"), entries.end());
+    EXPECT_EQ(plat::sys::environmentValue("TESSALY_SYS_TEST"), "a=b");
+    EXPECT_FALSE(plat::sys::environmentValue("TESSALY_SYS_TEST_UNSET").has_value());
+}
+
+TEST(Thread, IdsDifferBetweenThreads) {
+    unsigned long mine = plat::sys::currentThreadId();
+    unsigned long other = 0;
+    std::thread([&] { other = plat::sys::currentThreadId(); }).join();
+    EXPECT_NE(mine, 0u);
+    EXPECT_NE(mine, other);
+}
+
+}  // namespace
