@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+// Called with 0 before and 100 after each file is copied.
+using StdFolderCopyCallback = void (*)(const char* sourcePath, int percent, void* owner);
+
+// Copies or deletes a folder tree. Subclasses choose folders and files through the hooks.
+// Folder arguments end with a separator; failures are logged, not reported.
+class CStdFolderCopy {
+public:
+    CStdFolderCopy(bool overwrite, bool onlyNewer, bool deleteSource,
+                   StdFolderCopyCallback callback = nullptr, void* owner = nullptr);
+    virtual ~CStdFolderCopy() = default;
+
+    // True for "." and "..".
+    virtual bool ExcludeFolder(const char* name);
+    // extension with its dot, or null for a name without one.
+    virtual bool ExcludeFile(const char* extension);
+    virtual bool ForceCopy(const char* name);
+    // Copies one file, failing when the target exists.
+    virtual bool CopyOneFile(const char* source, const char* target);
+
+    // Copies sourceRoot + relativeFolder into targetRoot + relativeFolder. With
+    // delete-source, a source file is deleted only after its copy was made and checked.
+    // False when a file that was to be copied was not (its source then stays).
+    bool CopyFolder(std::string& sourceRoot, std::string& relativeFolder, std::string& targetRoot);
+    void DeleteFolder(std::string& folder);
+
+private:
+    bool CopyEntryFile(const std::string& source, const std::string& target, const std::string& name);
+
+    void* m_owner;
+    StdFolderCopyCallback m_callback;
+    bool m_overwrite;
+    bool m_onlyNewer;
+    bool m_deleteSource;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Common base of the library's file and path objects; it carries nothing.
+class XObj {};

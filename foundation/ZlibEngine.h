@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat::fs {
+class File;
+}
+
+// An open archive, made by ZlibEngineEx::OpenArchive and freed by ZlibEngineEx::CloseArchive.
+struct ZipArchive;
+
+// Writes zip archives from lists of files and reads them back, one archive operation at a
+// time. Archives are written with fixed date, version and attribute fields, stored or
+// deflated entries, no data descriptors and no archive comment. The reader checks every
+// record against the file's length, and each entry's CRC-32 and sizes as it is read.
+class ZlibEngineEx {
+public:
+    ZlibEngineEx();
+    ~ZlibEngineEx();
+    ZlibEngineEx(const ZlibEngineEx&) = delete;
+    ZlibEngineEx& operator=(const ZlibEngineEx&) = delete;
+
+    // The buffer size: "BlockSize" in the "Ziputil" settings section, 20480 when absent.
+    // Read once for the process; ReadBlockSizeNow reads the setting again.
+    static std::uint32_t ReadBlockSize();
+    static std::uint32_t ReadBlockSizeNow();
+
+    // Writes a new archive of `count` files under the given entry names (bytes as stored),
+    // deflated at `level` unless the entry's store flag (optional array) is true.
+    // 0 success; -50 no entries or a source that cannot be opened or stored; -51 the archive
+    // cannot be created; -1 a failed write; a negative zlib result from deflation.
+    // A failed run leaves an incomplete archive behind.
+    int ZIPcompressEx(int count, const char* const* sourcePaths, const char* const* entryNames,
+                      const char* archivePath, int level, const bool* storeFlags = nullptr);
+
+    // Only mode "r" is accepted. Null when the file is not an archive this reader accepts.
+    ZipArchive* OpenArchive(const char* path, const char* mode);
+    // The same over a file the caller opened and keeps: CloseArchive leaves it open.
+    ZipArchive* OpenArchiveFile(plat::fs::File* file);
+    // 0, or -1 while an entry is open (the archive then stays open).
+    int CloseArchive(ZipArchive* archive);
+
+    int GetEntryCount(const ZipArchive* archive) const;
+    // The first entry whose name equals `name` without regard to case; -1 when none.
+    int FindEntry(const ZipArchive* archive, const char* name) const;
+    // Null when the index is out of range.
+    const char* GetEntryName(const ZipArchive* archive, int index) const;
+    // The uncompressed size; 0 out of range.
+    std::uint32_t GetEntrySize(const ZipArchive* archive, int index) const;
+
+    // At most one entry is open at a time: null when another is, or the index is bad.
+    ZipArchive* OpenEntry(ZipArchive* archive, int index);
+    // Bytes placed in the buffer; 0 at the end of the entry or on a bad argument; -1 when
+    // the entry's data is damaged (inflation error, truncated data, wrong CRC-32 or size).
+    int ReadEntry(void* buffer, int length, ZipArchive* archive);
+    // 0, or -1 when no entry is open.
+    int CloseEntry(ZipArchive* archive);
+    // The whole entry; false when it cannot be opened, is empty or is damaged.
+    bool ReadWholeEntry(ZipArchive* archive, int index, std::vector<std::uint8_t>& out);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

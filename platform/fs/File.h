@@ -1,0 +1,42 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plat::fs {
+
+enum class Access { Read, ReadWrite };
+// What other handles may do while this one is open.
+enum class Share { None, Read, Write, ReadWrite };
+enum class Disposition { OpenExisting, CreateAlways, CreateNew };
+
+// An open file with Windows share modes. Between handles of this process the rules hold
+// exactly (a table of open files); against other processes they rest on advisory flock
+// locks: an exclusive handle takes LOCK_EX, every other handle LOCK_SH.
+// Every call returns 0 or a POSIX errno (EBUSY: refused by a share mode).
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    int open(const std::string& name, Access access, Share share, Disposition disposition);
+    int close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    int read(void* buffer, std::size_t count, std::size_t& done);
+    int write(const void* buffer, std::size_t count, std::size_t& done);
+    // origin 0 beginning, 1 current, 2 end.
+    int seek(std::int64_t distance, int origin, std::int64_t& position);
+    std::int64_t position() const;
+    int truncate(std::int64_t length);
+    int flush();
+
+private:
+    int m_fd = -1;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
+};
+
+}  // namespace plat::fs

@@ -1,0 +1,299 @@
+#include "platform/fs/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "platform/fs/File.h"
+#include "platform/text/CharClass.h"
+#include "platform/text/Cp1252.h"
+
+namespace plat::fs {
+namespace {
+
+bool isDriveName(const std::string& name) {
+    return name.size() >= 2 && name[1] == ':' &&
+           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+bool isUncName(const std::string& name) {
+    return name.size() >= 2 && name[0] == '\\' && name[1] == '\\';
+}
+
+bool hostExists(const std::string& host) {
+    struct stat st;
+    return ::lstat(host.c_str(), &st) == 0;
+}
+
+// Names of a host folder (UTF-8), sorted so that a case-insensitive match is stable.
+std::vector<std::string> folderNames(const std::string& hostFolder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostFolder.empty() ? "." : hostFolder.c_str()),
+                                            &::closedir);
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Appends each part of a '/'-separated host path, taking an existing name of another
+// letter case when the exact part is missing; the rest stays as given after a part that
+// matches nothing.
+std::string resolveCaseInsensitively(const std::string& path) {
+    std::string result = path[0] == '/' ? "/" : "";
+    std::size_t pos = path[0] == '/' ? 1 : 0;
+    bool matching = true;
+    while (pos <= path.size()) {
+        std::size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(pos, end - pos);
+        if (matching && !part.empty() && part != "." && part != ".." && !hostExists(result + part)) {
+            matching = false;
+            const std::string wanted = text::utf8ToCp1252(part);
+            for (const std::string& candidate : folderNames(result)) {
+                if (text::equalNoCase(text::utf8ToCp1252(candidate), wanted)) {
+                    part = candidate;
+                    matching = true;
+                    break;
+                }
+            }
+        }
+        result += part;
+        if (end < path.size()) result += '/';
+        pos = end + 1;
+    }
+    return result;
+}
+
+std::int64_t seconds(const struct statx_timestamp& t) {
+    return t.tv_sec;
+}
+
+void fillStatus(const struct statx& stx, const std::string& hostName, Status& out) {
+    out.creationTime = (stx.stx_mask & STATX_BTIME) ? seconds(stx.stx_btime) : 0;
+    out.modificationTime = seconds(stx.stx_mtime);
+    out.accessTime = seconds(stx.stx_atime);
+    out.size = static_cast<std::int64_t>(stx.stx_size);
+    out.isDirectory = S_ISDIR(stx.stx_mode);
+    out.readOnly = (stx.stx_mode & S_IWUSR) == 0;
+    const std::size_t slash = hostName.find_last_of('/');
+    const std::string base = slash == std::string::npos ? hostName : hostName.substr(slash + 1);
+    out.hidden = base.size() > 1 && base[0] == '.' && base != "..";
+}
+
+int hostStatus(const std::string& host, Status& out) {
+    struct statx stx;
+    if (::statx(AT_FDCWD, host.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+        return errno;
+    fillStatus(stx, host, out);
+    return 0;
+}
+
+// Matches a Windows-1252 name against a pattern of '*' and '?' without regard to case.
+bool matchFrom(const std::string& name, std::size_t n, const std::string& pattern, std::size_t p) {
+    while (p < pattern.size()) {
+        if (pattern[p] == '*') {
+            for (std::size_t k = n; k <= name.size(); ++k)
+                if (matchFrom(name, k, pattern, p + 1)) return true;
+            return false;
+        }
+        if (n >= name.size()) return false;
+        if (pattern[p] != '?' && text::toLower(pattern[p]) != text::toLower(name[n])) return false;
+        ++n;
+        ++p;
+    }
+    return n == name.size();
+}
+
+}  // namespace
+
+std::optional<std::string> hostPath(const std::string& name) {
+    if (name.empty() || isDriveName(name) || isUncName(name)) return std::nullopt;
+    std::string host = text::cp1252ToUtf8(name);
+    std::replace(host.begin(), host.end(), '\\', '/');
+    if (hostExists(host)) return host;
+    return resolveCaseInsensitively(host);
+}
+
+std::string fromHost(const std::string& hostPath) {
+    return text::utf8ToCp1252(hostPath);
+}
+
+int status(const std::string& name, Status& out) {
+    const auto host = hostPath(name);
+    if (!host) return ENOENT;
+    return hostStatus(*host, out);
+}
+
+bool exists(const std::string& name) {
+    Status st;
+    return status(name, st) == 0;
+}
+
+bool isDirectory(const std::string& name) {
+    Status st;
+    return status(name, st) == 0 && st.isDirectory;
+}
+
+int setReadOnly(const std::string& name, bool readOnly) {
+    const auto host = hostPath(name);
+    if (!host) return ENOENT;
+    struct stat st;
+    if (::stat(host->c_str(), &st) != 0) return errno;
+    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(0222)) : (st.st_mode | S_IWUSR);
+    if ((mode & 07777) == (st.st_mode & 07777)) return 0;
+    return ::chmod(host->c_str(), mode & 07777) == 0 ? 0 : errno;
+}
+
+int setModificationTime(const std::string& name, std::int64_t time) {
+    const auto host = hostPath(name);
+    if (!host) return ENOENT;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(time);
+    times[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, host->c_str(), times, 0) == 0 ? 0 : errno;
+}
+
+int removeFile(const std::string& name) {
+    const auto host = hostPath(name);
+    if (!host) return ENOENT;
+    if (::unlink(host->c_str()) == 0) return 0;
+    // Deleting a folder as a file is "access denied", as on the system's home platform.
+    return (errno == EISDIR || errno == EPERM) ? EACCES : errno;
+}
+
+int renameFile(const std::string& from, const std::string& to) {
+    const auto hostFrom = hostPath(from);
+    const auto hostTo = hostPath(to);
+    if (!hostFrom || !hostTo) return ENOENT;
+    // An existing target is never replaced.
+    if (::renameat2(AT_FDCWD, hostFrom->c_str(), AT_FDCWD, hostTo->c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (hostExists(*hostTo)) return EEXIST;
+    return ::rename(hostFrom->c_str(), hostTo->c_str()) == 0 ? 0 : errno;
+}
+
+int makeDirectory(const std::string& name) {
+    const auto host = hostPath(name);
+    if (!host) return ENOENT;
+    return ::mkdir(host->c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int removeDirectory(const std::string& name) {
+    const auto host = hostPath(name);
+    if (!host) return ENOENT;
+    struct stat folder, current;
+    if (::stat(host->c_str(), &folder) == 0 && ::stat(".", &current) == 0 &&
+        folder.st_dev == current.st_dev && folder.st_ino == current.st_ino)
+        return EBUSY;
+    return ::rmdir(host->c_str()) == 0 ? 0 : errno;
+}
+
+std::string currentDirectory() {
+    std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), &std::free);
+    return cwd ? fromHost(cwd.get()) : std::string();
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    const auto hostA = hostPath(a);
+    const auto hostB = hostPath(b);
+    struct stat stA, stB;
+    return hostA && hostB && ::stat(hostA->c_str(), &stA) == 0 && ::stat(hostB->c_str(), &stB) == 0 &&
+           stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+}
+
+bool matchesPattern(const std::string& name, const std::string& pattern) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    return matchFrom(name, 0, pattern, 0);
+}
+
+int listDirectory(const std::string& folder, const std::string& pattern, std::vector<DirEntry>& out) {
+    const auto host = hostPath(folder);
+    if (!host) return ENOENT;
+    Status folderStatus;
+    if (int err = hostStatus(*host, folderStatus)) return err;
+    if (!folderStatus.isDirectory) return ENOTDIR;
+    std::vector<DirEntry> entries;
+    std::string prefix = *host;
+    if (prefix.back() != '/') prefix += '/';
+    for (const std::string& hostName : folderNames(*host)) {
+        DirEntry entry;
+        entry.name = fromHost(hostName);
+        if (!matchesPattern(entry.name, pattern)) continue;
+        if (hostStatus(prefix + hostName, entry.status) != 0) continue;  // vanished meanwhile
+        entries.push_back(std::move(entry));
+    }
+    out = std::move(entries);
+    return 0;
+}
+
+int copyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    File source;
+    if (int err = source.open(from, Access::Read, Share::Read, Disposition::OpenExisting)) return err;
+    File target;
+    if (int err = target.open(to, Access::ReadWrite, Share::None,
+                              failIfExists ? Disposition::CreateNew : Disposition::CreateAlways))
+        return err;
+    std::vector<char> buffer(65536);
+    int err = 0;
+    for (;;) {
+        std::size_t got = 0;
+        if ((err = source.read(buffer.data(), buffer.size(), got)) != 0 || got == 0) break;
+        std::size_t written = 0;
+        if ((err = target.write(buffer.data(), got, written)) != 0) break;
+    }
+    if (err == 0) err = target.close();
+    source.close();
+    if (err != 0) {
+        target.close();
+        removeFile(to);
+        return err;
+    }
+    const auto hostFrom = hostPath(from);
+    const auto hostTo = hostPath(to);
+    struct stat sourceStat;
+    if (hostFrom && hostTo && ::stat(hostFrom->c_str(), &sourceStat) == 0) {
+        struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+        ::utimensat(AT_FDCWD, hostTo->c_str(), times, 0);
+        ::chmod(hostTo->c_str(), sourceStat.st_mode & 07777);
+    }
+    return 0;
+}
+
+int makeTempFileName(const std::string& folder, const std::string& prefix, std::string& out) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+    base += prefix.substr(0, 3);
+    // Start from the clock, as the unique numbers of such names traditionally do, and walk on.
+    auto start =
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid());
+    for (unsigned i = 0; i < 0x10000; ++i) {
+        const unsigned unique = (start + i) & 0xFFFF;
+        if (unique == 0) continue;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%X.tmp", unique);
+        const std::string name = base + suffix;
+        File file;
+        const int err = file.open(name, Access::ReadWrite, Share::None, Disposition::CreateNew);
+        if (err == 0) {
+            out = name;
+            return file.close();
+        }
+        if (err != EEXIST) return err;
+    }
+    return EEXIST;
+}
+
+}  // namespace plat::fs

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fs/File.h"
+#include "platform/fs/FileSystem.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+using namespace plat::fs;
+namespace stdfs = std::filesystem;
+
+TEST(HostPath, MapsBackslashesAndFindsNamesOfAnotherCase) {
+    const stdfs::path dir = testsupport::makeTempDir("names");
+    testsupport::writeFile(dir / "Case Files" / "Exhibit.PDF", "x");
+    const std::string base = dir.string();
+
+    EXPECT_EQ(hostPath(base + "\\Case Files\\Exhibit.PDF"), base + "/Case Files/Exhibit.PDF");
+    EXPECT_EQ(hostPath(base + "\\case files\\exhibit.pdf"), base + "/Case Files/Exhibit.PDF");
+    // A missing last part keeps its spelling below the matched folder.
+    EXPECT_EQ(hostPath(base + "/CASE FILES/New.txt"), base + "/Case Files/New.txt");
+    EXPECT_FALSE(hostPath("C:\\Data\\file.ptx"));
+    EXPECT_FALSE(hostPath("\\\\server\\share\\a.txt"));
+    EXPECT_FALSE(hostPath(""));
+    EXPECT_TRUE(exists(base + "\\CASE FILES\\EXHIBIT.pdf"));
+    EXPECT_EQ(removeFile("C:\\x.txt"), ENOENT);
+}
+
+TEST(HostPath, ConvertsWindows1252NamesToUtf8) {
+    const stdfs::path dir = testsupport::makeTempDir("enc");
+    const std::string name = dir.string() + "/caf\xE9.txt";
+    File file;
+    ASSERT_EQ(file.open(name, Access::ReadWrite, Share::None, Disposition::CreateNew), 0);
+    file.close();
+    EXPECT_TRUE(stdfs::exists(dir / "caf\xC3\xA9.txt"));
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(listDirectory(dir.string(), "*.*", entries), 0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "caf\xE9.txt");
+    EXPECT_TRUE(exists(dir.string() + "/CAF\xC9.TXT"));
+}
+
+TEST(File, ShareModesRefuseLikeWindowsBetweenHandles) {
+    const stdfs::path dir = testsupport::makeTempDir("share");
+    const std::string name = (dir / "f.bin").string();
+    testsupport::writeFile(name, "data");
+    struct Case {
+        Access firstAccess;
+        Share firstShare;
+        Access secondAccess;
+        Share secondShare;
+        bool allowed;
+    } cases[] = {
+        {Access::Read, Share::Read, Access::Read, Share::Read, true},        // two deny-write readers
+        {Access::Read, Share::Read, Access::ReadWrite, Share::None, false},  // writer after reader
+        {Access::ReadWrite, Share::None, Access::Read, Share::Read, false},  // reader after writer
+        {Access::ReadWrite, Share::None, Access::Read, Share::ReadWrite, false},
+        {Access::Read, Share::ReadWrite, Access::ReadWrite, Share::ReadWrite, true},
+        {Access::ReadWrite, Share::ReadWrite, Access::Read, Share::Read, false},  // reader denies the writer
+        {Access::Read, Share::Write, Access::Read, Share::ReadWrite, false},      // deny read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        File first, second;
+        ASSERT_EQ(first.open(name, c.firstAccess, c.firstShare, Disposition::OpenExisting), 0);
+        EXPECT_EQ(second.open(name, c.secondAccess, c.secondShare, Disposition::OpenExisting),
+                  c.allowed ? 0 : EBUSY);
+    }
+    File again;
+    EXPECT_EQ(again.open(name, Access::ReadWrite, Share::None, Disposition::OpenExisting), 0);
+}
+
+TEST(File, RefusedCreateDoesNotTruncate) {
+    const stdfs::path dir = testsupport::makeTempDir("trunc");
+    const std::string name = (dir / "f.bin").string();
+    testsupport::writeFile(name, "keep me");
+    File reader, writer;
+    ASSERT_EQ(reader.open(name, Access::Read, Share::Read, Disposition::OpenExisting), 0);
+    EXPECT_EQ(writer.open(name, Access::ReadWrite, Share::None, Disposition::CreateAlways), EBUSY);
+    EXPECT_EQ(testsupport::readFile(name), "keep me");
+}
+
+TEST(File, ExclusiveHandleRefusesAnotherProcess) {
+    const stdfs::path dir = testsupport::makeTempDir("proc");
+    const std::string name = (dir / "f.bin").string();
+    testsupport::writeFile(name, "x");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        File holder;
+        const char ok = holder.open(name, Access::ReadWrite, Share::None, Disposition::OpenExisting) == 0;
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_TRUE(ok);
+    File file;
+    EXPECT_EQ(file.open(name, Access::Read, Share::Read, Disposition::OpenExisting), EBUSY);
+    (void)!::write(done[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(file.open(name, Access::Read, Share::Read, Disposition::OpenExisting), 0);
+}
+
+TEST(File, ReadsWritesSeeksAndTruncates) {
+    const stdfs::path dir = testsupport::makeTempDir("rw");
+    const std::string name = (dir / "f.bin").string();
+    File file;
+    ASSERT_EQ(file.open(name, Access::ReadWrite, Share::None, Disposition::CreateAlways), 0);
+    std::size_t done = 0;
+    ASSERT_EQ(file.write("hello world", 11, done), 0);
+    EXPECT_EQ(done, 11u);
+    std::int64_t pos = -1;
+    ASSERT_EQ(file.seek(-5, 2, pos), 0);
+    EXPECT_EQ(pos, 6);
+    char buf[16] = {};
+    ASSERT_EQ(file.read(buf, sizeof buf, done), 0);
+    EXPECT_EQ(std::string(buf, done), "world");
+    EXPECT_EQ(file.truncate(5), 0);
+    EXPECT_EQ(file.flush(), 0);
+    file.close();
+    EXPECT_EQ(testsupport::readFile(name), "hello");
+    EXPECT_EQ(file.open(dir.string(), Access::Read, Share::Read, Disposition::OpenExisting), EACCES);
+}
+
+TEST(FileSystem, MatchesPatternsWithoutRegardToCase) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {{"a.xml", "*.xml", true}, {"A.XML", "*.xml", true},   {"a.xmls", "*.xml", false},
+                 {"readme", "*.*", true},  {"x1.tmp", "x?.tmp", true}, {"x12.tmp", "x?.tmp", false},
+                 {"abc", "*", true},       {"ab", "a*b*", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(FileSystem, CopyKeepsTimeAndModeAndNeverReplacesWhenAsked) {
+    const stdfs::path dir = testsupport::makeTempDir("copy");
+    const std::string from = (dir / "a.txt").string(), to = (dir / "b.txt").string();
+    testsupport::writeFile(from, "content");
+    ASSERT_EQ(setModificationTime(from, 1000000000), 0);
+    ASSERT_EQ(setReadOnly(from, true), 0);
+    ASSERT_EQ(copyFile(from, to, true), 0);
+    Status st;
+    ASSERT_EQ(status(to, st), 0);
+    EXPECT_EQ(st.modificationTime, 1000000000);
+    EXPECT_TRUE(st.readOnly);
+    EXPECT_EQ(st.size, 7);
+    EXPECT_EQ(copyFile(from, to, true), EEXIST);
+    EXPECT_EQ(copyFile(from, from, false), EBUSY);  // a file never overwrites itself
+    EXPECT_EQ(testsupport::readFile(from), "content");
+}
+
+TEST(FileSystem, RenameKeepsAnExistingTargetAndFoldersInUseStay) {
+    const stdfs::path dir = testsupport::makeTempDir("ren");
+    testsupport::writeFile(dir / "a", "a");
+    testsupport::writeFile(dir / "b", "b");
+    EXPECT_EQ(renameFile((dir / "a").string(), (dir / "b").string()), EEXIST);
+    EXPECT_EQ(testsupport::readFile(dir / "b"), "b");
+    EXPECT_EQ(renameFile((dir / "a").string(), (dir / "c").string()), 0);
+
+    const stdfs::path sub = dir / "sub";
+    ASSERT_EQ(makeDirectory(sub.string()), 0);
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(sub);
+    EXPECT_EQ(currentDirectory(), sub.string());
+    EXPECT_EQ(removeDirectory(sub.string()), EBUSY);
+    stdfs::current_path(before);
+    EXPECT_EQ(removeDirectory(sub.string()), 0);
+}
+
+TEST(FileSystem, TempNamesAreUniqueAndCreated) {
+    const stdfs::path dir = testsupport::makeTempDir("tmpnames");
+    std::string first, second;
+    ASSERT_EQ(makeTempFileName(dir.string(), "~sfx", first), 0);
+    ASSERT_EQ(makeTempFileName(dir.string(), "~sfx", second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(stdfs::path(first).filename().string().substr(0, 3), "~sf");
+    EXPECT_TRUE(stdfs::exists(first));
+    EXPECT_EQ(stdfs::file_size(first), 0u);
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Child processes, started from an argument vector (never through a shell).
+namespace plat::proc {
+
+// The exit code a process reports while it still runs.
+inline constexpr std::uint32_t kStillActive = 259;
+
+enum class State { Running, Exited, Failed };
+
+// One started child. The destructor neither stops the child nor waits for it.
+class Process {
+public:
+    Process() = default;
+    ~Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Starts `program` (a path; no search of PATH) with `arguments` after it, stdin from
+    // /dev/null. Returns 0 or a Windows error code (2 when the program is missing).
+    static unsigned long start(const std::string& program, const std::vector<std::string>& arguments,
+                               Process& out);
+
+    bool isStarted() const { return m_pid > 0; }
+    int pid() const { return m_pid; }
+
+    // Never blocks. With Exited, `exitCode` is the child's code (128 + the signal's number
+    // when a signal ended it). Failed when the child cannot be waited for.
+    State poll(std::uint32_t& exitCode);
+    // Blocks until the child ends; its exit code.
+    std::uint32_t wait();
+    // Asks the child to end (SIGTERM), waits up to `grace`, then kills it (SIGKILL) and waits.
+    // Returns false when the child had already ended before the call.
+    bool stop(std::chrono::milliseconds grace);
+    // Lets the child run on its own: it is reaped in the background when it ends, so that it
+    // leaves no zombie behind. This object no longer refers to it.
+    void detach();
+
+private:
+    int m_pid = 0;
+    bool m_ended = false;
+    std::uint32_t m_exitCode = 0;
+};
+
+// Opens a document or an address with the user's preferred program (xdg-open). Returns 0 or a
+// Windows error code; the opener runs on its own and is not waited for.
+unsigned long openDocument(const std::string& pathOrUrl);
+
+// Splits a Windows-style command-line text into arguments: blanks separate, double quotes
+// group, and backslashes escape quotes as the C run time reads them. No shell is involved.
+std::vector<std::string> splitCommandLine(const std::string& text);
+
+}  // namespace plat::proc

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/proc/Process.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+using namespace plat::proc;
+
+TEST(Process, ReportsExitCodesAndStillActive) {
+    Process quick;
+    ASSERT_EQ(Process::start("/bin/sh", {"-c", "exit 3"}, quick), 0u);
+    EXPECT_EQ(quick.wait(), 3u);
+    std::uint32_t code = 0;
+    EXPECT_EQ(quick.poll(code), State::Exited);
+    EXPECT_EQ(code, 3u);
+
+    Process slow;
+    ASSERT_EQ(Process::start("/bin/sh", {"-c", "sleep 5"}, slow), 0u);
+    EXPECT_EQ(slow.poll(code), State::Running);
+    EXPECT_EQ(code, kStillActive);
+    EXPECT_TRUE(slow.stop(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(slow.poll(code), State::Exited);
+    EXPECT_EQ(code, 128u + 15u);  // ended by SIGTERM
+    EXPECT_FALSE(slow.stop(std::chrono::milliseconds(10)));
+}
+
+TEST(Process, KillsAChildThatIgnoresTheStopRequest) {
+    auto marker = testsupport::makeTempDir("proc") / "ready";
+    Process stubborn;
+    ASSERT_EQ(Process::start("/bin/sh",
+                             {"-c", "trap '' TERM; touch \"$0\"; while :; do sleep 1 >/dev/null 2>&1; done",
+                              marker.string()},
+                             stubborn),
+              0u);
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(stubborn.stop(std::chrono::milliseconds(200)));
+    std::uint32_t code = 0;
+    EXPECT_EQ(stubborn.poll(code), State::Exited);
+    EXPECT_EQ(code, 128u + 9u);
+}
+
+TEST(Process, ArgumentsReachTheChildUnparsedByAShell) {
+    auto out = testsupport::makeTempDir("proc") / "args";
+    Process child;
+    ASSERT_EQ(
+        Process::start("/bin/sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out.string(), "a b", "$HOME", "x;y"},
+                       child),
+        0u);
+    EXPECT_EQ(child.wait(), 0u);
+    EXPECT_EQ(testsupport::readFile(out), "a b|$HOME|x;y|");
+}
+
+TEST(Process, MissingProgramGivesFileNotFound) {
+    Process none;
+    EXPECT_EQ(Process::start("/no/such/program", {}, none), 2u);
+    EXPECT_FALSE(none.isStarted());
+}
+
+TEST(Process, SplitsWindowsCommandLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  -i  in.mpg  ", {"-i", "in.mpg"}},
+        {"-i \"C:\\My Clips\\a b.mpg\" -y", {"-i", "C:\\My Clips\\a b.mpg", "-y"}},
+        {"say \\\"hi\\\"", {"say", "\"hi\""}},
+        {"\"ends with slash\\\\\" next", {"ends with slash\\", "next"}},
+        {"a\\\\b \"\"", {"a\\\\b", ""}},
+        {"; rm -rf x", {";", "rm", "-rf", "x"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.text), c.expected) << c.text;
+}

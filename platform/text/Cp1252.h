@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat::text {
+
+// The one codec between the system's Windows-1252 strings and the host's UTF-8.
+// Windows-1252 bytes without a character (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
+// control characters of the same value, so that every byte survives a round trip.
+std::string cp1252ToUtf8(std::string_view cp1252);
+
+// UTF-8 to Windows-1252. Characters that Windows-1252 cannot hold, and bytes that are
+// not valid UTF-8, become `replacement`.
+std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
+
+// Whether every character of the UTF-8 text has a Windows-1252 form.
+bool fitsCp1252(std::string_view utf8);
+
+}  // namespace plat::text

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/text/CharClass.h"
+#include "platform/text/Cp1252.h"
+
+using namespace plat::text;
+
+TEST(Cp1252, EveryByteSurvivesRoundTripThroughUtf8) {
+    std::string all;
+    for (int i = 1; i < 256; ++i) all += static_cast<char>(i);
+    const std::string utf8 = cp1252ToUtf8(all);
+    EXPECT_TRUE(fitsCp1252(utf8));
+    EXPECT_EQ(utf8ToCp1252(utf8), all);
+}
+
+TEST(Cp1252, MapsTheHighCharactersToTheirCodePoints) {
+    EXPECT_EQ(cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
+    EXPECT_EQ(cp1252ToUtf8("\x93x\x94"), "\xE2\x80\x9Cx\xE2\x80\x9D");
+    EXPECT_EQ(cp1252ToUtf8("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(utf8ToCp1252("\xC5\x93"), "\x9C");  // oe ligature
+}
+
+TEST(Cp1252, ReplacesWhatItCannotHoldAndBrokenUtf8) {
+    EXPECT_EQ(utf8ToCp1252("a\xE4\xB8\xAD"
+                           "b"),
+              "a?b");  // a CJK character
+    EXPECT_EQ(utf8ToCp1252("a\xC3"
+                           "b",
+                           '_'),
+              "a_b");                          // truncated sequence
+    EXPECT_EQ(utf8ToCp1252("\xC0\xAF"), "?");  // overlong form
+    EXPECT_FALSE(fitsCp1252("\xF0\x9F\x98\x80"));
+}
+
+TEST(CharClass, ClassifiesWindows1252Letters) {
+    struct Case {
+        char c;
+        bool alpha, upper, lower;
+        char up, low;
+    } cases[] = {
+        {'a', true, false, true, 'A', 'a'},
+        {'Z', true, true, false, 'Z', 'z'},
+        {'5', false, false, false, '5', '5'},
+        {'\xE9', true, false, true, '\xC9', '\xE9'},  // e acute
+        {'\xC9', true, true, false, '\xC9', '\xE9'},
+        {'\xFF', true, false, true, '\x9F', '\xFF'},    // y diaeresis
+        {'\x8A', true, true, false, '\x8A', '\x9A'},    // S caron
+        {'\xDF', true, false, true, '\xDF', '\xDF'},    // sharp s has no capital here
+        {'\xD7', false, false, false, '\xD7', '\xD7'},  // multiplication sign
+        {'\xF7', false, false, false, '\xF7', '\xF7'},  // division sign
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(k.c)));
+        EXPECT_EQ(isAlpha(k.c), k.alpha);
+        EXPECT_EQ(isUpper(k.c), k.upper);
+        EXPECT_EQ(isLower(k.c), k.lower);
+        EXPECT_EQ(toUpper(k.c), k.up);
+        EXPECT_EQ(toLower(k.c), k.low);
+    }
+}
+
+TEST(CharClass, ComparesWithoutRegardToCase) {
+    EXPECT_EQ(compareNoCase("Caf\xC9", "caf\xE9"), 0);
+    EXPECT_LT(compareNoCase("abc", "ABD"), 0);
+    EXPECT_GT(compareNoCase("abcd", "ABC"), 0);
+    EXPECT_TRUE(equalNoCase("Bundle.XML", "bundle.xml"));
+    EXPECT_FALSE(equalNoCase("a", "ab"));
+}
+
+TEST(Collation, SortsAccentsAfterTheBaseLetterAndCaseLast) {
+    std::vector<std::string> words = {"cote", "C\xF4te", "c\xF4t\xE9", "co\xEEt", "Cote", "coter",
+                                      "1abc", "-x",      "\xE9t\xE9",  "zebra",   "Eta"};
+    std::sort(words.begin(), words.end(),
+              [](const std::string& a, const std::string& b) { return collate(a, b) < 0; });
+    // Base letters decide first (coît before cote, Eta before été), then accents, then case.
+    const std::vector<std::string> expected = {"-x",   "1abc",      "co\xEEt",    "cote",
+                                               "Cote", "C\xF4te",   "c\xF4t\xE9", "coter",
+                                               "Eta",  "\xE9t\xE9", "zebra"};
+    EXPECT_EQ(words, expected);
+}
+
+TEST(Collation, CaseInsensitiveOrderTiesOnlyOnCase) {
+    EXPECT_EQ(collateNoCase("Apple", "aPPLE"), 0);
+    EXPECT_LT(collateNoCase("apple", "\xC1pple"), 0);
+    EXPECT_LT(collateNoCase("\xC1pple", "apples"), 0);
+    EXPECT_NE(collateNoCase("\xC6on", "AEon"), 0);  // distinct texts never tie
+}
+
+TEST(Collation, SpanishPlacesEnyeAfterN) {
+    // Standard: the tilde only breaks the tie with plain n.
+    EXPECT_GT(collate("ca\xF1o", "cano"), 0);
+    EXPECT_LT(collate("ca\xF1o", "canz"), 0);
+    // Spanish: the letter comes after every n and before o.
+    EXPECT_GT(collate("ca\xF1o", "canz", Collation::Spanish), 0);
+    EXPECT_LT(collate("ca\xF1o", "cao", Collation::Spanish), 0);
+}

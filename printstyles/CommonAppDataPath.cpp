@@ -1,0 +1,7 @@
+#include "printstyles/CommonAppDataPath.h"
+
+#include "foundation/StdFolders.h"
+
+std::string GetCommonAppDataPath() {
+    return GetCommonAppDataFolder();
+}

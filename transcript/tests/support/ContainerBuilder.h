@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "transcript/tests/support/PageItemWriter.h"
+
+namespace txtest {
+
+struct ContainerItem {
+    std::uint32_t id = 0;
+    std::vector<std::uint8_t> data;  // empty: an empty item (directory offset 0)
+};
+
+struct ContainerSpec {
+    std::vector<ContainerItem> items;
+    std::optional<std::vector<std::uint8_t>> auxData;  // nullopt: aux offset 0
+    // Non-empty: the body and aux item are enciphered with this text as key, as given (the
+    // real writer upper-cases first). Empty: a plain container padded with "blahbla".
+    std::string password;
+    // Bytes in front of the container (a self-extracting program); the base offset is its
+    // size, which must be a multiple of 8 for an enciphered container.
+    std::string executableStub;
+};
+
+// The bytes of a transcript container file with a valid trailer.
+std::string buildContainer(const ContainerSpec& spec);
+
+// A transcript container whose items are these pages, numbered from firstPageNumber, without
+// aux data.
+std::string buildTranscript(const std::vector<PageRecord>& pages, std::uint32_t firstPageNumber = 1,
+                            const std::string& password = {});
+
+// Minimal program headers that the executable-container test recognises: "PE", or "NE"
+// with the given module name in its resident-name table. Their size is a multiple of 8.
+std::string peStub();
+std::string neStub(const std::string& moduleName);
+
+// Offsets of a built plain container, for tests that damage it on purpose.
+struct ContainerLayout {
+    std::uint32_t base = 0;
+    std::uint32_t dirOffset = 0;  // relative to base
+    std::uint32_t auxOffset = 0;  // relative to base, 0 when none
+    std::vector<std::uint32_t> itemOffsets;
+};
+ContainerLayout layoutOf(const std::string& file);
+
+// Rewrites the trailer CRC after a test changed bytes of a plain container.
+void refreshCrc(std::string& file);
+
+}  // namespace txtest
