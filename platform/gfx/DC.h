@@ -1,0 +1,97 @@
+#pragma once
+#include <memory>
+#include <string_view>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
+
+namespace plat::gfx {
+
+// Text format flags of DC::drawText, with the system's values.
+namespace dt {
+constexpr unsigned kTop = 0x0;
+constexpr unsigned kLeft = 0x0;
+constexpr unsigned kCenter = 0x1;
+constexpr unsigned kRight = 0x2;
+constexpr unsigned kVCenter = 0x4;
+constexpr unsigned kBottom = 0x8;
+constexpr unsigned kWordBreak = 0x10;
+constexpr unsigned kSingleLine = 0x20;
+constexpr unsigned kExpandTabs = 0x40;
+constexpr unsigned kNoClip = 0x100;
+constexpr unsigned kCalcRect = 0x400;
+constexpr unsigned kNoPrefix = 0x800;
+constexpr unsigned kEndEllipsis = 0x8000;
+}  // namespace dt
+
+enum class BkMode { Transparent = 1, Opaque = 2 };
+
+// What the system calls text metrics, in device pixels.
+struct TextMetrics {
+    int height = 0;  // ascent + descent
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;
+    int externalLeading = 0;
+    int aveCharWidth = 0;
+    int maxCharWidth = 0;
+    bool trueType = true;
+};
+
+// A device context: draws text, fills, lines and pictures on one target (a picture in memory,
+// a window while it paints, later a printer or PDF page). Coordinates are device pixels.
+// The selected font, colours, pen and clip stay until changed, as the system expects.
+class DC {
+public:
+    // Draws into the image, which must outlive the context.
+    explicit DC(Image& target);
+    DC(DC&& other) noexcept;
+    ~DC();
+
+    int dpiX() const;
+    int dpiY() const;
+
+    FontSpec selectFont(const FontSpec& font);  // returns the font it replaces
+    const FontSpec& font() const;
+    TextMetrics textMetrics() const;
+    Size textExtent(std::string_view text) const;
+
+    Color setTextColor(Color color);  // each returns the previous value
+    Color setBkColor(Color color);
+    BkMode setBkMode(BkMode mode);
+    Color textColor() const;
+
+    void textOut(int x, int y, std::string_view text);
+    // Draws text in a rectangle with the format flags above; returns the text's height. With
+    // kCalcRect nothing is drawn: the rectangle's right and bottom become the text's extent.
+    int drawText(std::string_view text, Rect& rect, unsigned format);
+
+    void fillRect(const Rect& rect, Color color);
+    void frameRect(const Rect& rect, Color color);
+    void setPen(Color color, int width = 1);
+    void moveTo(int x, int y);
+    void lineTo(int x, int y);
+    void drawImage(int x, int y, const Image& image);  // blends by the picture's alpha
+    void drawImage(const Rect& dest, const Image& image);
+
+    // Clipping: the clip is a rectangle or none; clipBox() is the visible part of the target.
+    void setClipRect(const Rect& rect);
+    void intersectClipRect(const Rect& rect);
+    void clearClip();
+    Rect clipBox() const;
+
+    // The pixels under a rectangle of the target; a null image when the target cannot be read
+    // back (a window while it paints).
+    Image readPixels(const Rect& rect) const;
+
+    // The layer makes contexts for windows and printers from its own Impl.
+    struct Impl;
+    explicit DC(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace plat::gfx

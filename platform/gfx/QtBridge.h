@@ -1,0 +1,42 @@
+#pragma once
+// For the window layer's own .cpp files only: the Qt types behind plat::gfx. Code above the
+// platform layer never includes this header.
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
+
+class QPainter;
+class QPaintDevice;
+
+namespace plat::gfx {
+
+struct Image::Impl {
+    QImage image;
+};
+
+class DC;
+
+namespace qt {
+
+// Windows-1252 text of the system to and from Qt.
+QString toQString(std::string_view cp1252);
+std::string fromQString(const QString& text);
+
+QColor toQColor(Color color);
+Color fromQColor(const QColor& color);
+
+// The Qt font for a font description on a device of the given resolution.
+QFont toQFont(const FontSpec& spec, int dpi);
+
+// A device context that paints with the given painter (not owned) on its device.
+DC makeDC(QPainter& painter);
+
+}  // namespace qt
+}  // namespace plat::gfx

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "platform/gfx/DC.h"
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+class DCTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "gfx_tests";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+};
+
+int darkPixels(const gfx::Image& image, const gfx::Rect& area) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (gfx::redOf(image.pixel(x, y)) < 128) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(Font, SubstitutesLiberationFacesForTheSystemFaces) {
+    const struct {
+        const char* face;
+        const char* host;
+    } cases[] = {{"Arial", "Liberation Sans"},        {"arial", "Liberation Sans"},
+                 {"MS Shell Dlg", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"},  {"Garamond", "Garamond"}};
+    for (const auto& c : cases) EXPECT_EQ(gfx::hostFace(c.face), c.host) << c.face;
+    EXPECT_EQ(gfx::heightForPoints(8, 96), -11);
+    EXPECT_EQ(gfx::heightForPoints(10, 72), -10);
+}
+
+TEST_F(DCTest, FontHeightsFollowTheSystemRule) {
+    gfx::Image image(10, 10);
+    gfx::DC dc(image);
+    dc.selectFont(gfx::FontSpec{"Arial", -20});
+    const gfx::TextMetrics character = dc.textMetrics();
+    EXPECT_EQ(character.height, character.ascent + character.descent);
+    EXPECT_GT(character.height, 20);  // the cell adds the internal leading
+    dc.selectFont(gfx::FontSpec{"Arial", 20});
+    EXPECT_NEAR(dc.textMetrics().height, 20, 1);  // a positive height is the cell
+    dc.selectFont(gfx::FontSpec{"Arial", -20, 700});
+    EXPECT_GT(dc.textExtent("Wide words").cx, 0);
+}
+
+TEST_F(DCTest, DrawTextMeasuresAndPaintsInsideItsRectangle) {
+    gfx::Image image(200, 40);
+    image.fill(gfx::rgb(255, 255, 255));
+    gfx::DC dc(image);
+    dc.selectFont(gfx::FontSpec{"Arial", -16});
+    dc.setTextColor(gfx::rgb(0, 0, 0));
+    dc.setBkMode(gfx::BkMode::Transparent);
+    const unsigned format = gfx::dt::kSingleLine | gfx::dt::kNoPrefix;
+    gfx::Rect measured{10, 5, 10, 5};
+    dc.drawText("Hello", measured, format | gfx::dt::kCalcRect);
+    EXPECT_EQ(measured.right - measured.left, dc.textExtent("Hello").cx);
+    EXPECT_EQ(darkPixels(image, gfx::Rect{0, 0, 200, 40}), 0);  // measuring draws nothing
+
+    gfx::Rect box{10, 5, 190, 35};
+    dc.drawText("Hello", box, format);
+    EXPECT_GT(darkPixels(image, measured), 10);
+    EXPECT_EQ(darkPixels(image, gfx::Rect{measured.right + 2, 0, 200, 40}), 0);
+    EXPECT_EQ(darkPixels(image, gfx::Rect{0, 0, 10, 40}), 0);
+}
+
+TEST_F(DCTest, ClipLimitsFillsAndReadsBackPixels) {
+    gfx::Image image(50, 50);
+    image.fill(gfx::rgb(255, 255, 255));
+    gfx::DC dc(image);
+    EXPECT_EQ(dc.clipBox(), (gfx::Rect{0, 0, 50, 50}));
+    dc.setClipRect(gfx::Rect{10, 10, 20, 20});
+    EXPECT_EQ(dc.clipBox(), (gfx::Rect{10, 10, 20, 20}));
+    dc.fillRect(gfx::Rect{0, 0, 50, 50}, gfx::rgb(255, 0, 0));
+    dc.clearClip();
+    dc.setPen(gfx::rgb(0, 0, 255));
+    dc.moveTo(0, 40);
+    dc.lineTo(30, 40);
+    EXPECT_EQ(image.pixel(15, 15), gfx::rgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(5, 5), gfx::rgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(29, 40), gfx::rgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(30, 40), gfx::rgb(255, 255, 255));  // a line leaves out its last pixel
+    const gfx::Image part = dc.readPixels(gfx::Rect{10, 10, 12, 12});
+    EXPECT_EQ(part.width(), 2);
+    EXPECT_EQ(part.pixel(1, 1), gfx::rgb(255, 0, 0));
+}

@@ -1,0 +1,62 @@
+#pragma once
+// For the window layer's .cpp files only: widgets for the controls Qt has no twin for.
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+
+namespace plat::ui {
+
+// Two arrow buttons that step a number within a range; with a buddy edit it writes the number
+// there. Stepping "up" moves toward the upper bound, which may be below the lower one.
+class UpDownWidget : public QWidget {
+public:
+    UpDownWidget(QWidget* parent, bool setBuddyInt);
+    void setRange(int lower, int upper);
+    void setPos(int pos);
+    int pos() const { return m_pos; }
+    void step(int delta);
+    void setBuddy(QLineEdit* buddy) { m_buddy = buddy; }
+    std::function<void()> onChanged;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_up;
+    QWidget* m_down;
+    QPointer<QLineEdit> m_buddy;
+    bool m_setBuddyInt;
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+};
+
+// Shows the frames of an animation resource in a loop.
+class AnimationWidget : public QLabel {
+public:
+    AnimationWidget(QWidget* parent, bool centered);
+    void setFrames(std::vector<QImage> frames, int frameMs);
+    bool hasFrames() const { return !m_frames.empty(); }
+    bool play(int from, int to, int repeat);
+    void stop();
+    bool isPlaying() const { return m_timer.isActive(); }
+    int currentFrame() const { return m_current; }
+
+private:
+    void showFrame(int index);
+    void advance();
+    std::vector<QImage> m_frames;
+    QTimer m_timer;
+    int m_from = 0;
+    int m_to = 0;
+    int m_repeatLeft = -1;
+    int m_current = 0;
+};
+
+}  // namespace plat::ui

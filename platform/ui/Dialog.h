@@ -1,0 +1,82 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Window.h"
+
+namespace plat::ui {
+
+class DataExchange;
+
+// Answers of dialogs and message boxes (the system's values).
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// A dialog built from a template: controls at their converted positions, each found by its id
+// (object name "id<N>"). Buttons send their id as a command: IDOK runs onOK(), IDCANCEL (also
+// Escape and the close box) onCancel(), unless the dialog's table handles them first.
+class Dialog : public Window {
+public:
+    Dialog(DialogTemplate dialogTemplate, Window* parent);
+    // The template with this resource id; a dialog without one fails to create.
+    Dialog(int templateId, Window* parent);
+    ~Dialog() override;
+
+    // Runs the dialog modal: the parent is disabled while it runs, and the result of
+    // endDialog() is returned (-1 when the dialog could not be created). With a modal driver
+    // installed, the driver runs it instead of the user.
+    int doModal();
+    // Creates the dialog modeless; shown at once when its template is visible.
+    bool createModeless();
+    void endDialog(int result);
+    bool isEnded() const { return m_ended; }
+    int result() const { return m_result; }
+
+    // Runs the data exchange: controls to members with save=false, members to controls with
+    // validation with save=true. A failed check has shown its message and focused the control.
+    bool updateData(bool save = true);
+
+    // Typed handles: dlg.item<ListControl>(1001).addString("x").
+    template <typename T = Control>
+    T item(int id) const {
+        return T(control(id));
+    }
+    std::string itemText(int id) const { return control(id).text(); }
+    void setItemText(int id, const std::string& text) { control(id).setText(text); }
+
+    // Dialog units of the template's font to pixels.
+    gfx::Rect mapDialogRect(const gfx::Rect& dialogUnits) const;
+    gfx::Size baseUnits() const { return m_baseUnits; }
+    const DialogTemplate& dialogTemplate() const { return m_template; }
+
+    bool onCmdMsg(CommandMessage& msg) override;
+
+protected:
+    // The controls exist; the default runs updateData(false). Returns whether the focus should
+    // go to the first control.
+    virtual bool onInitDialog();
+    virtual void onOK();      // updateData(true), then endDialog(IDOK)
+    virtual void onCancel();  // endDialog(IDCANCEL)
+    virtual void doDataExchange(DataExchange& dx);
+
+    void onClose() override;
+    bool onDialogKey(bool escape) override;
+
+private:
+    bool build();
+    void createControl(const ControlRow& row);
+
+    DialogTemplate m_template;
+    bool m_hasTemplate = true;
+    gfx::Size m_baseUnits;
+    int m_result = 0;
+    bool m_ended = false;
+    struct Loop;
+    std::unique_ptr<Loop> m_loop;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,13 @@
+#pragma once
+// For the window layer's .cpp files only.
+#include <functional>
+
+class QTextEdit;
+
+namespace plat::ui {
+
+// Gives a rich-edit widget its embedded-object state and its context menu; commands the control
+// does not carry out itself go to routeOther.
+void setUpRichEdit(QTextEdit* edit, std::function<void(int)> routeOther);
+
+}  // namespace plat::ui

@@ -1,0 +1,44 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalDriver.h"
+
+namespace plat::ui {
+
+// A modal driver for tests: installed while it lives. Dialogs are handed to queued actions in
+// order; message boxes are recorded and answered from a queue. With nothing queued, a dialog
+// is cancelled and a message box gets its first button's answer (OK, Abort, Yes or Retry).
+class TestDriver : public ModalDriver {
+public:
+    using DialogAction = std::function<int(Dialog&)>;
+
+    TestDriver();
+    ~TestDriver() override;
+    TestDriver(const TestDriver&) = delete;
+    TestDriver& operator=(const TestDriver&) = delete;
+
+    void onNextDialog(DialogAction action) { m_dialogActions.push_back(std::move(action)); }
+    void answerNextMessageBox(int answer) { m_answers.push_back(answer); }
+
+    const std::vector<MessageBoxRequest>& messageBoxes() const { return m_boxes; }
+    const std::vector<std::string>& dialogCaptions() const { return m_captions; }
+
+    int runDialog(Dialog& dialog) override;
+    int answerMessageBox(const MessageBoxRequest& box) override;
+
+private:
+    ModalDriver* m_previous;
+    std::deque<DialogAction> m_dialogActions;
+    std::deque<int> m_answers;
+    std::vector<MessageBoxRequest> m_boxes;
+    std::vector<std::string> m_captions;
+};
+
+// The answer of a box's first button, as if the user pressed Enter.
+int firstButtonAnswer(unsigned flags);
+
+}  // namespace plat::ui

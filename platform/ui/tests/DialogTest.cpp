@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/clip/Clipboard.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/TestDriver.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+using ui::ControlKind;
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::ensureApplication(); }
+};
+
+ui::DialogTemplate sampleTemplate() {
+    ui::DialogTemplate t;
+    t.caption = "Sample";
+    t.width = 200;
+    t.height = 100;
+    t.controls = {
+        {-1, ControlKind::Static, "&Count:", 7, 9, 40, 8, 0},
+        {1001, ControlKind::Edit, "", 50, 7, 60, 14, ui::style::kEditNumber},
+        {1002, ControlKind::UpDown, "", 0, 0, 10, 14,
+         ui::style::kUpDownAutoBuddy | ui::style::kUpDownSetBuddyInt | ui::style::kUpDownAlignRight},
+        {1003, ControlKind::Edit, "", 50, 25, 60, 14, ui::style::kEditPassword},
+        {1004, ControlKind::CheckBox, "&Remember", 7, 45, 80, 10, 0},
+        {1005, ControlKind::ComboBox, "", 100, 45, 90, 60,
+         ui::style::kComboDropDownList | ui::style::kComboSort},
+        {1, ControlKind::Button, "OK", 86, 79, 50, 14, ui::style::kDefaultButton},
+        {2, ControlKind::Button, "Cancel", 143, 79, 50, 14, 0},
+    };
+    return t;
+}
+
+// A dialog that takes a count from 1 to 10.
+class CountDialog : public ui::Dialog {
+public:
+    using ui::Dialog::Dialog;
+    int count = 3;
+
+protected:
+    void doDataExchange(ui::DataExchange& dx) override {
+        ui::ddxInt(dx, 1001, count);
+        ui::ddvMinMaxInt(dx, count, 1, 10);
+    }
+};
+
+}  // namespace
+
+TEST_F(DialogTest, PlacesControlsInDialogUnitsOfTheTemplateFont) {
+    ui::TestDriver driver;
+    ui::Dialog dlg(sampleTemplate(), nullptr);
+    driver.onNextDialog([](ui::Dialog& d) {
+        // MS Shell Dlg 8 is Liberation Sans of 11 pixels here: 6 by 12 pixels per base unit,
+        // and each edge maps on its own (x * 6 / 4, y * 12 / 8, rounded down).
+        EXPECT_EQ(d.baseUnits(), (gfx::Size{6, 12}));
+        EXPECT_EQ(d.clientRect(), (gfx::Rect{0, 0, 300, 150}));
+        EXPECT_EQ(d.control(1).rect(), (gfx::Rect{129, 118, 204, 139}));
+        EXPECT_EQ(d.control(-1).rect(), (gfx::Rect{10, 13, 70, 25}));
+        // The up-down takes the right end of its buddy.
+        EXPECT_EQ(d.control(1001).rect(), (gfx::Rect{75, 10, 150, 31}));
+        EXPECT_EQ(d.control(1002).rect(), (gfx::Rect{150, 10, 165, 31}));
+        EXPECT_EQ(d.control(1004).kind(), ControlKind::CheckBox);
+        EXPECT_EQ(d.control(-1).text(), "&Count:");
+        QWidget* byName = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (byName == nullptr) byName = top->findChild<QWidget*>("id1005");
+        }
+        EXPECT_NE(byName, nullptr);
+        return ui::IDOK;
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDOK);
+    EXPECT_EQ(driver.dialogCaptions(), (std::vector<std::string>{"Sample"}));
+}
+
+TEST_F(DialogTest, ControlKindsKeepTheirInputRules) {
+    ui::TestDriver driver;
+    ui::Dialog dlg(sampleTemplate(), nullptr);
+    driver.onNextDialog([](ui::Dialog& d) {
+        ui::Edit digits = d.item<ui::Edit>(1001);
+        digits.typeText("12a3");
+        EXPECT_EQ(digits.text(), "123");
+        ui::Edit password = d.item<ui::Edit>(1003);
+        password.typeText("s3cret");
+        EXPECT_EQ(password.text(), "s3cret");
+
+        ui::UpDown spin = d.item<ui::UpDown>(1002);
+        spin.setRange(0, 200);
+        spin.step(1);
+        EXPECT_EQ(d.itemText(1001), "124");
+
+        ui::ListControl combo = d.item<ui::ListControl>(1005);
+        combo.addString("pear");
+        combo.addString("Apple");
+        EXPECT_EQ(combo.itemText(0), "Apple");
+        EXPECT_EQ(combo.findStringExact("PEAR"), 1);
+
+        ui::Button check = d.item<ui::Button>(1004);
+        check.click();
+        EXPECT_EQ(check.checked(), 1);
+        EXPECT_EQ(d.item<ui::Edit>(2).text(), "Cancel");
+        return ui::IDCANCEL;
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDCANCEL);
+}
+
+TEST_F(DialogTest, DataExchangeKeepsTheDialogOpenOnAnOutOfRangeNumber) {
+    ui::TestDriver driver;
+    CountDialog dlg(sampleTemplate(), nullptr);
+    driver.onNextDialog([&driver](ui::Dialog& d) {
+        EXPECT_EQ(d.itemText(1001), "3");  // members reach the controls when the dialog opens
+        d.setItemText(1001, "42");
+        d.control(1).click();
+        EXPECT_FALSE(d.isEnded());
+        EXPECT_EQ(driver.messageBoxes().size(), 1u);
+        d.setItemText(1001, "7");
+        d.control(1).click();
+        EXPECT_TRUE(d.isEnded());
+        return -1;  // not used: the dialog has ended
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDOK);
+    EXPECT_EQ(dlg.count, 7);
+    ASSERT_EQ(driver.messageBoxes().size(), 1u);
+    EXPECT_EQ(driver.messageBoxes()[0].text, "Please enter an integer between 1 and 10.");
+    EXPECT_EQ(driver.messageBoxes()[0].icon(), plat::msgbox::MB_ICONWARNING);
+}
+
+TEST_F(DialogTest, TestDriverAnswersMessageBoxesFromEveryLibrary) {
+    ui::TestDriver driver;
+    ui::setDefaultCaption("Viewer");
+    driver.answerNextMessageBox(plat::msgbox::IDNO);
+    // A library without the window layer reaches the same sink.
+    EXPECT_EQ(plat::msgbox::show("Replace it?", "", plat::msgbox::MB_YESNO | plat::msgbox::MB_ICONQUESTION),
+              plat::msgbox::IDNO);
+    EXPECT_EQ(ui::messageBox("Again?", "Title", plat::msgbox::MB_YESNOCANCEL), plat::msgbox::IDYES);
+    ASSERT_EQ(driver.messageBoxes().size(), 2u);
+    EXPECT_EQ(driver.messageBoxes()[0].caption, "Viewer");
+    EXPECT_EQ(driver.messageBoxes()[0].buttons(), plat::msgbox::MB_YESNO);
+    EXPECT_EQ(driver.messageBoxes()[1].caption, "Title");
+}
+
+TEST_F(DialogTest, ModalRunDisablesTheOwnerAndKeysEndIt) {
+    ui::Window owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 300, 200}, "Owner"));
+    owner.show();
+    ui::TestDriver driver;
+    ui::Dialog dlg(sampleTemplate(), &owner);
+    bool ownerEnabledDuringRun = true;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        ownerEnabledDuringRun = owner.isEnabled();
+        d.close();  // the close box cancels
+        return ui::IDOK;
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDCANCEL);
+    EXPECT_FALSE(ownerEnabledDuringRun);
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_FALSE(dlg.isCreated());
+}
+
+TEST_F(DialogTest, TimersFireUntilKilled) {
+    struct Ticking : ui::Window {
+        int ticks = 0;
+        void onTimer(int id) override {
+            if (id == 7) ++ticks;
+        }
+    } window;
+    ASSERT_TRUE(window.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 50, 50}));
+    window.setTimer(7, 10);
+    ui::runEventsFor(120);
+    EXPECT_GE(window.ticks, 3);
+    window.killTimer(7);
+    const int before = window.ticks;
+    ui::runEventsFor(50);
+    EXPECT_EQ(window.ticks, before);
+    window.fireTimer(7);
+    EXPECT_EQ(window.ticks, before + 1);
+}
+
+TEST_F(DialogTest, ResourcesAndAnimationFrames) {
+    ui::res::addString(32910, "Sort by Date");
+    EXPECT_EQ(ui::res::loadString(32910), "Sort by Date");
+    EXPECT_FALSE(ui::res::loadString(1).has_value());
+    gfx::Image frame(4, 4);
+    ui::res::addAnimation(9754, ui::res::AnimationFrames{{frame, frame, frame}, 10});
+
+    ui::DialogTemplate t;
+    t.width = 100;
+    t.height = 50;
+    t.controls = {{6998, ControlKind::Animation, "", 0, 0, 50, 20, ui::style::kAnimateCenter}};
+    ui::Dialog dlg(t, nullptr);
+    ASSERT_TRUE(dlg.createModeless());
+    ui::Animation animation = dlg.item<ui::Animation>(6998);
+    EXPECT_FALSE(animation.open(1));
+    ASSERT_TRUE(animation.open(9754));
+    ASSERT_TRUE(animation.play(0, -1, 1));
+    ui::runEventsFor(100);
+    EXPECT_FALSE(animation.isPlaying());  // played once and stopped
+    EXPECT_EQ(animation.currentFrame(), 2);
+}
+
+TEST_F(DialogTest, ClipboardTextRoundTripsThroughTheDesktop) {
+    plat::clip::Provider& clipboard = plat::clip::provider();
+    ASSERT_TRUE(clipboard.open());
+    EXPECT_FALSE(clipboard.open());  // taken until closed
+    clipboard.empty();
+    clipboard.setText("caf\xE9 \x80 5");
+    ASSERT_TRUE(clipboard.close());
+    EXPECT_EQ(clipboard.text(), "caf\xE9 \x80 5");
+}
