@@ -9,33 +9,16 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/LastError.h"
 
+#include "devkit/TextFormat.h"
+
 namespace {
+
+using kelvra::Format;
+using kelvra::FormatV;
 
 const char* const kUnspecifiedError = "An unspecified error occurred.";
 // Framework messages are read into a buffer of this size (one byte for the terminator).
 const unsigned kMessageBufferSize = 2048;
-
-std::string FormatV(const char* format, va_list args) {
-    if (!format) return {};
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatV(format, args);
-    va_end(args);
-    return text;
-}
 
 bool LoggingAt(int level) {
     CVXLogger* logger = CVXLogger::GetLogger();

@@ -16,7 +16,11 @@
 #include "platform/sys/StateFolder.h"
 #include "platform/sys/Thread.h"
 
+#include "devkit/TextFormat.h"
+
 namespace {
+
+using kelvra::FormatV;
 
 const char* const kCategoryName = "tzvx";
 const char* const kDefaultLogFileName = "TZlog.txt";
@@ -57,19 +61,6 @@ std::string DefaultLogFilePath() {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return (folder / kDefaultLogFileName).string();
-}
-
-std::string FormatV(const char* format, va_list args) {
-    if (!format) return {};
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
 }
 
 void LogFormatted(int level, const char* format, va_list args) {
