@@ -1,6 +1,7 @@
 #include "devkit/VXLogger.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -61,6 +62,14 @@ std::string DefaultLogFilePath() {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return (folder / kDefaultLogFileName).string();
+}
+
+// Names that say the variable holds a secret: its value never reaches the log file.
+bool IsSecretName(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* word : {"PASSWORD", "SECRET", "TOKEN", "KEY"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
 }
 
 void LogFormatted(int level, const char* format, va_list args) {
@@ -244,6 +253,7 @@ void CVXLogger::LogEnvironmentalVariables(int level) {
             size_t equals = entry.find('=');
             std::string name = entry.substr(0, equals);
             std::string value = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+            if (IsSecretName(name)) value = "***";
             std::string line = "  " + name;
             if (name.size() < 24) line.append(24 - name.size(), ' ');
             line += "= " + value;

@@ -32,6 +32,7 @@ public:
     void Log(int level, const char* text);
     // 0..4 set that level; any other value sets error.
     void SetLogLevel(int level);
+    // Values of variables whose names contain PASSWORD, SECRET, TOKEN or KEY are written as "***".
     void LogEnvironmentalVariables(int level);
     // Empty while the default file is in use and when the file could not be opened.
     std::string GetLogFileName() const;
