@@ -106,6 +106,11 @@ bool CBinData::Append(const void* bytes, int n) {
 
 bool CBinData::AppendBinData(const CBinData& other) {
     if (other.m_nLength == 0) return true;
+    // Appending a buffer to itself: growing would free the bytes being copied.
+    if (&other == this) {
+        const std::vector<std::uint8_t> copy(m_pData, m_pData + m_nLength);
+        return AppendBytes(copy.data(), static_cast<int>(copy.size()));
+    }
     return AppendBytes(other.m_pData, other.m_nLength);
 }
 

@@ -21,9 +21,13 @@ constexpr std::uint32_t kNoExitCode = 0xFFFFFFFF;
 
 std::string formatted(const char* format, const std::string& a, const std::string& b = {}) {
     std::string text = format;
-    auto place = [&text](const std::string& value) {
-        std::size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, value);
+    // Each value goes into the next "%s" of the format, never into a "%s" of a value before it.
+    std::size_t from = 0;
+    auto place = [&text, &from](const std::string& value) {
+        std::size_t at = text.find("%s", from);
+        if (at == std::string::npos) return;
+        text.replace(at, 2, value);
+        from = at + value.size();
     };
     place(a);
     place(b);
@@ -55,7 +59,11 @@ CExecProcess::CExecProcess(const char* program, const char* description, const c
         m_Program = plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/" + m_Program;
 }
 
-CExecProcess::~CExecProcess() = default;
+// The child is neither stopped nor waited for; it is only reaped when it ends, so that it
+// does not linger as a zombie.
+CExecProcess::~CExecProcess() {
+    if (m_Process) m_Process->detach();
+}
 
 void CExecProcess::SetParameters(const char* parameters) {
     m_Parameters = parameters ? parameters : "";

@@ -42,14 +42,20 @@ bool copyContent(XFile& source, XFile& target) {
 
 bool XFileSys::CopyFile(const char* source, const char* target) {
     XFileStatus status;
-    const bool haveStatus = GetFileStatus(source, status);
+    if (!GetFileStatus(source, status)) {
+        XFileErrObj().ReportFileError(ENOENT, source);
+        return false;
+    }
     bool copied = false;
     {
+        // The source is opened before the target is created, so that a source that cannot be
+        // read never costs an existing target, and a target that is the source itself is
+        // refused by the source's deny-write handle before anything is truncated.
+        XFile from;
+        if (!from.Open(source, XFILE_SHARE_DENYWRITE)) return false;
         XFile to;
         if (!to.Open(target, 0x1012)) return false;
-        XFile from;
-        copied = haveStatus && from.Open(source, XFILE_SHARE_DENYWRITE) && copyContent(from, to);
-        if (!haveStatus) XFileErrObj().ReportFileError(ENOENT, source);
+        copied = copyContent(from, to);
         if (!to.Close()) copied = false;
     }
     if (!copied) {
@@ -125,17 +131,20 @@ bool LaunchProgram(const char* program, const char* arguments, int, bool) {
 }
 
 bool CopyFileReplacing(const char* source, const char* target) {
-    if (plat::fs::exists(target)) {
-        SetFileNormal(target);
-        plat::fs::removeFile(target);
-    }
-    if (const int err = plat::fs::copyFile(source, target, false)) {
+    auto fail = [&](int err) {
         std::string reason;
         GetWin32ErrorText(reason, win32Code(err));
         std::string details;
         FormatVXError(details, "Unable to copy %s to %s: %s", source, target, reason.c_str());
         ThrowVXExceptionFn(2, "File Copy Error", details.c_str(), __FILE__, __LINE__, true);
+    };
+    // Replacing a file by itself would delete it before the copy: refuse it as "in use".
+    if (source && target && plat::fs::sameFile(source, target)) fail(EBUSY);
+    if (plat::fs::exists(target)) {
+        SetFileNormal(target);
+        plat::fs::removeFile(target);
     }
+    if (const int err = plat::fs::copyFile(source, target, false)) fail(err);
     return true;
 }
 

@@ -231,6 +231,8 @@ bool CIndexLumpFile::ReadItem(std::uint32_t index, std::optional<std::vector<std
     if (!ReadPlainU32(m_nBase + std::uint64_t{offset}, size) || size > kMaxItemSize) return false;
     std::uint64_t position = m_nBase + std::uint64_t{offset} + 4;
     const std::uint64_t end = m_nBase + ItemExtentEnd(offset);
+    // The next item starting inside this one's size word means overlapping items.
+    if (end < position) return false;
     std::vector<std::uint8_t> block;
     block.reserve(size);
     const bool ok = m_decoder.Decode(

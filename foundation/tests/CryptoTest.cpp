@@ -255,6 +255,10 @@ TEST(BinData, GrowsByTheLargerOfCountAndStepKeepingContents) {
     EXPECT_EQ(bytes.GetCapacity(), 3);
     EXPECT_EQ(bufferText(bytes), "abc");
 
+    // Appending a full buffer to itself must copy before growing.
+    ASSERT_TRUE(bytes.AppendBinData(bytes));
+    EXPECT_EQ(bufferText(bytes), "abcabc");
+
     // SetLength drops the contents whenever it must grow.
     ASSERT_TRUE(bytes.SetLength(10));
     EXPECT_EQ(bufferText(bytes), std::string(10, '\0'));

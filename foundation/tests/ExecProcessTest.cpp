@@ -117,3 +117,18 @@ TEST(ExecProcess, MissingProgramAndRelativeNames) {
               "Reinstalling the application may fix this problem.");
     EXPECT_EQ(missing.GetExitCode(), 0xFFFFFFFFu);
 }
+
+// The failed-start message names the command line as given, even when the parameters hold
+// a "%s" of their own, and the error text follows it.
+TEST(ExecProcess, FailedStartMessageKeepsTheCommandLine) {
+    auto path = testsupport::testRoot() / "scripts" / "not-a-program";
+    testsupport::writeFile(path, std::string("\x7f" "garbage\n"));
+    ::chmod(path.c_str(), 0755);
+    RecordingCallback callback;
+    CExecProcess job(path.c_str(), "", "100%s done", &callback);
+    EXPECT_FALSE(job.Start());
+    ASSERT_EQ(callback.messages.size(), 1u);
+    const std::string expected = "Failed to execute...\n" + path.string() + " 100%s done\n";
+    EXPECT_EQ(callback.messages[0].substr(0, expected.size()), expected);
+    EXPECT_GT(callback.messages[0].size(), expected.size());
+}

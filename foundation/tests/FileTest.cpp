@@ -156,6 +156,31 @@ TEST_F(FileTest, CopyKeepsReadOnlyAndModificationTime) {
     EXPECT_FALSE(stdfs::exists(path("t2")));
 }
 
+// A copy that cannot read its source, or whose target is the source itself, must leave
+// both files as they were.
+TEST_F(FileTest, FailedCopiesKeepTheirFiles) {
+    const std::string source = path("keep.txt"), other = path("other.txt");
+    testsupport::writeFile(source, "precious");
+    testsupport::writeFile(other, "existing");
+
+    EXPECT_FALSE(XFileSys().CopyFile(source.c_str(), source.c_str()));
+    EXPECT_STREQ(XErrGetErrorName(), "XERR_FILEACCESSDENIED");
+    EXPECT_EQ(testsupport::readFile(source), "precious");
+
+    EXPECT_FALSE(XFileSys().CopyFile(path("missing").c_str(), other.c_str()));
+    EXPECT_STREQ(XErrGetErrorName(), "XERR_FILENOTFOUND");
+    EXPECT_EQ(testsupport::readFile(other), "existing");
+
+    try {
+        CopyFileReplacing(source.c_str(), source.c_str());
+        FAIL() << "no exception";
+    } catch (CVXException* e) {
+        EXPECT_EQ(e->GetError(), "File Copy Error");
+        delete e;
+    }
+    EXPECT_EQ(testsupport::readFile(source), "precious");
+}
+
 TEST_F(FileTest, CopyFileReplacingThrowsOnFailure) {
     const std::string source = path("a.txt"), target = path("b.txt");
     testsupport::writeFile(source, "new");

@@ -16,9 +16,11 @@ struct DatabaseError : std::runtime_error {
 // How long a writer waits for another process's transaction before giving up.
 constexpr int kBusyTimeoutMs = 15000;
 
+// Key ids are never reused (AUTOINCREMENT): an open handle of a deleted key, in this process
+// or another, must keep failing instead of reaching a key created later under the same id.
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS reg_key("
-    " id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name BLOB NOT NULL, fold BLOB NOT NULL,"
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name BLOB NOT NULL, fold BLOB NOT NULL,"
     " UNIQUE(parent, fold));"
     "CREATE TABLE IF NOT EXISTS reg_value("
     " id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL, fold BLOB NOT NULL,"

@@ -299,6 +299,8 @@ TEST(TranscriptContainer, DamagedFilesFailCleanly) {
     } itemFails[] = {
         {"oversized item size", 2, patched(layout.itemOffsets[2], 0xFFFFFFF0u)},
         {"size beyond the coded stream", 0, patched(layout.itemOffsets[0], 5000)},
+        {"next item starting inside this one's size word", 0,
+         patched(layout.dirOffset + 4 + 8, layout.itemOffsets[0] + 2)},
     };
     for (const auto& c : itemFails) {
         SCOPED_TRACE(c.name);

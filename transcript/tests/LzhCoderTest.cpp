@@ -54,7 +54,7 @@ DecodeResult decode(const Bytes& coded, std::uint32_t size) {
         size,
         [&](unsigned char* b, int n) {
             const std::size_t k = std::min(coded.size() - at, static_cast<std::size_t>(n));
-            std::memcpy(b, coded.data() + at, k);
+            if (k) std::memcpy(b, coded.data() + at, k);  // an empty stream has no data pointer
             at += k;
             return static_cast<int>(k);
         },

@@ -157,6 +157,18 @@ TEST(Registry, SemanticsTable) {
     }
 }
 
+// A handle of a deleted key must not reach a key made after the deletion, even when that
+// key is the next one the hive creates.
+TEST(Registry, HandleOfDeletedKeyNeverReachesANewKey) {
+    Key root = Key::root(Hive::CurrentUser), doomed, other;
+    ASSERT_EQ(root.create("Doomed", kAllAccess, doomed), kSuccess);
+    ASSERT_EQ(root.deleteSubKey("Doomed"), kSuccess);
+    ASSERT_EQ(root.create("Newcomer", kAllAccess, other), kSuccess);
+    EXPECT_EQ(doomed.setDword("Stray", 1), kKeyDeleted);
+    Value value;
+    EXPECT_EQ(other.getValue("Stray", value), kFileNotFound);
+}
+
 TEST(Registry, ValuesKeepTypeDataAndNameCase) {
     Key app = makeTree();
     std::uint32_t type = 0, size = 0;
