@@ -168,7 +168,10 @@ bool CKvoSettings::DeleteSection() {
     plat::reg::Key appKey = OpenAppKey();
     const char* section = GetSectionKey();
     if (!appKey) return false;
-    return DeleteKeyTree(appKey, section ? section : "");
+    // A settings object without a section of its own must not take the whole program key's
+    // subkeys with it.
+    if (normalisedPath(section ? section : "").empty()) return false;
+    return DeleteKeyTree(appKey, section);
 }
 
 bool CKvoSettings::DeleteKeyTree(const plat::reg::Key& parent, const std::string& keyPath) {

@@ -163,6 +163,12 @@ TEST_F(SettingsTest, DeleteSectionRemovesTheWholeTree) {
     testing::internal::CaptureStdout();
     EXPECT_TRUE(root.DeleteKeyTree(app, "Themes\\Never"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Key not found.\n");
+
+    // A settings object without a section never deletes the program key's other sections.
+    for (const char* section : {"", "\\", "\\\\"}) {
+        EXPECT_FALSE(SectionSettings(section).DeleteSection()) << section;
+        EXPECT_TRUE(openHkcu("SOFTWARE\\Tessaly\\Orvik Zevudezir\\Themes\\Kept")) << section;
+    }
 }
 
 TEST_F(SettingsTest, PlacementRules) {
