@@ -1,0 +1,49 @@
+#include "bundle/DtdFolder.h"
+
+#include "foundation/XFileSys.h"
+
+#ifndef TESSALY_DTD_INSTALL_DIR
+#define TESSALY_DTD_INSTALL_DIR ""
+#endif
+#ifndef TESSALY_DTD_BUILD_DIR
+#define TESSALY_DTD_BUILD_DIR ""
+#endif
+
+namespace {
+
+std::string& dtdFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+std::string withSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string programFolder() {
+    const std::string module = GetModuleFilePath();
+    const auto slash = module.find_last_of('/');
+    return slash == std::string::npos ? std::string() : module.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void SetDtdFolder(const std::string& folder) {
+    dtdFolderOverride() = folder;
+}
+
+std::string FindDtdFolder() {
+    if (!dtdFolderOverride().empty()) return withSlash(dtdFolderOverride());
+    const std::string installed = TESSALY_DTD_INSTALL_DIR;
+    if (!installed.empty() && IsFolder(installed.c_str())) return withSlash(installed);
+    const std::string program = programFolder();
+    for (const char* sub : {"XML", "xml", "data", "html"}) {
+        const std::string candidate = program + sub;
+        if (IsFolder(candidate.c_str())) return withSlash(candidate);
+    }
+    // A program run from the build tree finds the DTDs beside their sources.
+    const std::string buildTree = TESSALY_DTD_BUILD_DIR;
+    if (!buildTree.empty() && IsFolder(buildTree.c_str())) return withSlash(buildTree);
+    return program;
+}

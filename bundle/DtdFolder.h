@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+// Where the DTDs of our XML documents are installed. Only this folder is handed to the XML
+// layer's resolver, so an external DTD is never read from anywhere else.
+
+// Replaces the lookup (the build tree's DTD folder in tests, a deliverable's own copy); an empty
+// text restores the lookup.
+void SetDtdFolder(const std::string& folder);
+
+// The folder given to SetDtdFolder, else the first that exists of: the installed data folder
+// ("<prefix>/share/tessaly/XML"), the program folder's "XML", "xml", "data" and "html"
+// subfolders, the DTD folder of the source tree the program was built from, the program
+// folder. Ends with a '/'.
+std::string FindDtdFolder();

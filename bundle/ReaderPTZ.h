@@ -1,0 +1,65 @@
+#pragma once
+#include <memory>
+#include <string>
+
+class CHashPTZ;
+class CTempFolder;
+class ZlibEngineEx;
+struct ZipArchive;
+
+// The folder a package is unpacked into: a folder the caller gives (kept when the object goes)
+// or a temporary folder of its own (removed with everything in it).
+class CZipTempDirEx {
+public:
+    CZipTempDirEx(ZlibEngineEx* engine, ZipArchive* archive, const std::string& folder);
+    ~CZipTempDirEx();
+    CZipTempDirEx(const CZipTempDirEx&) = delete;
+    CZipTempDirEx& operator=(const CZipTempDirEx&) = delete;
+
+    // The folder with a trailing '/', made on first use; empty when it cannot be made.
+    std::string GetTempDir();
+    // Writes the member below the folder under its stored name, feeding its bytes to the digest
+    // (when given) as they are written. A member whose file already exists (letter case
+    // ignored) counts as extracted and is neither written nor fed. Refused: names that could
+    // leave the folder (a ".." or "." part, a root, an empty part) and damaged members.
+    bool ExtractAndHash(int index, CHashPTZ* digest);
+
+private:
+    ZlibEngineEx* m_pEngine;
+    ZipArchive* m_pArchive;
+    std::unique_ptr<CTempFolder> m_pOwnFolder;
+    std::string m_strFolder;
+};
+
+// Unpacks a bundle package (.ptz) into a folder while it checks the signature member
+// "sign.xml". The folder lives as long as the reader, or until Close.
+class CReaderPTZ {
+public:
+    enum Result {
+        ok = 0,
+        missingFile = 1,    // no path, or no such file
+        notAnArchive = 2,   // the zip engine cannot open it
+        extractFailed = 3,  // a member could not be written (or a name tried to leave the folder)
+        badSignature = 4,   // "sign.xml" missing, not first or unreadable, or the digest differs
+    };
+
+    CReaderPTZ();
+    virtual ~CReaderPTZ();
+    CReaderPTZ(const CReaderPTZ&) = delete;
+    CReaderPTZ& operator=(const CReaderPTZ&) = delete;
+
+    // Unpacks into `folder` (a new temporary folder when empty); on success `folder` receives
+    // the extraction folder with a trailing '/'. With bundleOnly, only "bundle.xml" is
+    // unpacked and the signature is not checked. A failure leaves no folder of the reader's.
+    int Open(const char* path, std::string& folder, bool bundleOnly);
+    int OpenBundleOnly(const char* path, std::string& folder) { return Open(path, folder, true); }
+    void Close();
+
+private:
+    int Unpack(std::string& folder, bool bundleOnly);
+    int CheckSignedMembers();
+
+    std::unique_ptr<ZlibEngineEx> m_pEngine;
+    ZipArchive* m_pArchive = nullptr;
+    std::unique_ptr<CZipTempDirEx> m_pFolder;
+};

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bundle/BundleManager.h"
+#include "bundle/PubBundle.h"
+#include "bundle/PubBundleDocumentEvent.h"
+#include "bundle/PubBundleIndex.h"
+#include "bundle/PubBundleTxEvent.h"
+#include "bundle/TranscriptLinks.h"
+#include "bundle/tests/BundleTestSupport.h"
+#include "foundation/EventProducer.h"
+#include "foundation/StdFolders.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTranscript = "a1111111-0000-4000-8000-000000000001";
+
+class BundleManagerTest : public BundleTest {
+protected:
+    void SetUp() override {
+        BundleTest::SetUp();
+        m_appData = testsupport::makeTempDir("appdata");
+        testsupport::writeFile(m_appData / "BlankLogo.gif", "GIF89a-blank");
+        m_manager = CBundleManager::GetInstance();
+        ASSERT_NE(nullptr, m_manager);
+        m_manager->SetApplicationDataFolder(m_appData.string());
+    }
+    void TearDown() override {
+        CBundleManager::DestroyInstance();
+        BundleTest::TearDown();
+    }
+
+    // A working bundle with one transcript (and its link file) and the given exhibits, each
+    // linked from the transcript when asked.
+    std::string MakeWorkingBundle(const std::vector<std::pair<std::string, bool>>& exhibits = {}) {
+        const std::string folder = m_manager->GetCurrentBundleFolder();
+        CPubBundle* bundle = m_manager->GetCurrentBundle();
+        testsupport::writeFile(fs::path(folder) / "Transcripts" / (kTranscript + ".ptx"), "transcript bytes");
+        CPubBundleTranscript transcript;
+        transcript.m_strGUID = kTranscript;
+        transcript.m_nPID = 0;
+        transcript.SetTitle("Deposition of A. Witness");
+        transcript.m_strLocatorPath = ".\\Transcripts\\" + kTranscript + ".ptx";
+        transcript.m_strLocatorType = "Relative";
+        EXPECT_TRUE(bundle->AddTranscript(transcript));
+        std::string links;
+        for (const auto& [title, linked] : exhibits) {
+            CPubBundleExhibit exhibit;
+            exhibit.m_strExhibitTitle = title;
+            exhibit.UpdateSortKey();
+            CPubBundleExhibitItem item;
+            item.m_strPath = ".\\Exhibits\\" + exhibit.m_strGUID + ".pex";
+            item.m_strPathType = "Relative";
+            exhibit.AddExhibitItem(item);
+            EXPECT_TRUE(bundle->AddExhibit(exhibit, false));
+            testsupport::writeFile(fs::path(folder) / "Exhibits" / (exhibit.m_strGUID + ".pex"),
+                                   "exhibit " + title);
+            if (linked) {
+                links += "<TranscriptLink ExhibitID=\"" + exhibit.m_strGUID +
+                         "\"><StartPoint Page=\"3\" Line=\"1\" Pos=\"0\"/><EndPoint Page=\"3\" Line=\"2\" "
+                         "Pos=\"0\"/></TranscriptLink>"
+                         "<TranscriptLink ExhibitID=\"" +
+                         exhibit.m_strGUID +
+                         "\"><StartPoint Page=\"1\" Line=\"1\" Pos=\"0\"/><EndPoint Page=\"1\" Line=\"2\" "
+                         "Pos=\"0\"/></TranscriptLink>";
+            }
+        }
+        testsupport::writeFile(fs::path(folder) / "Links" / (kTranscript + ".xml"),
+                               ExternalDoctype("TranscriptLinkList", "transcriptlinkdata2003_07_25.dtd") +
+                                   "<TranscriptLinkData><Transcript GUID=\"" + kTranscript + "\">" + links +
+                                   "</Transcript></TranscriptLinkData>");
+        return folder;
+    }
+
+    std::string SavePackage(const std::string& name) {
+        const std::string package = (testsupport::testRoot() / name).string();
+        m_manager->GetCurrentBundle()->SetPackagePath(package);
+        EXPECT_TRUE(m_manager->SaveCurrentBundle(false));
+        return package;
+    }
+
+    fs::path m_appData;
+    CBundleManager* m_manager = nullptr;
+};
+
+std::vector<std::pair<int, int>> bundleEvents() {
+    return {{25000, 21}, {25000, 22}, {25000, 18}};
+}
+
+}  // namespace
+
+TEST_F(BundleManagerTest, NewWorkingBundleGetsItsFolder) {
+    const std::string folder = m_manager->GetCurrentBundleFolder();
+    ASSERT_FALSE(folder.empty());
+    for (const char* sub : {"Transcripts", "Exhibits", "Links", "Video"})
+        EXPECT_TRUE(fs::is_directory(folder + sub));
+    EXPECT_TRUE(fs::exists(folder + "bundle2003_07_25.dtd"));
+    EXPECT_TRUE(fs::exists(folder + "Links/transcriptlinkdata2003_07_25.dtd"));
+    EXPECT_EQ("GIF89a-blank", testsupport::readFile(folder + "BlankLogo.gif"));
+    EXPECT_EQ("BlankLogo.gif", m_manager->GetCurrentBundle()->GetPublisher().m_strLogo);
+    EXPECT_EQ(folder, m_manager->GetCurrentBundleFolder());
+    EXPECT_EQ(5, m_manager->GetCurrentBundle()->GetVersion());
+    m_manager->CloseCurrentBundle();
+    EXPECT_FALSE(fs::exists(folder)) << "a working folder goes with its bundle";
+}
+
+TEST_F(BundleManagerTest, SavesIntoAPackageAndOpensItAgain) {
+    MakeWorkingBundle({{"Letter", true}});
+    const std::string package = (testsupport::testRoot() / "Smith.ptz").string();
+    m_manager->GetCurrentBundle()->SetPackagePath(package);
+    EventRecorder recorder(bundleEvents());
+    ASSERT_TRUE(m_manager->SaveCurrentBundle(true));
+    EXPECT_FALSE(m_manager->GetCurrentBundle()->IsDirty());
+    EXPECT_EQ(std::vector<std::string>{"25000/18"}, recorder.m_events);
+
+    CPubBundleIndex index;
+    index.SetIndexPath(m_manager->GetAppBundleIndexPath());
+    index.LoadIndex();
+    CPubBundleIndexItem entry;
+    ASSERT_TRUE(index.FindItemByPath(package, entry));
+    EXPECT_EQ(1, entry.m_nNumber);
+    EXPECT_EQ(m_manager->GetCurrentBundle()->GetGUID(), entry.m_strGUID);
+    EXPECT_EQ("Smith.ptz", entry.m_strTitle);
+
+    recorder.m_events.clear();
+    ASSERT_TRUE(m_manager->LoadBundle(package));
+    EXPECT_EQ((std::vector<std::string>{"25000/22", "25000/21"}), recorder.m_events);
+    CPubBundle* opened = m_manager->GetCurrentBundle();
+    EXPECT_EQ(package, opened->GetPackagePath());
+    EXPECT_EQ(1, opened->GetTranscriptCount());
+    EXPECT_EQ(1, opened->GetPortableExhibitCount());
+    const std::string path = m_manager->GetTranscriptPath(CContentId(0, kTranscript));
+    EXPECT_EQ("transcript bytes", testsupport::readFile(path));
+    EXPECT_TRUE(opened->IsInsideBundleFolder(path));
+}
+
+TEST_F(BundleManagerTest, PackageWithBadSignatureLeavesAnEmptyBundle) {
+    const std::string package = (testsupport::testRoot() / "bad.ptz").string();
+    WritePackage(package, {{"bundle.xml", "<Bundle/>"}}, {{"bundle.xml", "tampered"}});
+    EventRecorder recorder(bundleEvents());
+    EXPECT_FALSE(m_manager->LoadBundle(package));
+    EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
+    EXPECT_TRUE(m_manager->IsCurrentBundleEmpty());
+    EXPECT_TRUE(m_manager->GetCurrentBundle()->GetFilePath().empty());
+    EXPECT_FALSE(m_manager->HasPackagePath());
+}
+
+TEST_F(BundleManagerTest, RefusesToOpenOverUnsavedChanges) {
+    m_manager->GetCurrentBundle()->SetDirty(true);
+    EventRecorder recorder(bundleEvents());
+    EXPECT_FALSE(m_manager->LoadBundle((testsupport::testRoot() / "any.ptz").string()));
+    EXPECT_TRUE(recorder.m_events.empty());
+    EXPECT_TRUE(m_manager->GetCurrentBundle()->IsDirty());
+}
+
+TEST_F(BundleManagerTest, OpensAFolderBundleFromACopy) {
+    const std::string source = MakeWorkingBundle();
+    const std::string original = (testsupport::testRoot() / "case").string();
+    fs::copy(source, original, fs::copy_options::recursive);
+    fs::rename(original + "/bundle.xml", original + "/BUNDLE.XML");
+    m_manager->GetCurrentBundle()->SetDirty(false);
+
+    ASSERT_TRUE(m_manager->LoadBundle(original + "/BUNDLE.XML"));
+    const std::string copy = m_manager->GetCurrentBundle()->GetBundleFolder();
+    EXPECT_NE(std::string::npos, copy.find(std::getenv("TMPDIR")));
+    EXPECT_TRUE(fs::exists(copy + "BUNDLE.XML"));
+    EXPECT_EQ(1, m_manager->GetCurrentBundle()->GetTranscriptCount());
+    EXPECT_EQ("transcript bytes",
+              testsupport::readFile(m_manager->GetTranscriptPath(CContentId(0, kTranscript))));
+
+    ASSERT_TRUE(m_manager->LoadBundle(original + "/BUNDLE.XML"));
+    EXPECT_FALSE(fs::exists(copy)) << "the copy goes when another bundle opens";
+    EXPECT_TRUE(fs::exists(original + "/BUNDLE.XML"));
+}
+
+TEST_F(BundleManagerTest, FailedFolderCopyRefusesTheOpen) {
+    const fs::path folder = testsupport::makeTempDir("broken");
+    testsupport::writeFile(folder / "bundle.xml", "<Bundle/>");
+    // A socket cannot be opened for reading, not even by root: its copy fails.
+    const int socketHandle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder / "busy.ptx").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(0, ::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const fs::path temp = std::getenv("TMPDIR");
+    const int before = CountEntries(temp);
+    EventRecorder recorder(bundleEvents());
+    EXPECT_FALSE(m_manager->LoadBundle((folder / "bundle.xml").string()));
+    EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
+    EXPECT_EQ(before, CountEntries(temp));
+    ::close(socketHandle);
+}
+
+TEST_F(BundleManagerTest, LocatorsOfAPackageStayInsideItsFolder) {
+    const std::string bundleXml =
+        "<Bundle GUID=\"99999999-0000-4000-8000-000000000000\" Version=\"5\"><Case><BundleSet>"
+        "<BundleTranscript PID=\"1\" GUID=\"t-full\"><Name>A</Name><Locator><Path "
+        "Type=\"FULL\">/etc/hostname</Path></Locator></BundleTranscript>"
+        "<BundleTranscript PID=\"2\" GUID=\"t-climb\"><Name>B</Name><Locator><Path "
+        "Type=\"Relative\">.\\..\\..\\x.ptx</Path></Locator></BundleTranscript>"
+        "<BundleTranscript PID=\"3\" GUID=\"t-url\"><Name>C</Name><Locator><Path "
+        "Type=\"URL\">http://example.test/x.ptx</Path></Locator></BundleTranscript>"
+        "<BundleTranscript PID=\"4\" GUID=\"t-ok\"><Name>D</Name><Locator><Path "
+        "Type=\"relative\">.\\Transcripts\\ok.ptx</Path></Locator></BundleTranscript>"
+        "</BundleSet></Case></Bundle>";
+    const std::string package = (testsupport::testRoot() / "hostile.ptz").string();
+    WritePackage(package, {{"bundle.xml", ExternalDoctype("Bundle", "bundle2003_07_25.dtd") + bundleXml},
+                           {"Transcripts/ok.ptx", "ok"}});
+    ASSERT_TRUE(m_manager->LoadBundle(package));
+    for (const char* id : {"t-full", "t-climb", "t-url"})
+        EXPECT_EQ("", m_manager->GetTranscriptPath(CContentId(0, id))) << id;
+    EXPECT_EQ("ok", testsupport::readFile(m_manager->GetTranscriptPath(CContentId(0, "t-ok"))));
+}
+
+TEST_F(BundleManagerTest, ResolvesLocatorsOfAWorkingBundle) {
+    const std::string folder = m_manager->GetCurrentBundleFolder();
+    EXPECT_EQ(folder + "Transcripts/x.ptx", m_manager->ResolveLocator(".\\Transcripts\\x.ptx", "relative"));
+    EXPECT_EQ("/tmp/a\\b.ptx", m_manager->ResolveLocator("/tmp/a\\\\b.ptx", "FULL"));
+    EXPECT_EQ("\\\\server\\share\\x.ptx", m_manager->ResolveLocator("\\\\server\\share\\\\x.ptx", "UNC"));
+    EXPECT_EQ("plain", m_manager->ResolveLocator("plain", "Other"));
+}
+
+TEST_F(BundleManagerTest, ListsLinkedExhibitsInNaturalOrder) {
+    MakeWorkingBundle({{"10", true}, {"2", true}, {"7", false}, {"1A", true}});
+    std::map<CNumericSortKey, CPubBundleExhibit> exhibits;
+    ASSERT_TRUE(m_manager->GetLinkedExhibits(kTranscript, exhibits));
+    std::vector<std::string> titles;
+    for (const auto& [key, exhibit] : exhibits) titles.push_back(exhibit.m_strExhibitTitle);
+    EXPECT_EQ((std::vector<std::string>{"1A", "2", "10"}), titles);
+
+    std::vector<CTranscriptRange> ranges;
+    const CPubBundleExhibit& first = exhibits.begin()->second;
+    ASSERT_TRUE(m_manager->GetTranscriptLinksForExhibit(CContentId(0, kTranscript),
+                                                        CContentId(1, first.m_strGUID), ranges));
+    ASSERT_EQ(2u, ranges.size());
+    EXPECT_EQ(CTranscriptPoint(1, 1, 0), ranges[0].GetStart());
+    EXPECT_EQ(CTranscriptPoint(3, 2, 0), ranges[1].GetEnd());
+    EXPECT_FALSE(m_manager->GetLinkedExhibits("nobody", exhibits));
+}
+
+TEST_F(BundleManagerTest, LinkListsAndVideoFilesSitBesideTranscripts) {
+    const std::string folder = m_manager->GetCurrentBundleFolder();
+    const std::string guid = "B0000000-0000-4000-8000-00000000000F";
+    CPubBundleTranscript transcript;
+    transcript.m_strGUID = guid;
+    transcript.m_strLocatorPath = ".\\Transcripts\\" + guid + ".PTX";
+    transcript.m_strLocatorType = "Relative";
+    ASSERT_TRUE(m_manager->GetCurrentBundle()->AddTranscript(transcript));
+    const CContentId id(0, guid);
+    EXPECT_EQ(folder + "Video/b0000000-0000-4000-8000-00000000000f.xml",
+              m_manager->GetTranscriptVideoFile(id));
+
+    CTranscriptLinkList list;
+    EXPECT_FALSE(m_manager->LoadTranscriptLinkList(id, list, false));
+    ASSERT_TRUE(m_manager->LoadTranscriptLinkList(id, list, true));
+    EXPECT_TRUE(fs::exists(folder + "Links/" + guid + ".xml"));
+    EXPECT_TRUE(m_manager->GetTranscriptLinks(id));
+}
+
+TEST_F(BundleManagerTest, AppliesTheControllersEvents) {
+    MakeWorkingBundle();
+    struct Controller : CEventProducer {
+        const char* GetRegistryName() override { return "Controller"; }
+    } controller;
+    CPubBundleTranscript record;
+    record.m_strGUID = "t2";
+    record.m_nPID = 0;
+    CPubBundleTxEvent added(11, CContentId(0, "t2"), &record);
+    controller.Fire(&added);
+    CPubBundle* bundle = m_manager->GetCurrentBundle();
+    CPubBundleTranscript stored;
+    ASSERT_TRUE(bundle->GetTranscript(CContentId(0, "t2"), stored));
+    record.SetTitle("Renamed");
+    CPubBundleTxEvent changed(13, CContentId(0, "t2"), &record);
+    controller.Fire(&changed);
+    ASSERT_TRUE(bundle->GetTranscript(CContentId(0, "t2"), stored));
+    EXPECT_EQ("Renamed", stored.m_strTitle);
+    CPubBundleTxEvent removed(9, CContentId(0, "t2"), nullptr);
+    controller.Fire(&removed);
+    EXPECT_FALSE(bundle->GetTranscript(CContentId(0, "t2"), stored));
+    CKvoEvent plain(25400, 9);
+    controller.Fire(&plain);  // not a transcript event: ignored
+
+    CPubBundleExhibit exhibit;
+    CPubBundleDocumentEvent docAdded(10, CContentId(1, exhibit.m_strGUID), &exhibit);
+    controller.Fire(&docAdded);
+    CPubBundleExhibit storedExhibit;
+    EXPECT_TRUE(bundle->GetExhibit(CContentId(1, exhibit.m_strGUID), storedExhibit));
+    CPubBundleDocumentEvent docRemoved(9, CContentId(1, exhibit.m_strGUID), nullptr);
+    controller.Fire(&docRemoved);
+    EXPECT_FALSE(bundle->GetExhibit(CContentId(1, exhibit.m_strGUID), storedExhibit));
+
+    bundle->SetDirty(false);
+    controller.Fire(25200, 41);
+    EXPECT_TRUE(bundle->IsDirty());
+}
+
+TEST_F(BundleManagerTest, SeedsTheUsersIndexFromTheInstalledOne) {
+    CPubBundleIndex installed;
+    installed.SetIndexPath((m_appData / "BundleIndex.xml").string());
+    installed.LoadIndex();
+    CPubBundleIndexItem demo;
+    demo.m_strGUID = "demo-guid";
+    demo.m_strLocatorPath = m_manager->GetApplicationDataFolder() + "DEMO.ptz";
+    ASSERT_TRUE(installed.AddIndexItem(demo));
+
+    const std::string path = m_manager->GetAppBundleIndexPath();
+    const std::string projects = GetMyDocumentsFolder() + "Zevudezir/Projects/";
+    EXPECT_EQ(projects + "BundleIndex.xml", path);
+    CPubBundleIndex copy;
+    copy.SetIndexPath(path);
+    copy.LoadIndex();
+    CPubBundleIndexItem found;
+    ASSERT_TRUE(copy.FindItemByGUID("demo-guid", found));
+    EXPECT_EQ(projects + "DEMO.ptz", found.m_strLocatorPath);
+    EXPECT_EQ(path, m_manager->GetAppBundleIndexPath());
+}

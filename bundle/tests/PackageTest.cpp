@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bundle/HashPTZ.h"
+#include "bundle/ReaderPTZ.h"
+#include "bundle/WriterPTZ.h"
+#include "bundle/tests/BundleTestSupport.h"
+#include "foundation/Ripemd160.h"
+#include "foundation/ZlibEngine.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using PackageTest = BundleTest;
+
+std::string bytes(std::size_t count, char first) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text.push_back(static_cast<char>(first + i % 50));
+    return text;
+}
+
+std::vector<std::string> memberNames(const fs::path& package) {
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(package.string().c_str(), "r");
+    std::vector<std::string> names;
+    for (int i = 0; archive && i < engine.GetEntryCount(archive); ++i)
+        names.push_back(engine.GetEntryName(archive, i));
+    if (archive) engine.CloseArchive(archive);
+    return names;
+}
+
+std::string memberText(const fs::path& package, int index) {
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(package.string().c_str(), "r");
+    std::vector<std::uint8_t> data;
+    engine.ReadWholeEntry(archive, index, data);
+    engine.CloseArchive(archive);
+    return std::string(data.begin(), data.end());
+}
+
+// The compression method of each local header, in file order (0 stored, 8 deflated).
+std::vector<int> storageMethods(const fs::path& package) {
+    const std::string zip = testsupport::readFile(package);
+    std::vector<int> methods;
+    for (std::size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+         at = zip.find("PK\x03\x04", at + 4))
+        methods.push_back(static_cast<unsigned char>(zip[at + 8]));
+    return methods;
+}
+
+}  // namespace
+
+TEST_F(PackageTest, ShortLastPieceKeepsTheTailOfThePreviousBlock) {
+    const std::string member = bytes(100, 'A');
+    std::uint32_t state[5];
+    std::uint8_t block[64];
+    std::memcpy(block, CHashPTZ::GetDefaultLeadBlock().data(), 64);
+    Ripemd160Init(state);
+    Ripemd160Compress(state, block);
+    std::memcpy(block, member.data(), 64);
+    Ripemd160Compress(state, block);
+    // The second block: bytes 64-99, then bytes 36-63 of the first block left in place.
+    std::memcpy(block, member.data() + 64, 36);
+    ASSERT_EQ(0, std::memcmp(block + 36, member.data() + 36, 28));
+    Ripemd160Compress(state, block);
+    Ripemd160Finish(state, nullptr, 0, 0);
+
+    CHashPTZ digest;
+    digest.Feed(reinterpret_cast<const std::uint8_t*>(member.data()), member.size());
+    EXPECT_EQ(Ripemd160ToHex(state), digest.Finish());
+}
+
+TEST_F(PackageTest, LeadBlockComesFromTheSettingWithTheBuiltInDefault) {
+    EXPECT_EQ(CHashPTZ::GetDefaultLeadBlock(), CHashPTZ::GetLeadBlock());
+}
+
+TEST_F(PackageTest, WriterPacksSignatureFirstInPackageOrderAndReaderAcceptsIt) {
+    const fs::path folder = testsupport::makeTempDir("bundle");
+    for (const char* name : {"bundle.xml", "a.dtd", "b.dtd", "CoverPage.htm", "CoverPageUserInfo.xml",
+                             "logo.gif", "photo.jpg", "notes.txt", "Transcripts/t1.ptx", "Transcripts/t2.PTX",
+                             "Exhibits/e.pex", "Exhibits/scan.ficache", "Links/t1.xml", "Summaries/s.xml"})
+        testsupport::writeFile(folder / name, std::string("content of ") + name + bytes(150, 'a'));
+    fs::create_directories(folder / "Video");
+    fs::create_directories(folder / "Exhibits/sub");
+    testsupport::writeFile(folder / "Exhibits/sub/deep.pex", "not packed");
+
+    const fs::path package = testsupport::testRoot() / "out.ptz";
+    testsupport::writeFile(package, "an older package");
+    ASSERT_EQ(CWriterPTZ::ok, CWriterPTZ::WriteNew(package.string().c_str(), folder.string().c_str()));
+
+    const std::vector<std::string> expected = {"sign.xml",
+                                               "bundle.xml",
+                                               "b.dtd",
+                                               "a.dtd",
+                                               "CoverPage.htm",
+                                               "CoverPageUserInfo.xml",
+                                               "logo.gif",
+                                               "photo.jpg",
+                                               "Summaries/s.xml",
+                                               "Transcripts/t2.PTX",
+                                               "Transcripts/t1.ptx",
+                                               "Exhibits/e.pex",
+                                               "Links/t1.xml"};
+    EXPECT_EQ(expected, memberNames(package));
+    EXPECT_EQ((std::vector<int>{8, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 8}), storageMethods(package));
+
+    std::vector<Member> signedMembers;
+    for (std::size_t i = 1; i < expected.size(); ++i)
+        signedMembers.emplace_back(expected[i], testsupport::readFile(folder / expected[i]));
+    const std::string sign = memberText(package, 0);
+    EXPECT_EQ("<Sign>" + DigestOf(signedMembers) + "</Sign>", sign);
+    EXPECT_EQ(sign.find_first_of("abcdef", 6), std::string::npos);
+
+    CReaderPTZ reader;
+    std::string extracted;
+    ASSERT_EQ(CReaderPTZ::ok, reader.Open(package.string().c_str(), extracted, false));
+    EXPECT_EQ('/', extracted.back());
+    EXPECT_EQ(testsupport::readFile(folder / "Exhibits/e.pex"),
+              testsupport::readFile(extracted + "Exhibits/e.pex"));
+    reader.Close();
+    EXPECT_FALSE(fs::exists(extracted));
+}
+
+TEST_F(PackageTest, WriterRefusesAFolderWithoutBundleXml) {
+    const fs::path folder = testsupport::makeTempDir("empty");
+    const fs::path package = testsupport::testRoot() / "kept.ptz";
+    testsupport::writeFile(package, "old");
+    EXPECT_EQ(CWriterPTZ::noBundle, CWriterPTZ::WriteNew(package.string().c_str(), folder.string().c_str()));
+    EXPECT_EQ("old", testsupport::readFile(package));
+}
+
+TEST_F(PackageTest, ReaderResults) {
+    const std::vector<Member> members = {{"bundle.xml", "<Bundle/>"},
+                                         {"Links/a.xml", bytes(100, 'x')},
+                                         {"Transcripts/a.ptx", bytes(5000, '0')}};
+    const std::vector<Member> changed = {{"bundle.xml", "<Bundle/>"},
+                                         {"Links/a.xml", bytes(100, 'y')},
+                                         {"Transcripts/a.ptx", bytes(5000, '0')}};
+    const std::vector<Member> reordered = {members[0], members[2], members[1]};
+    const std::vector<Member> dropped = {members[0], members[2]};
+    const std::vector<Member> duplicate = {
+        {"bundle.xml", "<Bundle/>"}, {"a.txt", "first"}, {"A.TXT", "second"}};
+    const std::string signature = "<Sign>" + DigestOf(members) + "</Sign>";
+    std::string lowerSignature = signature;
+    for (char& c : lowerSignature) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    lowerSignature.replace(1, 4, "Sign").replace(lowerSignature.size() - 5, 4, "Sign");
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"intact", [&](const fs::path& p) { WritePackage(p, members); }, CReaderPTZ::ok},
+        {"lower-case digest",
+         [&](const fs::path& p) {
+             std::vector<Member> all{{"sign.xml", lowerSignature}};
+             all.insert(all.end(), members.begin(), members.end());
+             WriteZip(p, all);
+         },
+         CReaderPTZ::ok},
+        {"changed member", [&](const fs::path& p) { WritePackage(p, changed, members); },
+         CReaderPTZ::badSignature},
+        {"reordered members", [&](const fs::path& p) { WritePackage(p, reordered, members); },
+         CReaderPTZ::badSignature},
+        {"dropped member", [&](const fs::path& p) { WritePackage(p, dropped, members); },
+         CReaderPTZ::badSignature},
+        {"signature not first",
+         [&](const fs::path& p) {
+             std::vector<Member> all = members;
+             all.insert(all.begin() + 1, Member{"sign.xml", signature});
+             WriteZip(p, all);
+         },
+         CReaderPTZ::badSignature},
+        {"no signature", [&](const fs::path& p) { WriteZip(p, members); }, CReaderPTZ::badSignature},
+        {"garbled signature",
+         [&](const fs::path& p) {
+             std::vector<Member> all{{"sign.xml", "<Sign>" + DigestOf(members)}};
+             all.insert(all.end(), members.begin(), members.end());
+             WriteZip(p, all);
+         },
+         CReaderPTZ::badSignature},
+        {"duplicate name", [&](const fs::path& p) { WritePackage(p, duplicate); }, CReaderPTZ::badSignature},
+        {"duplicate name signed as read",
+         [&](const fs::path& p) {
+             WritePackage(p, duplicate, {duplicate[0], duplicate[1]});
+         },
+         CReaderPTZ::ok},
+        {"escape with ../",
+         [&](const fs::path& p) {
+             WritePackage(p, {members[0], {"Exhibits/../../escaped.txt", "x"}});
+         },
+         CReaderPTZ::extractFailed},
+        {"escape with ..\\",
+         [&](const fs::path& p) {
+             WritePackage(p, {members[0], {"..\\escaped.txt", "x"}});
+         },
+         CReaderPTZ::extractFailed},
+        {"absolute name",
+         [&](const fs::path& p) {
+             WritePackage(p, {members[0], {"/escaped.txt", "x"}});
+         },
+         CReaderPTZ::extractFailed},
+        {"not a zip", [&](const fs::path& p) { testsupport::writeFile(p, "plain text, no archive"); },
+         CReaderPTZ::notAnArchive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = testsupport::makeTempDir("case");
+        const fs::path package = dir / "p.ptz";
+        c.make(package);
+        CReaderPTZ reader;
+        std::string folder;
+        EXPECT_EQ(c.expected, reader.Open(package.string().c_str(), folder, false));
+        if (c.expected != CReaderPTZ::ok) {
+            EXPECT_TRUE(folder.empty());
+        }
+        EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
+        EXPECT_FALSE(fs::exists(testsupport::testRoot() / "escaped.txt"));
+        EXPECT_FALSE(fs::exists("/escaped.txt"));
+    }
+    CReaderPTZ reader;
+    std::string folder;
+    EXPECT_EQ(CReaderPTZ::missingFile,
+              reader.Open((testsupport::testRoot() / "none.ptz").string().c_str(), folder, false));
+    EXPECT_EQ(CReaderPTZ::missingFile, reader.Open(nullptr, folder, false));
+}
+
+TEST_F(PackageTest, FailedOpenLeavesNoFolderBehind) {
+    const fs::path package = testsupport::testRoot() / "bad.ptz";
+    WritePackage(package, {{"bundle.xml", "<Bundle/>"}, {"Links/a.xml", "x"}}, {{"bundle.xml", "other"}});
+    const fs::path temp = fs::path(std::getenv("TMPDIR"));
+    const int before = CountEntries(temp);
+    CReaderPTZ reader;
+    std::string folder;
+    EXPECT_EQ(CReaderPTZ::badSignature, reader.Open(package.string().c_str(), folder, false));
+    EXPECT_EQ(before, CountEntries(temp));
+}
+
+TEST_F(PackageTest, BundleOnlyModeSkipsTheSignature) {
+    const fs::path package = testsupport::testRoot() / "unsigned.ptz";
+    WriteZip(package, {{"Links/a.xml", "x"}, {"Bundle.XML", "<Bundle/>"}});
+    CReaderPTZ reader;
+    std::string folder;
+    ASSERT_EQ(CReaderPTZ::ok, reader.OpenBundleOnly(package.string().c_str(), folder));
+    EXPECT_EQ("<Bundle/>", testsupport::readFile(fs::path(folder) / "Bundle.XML"));
+    EXPECT_EQ(1, CountEntries(folder));
+
+    const fs::path noBundle = testsupport::testRoot() / "nobundle.ptz";
+    WriteZip(noBundle, {{"Links/a.xml", "x"}});
+    CReaderPTZ other;
+    std::string otherFolder;
+    EXPECT_EQ(CReaderPTZ::extractFailed, other.OpenBundleOnly(noBundle.string().c_str(), otherFolder));
+}
