@@ -20,17 +20,19 @@ bool CommandTarget::handleOwn(CommandMessage& msg) {
         if (it == m_updates.end()) return false;
         // An update handler claims the command; it starts from "enabled" and says otherwise.
         msg.update->enabled = true;
-        it->second(*msg.update);
+        UpdateHandler(it->second)(*msg.update);
         return true;
     }
+    // Handlers run from a copy: a handler may register handlers again (a menu rebuilt with new
+    // items), which would otherwise destroy the function while it runs.
     if (const auto it = m_handlers.find({msg.id, msg.code}); it != m_handlers.end()) {
-        if (!msg.probe) it->second();
+        if (!msg.probe) Handler(it->second)();
         return true;
     }
     if (msg.code == notify::kCommand) {
         for (const Range& range : m_ranges) {
             if (msg.id >= range.first && msg.id <= range.last) {
-                if (!msg.probe) range.handler(msg.id);
+                if (!msg.probe) RangeHandler(range.handler)(msg.id);
                 return true;
             }
         }

@@ -96,6 +96,11 @@ ControlKind Control::kind() const {
     return w != nullptr ? static_cast<ControlKind>(w->property("platKind").toInt()) : ControlKind::Static;
 }
 
+bool Control::startsGroup() const {
+    const QWidget* w = widget(m_ref);
+    return w != nullptr && w->property("platGroupStart").toBool();
+}
+
 std::string Control::text() const {
     QWidget* w = widget(m_ref);
     if (w == nullptr) return {};

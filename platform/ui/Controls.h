@@ -20,6 +20,7 @@ public:
     bool isValid() const;
     int id() const;
     ControlKind kind() const;
+    bool startsGroup() const;  // the template row carried the group style
     std::string text() const;
     void setText(const std::string& text);
     void enable(bool enabled = true);

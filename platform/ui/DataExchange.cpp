@@ -57,13 +57,15 @@ void ddxCheck(DataExchange& dx, int id, int& value) {
 
 void ddxRadio(DataExchange& dx, int firstId, int& value) {
     dx.prepareControl(firstId);
-    // The group runs over the radio buttons that follow the first one among the children.
+    // The group runs over the radio buttons that follow the first one among the children, up to
+    // a control that starts the next group.
     const std::vector<Control> children = dx.dialog().children();
     std::size_t start = 0;
     while (start < children.size() && children[start].id() != firstId) ++start;
     int index = 0;
     if (dx.saving()) value = -1;
-    for (std::size_t i = start; i < children.size() && children[i].kind() == ControlKind::RadioButton;
+    for (std::size_t i = start; i < children.size() && children[i].kind() == ControlKind::RadioButton &&
+                                (i == start || !children[i].startsGroup());
          ++i, ++index) {
         Button radio(children[i]);
         if (dx.saving()) {
@@ -92,7 +94,12 @@ void ddvMinMaxInt(DataExchange& dx, int value, int min, int max) {
 }
 
 void ddvMaxChars(DataExchange& dx, const std::string& value, int maxChars) {
-    if (!dx.saving() || static_cast<int>(value.size()) <= maxChars) return;
+    if (!dx.saving()) {
+        // The edit takes no more than that, so the user meets the limit while typing.
+        Edit(dx.dialog().control(dx.lastControl())).setLimitText(maxChars);
+        return;
+    }
+    if (static_cast<int>(value.size()) <= maxChars) return;
     char message[128];
     std::snprintf(message, sizeof message, "Please enter no more than %d characters.", maxChars);
     dx.fail(message);

@@ -39,7 +39,8 @@ void ddxRadio(DataExchange& dx, int firstId, int& value);
 void ddxListIndex(DataExchange& dx, int id, int& index);
 // "Please enter an integer between %d and %d." when outside min..max (saving only).
 void ddvMinMaxInt(DataExchange& dx, int value, int min, int max);
-// "Please enter no more than %d characters." (saving only).
+// "Please enter no more than %d characters." when saving; when loading it limits the edit
+// the check is about to that many characters.
 void ddvMaxChars(DataExchange& dx, const std::string& value, int maxChars);
 
 }  // namespace plat::ui

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,6 +51,14 @@ gfx::Size baseUnitsOf(const QFont& font) {
     return gfx::Size{(letters / 26 + 1) / 2, fm.height()};
 }
 
+// a * b / c rounded to the nearest integer, halves away from zero, as the system converts
+// dialog units; plain integer division would put odd coordinates a pixel short.
+int mulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    const long long half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
 }  // namespace
 
 Dialog::Dialog(DialogTemplate dialogTemplate, Window* parent)
@@ -61,8 +70,8 @@ Dialog::Dialog(int templateId, Window* parent)
 Dialog::~Dialog() = default;
 
 gfx::Rect Dialog::mapDialogRect(const gfx::Rect& r) const {
-    const auto x = [this](int v) { return v * m_baseUnits.cx / 4; };
-    const auto y = [this](int v) { return v * m_baseUnits.cy / 8; };
+    const auto x = [this](int v) { return mulDiv(v, m_baseUnits.cx, 4); };
+    const auto y = [this](int v) { return mulDiv(v, m_baseUnits.cy, 8); };
     return gfx::Rect{x(r.left), y(r.top), x(r.right), y(r.bottom)};
 }
 
@@ -88,6 +97,12 @@ void Dialog::createControl(const ControlRow& row) {
     QWidget* host = widgetOf(this);
     const int id = row.id;
     QWidget* w = nullptr;
+    // A control with the group style ends the radio group before it, whatever its kind.
+    if ((row.style & style::kGroup) != 0) {
+        if (auto* open =
+                host->findChild<QButtonGroup*>(QStringLiteral("radioGroup"), Qt::FindDirectChildrenOnly))
+            open->setObjectName(QString());
+    }
     switch (row.kind) {
         case ControlKind::Static: {
             auto* label = new QLabel(host);
@@ -136,8 +151,7 @@ void Dialog::createControl(const ControlRow& row) {
                 button = new QRadioButton(host);
                 auto* group =
                     host->findChild<QButtonGroup*>(QStringLiteral("radioGroup"), Qt::FindDirectChildrenOnly);
-                if (group == nullptr || (row.style & style::kGroup)) {
-                    if (group != nullptr) group->setObjectName(QString());
+                if (group == nullptr) {
                     group = new QButtonGroup(host);
                     group->setObjectName(QStringLiteral("radioGroup"));
                 }
@@ -198,8 +212,14 @@ void Dialog::createControl(const ControlRow& row) {
         }
     }
     markControl(w, id, row.kind);
+    w->setProperty("platGroupStart", (row.style & style::kGroup) != 0);
     applyFont(w, fontOf(host));
-    const gfx::Rect r = mapDialogRect(gfx::Rect{row.x, row.y, row.x + row.width, row.y + row.height});
+    // A control's position and size convert on their own, as the system creates controls from a
+    // template (not edge by edge as mapDialogRect does).
+    const int left = mulDiv(row.x, m_baseUnits.cx, 4);
+    const int top = mulDiv(row.y, m_baseUnits.cy, 8);
+    const gfx::Rect r{left, top, left + mulDiv(row.width, m_baseUnits.cx, 4),
+                      top + mulDiv(row.height, m_baseUnits.cy, 8)};
     int height = r.height();
     if (row.kind == ControlKind::ComboBox) height = std::min(height, w->sizeHint().height());
     w->setGeometry(r.left, r.top, r.width(), height);
@@ -228,7 +248,9 @@ int Dialog::doModal() {
     if (!build()) return -1;
     m_ended = false;
     m_result = 0;
-    QWidget* owner = widgetOf(parent());
+    // The owner may be destroyed while the dialog runs (its work ends it): re-enable it only if
+    // it is still there.
+    const QPointer<QWidget> owner = widgetOf(parent());
     const bool ownerWasEnabled = owner != nullptr && owner->isEnabled();
     if (owner != nullptr) owner->setEnabled(false);
     if (onInitDialog()) {

@@ -21,18 +21,20 @@ ModalDriver*& driverSlot() {
     return driver;
 }
 
-QMessageBox::StandardButtons buttonsFor(unsigned buttons) {
-    switch (buttons) {
-        case mb::MB_OKCANCEL:
-            return QMessageBox::Ok | QMessageBox::Cancel;
-        case mb::MB_ABORTRETRYIGNORE:
-            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-        case mb::MB_YESNOCANCEL:
-            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case mb::MB_YESNO:
-            return QMessageBox::Yes | QMessageBox::No;
-        case mb::MB_RETRYCANCEL:
-            return QMessageBox::Retry | QMessageBox::Cancel;
+QMessageBox::StandardButton buttonFor(int answer) {
+    switch (answer) {
+        case mb::IDCANCEL:
+            return QMessageBox::Cancel;
+        case mb::IDABORT:
+            return QMessageBox::Abort;
+        case mb::IDRETRY:
+            return QMessageBox::Retry;
+        case mb::IDIGNORE:
+            return QMessageBox::Ignore;
+        case mb::IDYES:
+            return QMessageBox::Yes;
+        case mb::IDNO:
+            return QMessageBox::No;
         default:
             return QMessageBox::Ok;
     }
@@ -78,13 +80,40 @@ public:
     int show(const std::string& text, const std::string& caption, unsigned flags) override {
         const MessageBoxRequest box{text, caption.empty() ? defaultCaption() : caption, flags};
         if (ModalDriver* driver = modalDriver()) return driver->answerMessageBox(box);
+        QMessageBox::StandardButtons buttons;
+        for (const int answer : buttonAnswers(box.flags)) buttons |= buttonFor(answer);
         QMessageBox dialog(iconFor(box.icon()), gfx::qt::toQString(box.caption), gfx::qt::toQString(box.text),
-                           buttonsFor(box.buttons()));
+                           buttons);
+        dialog.setDefaultButton(buttonFor(defaultButtonAnswer(box.flags)));
         return answerFor(dialog.exec());
     }
 };
 
 }  // namespace
+
+std::vector<int> buttonAnswers(unsigned flags) {
+    switch (flags & 0xF) {
+        case mb::MB_OKCANCEL:
+            return {mb::IDOK, mb::IDCANCEL};
+        case mb::MB_ABORTRETRYIGNORE:
+            return {mb::IDABORT, mb::IDRETRY, mb::IDIGNORE};
+        case mb::MB_YESNOCANCEL:
+            return {mb::IDYES, mb::IDNO, mb::IDCANCEL};
+        case mb::MB_YESNO:
+            return {mb::IDYES, mb::IDNO};
+        case mb::MB_RETRYCANCEL:
+            return {mb::IDRETRY, mb::IDCANCEL};
+        default:
+            return {mb::IDOK};
+    }
+}
+
+int defaultButtonAnswer(unsigned flags) {
+    const std::vector<int> answers = buttonAnswers(flags);
+    const auto index = static_cast<std::size_t>((flags >> 8) & 0xF);
+    // A default past the last button falls back to the first, as the system does.
+    return index < answers.size() ? answers[index] : answers.front();
+}
 
 int messageBox(const std::string& text, const std::string& caption, unsigned flags) {
     return mb::show(text, caption, flags);

@@ -1,11 +1,16 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/msgbox/MessageBox.h"
 
 namespace plat::ui {
 
-// One message box as the user would see it: the flags split into buttons and icon.
+// The default button of a box (the system's values); without one the first button is.
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+
+// One message box as the user would see it: the flags split into buttons, icon and default.
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
@@ -13,6 +18,11 @@ struct MessageBoxRequest {
     unsigned buttons() const { return flags & 0xF; }
     unsigned icon() const { return flags & 0xF0; }
 };
+
+// The answers of a box's buttons in their order, such as IDYES, IDNO.
+std::vector<int> buttonAnswers(unsigned flags);
+// The answer of the box's default button, as if the user pressed Enter.
+int defaultButtonAnswer(unsigned flags);
 
 // Shows a message box through the process-wide sink (plat::msgbox), so that a test driver
 // sees boxes from every library alike. Answers IDOK, IDCANCEL, IDYES ...

@@ -4,22 +4,6 @@
 
 namespace plat::ui {
 
-namespace mb = plat::msgbox;
-
-int firstButtonAnswer(unsigned flags) {
-    switch (flags & 0xF) {
-        case mb::MB_ABORTRETRYIGNORE:
-            return mb::IDABORT;
-        case mb::MB_YESNOCANCEL:
-        case mb::MB_YESNO:
-            return mb::IDYES;
-        case mb::MB_RETRYCANCEL:
-            return mb::IDRETRY;
-        default:
-            return mb::IDOK;
-    }
-}
-
 TestDriver::TestDriver() : m_previous(setModalDriver(this)) {}
 
 TestDriver::~TestDriver() {
@@ -36,7 +20,7 @@ int TestDriver::runDialog(Dialog& dialog) {
 
 int TestDriver::answerMessageBox(const MessageBoxRequest& box) {
     m_boxes.push_back(box);
-    if (m_answers.empty()) return firstButtonAnswer(box.flags);
+    if (m_answers.empty()) return defaultButtonAnswer(box.flags);
     const int answer = m_answers.front();
     m_answers.pop_front();
     return answer;

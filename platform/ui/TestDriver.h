@@ -11,7 +11,8 @@ namespace plat::ui {
 
 // A modal driver for tests: installed while it lives. Dialogs are handed to queued actions in
 // order; message boxes are recorded and answered from a queue. With nothing queued, a dialog
-// is cancelled and a message box gets its first button's answer (OK, Abort, Yes or Retry).
+// is cancelled and a message box gets its default button's answer (the first button's unless
+// the flags name another), as if the user pressed Enter.
 class TestDriver : public ModalDriver {
 public:
     using DialogAction = std::function<int(Dialog&)>;
@@ -37,8 +38,5 @@ private:
     std::vector<MessageBoxRequest> m_boxes;
     std::vector<std::string> m_captions;
 };
-
-// The answer of a box's first button, as if the user pressed Enter.
-int firstButtonAnswer(unsigned flags);
 
 }  // namespace plat::ui

@@ -215,7 +215,10 @@ Placement Window::placement() const {
     if (!w->isWindow()) {
         p.normalRect = fromQRect(w->geometry());
     } else if (p.showCommand == Placement::kShowNormal) {
-        p.normalRect = fromQRect(w->frameGeometry());
+        // The frame's position with the client's size: the desktop adds its frame only once the
+        // window is on the screen, so a frame size saved from a shown window and applied to a new
+        // hidden one would make the window grow each time it reopens.
+        p.normalRect = fromQRect(QRect(w->frameGeometry().topLeft(), w->size()));
     } else {
         p.normalRect = fromQRect(w->normalGeometry());
     }
@@ -225,7 +228,13 @@ Placement Window::placement() const {
 void Window::setPlacement(const Placement& placement) {
     QWidget* w = widgetOf(this);
     if (w == nullptr) return;
-    moveWindow(placement.normalRect);
+    if (w->isWindow()) {
+        // As placement() reads it: the frame's position and the client's size.
+        w->move(placement.normalRect.left, placement.normalRect.top);
+        w->resize(placement.normalRect.width(), placement.normalRect.height());
+    } else {
+        moveWindow(placement.normalRect);
+    }
     switch (placement.showCommand) {
         case Placement::kHide:
             w->hide();
@@ -261,11 +270,13 @@ void Window::killTimer(int id) {
 }
 
 bool Window::hasTimer(int id) const {
-    return m_impl->timers.count(id) != 0;
+    // The timers of a window whose host went with its parent went too.
+    return isCreated() && m_impl->timers.count(id) != 0;
 }
 
 void Window::fireTimer(int id) {
-    onTimer(id);
+    // Only a running timer ticks: a killed one, or one of a destroyed window, stays silent.
+    if (hasTimer(id)) onTimer(id);
 }
 
 void Window::close() {

@@ -17,6 +17,8 @@ namespace plat::ui {
 class Control;
 
 // Where a window stands and how it is shown, in screen pixels (the system's placement record).
+// For a top-level window the normal rectangle is the frame's position with the client's size,
+// so that it reads back the same whether or not the desktop has framed the window yet.
 struct Placement {
     static constexpr int kHide = 0;
     static constexpr int kShowNormal = 1;
@@ -75,7 +77,8 @@ public:
     int setTimer(int id, int milliseconds);
     void killTimer(int id);
     bool hasTimer(int id) const;
-    // Delivers a timer tick now, as the timer would; tests step timers with it.
+    // Delivers a timer tick now, as the timer would (nothing when it is not running); tests
+    // step timers with it.
     void fireTimer(int id);
 
     void close();       // as the user's close box: onClose()

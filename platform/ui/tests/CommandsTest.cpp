@@ -79,3 +79,22 @@ TEST(Commands, UpdateHandlerDecidesTheStateAndUnclaimedCommandsAreDisabled) {
     EXPECT_FALSE(unclaimed.enabled);
     EXPECT_FALSE(unclaimed.text.has_value());
 }
+
+TEST(Commands, HandlerMayRegisterHandlersWhileItRuns) {
+    // A menu rebuilt from its own command registers new handlers, its own id included.
+    CommandTarget target;
+    std::vector<std::string> seen;
+    const std::string label(64, 'x');  // too big to sit inside the function object
+    target.onCommand(100, [&target, &seen, label] {
+        target.onCommand(100, [] {});
+        for (int i = 0; i < 32; ++i) target.onCommandRange(200 + i, 200 + i, [](int) {});
+        seen.push_back(label);
+    });
+    target.onCommandRange(300, 310, [&target, &seen, label](int id) {
+        for (int i = 0; i < 32; ++i) target.onCommandRange(400 + i, 400 + i, [](int) {});
+        seen.push_back(label + std::to_string(id));
+    });
+    EXPECT_TRUE(plat::ui::sendCommand(target, 100));
+    EXPECT_TRUE(plat::ui::sendCommand(target, 305));
+    EXPECT_EQ(seen, (std::vector<std::string>{label, label + "305"}));
+}

@@ -60,15 +60,16 @@ TEST_F(DialogTest, PlacesControlsInDialogUnitsOfTheTemplateFont) {
     ui::TestDriver driver;
     ui::Dialog dlg(sampleTemplate(), nullptr);
     driver.onNextDialog([](ui::Dialog& d) {
-        // MS Shell Dlg 8 is Liberation Sans of 11 pixels here: 6 by 12 pixels per base unit,
-        // and each edge maps on its own (x * 6 / 4, y * 12 / 8, rounded down).
+        // MS Shell Dlg 8 is Liberation Sans of 11 pixels here: 6 by 12 pixels per base unit.
+        // Position and size map on their own (x * 6 / 4, y * 12 / 8), halves rounded up as the
+        // system rounds: y 79 is pixel 119, not 118.
         EXPECT_EQ(d.baseUnits(), (gfx::Size{6, 12}));
         EXPECT_EQ(d.clientRect(), (gfx::Rect{0, 0, 300, 150}));
-        EXPECT_EQ(d.control(1).rect(), (gfx::Rect{129, 118, 204, 139}));
-        EXPECT_EQ(d.control(-1).rect(), (gfx::Rect{10, 13, 70, 25}));
+        EXPECT_EQ(d.control(1).rect(), (gfx::Rect{129, 119, 204, 140}));
+        EXPECT_EQ(d.control(-1).rect(), (gfx::Rect{11, 14, 71, 26}));
         // The up-down takes the right end of its buddy.
-        EXPECT_EQ(d.control(1001).rect(), (gfx::Rect{75, 10, 150, 31}));
-        EXPECT_EQ(d.control(1002).rect(), (gfx::Rect{150, 10, 165, 31}));
+        EXPECT_EQ(d.control(1001).rect(), (gfx::Rect{75, 11, 150, 32}));
+        EXPECT_EQ(d.control(1002).rect(), (gfx::Rect{150, 11, 165, 32}));
         EXPECT_EQ(d.control(1004).kind(), ControlKind::CheckBox);
         EXPECT_EQ(d.control(-1).text(), "&Count:");
         QWidget* byName = nullptr;
@@ -146,6 +147,73 @@ TEST_F(DialogTest, TestDriverAnswersMessageBoxesFromEveryLibrary) {
     EXPECT_EQ(driver.messageBoxes()[0].caption, "Viewer");
     EXPECT_EQ(driver.messageBoxes()[0].buttons(), plat::msgbox::MB_YESNO);
     EXPECT_EQ(driver.messageBoxes()[1].caption, "Title");
+    // Unanswered, a box gets its default button, which the flags may move off the first.
+    const struct {
+        unsigned flags;
+        int answer;
+    } defaults[] = {
+        {plat::msgbox::MB_YESNO | ui::MB_DEFBUTTON2, plat::msgbox::IDNO},
+        {plat::msgbox::MB_YESNOCANCEL | ui::MB_DEFBUTTON3, plat::msgbox::IDCANCEL},
+        {plat::msgbox::MB_OKCANCEL | ui::MB_DEFBUTTON3, plat::msgbox::IDOK},  // no third button
+        {plat::msgbox::MB_RETRYCANCEL, plat::msgbox::IDRETRY},
+    };
+    for (const auto& row : defaults)
+        EXPECT_EQ(ui::messageBox("Delete?", {}, row.flags), row.answer) << row.flags;
+}
+
+TEST_F(DialogTest, RadioGroupsEndAtTheNextGroupAndEditsTakeTheirLimit) {
+    ui::DialogTemplate t;
+    t.width = 200;
+    t.height = 100;
+    t.controls = {
+        {1101, ControlKind::RadioButton, "A", 7, 7, 40, 10, ui::style::kGroup},
+        {1102, ControlKind::RadioButton, "B", 7, 19, 40, 10, 0},
+        {1103, ControlKind::RadioButton, "C", 60, 7, 40, 10, ui::style::kGroup},
+        {1104, ControlKind::RadioButton, "D", 60, 19, 40, 10, 0},
+        {1105, ControlKind::Edit, "", 7, 40, 60, 14, ui::style::kGroup},
+    };
+    struct Choices : ui::Dialog {
+        using ui::Dialog::Dialog;
+        int first = 1;
+        int second = 0;
+        std::string name = "ab";
+        void doDataExchange(ui::DataExchange& dx) override {
+            ui::ddxRadio(dx, 1101, first);
+            ui::ddxRadio(dx, 1103, second);
+            ui::ddxText(dx, 1105, name);
+            ui::ddvMaxChars(dx, name, 4);
+        }
+    } dlg(t, nullptr);
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        // Each group keeps its own choice.
+        EXPECT_EQ(d.item<ui::Button>(1102).checked(), 1);
+        EXPECT_EQ(d.item<ui::Button>(1103).checked(), 1);
+        d.control(1104).click();
+        EXPECT_EQ(d.item<ui::Button>(1102).checked(), 1);
+        ui::Edit name = d.item<ui::Edit>(1105);
+        name.typeText("cdef");
+        EXPECT_EQ(name.text(), "abcd");  // the check's limit holds while typing
+        d.routeCommand(ui::IDOK);
+        return -1;  // not used: OK has ended the dialog
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDOK);
+    EXPECT_EQ(dlg.first, 1);
+    EXPECT_EQ(dlg.second, 1);
+    EXPECT_EQ(dlg.name, "abcd");
+}
+
+TEST_F(DialogTest, ModalRunSurvivesItsOwnerGoing) {
+    auto owner = std::make_unique<ui::Window>();
+    ASSERT_TRUE(owner->create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 300, 200}, "Owner"));
+    ui::TestDriver driver;
+    ui::Dialog dlg(sampleTemplate(), owner.get());
+    driver.onNextDialog([&](ui::Dialog&) {
+        owner.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ui::IDOK;
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDOK);
 }
 
 TEST_F(DialogTest, ModalRunDisablesTheOwnerAndKeysEndIt) {
@@ -181,6 +249,10 @@ TEST_F(DialogTest, TimersFireUntilKilled) {
     const int before = window.ticks;
     ui::runEventsFor(50);
     EXPECT_EQ(window.ticks, before);
+    // A killed timer stays silent when a test steps it; a running one ticks at once.
+    window.fireTimer(7);
+    EXPECT_EQ(window.ticks, before);
+    window.setTimer(7, 60000);
     window.fireTimer(7);
     EXPECT_EQ(window.ticks, before + 1);
 }
