@@ -306,7 +306,13 @@ HDIB ReadDIBFile(const std::string& path) {
     if (!host) return nullptr;
     std::ifstream in(*host, std::ios::binary);
     if (!in) return nullptr;
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string file;
+    try {
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+        LOG_DIB_ERROR("Failed to get DIB: ");
+        return nullptr;
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
     const std::size_t fileSize = file.size();
 
@@ -451,6 +457,10 @@ HDIB DibFromBitmap(const DibCanvas* bitmap, std::uint32_t compression, int bitCo
 bool DrawDIBToRect(DibCanvas& target, const DibRect& destination, const HDIB& dib, const DibRect& source,
                    std::uint32_t rasterOperation) {
     if (!dib) return false;
+    // The canvas's fields are public: a size that its pixels do not cover would be written past.
+    if (target.width < 0 || target.height < 0 ||
+        target.pixels.size() < std::size_t(target.width) * std::size_t(target.height))
+        return false;
     if (rasterOperation != kRopSrcCopy && rasterOperation != kRopSrcPaint && rasterOperation != kRopSrcAnd &&
         rasterOperation != kRopSrcInvert)
         return false;

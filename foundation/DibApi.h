@@ -110,6 +110,7 @@ HDIB DibFromBitmap(const DibCanvas* bitmap, std::uint32_t compression, int bitCo
 // Stretches the source rectangle of the DIB (y from the top of the picture) into the
 // destination rectangle of the canvas, pixel rows and columns dropped or repeated as needed,
 // combined with the raster operation. False when the DIB cannot be decoded (compressed or
-// a broken block) or the raster operation is not one of the above.
+// a broken block), the canvas's pixels do not cover its size, or the raster operation is
+// not one of the above.
 bool DrawDIBToRect(DibCanvas& target, const DibRect& destination, const HDIB& dib, const DibRect& source,
                    std::uint32_t rasterOperation);

@@ -158,16 +158,38 @@ TEST_F(LoggerTest, VXLogPartsSplitsAfterTheLastBlankOfEachWindow) {
     }
 }
 
-TEST_F(LoggerTest, LogsEnvironmentWithPaddedNames) {
+TEST_F(LoggerTest, LogsEnvironmentWithPaddedNamesAndSecretsMasked) {
     StartLogger();
     ::setenv("TESSALY_ENV_TEST", "v=1", 1);
+    ::setenv("TESSALY_db_Password", "hunter2", 1);
+    ::setenv("TESSALY_SIGNING_KEY", "k3y", 1);
     CVXLogger::GetLogger()->LogEnvironmentalVariables(3);
     CVXLogger::Destroy();
 
     std::vector<std::string> messages = Messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0], "Environment Variables:");
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "  TESSALY_ENV_TEST        = v=1"), messages.end());
+    auto has = [&](const std::string& line) {
+        return std::find(messages.begin(), messages.end(), line) != messages.end();
+    };
+    EXPECT_TRUE(has("  TESSALY_ENV_TEST        = v=1"));
+    EXPECT_TRUE(has("  TESSALY_db_Password     = ***"));
+    EXPECT_TRUE(has("  TESSALY_SIGNING_KEY     = ***"));
+    const std::string content = testsupport::readFile(m_logFile);
+    EXPECT_EQ(content.find("hunter2"), std::string::npos);
+    EXPECT_EQ(content.find("k3y"), std::string::npos);
+}
+
+TEST_F(LoggerTest, BasicLayoutWhenTimestampOptionIsOff) {
+    CVXLogger::m_bFormatTimestamp = false;
+    StartLogger(false, 3);
+    CVXLogger::m_bFormatTimestamp = true;  // read only at creation
+    VXLogPPError("plain layout 100%");
+    CVXLogger::Destroy();
+
+    // The library's basic layout: seconds since the epoch, priority, category, context.
+    const std::string content = testsupport::readFile(m_logFile);
+    EXPECT_TRUE(std::regex_match(content, std::regex(R"(\d+ ERROR tzvx : plain layout 100%\n)"))) << content;
 }
 
 }  // namespace

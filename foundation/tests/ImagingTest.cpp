@@ -201,6 +201,12 @@ TEST(Dib, BitmapToDibAndBackKeepsColoursAndStretches) {
     EXPECT_FALSE(DibFromBitmap(nullptr, kDibRgb, 24, nullptr, 0));
     EXPECT_FALSE(DibFromBitmap(&bitmap, kDibRle8, 8, nullptr, 0));
     EXPECT_FALSE(DrawDIBToRect(canvas, {0, 0, 2, 2}, indexed, {0, 0, 2, 2}, 0x00BB0226));
+
+    // A canvas whose size its pixels do not cover is refused, not written past.
+    DibCanvas hollow;
+    hollow.width = 64;
+    hollow.height = 64;
+    EXPECT_FALSE(DrawDIBToRect(hollow, {0, 0, 64, 64}, indexed, {0, 0, 2, 2}, kRopSrcCopy));
 }
 
 // A growing memory file that libtiff writes into, to make the test's TIFF.

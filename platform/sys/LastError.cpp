@@ -29,6 +29,7 @@ constexpr ErrorEntry kWindowsErrors[] = {
     {18, "There are no more files."},
     {19, "The media is write protected."},
     {21, "The device is not ready."},
+    {31, "A device attached to the system is not functioning."},
     {32, "The process cannot access the file because it is being used by another process."},
     {33, "The process cannot access the file because another process has locked a portion of the file."},
     {38, "Reached the end of the file."},
@@ -38,6 +39,7 @@ constexpr ErrorEntry kWindowsErrors[] = {
     {80, "The file exists."},
     {82, "The directory or file cannot be created."},
     {87, "The parameter is incorrect."},
+    {109, "The pipe has been ended."},
     {112, "There is not enough space on the disk."},
     {122, "The data area passed to a system call is too small."},
     {123, "The filename, directory name, or volume label syntax is incorrect."},
@@ -58,6 +60,9 @@ constexpr ErrnoEntry kErrnoToWindows[] = {
     {EPERM, 5},       {EROFS, 19},  {EBADF, 6},    {ENOMEM, 8},         {EXDEV, 17},  {EBUSY, 32},
     {ETXTBSY, 32},    {EAGAIN, 33}, {ENOSPC, 112}, {EDQUOT, 112},       {EEXIST, 80}, {EINVAL, 87},
     {ENOTEMPTY, 145}, {EISDIR, 5},  {ENOTSUP, 50}, {ECANCELED, 1223},
+    // errno values that equal unrelated Windows numbers of the table above (EIO is 5,
+    // "Access is denied.") must be translated, never passed through.
+    {EIO, 31},        {ENXIO, 21},  {ENODEV, 21},  {ENOMEDIUM, 21},     {EPIPE, 109}, {ENOSYS, 50},
 };
 
 }  // namespace

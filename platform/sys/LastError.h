@@ -10,7 +10,7 @@ unsigned long lastError();
 void setLastError(unsigned long code);
 
 // Windows error number for a POSIX errno: ENOENT 2, ENOTDIR 3, EACCES/EPERM 5, EBUSY 32,
-// EEXIST 80, ENOSPC 112, ...; an errno without a counterpart is returned unchanged.
+// EEXIST 80, ENOSPC 112, EIO 31, ...; an errno without a counterpart is returned unchanged.
 unsigned long errorFromErrno(int err);
 
 // The English message for an error code, ending in "\r\n" as the system's own texts do.

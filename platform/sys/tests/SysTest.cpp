@@ -47,6 +47,25 @@ TEST(LastError, IsPerThreadAndMapsErrno) {
     EXPECT_EQ(plat::sys::errorFromErrno(ELOOP), static_cast<unsigned long>(ELOOP));
 }
 
+// errno numbers that coincide with unrelated Windows numbers must not borrow their texts.
+TEST(LastError, ErrnoValuesThatEqualWindowsNumbersAreTranslated) {
+    const struct {
+        int err;
+        unsigned long code;
+        const char* text;
+    } cases[] = {
+        {EIO, 31, "A device attached to the system is not functioning.\r\n"},
+        {ENXIO, 21, "The device is not ready.\r\n"},
+        {ENODEV, 21, "The device is not ready.\r\n"},
+        {EPIPE, 109, "The pipe has been ended.\r\n"},
+        {ENOSYS, 50, "The request is not supported.\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::sys::errorFromErrno(c.err), c.code) << c.err;
+        EXPECT_EQ(plat::sys::errorText(plat::sys::errorFromErrno(c.err)), c.text) << c.err;
+    }
+}
+
 TEST(StateFolder, UsesAbsoluteXdgStateHomeElseHomeLocalState) {
     ::setenv("XDG_STATE_HOME", "/some/state", 1);
     EXPECT_EQ(plat::sys::stateFolder(), "/some/state");
