@@ -183,8 +183,10 @@ void CThemeManager::AddTheme(std::string& name, std::unique_ptr<CThemeVX> theme)
     if (name.size() > kMaxThemeName) name.resize(kMaxThemeName);
     theme->m_bIsCopy = false;
     m_mapName[name] = theme.get();
-    const std::string guid = theme->GetGUID();
-    m_mapGUID[guid] = std::move(theme);
+    std::unique_ptr<CThemeVX>& slot = m_mapGUID[theme->GetGUID()];
+    // A theme of the same GUID under another name stays reachable through that name.
+    if (slot) m_aReplacedThemes.push_back(std::move(slot));
+    slot = std::move(theme);
 }
 
 CThemeVX* CThemeManager::MakeCopy(const CThemeVX* theme) const {
@@ -253,6 +255,7 @@ void CThemeManager::ClearAll() {
     CElapsedTimer timer("CThemeManager::ClearAll", true);
     m_mapName.clear();
     m_mapGUID.clear();
+    m_aReplacedThemes.clear();
 }
 
 bool CThemeManager::EnsureLoaded(CThemeVX* theme) {

@@ -104,6 +104,9 @@ private:
 
     std::map<std::string, std::unique_ptr<CThemeVX>, NoCaseLess> m_mapGUID;
     std::map<std::string, CThemeVX*, NoCaseLess> m_mapName;
+    // Themes whose GUID a later theme took over: still named in m_mapName, so they are kept
+    // alive until ClearAll.
+    std::vector<std::unique_ptr<CThemeVX>> m_aReplacedThemes;
 
     std::string m_strCurrentThemeName;
     std::string m_strCurrentThemeGUID;

@@ -69,7 +69,11 @@ CThemeVX::~CThemeVX() {
 }
 
 void CThemeVX::CreateParts(const std::string& rootKey, const std::string& guidText) {
-    if (guidText.empty()) m_strName = newGuidText();
+    if (guidText.empty()) {
+        m_strName = newGuidText();
+        // The full key was built before the theme had its GUID.
+        m_strFullKey = BuildFullKey();
+    }
     const char* root = rootKey.c_str();
     const char* guid = m_strName.c_str();
 

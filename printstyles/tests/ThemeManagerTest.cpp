@@ -101,6 +101,24 @@ TEST_F(ThemeManagerTest, FindsThemesIgnoringLetterCase) {
     EXPECT_NE(manager->GetTheme(std::string(126, 'N').c_str()), nullptr);
 }
 
+TEST_F(ThemeManagerTest, ANewThemeWithAHeldGUIDLeavesTheHeldThemeUsable) {
+    CThemeManager* manager = CThemeManager::GetThemeMgr(0);
+    CThemeVX* noTheme = manager->GetNoTheme();
+    // Another name with the built-in GUID is not found, so a second theme of that GUID is made.
+    CThemeVX* other = manager->GetOrCreateTheme("Other", kZeroGUID);
+    ASSERT_NE(other, noTheme);
+    // Fresh themes of the same size would take over the memory of a freed one.
+    std::vector<std::unique_ptr<CThemeVX>> fillers;
+    for (int i = 0; i < 4; ++i) fillers.push_back(CThemeManager::CreateTheme("Filler", ""));
+
+    EXPECT_EQ(manager->GetTheme("[No Theme]"), noTheme);
+    EXPECT_EQ(noTheme->GetName(), "[No Theme]");
+    EXPECT_EQ(noTheme->GetGUID(), kZeroGUID);
+    EXPECT_EQ(noTheme->GetFullSizePS().m_nLeftMargin, 1250);
+    EXPECT_EQ(manager->FindTheme("Other", kZeroGUID), other);
+    EXPECT_EQ(manager->GetThemeNames(), (std::vector<std::string>{"[No Theme]", "Other"}));
+}
+
 TEST_F(ThemeManagerTest, AKeyThatNamesNoThemeIsRepairedOnUse) {
     CThemeManager* manager = CThemeManager::GetThemeMgr(0);
     manager->SetCurrentThemeKey(nullptr, nullptr);

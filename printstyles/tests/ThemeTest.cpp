@@ -61,6 +61,12 @@ TEST_F(ThemeTest, AFreshThemeHasItsPartDefaults) {
     EXPECT_EQ(theme.GetStationery().GetType(), CStationery::kNone);
     EXPECT_TRUE(theme.Load());
     EXPECT_TRUE(theme.IsLoaded());
+
+    // Below a root, the theme's own section and its parts' sections carry the new GUID.
+    CThemeVX rooted("Themes", "", "Rooted");
+    const std::string section = "Themes\\" + rooted.GetGUID();
+    EXPECT_EQ(rooted.GetSectionKey(), section);
+    EXPECT_EQ(rooted.GetCompanyInfo().GetSectionKey(), section + "\\CompanyInfo");
 }
 
 TEST_F(ThemeTest, InitFromAuxDataTakesTheReportersData) {
