@@ -8,7 +8,6 @@
 #include "foundation/GuidText.h"
 #include "foundation/LogLocation.h"
 #include "foundation/XFile.h"
-#include "platform/fs/FileSystem.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/AuxStreamIO.h"
 #include "transcript/PrintSetupBlocks.h"
@@ -454,12 +453,12 @@ CAuxDataReader::CAuxDataReader(CTXFile& file, CThemeManager& themes) : m_file(fi
 
 // The item runs from its offset to the trailer; it is read whole, deciphered when needed.
 bool CAuxDataReader::LoadItem(std::vector<std::uint8_t>& item) {
-    plat::fs::Status status;
-    if (plat::fs::status(m_file.GetFileName(), status) != 0 || !m_file.EnsureOpen()) {
+    if (!m_file.EnsureOpen()) {
         VXLogPPError(KVO_LOG_LOCATION("Failed to open transcript in ReadAuxData()").c_str());
         return false;
     }
-    m_fileLength = static_cast<std::uint64_t>(status.size);
+    // The length Open found: the directory and the aux offset were checked against it.
+    m_fileLength = m_file.GetFileLength();
     const std::uint64_t trailer = m_file.IsEnciphered() ? 28 : 12;
     const std::uint64_t start = m_file.GetAuxOffset();
     if (m_fileLength < trailer || start > m_fileLength - trailer) return false;

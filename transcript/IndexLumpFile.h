@@ -41,6 +41,8 @@ public:
     // Absolute offset of the aux-data item, 0 when there is none.
     std::uint64_t GetAuxOffset() const { return m_nAuxOffset; }
     const std::string& GetFileName() const { return m_fileName; }
+    // Length of the file as found by Open (the whole file, trailer included); 0 before Open.
+    std::uint64_t GetFileLength() const { return m_nFileLength; }
     bool IsEnciphered() const { return m_bEnciphered; }
     // CRC-32 of the stored body bytes up to the aux-data item, as computed at open.
     std::uint32_t GetBodyCrc() const { return m_nBodyCrc; }

@@ -3,7 +3,10 @@
 #include "platform/text/CharClass.h"
 
 CNumberedLine::CNumberedLine(int lineNumber, std::string text, std::optional<std::string> label)
-    : m_nLineNumber(lineNumber), m_text(std::move(text)), m_label(std::move(label)) {}
+    : m_nLineNumber(lineNumber), m_text(std::move(text)), m_label(std::move(label)) {
+    // The page item stores no label as length 0, so an empty label reads back as none.
+    if (m_label && m_label->empty()) m_label.reset();
+}
 
 namespace {
 

@@ -17,6 +17,7 @@ enum : int {
 // can span several physical lines.
 class CNumberedLine {
 public:
+    // An empty label is the same as none.
     CNumberedLine(int lineNumber, std::string text, std::optional<std::string> label);
 
     // The flags this line gets after a line with flags `previous`: a question or answer

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fs/File.h"
+#include "printstyles/ThemeManager.h"
 
 CTXFile::CTXFile(int cacheChains)
     : m_accessHandle(std::make_unique<plat::fs::File>()), m_nChains(std::max(cacheChains, 1)) {}
@@ -10,6 +11,22 @@ CTXFile::CTXFile(int cacheChains)
 CTXFile::~CTXFile() {
     Close();
     m_cache.clear();
+}
+
+int CTXFile::ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options,
+                         std::uint32_t* version) {
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    return themes ? CAuxDataReader(*this, *themes).ReadAuxData(aux, mark, options, version) : 0;
+}
+
+int CTXFile::ReadHeader(CTXAuxData& aux) {
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    return themes ? CAuxDataReader(*this, *themes).ReadHeader(aux) : 0;
+}
+
+long CTXFile::ReadAuxDataThroughPtxVersion11(CTXAuxData& aux, std::uint16_t& mark, std::uint32_t& version) {
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    return themes ? CAuxDataReader(*this, *themes).ReadAuxDataThroughPtxVersion11(aux, mark, version) : -1;
 }
 
 bool CTXFile::Open(const char* path, const char* password) {

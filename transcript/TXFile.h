@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "transcript/AuxDataStream.h"
 #include "transcript/IndexLumpFile.h"
 #include "transcript/TranscriptPage.h"
+
+class CTXAuxData;
 
 namespace plat::fs {
 class File;
@@ -46,6 +49,16 @@ public:
     virtual int GetMaxLabelLength();
     virtual int GetMaxLineLength();
     virtual bool GetPhysicalLineIndex(unsigned pageIndex, int lineNumber, int charCount, int& index);
+    // The transcript's aux data, read with the process-wide theme manager, which is handed the
+    // stored theme. 1 on success; 0 when the file cannot be read, has no aux data or the stream
+    // is malformed. `mark` gets the stored mark, `version` (when given) the stream's version.
+    virtual int ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options = {},
+                            std::uint32_t* version = nullptr);
+    // Only the aux data up to the transcript's GUID; 1 on success, 0 otherwise.
+    virtual int ReadHeader(CTXAuxData& aux);
+    // The part of the aux data that streams up to version 11 define; the position after it
+    // within the aux-data item, or -1.
+    virtual long ReadAuxDataThroughPtxVersion11(CTXAuxData& aux, std::uint16_t& mark, std::uint32_t& version);
     virtual bool Open(const char* path, const char* password);
     virtual bool BeginAccess();
     virtual void EndAccess();

@@ -41,6 +41,29 @@ int countLineFeeds(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
+CTranscriptPage::CTranscriptPage(std::uint32_t pageNumber, std::uint32_t pageFlags,
+                                 std::vector<std::unique_ptr<CNumberedLine>> lines, std::string header,
+                                 std::string footer)
+    : m_nPageNumber(pageNumber),
+      m_nPageFlags(pageFlags),
+      m_header(std::move(header)),
+      m_footer(std::move(footer)) {
+    m_lines.reserve(lines.size());
+    for (auto& line : lines)
+        if (line) AppendLine(std::move(line));
+}
+
+void CTranscriptPage::AppendLine(std::unique_ptr<CNumberedLine> line) {
+    const std::string& text = line->GetText();
+    m_nPhysicalLines += 1 + countLineFeeds(text, text.size());
+    if (line->m_label) {
+        ++m_nLabelledLines;
+        if (line->m_label->size() > m_longestLabel.size()) m_longestLabel = *line->m_label;
+    }
+    if (!m_lines.empty()) m_lines.back()->m_pNext = line.get();
+    m_lines.push_back(std::move(line));
+}
+
 CTranscriptPage::~CTranscriptPage() {
     // Unlink the chain iteratively so that a long chain does not recurse deeply.
     std::unique_ptr<CTranscriptPage> next = std::move(m_nextInChain);
@@ -69,17 +92,10 @@ std::unique_ptr<CTranscriptPage> CTranscriptPage::FromItem(const std::uint8_t* d
         if (!in.u16(number) || !in.u16(textLength) || !in.text(textLength, text) || !in.u8(labelLength) ||
             !in.text(labelLength, label))
             return nullptr;
-        page->m_nPhysicalLines += 1 + countLineFeeds(text, text.size());
         std::optional<std::string> optionalLabel;
-        if (labelLength != 0) {
-            ++page->m_nLabelledLines;
-            if (label.size() > page->m_longestLabel.size()) page->m_longestLabel = label;
-            optionalLabel = std::move(label);
-        }
-        auto line = std::make_unique<CNumberedLine>(static_cast<int>(number & 0xFF), std::move(text),
-                                                    std::move(optionalLabel));
-        if (!page->m_lines.empty()) page->m_lines.back()->m_pNext = line.get();
-        page->m_lines.push_back(std::move(line));
+        if (labelLength != 0) optionalLabel = std::move(label);
+        page->AppendLine(std::make_unique<CNumberedLine>(static_cast<int>(number & 0xFF), std::move(text),
+                                                         std::move(optionalLabel)));
     }
     if (in.left() == 0) return page;
 

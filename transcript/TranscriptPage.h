@@ -17,6 +17,12 @@ enum : std::uint32_t {
 // Pages live in the page cache of their CTXFile, which counts their users.
 class CTranscriptPage {
 public:
+    // A page made from its content, as an import builds it for the transcript writer: the
+    // numbered lines in order (the page takes them over), the header and footer texts and the
+    // page flags. Its page index is 0; the writer stores it under `pageNumber` by default.
+    CTranscriptPage(std::uint32_t pageNumber, std::uint32_t pageFlags,
+                    std::vector<std::unique_ptr<CNumberedLine>> lines, std::string header = {},
+                    std::string footer = {});
     // Builds a page from the decoded bytes of its container item. Null when the bytes are
     // not a page (a record runs past the end). `hasLineFlags` tells whether the item carried
     // stored line flags; without them the caller classifies the lines.
@@ -61,6 +67,8 @@ public:
 private:
     friend class CTXFile;
     CTranscriptPage() = default;
+    // Links the line after the last one and counts its physical lines and its label.
+    void AppendLine(std::unique_ptr<CNumberedLine> line);
 
     std::unique_ptr<CTranscriptPage> m_nextInChain;
     int m_nUseCount = 0;

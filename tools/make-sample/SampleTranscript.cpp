@@ -1,6 +1,8 @@
 #include "tools/make-sample/SampleTranscript.h"
 
-#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
@@ -8,7 +10,6 @@
 #include "transcript/TXAuxData.h"
 #include "transcript/TXWriteFile.h"
 #include "transcript/TranscriptPage.h"
-#include "transcript/tests/support/PageItemWriter.h"
 
 namespace sample {
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kLinesPerPage = 25;
 constexpr std::uint32_t kFirstPageNumber = 1;
+
+using SLines = std::vector<std::unique_ptr<CNumberedLine>>;
 
 // One line of testimony before it is laid out on pages.
 struct SSpoken {
@@ -100,9 +103,18 @@ const std::vector<SSpoken>& Examination() {
     return lines;
 }
 
-txtest::PageRecord TitlePage() {
-    txtest::PageRecord page;
-    const char* const lines[] = {
+// Lines numbered from 1, without labels.
+template <std::size_t N>
+SLines NumberedLines(const char* const (&texts)[N]) {
+    SLines lines;
+    int number = 1;
+    for (const char* text : texts)
+        lines.push_back(std::make_unique<CNumberedLine>(number++, text, std::nullopt));
+    return lines;
+}
+
+std::unique_ptr<CTranscriptPage> TitlePage(std::uint32_t pageNumber) {
+    static const char* const lines[] = {
         "IN THE DISTRICT COURT OF HARROWGATE COUNTY",
         "",
         "HARLAN VESEY,",
@@ -120,15 +132,11 @@ txtest::PageRecord TitlePage() {
         "Reported by: Ottilie Farrand, Certified Shorthand Reporter",
         "Brackwater Reporting",
     };
-    int number = 1;
-    for (const char* text : lines) page.lines.push_back({number++, text, ""});
-    page.flags = TXPAGE_NO_PAGE_NUMBER;
-    return page;
+    return std::make_unique<CTranscriptPage>(pageNumber, TXPAGE_NO_PAGE_NUMBER, NumberedLines(lines));
 }
 
-txtest::PageRecord AppearancesPage() {
-    txtest::PageRecord page;
-    const char* const lines[] = {
+std::unique_ptr<CTranscriptPage> AppearancesPage(std::uint32_t pageNumber) {
+    static const char* const lines[] = {
         "APPEARANCES:",
         "",
         "For the Plaintiff:",
@@ -143,14 +151,11 @@ txtest::PageRecord AppearancesPage() {
         "",
         "Also present: Idris Pellow",
     };
-    int number = 1;
-    for (const char* text : lines) page.lines.push_back({number++, text, ""});
-    return page;
+    return std::make_unique<CTranscriptPage>(pageNumber, 0, NumberedLines(lines));
 }
 
-txtest::PageRecord CertificatePage() {
-    txtest::PageRecord page;
-    const char* const lines[] = {
+std::unique_ptr<CTranscriptPage> CertificatePage(std::uint32_t pageNumber) {
+    static const char* const lines[] = {
         "REPORTER'S CERTIFICATE",
         "",
         "I, Ottilie Farrand, certify that the witness was duly sworn,",
@@ -162,22 +167,27 @@ txtest::PageRecord CertificatePage() {
         "          ______________________________",
         "          Ottilie Farrand",
     };
-    int number = 1;
-    for (const char* text : lines) page.lines.push_back({number++, text, ""});
-    return page;
+    return std::make_unique<CTranscriptPage>(pageNumber, 0, NumberedLines(lines));
 }
 
-std::vector<txtest::PageRecord> SamplePages() {
-    std::vector<txtest::PageRecord> pages = {TitlePage(), AppearancesPage()};
+// The pages in order, numbered from kFirstPageNumber.
+std::vector<std::unique_ptr<CTranscriptPage>> SamplePages() {
+    std::uint32_t number = kFirstPageNumber;
+    std::vector<std::unique_ptr<CTranscriptPage>> pages;
+    pages.push_back(TitlePage(number++));
+    pages.push_back(AppearancesPage(number++));
     const std::vector<SSpoken>& spoken = Examination();
     for (std::size_t at = 0; at < spoken.size(); at += kLinesPerPage) {
-        txtest::PageRecord page;
-        for (std::size_t i = at; i < spoken.size() && i < at + kLinesPerPage; ++i)
-            page.lines.push_back(
-                {static_cast<int>(i - at + 1), spoken[i].text, spoken[i].label ? spoken[i].label : ""});
-        pages.push_back(std::move(page));
+        SLines lines;
+        for (std::size_t i = at; i < spoken.size() && i < at + kLinesPerPage; ++i) {
+            std::optional<std::string> label;
+            if (spoken[i].label) label = spoken[i].label;
+            lines.push_back(std::make_unique<CNumberedLine>(static_cast<int>(i - at + 1), spoken[i].text,
+                                                            std::move(label)));
+        }
+        pages.push_back(std::make_unique<CTranscriptPage>(number++, 0, std::move(lines)));
     }
-    pages.push_back(CertificatePage());
+    pages.push_back(CertificatePage(number++));
     return pages;
 }
 
@@ -219,14 +229,9 @@ bool WriteSampleTranscript(const std::string& path, const SampleOptions& options
     {
         CTXWriteFile writer;
         ok = writer.Create(bodyPath.c_str());
-        std::uint32_t number = kFirstPageNumber;
-        std::uint16_t index = 0;
-        for (const txtest::PageRecord& record : SamplePages()) {
+        for (const auto& page : SamplePages()) {
             if (!ok) break;
-            const std::vector<std::uint8_t> item = txtest::serializePage(record);
-            bool hasFlags = false;
-            auto page = CTranscriptPage::FromItem(item.data(), item.size(), index++, number++, hasFlags);
-            ok = page && writer.WriteLump(*page);
+            ok = writer.WriteLump(*page);
         }
         ok = writer.Close() && ok;
     }

@@ -11,6 +11,7 @@
 #include "transcript/RawTXFile.h"
 #include "transcript/TXAuxData.h"
 #include "transcript/TXFile.h"
+#include "transcript/TXSessionMgr.h"
 #include "transcript/TXWriteFile.h"
 #include "transcript/TranscriptFileChecks.h"
 #include "transcript/tests/support/PageItemWriter.h"
@@ -49,6 +50,14 @@ std::vector<txtest::PageRecord> SamplePages() {
     return pages;
 }
 
+// The page an import would build from the record's content.
+CTranscriptPage MakePage(const txtest::PageRecord& record, std::uint32_t pageNumber) {
+    std::vector<std::unique_ptr<CNumberedLine>> lines;
+    for (const txtest::LineRecord& line : record.lines)
+        lines.push_back(std::make_unique<CNumberedLine>(line.number, line.text, line.label));
+    return CTranscriptPage(pageNumber, record.flags, std::move(lines), record.header, record.footer);
+}
+
 class TranscriptWriter : public ::testing::Test {
 protected:
     void TearDown() override { CThemeManager::DestroyThemeMgr(false); }
@@ -60,11 +69,8 @@ protected:
         CTXWriteFile writer;
         EXPECT_TRUE(writer.Create(path.c_str()));
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            const auto item = txtest::serializePage(pages[i]);
-            bool hasFlags = false;
-            auto page = CTranscriptPage::FromItem(item.data(), item.size(), static_cast<std::uint16_t>(i),
-                                                  firstNumber + static_cast<std::uint32_t>(i), hasFlags);
-            EXPECT_TRUE(page && writer.WriteLump(*page));
+            CTranscriptPage page = MakePage(pages[i], firstNumber + static_cast<std::uint32_t>(i));
+            EXPECT_TRUE(writer.WriteLump(page));
         }
         EXPECT_TRUE(writer.Close());
         return path;
@@ -188,6 +194,85 @@ TEST_F(TranscriptWriter, WrittenTranscriptOpensWithTheReader) {
         EXPECT_EQ(back.m_dwBodyCrc, aux.m_dwBodyCrc);
         EXPECT_EQ(back.m_nPageCount, 2);
         EXPECT_EQ(back.m_nLastPage, 6u);
+    }
+}
+
+TEST_F(TranscriptWriter, PageBuiltFromContentIsStoredAsTheReaderReadsIt) {
+    txtest::PageRecord record;
+    record.lines = {
+        {1, "Q. Two lines\nin one", "10:02:11"}, {2, "A. Yes.", ""}, {300, "MR. LOWRY: Noted.", "LOWRY"}};
+    record.header = "HEAD";
+    record.footer = "FOOT";
+    record.flags = TXPAGE_NO_LINE_NUMBERS;
+    CTranscriptPage built = MakePage(record, 17);
+    EXPECT_EQ(built.GetPageNumber(), 17u);
+    EXPECT_EQ(built.GetPhysicalLineCount(), 4);
+    EXPECT_EQ(built.GetLabelledLineCount(), 2);  // an empty label is none
+    EXPECT_EQ(built.GetLongestLabel(), "10:02:11");
+    EXPECT_EQ(built.GetFirstLine()->GetNext()->GetLabel(), nullptr);
+
+    CTXWriteFile writer;
+    writer.ClassifyPageLines(built);
+    const std::vector<std::uint8_t> item = CTXWriteFile::SerializePage(built);
+    bool hasFlags = false;
+    auto back = CTranscriptPage::FromItem(item.data(), item.size(), 0, 17, hasFlags);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(hasFlags);
+    EXPECT_EQ(back->GetHeader(), "HEAD");
+    EXPECT_EQ(back->GetFooter(), "FOOT");
+    EXPECT_EQ(back->GetPageFlags(), TXPAGE_NO_LINE_NUMBERS);
+    EXPECT_EQ(back->GetPhysicalLineCount(), 4);
+    EXPECT_EQ(back->GetLabelledLineCount(), 2);
+    const CNumberedLine* want = built.GetFirstLine();
+    for (const CNumberedLine* got = back->GetFirstLine(); got || want;
+         got = got->GetNext(), want = want->GetNext()) {
+        ASSERT_TRUE(got && want);
+        EXPECT_EQ(got->GetLineNumber(), want->GetLineNumber() & 0xFF);
+        EXPECT_EQ(got->GetText(), want->GetText());
+        EXPECT_EQ(got->GetFlags(), want->GetFlags());
+        EXPECT_STREQ(got->GetLabel() ? got->GetLabel() : "", want->GetLabel() ? want->GetLabel() : "");
+    }
+}
+
+TEST_F(TranscriptWriter, SessionOpenedTranscriptGivesItsAuxDataThroughTheDocument) {
+    for (const char* password : {"", "SESAME"}) {
+        SCOPED_TRACE(password);
+        CTXAuxData aux;
+        aux.m_strTxTitle = "Deposition of Anselm Brightwater";
+        aux.m_strWitness = "Anselm Brightwater";
+        aux.m_strJobNumber = "JB-77";
+        aux.m_guidTx = GUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+        aux.m_header.m_bEncrypted = *password != 0;
+        aux.m_header.m_strPassword = password;
+        const std::string path = finalize(writeBody(SamplePages(), 5), aux);
+
+        CTXSessionMgr sessions;
+        CTXFile* file = sessions.OpenSession(path.c_str(), *password ? password : nullptr);
+        ASSERT_NE(file, nullptr);
+        CTXAuxData back;
+        std::uint16_t mark = 0;
+        std::uint32_t version = 0;
+        ASSERT_EQ(file->ReadAuxData(back, mark, {}, &version), 1);
+        EXPECT_EQ(version, 22u);
+        EXPECT_EQ(mark, 1);
+        EXPECT_EQ(back.m_strWitness, "Anselm Brightwater");
+        EXPECT_EQ(back.m_strJobNumber, "JB-77");
+        EXPECT_EQ(back.m_dwBodyCrc, file->GetBodyCrc());
+        EXPECT_EQ(back.m_nFirstPage, 5u);
+        EXPECT_EQ(back.m_nLastPage, 6u);
+
+        CTXAuxData header;
+        ASSERT_EQ(file->ReadHeader(header), 1);
+        EXPECT_EQ(header.m_strTxTitle, aux.m_strTxTitle);
+        EXPECT_EQ(std::memcmp(&header.m_guidTx, &aux.m_guidTx, sizeof(GUID)), 0);
+        EXPECT_TRUE(header.m_strJobNumber.empty());  // stored after the GUID
+
+        CTXAuxData early;
+        version = 0;
+        EXPECT_GT(file->ReadAuxDataThroughPtxVersion11(early, mark, version), 0);
+        EXPECT_EQ(version, 22u);
+        EXPECT_EQ(early.m_strJobNumber, "JB-77");
+        EXPECT_TRUE(sessions.CloseSession(file));
     }
 }
 

@@ -16,7 +16,7 @@ enum class PageTail {
     None,          // ends after the line records
     HeaderFooter,  // header and footer texts only
     PageFlags,     // header, footer and page flags, no line flags
-    Full,          // everything, as the transcript writer stores it
+    Full,          // everything, as the transcript writer stores it (see serializePage)
 };
 
 struct PageRecord {
@@ -28,7 +28,11 @@ struct PageRecord {
     PageTail tail = PageTail::Full;
 };
 
-// The decoded bytes of one page item of a transcript container.
+// The decoded bytes of one page item of a transcript container. A Full record that the
+// transcript writer can store (line numbers up to 255, labels up to 255 characters without NUL,
+// texts up to 65,535 characters, line flags 0 or with TXLINE_SET) is serialised by the writer
+// itself (CTXWriteFile::SerializePage); any other record is written byte for byte as given, so
+// that readers can be tested on items the writer never makes.
 std::vector<std::uint8_t> serializePage(const PageRecord& page);
 
 }  // namespace txtest
