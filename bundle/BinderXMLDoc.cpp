@@ -65,9 +65,11 @@ CBinderXMLDoc::~CBinderXMLDoc() = default;
 bool CBinderXMLDoc::Load(const std::string& path, bool bPreserveWhiteSpace) {
     m_bRepairTried = false;
     SetDtdSearchFolder(GetDtdFolder());
-    const bool loaded = XMLDoc::Load(path, bPreserveWhiteSpace);
-    // A repair loads from a copy that is deleted afterwards; saves go to the original file.
-    m_strFilePath = path;
+    // A repair loads from a copy that is deleted afterwards; saves go to the original file. The
+    // path is copied first: callers may pass m_strFilePath itself, which the repair changes.
+    const std::string original = path;
+    const bool loaded = XMLDoc::Load(original, bPreserveWhiteSpace);
+    m_strFilePath = original;
     if (!loaded) return false;
     const std::string name = GetDoctype();
     if (strcasecmp(name.c_str(), "Deprecated") == 0) return false;

@@ -62,7 +62,8 @@ std::string CZipTempDirEx::GetTempDir() {
         m_strFolder = m_pOwnFolder->GetPath();
     }
     if (m_strFolder.back() != '/' && m_strFolder.back() != '\\') m_strFolder += '/';
-    if (!plat::fs::isDirectory(m_strFolder)) return std::string();
+    // A folder given by the caller is made on first use (and stays the caller's).
+    if (!plat::fs::isDirectory(m_strFolder) && plat::fs::makeDirectory(m_strFolder) != 0) return std::string();
     return m_strFolder;
 }
 

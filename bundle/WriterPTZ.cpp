@@ -134,13 +134,15 @@ int CWriterPTZ::WriteNew(const char* packagePath, const char* bundleFolder) {
         VXLogPPErrorF("%s: Failed to create zip.", kSignature);
         return zipFailed;
     }
-    // Copied beside the package and renamed over it, so a failed copy leaves the old package.
+    // Copied beside the package under a unique name and renamed over it, so a failed copy leaves
+    // the old package, and saves running at the same time never share a scratch file.
     const std::string target = packagePath;
-    const std::string partial = target + ".partial";
-    int error = plat::fs::copyFile(zipPath, partial, false);
+    std::string partial;
+    int error = plat::fs::makeTempFileName(FolderOfPath(target), "~pz", partial);
+    if (error == 0) error = plat::fs::copyFile(zipPath, partial, false);
     if (error == 0) error = replaceFile(partial, target);
     if (error != 0) {
-        plat::fs::removeFile(partial);
+        if (!partial.empty()) plat::fs::removeFile(partial);
         VXLogPPErrorF("%s: Failed to copy file: %d", kSignature, error);
         return zipFailed;
     }

@@ -9,6 +9,7 @@
 #include "bundle/ReaderPTZ.h"
 #include "bundle/WriterPTZ.h"
 #include "bundle/tests/BundleTestSupport.h"
+#include "foundation/KvoSettings.h"
 #include "foundation/Ripemd160.h"
 #include "foundation/ZlibEngine.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -78,6 +79,59 @@ TEST_F(PackageTest, ShortLastPieceKeepsTheTailOfThePreviousBlock) {
 
 TEST_F(PackageTest, LeadBlockComesFromTheSettingWithTheBuiltInDefault) {
     EXPECT_EQ(CHashPTZ::GetDefaultLeadBlock(), CHashPTZ::GetLeadBlock());
+}
+
+namespace {
+
+class PackageSettings : public CKvoSettings {
+public:
+    const char* GetSectionKey() override { return "\\Settings\\Package"; }
+};
+
+}  // namespace
+
+TEST_F(PackageTest, ConfiguredLeadBlockSignsAndChecksPackages) {
+    SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+    const fs::path folder = testsupport::makeTempDir("bundle");
+    testsupport::writeFile(folder / "bundle.xml", "<Bundle/>");
+    testsupport::writeFile(folder / "Links/a.xml", bytes(100, 'x'));
+    const fs::path packages = testsupport::makeTempDir("packages");
+    const fs::path withDefault = packages / "default.ptz";
+    ASSERT_EQ(CWriterPTZ::ok, CWriterPTZ::WriteNew(withDefault.string().c_str(), folder.string().c_str()));
+
+    std::string hex;
+    for (int i = 0; i < 64; ++i) hex += "A5";
+    hex.replace(0, 4, "0f1E");
+    PackageSettings().WriteString("SignatureLeadBlock", hex.c_str());
+    CHashPTZ::LeadBlock expected;
+    expected.fill(0xA5);
+    expected[0] = 0x0F;
+    expected[1] = 0x1E;
+    EXPECT_EQ(expected, CHashPTZ::GetLeadBlock());
+
+    // A package signed with another lead block is refused; one signed with this one opens.
+    CReaderPTZ reader;
+    std::string extracted;
+    EXPECT_EQ(CReaderPTZ::badSignature, reader.Open(withDefault.string().c_str(), extracted, false));
+    const fs::path withSetting = packages / "setting.ptz";
+    ASSERT_EQ(CWriterPTZ::ok, CWriterPTZ::WriteNew(withSetting.string().c_str(), folder.string().c_str()));
+    extracted.clear();
+    EXPECT_EQ(CReaderPTZ::ok, reader.Open(withSetting.string().c_str(), extracted, false));
+    reader.Close();
+    // The writer's scratch copy beside the package is gone.
+    EXPECT_EQ(2, CountEntries(packages));
+
+    // A malformed setting falls back to the built-in block.
+    PackageSettings().WriteString("SignatureLeadBlock", "0f1e");
+    EXPECT_EQ(CHashPTZ::GetDefaultLeadBlock(), CHashPTZ::GetLeadBlock());
+    // The folder text is the caller's folder: one that does not exist yet is made.
+    std::string given = (packages / "given").string();
+    EXPECT_EQ(CReaderPTZ::ok, reader.Open(withDefault.string().c_str(), given, false));
+    EXPECT_EQ((packages / "given/").string(), given);
+    EXPECT_EQ(bytes(100, 'x'), testsupport::readFile(packages / "given/Links/a.xml"));
+    reader.Close();
+    EXPECT_TRUE(fs::exists(packages / "given/Links/a.xml"));
+    SetKvoSettingsKey("");
 }
 
 TEST_F(PackageTest, WriterPacksSignatureFirstInPackageOrderAndReaderAcceptsIt) {

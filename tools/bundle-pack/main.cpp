@@ -127,7 +127,10 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
         if (!list.Save()) return 1;
     }
     bundle->SetPackagePath(output);
-    if (!manager.SaveCurrentBundle(false)) {
+    const bool saved = manager.SaveCurrentBundle(false);
+    // The save hands the working folder over to the package; the tool keeps no copy of it.
+    bundle->SetWorkingCopy(true);
+    if (!saved) {
         std::fprintf(stderr, "bundle-pack: writing %s failed\n", output.c_str());
         return 1;
     }
