@@ -143,13 +143,14 @@ void CStdFolderCopy::DeleteFolder(std::string& folder) {
     std::vector<plat::fs::DirEntry> entries;
     plat::fs::listDirectory(folder, "*.*", entries);
     for (const auto& entry : entries) {
-        if (entry.status.isDirectory) {
+        // A linked folder is removed as a link: what it points to is not ours.
+        if (entry.status.isDirectory && !entry.status.isLink) {
             if (ExcludeFolder(entry.name.c_str())) continue;
             std::string sub = folder + entry.name + separatorOf(folder);
             DeleteFolder(sub);
         } else {
             const std::string path = folder + entry.name;
-            SetFileNormal(path.c_str());
+            if (!entry.status.isLink) SetFileNormal(path.c_str());
             plat::fs::removeFile(path);
         }
     }

@@ -163,7 +163,7 @@ bool XDirectory::RemoveContents(bool recurse) {
     bool ok = true;
     for (const auto& entry : entries) {
         const std::string path = joinPath(m_path, entry.name);
-        if (!entry.status.isDirectory) {
+        if (!entry.status.isDirectory || entry.status.isLink) {
             if (const int err = plat::fs::removeFile(path)) {
                 ReportFileError(err, path.c_str());
                 plat::fs::setReadOnly(path, false);

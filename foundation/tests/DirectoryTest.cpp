@@ -109,6 +109,22 @@ TEST_F(DirectoryTest, RemoveRefusesFolderWithContentsUnlessAsked) {
     EXPECT_STREQ(XErrGetErrorName(), "XERR_FILEBADPATH");
 }
 
+TEST_F(DirectoryTest, RemoveTakesLinksButNeverWhatTheyPointTo) {
+    const stdfs::path outside = dir / "outside";
+    testsupport::writeFile(outside / "precious.txt", "keep");
+    const stdfs::path target = dir / "work";
+    testsupport::writeFile(target / "own.txt", "x");
+    stdfs::create_directory_symlink(outside, target / "folder-link");
+    stdfs::create_symlink(outside / "precious.txt", target / "file-link");
+    stdfs::create_symlink(dir / "gone", target / "dangling-link");
+
+    XDirectory folder;
+    ASSERT_TRUE(folder.Open(target.string().c_str(), 0));
+    EXPECT_TRUE(folder.Remove(true));
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(target)));
+    EXPECT_EQ(testsupport::readFile(outside / "precious.txt"), "keep");
+}
+
 TEST_F(DirectoryTest, CurrentDirectoryIsNotRemoved) {
     const stdfs::path current = dir / "cwd";
     stdfs::create_directories(current);
@@ -307,6 +323,18 @@ TEST_F(DirectoryTest, DeleteFolderRemovesTheTree) {
     std::string folder = (dir / "tree").string() + "/";
     copy.DeleteFolder(folder);
     EXPECT_FALSE(stdfs::exists(dir / "tree"));
+
+    // Links inside go as links: the folder and the read-only file they point to stay as they were.
+    testsupport::writeFile(dir / "outside" / "ro.txt", "keep");
+    makeReadOnly(dir / "outside" / "ro.txt");
+    testsupport::writeFile(dir / "tree" / "own.txt", "x");
+    stdfs::create_directory_symlink(dir / "outside", dir / "tree" / "folder-link");
+    stdfs::create_symlink(dir / "outside" / "ro.txt", dir / "tree" / "file-link");
+    copy.DeleteFolder(folder);
+    EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(dir / "tree")));
+    EXPECT_EQ(testsupport::readFile(dir / "outside" / "ro.txt"), "keep");
+    EXPECT_EQ(stdfs::status(dir / "outside" / "ro.txt").permissions() & stdfs::perms::owner_write,
+              stdfs::perms::none);
 }
 
 TEST_F(DirectoryTest, FileListCollectsMatchingNonEmptyFiles) {

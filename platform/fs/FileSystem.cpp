@@ -232,7 +232,12 @@ int listDirectory(const std::string& folder, const std::string& pattern, std::ve
         DirEntry entry;
         entry.name = fromHost(hostName);
         if (!matchesPattern(entry.name, pattern)) continue;
-        if (hostStatus(prefix + hostName, entry.status) != 0) continue;  // vanished meanwhile
+        // A link is listed as such, also when its target is gone, so that removing a folder
+        // removes the link and never what it points to.
+        struct stat linkStat;
+        const bool isLink = ::lstat((prefix + hostName).c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode);
+        if (hostStatus(prefix + hostName, entry.status) != 0 && !isLink) continue;  // vanished meanwhile
+        entry.status.isLink = isLink;
         entries.push_back(std::move(entry));
     }
     out = std::move(entries);

@@ -24,6 +24,7 @@ struct Status {
     bool isDirectory = false;
     bool readOnly = false;  // no write permission for the owner
     bool hidden = false;    // the name begins with '.'
+    bool isLink = false;    // listDirectory only: the entry is a symbolic link (the rest describes its target)
 };
 
 int status(const std::string& name, Status& out);
