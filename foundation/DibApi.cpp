@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
@@ -452,6 +453,17 @@ HDIB DibFromBitmap(const DibCanvas* bitmap, std::uint32_t compression, int bitCo
         EncodeRow(source, bitmap->width, bitCount, *palette, paletteCount, bits + std::size_t(y) * rowBytes);
     }
     return dib;
+}
+
+bool DibToCanvas(const HDIB& dib, DibCanvas& out) {
+    if (!dib) return false;
+    DibInfoHeader header;
+    std::vector<std::uint32_t> pixels = DecodePixels(*dib, header);
+    if (pixels.empty()) return false;
+    out.width = header.width;
+    out.height = std::abs(header.height);
+    out.pixels = std::move(pixels);
+    return true;
 }
 
 bool DrawDIBToRect(DibCanvas& target, const DibRect& destination, const HDIB& dib, const DibRect& source,

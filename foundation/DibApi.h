@@ -90,6 +90,11 @@ struct DibRect {
     int Height() const { return bottom - top; }
 };
 
+// The DIB's pixels as a canvas of its own size (0x00RRGGBB, top row first), for drawing it
+// elsewhere. False, with the canvas left as it was, when the DIB cannot be decoded
+// (compressed or a broken block).
+bool DibToCanvas(const HDIB& dib, DibCanvas& out);
+
 // Colours 0x00RRGGBB of a logical palette.
 using DibPalette = std::vector<std::uint32_t>;
 // The 20 reserved colours of the default palette.

@@ -52,6 +52,24 @@ Rect fromQRect(const QRect& r) {
     return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+QRectF toQRectF(const Rect& r) {
+    return QRectF(r.left, r.top, r.width(), r.height());
+}
+
+QPainter::CompositionMode toCompositionMode(RasterOp op) {
+    switch (op) {
+        case RasterOp::Or:
+            return QPainter::RasterOp_SourceOrDestination;
+        case RasterOp::And:
+            return QPainter::RasterOp_SourceAndDestination;
+        case RasterOp::Xor:
+            return QPainter::RasterOp_SourceXorDestination;
+        case RasterOp::Copy:
+            break;
+    }
+    return QPainter::CompositionMode_Source;
+}
+
 int toQtTextFlags(unsigned format) {
     int flags = 0;
     if (format & dt::kCenter) {
@@ -236,6 +254,19 @@ void DC::drawImage(int x, int y, const Image& image) {
 
 void DC::drawImage(const Rect& dest, const Image& image) {
     if (!image.isNull()) m_impl->painter->drawImage(toQRect(dest), image.impl().image);
+}
+
+void DC::stretchImage(const Rect& dest, const Image& image, const Rect& source, RasterOp op) {
+    if (image.isNull() || dest.isEmpty() || source.isEmpty()) return;
+    QPainter& painter = *m_impl->painter;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setCompositionMode(toCompositionMode(op));
+    // An opaque copy, so that the raster operations see colours and not premultiplied values.
+    const QImage& picture = image.impl().image;
+    const QImage opaque = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
+    painter.drawImage(toQRectF(dest), opaque, toQRectF(source));
+    painter.restore();
 }
 
 void DC::setClipRect(const Rect& rect) {

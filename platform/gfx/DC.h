@@ -28,6 +28,9 @@ constexpr unsigned kEndEllipsis = 0x8000;
 
 enum class BkMode { Transparent = 1, Opaque = 2 };
 
+// How DC::stretchImage combines the picture's colours with the target's, bit by bit.
+enum class RasterOp { Copy, Or, And, Xor };
+
 // What the system calls text metrics, in device pixels.
 struct TextMetrics {
     int height = 0;  // ascent + descent
@@ -75,6 +78,10 @@ public:
     void lineTo(int x, int y);
     void drawImage(int x, int y, const Image& image);  // blends by the picture's alpha
     void drawImage(const Rect& dest, const Image& image);
+    // Stretches the source rectangle of the picture into the destination, each target pixel
+    // taking the picture pixel it falls on (no smoothing), combined by the raster operation.
+    // The picture's alpha is ignored. Parts of the source outside the picture draw nothing.
+    void stretchImage(const Rect& dest, const Image& image, const Rect& source, RasterOp op = RasterOp::Copy);
 
     // Clipping: the clip is a rectangle or none; clipBox() is the visible part of the target.
     void setClipRect(const Rect& rect);

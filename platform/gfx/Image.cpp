@@ -1,6 +1,7 @@
 #include "platform/gfx/Image.h"
 
 #include <QBuffer>
+#include <utility>
 
 #include "platform/gfx/QtBridge.h"
 
@@ -28,6 +29,23 @@ Image Image::fromData(const std::string& bytes) {
     if (loaded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) {
         result.m_impl->image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
+    return result;
+}
+
+Image Image::fromRgb32(int width, int height, std::span<const std::uint32_t> pixels) {
+    Image result;
+    if (width <= 0 || height <= 0 ||
+        pixels.size() / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
+        return result;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return result;  // too large to allocate
+    // Opaque pixels are the same premultiplied or not, so each row is the source with full alpha.
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* source = pixels.data() + static_cast<std::size_t>(y) * width;
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | source[x];
+    }
+    result.m_impl->image = std::move(image);
     return result;
 }
 

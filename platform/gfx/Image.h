@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ public:
 
     // A PNG, BMP, JPEG or other picture from bytes; a null image when they cannot be read.
     static Image fromData(const std::string& bytes);
+    // An opaque picture from device-independent pixels 0x00RRGGBB (note: not the Color layout),
+    // row by row from the top; the high byte is ignored. A null image when a size is not
+    // positive or the pixels do not cover width x height.
+    static Image fromRgb32(int width, int height, std::span<const std::uint32_t> pixels);
 
     bool isNull() const;
     int width() const;
