@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "devkit/VXLogger.h"
@@ -467,8 +468,38 @@ bool CAuxDataReader::LoadItem(std::vector<std::uint8_t>& item) {
            m_file.ReadAt(start, item.data(), static_cast<std::uint32_t>(item.size())) == item.size();
 }
 
+// A damaged item can declare sizes, or hold coded blobs, that expand past the memory there
+// is: the reading then fails like any other malformed item instead of throwing to the caller.
 long CAuxDataReader::ReadAuxDataThroughPtxVersion11(CTXAuxData& aux, std::uint16_t& mark,
                                                     std::uint32_t& version) {
+    try {
+        return ReadThroughVersion11(aux, mark, version);
+    } catch (const std::exception& e) {
+        VXLogPPErrorF("Error reading auxdata: %s", e.what());
+        return -1;
+    }
+}
+
+int CAuxDataReader::ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options,
+                                std::uint32_t* version) {
+    try {
+        return ReadWhole(aux, mark, options, version);
+    } catch (const std::exception& e) {
+        VXLogPPErrorF("Error reading auxdata: %s", e.what());
+        return 0;
+    }
+}
+
+int CAuxDataReader::ReadHeader(CTXAuxData& aux) {
+    try {
+        return ReadUpToGuid(aux);
+    } catch (const std::exception& e) {
+        VXLogPPErrorF("Error reading auxdata: %s", e.what());
+        return 0;
+    }
+}
+
+long CAuxDataReader::ReadThroughVersion11(CTXAuxData& aux, std::uint16_t& mark, std::uint32_t& version) {
     std::vector<std::uint8_t> item;
     if (m_file.GetAuxOffset() == 0 || !LoadItem(item)) return -1;
     CAuxReadCursor in(item.data(), item.size());
@@ -482,8 +513,8 @@ long CAuxDataReader::ReadAuxDataThroughPtxVersion11(CTXAuxData& aux, std::uint16
     return static_cast<long>(in.Position());
 }
 
-int CAuxDataReader::ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options,
-                                std::uint32_t* version) {
+int CAuxDataReader::ReadWhole(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options,
+                              std::uint32_t* version) {
     if (m_file.GetAuxOffset() == 0) {
         VXLogPPDebugF(
             "Transcript File (%s): auxdata offset = 0. Not an error condition when importing ASCII "
@@ -503,7 +534,13 @@ int CAuxDataReader::ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAux
         return 0;
     }
     if (version) *version = streamVersion;
-    const bool ok = parser.ThroughVersion11(mark) && parser.Rest(m_themes, options);
+    bool ok = false;
+    try {
+        ok = parser.ThroughVersion11(mark) && parser.Rest(m_themes, options);
+    } catch (...) {
+        parser.ReleaseThemeCopy(m_themes);  // the temporary theme copy never outlives the reading
+        throw;
+    }
     parser.ReleaseThemeCopy(m_themes);
     if (!ok) {
         VXLogPPError(KVO_LOG_LOCATION("Error reading auxdata").c_str());
@@ -516,7 +553,7 @@ int CAuxDataReader::ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAux
     return 1;
 }
 
-int CAuxDataReader::ReadHeader(CTXAuxData& aux) {
+int CAuxDataReader::ReadUpToGuid(CTXAuxData& aux) {
     std::vector<std::uint8_t> item;
     if (m_file.GetAuxOffset() == 0 || !LoadItem(item)) return 0;
     CAuxReadCursor in(item.data(), item.size());

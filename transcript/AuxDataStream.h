@@ -33,6 +33,10 @@ public:
     int ReadHeader(CTXAuxData& aux);
 
 private:
+    long ReadThroughVersion11(CTXAuxData& aux, std::uint16_t& mark, std::uint32_t& version);
+    int ReadWhole(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options,
+                  std::uint32_t* version);
+    int ReadUpToGuid(CTXAuxData& aux);
     bool LoadItem(std::vector<std::uint8_t>& item);
 
     CTXFile& m_file;
