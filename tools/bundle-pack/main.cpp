@@ -1,8 +1,18 @@
 // bundle-pack: packs transcripts into a sample bundle package, or checks that a package opens.
-//   bundle-pack <output.ptz> <transcript.ptx>...   a bundle of the transcripts, three invented
+//   bundle-pack <output.ptz> <transcript.ptx>...   a bundle of the transcripts, four invented
 //                                                  exhibits and links from each transcript
-//   bundle-pack --check <package.ptz>              opens it as the viewer does and lists it
+//   bundle-pack --check <package.ptz> [count]      opens it as the viewer does and lists it;
+//                                                  with a count, the bundle must hold that many
+//                                                  transcripts
+// A transcript "<name>.ptx" takes its title, kind and links from "<name>.links" beside it when
+// there is one (make-sample writes them): tab-separated lines "Title <text>", "Kind <kind>" and
+// "Link <exhibit name> <page> <first line> <last line>". Without it the title is the file name
+// and the transcript gets one link to Ex 1.
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +34,71 @@ struct SampleExhibit {
 };
 
 constexpr SampleExhibit kExhibits[] = {
-    {"Ex 1", "Incident report of 14 March"},
-    {"Ex 2", "Drain maintenance log"},
-    {"Ex 10", "Photograph of loading bay 3"},
+    {"Ex 1", "Incident report of 9 February"},
+    {"Ex 2", "Drain maintenance log, bay four"},
+    {"Ex 10", "Photograph of loading bay four"},
+    {"Ex 12", "Report of Dr. Ysolde Marrack Penhallow"},
 };
+
+struct LinkSpec {
+    std::string exhibit;
+    unsigned page = 0, firstLine = 0, lastLine = 0;
+};
+
+struct TranscriptSpec {
+    std::string title;
+    std::string kind = "fact witness";
+    std::vector<LinkSpec> links;
+};
+
+bool toUnsigned(const std::string& text, unsigned& value) {
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || number > 65535) return false;
+    value = static_cast<unsigned>(number);
+    return true;
+}
+
+// The title, kind and links of a transcript, from "<name>.links" beside "<name>.ptx"; nothing
+// when that file has a line it does not understand.
+std::optional<TranscriptSpec> readTranscriptSpec(const std::string& ptx) {
+    TranscriptSpec spec;
+    const std::size_t slash = ptx.find_last_of('/');
+    const std::size_t dot = ptx.rfind('.');
+    const std::string base =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? ptx.substr(0, dot) : ptx;
+    spec.title = slash == std::string::npos ? base : base.substr(slash + 1);
+    std::ifstream in(base + ".links");
+    if (!in) {
+        spec.links.push_back({"Ex 1", 1, 3, 5});
+        return spec;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        for (std::size_t at = 0;;) {
+            const std::size_t tab = line.find('\t', at);
+            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        LinkSpec link;
+        if (line.empty()) continue;
+        if (fields.size() == 2 && fields[0] == "Title") {
+            spec.title = fields[1];
+        } else if (fields.size() == 2 && fields[0] == "Kind") {
+            spec.kind = fields[1];
+        } else if (fields.size() == 5 && fields[0] == "Link" && toUnsigned(fields[2], link.page) &&
+                   toUnsigned(fields[3], link.firstLine) && toUnsigned(fields[4], link.lastLine)) {
+            link.exhibit = fields[1];
+            spec.links.push_back(link);
+        } else {
+            std::fprintf(stderr, "bundle-pack: %s.links: cannot read \"%s\"\n", base.c_str(), line.c_str());
+            return std::nullopt;
+        }
+    }
+    return spec;
+}
 
 // A placeholder portable exhibit: a zip holding the exhibit's text as "RTF.rtf".
 bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit) {
@@ -58,14 +129,13 @@ void appendLink(XmlDocumentPtr& document, XmlNodePtr transcript, const std::stri
                         static_cast<std::int32_t>(end.GetValue()));
 }
 
-bool addTranscript(CBundleManager& manager, const std::string& source, int number, std::string& guid) {
+bool addTranscript(CBundleManager& manager, const std::string& source, const TranscriptSpec& spec,
+                   std::string& guid) {
     CPubBundle* bundle = manager.GetCurrentBundle();
     CPubBundleTranscript transcript;
     transcript.m_nPID = 0;
-    transcript.m_strKind = "fact witness";
-    transcript.SetTitle(number == 1
-                            ? "Deposition of Marisol Adaire Quenby"
-                            : "Deposition of Marisol Adaire Quenby (copy " + std::to_string(number) + ")");
+    transcript.m_strKind = spec.kind;
+    transcript.SetTitle(spec.title);
     transcript.m_strLocatorType = "Relative";
     guid = transcript.m_strGUID = NewGuidString();
     transcript.m_strLocatorPath = ".\\Transcripts\\" + guid + ".ptx";
@@ -82,18 +152,18 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
     if (manager.GetCurrentBundleFolder().empty()) return 1;
     CPubBundle* bundle = manager.GetCurrentBundle();
     CPubBundleCaseDescriptor descriptor;
-    descriptor.m_strPlaintiff = "Ilse Vesey";
+    descriptor.m_strPlaintiff = "Harlan Vesey";
     descriptor.m_strDefendant = "Coldmere Freight Ltd.";
     descriptor.m_strCaption = "Vesey v. Coldmere Freight Ltd.";
     descriptor.m_strNumber = "CV-2023-0417";
     descriptor.m_strType = "Civil";
     bundle->SetCaseDescriptor(descriptor);
     CPubBundleClient client;
-    client.m_strName = "Harrow & Lisle LLP";
-    client.m_strReference = "HL-5521";
+    client.m_strName = "Tregarthen & Moyle";
+    client.m_strReference = "TM-5521";
     bundle->SetClient(client);
 
-    std::vector<std::string> exhibitIds;
+    std::map<std::string, std::string> exhibitIds;  // exhibit name -> GUID
     for (const SampleExhibit& sample : kExhibits) {
         CPubBundleExhibit exhibit;
         exhibit.m_strExhibitName = sample.name;
@@ -107,22 +177,28 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
         if (!writeExhibitFile(manager.GetExhibitsFolder() + exhibit.m_strGUID + ".pex", sample) ||
             !bundle->AddExhibit(exhibit, false))
             return 1;
-        exhibitIds.push_back(exhibit.m_strGUID);
+        exhibitIds[sample.name] = exhibit.m_strGUID;
     }
 
-    for (std::size_t i = 0; i < transcripts.size(); ++i) {
+    for (const std::string& path : transcripts) {
+        const std::optional<TranscriptSpec> spec = readTranscriptSpec(path);
         std::string guid;
-        if (!addTranscript(manager, transcripts[i], static_cast<int>(i + 1), guid)) return 1;
+        if (!spec || !addTranscript(manager, path, *spec, guid)) return 1;
         CTranscriptLinkList list;
         const CContentId id(CContentId::kindTranscript, guid);
         if (!manager.LoadTranscriptLinkList(id, list, true)) return 1;
         const std::unique_ptr<CTranscriptLinks> links = list.GetTranscriptLinks(guid);
         if (!links) return 1;
         XmlDocumentPtr& document = *list.GetDocument();
-        appendLink(document, links->GetTranscriptElement(), exhibitIds[0], 1, 3, 5);
-        if (i == 0) {
-            appendLink(document, links->GetTranscriptElement(), exhibitIds[1], 2, 4, 6);
-            appendLink(document, links->GetTranscriptElement(), exhibitIds[2], 2, 10, 12);
+        for (const LinkSpec& link : spec->links) {
+            const auto exhibit = exhibitIds.find(link.exhibit);
+            if (exhibit == exhibitIds.end()) {
+                std::fprintf(stderr, "bundle-pack: %s links to %s, which the bundle does not have\n",
+                             path.c_str(), link.exhibit.c_str());
+                return 1;
+            }
+            appendLink(document, links->GetTranscriptElement(), exhibit->second, link.page, link.firstLine,
+                       link.lastLine);
         }
         if (!list.Save()) return 1;
     }
@@ -138,7 +214,7 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
     return 0;
 }
 
-int check(const std::string& package) {
+int check(const std::string& package, int expectedTranscripts) {
     CBundleManager& manager = *GetBundleManager();
     if (!manager.LoadBundle(package)) {
         std::fprintf(stderr, "bundle-pack: %s does not open\n", package.c_str());
@@ -159,6 +235,11 @@ int check(const std::string& package) {
     }
     std::printf("%d transcripts, %d exhibits\n", bundle->GetTranscriptCount(),
                 bundle->GetPortableExhibitCount());
+    if (expectedTranscripts >= 0 && bundle->GetTranscriptCount() != expectedTranscripts) {
+        std::fprintf(stderr, "bundle-pack: %d transcripts listed, %d expected\n",
+                     bundle->GetTranscriptCount(), expectedTranscripts);
+        return 1;
+    }
     return bundle->GetTranscriptCount() > 0 && linked > 0 ? 0 : 1;
 }
 
@@ -168,12 +249,16 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: bundle-pack <output.ptz> <transcript.ptx>...\n       bundle-pack --check "
-                     "<package.ptz>\n");
+                     "<package.ptz> [count]\n");
         return 2;
     }
     const std::string first = argv[1];
-    const int result =
-        first == "--check" ? check(argv[2]) : pack(first, std::vector<std::string>(argv + 2, argv + argc));
+    if (first == "--check" && argc > 4) {
+        std::fprintf(stderr, "usage: bundle-pack --check <package.ptz> [count]\n");
+        return 2;
+    }
+    const int result = first == "--check" ? check(argv[2], argc == 4 ? std::atoi(argv[3]) : -1)
+                                          : pack(first, std::vector<std::string>(argv + 2, argv + argc));
     CBundleManager::DestroyInstance();
     CThemeManager::DestroyThemeMgr(false);
     return result;

@@ -1,22 +1,51 @@
 #pragma once
 #include <string>
+#include <vector>
 
 class CThemeManager;
 
 namespace sample {
 
-// The invented deposition the sample maker writes (names and case are fictitious).
+// The invented depositions of the sample case, Vesey v. Coldmere Freight Ltd. (names, places,
+// firms and the case are fictitious): 0 the plaintiff, 1 the defendant's night dispatcher,
+// 2 the plaintiff's expert witness.
+constexpr int kDepositionCount = 3;
+
 struct SampleOptions {
     // Empty: a plain transcript; otherwise the transcript is enciphered with it (stored
     // upper-cased).
     std::string password;
+    // Which deposition to write (0 to kDepositionCount - 1).
+    int deposition = 0;
 };
 
-// Writes the sample deposition transcript, with its aux data, to `path`. The body is built in
-// a temporary file next to it. False when a step fails (the log says which).
+// A transcript line that mentions an exhibit, for a link from the transcript to the exhibit.
+struct SampleLink {
+    std::string exhibit;  // exhibit name in the bundle, e.g. "Ex 10"
+    unsigned page = 0;    // page number as printed (pages are numbered from 1)
+    unsigned firstLine = 0;
+    unsigned lastLine = 0;
+};
+
+// What the bundle needs to know about one deposition.
+struct SampleDeposition {
+    std::string fileStem;  // e.g. "Quenby-Deposition"
+    std::string title;     // e.g. "Deposition of Marisol Adaire Quenby"
+    std::string witness;
+    std::string kind;  // bundle transcript kind: "fact witness" or "expert witness"
+    int pageCount = 0;
+    std::vector<SampleLink> links;
+};
+
+// Description of deposition `index` (0 to kDepositionCount - 1).
+SampleDeposition DescribeDeposition(int index);
+
+// Writes the chosen sample deposition transcript, with its aux data, to `path`. The body is
+// built in a temporary file next to it. False when a step fails (the log says which) or the
+// deposition number is out of range.
 bool WriteSampleTranscript(const std::string& path, const SampleOptions& options, CThemeManager& themes);
 
-// Number of pages the sample has.
-int SamplePageCount();
+// Number of pages the given deposition has.
+int SamplePageCount(int deposition = 0);
 
 }  // namespace sample

@@ -1,10 +1,32 @@
-// make-sample: writes the sample deposition transcript, plain and password-protected, into a
-// folder. Usage: make-sample <folder> [password]
+// make-sample: writes the three sample depositions into a folder: the plaintiff's and the
+// dispatcher's plain, the expert's protected with the password (default "sample").
+// Usage: make-sample <folder> [password]
+//
+// Beside each "<name>.ptx" it writes "<name>.links", which bundle-pack reads: tab-separated
+// lines "Title", "Kind" and, for each line that mentions an exhibit,
+// "Link <exhibit name> <page> <first line> <last line>".
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "printstyles/ThemeManager.h"
 #include "tools/make-sample/SampleTranscript.h"
+
+namespace {
+
+constexpr int kProtectedDeposition = 2;
+
+bool writeLinkFile(const std::string& path, const sample::SampleDeposition& deposition) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "Title\t" << deposition.title << "\nKind\t" << deposition.kind << "\n";
+    for (const sample::SampleLink& link : deposition.links)
+        out << "Link\t" << link.exhibit << '\t' << link.page << '\t' << link.firstLine << '\t'
+            << link.lastLine << "\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
@@ -12,21 +34,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
+    const std::string password = argc == 3 ? argv[2] : "sample";
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
     if (!themes) return 1;
 
-    sample::SampleOptions plain;
-    sample::SampleOptions locked;
-    locked.password = argc == 3 ? argv[2] : "sample";
-    const std::string plainPath = folder + "/Quenby-Deposition.ptx";
-    const std::string lockedPath = folder + "/Quenby-Deposition-Protected.ptx";
-    const bool ok = sample::WriteSampleTranscript(plainPath, plain, *themes) &&
-                    sample::WriteSampleTranscript(lockedPath, locked, *themes);
+    bool ok = true;
+    std::string written;
+    for (int i = 0; ok && i < sample::kDepositionCount; ++i) {
+        const sample::SampleDeposition deposition = sample::DescribeDeposition(i);
+        sample::SampleOptions options;
+        options.deposition = i;
+        if (i == kProtectedDeposition) options.password = password;
+        const std::string base = folder + "/" + deposition.fileStem;
+        ok = sample::WriteSampleTranscript(base + ".ptx", options, *themes) &&
+             writeLinkFile(base + ".links", deposition);
+        written += base + ".ptx\n";
+    }
     CThemeManager::DestroyThemeMgr(false);
     if (!ok) {
         std::fprintf(stderr, "make-sample: writing the sample transcripts into %s failed\n", folder.c_str());
         return 1;
     }
-    std::printf("%s\n%s\n", plainPath.c_str(), lockedPath.c_str());
+    std::fputs(written.c_str(), stdout);
     return 0;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "printstyles/ThemeManager.h"
 #include "tools/make-sample/SampleTranscript.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -32,12 +35,12 @@ TEST(SampleTranscript, PlainAndProtectedSamplesOpenWithTheirPagesAndAuxData) {
         std::string line;
         int start = 0;
         ASSERT_TRUE(file.GetLineText(2, 3, line, 200, 0, start));
-        EXPECT_EQ(line, "Q. Good morning. Would you state your full name for the record?");
+        EXPECT_EQ(line, "Q. Please state your name for the record.");
 
         CTXAuxData aux;
         std::uint16_t mark = 0;
         ASSERT_EQ(CAuxDataReader(file, themes).ReadAuxData(aux, mark, {}), 1);
-        EXPECT_EQ(aux.m_strWitness, "Marisol Adaire Quenby");
+        EXPECT_EQ(aux.m_strWitness, "Harlan Vesey");
         EXPECT_EQ(aux.m_strCaseNumber, "CV-2023-0417");
         EXPECT_EQ(aux.m_nPageCount, sample::SamplePageCount());
         EXPECT_TRUE(aux.m_coverPageRTF.IsPresent());
@@ -45,6 +48,60 @@ TEST(SampleTranscript, PlainAndProtectedSamplesOpenWithTheirPagesAndAuxData) {
         aux.InstantiateFieldsInto(shown, nullptr);
         EXPECT_NE(shown.m_coverPageRTF.text.find("Vesey v. Coldmere Freight Ltd."), std::string::npos);
     }
+    CThemeManager::DestroyThemeMgr(false);
+}
+
+// The three depositions differ in witness, reporter and length, and every link the bundle
+// makes points at a line that really mentions its exhibit.
+TEST(SampleTranscript, EachDepositionHasItsOwnWitnessAndLinksLandOnExhibitMentions) {
+    CThemeManager& themes = *CThemeManager::GetThemeMgr(0);
+    const auto folder = testsupport::makeTempDir("depositions");
+    std::set<std::string> witnesses, reporters, exhibits;
+    std::set<int> pageCounts;
+    for (int i = 0; i < sample::kDepositionCount; ++i) {
+        const sample::SampleDeposition deposition = sample::DescribeDeposition(i);
+        SCOPED_TRACE(deposition.fileStem);
+        const std::string path = (folder / (deposition.fileStem + ".ptx")).string();
+        sample::SampleOptions options;
+        options.deposition = i;
+        ASSERT_TRUE(sample::WriteSampleTranscript(path, options, themes));
+
+        CTXFile file(256);
+        ASSERT_TRUE(file.Open(path.c_str(), nullptr));
+        EXPECT_EQ(file.GetPageCount(), deposition.pageCount);
+        EXPECT_GE(deposition.pageCount, 4);
+        EXPECT_LE(deposition.pageCount, 10);
+        pageCounts.insert(deposition.pageCount);
+
+        CTXAuxData aux;
+        std::uint16_t mark = 0;
+        ASSERT_EQ(CAuxDataReader(file, themes).ReadAuxData(aux, mark, {}), 1);
+        EXPECT_EQ(aux.m_strWitness, deposition.witness);
+        EXPECT_EQ(aux.m_strCaseName, "Vesey v. Coldmere Freight Ltd.");
+        witnesses.insert(aux.m_strWitness);
+        reporters.insert(aux.m_strReporter);
+
+        ASSERT_FALSE(deposition.links.empty());
+        for (const sample::SampleLink& link : deposition.links) {
+            ASSERT_GE(link.page, 1u);
+            std::string line;
+            int start = 0;
+            ASSERT_TRUE(
+                file.GetLineText(link.page - 1, static_cast<int>(link.firstLine), line, 200, 0, start));
+            EXPECT_NE(line.find("Exhibit " + link.exhibit.substr(3)), std::string::npos) << line;
+            EXPECT_EQ(link.lastLine, link.firstLine);
+            exhibits.insert(link.exhibit);
+        }
+    }
+    EXPECT_EQ(witnesses.size(), 3u);
+    EXPECT_EQ(reporters.size(), 3u);
+    EXPECT_EQ(pageCounts.size(), 3u);
+    EXPECT_EQ(exhibits, (std::set<std::string>{"Ex 1", "Ex 10", "Ex 12", "Ex 2"}));
+
+    sample::SampleOptions outOfRange;
+    outOfRange.deposition = sample::kDepositionCount;
+    EXPECT_FALSE(sample::WriteSampleTranscript((folder / "none.ptx").string(), outOfRange, themes));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.ptx"));
     CThemeManager::DestroyThemeMgr(false);
 }
 
