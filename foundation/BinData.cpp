@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/fs/File.h"
@@ -228,8 +229,10 @@ bool CBinData::ExtractBetween(CBinData& out, const char* startMarker, const char
     const char* from = start + std::strlen(startMarker);
     if (end < from) return false;
     const int length = static_cast<int>(end - from);
+    // Copied out first: `out` may be this buffer, whose memory SetLength can move.
+    const std::string between(from, static_cast<std::size_t>(length));
     if (!out.SetLength(length + 1)) return false;
-    if (length > 0) std::memcpy(out.m_pData, from, static_cast<std::size_t>(length));
+    if (length > 0) std::memcpy(out.m_pData, between.data(), between.size());
     out.m_pData[length] = 0;
     return true;
 }

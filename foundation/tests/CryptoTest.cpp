@@ -227,6 +227,12 @@ TEST(BinData, ExtractBetweenNeedsEndMarkerAfterStartMarker) {
     ASSERT_TRUE(data.ExtractBetween(out, "<Sign>", "</Sign>"));
     EXPECT_EQ(bufferText(out), std::string("ABC\0", 4));
 
+    // Into the buffer itself.
+    CBinData self;
+    self.SetString(("<Sign>" + std::string(300, 'x') + "</Sign>").c_str());
+    ASSERT_TRUE(self.ExtractBetween(self, "<Sign>", "</Sign>"));
+    EXPECT_EQ(bufferText(self), std::string(300, 'x') + std::string(1, '\0'));
+
     CBinData reversed;
     reversed.SetString("</Sign> then <Sign>ABC");
     EXPECT_FALSE(reversed.ExtractBetween(out, "<Sign>", "</Sign>"));

@@ -57,7 +57,12 @@ void reapInBackground(int pid) {
 Process::Process(Process&& other) noexcept
     : m_pid(std::exchange(other.m_pid, 0)), m_ended(other.m_ended), m_exitCode(other.m_exitCode) {}
 
+Process::~Process() {
+    detach();
+}
+
 Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) detach();
     m_pid = std::exchange(other.m_pid, 0);
     m_ended = other.m_ended;
     m_exitCode = other.m_exitCode;

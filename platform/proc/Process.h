@@ -12,11 +12,12 @@ inline constexpr std::uint32_t kStillActive = 259;
 
 enum class State { Running, Exited, Failed };
 
-// One started child. The destructor neither stops the child nor waits for it.
+// One started child. The destructor neither stops the child nor waits for it; a child still
+// running then is reaped in the background when it ends (see detach).
 class Process {
 public:
     Process() = default;
-    ~Process() = default;
+    ~Process();
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     Process(const Process&) = delete;

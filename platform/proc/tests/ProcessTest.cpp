@@ -74,3 +74,20 @@ TEST(Process, SplitsWindowsCommandLines) {
     };
     for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.text), c.expected) << c.text;
 }
+
+// A child whose Process object is dropped while it runs is reaped when it ends: no zombie stays.
+TEST(Process, DroppedChildLeavesNoZombie) {
+    int pid = 0;
+    {
+        Process child;
+        ASSERT_EQ(Process::start("/bin/sh", {"-c", "sleep 0.2"}, child), 0u);
+        pid = child.pid();
+    }
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gone = testsupport::readFile(stat).empty();
+    }
+    EXPECT_TRUE(gone) << "child " << pid << " still listed: " << testsupport::readFile(stat);
+}
