@@ -42,6 +42,27 @@ std::string fileIdentity(const std::string& name) {
     return identity;
 }
 
+// Logs a refused entry. The name comes from the file: it is passed as text, never as a
+// format, and control characters and quotes are written as \xNN so that it stays on its
+// own line and cannot pose as another entry.
+void logRefusedName(const std::string& name, const char* reason) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string line = "GetZipFileTemp refused entry \"";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"') {
+            line += "\\x";
+            line += digits[byte >> 4];
+            line += digits[byte & 0xF];
+        } else {
+            line += c;
+        }
+    }
+    line += "\": ";
+    line += reason;
+    VXLogPPWarn(line.c_str());
+}
+
 // Copies the open entry into the file; false when anything fails or the data is damaged.
 bool copyEntry(ZlibEngineEx& engine, ZipArchive* archive, plat::fs::File& file, std::vector<char>& buffer) {
     for (;;) {
@@ -77,13 +98,24 @@ bool CZipTempDir::GetZipFileTemp(int index, std::string& outPath) {
     VXLogPPDebugF("GetZipFileTemp BlockSize: %u", blockSize);
     if (!m_pEngine || !m_pArchive) return false;
     const char* storedName = m_pEngine->GetEntryName(m_pArchive, index);
+    if (!storedName) return false;
     std::vector<std::string> parts;
-    if (!storedName || !safeNameParts(storedName, parts)) return false;
+    if (!safeNameParts(storedName, parts)) {
+        logRefusedName(storedName, "not a file name inside the extraction folder");
+        return false;
+    }
     // Two entries that would land on one file make the archive ambiguous.
-    const std::string identity = fileIdentity(storedName);
-    for (int other = 0; other < m_pEngine->GetEntryCount(m_pArchive); ++other) {
-        if (other != index && fileIdentity(m_pEngine->GetEntryName(m_pArchive, other)) == identity)
-            return false;
+    if (!m_bIdentitiesKnown) {
+        std::set<std::string> seen;
+        for (int other = 0; other < m_pEngine->GetEntryCount(m_pArchive); ++other) {
+            std::string identity = fileIdentity(m_pEngine->GetEntryName(m_pArchive, other));
+            if (!seen.insert(identity).second) m_sharedIdentities.insert(std::move(identity));
+        }
+        m_bIdentitiesKnown = true;
+    }
+    if (m_sharedIdentities.count(fileIdentity(storedName))) {
+        logRefusedName(storedName, "another entry has the same name in a different letter case");
+        return false;
     }
     const std::string folder = GetTempDir();
     if (folder.empty()) return false;

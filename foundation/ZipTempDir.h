@@ -22,8 +22,8 @@ public:
     // Extracts the entry below the folder under its stored name (making its subfolders) and
     // gives the file's path. Refused: names that could leave the folder (a ".." part, a root,
     // a drive, ':', an empty part), names that equal another entry's without regard to case,
-    // and entries whose CRC-32 or size do not match. An entry this object already extracted
-    // is not extracted again.
+    // and entries whose CRC-32 or size do not match. A refused name is logged as a warning.
+    // An entry this object already extracted is not extracted again.
     bool GetZipFileTemp(int index, std::string& outPath);
 
 private:
@@ -32,6 +32,10 @@ private:
     std::unique_ptr<CTempFolder> m_pFolder;
     std::string m_strTempDir;
     std::set<int> m_extracted;
+    // File identities (case-folded, one separator) that more than one entry shares, taken
+    // once from the archive's names on the first extraction.
+    std::set<std::string> m_sharedIdentities;
+    bool m_bIdentitiesKnown = false;
 };
 
 // Rewrites an archive with entries replaced (by the files given, under the replacement

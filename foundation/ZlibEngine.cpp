@@ -35,6 +35,12 @@ constexpr std::uint16_t kDosDate = 0x2985;  // 5 December 2000
 constexpr std::uint16_t kInternalAttributes = 1;
 constexpr std::uint32_t kExternalAttributes = 0x81B60020;
 
+// Deflate cannot expand one compressed byte to more than 1032 bytes (a 258-byte match
+// coded in two bits); a larger stated size is a damaged or hostile record.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// ReadWholeEntry reserves at most this much before data arrives, whatever size is stated.
+constexpr std::size_t kWholeEntryFirstReserve = 1u << 20;
+
 // The engine's settings section; the key path is the one the zip utility has always used.
 class CZipSettings : public CKvoSettings {
 public:
@@ -113,6 +119,18 @@ struct EntryRecord {
     std::string comment;
     std::string name;
 };
+
+// Whether the sizes an entry states are possible for its data. Stored data is the entry
+// itself; deflated data has a bounded ratio. Encrypted entries (their sizes include the
+// encryption header) and other methods (whose ratios differ) are not judged here: the
+// engine cannot decode them, and their reads fail on the data.
+bool plausibleSizes(const EntryRecord& record) {
+    if (record.flags & 1) return true;
+    if (record.method == 0) return record.compressedSize == record.uncompressedSize;
+    if (record.method == 8)
+        return std::uint64_t(record.uncompressedSize) <= kMaxDeflateRatio * record.compressedSize;
+    return true;
+}
 
 void writeLocalHeader(std::uint8_t* header, const EntryRecord& record) {
     put32(header, kLocalSignature);
@@ -414,6 +432,8 @@ ZipArchive* ZlibEngineEx::Impl::open(plat::fs::File* file, std::unique_ptr<plat:
             (extraLength && !readExactly(*file, record.centralExtra.data(), extraLength)) ||
             (commentLength && !readExactly(*file, record.comment.data(), commentLength)))
             return nullptr;
+        // Names are handed out as C strings: one with a zero byte would read as another name.
+        if (record.name.find('\0') != std::string::npos || !plausibleSizes(record)) return nullptr;
         position += kCentralHeaderSize + variable;
     }
     return archive.release();
@@ -576,32 +596,32 @@ int ZlibEngineEx::CloseEntry(ZipArchive* archive) {
 }
 
 bool ZlibEngineEx::ReadWholeEntry(ZipArchive* archive, int index, std::vector<std::uint8_t>& out) {
+    out.clear();
     if (!OpenEntry(archive, index)) return false;
     const std::uint32_t size = GetEntrySize(archive, index);
     bool ok = size > 0;
-    if (ok) {
-        try {
-            out.assign(size, 0);
-        } catch (const std::bad_alloc&) {
-            ok = false;
+    try {
+        // The buffer grows with the data actually read; the stated size only bounds it
+        // (ReadEntry refuses anything beyond it), so a false size cannot make it large.
+        if (ok) out.reserve(std::min<std::size_t>(size, kWholeEntryFirstReserve));
+        while (ok) {
+            const std::size_t filled = out.size();
+            // One read past the data confirms the end, with its CRC and size.
+            const std::size_t piece = std::max<std::size_t>(
+                1, std::min<std::size_t>(m_impl->blockSize, std::size_t(size) - filled));
+            out.resize(filled + piece);
+            const int read = ReadEntry(out.data() + filled, static_cast<int>(piece), archive);
+            out.resize(filled + static_cast<std::size_t>(std::max(read, 0)));
+            if (read < 0 || out.size() > size)
+                ok = false;
+            else if (read == 0)
+                break;
         }
-    }
-    std::size_t filled = 0;
-    while (ok) {
-        // One read past the data confirms the end, with its CRC and size.
-        std::uint8_t probe = 0;
-        const std::size_t room = size - filled;
-        const int read = room > 0
-                             ? ReadEntry(out.data() + filled,
-                                         static_cast<int>(std::min<std::size_t>(room, 1u << 30)), archive)
-                             : ReadEntry(&probe, 1, archive);
-        if (read < 0 || (read > 0 && room == 0))
-            ok = false;
-        else if (read == 0)
-            break;
-        else
-            filled += static_cast<std::size_t>(read);
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
     CloseEntry(archive);
-    return ok && filled == size;
+    ok = ok && out.size() == size;
+    if (!ok) out.clear();
+    return ok;
 }

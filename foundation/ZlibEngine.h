@@ -14,7 +14,9 @@ struct ZipArchive;
 // Writes zip archives from lists of files and reads them back, one archive operation at a
 // time. Archives are written with fixed date, version and attribute fields, stored or
 // deflated entries, no data descriptors and no archive comment. The reader checks every
-// record against the file's length, and each entry's CRC-32 and sizes as it is read.
+// record against the file's length, refuses names with a zero byte and sizes the data
+// cannot have (a stored entry whose two sizes differ, a deflated one stating more than
+// 1032 bytes per compressed byte), and checks each entry's CRC-32 and sizes as it is read.
 class ZlibEngineEx {
 public:
     ZlibEngineEx();
@@ -57,7 +59,8 @@ public:
     int ReadEntry(void* buffer, int length, ZipArchive* archive);
     // 0, or -1 when no entry is open.
     int CloseEntry(ZipArchive* archive);
-    // The whole entry; false when it cannot be opened, is empty or is damaged.
+    // The whole entry; false (and `out` empty) when it cannot be opened, is empty or is
+    // damaged. The buffer grows as the data is read, not by the size the archive states.
     bool ReadWholeEntry(ZipArchive* archive, int index, std::vector<std::uint8_t>& out);
 
 private:

@@ -354,7 +354,7 @@ TEST(BlowfishClient, OnlyFirst72KeyBytesCountAndShortKeysRepeat) {
 
 TEST(BlowfishClient, StaticContextIsSeparateFromObjects) {
     const auto& v = kBlowfishVectors[1];
-    const auto enciphersVector = [&v](auto encipher) {
+    const auto enciphersVector = [&](auto encipher) {
         std::uint32_t left = v.plain[0], right = v.plain[1];
         encipher(left, right);
         return left == v.cipher[0] && right == v.cipher[1];

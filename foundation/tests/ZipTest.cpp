@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "devkit/VXLogger.h"
 #include "foundation/ZipStream.h"
 #include "foundation/ZipTempDir.h"
 #include "foundation/ZipXmlDoc.h"
@@ -117,6 +119,23 @@ std::string foreignArchive(const std::vector<ForeignEntry>& entries, const std::
     add32(out, directoryOffset);
     add16(out, static_cast<std::uint16_t>(archiveComment.size()));
     return out + archiveComment;
+}
+
+// Sets a 16- or 32-bit field of the first entry in both its local and its central header.
+void patchFirstEntry(std::string& archive, std::size_t localAt, std::size_t centralAt, std::uint32_t value,
+                     int width) {
+    const std::size_t central = u32(archive, archive.size() - 22 + 16);
+    for (const std::size_t at : {localAt, central + centralAt}) {
+        for (int i = 0; i < width; ++i) archive[at + i] = static_cast<char>(value >> (8 * i));
+    }
+}
+
+bool opens(ZlibEngineEx& engine, const std::string& bytes) {
+    const auto path = testsupport::testRoot() / "t.zip";
+    testsupport::writeFile(path, bytes);
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    if (archive) engine.CloseArchive(archive);
+    return archive != nullptr;
 }
 
 std::string entryText(ZlibEngineEx& engine, ZipArchive* archive, int index) {
@@ -312,6 +331,66 @@ TEST(ZlibEngine, RefusesTruncatedAndInconsistentArchives) {
     engine.CloseArchive(archive);
 }
 
+TEST(ZlibEngine, RefusesSizesTheDataCannotHave) {
+    ZlibEngineEx engine;
+    constexpr std::uint32_t k4GiB = 0xFFFFFFFF;
+    const std::string zeros(1 << 20, '\0');  // deflates close to the format's ratio limit
+    const std::string good = foreignArchive({simpleEntry("z.bin", zeros, true), simpleEntry("b.txt", "bbbb")});
+    const std::uint32_t compressed = u32(good, 18);
+    ASSERT_GT(zeros.size(), 1000u * compressed);
+    ASSERT_TRUE(opens(engine, good));
+
+    struct Case {
+        const char* what;
+        bool deflated;
+        std::uint32_t statedSize;
+        std::uint16_t method, flags;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"stored, sizes differ", false, k4GiB, 0, 0, false},
+        {"stored, one byte more", false, 5, 0, 0, false},
+        {"deflated, beyond 1032 per byte", true, 1032 * compressed + 1, 8, 0, false},
+        {"deflated, at 1032 per byte", true, 1032 * compressed, 8, 0, true},
+        // Encrypted entries carry their header in the compressed size; other methods have
+        // other ratios. The engine cannot decode either, but the archive stays usable.
+        {"stored, encrypted", false, k4GiB, 0, 1, true},
+        {"other method", true, k4GiB, 12, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = foreignArchive({simpleEntry("z.bin", zeros, c.deflated), simpleEntry("b.txt", "bbbb")});
+        patchFirstEntry(bytes, 22, 24, c.statedSize, 4);
+        patchFirstEntry(bytes, 8, 10, c.method, 2);
+        patchFirstEntry(bytes, 6, 8, c.flags, 2);
+        ASSERT_EQ(opens(engine, bytes), c.opens) << c.what;
+        if (!c.opens) continue;
+        // What does open reads without taking the stated size up front.
+        ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "t.zip").c_str(), "r");
+        std::vector<std::uint8_t> data;
+        EXPECT_FALSE(engine.ReadWholeEntry(archive, 0, data)) << c.what;
+        EXPECT_TRUE(data.empty());
+        EXPECT_LE(data.capacity(), 2u << 20) << c.what;
+        EXPECT_EQ(entryText(engine, archive, 1), "bbbb");
+        engine.CloseArchive(archive);
+    }
+
+    // A true entry near the ratio limit reads whole, across many blocks.
+    testsupport::writeFile(testsupport::testRoot() / "g.zip", good);
+    ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "g.zip").c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(entryText(engine, archive, 0), zeros);
+    engine.CloseArchive(archive);
+}
+
+TEST(ZlibEngine, RefusesNamesWithAZeroByte) {
+    ZlibEngineEx engine;
+    for (const std::string& name : {std::string("\0ood.txt", 8), std::string("bundle.xml\0x", 12)}) {
+        EXPECT_FALSE(opens(engine, foreignArchive({simpleEntry("", "empty name"), simpleEntry(name, "x")})))
+            << name.size();
+    }
+    EXPECT_TRUE(opens(engine, foreignArchive({simpleEntry("", "empty name"), simpleEntry("good.txt", "x")})));
+}
+
 TEST(ZipTempDir, ExtractsOnlyNamesThatStayInsideItsFolder) {
     const std::string path = engineArchive({
         {"../x", "1"},
@@ -352,6 +431,60 @@ TEST(ZipTempDir, ExtractsOnlyNamesThatStayInsideItsFolder) {
         EXPECT_FALSE(fs::exists(testsupport::testRoot() / "x"));
     }
     EXPECT_FALSE(fs::exists(folder));
+    engine.CloseArchive(archive);
+}
+
+TEST(ZipTempDir, RefusedNamesAreLoggedAsText) {
+    const auto logPath = testsupport::testRoot() / "zip.log";
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(2);
+    const std::string path = engineArchive({{"../x", "1"}, {"%s%n/../y", "2"}, {"../a\nWARN forged", "3"},
+                                            {"Dup.txt", "4"}, {"dup.TXT", "5"}, {"fine.txt", "6"}});
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    {
+        CZipTempDir temp(&engine, archive);
+        std::string out;
+        for (int i = 0; i < engine.GetEntryCount(archive); ++i) temp.GetZipFileTemp(i, out);
+    }
+    engine.CloseArchive(archive);
+    CVXLogger::Destroy();
+    const std::string log = testsupport::readFile(logPath);
+    for (const char* refused : {"\"../x\"", "\"%s%n/../y\"", "\"../a\\x0AWARN forged\"", "\"Dup.txt\"", "\"dup.TXT\""})
+        EXPECT_NE(log.find(std::string("refused entry ") + refused), std::string::npos) << refused << "\n" << log;
+    EXPECT_EQ(log.find("fine.txt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nWARN forged"), std::string::npos) << log;
+}
+
+// Each extraction used to fold every other name to look for case duplicates; the names are
+// folded once per archive now, so a request costs the same in a large archive as in a small one.
+TEST(ZipTempDir, NameChecksDoNotGrowWithTheArchive) {
+    constexpr int kEntries = 60000;
+    constexpr int kExtracted = 25;
+    constexpr int kRounds = 20;
+    std::vector<ForeignEntry> entries;
+    for (int i = 0; i < kEntries; ++i) entries.push_back(simpleEntry("entry" + std::to_string(i) + ".txt", "x"));
+    testsupport::writeFile(testsupport::testRoot() / "big.zip", foreignArchive(entries));
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "big.zip").c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    {
+        CZipTempDir temp(&engine, archive);
+        const auto start = std::chrono::steady_clock::now();
+        std::string out;
+        // Later rounds reuse the extracted files: what remains is the check of the name.
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kExtracted; ++i) {
+                ASSERT_TRUE(temp.GetZipFileTemp(i * (kEntries / kExtracted), out));
+                if (round == 0) {
+                    EXPECT_EQ(testsupport::readFile(out), "x");
+                }
+            }
+        }
+        // With every name folded per request, these 500 took about 1.2 s; now about 0.1 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    }
     engine.CloseArchive(archive);
 }
 
