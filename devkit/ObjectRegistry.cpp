@@ -197,7 +197,8 @@ bool CObjectRegistry::CheckObjectDependencies(const std::shared_ptr<CRegisteredO
         if (m_registrations.count(std::type_index(*needed))) continue;
         if (m_spParent && m_spParent->CheckObjectDependencies(object, nullptr)) continue;
         allPresent = false;
-        if (missing) (*missing)[std::type_index(typeid(*object))].push_back(needed);
+        const CRegisteredObjectBase& dependent = *object;
+        if (missing) (*missing)[std::type_index(typeid(dependent))].push_back(needed);
     }
     return allPresent;
 }
@@ -215,7 +216,8 @@ bool CObjectRegistry::CheckReverseObjectDependencies(const std::shared_ptr<CRegi
                 if (*type == *dependency) providedHere = true;
             if (!providedHere) continue;
             needed = true;
-            if (missing) (*missing)[std::type_index(typeid(*other))].push_back(dependency);
+            const CRegisteredObjectBase& dependent = *other;
+            if (missing) (*missing)[std::type_index(typeid(dependent))].push_back(dependency);
         }
     }
     return needed;

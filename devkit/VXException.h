@@ -83,6 +83,6 @@ public:
     const std::string& ToString() const { return m_text; }
 
 private:
-    unsigned long m_code;
+    [[maybe_unused]] unsigned long m_code;  // kept with the text for debuggers; nothing reads it
     std::string m_text;
 };

@@ -1,0 +1,455 @@
+// Writes the seed corpora of the fuzz targets and the hostile files with our own writers:
+//   fuzz_seedgen <corpus folder>
+// Seeds are named "seed-*", hand-made hostile files "hostile-*". Files found by the fuzzers
+// are added beside them by hand ("crash-*" renamed to "regress-*").
+#include <stdlib.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bundle/PubBundleIndex.h"
+#include "bundle/WriterPTZ.h"
+#include "foundation/DibApi.h"
+#include "foundation/ZlibEngine.h"
+#include "printstyles/ThemeManager.h"
+#include "transcript/AuxDataStream.h"
+#include "transcript/TXAuxData.h"
+#include "transcript/tests/auxdata/AuxStreamBuilder.h"
+#include "transcript/tests/support/ContainerBuilder.h"
+#include "transcript/tests/support/LzhStreams.h"
+#include "transcript/tests/support/PageItemWriter.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+fs::path g_corpus;
+fs::path g_scratch;
+
+void put32(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+void patch32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const std::string& target, const std::string& name, const std::string& bytes) {
+    const fs::path folder = g_corpus / target;
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes textLike(std::size_t size) {
+    static const std::string words[] = {"Q. ", "the ", "witness ", "A. ", "Yes", ", ", "MR. SMITH: ", "court\n"};
+    Bytes out;
+    for (std::size_t i = 0; out.size() < size; i = (i * 7 + 3) % 8) out.insert(out.end(), words[i].begin(), words[i].end());
+    out.resize(size);
+    return out;
+}
+
+std::vector<txtest::PageRecord> samplePages() {
+    std::vector<txtest::PageRecord> pages(3);
+    pages[0].lines = {{1, "CAPTION PAGE", ""}, {2, "", ""}, {3, "In the matter of\nan example", ""}};
+    pages[0].flags = 0x1;
+    pages[0].tail = txtest::PageTail::PageFlags;
+    pages[1].lines = {{1, "Q. Where were you?", ""}, {2, "A. At home.", ""}, {3, "and later", ""},
+                      {4, "Objection.", "MR. SMITH:"}};
+    pages[1].header = "Header";
+    pages[1].footer = "Footer";
+    pages[1].lineFlags = {0x1003, 0x1005, 0x5};
+    pages[2].lines = {{1, "BY MS. JONES:", ""}, {2, "Q. Go on.", ""}};
+    pages[2].tail = txtest::PageTail::None;
+    return pages;
+}
+
+void lh5Seeds() {
+    const std::vector<Bytes> plains = {{}, {'a'}, textLike(3000), Bytes(9000, 0), [] {
+                                           Bytes all;
+                                           for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
+                                           return all;
+                                       }()};
+    int n = 0;
+    for (const Bytes& plain : plains) {
+        std::string seed;
+        put32(seed, static_cast<std::uint32_t>(plain.size()));
+        const Bytes coded = txtest::lzhEncode(plain);
+        seed.append(coded.begin(), coded.end());
+        write("lh5", "seed-" + std::to_string(++n) + ".lh5", seed);
+    }
+}
+
+txtest::ContainerSpec itemsSpec(const std::string& password) {
+    txtest::ContainerSpec spec;
+    spec.password = password;
+    spec.items.push_back({1, textLike(200)});
+    spec.items.push_back({2, {}});
+    spec.items.push_back({3, txtest::serializePage(samplePages()[1])});
+    spec.auxData = textLike(60);
+    return spec;
+}
+
+void containerSeeds() {
+    write("container", "seed-transcript.ptx", txtest::buildTranscript(samplePages()));
+    write("container", "seed-items-aux.ptx", txtest::buildContainer(itemsSpec("")));
+    txtest::ContainerSpec exe = itemsSpec("");
+    exe.executableStub = txtest::neStub("ENVELOPE");
+    write("container", "seed-envelope.exe", txtest::buildContainer(exe));
+    exe.executableStub = txtest::peStub();
+    write("container", "seed-pe.exe", txtest::buildContainer(exe));
+
+    // A directory claiming 0xFFFFFFFF items behind an intact trailer.
+    std::string huge = txtest::buildTranscript(samplePages());
+    const txtest::ContainerLayout layout = txtest::layoutOf(huge);
+    patch32(huge, std::size_t{layout.base} + layout.dirOffset, 0xFFFFFFFFu);
+    txtest::refreshCrc(huge);
+    write("container", "hostile-dircount-ffffffff.ptx", huge);
+
+    write("container_password", "seed-transcript.ptx", txtest::buildTranscript(samplePages(), 5, "SECRET"));
+    write("container_password", "seed-items-aux.ptx", txtest::buildContainer(itemsSpec("SECRET")));
+    write("container_password", "seed-other-password.ptx", txtest::buildContainer(itemsSpec("OTHER")));
+}
+
+auxtest::StreamSpec auxSpec() {
+    auxtest::StreamSpec spec;
+    spec.hdrFtr[0] = "Left header";
+    spec.hdrFtr[4] = "<WITNESS>";
+    spec.structureItems = 1;
+    spec.flags = 0x2 | 0x10;
+    spec.title = "Deposition";
+    spec.splash = "Confidential";
+    spec.witness = "A. Witness";
+    spec.signatures = {{"SIGNER-1", "Reporter", 45000.25, 0, 3, 11}};
+    spec.caseNumber = "42";
+    spec.coverRtf = "{\\rtf1 <WITNESS> {\\object x}}";
+    spec.coverFile = "Cover.rtf";
+    spec.objects = {{1, 0, "x"}};
+    spec.jobNumber = "J-1";
+    return spec;
+}
+
+void auxStreamSeeds() {
+    for (std::uint32_t version : {1u, 8u, 15u, 21u}) {
+        const Bytes stream = auxtest::buildStream(auxSpec(), version);
+        write("aux_stream", "seed-v" + std::to_string(version) + ".aux", std::string(stream.begin(), stream.end()));
+    }
+    // The current writer, from a record with a theme.
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    {
+        CTXAuxData aux;
+        aux.SetTheme(themes->GetNoTheme());
+        aux.m_strTxTitle = "Deposition of A. Witness";
+        aux.m_nSignatureCount = 1;
+        aux.m_signatures[0].m_strSignerID = "S1";
+        aux.m_signatures[0].m_strSignedBy = "Notary";
+        aux.m_nPictureCount = 1;
+        aux.m_pictures[0].m_nState = 0;
+        aux.m_pictures[0].m_tiff = {1, 2, 3};
+        Bytes stream;
+        if (!BuildAuxDataStream(aux, *themes, SAuxWriteOptions{}, stream)) {
+            std::fprintf(stderr, "fuzz_seedgen: the aux-data writer failed\n");
+            std::exit(1);
+        }
+        write("aux_stream", "seed-v22-writer.aux", std::string(stream.begin(), stream.end()));
+    }
+    CThemeManager::DestroyThemeMgr(false);
+
+    // Two hundred signature records where the record has room for eight.
+    auxtest::StreamSpec many = auxSpec();
+    many.signatures.assign(200, {"ID", "Someone", 1.0, 0, 1, 0});
+    const Bytes hostile = auxtest::buildStream(many, 21);
+    write("aux_stream", "hostile-200-signatures.aux", std::string(hostile.begin(), hostile.end()));
+}
+
+void pageItemSeeds() {
+    int n = 0;
+    for (txtest::PageTail tail : {txtest::PageTail::None, txtest::PageTail::HeaderFooter, txtest::PageTail::PageFlags,
+                                  txtest::PageTail::Full}) {
+        txtest::PageRecord page = samplePages()[1];
+        page.tail = tail;
+        const Bytes bytes = txtest::serializePage(page);
+        write("page_item", "seed-" + std::to_string(++n) + ".page", std::string(bytes.begin(), bytes.end()));
+    }
+}
+
+// An archive of the named entries (name and content), written by our zip engine.
+std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries, const std::vector<bool>& store = {}) {
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sources.push_back((g_scratch / ("source" + std::to_string(i))).string());
+        std::ofstream(sources.back(), std::ios::binary) << entries[i].second;
+    }
+    std::vector<const char*> sourcePointers, namePointers;
+    std::unique_ptr<bool[]> storeFlags(new bool[entries.size()]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sourcePointers.push_back(sources[i].c_str());
+        namePointers.push_back(entries[i].first.c_str());
+        storeFlags[i] = i < store.size() && store[i];
+    }
+    const std::string archive = (g_scratch / "archive.zip").string();
+    fs::remove(archive);
+    ZlibEngineEx engine;
+    if (engine.ZIPcompressEx(static_cast<int>(entries.size()), sourcePointers.data(), namePointers.data(),
+                             archive.c_str(), 6, storeFlags.get()) != 0) {
+        std::fprintf(stderr, "fuzz_seedgen: the zip engine failed\n");
+        std::exit(1);
+    }
+    return readAll(archive);
+}
+
+void zipSeeds() {
+    const std::string text(reinterpret_cast<const char*>(textLike(400).data()), 400);
+    write("zip", "seed-deflated.zip", zipOf({{"bundle.xml", "<Bundle GUID=\"g\"/>\r\n"}, {"Transcripts/a.ptx", text}}));
+    write("zip", "seed-stored.zip", zipOf({{"a.txt", "stored entry"}, {"Exhibits\\b.txt", text}, {"empty", ""}},
+                                          {true, true, true}));
+    const std::string good = "good entry";
+    write("zip", "hostile-dotdot.zip", zipOf({{"good.txt", good}, {"../x", "escaped"}}));
+    write("zip", "hostile-backslash-dotdot.zip", zipOf({{"good.txt", good}, {"..\\x", "escaped"}}));
+    write("zip", "hostile-absolute.zip", zipOf({{"good.txt", good}, {"/etc/x", "escaped"}}));
+    write("zip", "hostile-drive.zip", zipOf({{"good.txt", good}, {"C:\\x", "escaped"}}));
+    write("zip", "hostile-case.zip", zipOf({{"good.txt", good}, {"Readme.txt", "one"}, {"README.TXT", "two"}}));
+}
+
+const char* const kBundleText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<!DOCTYPE Bundle SYSTEM \"bundle2003_07_25.dtd\">\r\n"
+    "<Bundle GUID=\"99999999-0000-4000-8000-000000000000\" Version=\"4\" ShowCoverPage=\"true\">\r\n"
+    "<Zevudezir><CompanyName>Acme Reporting</CompanyName><Phone AreaCode=\"1\" Prefix=\"2\" Number=\"3\"/>"
+    "<Client Reference=\"R-1\">Client Co</Client></Zevudezir>\r\n"
+    "<DateTime Year=\"2020\" Month=\"2\" Day=\"29\" Hour=\"13\" Minute=\"14\" Second=\"15\"/>\r\n"
+    "<Case><CaseDescriptor Plaintiff=\"Pla\" Defendant=\"Def\" Number=\"42\" Type=\"Civil\">Pla v Def</CaseDescriptor>\r\n"
+    "<BundleSet>\r\n"
+    "<BundleTranscript PID=\"3\" Type=\"fact witness\" GUID=\"b0000000-0000-4000-8000-000000000001\"><Name>Depo 10</Name>"
+    "<DateTime Year=\"2019\" Month=\"5\" Day=\"6\" Hour=\"7\" Minute=\"8\" Second=\"9\"/>"
+    "<Locator ID=\"L-1\"><Path Type=\"Relative\">.\\Transcripts\\b.ptx</Path></Locator>"
+    "<Flags IsDraft=\"Yes\" IsSigned=\"No\" IsMediaPresent=\"No\"/>"
+    "<GuidHistoryList><GuidHistoryItem>a0000000-0000-4000-8000-000000000009</GuidHistoryItem></GuidHistoryList>"
+    "</BundleTranscript>\r\n"
+    "<BundleExhibit Type=\"T\" GUID=\"e0000000-0000-4000-8000-000000000005\"><Locator ID=\"E-1\" GUID=\"f1\"/>"
+    "</BundleExhibit>\r\n"
+    "<BundlePortableExhibit Version=\"7\" GUID=\"c0000000-0000-4000-8000-000000000003\" ExhibitName=\"Ex 10\" "
+    "ExhibitTitle=\"Letter\" ExhibitNum=\"10\" OCR=\"true\" IsImage=\"FALSE\">"
+    "<Locator Page=\"2\" ID=\"L-2\" GUID=\"d2\"><Path Type=\"FULL\">old.pex</Path>"
+    "<PathV2 Type=\"Relative\">.\\Exhibits\\new.pex</PathV2><ImageType Type=\"PEX\"/></Locator>"
+    "</BundlePortableExhibit>\r\n"
+    "</BundleSet></Case>\r\n"
+    "</Bundle>\r\n";
+
+void xmlSeeds() {
+    write("xml", "seed-bundle.xml", kBundleText);
+    write("xml", "seed-inline-dtd.xml",
+          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+          "<!DOCTYPE r [<!ELEMENT r ANY><!ATTLIST Locator ID ID #IMPLIED><!ENTITY co \"Acme &amp; Co\">]>\n"
+          "<r a=\"1\"><Locator ID=\"L-1\">&co; \xe9t\xe9</Locator><![CDATA[<raw>]]><!-- note --><?pi x?>"
+          "<Locator ID=\"L-2\">&#x41;&#66;&lt;&gt;&quot;&apos;</Locator></r>\n");
+    write("xml", "hostile-external-entity.xml",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY secret SYSTEM \"file:///etc/passwd\">"
+          "<!ENTITY % remote SYSTEM \"http://127.0.0.1:9/x.dtd\"> %remote;]>\n<r>&secret;</r>\n");
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY l0 \"lol\">\n";
+    for (int i = 1; i <= 12; ++i) {
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "\">\n";
+    }
+    laughs += "]>\n<r>&l12;</r>\n";
+    write("xml", "hostile-nested-entities.xml", laughs);
+}
+
+void linkFileSeeds() {
+    const std::string head =
+        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE TranscriptLinkData SYSTEM \"transcriptlinkdata2003_07_25.dtd\">\r\n"
+        "<TranscriptLinkData>\r\n<Transcript GUID=\"a1111111-0000-4000-8000-000000000001\">\r\n";
+    const std::string link =
+        "<TranscriptLink ExhibitID=\"E-1\" ExhibitFile=\"\" Action=\"\"><StartPoint Page=\"2\" Line=\"3\" "
+        "Pos=\"4\" RawPoint=\"131844\"/><EndPoint Page=\"2\" Line=\"5\" Pos=\"6\" RawPoint=\"132358\"/>"
+        "<Title>Letter</Title><Test></Test></TranscriptLink>\r\n";
+    const std::string old =
+        "<TranscriptLink ExhibitID=\"E-2\"><StartPoint Page=\"40000\" Line=\"3\" Pos=\"7\"/>"
+        "<EndPoint Page=\"40000\" Line=\"4\" Pos=\"0\"/></TranscriptLink>\r\n";
+    const std::string tail = "</Transcript>\r\n</TranscriptLinkData>\r\n";
+    write("link_file", "seed-current.xml", head + link + tail);
+    write("link_file", "seed-old-points.xml", head + link + old + tail);
+}
+
+void bundleIndexSeeds() {
+    const fs::path file = g_scratch / "BundleIndex.xml";
+    CPubBundleIndex index;
+    index.SetIndexPath(file.string());
+    index.LoadIndex();
+    for (int i = 1; i <= 2; ++i) {
+        CPubBundleIndexItem item;
+        item.m_strGUID = "99999999-0000-4000-8000-00000000000" + std::to_string(i);
+        item.m_strTitle = "Bundle " + std::to_string(i);
+        item.m_strLocatorType = "FULL";
+        item.m_strLocatorPath = "C:\\Bundles\\b" + std::to_string(i) + ".ptz";
+        item.m_strMatterNumber = "M-" + std::to_string(i);
+        item.m_nFileCount = 3;
+        if (!index.AddIndexItem(item)) {
+            std::fprintf(stderr, "fuzz_seedgen: the bundle index was not written\n");
+            std::exit(1);
+        }
+    }
+    write("bundle_index", "seed-two-items.xml", readAll(file));
+    // Loading it made later saves go to the deleted repair copy while reporting success.
+    write("bundle_index", "regress-2001-index-saved-to-copy.xml",
+          "<?xml version=\"1.0\"?>\r\n<!DOCTYPE BundleIndex SYSTEM \"bundleindex2001_12_12.dtd\">\r\n"
+          "<BundleIndex Version=\"1\"><BundleIndexSet><BundleIndexItem ID=\"BI-17\" GUID=\"g17\"><Title>T</Title>"
+          "</BundleIndexItem></BundleIndexSet></BundleIndex>\r\n");
+}
+
+// A package of a bundle folder holding these files, written by our package writer.
+std::string packageOf(const std::vector<std::pair<std::string, std::string>>& files) {
+    const fs::path folder = g_scratch / "bundle";
+    fs::remove_all(folder);
+    for (const auto& [name, bytes] : files) {
+        fs::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+    const fs::path package = g_scratch / "package.ptz";
+    fs::remove(package);
+    if (CWriterPTZ::WriteNew(package.c_str(), (folder.string() + "/").c_str()) != 0) {
+        std::fprintf(stderr, "fuzz_seedgen: the package writer failed\n");
+        std::exit(1);
+    }
+    return readAll(package);
+}
+
+void packageSeeds() {
+    const std::string transcript = txtest::buildTranscript(samplePages());
+    write("package", "seed-bundle.ptz",
+          packageOf({{"bundle.xml", kBundleText}, {"Transcripts/b.ptx", transcript}}));
+    // bundle.xml names files outside the bundle: by a full path, by climbing out, and a URL.
+    const std::string outside =
+        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE Bundle SYSTEM \"bundle2003_07_25.dtd\">\r\n"
+        "<Bundle GUID=\"99999999-0000-4000-8000-000000000000\" Version=\"5\"><Case><BundleSet>"
+        "<BundleTranscript PID=\"1\" GUID=\"t-full\"><Name>A</Name><Locator ID=\"L-1\"><Path "
+        "Type=\"FULL\">/etc/hostname</Path></Locator></BundleTranscript>"
+        "<BundleTranscript PID=\"2\" GUID=\"t-climb\"><Name>B</Name><Locator ID=\"L-2\"><Path "
+        "Type=\"Relative\">.\\..\\..\\x.ptx</Path></Locator></BundleTranscript>"
+        "<BundleTranscript PID=\"3\" GUID=\"t-ok\"><Name>C</Name><Locator ID=\"L-3\"><Path "
+        "Type=\"Relative\">.\\Transcripts\\ok.ptx</Path></Locator></BundleTranscript>"
+        "</BundleSet></Case></Bundle>\r\n";
+    write("package", "hostile-locator-outside.ptz",
+          packageOf({{"bundle.xml", outside}, {"Transcripts/ok.ptx", transcript}}));
+}
+
+void bundleXmlSeeds() {
+    write("bundle_xml", "seed-bundle.xml", kBundleText);
+    write("bundle_xml", "seed-empty.xml",
+          "<?xml version=\"1.0\"?>\r\n<!DOCTYPE Bundle SYSTEM \"bundle2003_07_25.dtd\">\r\n<Bundle/>\r\n");
+    write("bundle_xml", "seed-no-dtd.xml",
+          "<Bundle GUID=\"g\" Version=\"2\"><Case><BundleSet><BundleTranscript GUID=\"t\"><Name>Old</Name>"
+          "<Locator ID=\"L-7\"><Path Type=\"FULL\">/x/a.ptx</Path></Locator></BundleTranscript></BundleSet></Case></Bundle>\r\n");
+}
+
+void dibSeeds() {
+    DibCanvas canvas(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) canvas.pixel(x, y) = static_cast<std::uint32_t>(0x102030 * (x + 1) + 0x3F0000 * y);
+    const fs::path file = g_scratch / "seed.bmp";
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        HDIB dib = DibFromBitmap(&canvas, kDibRgb, bits, nullptr, 3780);
+        if (!dib || !SaveDIBFile(dib, file.string())) {
+            std::fprintf(stderr, "fuzz_seedgen: no %d-bit DIB\n", bits);
+            std::exit(1);
+        }
+        write("dib", "seed-" + std::to_string(bits) + "bit.bmp", readAll(file));
+        if (bits == 8) {
+            // The same without the 14-byte file header, as DIB blocks are stored in files.
+            write("dib", "seed-8bit-bare.dib", readAll(file).substr(14));
+        }
+    }
+    // An old-style 12-byte core header, 2 x 2 pixels of 24 bits.
+    std::string core;
+    put32(core, 12);
+    core += std::string("\x02\x00\x02\x00\x01\x00\x18\x00", 8);
+    core += std::string("\xff\x00\x00\x00\xff\x00\x00\x00\x00\x00\xff\x00\xff\xff\xff\x00", 16);
+    write("dib", "seed-core.dib", core);
+}
+
+// A TIFF written by libtiff from a tiny picture, with the given layout.
+std::string tiffOf(int samples, int bits, int photometric, int compression, bool tiled) {
+    const fs::path file = g_scratch / "seed.tif";
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    const std::uint32_t width = 16, height = 16;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        std::vector<std::uint16_t> r(1u << bits), g(1u << bits), b(1u << bits);
+        for (std::size_t i = 0; i < r.size(); ++i) r[i] = g[i] = b[i] = static_cast<std::uint16_t>(i * 4000);
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    }
+    const std::size_t rowBytes = (width * samples * bits + 7) / 8;
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+        std::vector<std::uint8_t> tile(rowBytes * height);
+        for (std::size_t i = 0; i < tile.size(); ++i) tile[i] = static_cast<std::uint8_t>(i * 13);
+        TIFFWriteTile(tiff, tile.data(), 0, 0, 0, 0);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+        std::vector<std::uint8_t> row(rowBytes);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 7 + y * 3);
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        }
+    }
+    TIFFClose(tiff);
+    return readAll(file);
+}
+
+void tiffSeeds() {
+    write("tiff", "seed-rgb.tif", tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, false));
+    write("tiff", "seed-gray-lzw.tif", tiffOf(1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, false));
+    write("tiff", "seed-palette-packbits.tif", tiffOf(1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, false));
+    write("tiff", "seed-bilevel-g4.tif", tiffOf(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, false));
+    write("tiff", "seed-rgb-tiled-deflate.tif", tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seedgen <corpus folder>\n");
+        return 2;
+    }
+    g_corpus = fs::absolute(argv[1]);
+    // The zip engine reads its settings: keep them, and every scratch file, in a private home.
+    std::string scratch = (fs::temp_directory_path() / "tessaly-seedgen-XXXXXX").string();
+    if (!::mkdtemp(scratch.data())) return 1;
+    g_scratch = scratch;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TMPDIR"})
+        ::setenv(name, scratch.c_str(), 1);
+
+    lh5Seeds();
+    containerSeeds();
+    pageItemSeeds();
+    zipSeeds();
+    xmlSeeds();
+    bundleXmlSeeds();
+    auxStreamSeeds();
+    linkFileSeeds();
+    bundleIndexSeeds();
+    packageSeeds();
+    dibSeeds();
+    tiffSeeds();
+
+    std::error_code ignored;
+    fs::remove_all(g_scratch, ignored);
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "tools/fuzz/targets/FuzzTargets.h"
+
+namespace fuzz {
+
+void fuzzLh5(const std::uint8_t* data, std::size_t size);
+void fuzzContainer(const std::uint8_t* data, std::size_t size);
+void fuzzContainerPassword(const std::uint8_t* data, std::size_t size);
+void fuzzPageItem(const std::uint8_t* data, std::size_t size);
+void fuzzZip(const std::uint8_t* data, std::size_t size);
+void fuzzXml(const std::uint8_t* data, std::size_t size);
+void fuzzBundleXml(const std::uint8_t* data, std::size_t size);
+void fuzzDib(const std::uint8_t* data, std::size_t size);
+void fuzzTiff(const std::uint8_t* data, std::size_t size);
+void fuzzAuxStream(const std::uint8_t* data, std::size_t size);
+void fuzzLinkFile(const std::uint8_t* data, std::size_t size);
+void fuzzBundleIndex(const std::uint8_t* data, std::size_t size);
+void fuzzPackage(const std::uint8_t* data, std::size_t size);
+
+const std::vector<Target>& allTargets() {
+    static const std::vector<Target> targets = {
+        {"lh5", fuzzLh5},
+        {"container", fuzzContainer},
+        {"container_password", fuzzContainerPassword},
+        {"page_item", fuzzPageItem},
+        {"zip", fuzzZip},
+        {"xml", fuzzXml},
+        {"bundle_xml", fuzzBundleXml},
+        {"dib", fuzzDib},
+        {"tiff", fuzzTiff},
+        {"aux_stream", fuzzAuxStream},
+        {"link_file", fuzzLinkFile},
+        {"bundle_index", fuzzBundleIndex},
+        {"package", fuzzPackage},
+    };
+    return targets;
+}
+
+}  // namespace fuzz
