@@ -149,6 +149,15 @@ void CPubBundle::DeleteBundleFile(const std::string& path) {
     if (plat::fs::removeFile(path) != 0) VXLogPPWarnF("Failed to delete %s", path.c_str());
 }
 
+void CPubBundle::FireTranscriptEvent(int code, int number, const CPubBundleTranscript& transcript) {
+    CPubBundleEvent event(kBundleEventCategory, code);
+    event.m_nNumber = number;
+    event.m_contentId = CContentId(CContentId::kindTranscript, transcript.m_strGUID);
+    event.m_strName = transcript.m_strTitle;
+    event.m_date = transcript.m_date;
+    Fire(&event);
+}
+
 bool CPubBundle::AddTranscript(CPubBundleTranscript& transcript) {
     if (m_strFilePath.empty() || m_transcripts.count(transcript.m_strGUID) != 0) return false;
     if (transcript.m_nPID == 0) {
@@ -159,12 +168,7 @@ bool CPubBundle::AddTranscript(CPubBundleTranscript& transcript) {
     }
     m_transcripts.emplace(transcript.m_strGUID, transcript);
     const bool saved = SaveChange();
-    CPubBundleEvent event(kBundleEventCategory, kBundleEventAdded);
-    event.m_nNumber = transcript.m_nPID;
-    event.m_contentId = CContentId(CContentId::kindTranscript, transcript.m_strGUID);
-    event.m_strName = transcript.m_strTitle;
-    event.m_date = transcript.m_date;
-    Fire(&event);
+    FireTranscriptEvent(kBundleEventAdded, transcript.m_nPID, transcript);
     return saved;
 }
 
@@ -202,12 +206,7 @@ bool CPubBundle::UpdateTranscript(const CPubBundleTranscript& transcript) {
     if (found == m_transcripts.end()) return false;
     found->second = transcript;
     const bool saved = SaveChange();
-    CPubBundleEvent event(kBundleEventCategory, kBundleEventChanged);
-    event.m_nNumber = transcript.m_nPID;
-    event.m_contentId = CContentId(CContentId::kindTranscript, transcript.m_strGUID);
-    event.m_strName = transcript.m_strTitle;
-    event.m_date = transcript.m_date;
-    Fire(&event);
+    FireTranscriptEvent(kBundleEventChanged, transcript.m_nPID, transcript);
     return saved;
 }
 
@@ -231,12 +230,7 @@ bool CPubBundle::RemoveTranscript(const CContentId& id) {
     m_bModified = true;
 
     CItemCloser().CloseItem(removed.m_strGUID);
-    CPubBundleEvent event(kBundleEventCategory, kBundleEventRemoved);
-    event.m_nNumber = id.m_nKind;
-    event.m_contentId = CContentId(CContentId::kindTranscript, removed.m_strGUID);
-    event.m_strName = removed.m_strTitle;
-    event.m_date = removed.m_date;
-    Fire(&event);
+    FireTranscriptEvent(kBundleEventRemoved, id.m_nKind, removed);
 
     std::string path = removed.m_strLocatorPath;
     ResolveRelativeBundlePath(path, removed.m_strLocatorType, this);

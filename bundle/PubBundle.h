@@ -141,6 +141,8 @@ protected:
     XmlNodePtr GetBundleSet();
     // Sets the modified flag and writes bundle.xml.
     bool SaveChange();
+    // Fires a transcript event (25000 with `code`) naming the transcript.
+    void FireTranscriptEvent(int code, int number, const CPubBundleTranscript& transcript);
     // Deletes the file when it lies inside the bundle folder; a missing file is no error.
     void DeleteBundleFile(const std::string& path);
 

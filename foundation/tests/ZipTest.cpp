@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -460,32 +461,44 @@ TEST(ZipTempDir, RefusedNamesAreLoggedAsText) {
 // Each extraction used to fold every other name to look for case duplicates; the names are
 // folded once per archive now, so a request costs the same in a large archive as in a small one.
 TEST(ZipTempDir, NameChecksDoNotGrowWithTheArchive) {
-    constexpr int kEntries = 60000;
     constexpr int kExtracted = 25;
     constexpr int kRounds = 20;
-    std::vector<ForeignEntry> entries;
-    for (int i = 0; i < kEntries; ++i) entries.push_back(simpleEntry("entry" + std::to_string(i) + ".txt", "x"));
-    testsupport::writeFile(testsupport::testRoot() / "big.zip", foreignArchive(entries));
-    ZlibEngineEx engine;
-    ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "big.zip").c_str(), "r");
-    ASSERT_NE(archive, nullptr);
-    {
-        CZipTempDir temp(&engine, archive);
-        const auto start = std::chrono::steady_clock::now();
-        std::string out;
-        // Later rounds reuse the extracted files: what remains is the check of the name.
-        for (int round = 0; round < kRounds; ++round) {
-            for (int i = 0; i < kExtracted; ++i) {
-                ASSERT_TRUE(temp.GetZipFileTemp(i * (kEntries / kExtracted), out));
-                if (round == 0) {
-                    EXPECT_EQ(testsupport::readFile(out), "x");
+    // Processor time of 500 extraction requests (25 files, then the same again and again: later
+    // rounds reuse the extracted files, so what remains is the check of the name).
+    const auto requestTime = [&](int entryCount, const char* name) {
+        std::vector<ForeignEntry> entries;
+        for (int i = 0; i < entryCount; ++i)
+            entries.push_back(simpleEntry("entry" + std::to_string(i) + ".txt", "x"));
+        const auto path = testsupport::testRoot() / name;
+        testsupport::writeFile(path, foreignArchive(entries));
+        ZlibEngineEx engine;
+        ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+        EXPECT_NE(archive, nullptr);
+        if (!archive) return 0.0;
+        double seconds = 0.0;
+        {
+            CZipTempDir temp(&engine, archive);
+            const std::clock_t begin = std::clock();
+            std::string out;
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kExtracted; ++i) {
+                    EXPECT_TRUE(temp.GetZipFileTemp(i * (entryCount / kExtracted), out));
+                    if (round == 0) {
+                        EXPECT_EQ(testsupport::readFile(out), "x");
+                    }
                 }
             }
+            seconds = static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
         }
-        // With every name folded per request, these 500 took about 1.2 s; now about 0.1 s.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
-    }
-    engine.CloseArchive(archive);
+        engine.CloseArchive(archive);
+        return seconds;
+    };
+    const double small = requestTime(600, "small.zip");
+    const double large = requestTime(60000, "large.zip");
+    // Folding every name per request made the large archive about a hundred times slower per
+    // request; folding once per archive keeps the two close. Processor time, so that a busy
+    // machine does not decide the outcome.
+    EXPECT_LT(large, 5 * small + 0.1) << "small " << small << " s, large " << large << " s";
 }
 
 TEST(ZipTempDir, UpdateReplacesRemovesAndAppends) {
