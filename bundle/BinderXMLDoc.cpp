@@ -1,7 +1,5 @@
 #include "bundle/BinderXMLDoc.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 #include "bundle/DtdFolder.h"
@@ -29,12 +27,7 @@ constexpr DoctypeRule kDoctypeRules[] = {
     {" Exhibits ", "<!DOCTYPE ExhibitList SYSTEM \"%s\">\n", "exhibitlist2002_08_13.dtd"},
 };
 
-struct KindName {
-    const char* name;
-    int kind;
-};
-
-constexpr KindName kKinds[] = {
+constexpr DoctypeKind kKinds[] = {
     {"Transcript", CBinderXMLDoc::kindTranscript},
     {"BinderTranscriptInfo", CBinderXMLDoc::kindBinderTranscriptInfo},
     {"ReportResult", CBinderXMLDoc::kindReportResult},
@@ -70,13 +63,7 @@ bool CBinderXMLDoc::Load(const std::string& path, bool bPreserveWhiteSpace) {
     const std::string original = path;
     const bool loaded = XMLDoc::Load(original, bPreserveWhiteSpace);
     m_strFilePath = original;
-    if (!loaded) return false;
-    const std::string name = GetDoctype();
-    if (strcasecmp(name.c_str(), "Deprecated") == 0) return false;
-    for (const KindName& kind : kKinds) {
-        if (strcasecmp(name.c_str(), kind.name) == 0) m_nKind = kind.kind;
-    }
-    return true;
+    return loaded && AcceptLoadedDoctype(GetDoctype(), kKinds, m_nKind);
 }
 
 bool CBinderXMLDoc::HandleReportError(int nLine, int nLinePos, long nErrorCode,

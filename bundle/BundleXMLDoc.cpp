@@ -32,12 +32,7 @@ constexpr RootDtd kRootDtds[] = {
     {"Summaries", "txSummaries2010_10_11.dtd"},
 };
 
-struct KindName {
-    const char* name;
-    int kind;
-};
-
-constexpr KindName kKinds[] = {
+constexpr DoctypeKind kKinds[] = {
     {"Transcript", 1}, {"BinderTranscriptInfo", 2}, {"ReportResult", 3}, {"Issues", 4}, {"Transcripts", 5},
     {"Bundle", 6},     {"BundleIndex", 7},          {"Summaries", 9},
 };
@@ -98,13 +93,7 @@ bool CBundleXMLDoc::Load(const std::string& path, bool bPreserveWhiteSpace) {
     const std::string original = path;
     const bool loaded = XMLDoc::Load(original, bPreserveWhiteSpace);
     m_strFilePath = original;
-    if (!loaded) return false;
-    const std::string name = GetDoctype();
-    if (strcasecmp(name.c_str(), "Deprecated") == 0) return false;
-    for (const KindName& kind : kKinds) {
-        if (strcasecmp(name.c_str(), kind.name) == 0) m_nKind = kind.kind;
-    }
-    return true;
+    return loaded && AcceptLoadedDoctype(GetDoctype(), kKinds, m_nKind);
 }
 
 bool CBundleXMLDoc::HandleReportError(int nLine, int nLinePos, long nErrorCode,

@@ -1,5 +1,7 @@
 #include "bundle/FileText.h"
 
+#include <strings.h>
+
 #include "foundation/XFile.h"
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
@@ -58,6 +60,14 @@ bool RewriteDoctypeLine(const std::string& source, const std::string& target,
 bool IsMissingDtdReason(const std::string& reason) {
     return reason.find("Error processing resource") != std::string::npos &&
            reason.find(".dtd") != std::string::npos;
+}
+
+bool AcceptLoadedDoctype(const std::string& doctype, std::span<const DoctypeKind> kinds, int& kind) {
+    if (strcasecmp(doctype.c_str(), "Deprecated") == 0) return false;
+    for (const DoctypeKind& entry : kinds) {
+        if (strcasecmp(doctype.c_str(), entry.name) == 0) kind = entry.kind;
+    }
+    return true;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 
 // Whole-file reads and writes of the XML documents' helpers (bytes unchanged).
@@ -20,6 +21,16 @@ bool RewriteDoctypeLine(const std::string& source, const std::string& target,
 
 // Whether a parse-error reason says that the document's external DTD could not be fetched.
 bool IsMissingDtdReason(const std::string& reason);
+
+// A DOCTYPE name and the document kind it stands for.
+struct DoctypeKind {
+    const char* name;
+    int kind;
+};
+// Whether a loaded document may be used: false for the DOCTYPE name "Deprecated". Otherwise the
+// kind of the name in `kinds` (compared without regard to case) goes into `kind`; a name outside
+// the table leaves it unchanged.
+bool AcceptLoadedDoctype(const std::string& doctype, std::span<const DoctypeKind> kinds, int& kind);
 
 // The folder and the name joined with one '/'.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -72,19 +69,6 @@ std::multimap<std::string, std::string> formFields(std::string body) {
         start = end + 1;
     }
     return fields;
-}
-
-// A port on the loopback address where nothing listens.
-unsigned closedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
 }
 
 class NotaryClient : public ::testing::Test {
@@ -291,7 +275,7 @@ TEST_F(NotaryClient, CancelAndUnreachableServerEndWithTheirTexts) {
     {
         CKvoCertify certify;
         SValidateHashResult result;
-        const std::string host = "127.0.0.1:" + std::to_string(closedPort());
+        const std::string host = "127.0.0.1:" + std::to_string(nettest::closedPort());
         ASSERT_EQ(certify.Register(host.c_str(), CKvoCertify::kDefaultAppPath, 0, nullptr), 1);
         ASSERT_EQ(certify.StartValidate(sampleRequest()), 1);
         EXPECT_EQ(waitForReply(certify), 1);

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -117,19 +114,6 @@ RequestSpec loopbackSpec(unsigned port, bool secure = false) {
     return spec;
 }
 
-// A port on the loopback address where nothing listens.
-unsigned closedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    close(s);
-    return ntohs(address.sin_port);
-}
-
 }  // namespace
 
 TEST(HttpRequest, PostsBodyWithOnlyTheCallersHeadersAndReportsEventsInOrder) {
@@ -202,7 +186,7 @@ TEST(HttpRequest, CutReplyEndsInFailureNotInEnd) {
 TEST(HttpRequest, FailuresBeforeAResponseCompleteWithTheirError) {
     {
         EventLog log;
-        Request request(loopbackSession(), loopbackSpec(closedPort()));
+        Request request(loopbackSession(), loopbackSpec(nettest::closedPort()));
         ASSERT_TRUE(request.start("x=1", log.listener()));
         auto complete = log.waitFor(Event::RequestComplete, 5s);
         ASSERT_TRUE(complete);

@@ -85,4 +85,7 @@ private:
     std::thread m_thread;
 };
 
+// A port on the loopback address where nothing listens.
+unsigned closedPort();
+
 }  // namespace nettest
