@@ -4,7 +4,7 @@
 
 #include "bundle/DtdFolder.h"
 #include "bundle/FileText.h"
-#include "foundation/TempFolder.h"
+#include "foundation/files/TempFolder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 class CTempFolder;
 

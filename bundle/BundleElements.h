@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // Read-only wrappers of single elements of a bundle.xml, handed out by the read view CBundle.
 // Each holds the bundle's DOM (shared) and a deep clone of its element, so it never sees later

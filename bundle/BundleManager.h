@@ -7,9 +7,9 @@
 #include "bundle/ContentId.h"
 #include "bundle/NumericSortKey.h"
 #include "bundle/PubBundleExhibit.h"
-#include "foundation/EventConsumer.h"
-#include "foundation/EventProducer.h"
-#include "transcript/TranscriptRange.h"
+#include "foundation/events/EventConsumer.h"
+#include "foundation/events/EventProducer.h"
+#include "transcript/text/TranscriptRange.h"
 
 class CPubBundle;
 class CPubBundleIndexItem;

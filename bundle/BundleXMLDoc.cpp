@@ -7,9 +7,9 @@
 #include "bundle/DtdFolder.h"
 #include "bundle/FileText.h"
 #include "devkit/VXLogger.h"
-#include "foundation/GuidText.h"
-#include "foundation/TempFolder.h"
-#include "foundation/XFileSys.h"
+#include "foundation/text/GuidText.h"
+#include "foundation/files/TempFolder.h"
+#include "foundation/files/XFileSys.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bundle/OleDateTime.h"
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // Small helpers shared by the bundle records' element readers and writers.
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/KvoSettings.h"
+#include "foundation/settings/KvoSettings.h"
 
 // The company details last used for cover pages ("LastCompanyInfo"). The bundle manager loads
 // them into the publisher record of every new bundle; the system itself never writes them.

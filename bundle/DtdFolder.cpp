@@ -1,6 +1,6 @@
 #include "bundle/DtdFolder.h"
 
-#include "foundation/XFileSys.h"
+#include "foundation/files/XFileSys.h"
 
 #ifndef TESSALY_DTD_INSTALL_DIR
 #define TESSALY_DTD_INSTALL_DIR ""

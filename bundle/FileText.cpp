@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "foundation/XFile.h"
+#include "foundation/files/XFile.h"
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
     text.clear();

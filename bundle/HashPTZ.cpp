@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/KvoSettings.h"
-#include "foundation/Ripemd160.h"
+#include "foundation/settings/KvoSettings.h"
+#include "foundation/crypto/Ripemd160.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "transcript/TxOleDate.h"
+#include "transcript/auxdata/TxOleDate.h"
 
 // The calendar arithmetic is the transcript's automation date; this class only adds the
 // validity status that the bundle documents keep with a date.

@@ -13,7 +13,7 @@
 #include "bundle/PubBundleDocumentEvent.h"
 #include "bundle/PubBundleEvent.h"
 #include "devkit/VXLogger.h"
-#include "foundation/XDirectory.h"
+#include "foundation/files/XDirectory.h"
 #include "platform/fs/FileSystem.h"
 
 namespace {

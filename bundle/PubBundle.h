@@ -10,7 +10,7 @@
 #include "bundle/PubBundlePublisher.h"
 #include "bundle/PubBundleTranscript.h"
 #include "bundle/PubBundleXMLDoc.h"
-#include "foundation/EventProducer.h"
+#include "foundation/events/EventProducer.h"
 
 class CPubBundle;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // The case of a bundle: the CaseDescriptor element's attributes and its text (the caption).
 class CPubBundleCaseDescriptor {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // The client of a bundle: the Client element's Reference attribute and its text.
 class CPubBundleClient {

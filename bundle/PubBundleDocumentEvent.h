@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bundle/ContentId.h"
-#include "foundation/KvoEvent.h"
+#include "foundation/events/KvoEvent.h"
 
 class CPubBundleExhibit;
 

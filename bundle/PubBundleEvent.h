@@ -3,8 +3,8 @@
 
 #include "bundle/ContentId.h"
 #include "bundle/OleDateTime.h"
-#include "foundation/EventProducer.h"
-#include "foundation/KvoEvent.h"
+#include "foundation/events/EventProducer.h"
+#include "foundation/events/KvoEvent.h"
 
 // Categories and codes of the bundle's events.
 enum : int {

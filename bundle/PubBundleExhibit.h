@@ -5,7 +5,7 @@
 #include "bundle/NumericSortKey.h"
 #include "bundle/OleDateTime.h"
 #include "bundle/PubBundleExhibitItem.h"
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // One portable exhibit of the open bundle, a copyable value; its XML form is a
 // BundlePortableExhibit element with one Locator per exhibit item.

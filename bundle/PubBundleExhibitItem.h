@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // One file of a portable exhibit, written as a Locator element; a copyable value.
 class CPubBundleExhibitItem {

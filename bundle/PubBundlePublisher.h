@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // The firm that published a bundle; its XML form is the Zevudezir element of bundle.xml.
 class CPubBundlePublisher {

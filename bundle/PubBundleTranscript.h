@@ -4,7 +4,7 @@
 
 #include "bundle/NumericSortKey.h"
 #include "bundle/OleDateTime.h"
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 
 // One transcript of the open bundle, a copyable value; its XML form is a BundleTranscript element.
 class CPubBundleTranscript {

@@ -1,6 +1,6 @@
 #pragma once
 #include "bundle/ContentId.h"
-#include "foundation/KvoEvent.h"
+#include "foundation/events/KvoEvent.h"
 
 class CPubBundleTranscript;
 

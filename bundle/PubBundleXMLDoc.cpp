@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "bundle/FileText.h"
-#include "foundation/XFileSys.h"
+#include "foundation/files/XFileSys.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "bundle/BundlePaths.h"
 #include "bundle/FileText.h"
 #include "bundle/HashPTZ.h"
-#include "foundation/TempFolder.h"
-#include "foundation/ZlibEngine.h"
+#include "foundation/files/TempFolder.h"
+#include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
 

@@ -6,9 +6,9 @@
 
 #include "bundle/BundleXMLDoc.h"
 #include "bundle/ContentId.h"
-#include "foundation/EventProducer.h"
-#include "foundation/KvoEvent.h"
-#include "transcript/TranscriptRange.h"
+#include "foundation/events/EventProducer.h"
+#include "foundation/events/KvoEvent.h"
+#include "transcript/text/TranscriptRange.h"
 
 // Links between ranges of a transcript and exhibits of the bundle: one file per transcript in
 // the bundle's "Links" folder, root TranscriptLinkData, document type "TranscriptLinkList".

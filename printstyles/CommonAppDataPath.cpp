@@ -1,6 +1,6 @@
 #include "printstyles/CommonAppDataPath.h"
 
-#include "foundation/StdFolders.h"
+#include "foundation/files/StdFolders.h"
 
 std::string GetCommonAppDataPath() {
     return GetCommonAppDataFolder();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/TextHelpers.h"
+#include "foundation/text/TextHelpers.h"
 #include "platform/text/CharClass.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "foundation/KvoSettings.h"
+#include "foundation/settings/KvoSettings.h"
 
 namespace printsetup {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/KvoSettings.h"
+#include "foundation/settings/KvoSettings.h"
 
 // The settings object of one part of a print theme. Its section is named from the theme's root
 // key, the theme's own key name (its GUID) and the part's sub-key; with an empty root the

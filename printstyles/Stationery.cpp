@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "devkit/VXLogger.h"
-#include "foundation/LogLocation.h"
+#include "foundation/text/LogLocation.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/KvoEvent.h"
+#include "foundation/events/KvoEvent.h"
 
 class CThemeVX;
 

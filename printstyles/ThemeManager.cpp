@@ -4,8 +4,8 @@
 #include <new>
 
 #include "devkit/VXLogger.h"
-#include "foundation/ElapsedTime.h"
-#include "foundation/LogLocation.h"
+#include "foundation/logstartup/ElapsedTime.h"
+#include "foundation/text/LogLocation.h"
 #include "platform/text/CharClass.h"
 #include "printstyles/ThemeAuxData.h"
 #include "printstyles/ThemeEvent.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/EventConsumer.h"
-#include "foundation/EventProducer.h"
-#include "foundation/KvoSettings.h"
+#include "foundation/events/EventConsumer.h"
+#include "foundation/events/EventProducer.h"
+#include "foundation/settings/KvoSettings.h"
 #include "printstyles/ThemeVX.h"
 
 class CKvoEvent;

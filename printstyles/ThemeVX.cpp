@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "devkit/VXLogger.h"
-#include "foundation/GuidText.h"
+#include "foundation/text/GuidText.h"
 
 namespace {
 

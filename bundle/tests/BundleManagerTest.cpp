@@ -15,8 +15,8 @@
 #include "bundle/PubBundleTxEvent.h"
 #include "bundle/TranscriptLinks.h"
 #include "bundle/tests/BundleTestSupport.h"
-#include "foundation/EventProducer.h"
-#include "foundation/StdFolders.h"
+#include "foundation/events/EventProducer.h"
+#include "foundation/files/StdFolders.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include "bundle/DtdFolder.h"
 #include "bundle/HashPTZ.h"
 #include "bundle/PubBundleXMLDoc.h"
-#include "foundation/KvoEvent.h"
-#include "foundation/ZlibEngine.h"
+#include "foundation/events/KvoEvent.h"
+#include "foundation/zip/ZlibEngine.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 void BundleTest::SetUp() {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/EventConsumer.h"
+#include "foundation/events/EventConsumer.h"
 
 // Every bundle test reads the DTDs from the source tree and writes its files below its own root.
 class BundleTest : public ::testing::Test {

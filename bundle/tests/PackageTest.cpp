@@ -9,9 +9,9 @@
 #include "bundle/ReaderPTZ.h"
 #include "bundle/WriterPTZ.h"
 #include "bundle/tests/BundleTestSupport.h"
-#include "foundation/KvoSettings.h"
-#include "foundation/Ripemd160.h"
-#include "foundation/ZlibEngine.h"
+#include "foundation/settings/KvoSettings.h"
+#include "foundation/crypto/Ripemd160.h"
+#include "foundation/zip/ZlibEngine.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/DibApi.h"
+#include "foundation/imaging/DibApi.h"
 #include "platform/gfx/Geometry.h"
 
 namespace plat::gfx {

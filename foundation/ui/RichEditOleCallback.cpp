@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "devkit/VXLogger.h"
-#include "foundation/LogLocation.h"
+#include "foundation/text/LogLocation.h"
 
 CRichEditOleCallback::CRichEditOleCallback(const plat::ui::Control& richEdit) {
     Init(richEdit);

@@ -1,7 +1,7 @@
 #include "foundation/ui/RichEditOleObjectMgr.h"
 
 #include "devkit/VXLogger.h"
-#include "foundation/LogLocation.h"
+#include "foundation/text/LogLocation.h"
 
 CRichEditOleObjectMgr::CRichEditOleObjectMgr(const plat::ui::Control& richEdit)
     : CRichEditOleCallback(NoInit{}) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/WindowPlacement.h"
+#include "foundation/settings/WindowPlacement.h"
 
 namespace plat::ui {
 class Window;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "foundation/KvoSettings.h"
+#include "foundation/settings/KvoSettings.h"
 
 // The settings section that carries one window's placement, named by its user.
 class CWindowPositions : public CKvoSettings {

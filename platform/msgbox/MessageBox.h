@@ -3,7 +3,7 @@
 
 // Message boxes of the whole process go through one sink. The window layer installs a sink
 // that shows real boxes; tests install one that records them. The implementation lives in
-// the Kelvra library, so every module of a process shares the same sink.
+// the shared library plat_msgbox, so every module of a process shares the same sink.
 #define PLAT_MSGBOX_API __attribute__((visibility("default")))
 
 namespace plat::msgbox {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "foundation/KvoSettings.h"
+#include "foundation/settings/KvoSettings.h"
 #include "platform/reg/Registry.h"
 
 namespace testsupport {

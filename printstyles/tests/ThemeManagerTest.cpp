@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/EventProducer.h"
+#include "foundation/events/EventProducer.h"
 #include "printstyles/ThemeEvent.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/tests/FakeAuxData.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "transcript/CompressionEngine.h"
-#include "transcript/DecompressionEngine.h"
-#include "transcript/TXFile.h"
+#include "transcript/container/CompressionEngine.h"
+#include "transcript/container/DecompressionEngine.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 #include "transcript/tests/support/LzhStreams.h"
 

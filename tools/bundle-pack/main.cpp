@@ -21,8 +21,8 @@
 #include "bundle/FileText.h"
 #include "bundle/PubBundle.h"
 #include "bundle/TranscriptLinks.h"
-#include "foundation/TempFolder.h"
-#include "foundation/ZlibEngine.h"
+#include "foundation/files/TempFolder.h"
+#include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/FileSystem.h"
 #include "printstyles/ThemeManager.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
-#include "transcript/RawTXFile.h"
-#include "transcript/TXAuxData.h"
-#include "transcript/TXWriteFile.h"
-#include "transcript/TranscriptPage.h"
+#include "transcript/auxdata/RawTXFile.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/TXWriteFile.h"
+#include "transcript/container/TranscriptPage.h"
 
 namespace sample {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/DibApi.h"
+#include "foundation/imaging/DibApi.h"
 #include "foundation/ui/DibDraw.h"
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/KvoSettings.h"
+#include "foundation/settings/KvoSettings.h"
 #include "foundation/ui/WindowPositions.h"
 #include "foundation/ui/XDlg.h"
 #include "platform/ui/Application.h"

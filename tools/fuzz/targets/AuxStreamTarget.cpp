@@ -6,9 +6,9 @@
 #include "printstyles/ThemeManager.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/AuxDataStream.h"
-#include "transcript/TXAuxData.h"
-#include "transcript/TXFile.h"
+#include "transcript/auxdata/AuxDataStream.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
 namespace fuzz {

@@ -7,9 +7,9 @@
 
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/IndexLumpFile.h"
-#include "transcript/TXFile.h"
-#include "transcript/TranscriptFileChecks.h"
+#include "transcript/container/IndexLumpFile.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TranscriptFileChecks.h"
 
 namespace fuzz {
 

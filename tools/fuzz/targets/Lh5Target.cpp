@@ -6,8 +6,8 @@
 
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/CompressionEngine.h"
-#include "transcript/DecompressionEngine.h"
+#include "transcript/container/CompressionEngine.h"
+#include "transcript/container/DecompressionEngine.h"
 
 namespace fuzz {
 

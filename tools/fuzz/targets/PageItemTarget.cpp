@@ -2,7 +2,7 @@
 #include <string>
 
 #include "tools/fuzz/targets/FuzzTargets.h"
-#include "transcript/TranscriptPage.h"
+#include "transcript/container/TranscriptPage.h"
 
 namespace fuzz {
 

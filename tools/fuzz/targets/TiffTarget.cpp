@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "foundation/TiffMemory.h"
+#include "foundation/imaging/TiffMemory.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 
 namespace fuzz {

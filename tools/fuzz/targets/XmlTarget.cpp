@@ -2,7 +2,7 @@
 // over whatever parsed, and the escaping helpers.
 #include <string>
 
-#include "foundation/XMLDoc.h"
+#include "foundation/xml/XMLDoc.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ZipStream.h"
-#include "foundation/ZipTempDir.h"
-#include "foundation/ZipXmlDoc.h"
-#include "foundation/ZlibEngine.h"
+#include "foundation/zip/ZipStream.h"
+#include "foundation/zip/ZipTempDir.h"
+#include "foundation/zip/ZipXmlDoc.h"
+#include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/FileSystem.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"

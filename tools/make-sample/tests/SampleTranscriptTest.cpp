@@ -6,10 +6,10 @@
 #include "printstyles/ThemeManager.h"
 #include "tools/make-sample/SampleTranscript.h"
 #include "tools/testsupport/TestEnvironment.h"
-#include "transcript/AuxDataStream.h"
-#include "transcript/TXAuxData.h"
-#include "transcript/TXFile.h"
-#include "transcript/TranscriptFileChecks.h"
+#include "transcript/auxdata/AuxDataStream.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TranscriptFileChecks.h"
 
 namespace {
 

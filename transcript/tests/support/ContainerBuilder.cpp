@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "foundation/BlowfishClient.h"
+#include "foundation/crypto/BlowfishClient.h"
 #include "transcript/tests/support/LzhStreams.h"
 
 namespace txtest {

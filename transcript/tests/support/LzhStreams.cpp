@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "transcript/CompressionEngine.h"
+#include "transcript/container/CompressionEngine.h"
 
 extern char** environ;
 

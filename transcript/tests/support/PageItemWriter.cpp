@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "transcript/NumberedLine.h"
-#include "transcript/TXWriteFile.h"
-#include "transcript/TranscriptPage.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/auxdata/TXWriteFile.h"
+#include "transcript/container/TranscriptPage.h"
 
 namespace txtest {
 

@@ -1,8 +1,0 @@
-#pragma once
-#include "foundation/StdFolderCopy.h"
-
-// A folder copy with the standard hooks.
-class CBackupCopy : public CStdFolderCopy {
-public:
-    using CStdFolderCopy::CStdFolderCopy;
-};

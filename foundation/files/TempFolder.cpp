@@ -1,0 +1,27 @@
+#include "foundation/files/TempFolder.h"
+
+#include <cstdio>
+
+#include "foundation/files/XDirectory.h"
+#include "foundation/files/XFileSys.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/sys/Random.h"
+
+namespace {
+constexpr int kNameTries = 101;
+}
+
+CTempFolder::CTempFolder() {
+    const std::string folder = GetTempFolderPath();
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "vxtmp%x", plat::sys::secureRandom());
+        m_path = folder + name;
+        if (plat::fs::makeDirectory(m_path) == 0) return;
+    }
+}
+
+CTempFolder::~CTempFolder() {
+    XDirectory folder;
+    if (folder.Open(m_path.c_str(), 0)) folder.Remove(true);
+}

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/imaging/DibApi.h"
+#include "foundation/imaging/TiffMemory.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+void PutU16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t U32At(const DibBlock& block, std::size_t offset) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, block.data() + offset, 4);
+    return v;
+}
+
+// A 4-bit picture of 3 x 2 pixels in the old core format: 12-byte header, 16 three-byte
+// colours (colour i is blue i, green 2i, red 3i), rows of 4 bytes, bottom row first.
+std::string CoreHeaderBmp() {
+    std::string colours;
+    for (int i = 0; i < 16; ++i) {
+        colours += char(i);
+        colours += char(2 * i);
+        colours += char(3 * i);
+    }
+    const std::string bits = std::string("\x12\x30\x00\x00\x45\x60\x00\x00", 8);
+    std::string file = "BM";
+    PutU32(file, 14 + 12 + 48 + 8);
+    PutU32(file, 0);
+    PutU32(file, 14 + 12 + 48);
+    PutU32(file, 12);
+    PutU16(file, 3);
+    PutU16(file, 2);
+    PutU16(file, 1);
+    PutU16(file, 4);
+    return file + colours + bits;
+}
+
+TEST(DibFile, CoreHeaderFileIsConvertedToInfoHeaderWithFourByteColours) {
+    auto path = testsupport::makeTempDir("dib") / "core.bmp";
+    testsupport::writeFile(path, CoreHeaderBmp());
+
+    HDIB dib = ReadDIBFile(path.string());
+    ASSERT_TRUE(dib);
+    DibInfoHeader header = DibInfoHeader::FromBytes(dib->data());
+    EXPECT_EQ(header.size, 40u);
+    EXPECT_EQ(header.width, 3);
+    EXPECT_EQ(header.height, 2);
+    EXPECT_EQ(header.planes, 1);
+    EXPECT_EQ(header.bitCount, 4);
+    EXPECT_EQ(header.compression, 0u);
+    EXPECT_EQ(header.imageSize, 8u);
+    EXPECT_EQ(header.colorsUsed, 16u);
+    ASSERT_EQ(dib->size(), 40u + 16 * 4 + 8);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(U32At(*dib, 40 + 4 * i), std::uint32_t(i | (2 * i) << 8 | (3 * i) << 16)) << i;
+    EXPECT_EQ(GetDIBPixelBits(*dib), dib->data() + 40 + 64);
+    EXPECT_EQ(std::memcmp(GetDIBPixelBits(*dib), "\x12\x30\x00\x00\x45\x60\x00\x00", 8), 0);
+
+    // The same block drawn: the top row is the second stored row (colours 4, 5, 6).
+    DibCanvas canvas(3, 2);
+    ASSERT_TRUE(DrawDIBToRect(canvas, {0, 0, 3, 2}, dib, {0, 0, 3, 2}, kRopSrcCopy));
+    EXPECT_EQ(canvas.pixel(0, 0), 0x0C0804u);
+    EXPECT_EQ(canvas.pixel(2, 0), 0x120C06u);
+    EXPECT_EQ(canvas.pixel(1, 1), 0x060402u);
+}
+
+TEST(DibFile, SavedFileIsReadBackUnchangedAndAlsoWithoutFileHeader) {
+    const std::uint8_t pixels[] = {1,  2,  3,  0, 4,  5,  6,  0, 7,  8,  9,  0,
+                                   10, 11, 12, 0, 13, 14, 15, 0, 16, 17, 18, 0};
+    HDIB dib = CreateDIB(3, 2, pixels, sizeof pixels);
+    ASSERT_TRUE(dib);
+    auto folder = testsupport::makeTempDir("dib");
+    ASSERT_TRUE(SaveDIBFile(dib, (folder / "pic.bmp").string()));
+
+    const std::string file = testsupport::readFile(folder / "pic.bmp");
+    ASSERT_EQ(file.size(), dib->size() + 14);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(U32At(DibBlock(file.begin(), file.end()), 2), file.size());
+    EXPECT_EQ(U32At(DibBlock(file.begin(), file.end()), 10), 54u);
+
+    // Reading fills in the image size that CreateDIB left at 0; all else is as written.
+    DibBlock expected = *dib;
+    DibInfoHeader header;
+    ASSERT_TRUE(GetDIBHeader(dib, header));
+    header.colorsUsed = 0;
+    header.ToBytes(expected.data());
+    HDIB again = ReadDIBFile((folder / "pic.bmp").string());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, expected);
+
+    testsupport::writeFile(folder / "bare.dib", file.substr(14));
+    HDIB bare = ReadDIBFile((folder / "bare.dib").string());
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(*bare, expected);
+
+    HDIB copy = CopyHandle(dib);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), dib.get());
+    EXPECT_EQ(*copy, *dib);
+    EXPECT_FALSE(CopyHandle(nullptr));
+    EXPECT_FALSE(SaveDIBFile(nullptr, (folder / "none.bmp").string()));
+}
+
+TEST(DibFile, BrokenFilesAreRefused) {
+    auto folder = testsupport::makeTempDir("dib");
+    const std::string good = CoreHeaderBmp();
+    std::string badHeaderSize = good;
+    badHeaderSize[14] = 20;
+    std::string hugeImage = good;
+    hugeImage[14 + 4] = hugeImage[14 + 5] = hugeImage[14 + 6] = hugeImage[14 + 7] = char(0xFF);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"header size other than 12 or 40", badHeaderSize},
+        {"bits cut short", good.substr(0, good.size() - 3)},
+        {"width and height far beyond the file", hugeImage},
+        {"colour table cut short", good.substr(0, 14 + 12 + 20)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        testsupport::writeFile(folder / "bad.bmp", c.bytes);
+        EXPECT_FALSE(ReadDIBFile((folder / "bad.bmp").string())) << c.name;
+    }
+    EXPECT_FALSE(ReadDIBFile((folder / "missing.bmp").string()));
+}
+
+TEST(Dib, CreateDibPadsRowsAndSwapsToBlueGreenRed) {
+    // Eight pixels offered for a 3 x 2 picture: the two beyond it are not written anywhere.
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 8; ++i)
+        pixels.insert(pixels.end(),
+                      {std::uint8_t(10 * i), std::uint8_t(10 * i + 1), std::uint8_t(10 * i + 2), 0xEE});
+    HDIB dib = CreateDIB(3, 2, pixels.data(), pixels.size());
+    ASSERT_TRUE(dib);
+    DibInfoHeader header = DibInfoHeader::FromBytes(dib->data());
+    EXPECT_EQ(header.bitCount, 24);
+    EXPECT_EQ(header.imageSize, 0u);
+    EXPECT_EQ(CountDIBColors(header), 0u);
+    EXPECT_EQ(DibRowBytes(3, 24), 12u);
+    ASSERT_EQ(dib->size(), 40u + 2 * 12);
+    EXPECT_EQ(GetDIBPixelBits(*dib), dib->data() + 40);
+
+    const std::uint8_t* bits = GetDIBPixelBits(*dib);
+    const std::uint8_t firstRow[12] = {2, 1, 0, 12, 11, 10, 22, 21, 20, 0, 0, 0};
+    const std::uint8_t secondRow[12] = {32, 31, 30, 42, 41, 40, 52, 51, 50, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bits, firstRow, 12), 0);
+    EXPECT_EQ(std::memcmp(bits + 12, secondRow, 12), 0);
+
+    DibInfoHeader filled;
+    ASSERT_TRUE(GetDIBHeader(dib, filled));
+    EXPECT_EQ(filled.imageSize, 24u);
+    EXPECT_FALSE(CreateDIB(0, 2, pixels.data(), pixels.size()));
+}
+
+TEST(Dib, BitmapToDibAndBackKeepsColoursAndStretches) {
+    DibCanvas bitmap(2, 2);
+    bitmap.pixel(0, 0) = 0xFF0000;
+    bitmap.pixel(1, 0) = 0x00FF00;
+    bitmap.pixel(0, 1) = 0x0000FF;
+    bitmap.pixel(1, 1) = 0xFEFEFE;
+
+    for (int bits : {0, 24, 16}) {
+        HDIB dib = DibFromBitmap(&bitmap, kDibRgb, bits, nullptr, 3780);
+        ASSERT_TRUE(dib) << bits;
+        DibCanvas canvas(4, 4, 0x123456);
+        ASSERT_TRUE(DrawDIBToRect(canvas, {0, 0, 4, 4}, dib, {0, 0, 2, 2}, kRopSrcCopy));
+        const std::uint32_t white = bits == 16 ? 0xFFFFFF : 0xFEFEFE;
+        EXPECT_EQ(canvas.pixel(1, 1), 0xFF0000u) << bits;
+        EXPECT_EQ(canvas.pixel(3, 0), 0x00FF00u) << bits;
+        EXPECT_EQ(canvas.pixel(0, 3), 0x0000FFu) << bits;
+        EXPECT_EQ(canvas.pixel(2, 2), white) << bits;
+    }
+
+    // Eight bits take the nearest colours of the default palette: near-white becomes white.
+    HDIB indexed = DibFromBitmap(&bitmap, kDibRgb, 8, nullptr, 0);
+    ASSERT_TRUE(indexed);
+    EXPECT_EQ(CountDIBColors(DibInfoHeader::FromBytes(indexed->data())), 256u);
+    DibCanvas canvas(2, 2);
+    ASSERT_TRUE(DrawDIBToRect(canvas, {0, 0, 2, 2}, indexed, {0, 0, 2, 2}, kRopSrcCopy));
+    EXPECT_EQ(canvas.pixel(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(canvas.pixel(0, 0), 0xFF0000u);
+
+    // AND keeps only what both have; a part outside the canvas is clipped.
+    ASSERT_TRUE(DrawDIBToRect(canvas, {1, 1, 3, 3}, indexed, {0, 0, 2, 2}, kRopSrcAnd));
+    EXPECT_EQ(canvas.pixel(1, 1), 0xFF0000u);
+
+    EXPECT_FALSE(DibFromBitmap(nullptr, kDibRgb, 24, nullptr, 0));
+    EXPECT_FALSE(DibFromBitmap(&bitmap, kDibRle8, 8, nullptr, 0));
+    EXPECT_FALSE(DrawDIBToRect(canvas, {0, 0, 2, 2}, indexed, {0, 0, 2, 2}, 0x00BB0226));
+
+    // A canvas whose size its pixels do not cover is refused, not written past.
+    DibCanvas hollow;
+    hollow.width = 64;
+    hollow.height = 64;
+    EXPECT_FALSE(DrawDIBToRect(hollow, {0, 0, 64, 64}, indexed, {0, 0, 2, 2}, kRopSrcCopy));
+}
+
+// A growing memory file that libtiff writes into, to make the test's TIFF.
+struct MemoryFile {
+    std::string bytes;
+    toff_t position = 0;
+
+    static tmsize_t Read(thandle_t, void*, tmsize_t) { return 0; }
+    static tmsize_t Write(thandle_t h, void* data, tmsize_t n) {
+        auto* f = static_cast<MemoryFile*>(h);
+        if (f->bytes.size() < f->position + n) f->bytes.resize(f->position + n);
+        std::memcpy(f->bytes.data() + f->position, data, n);
+        f->position += n;
+        return n;
+    }
+    static toff_t Seek(thandle_t h, toff_t offset, int whence) {
+        auto* f = static_cast<MemoryFile*>(h);
+        f->position = whence == SEEK_SET   ? offset
+                      : whence == SEEK_CUR ? f->position + offset
+                                           : f->bytes.size() + offset;
+        return f->position;
+    }
+    static int Close(thandle_t) { return 0; }
+    static toff_t Size(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
+    static int Map(thandle_t, void**, toff_t*) { return 0; }
+    static void Unmap(thandle_t, void*, toff_t) {}
+};
+
+// A 3 x 2 RGB picture whose pixel (x, y) from the top left is (10x, 100y, 7).
+std::string MakeTiff() {
+    MemoryFile file;
+    TIFF* tiff = TIFFClientOpen("test.tif", "w", &file, MemoryFile::Read, MemoryFile::Write, MemoryFile::Seek,
+                                MemoryFile::Close, MemoryFile::Size, MemoryFile::Map, MemoryFile::Unmap);
+    EXPECT_TRUE(tiff);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        std::uint8_t row[9];
+        for (int x = 0; x < 3; ++x) {
+            row[3 * x] = std::uint8_t(10 * x);
+            row[3 * x + 1] = std::uint8_t(100 * y);
+            row[3 * x + 2] = 7;
+        }
+        EXPECT_EQ(TIFFWriteScanline(tiff, row, y, 0), 1);
+    }
+    TIFFClose(tiff);
+    return file.bytes;
+}
+
+TEST(TiffMemory, ReadsAsRgbaIntoDibTwiceInARow) {
+    const std::string tiffBytes = MakeTiff();
+    for (int round = 0; round < 2; ++round) {
+        TIFF* tiff = OpenTiffFromMemory(tiffBytes.data(), tiffBytes.size());
+        ASSERT_TRUE(tiff) << round;
+        EXPECT_STREQ(TIFFFileName(tiff), "Dummy.tif");
+        std::uint32_t width = 0, height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        ASSERT_EQ(width, 3u);
+        ASSERT_EQ(height, 2u);
+        std::vector<std::uint32_t> raster(width * height);
+        ASSERT_EQ(TIFFReadRGBAImage(tiff, width, height, raster.data(), 0), 1);
+        TIFFClose(tiff);
+
+        // The raster comes bottom row first, as the DIB wants it.
+        HDIB dib = CreateDIB(int(width), int(height), reinterpret_cast<const std::uint8_t*>(raster.data()),
+                             raster.size() * 4);
+        DibCanvas canvas(3, 2);
+        ASSERT_TRUE(DrawDIBToRect(canvas, {0, 0, 3, 2}, dib, {0, 0, 3, 2}, kRopSrcCopy));
+        EXPECT_EQ(canvas.pixel(0, 0), 0x000007u);
+        EXPECT_EQ(canvas.pixel(2, 0), 0x140007u);
+        EXPECT_EQ(canvas.pixel(1, 1), 0x0A6407u);
+    }
+}
+
+TEST(TiffMemory, ClientProceduresFollowTheSeekAndReadRules) {
+    const std::string tiffBytes = MakeTiff();
+    const toff_t size = tiffBytes.size();
+    TIFF* tiff = OpenTiffFromMemory(tiffBytes.data(), tiffBytes.size());
+    ASSERT_TRUE(tiff);
+    thandle_t handle = TIFFClientdata(tiff);
+    TIFFSeekProc seek = TIFFGetSeekProc(tiff);
+    TIFFReadWriteProc read = TIFFGetReadProc(tiff);
+    char buffer[16];
+
+    EXPECT_EQ(TIFFGetSizeProc(tiff)(handle), size);
+    EXPECT_EQ(seek(handle, 100, SEEK_END), size);
+    EXPECT_EQ(read(handle, buffer, 16), 0);
+    EXPECT_EQ(seek(handle, toff_t(-8), SEEK_END), size - 8);
+    EXPECT_EQ(read(handle, buffer, 16), 8);
+    EXPECT_EQ(std::memcmp(buffer, tiffBytes.data() + size - 8, 8), 0);
+    EXPECT_EQ(seek(handle, 2, SEEK_SET), 2u);
+    EXPECT_EQ(seek(handle, 3, SEEK_CUR), 5u);
+    EXPECT_EQ(seek(handle, toff_t(-1), SEEK_SET), toff_t(-1));
+    EXPECT_EQ(TIFFGetWriteProc(tiff)(handle, buffer, 4), 0);
+    TIFFClose(tiff);
+
+    const char junk[] = "not a tiff at all";
+    EXPECT_FALSE(OpenTiffFromMemory(junk, sizeof junk));
+}
+
+}  // namespace

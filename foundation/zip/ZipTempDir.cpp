@@ -1,0 +1,251 @@
+#include "foundation/zip/ZipTempDir.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "devkit/VXLogger.h"
+#include "foundation/files/TempFolder.h"
+#include "foundation/zip/ZlibEngine.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/text/CharClass.h"
+
+namespace {
+
+// The parts of an entry name that stays inside the extraction folder; false for a name
+// that could leave it or cannot be a file: empty, a root, a drive or any ':', a ".." part,
+// an empty part (which includes folder entries ending in a separator) or a zero byte.
+bool safeNameParts(const std::string& name, std::vector<std::string>& parts) {
+    parts.clear();
+    if (name.empty() || name.find(':') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    std::string part;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/' || name[i] == '\\') {
+            if (part.empty() || part == "..") return false;
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(name[i]);
+        }
+    }
+    return true;
+}
+
+// The name as a file name on a case-insensitive file system with either separator.
+std::string fileIdentity(const std::string& name) {
+    std::string identity = plat::text::toUpper(name);
+    for (char& c : identity) {
+        if (c == '\\') c = '/';
+    }
+    return identity;
+}
+
+// Logs a refused entry. The name comes from the file: it is passed as text, never as a
+// format, and control characters and quotes are written as \xNN so that it stays on its
+// own line and cannot pose as another entry.
+void logRefusedName(const std::string& name, const char* reason) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string line = "GetZipFileTemp refused entry \"";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"') {
+            line += "\\x";
+            line += digits[byte >> 4];
+            line += digits[byte & 0xF];
+        } else {
+            line += c;
+        }
+    }
+    line += "\": ";
+    line += reason;
+    VXLogPPWarn(line.c_str());
+}
+
+// Copies the open entry into the file; false when anything fails or the data is damaged.
+bool copyEntry(ZlibEngineEx& engine, ZipArchive* archive, plat::fs::File& file, std::vector<char>& buffer) {
+    for (;;) {
+        const int read = engine.ReadEntry(buffer.data(), static_cast<int>(buffer.size()), archive);
+        if (read < 0) return false;
+        if (read == 0) return true;
+        std::size_t done = 0;
+        if (file.write(buffer.data(), static_cast<std::size_t>(read), done) != 0 ||
+            done != static_cast<std::size_t>(read))
+            return false;
+    }
+}
+
+}  // namespace
+
+CZipTempDir::CZipTempDir(ZlibEngineEx* engine, ZipArchive* archive)
+    : m_pEngine(engine), m_pArchive(archive) {}
+
+CZipTempDir::~CZipTempDir() = default;
+
+std::string CZipTempDir::GetTempDir() {
+    if (!m_strTempDir.empty()) return m_strTempDir;
+    auto folder = std::make_unique<CTempFolder>();
+    if (!plat::fs::isDirectory(folder->GetPath())) return {};
+    m_pFolder = std::move(folder);
+    m_strTempDir = m_pFolder->GetPath();
+    if (m_strTempDir.back() != '/' && m_strTempDir.back() != '\\') m_strTempDir.push_back('/');
+    return m_strTempDir;
+}
+
+bool CZipTempDir::GetZipFileTemp(int index, std::string& outPath) {
+    const std::uint32_t blockSize = ZlibEngineEx::ReadBlockSizeNow();
+    VXLogPPDebugF("GetZipFileTemp BlockSize: %u", blockSize);
+    if (!m_pEngine || !m_pArchive) return false;
+    const char* storedName = m_pEngine->GetEntryName(m_pArchive, index);
+    if (!storedName) return false;
+    std::vector<std::string> parts;
+    if (!safeNameParts(storedName, parts)) {
+        logRefusedName(storedName, "not a file name inside the extraction folder");
+        return false;
+    }
+    // Two entries that would land on one file make the archive ambiguous.
+    if (!m_bIdentitiesKnown) {
+        std::set<std::string> seen;
+        for (int other = 0; other < m_pEngine->GetEntryCount(m_pArchive); ++other) {
+            std::string identity = fileIdentity(m_pEngine->GetEntryName(m_pArchive, other));
+            if (!seen.insert(identity).second) m_sharedIdentities.insert(std::move(identity));
+        }
+        m_bIdentitiesKnown = true;
+    }
+    if (m_sharedIdentities.count(fileIdentity(storedName))) {
+        logRefusedName(storedName, "another entry has the same name in a different letter case");
+        return false;
+    }
+    const std::string folder = GetTempDir();
+    if (folder.empty()) return false;
+
+    std::string target = folder;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        target += parts[i];
+        const int made = plat::fs::makeDirectory(target);
+        if ((made != 0 && made != EEXIST) || !plat::fs::isDirectory(target)) return false;
+        target += '/';
+    }
+    const std::string targetFolder = target;
+    target += parts.back();
+    if (m_extracted.count(index) && plat::fs::exists(target)) {
+        outPath = target;
+        return true;
+    }
+
+    // Extract beside the target and move into place only when the data checked out.
+    std::vector<char> buffer(blockSize);
+    std::string partial;
+    if (plat::fs::makeTempFileName(targetFolder, "~zx", partial) != 0) return false;
+    bool ok = false;
+    {
+        plat::fs::File file;
+        if (file.open(partial, plat::fs::Access::ReadWrite, plat::fs::Share::None,
+                      plat::fs::Disposition::CreateAlways) == 0 &&
+            m_pEngine->OpenEntry(m_pArchive, index)) {
+            ok = copyEntry(*m_pEngine, m_pArchive, file, buffer);
+            m_pEngine->CloseEntry(m_pArchive);
+        }
+        ok = file.close() == 0 && ok;
+    }
+    if (!ok || plat::fs::renameFile(partial, target) != 0) {
+        plat::fs::removeFile(partial);
+        return false;
+    }
+    m_extracted.insert(index);
+    outPath = target;
+    return true;
+}
+
+namespace {
+
+bool listed(const char* name, int count, const char* const* names, int* position = nullptr) {
+    const std::string wanted = plat::text::toUpper(name);
+    for (int i = 0; i < count; ++i) {
+        if (names[i] && plat::text::toUpper(names[i]) == wanted) {
+            if (position) *position = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves a file over another in one step (the system's own rename never replaces).
+bool replaceFile(const std::string& from, const std::string& to) {
+    const auto hostFrom = plat::fs::hostPath(from);
+    const auto hostTo = plat::fs::hostPath(to);
+    if (!hostFrom || !hostTo) return false;
+    std::error_code error;
+    std::filesystem::rename(*hostFrom, *hostTo, error);
+    return !error;
+}
+
+}  // namespace
+
+bool UpdateZipArchive(const char* archivePath, int replaceCount, const char* const* replacedNames,
+                      const char* const* replacementFiles, int removeCount, const char* const* removedNames) {
+    if (!archivePath || replaceCount < 0 || removeCount < 0 ||
+        (replaceCount > 0 && (!replacedNames || !replacementFiles)) || (removeCount > 0 && !removedNames))
+        return false;
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(archivePath, "r");
+    if (!archive) return false;
+    const int entryCount = engine.GetEntryCount(archive);
+    if (entryCount + replaceCount - removeCount <= 0) {
+        engine.CloseArchive(archive);
+        return false;
+    }
+
+    CZipTempDir temp(&engine, archive);
+    std::vector<std::string> sources;
+    std::vector<std::string> names;
+    std::vector<bool> used(static_cast<std::size_t>(replaceCount), false);
+    bool failed = false;
+    for (int i = 0; i < entryCount; ++i) {
+        const std::string name = engine.GetEntryName(archive, i);
+        int replacement = -1;
+        if (listed(name.c_str(), removeCount, removedNames)) continue;
+        if (listed(name.c_str(), replaceCount, replacedNames, &replacement)) {
+            sources.emplace_back(replacementFiles[replacement]);
+            names.emplace_back(replacedNames[replacement]);
+            used[static_cast<std::size_t>(replacement)] = true;
+            continue;
+        }
+        std::string extracted;
+        if (!temp.GetZipFileTemp(i, extracted)) {
+            failed = true;
+            continue;
+        }
+        sources.push_back(extracted);
+        names.push_back(name);
+    }
+    for (int i = 0; i < replaceCount; ++i) {
+        if (!used[static_cast<std::size_t>(i)]) {
+            sources.emplace_back(replacementFiles[i]);
+            names.emplace_back(replacedNames[i]);
+        }
+    }
+    engine.CloseArchive(archive);
+    if (failed || sources.empty()) return false;
+
+    const std::string folder = temp.GetTempDir();
+    if (folder.empty()) return false;
+    const std::string rebuilt = folder + "~rezip~.tmp";
+    std::vector<const char*> sourcePointers;
+    std::vector<const char*> namePointers;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        sourcePointers.push_back(sources[i].c_str());
+        namePointers.push_back(names[i].c_str());
+    }
+    if (engine.ZIPcompressEx(static_cast<int>(sources.size()), sourcePointers.data(), namePointers.data(),
+                             rebuilt.c_str(), 6) != 0)
+        return false;
+    // Copy beside the archive, then replace it in one step: a failed copy leaves it untouched.
+    const std::string staged = std::string(archivePath) + ".~rezip";
+    if (plat::fs::copyFile(rebuilt, staged, false) != 0 || !replaceFile(staged, archivePath)) {
+        plat::fs::removeFile(staged);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,627 @@
+#include "foundation/zip/ZlibEngine.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "devkit/VXLogger.h"
+#include "foundation/settings/KvoSettings.h"
+#include "platform/fs/File.h"
+#include "platform/reg/Registry.h"
+#include "platform/text/CharClass.h"
+
+namespace {
+
+constexpr std::uint32_t kDefaultBlockSize = 20480;
+// A configured size outside this range could not stream anything sensibly.
+constexpr std::uint32_t kMinBlockSize = 512;
+constexpr std::uint32_t kMaxBlockSize = 64u * 1024 * 1024;
+
+constexpr std::uint32_t kLocalSignature = 0x04034B50;
+constexpr std::uint32_t kCentralSignature = 0x02014B50;
+constexpr std::uint32_t kEndSignature = 0x06054B50;
+constexpr int kLocalHeaderSize = 30;
+constexpr int kCentralHeaderSize = 46;
+constexpr int kEndRecordSize = 22;
+
+// Fields every entry is written with, whatever its source file.
+constexpr std::uint16_t kVersionMadeBy = 0x0B17;
+constexpr std::uint16_t kVersionNeeded = 20;
+constexpr std::uint16_t kDosTime = 0x6EF5;  // 13:55:42
+constexpr std::uint16_t kDosDate = 0x2985;  // 5 December 2000
+constexpr std::uint16_t kInternalAttributes = 1;
+constexpr std::uint32_t kExternalAttributes = 0x81B60020;
+
+// Deflate cannot expand one compressed byte to more than 1032 bytes (a 258-byte match
+// coded in two bits); a larger stated size is a damaged or hostile record.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// ReadWholeEntry reserves at most this much before data arrives, whatever size is stated.
+constexpr std::size_t kWholeEntryFirstReserve = 1u << 20;
+
+// The engine's settings section; the key path is the one the zip utility has always used.
+class CZipSettings : public CKvoSettings {
+public:
+    const char* GetSectionKey() override { return "\\Settings\\Ziputil"; }
+    plat::reg::Key OpenAppKey() override {
+        plat::reg::Key key;
+        plat::reg::Key::root(plat::reg::Hive::CurrentUser)
+            .open("Software\\Tessaly\\Orvik Tessaly", plat::reg::kRead, key);
+        return key;
+    }
+};
+
+void put16(std::uint8_t* p, std::uint16_t value) {
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void put32(std::uint8_t* p, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint16_t get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t get32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+// Reads exactly `count` bytes; false on an error or a short file.
+bool readExactly(plat::fs::File& file, void* buffer, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (count > 0) {
+        std::size_t done = 0;
+        if (file.read(out, count, done) != 0 || done == 0) return false;
+        out += done;
+        count -= done;
+    }
+    return true;
+}
+
+bool readAt(plat::fs::File& file, std::int64_t offset, void* buffer, std::size_t count) {
+    std::int64_t position = 0;
+    return file.seek(offset, 0, position) == 0 && readExactly(file, buffer, count);
+}
+
+bool writeAll(plat::fs::File& file, const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    return file.write(buffer, count, done) == 0 && done == count;
+}
+
+std::string foldCase(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded) c = plat::text::toUpper(c);
+    return folded;
+}
+
+struct EntryRecord {
+    std::uint16_t versionMadeBy = 0;
+    std::uint16_t versionNeeded = 0;
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t dosTime = 0;
+    std::uint32_t dosDate = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint16_t localExtraLength = 0;
+    std::uint16_t diskNumberStart = 0;
+    std::uint16_t internalAttributes = 0;
+    std::uint16_t localFlags = 0;
+    std::uint32_t externalAttributes = 0;
+    std::uint32_t localHeaderOffset = 0;
+    std::string centralExtra;
+    std::string comment;
+    std::string name;
+};
+
+// Whether the sizes an entry states are possible for its data. Stored data is the entry
+// itself; deflated data has a bounded ratio. Encrypted entries (their sizes include the
+// encryption header) and other methods (whose ratios differ) are not judged here: the
+// engine cannot decode them, and their reads fail on the data.
+bool plausibleSizes(const EntryRecord& record) {
+    if (record.flags & 1) return true;
+    if (record.method == 0) return record.compressedSize == record.uncompressedSize;
+    if (record.method == 8)
+        return std::uint64_t(record.uncompressedSize) <= kMaxDeflateRatio * record.compressedSize;
+    return true;
+}
+
+void writeLocalHeader(std::uint8_t* header, const EntryRecord& record) {
+    put32(header, kLocalSignature);
+    put16(header + 4, record.versionNeeded);
+    put16(header + 6, record.flags);
+    put16(header + 8, record.method);
+    put16(header + 10, static_cast<std::uint16_t>(record.dosTime));
+    put16(header + 12, static_cast<std::uint16_t>(record.dosDate));
+    put32(header + 14, record.crc);
+    put32(header + 18, record.compressedSize);
+    put32(header + 22, record.uncompressedSize);
+    put16(header + 26, static_cast<std::uint16_t>(record.name.size()));
+    put16(header + 28, 0);
+}
+
+void writeCentralHeader(std::uint8_t* header, const EntryRecord& record) {
+    put32(header, kCentralSignature);
+    put16(header + 4, record.versionMadeBy);
+    put16(header + 6, record.versionNeeded);
+    put16(header + 8, record.flags);
+    put16(header + 10, record.method);
+    put16(header + 12, static_cast<std::uint16_t>(record.dosTime));
+    put16(header + 14, static_cast<std::uint16_t>(record.dosDate));
+    put32(header + 16, record.crc);
+    put32(header + 20, record.compressedSize);
+    put32(header + 24, record.uncompressedSize);
+    put16(header + 28, static_cast<std::uint16_t>(record.name.size()));
+    put16(header + 30, 0);
+    put16(header + 32, 0);
+    put16(header + 34, 0);
+    put16(header + 36, record.internalAttributes);
+    put32(header + 38, record.externalAttributes);
+    put32(header + 42, record.localHeaderOffset);
+}
+
+}  // namespace
+
+struct ZipArchive {
+    plat::fs::File* file = nullptr;
+    std::unique_ptr<plat::fs::File> ownedFile;
+    std::int64_t fileSize = 0;
+    std::int64_t centralDirectoryOffset = 0;
+    int openEntries = 0;
+    int openIndex = -1;
+    std::vector<EntryRecord> entries;
+};
+
+struct ZlibEngineEx::Impl {
+    z_stream stream{};
+    std::uint32_t blockSize = kDefaultBlockSize;
+    std::vector<std::uint8_t> readBuffer;
+    std::vector<std::uint8_t> writeBuffer;
+    int result = 0;
+
+    // The open entry.
+    bool inflating = false;
+    bool streamEnded = false;
+    bool damaged = false;
+    std::uint32_t remaining = 0;  // compressed bytes not yet handed to zlib
+    std::uint32_t crc = 0;
+    std::uint64_t produced = 0;
+
+    int deflateFile(plat::fs::File& source, plat::fs::File& archive, int level);
+    int storeFile(plat::fs::File& source, plat::fs::File& archive);
+    bool writePending(plat::fs::File& archive);
+    int finishEntry(ZipArchive* archive);
+    ZipArchive* open(plat::fs::File* file, std::unique_ptr<plat::fs::File> owned);
+};
+
+std::uint32_t ZlibEngineEx::ReadBlockSizeNow() {
+    CZipSettings settings;
+    std::uint32_t size = kDefaultBlockSize;
+    settings.ReadDWord("BlockSize", size, kDefaultBlockSize);
+    if (size < kMinBlockSize || size > kMaxBlockSize) size = kDefaultBlockSize;
+    return size;
+}
+
+std::uint32_t ZlibEngineEx::ReadBlockSize() {
+    static std::once_flag once;
+    static std::uint32_t size = kDefaultBlockSize;
+    std::call_once(once, [] { size = ReadBlockSizeNow(); });
+    return size;
+}
+
+ZlibEngineEx::ZlibEngineEx() : m_impl(std::make_unique<Impl>()) {
+    m_impl->blockSize = ReadBlockSize();
+    m_impl->readBuffer.resize(m_impl->blockSize);
+    m_impl->writeBuffer.resize(m_impl->blockSize);
+}
+
+ZlibEngineEx::~ZlibEngineEx() {
+    if (m_impl->inflating) inflateEnd(&m_impl->stream);
+}
+
+// ------------------------------------------------------------------ writing
+
+bool ZlibEngineEx::Impl::writePending(plat::fs::File& archive) {
+    const std::size_t pending = writeBuffer.size() - stream.avail_out;
+    if (pending > 0 && !writeAll(archive, writeBuffer.data(), pending)) return false;
+    stream.next_out = writeBuffer.data();
+    stream.avail_out = static_cast<uInt>(writeBuffer.size());
+    return true;
+}
+
+int ZlibEngineEx::Impl::storeFile(plat::fs::File& source, plat::fs::File& archive) {
+    for (;;) {
+        std::size_t done = 0;
+        if (source.read(readBuffer.data(), readBuffer.size(), done) != 0) return -1;
+        if (done == 0) return 0;
+        crc = static_cast<std::uint32_t>(::crc32(crc, readBuffer.data(), static_cast<uInt>(done)));
+        if (!writeAll(archive, readBuffer.data(), done)) return -1;
+    }
+}
+
+int ZlibEngineEx::Impl::deflateFile(plat::fs::File& source, plat::fs::File& archive, int level) {
+    stream = z_stream{};
+    int status = deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (status != Z_OK) return status;
+    stream.next_out = writeBuffer.data();
+    stream.avail_out = static_cast<uInt>(writeBuffer.size());
+    for (;;) {
+        std::size_t done = 0;
+        if (source.read(readBuffer.data(), readBuffer.size(), done) != 0) {
+            status = -1;
+            break;
+        }
+        if (done == 0) break;
+        crc = static_cast<std::uint32_t>(::crc32(crc, readBuffer.data(), static_cast<uInt>(done)));
+        stream.next_in = readBuffer.data();
+        stream.avail_in = static_cast<uInt>(done);
+        // Deflate until the whole block is taken, emptying the output as it fills.
+        do {
+            status = deflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_BUF_ERROR) break;
+            status = Z_OK;
+            if (!writePending(archive)) {
+                status = -1;
+                break;
+            }
+        } while (stream.avail_in > 0);
+        if (status != Z_OK) break;
+    }
+    while (status == Z_OK) {
+        status = deflate(&stream, Z_FINISH);
+        if (status != Z_OK && status != Z_STREAM_END) break;
+        if (!writePending(archive)) status = -1;
+    }
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? 0 : status;
+}
+
+int ZlibEngineEx::ZIPcompressEx(int count, const char* const* sourcePaths, const char* const* entryNames,
+                                const char* archivePath, int level, const bool* storeFlags) {
+    VXLogPPDebugF("ZIPcompressEx(%d, %s, %d)", count, archivePath ? archivePath : "", level);
+    m_impl->result = 0;
+    m_impl->crc = 0;
+    if (count <= 0 || count > 0xFFFF || !sourcePaths || !entryNames || !archivePath) return -50;
+
+    std::vector<EntryRecord> records(static_cast<std::size_t>(count));
+    plat::fs::File archive;
+    if (archive.open(archivePath, plat::fs::Access::ReadWrite, plat::fs::Share::None,
+                     plat::fs::Disposition::CreateAlways) != 0)
+        return -51;
+
+    int result = 0;
+    for (int i = 0; i < count && result == 0; ++i) {
+        EntryRecord& record = records[static_cast<std::size_t>(i)];
+        plat::fs::File source;
+        std::int64_t length = 0;
+        std::int64_t start = 0;
+        if (!sourcePaths[i] || !entryNames[i] ||
+            source.open(sourcePaths[i], plat::fs::Access::Read, plat::fs::Share::Read,
+                        plat::fs::Disposition::OpenExisting) != 0 ||
+            source.seek(0, 2, length) != 0 || source.seek(0, 0, start) != 0 || length > 0xFFFFFFFFll ||
+            std::strlen(entryNames[i]) > 0xFFFF) {
+            result = -50;
+            break;
+        }
+        const std::int64_t headerOffset = archive.position();
+        if (headerOffset > 0xFFFFFFFFll) {
+            result = -1;
+            break;
+        }
+        record.versionMadeBy = kVersionMadeBy;
+        record.versionNeeded = kVersionNeeded;
+        record.method = 8;
+        record.dosTime = kDosTime;
+        record.dosDate = kDosDate;
+        record.compressedSize = record.uncompressedSize = static_cast<std::uint32_t>(length);
+        record.name = entryNames[i];
+        record.internalAttributes = kInternalAttributes;
+        record.externalAttributes = kExternalAttributes;
+        record.localHeaderOffset = static_cast<std::uint32_t>(headerOffset);
+
+        std::vector<std::uint8_t> header(kLocalHeaderSize + record.name.size());
+        writeLocalHeader(header.data(), record);
+        std::memcpy(header.data() + kLocalHeaderSize, record.name.data(), record.name.size());
+        if (!writeAll(archive, header.data(), header.size())) {
+            result = -1;
+            break;
+        }
+        const std::int64_t dataStart = archive.position();
+        m_impl->crc = static_cast<std::uint32_t>(::crc32(0, nullptr, 0));
+        if (storeFlags && storeFlags[i]) {
+            record.method = 0;
+            result = m_impl->storeFile(source, archive);
+        } else {
+            result = m_impl->deflateFile(source, archive, level);
+        }
+        const std::int64_t compressed = archive.position() - dataStart;
+        if (result == 0 && compressed > 0xFFFFFFFFll) result = -1;
+        record.compressedSize = static_cast<std::uint32_t>(compressed);
+        record.crc = m_impl->crc;
+    }
+    m_impl->result = result;
+    if (result != 0) return result;
+
+    // The central directory, the end record, then every local header again with its
+    // final method, CRC and sizes.
+    const std::int64_t directoryOffset = archive.position();
+    std::uint32_t directorySize = 0;
+    for (const EntryRecord& record : records) {
+        std::vector<std::uint8_t> header(kCentralHeaderSize + record.name.size());
+        writeCentralHeader(header.data(), record);
+        std::memcpy(header.data() + kCentralHeaderSize, record.name.data(), record.name.size());
+        if (!writeAll(archive, header.data(), header.size())) return m_impl->result = -1;
+        directorySize += static_cast<std::uint32_t>(header.size());
+    }
+    std::uint8_t end[kEndRecordSize] = {};
+    put32(end, kEndSignature);
+    put16(end + 8, static_cast<std::uint16_t>(count));
+    put16(end + 10, static_cast<std::uint16_t>(count));
+    put32(end + 12, directorySize);
+    put32(end + 16, static_cast<std::uint32_t>(directoryOffset));
+    if (directoryOffset > 0xFFFFFFFFll || !writeAll(archive, end, sizeof end)) return m_impl->result = -1;
+    for (const EntryRecord& record : records) {
+        std::uint8_t header[kLocalHeaderSize];
+        writeLocalHeader(header, record);
+        std::int64_t position = 0;
+        if (archive.seek(record.localHeaderOffset, 0, position) != 0 ||
+            !writeAll(archive, header, sizeof header))
+            return m_impl->result = -1;
+    }
+    if (archive.close() != 0) return m_impl->result = -1;
+    return 0;
+}
+
+// ------------------------------------------------------------------ reading
+
+ZipArchive* ZlibEngineEx::Impl::open(plat::fs::File* file, std::unique_ptr<plat::fs::File> owned) {
+    auto archive = std::make_unique<ZipArchive>();
+    archive->file = file;
+    archive->ownedFile = std::move(owned);
+    std::int64_t size = 0;
+    if (file->seek(0, 2, size) != 0 || size < kEndRecordSize) return nullptr;
+    archive->fileSize = size;
+
+    // The end record must be the file's last 22 bytes: an archive comment is not accepted.
+    std::uint8_t end[kEndRecordSize];
+    if (!readAt(*file, size - kEndRecordSize, end, sizeof end) || get32(end) != kEndSignature) return nullptr;
+    const std::uint16_t count = get16(end + 10);
+    const std::int64_t directoryOffset = get32(end + 16);
+    const std::int64_t directoryEnd = size - kEndRecordSize;
+    if (directoryOffset > directoryEnd ||
+        std::int64_t(count) * kCentralHeaderSize > directoryEnd - directoryOffset)
+        return nullptr;
+    archive->centralDirectoryOffset = directoryOffset;
+
+    // Every record, with the lengths it states, must lie within the directory.
+    std::int64_t position = directoryOffset;
+    archive->entries.resize(count);
+    for (EntryRecord& record : archive->entries) {
+        std::uint8_t header[kCentralHeaderSize];
+        if (position + kCentralHeaderSize > directoryEnd || !readAt(*file, position, header, sizeof header) ||
+            get32(header) != kCentralSignature)
+            return nullptr;
+        const std::uint16_t nameLength = get16(header + 28);
+        const std::uint16_t extraLength = get16(header + 30);
+        const std::uint16_t commentLength = get16(header + 32);
+        const std::int64_t variable = std::int64_t(nameLength) + extraLength + commentLength;
+        if (position + kCentralHeaderSize + variable > directoryEnd) return nullptr;
+        record.versionMadeBy = get16(header + 4);
+        record.versionNeeded = get16(header + 6);
+        record.flags = get16(header + 8);
+        record.method = get16(header + 10);
+        record.dosTime = get16(header + 12);
+        record.dosDate = get16(header + 14);
+        record.crc = get32(header + 16);
+        record.compressedSize = get32(header + 20);
+        record.uncompressedSize = get32(header + 24);
+        record.diskNumberStart = get16(header + 34);
+        record.internalAttributes = get16(header + 36);
+        record.externalAttributes = get32(header + 38);
+        record.localHeaderOffset = get32(header + 42);
+        record.name.resize(nameLength);
+        record.centralExtra.resize(extraLength);
+        record.comment.resize(commentLength);
+        if ((nameLength && !readExactly(*file, record.name.data(), nameLength)) ||
+            (extraLength && !readExactly(*file, record.centralExtra.data(), extraLength)) ||
+            (commentLength && !readExactly(*file, record.comment.data(), commentLength)))
+            return nullptr;
+        // Names are handed out as C strings: one with a zero byte would read as another name.
+        if (record.name.find('\0') != std::string::npos || !plausibleSizes(record)) return nullptr;
+        position += kCentralHeaderSize + variable;
+    }
+    return archive.release();
+}
+
+ZipArchive* ZlibEngineEx::OpenArchive(const char* path, const char* mode) {
+    if (!path || !mode || std::strcmp(mode, "r") != 0) return nullptr;
+    auto file = std::make_unique<plat::fs::File>();
+    if (file->open(path, plat::fs::Access::Read, plat::fs::Share::Read,
+                   plat::fs::Disposition::OpenExisting) != 0)
+        return nullptr;
+    plat::fs::File* raw = file.get();
+    return m_impl->open(raw, std::move(file));
+}
+
+ZipArchive* ZlibEngineEx::OpenArchiveFile(plat::fs::File* file) {
+    if (!file || !file->isOpen()) return nullptr;
+    return m_impl->open(file, nullptr);
+}
+
+int ZlibEngineEx::CloseArchive(ZipArchive* archive) {
+    if (!archive || archive->openEntries != 0) return -1;
+    delete archive;
+    return 0;
+}
+
+int ZlibEngineEx::GetEntryCount(const ZipArchive* archive) const {
+    return archive ? static_cast<int>(archive->entries.size()) : 0;
+}
+
+int ZlibEngineEx::FindEntry(const ZipArchive* archive, const char* name) const {
+    if (!archive || !name) return -1;
+    const std::string wanted = foldCase(name);
+    for (std::size_t i = 0; i < archive->entries.size(); ++i) {
+        if (foldCase(archive->entries[i].name) == wanted) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const char* ZlibEngineEx::GetEntryName(const ZipArchive* archive, int index) const {
+    if (!archive || index < 0 || index >= static_cast<int>(archive->entries.size())) return nullptr;
+    return archive->entries[static_cast<std::size_t>(index)].name.c_str();
+}
+
+std::uint32_t ZlibEngineEx::GetEntrySize(const ZipArchive* archive, int index) const {
+    if (!archive || index < 0 || index >= static_cast<int>(archive->entries.size())) return 0;
+    return archive->entries[static_cast<std::size_t>(index)].uncompressedSize;
+}
+
+ZipArchive* ZlibEngineEx::OpenEntry(ZipArchive* archive, int index) {
+    if (!archive || archive->openEntries != 0 || index < 0 ||
+        index >= static_cast<int>(archive->entries.size()))
+        return nullptr;
+    EntryRecord& record = archive->entries[static_cast<std::size_t>(index)];
+
+    // The data starts after the local header's own name and extra field.
+    std::uint8_t header[kLocalHeaderSize];
+    if (std::int64_t(record.localHeaderOffset) + kLocalHeaderSize > archive->fileSize ||
+        !readAt(*archive->file, record.localHeaderOffset, header, sizeof header) ||
+        get32(header) != kLocalSignature)
+        return nullptr;
+    record.localFlags = get16(header + 6);
+    record.localExtraLength = get16(header + 28);
+    const std::int64_t dataStart = std::int64_t(record.localHeaderOffset) + kLocalHeaderSize +
+                                   get16(header + 26) + record.localExtraLength;
+    std::int64_t position = 0;
+    if (dataStart + record.compressedSize > archive->fileSize ||
+        archive->file->seek(dataStart, 0, position) != 0)
+        return nullptr;
+
+    Impl& impl = *m_impl;
+    impl.stream = z_stream{};
+    impl.streamEnded = false;
+    impl.damaged = false;
+    impl.remaining = record.compressedSize;
+    impl.crc = static_cast<std::uint32_t>(::crc32(0, nullptr, 0));
+    impl.produced = 0;
+    impl.inflating = false;
+    if (record.method != 0) {
+        if (inflateInit2(&impl.stream, -MAX_WBITS) != Z_OK) return nullptr;
+        impl.inflating = true;
+    }
+    archive->openEntries = 1;
+    archive->openIndex = index;
+    return archive;
+}
+
+// The end of the entry's data: its CRC and size must be the recorded ones.
+int ZlibEngineEx::Impl::finishEntry(ZipArchive* archive) {
+    const EntryRecord& record = archive->entries[static_cast<std::size_t>(archive->openIndex)];
+    if (crc != record.crc || produced != record.uncompressedSize) damaged = true;
+    return damaged ? -1 : 0;
+}
+
+int ZlibEngineEx::ReadEntry(void* buffer, int length, ZipArchive* archive) {
+    if (!archive || archive->openIndex < 0 || !buffer || length <= 0) return 0;
+    Impl& impl = *m_impl;
+    if (impl.damaged) return -1;
+    const EntryRecord& record = archive->entries[static_cast<std::size_t>(archive->openIndex)];
+    auto* out = static_cast<std::uint8_t*>(buffer);
+
+    if (!impl.inflating) {
+        const std::uint32_t count =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(length), impl.remaining);
+        if (count == 0) return impl.finishEntry(archive);
+        if (!readExactly(*archive->file, out, count)) {
+            impl.damaged = true;
+            return -1;
+        }
+        impl.remaining -= count;
+        impl.crc = static_cast<std::uint32_t>(::crc32(impl.crc, out, count));
+        impl.produced += count;
+        if (impl.produced > record.uncompressedSize) {
+            impl.damaged = true;
+            return -1;
+        }
+        return static_cast<int>(count);
+    }
+
+    impl.stream.next_out = out;
+    impl.stream.avail_out = static_cast<uInt>(length);
+    while (impl.stream.avail_out == static_cast<uInt>(length) && !impl.streamEnded) {
+        if (impl.stream.avail_in == 0 && impl.remaining > 0) {
+            const std::uint32_t count = std::min<std::uint32_t>(impl.blockSize, impl.remaining);
+            if (!readExactly(*archive->file, impl.readBuffer.data(), count)) {
+                impl.damaged = true;
+                return -1;
+            }
+            impl.remaining -= count;
+            impl.stream.next_in = impl.readBuffer.data();
+            impl.stream.avail_in = count;
+        }
+        const int status = inflate(&impl.stream, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            impl.streamEnded = true;
+        } else if (status != Z_OK) {
+            // Z_BUF_ERROR here means the compressed data ran out before the stream's end.
+            impl.damaged = true;
+            return -1;
+        }
+    }
+    const std::uint32_t produced = static_cast<std::uint32_t>(length) - impl.stream.avail_out;
+    if (produced == 0) return impl.finishEntry(archive);
+    impl.crc = static_cast<std::uint32_t>(::crc32(impl.crc, out, produced));
+    impl.produced += produced;
+    if (impl.produced > record.uncompressedSize) {
+        impl.damaged = true;
+        return -1;
+    }
+    return static_cast<int>(produced);
+}
+
+int ZlibEngineEx::CloseEntry(ZipArchive* archive) {
+    if (!archive || archive->openIndex < 0) return -1;
+    if (m_impl->inflating) inflateEnd(&m_impl->stream);
+    m_impl->inflating = false;
+    archive->openEntries = 0;
+    archive->openIndex = -1;
+    return 0;
+}
+
+bool ZlibEngineEx::ReadWholeEntry(ZipArchive* archive, int index, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (!OpenEntry(archive, index)) return false;
+    const std::uint32_t size = GetEntrySize(archive, index);
+    bool ok = size > 0;
+    try {
+        // The buffer grows with the data actually read; the stated size only bounds it
+        // (ReadEntry refuses anything beyond it), so a false size cannot make it large.
+        if (ok) out.reserve(std::min<std::size_t>(size, kWholeEntryFirstReserve));
+        while (ok) {
+            const std::size_t filled = out.size();
+            // One read past the data confirms the end, with its CRC and size.
+            const std::size_t piece = std::max<std::size_t>(
+                1, std::min<std::size_t>(m_impl->blockSize, std::size_t(size) - filled));
+            out.resize(filled + piece);
+            const int read = ReadEntry(out.data() + filled, static_cast<int>(piece), archive);
+            out.resize(filled + static_cast<std::size_t>(std::max(read, 0)));
+            if (read < 0 || out.size() > size)
+                ok = false;
+            else if (read == 0)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    CloseEntry(archive);
+    ok = ok && out.size() == size;
+    if (!ok) out.clear();
+    return ok;
+}

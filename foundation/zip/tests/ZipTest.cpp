@@ -1,0 +1,577 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devkit/VXLogger.h"
+#include "foundation/zip/ZipStream.h"
+#include "foundation/zip/ZipTempDir.h"
+#include "foundation/zip/ZipXmlDoc.h"
+#include "foundation/zip/ZlibEngine.h"
+#include "platform/reg/Registry.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint16_t u16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                      static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+}
+
+std::uint32_t u32(const std::string& bytes, std::size_t at) {
+    return std::uint32_t(u16(bytes, at)) | std::uint32_t(u16(bytes, at + 2)) << 16;
+}
+
+void add16(std::string& out, std::uint16_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+void add32(std::string& out, std::uint32_t value) {
+    add16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+    add16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint32_t crcOf(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+std::string rawDeflate(const std::string& data) {
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+struct ForeignEntry {
+    std::string name;
+    std::string data;
+    bool deflated = false;
+    std::string localExtra;
+    std::string centralExtra;
+    std::string comment;
+};
+
+ForeignEntry simpleEntry(const std::string& name, const std::string& data, bool deflated = false) {
+    ForeignEntry entry;
+    entry.name = name;
+    entry.data = data;
+    entry.deflated = deflated;
+    return entry;
+}
+
+// An archive as another tool might write it, byte by byte.
+std::string foreignArchive(const std::vector<ForeignEntry>& entries, const std::string& archiveComment = "") {
+    std::string out;
+    std::string directory;
+    for (const auto& e : entries) {
+        const std::string stored = e.deflated ? rawDeflate(e.data) : e.data;
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        auto common = [&](std::string& h) {
+            add16(h, 20);
+            add16(h, 0);
+            add16(h, e.deflated ? 8 : 0);
+            add16(h, 0x1234);
+            add16(h, 0x5678);
+            add32(h, crcOf(e.data));
+            add32(h, static_cast<std::uint32_t>(stored.size()));
+            add32(h, static_cast<std::uint32_t>(e.data.size()));
+            add16(h, static_cast<std::uint16_t>(e.name.size()));
+        };
+        add32(out, 0x04034B50);
+        common(out);
+        add16(out, static_cast<std::uint16_t>(e.localExtra.size()));
+        out += e.name + e.localExtra + stored;
+
+        add32(directory, 0x02014B50);
+        add16(directory, 0x031E);
+        common(directory);
+        add16(directory, static_cast<std::uint16_t>(e.centralExtra.size()));
+        add16(directory, static_cast<std::uint16_t>(e.comment.size()));
+        add16(directory, 0);
+        add16(directory, 0);
+        add32(directory, 0);
+        add32(directory, offset);
+        directory += e.name + e.centralExtra + e.comment;
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(out.size());
+    out += directory;
+    add32(out, 0x06054B50);
+    add16(out, 0);
+    add16(out, 0);
+    add16(out, static_cast<std::uint16_t>(entries.size()));
+    add16(out, static_cast<std::uint16_t>(entries.size()));
+    add32(out, static_cast<std::uint32_t>(directory.size()));
+    add32(out, directoryOffset);
+    add16(out, static_cast<std::uint16_t>(archiveComment.size()));
+    return out + archiveComment;
+}
+
+// Sets a 16- or 32-bit field of the first entry in both its local and its central header.
+void patchFirstEntry(std::string& archive, std::size_t localAt, std::size_t centralAt, std::uint32_t value,
+                     int width) {
+    const std::size_t central = u32(archive, archive.size() - 22 + 16);
+    for (const std::size_t at : {localAt, central + centralAt}) {
+        for (int i = 0; i < width; ++i) archive[at + i] = static_cast<char>(value >> (8 * i));
+    }
+}
+
+bool opens(ZlibEngineEx& engine, const std::string& bytes) {
+    const auto path = testsupport::testRoot() / "t.zip";
+    testsupport::writeFile(path, bytes);
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    if (archive) engine.CloseArchive(archive);
+    return archive != nullptr;
+}
+
+std::string entryText(ZlibEngineEx& engine, ZipArchive* archive, int index) {
+    std::vector<std::uint8_t> bytes;
+    if (!engine.ReadWholeEntry(archive, index, bytes)) return "<unreadable>";
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string writeSource(const std::string& name, const std::string& content) {
+    const auto path = testsupport::testRoot() / "src" / name;
+    testsupport::writeFile(path, content);
+    return path.string();
+}
+
+// Writes an archive of the given (name, content) pairs with the engine.
+std::string engineArchive(const std::vector<std::pair<std::string, std::string>>& entries,
+                          const std::string& file = "a.zip") {
+    std::vector<std::string> sources;
+    std::vector<const char*> sourcePointers, namePointers;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        sources.push_back(writeSource("s" + std::to_string(i), entries[i].second));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sourcePointers.push_back(sources[i].c_str());
+        namePointers.push_back(entries[i].first.c_str());
+    }
+    const std::string path = (testsupport::testRoot() / file).string();
+    ZlibEngineEx engine;
+    EXPECT_EQ(engine.ZIPcompressEx(static_cast<int>(entries.size()), sourcePointers.data(),
+                                   namePointers.data(), path.c_str(), 6),
+              0);
+    return path;
+}
+
+}  // namespace
+
+TEST(ZlibEngine, WritesFixedLayoutAndReadsItBack) {
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += static_cast<char>('a' + (i * 7) % 26);
+    const std::string small = "stored bytes";
+    const std::string first = writeSource("big.txt", big);
+    const std::string second = writeSource("small.bin", small);
+    const char* sources[] = {first.c_str(), second.c_str()};
+    const char* names[] = {"Transcripts\\big.txt", "small.bin"};
+    const bool store[] = {false, true};
+    const std::string path = (testsupport::testRoot() / "out.ptz").string();
+    ZlibEngineEx engine;
+    ASSERT_EQ(engine.ZIPcompressEx(2, sources, names, path.c_str(), 6, store), 0);
+
+    const std::string bytes = testsupport::readFile(path);
+    // First local header, rewritten with the final CRC and sizes.
+    EXPECT_EQ(u32(bytes, 0), 0x04034B50u);
+    EXPECT_EQ(u16(bytes, 4), 20);
+    EXPECT_EQ(u16(bytes, 6), 0);
+    EXPECT_EQ(u16(bytes, 8), 8);
+    EXPECT_EQ(u16(bytes, 10), 0x6EF5);
+    EXPECT_EQ(u16(bytes, 12), 0x2985);
+    EXPECT_EQ(u32(bytes, 14), crcOf(big));
+    const std::uint32_t compressed = u32(bytes, 18);
+    EXPECT_LT(compressed, big.size());
+    EXPECT_EQ(u32(bytes, 22), big.size());
+    EXPECT_EQ(u16(bytes, 26), 19);
+    EXPECT_EQ(u16(bytes, 28), 0);
+    EXPECT_EQ(bytes.substr(30, 19), "Transcripts\\big.txt");
+    // Second local header: stored.
+    const std::size_t second_at = 30 + 19 + compressed;
+    EXPECT_EQ(u32(bytes, second_at), 0x04034B50u);
+    EXPECT_EQ(u16(bytes, second_at + 8), 0);
+    EXPECT_EQ(u32(bytes, second_at + 14), crcOf(small));
+    EXPECT_EQ(u32(bytes, second_at + 18), small.size());
+    // Central directory and end record.
+    const std::size_t end_at = bytes.size() - 22;
+    EXPECT_EQ(u32(bytes, end_at), 0x06054B50u);
+    EXPECT_EQ(u16(bytes, end_at + 8), 2);
+    EXPECT_EQ(u16(bytes, end_at + 10), 2);
+    EXPECT_EQ(u32(bytes, end_at + 12), 2 * 46 + 19 + 9u);
+    EXPECT_EQ(u16(bytes, end_at + 20), 0);
+    const std::size_t central = u32(bytes, end_at + 16);
+    EXPECT_EQ(central, second_at + 30 + 9 + small.size());
+    EXPECT_EQ(u32(bytes, central), 0x02014B50u);
+    EXPECT_EQ(u16(bytes, central + 4), 0x0B17);
+    EXPECT_EQ(u16(bytes, central + 12), 0x6EF5);
+    EXPECT_EQ(u16(bytes, central + 14), 0x2985);
+    EXPECT_EQ(u16(bytes, central + 36), 1);
+    EXPECT_EQ(u32(bytes, central + 38), 0x81B60020u);
+    EXPECT_EQ(u32(bytes, central + 42), 0u);
+    EXPECT_EQ(u32(bytes, central + 46 + 19 + 42), second_at);
+
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(engine.GetEntryCount(archive), 2);
+    EXPECT_EQ(engine.FindEntry(archive, "TRANSCRIPTS\\BIG.TXT"), 0);
+    EXPECT_EQ(engine.FindEntry(archive, "missing"), -1);
+    EXPECT_EQ(engine.GetEntrySize(archive, 0), big.size());
+    EXPECT_EQ(engine.GetEntryName(archive, 2), nullptr);
+    EXPECT_EQ(entryText(engine, archive, 0), big);
+    EXPECT_EQ(entryText(engine, archive, 1), small);
+    EXPECT_EQ(engine.CloseArchive(archive), 0);
+    EXPECT_EQ(engine.OpenArchive(path.c_str(), "w"), nullptr);
+}
+
+TEST(ZlibEngine, MissingSourcesFailWithMinus50) {
+    ZlibEngineEx engine;
+    const std::string path = (testsupport::testRoot() / "none.zip").string();
+    EXPECT_EQ(engine.ZIPcompressEx(0, nullptr, nullptr, path.c_str(), 6), -50);
+    EXPECT_FALSE(fs::exists(path));
+
+    const std::string good = writeSource("good.txt", "good");
+    const std::string missing = (testsupport::testRoot() / "nothing.txt").string();
+    const char* sources[] = {good.c_str(), missing.c_str()};
+    const char* names[] = {"good.txt", "nothing.txt"};
+    EXPECT_EQ(engine.ZIPcompressEx(2, sources, names, path.c_str(), 6), -50);
+    EXPECT_GT(fs::file_size(path), 30u + 8u);
+}
+
+TEST(ZlibEngine, ReadsForeignArchivesWithExtraFieldsAndComments) {
+    const std::string text = std::string(3000, 'q') + "end";
+    const std::string longExtra(300, 'x');  // longer than any fixed name buffer
+    const std::string archive = foreignArchive({
+        {"first.txt", text, true, std::string("UT\x05\x00\x01\x02\x03\x04\x05", 9), "UT\x01\x00\x07",
+         "a comment"},
+        {"second.txt", "plain", false, "", longExtra, std::string(400, 'c')},
+    });
+    testsupport::writeFile(testsupport::testRoot() / "foreign.zip", archive);
+    ZlibEngineEx engine;
+    ZipArchive* handle = engine.OpenArchive((testsupport::testRoot() / "foreign.zip").c_str(), "r");
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(engine.GetEntryCount(handle), 2);
+    EXPECT_EQ(engine.FindEntry(handle, "SECOND.TXT"), 1);
+    EXPECT_EQ(entryText(engine, handle, 0), text);
+    EXPECT_EQ(entryText(engine, handle, 1), "plain");
+
+    // One entry open at a time, and the archive stays open while one is.
+    ASSERT_NE(engine.OpenEntry(handle, 0), nullptr);
+    EXPECT_EQ(engine.OpenEntry(handle, 1), nullptr);
+    EXPECT_EQ(engine.CloseArchive(handle), -1);
+    EXPECT_EQ(engine.CloseEntry(handle), 0);
+    EXPECT_EQ(engine.CloseEntry(handle), -1);
+    EXPECT_EQ(engine.CloseArchive(handle), 0);
+
+    // An archive comment moves the end record away from the end: not accepted.
+    testsupport::writeFile(testsupport::testRoot() / "commented.zip",
+                           foreignArchive({simpleEntry("a.txt", "a")}, "archive comment"));
+    EXPECT_EQ(engine.OpenArchive((testsupport::testRoot() / "commented.zip").c_str(), "r"), nullptr);
+}
+
+TEST(ZlibEngine, RefusesTruncatedAndInconsistentArchives) {
+    const std::string good =
+        foreignArchive({simpleEntry("a.txt", std::string(500, 'a'), true), simpleEntry("b.txt", "bbbb")});
+    ZlibEngineEx engine;
+    const auto tryOpen = [&](const std::string& bytes) {
+        testsupport::writeFile(testsupport::testRoot() / "t.zip", bytes);
+        ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "t.zip").c_str(), "r");
+        const bool opened = archive != nullptr;
+        if (archive) engine.CloseArchive(archive);
+        return opened;
+    };
+    ASSERT_TRUE(tryOpen(good));
+    EXPECT_FALSE(tryOpen(good.substr(0, good.size() / 2)));
+    EXPECT_FALSE(tryOpen(""));
+
+    const std::size_t end = good.size() - 22;
+    std::string tooMany = good;
+    tooMany[end + 10] = 50;  // more entries than the directory can hold
+    EXPECT_FALSE(tryOpen(tooMany));
+    std::string badOffset = good;
+    badOffset[end + 19] = 0x7F;  // directory offset past the end
+    EXPECT_FALSE(tryOpen(badOffset));
+    std::string longName = good;
+    const std::size_t central = u32(good, end + 16);
+    longName[central + 29] = 0x7F;  // a name running past the directory
+    EXPECT_FALSE(tryOpen(longName));
+
+    // Damaged data is reported, not passed on: a flipped byte fails the CRC check, and a
+    // size the data cannot fill fails too.
+    std::string flipped = good;
+    flipped[30 + 5 + 3] ^= 0x01;
+    testsupport::writeFile(testsupport::testRoot() / "flip.zip", flipped);
+    ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "flip.zip").c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(entryText(engine, archive, 0), "<unreadable>");
+    EXPECT_EQ(entryText(engine, archive, 1), "bbbb");
+    engine.CloseArchive(archive);
+
+    std::string shortStored = foreignArchive({simpleEntry("b.txt", "bbbb")});
+    const std::size_t storedBytes = shortStored.find("bbbb");
+    shortStored[storedBytes + 2] = 'X';
+    testsupport::writeFile(testsupport::testRoot() / "crc.zip", shortStored);
+    archive = engine.OpenArchive((testsupport::testRoot() / "crc.zip").c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    CZipTempDir temp(&engine, archive);
+    std::string path;
+    EXPECT_FALSE(temp.GetZipFileTemp(0, path));
+    engine.CloseArchive(archive);
+}
+
+TEST(ZlibEngine, RefusesSizesTheDataCannotHave) {
+    ZlibEngineEx engine;
+    constexpr std::uint32_t k4GiB = 0xFFFFFFFF;
+    const std::string zeros(1 << 20, '\0');  // deflates close to the format's ratio limit
+    const std::string good = foreignArchive({simpleEntry("z.bin", zeros, true), simpleEntry("b.txt", "bbbb")});
+    const std::uint32_t compressed = u32(good, 18);
+    ASSERT_GT(zeros.size(), 1000u * compressed);
+    ASSERT_TRUE(opens(engine, good));
+
+    struct Case {
+        const char* what;
+        bool deflated;
+        std::uint32_t statedSize;
+        std::uint16_t method, flags;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"stored, sizes differ", false, k4GiB, 0, 0, false},
+        {"stored, one byte more", false, 5, 0, 0, false},
+        {"deflated, beyond 1032 per byte", true, 1032 * compressed + 1, 8, 0, false},
+        {"deflated, at 1032 per byte", true, 1032 * compressed, 8, 0, true},
+        // Encrypted entries carry their header in the compressed size; other methods have
+        // other ratios. The engine cannot decode either, but the archive stays usable.
+        {"stored, encrypted", false, k4GiB, 0, 1, true},
+        {"other method", true, k4GiB, 12, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = foreignArchive({simpleEntry("z.bin", zeros, c.deflated), simpleEntry("b.txt", "bbbb")});
+        patchFirstEntry(bytes, 22, 24, c.statedSize, 4);
+        patchFirstEntry(bytes, 8, 10, c.method, 2);
+        patchFirstEntry(bytes, 6, 8, c.flags, 2);
+        ASSERT_EQ(opens(engine, bytes), c.opens) << c.what;
+        if (!c.opens) continue;
+        // What does open reads without taking the stated size up front.
+        ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "t.zip").c_str(), "r");
+        std::vector<std::uint8_t> data;
+        EXPECT_FALSE(engine.ReadWholeEntry(archive, 0, data)) << c.what;
+        EXPECT_TRUE(data.empty());
+        EXPECT_LE(data.capacity(), 2u << 20) << c.what;
+        EXPECT_EQ(entryText(engine, archive, 1), "bbbb");
+        engine.CloseArchive(archive);
+    }
+
+    // A true entry near the ratio limit reads whole, across many blocks.
+    testsupport::writeFile(testsupport::testRoot() / "g.zip", good);
+    ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "g.zip").c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(entryText(engine, archive, 0), zeros);
+    engine.CloseArchive(archive);
+}
+
+TEST(ZlibEngine, RefusesNamesWithAZeroByte) {
+    ZlibEngineEx engine;
+    for (const std::string& name : {std::string("\0ood.txt", 8), std::string("bundle.xml\0x", 12)}) {
+        EXPECT_FALSE(opens(engine, foreignArchive({simpleEntry("", "empty name"), simpleEntry(name, "x")})))
+            << name.size();
+    }
+    EXPECT_TRUE(opens(engine, foreignArchive({simpleEntry("", "empty name"), simpleEntry("good.txt", "x")})));
+}
+
+TEST(ZipTempDir, ExtractsOnlyNamesThatStayInsideItsFolder) {
+    const std::string path = engineArchive({
+        {"../x", "1"},
+        {"..\\x", "2"},
+        {"/etc/x", "3"},
+        {"C:\\x", "4"},
+        {"\\\\server\\share\\x", "5"},
+        {"a//b", "6"},
+        {"dir/", "7"},
+        {"Links\\sub/file.xml", "inside"},
+        {"Dup.txt", "8"},
+        {"dup.TXT", "9"},
+    });
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    std::string folder;
+    {
+        CZipTempDir temp(&engine, archive);
+        folder = temp.GetTempDir();
+        ASSERT_FALSE(folder.empty());
+        for (int i = 0; i < engine.GetEntryCount(archive); ++i) {
+            std::string out;
+            const bool inside = std::string(engine.GetEntryName(archive, i)) == "Links\\sub/file.xml";
+            EXPECT_EQ(temp.GetZipFileTemp(i, out), inside) << engine.GetEntryName(archive, i);
+            if (inside) {
+                EXPECT_EQ(out, folder + "Links/sub/file.xml");
+                EXPECT_EQ(testsupport::readFile(out), "inside");
+                // A second request reuses this object's own extraction.
+                testsupport::writeFile(out, "changed");
+                std::string again;
+                EXPECT_TRUE(temp.GetZipFileTemp(i, again));
+                EXPECT_EQ(again, out);
+                EXPECT_EQ(testsupport::readFile(again), "changed");
+            }
+        }
+        EXPECT_FALSE(fs::exists(fs::path(folder).parent_path().parent_path() / "x"));
+        EXPECT_FALSE(fs::exists(testsupport::testRoot() / "x"));
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    engine.CloseArchive(archive);
+}
+
+TEST(ZipTempDir, RefusedNamesAreLoggedAsText) {
+    const auto logPath = testsupport::testRoot() / "zip.log";
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(2);
+    const std::string path = engineArchive({{"../x", "1"}, {"%s%n/../y", "2"}, {"../a\nWARN forged", "3"},
+                                            {"Dup.txt", "4"}, {"dup.TXT", "5"}, {"fine.txt", "6"}});
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    {
+        CZipTempDir temp(&engine, archive);
+        std::string out;
+        for (int i = 0; i < engine.GetEntryCount(archive); ++i) temp.GetZipFileTemp(i, out);
+    }
+    engine.CloseArchive(archive);
+    CVXLogger::Destroy();
+    const std::string log = testsupport::readFile(logPath);
+    for (const char* refused : {"\"../x\"", "\"%s%n/../y\"", "\"../a\\x0AWARN forged\"", "\"Dup.txt\"", "\"dup.TXT\""})
+        EXPECT_NE(log.find(std::string("refused entry ") + refused), std::string::npos) << refused << "\n" << log;
+    EXPECT_EQ(log.find("fine.txt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nWARN forged"), std::string::npos) << log;
+}
+
+// Each extraction used to fold every other name to look for case duplicates; the names are
+// folded once per archive now, so a request costs the same in a large archive as in a small one.
+TEST(ZipTempDir, NameChecksDoNotGrowWithTheArchive) {
+    constexpr int kExtracted = 25;
+    constexpr int kRounds = 20;
+    // Processor time of 500 extraction requests (25 files, then the same again and again: later
+    // rounds reuse the extracted files, so what remains is the check of the name).
+    const auto requestTime = [&](int entryCount, const char* name) {
+        std::vector<ForeignEntry> entries;
+        for (int i = 0; i < entryCount; ++i)
+            entries.push_back(simpleEntry("entry" + std::to_string(i) + ".txt", "x"));
+        const auto path = testsupport::testRoot() / name;
+        testsupport::writeFile(path, foreignArchive(entries));
+        ZlibEngineEx engine;
+        ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+        EXPECT_NE(archive, nullptr);
+        if (!archive) return 0.0;
+        double seconds = 0.0;
+        {
+            CZipTempDir temp(&engine, archive);
+            const std::clock_t begin = std::clock();
+            std::string out;
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kExtracted; ++i) {
+                    EXPECT_TRUE(temp.GetZipFileTemp(i * (entryCount / kExtracted), out));
+                    if (round == 0) {
+                        EXPECT_EQ(testsupport::readFile(out), "x");
+                    }
+                }
+            }
+            seconds = static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
+        }
+        engine.CloseArchive(archive);
+        return seconds;
+    };
+    const double small = requestTime(600, "small.zip");
+    const double large = requestTime(60000, "large.zip");
+    // Folding every name per request made the large archive about a hundred times slower per
+    // request; folding once per archive keeps the two close. Processor time, so that a busy
+    // machine does not decide the outcome.
+    EXPECT_LT(large, 5 * small + 0.1) << "small " << small << " s, large " << large << " s";
+}
+
+TEST(ZipTempDir, UpdateReplacesRemovesAndAppends) {
+    const std::string path = engineArchive({{"keep.txt", "keep"}, {"old.txt", "old"}, {"gone.txt", "gone"}});
+    const std::string replacement = writeSource("new-old.txt", "new");
+    const std::string added = writeSource("added.txt", "added");
+    const char* replaced[] = {"OLD.txt", "added.txt"};
+    const char* files[] = {replacement.c_str(), added.c_str()};
+    const char* removed[] = {"GONE.TXT"};
+    ASSERT_TRUE(UpdateZipArchive(path.c_str(), 2, replaced, files, 1, removed));
+
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(engine.GetEntryCount(archive), 3);
+    EXPECT_STREQ(engine.GetEntryName(archive, 0), "keep.txt");
+    EXPECT_STREQ(engine.GetEntryName(archive, 1), "OLD.txt");
+    EXPECT_STREQ(engine.GetEntryName(archive, 2), "added.txt");
+    EXPECT_EQ(entryText(engine, archive, 0), "keep");
+    EXPECT_EQ(entryText(engine, archive, 1), "new");
+    EXPECT_EQ(entryText(engine, archive, 2), "added");
+    engine.CloseArchive(archive);
+
+    const std::string before = testsupport::readFile(path);
+    const char* all[] = {"keep.txt", "old.txt", "added.txt"};
+    EXPECT_FALSE(UpdateZipArchive(path.c_str(), 0, nullptr, nullptr, 3, all));
+    EXPECT_EQ(testsupport::readFile(path), before);
+
+    // An entry that cannot be extracted safely fails the update and leaves the archive.
+    const std::string hostile = engineArchive({{"../evil", "x"}, {"fine.txt", "y"}}, "hostile.zip");
+    const std::string hostileBefore = testsupport::readFile(hostile);
+    const char* fine[] = {"fine.txt"};
+    EXPECT_FALSE(UpdateZipArchive(hostile.c_str(), 0, nullptr, nullptr, 1, fine));
+    EXPECT_EQ(testsupport::readFile(hostile), hostileBefore);
+}
+
+TEST(ZipXmlDoc, ParsesTheOpenEntry) {
+    const std::string path = engineArchive({{"sign.xml", "<Sign>ABC</Sign>"}, {"bad.xml", "<a><b></a>"}});
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+
+    CZipXmlDoc doc;
+    ASSERT_NE(engine.OpenEntry(archive, 0), nullptr);
+    EXPECT_EQ(doc.LoadFromEntry(&engine, archive), 0);
+    engine.CloseEntry(archive);
+    EXPECT_EQ(XMLDoc::GetNodeText(doc.GetDocumentElement()), "ABC");
+
+    CZipXmlDoc bad;
+    ASSERT_NE(engine.OpenEntry(archive, 1), nullptr);
+    EXPECT_LT(bad.LoadFromEntry(&engine, archive), 0);
+    engine.CloseEntry(archive);
+    EXPECT_FALSE(bad.GetLastError().empty());
+
+    unsigned long read = 7;
+    CZipStream detached(nullptr, nullptr);
+    char buffer[4];
+    EXPECT_EQ(detached.Read(buffer, sizeof buffer, &read), 1);
+    EXPECT_EQ(read, 0u);
+    engine.CloseArchive(archive);
+}
+
+TEST(ZlibEngine, BlockSizeComesFromSettings) {
+    EXPECT_EQ(ZlibEngineEx::ReadBlockSizeNow(), 20480u);
+    plat::reg::Key section;
+    ASSERT_EQ(
+        plat::reg::Key::root(plat::reg::Hive::CurrentUser)
+            .create("Software\\Tessaly\\Orvik Tessaly\\Settings\\Ziputil", plat::reg::kAllAccess, section),
+        plat::reg::kSuccess);
+    section.setDword("BlockSize", 4096);
+    EXPECT_EQ(ZlibEngineEx::ReadBlockSizeNow(), 4096u);
+    section.setString("BlockSize", "4096");
+    EXPECT_EQ(ZlibEngineEx::ReadBlockSizeNow(), 20480u);
+    section.setDword("BlockSize", 0);
+    EXPECT_EQ(ZlibEngineEx::ReadBlockSizeNow(), 20480u);
+}

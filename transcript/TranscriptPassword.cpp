@@ -1,9 +1,0 @@
-#include "transcript/TranscriptPassword.h"
-
-namespace {
-constexpr char kBuiltInTranscriptPassword[] = "K7QW3MXT9BNA";
-}
-
-const char* BuiltInTranscriptPassword() {
-    return kBuiltInTranscriptPassword;
-}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <ctime>
+
+#include "printstyles/HdrFtr.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/TxOleDate.h"
+
+namespace {
+
+std::string Today(const char* format) {
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return FormatTmNoPad(format, local);
+}
+
+std::string Expand(const CTXAuxData& aux, std::string text, std::size_t capacity = 127,
+                   std::uint32_t kind = 0) {
+    aux.InstantiateFields(text, capacity, kind);
+    return text;
+}
+
+TEST(TXAuxData, EmptyRecordHasTheDefaults) {
+    CTXAuxData aux;
+    EXPECT_EQ(aux.m_strTxTitle, "Transcript");
+    EXPECT_EQ(aux.m_nSignatureCount, 0);
+    EXPECT_EQ(aux.m_nPictureCount, 0);
+    EXPECT_TRUE(aux.m_objects.empty());
+    EXPECT_EQ(aux.m_dwCreationVersion, 22u);
+    EXPECT_EQ(aux.m_dwTxType, 1u);
+    EXPECT_EQ(aux.m_wTxCode, 0xFFFF);
+    EXPECT_EQ(aux.m_stationery.m_nStorage, -1);
+    EXPECT_EQ(aux.m_signatures[0].m_wFirstPage, 0xFFFF);
+    EXPECT_EQ(aux.m_signatures[0].m_bFlag, 1);
+    EXPECT_EQ(aux.GetTheme(), nullptr);
+}
+
+TEST(TXAuxData, SplashTextKeepsItsRoom) {
+    CTXAuxData aux;
+    EXPECT_FALSE(aux.SetSplashText(nullptr));
+    EXPECT_TRUE(aux.SetSplashText(std::string(600, 's').c_str()));
+    EXPECT_EQ(aux.m_strSplashText.size(), 511u);
+    EXPECT_TRUE(aux.m_bHasSplashText);
+}
+
+TEST(TXAuxData, ResetClearsOnlyTheFirstFourSignaturesAndTheCount) {
+    CTXAuxData aux;
+    for (auto& signature : aux.m_signatures) signature.m_strSignerID = "ID";
+    aux.m_nSignatureCount = 8;
+    aux.Reset();
+    EXPECT_EQ(aux.m_nSignatureCount, 0);
+    EXPECT_TRUE(aux.m_signatures[3].m_strSignerID.empty());
+    EXPECT_EQ(aux.m_signatures[4].m_strSignerID, "ID");
+}
+
+TEST(TXAuxData, ObjectsAreCutOutOfRtfAndReplacedByIndex) {
+    CTXAuxData aux;
+    std::string rtf = "{\\rtf1 A{\\object {\\nested x}\\} y}B{\\pict kept}{\\picture p}C";
+    const std::size_t length = aux.ExtractObjects(rtf, TXOBJ_COVERPAGE);
+    EXPECT_EQ(rtf, "{\\rtf1 A{<OBJECT>}B{\\pict kept}{<OBJECT>}C");
+    EXPECT_EQ(length, rtf.size() + 1);
+    ASSERT_EQ(aux.m_objects.size(), 2u);
+    const STXAuxObject* first = aux.FindObject(TXOBJ_COVERPAGE, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->m_data.begin(), first->m_data.end()), "\\object {\\nested x}\\} y");
+
+    // The same kind and index replaces the entry.
+    aux.AddObject({'n', 'e', 'w'}, TXOBJ_COVERPAGE, 1);
+    ASSERT_EQ(aux.m_objects.size(), 2u);
+    EXPECT_EQ(aux.FindObject(TXOBJ_COVERPAGE, 1)->m_data, (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+
+    // Only objects whose text is present are written.
+    EXPECT_EQ(aux.CountWritableObjects(), 0u);
+    aux.m_coverPageRTF.Set(rtf);
+    EXPECT_EQ(aux.CountWritableObjects(), 2u);
+
+    // Putting them back restores the text.
+    std::size_t capacity = rtf.size();
+    aux.InstantiateFields(rtf, capacity, TXOBJ_COVERPAGE);
+    EXPECT_EQ(rtf, "{\\rtf1 A{\\object {\\nested x}\\} y}B{\\pict kept}{new}C");
+}
+
+TEST(TXAuxData, LoadingAMissingSheetKeepsTheStoredOne) {
+    const auto folder = testsupport::makeTempDir("rtf");
+    testsupport::writeFile(folder / "Cover.rtf", "{\\rtf1 Cover {\\object o}}");
+    CTXAuxData aux;
+    ASSERT_TRUE(aux.LoadCoverPageRTF((folder / "Cover.rtf").c_str()));
+    EXPECT_EQ(aux.m_coverPageRTF.text, "{\\rtf1 Cover {<OBJECT>}}");
+    EXPECT_EQ(aux.m_strCoverPageFile, "Cover.rtf");
+    EXPECT_TRUE(aux.LoadCoverPageRTF((folder / "Gone.rtf").c_str()));
+    EXPECT_EQ(aux.m_coverPageRTF.text, "{\\rtf1 Cover {<OBJECT>}}");
+    // A copy prepared for field tags is not kept.
+    aux.m_coverPageRTF.capacity += 100;
+    EXPECT_FALSE(aux.LoadCoverPageRTF((folder / "Gone.rtf").c_str()));
+    EXPECT_FALSE(aux.m_coverPageRTF.IsPresent());
+}
+
+TEST(TXAuxData, FieldTagsAreReplacedByTheirValues) {
+    CTXAuxData aux;
+    aux.m_strWitness = "Marisol Quenby";
+    aux.m_strCaseName = "Vesey v. Coldmere";
+    aux.m_strCaseNumber = "CV-17";
+    aux.m_dwTxDate = (2023u << 16) | (4u << 8) | 7u;
+    aux.m_nPageCount = 12;
+    aux.m_nFirstPage = 1;
+    aux.m_nLastPage = 12;
+    aux.m_dwStatus = CTXAuxData::kStatusDraft;
+
+    struct Case {
+        const char* text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Deposition of <WITNESS> taken", "Deposition of Marisol Quenby taken"},
+        {"<witness>", "Marisol Quenby"},
+        {"<CASENAME> (<CASENUM>)", "Vesey v. Coldmere (CV-17)"},
+        {"<DATE> / <DATETEXT>", "4/7/2023 / April 7, 2023"},
+        {"Page <FIRSTPAGE>-<LASTPAGE> of <PAGECOUNT>", "Page 1-12 of 12"},
+        {"<DRAFT?DRAFT COPY>!", "DRAFT COPY!"},
+        {"<DRAFT?>x", "x"},
+        {"<SEALED?SEALED> open", " open"},
+        {"<SIGNED?never", ""},
+        {"a <NOTATAG> b", "a <NOTATAG> b"},
+        {"<TODAY> <NUMERICSLASH>", Today("%#m-%#d-%Y") + " " + Today("%#m/%#d/%Y")},
+        {"<DATECAPTEXT>", Today("%B %#d, %Y")},
+        {"<OBJECT> ends a text without objects", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string expected = c.expected;
+        if (std::string(c.text) == "<DATECAPTEXT>")
+            for (char& ch : expected) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(Expand(aux, c.text), expected);
+    }
+
+    aux.m_dwTxDate = 0;
+    EXPECT_EQ(Expand(aux, "<DATE>"), Today("%#m/%#d/%Y"));
+}
+
+TEST(TXAuxData, FieldsStopWhereTheRoomEnds) {
+    CTXAuxData aux;
+    aux.m_strCaseName = std::string(20, 'C');
+    const std::string lead(120, 'x');
+    // The tag's value would pass the room: it and everything after it are dropped.
+    EXPECT_EQ(Expand(aux, lead + "<CASENAME> tail"), lead);
+    // A date needs its full room even when its text is shorter.
+    EXPECT_EQ(Expand(aux, std::string(120, 'y') + "<TODAY>z"), std::string(120, 'y'));
+    // Ordinary characters stop at the room.
+    EXPECT_EQ(Expand(aux, std::string(200, 'z')).size(), 127u);
+}
+
+TEST(TXAuxData, InstantiateFieldsIntoFillsACopyWithAProfile) {
+    CTXAuxData aux;
+    aux.m_strWitness = "Anselm Brightwater";
+    aux.m_hdrFtr.SetLine(0, "own <WITNESS>", "", "");
+    aux.m_strDocLevelNote = "Note on <WITNESS>";
+    std::string cover = "{\\rtf1 <WITNESS>{\\object first}{\\object second}}";
+    aux.ExtractObjects(cover, TXOBJ_COVERPAGE);
+    aux.m_coverPageRTF.Set(cover);
+
+    CTXAuxData copy;
+    ASSERT_TRUE(aux.InstantiateFieldsInto(copy, nullptr));
+    EXPECT_EQ(copy.m_hdrFtr.m_strLeft[0], "own Anselm Brightwater");
+    EXPECT_EQ(copy.m_strDocLevelNote, "Note on Anselm Brightwater");
+    EXPECT_EQ(copy.m_coverPageRTF.text, "{\\rtf1 Anselm Brightwater{\\object first}{\\object second}}");
+    EXPECT_TRUE(copy.m_strWitness.empty());  // other members stay the target's
+
+    CHdrFtr profile("Software\\Test", "HdrFtr", "");
+    profile.SetLine(0, "<WITNESS> left", "center", "");
+    CTXAuxData withProfile;
+    ASSERT_TRUE(aux.InstantiateFieldsInto(withProfile, &profile));
+    EXPECT_EQ(withProfile.m_hdrFtr.m_strLeft[0], "Anselm Brightwater left");
+    EXPECT_EQ(withProfile.m_hdrFtr.m_strCenter[0], "center");
+
+    // A record can be filled into itself.
+    ASSERT_TRUE(aux.InstantiateFieldsInto(aux, nullptr));
+    EXPECT_EQ(aux.m_strDocLevelNote, "Note on Anselm Brightwater");
+}
+
+std::vector<std::uint8_t> SmallTiff() {
+    const auto path = testsupport::makeTempDir("tiff") / "sig.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    const std::uint8_t rows[2][6] = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
+    for (std::uint32_t row = 0; row < 2; ++row)
+        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows[row]), row, 0);
+    TIFFClose(tiff);
+    const std::string bytes = testsupport::readFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(TXAuxData, SignatureBitmapIsDecodedFromItsTiffOnce) {
+    CTXAuxData aux;
+    aux.m_nPictureCount = 1;
+    aux.m_pictures[0].m_nState = 0;
+    aux.m_pictures[0].m_tiff = SmallTiff();
+    const DibBlock* dib = aux.GetSignatureBitmap(0);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(aux.m_pictures[0].m_nWidth, 2);
+    EXPECT_EQ(aux.m_pictures[0].m_nHeight, 2);
+    const DibInfoHeader header = DibInfoHeader::FromBytes(dib->data());
+    EXPECT_EQ(header.width, 2);
+    EXPECT_EQ(header.height, 2);
+    // Bottom row first, pixels blue, green, red: the bottom-left pixel is the blue one.
+    const std::uint8_t* bits = GetDIBPixelBits(*dib);
+    EXPECT_EQ(bits[0], 255);
+    EXPECT_EQ(bits[2], 0);
+    EXPECT_EQ(aux.GetSignatureBitmap(0), dib);
+
+    EXPECT_EQ(aux.GetSignatureBitmap(1), nullptr);
+    aux.m_nPictureCount = 2;
+    aux.m_pictures[1].m_tiff = {1, 2, 3};
+    EXPECT_EQ(aux.GetSignatureBitmap(1), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+#include "transcript/container/DecompressionEngine.h"
+
+// Encoder of the bare lh5 bit stream read by CDecompressionEngine. It never gives up on data
+// that does not compress: the coded stream can be longer than the input.
+class CCompressionEngine {
+public:
+    CCompressionEngine();
+    ~CCompressionEngine();
+
+    // Encodes everything `read` delivers. False when `write` did not accept every byte offered
+    // or the working memory could not be allocated.
+    bool Encode(const LzhReadFn& read, const LzhWriteFn& write);
+
+private:
+    // The encoder's working arrays (about 120 KB) live only for the duration of one Encode.
+    struct Work;
+    std::unique_ptr<Work> m_work;
+};

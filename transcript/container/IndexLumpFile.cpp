@@ -1,0 +1,254 @@
+#include "transcript/container/IndexLumpFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fs/File.h"
+#include "platform/text/CharClass.h"
+#include "transcript/container/TranscriptFileChecks.h"
+
+namespace {
+
+// Page items are a few kilobytes; anything near this size is a damaged size word.
+constexpr std::uint32_t kMaxItemSize = 64u * 1024 * 1024;
+constexpr std::uint32_t kPlainTrailerSize = 12;
+constexpr std::uint32_t kCipherTrailerSize = 28;
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void putLe32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+bool endsWithExe(const std::string& path) {
+    return path.size() > 4 && plat::text::equalNoCase(std::string_view(path).substr(path.size() - 4), ".exe");
+}
+
+}  // namespace
+
+CIndexLumpFile::CIndexLumpFile() : m_file(std::make_unique<plat::fs::File>()) {}
+
+CIndexLumpFile::~CIndexLumpFile() = default;
+
+bool CIndexLumpFile::IsHandleOpen() const {
+    return m_file->isOpen();
+}
+
+bool CIndexLumpFile::EnsureOpen() {
+    if (m_file->isOpen()) return true;
+    if (m_fileName.empty()) return false;
+    return m_file->open(m_fileName, plat::fs::Access::Read, plat::fs::Share::Read,
+                        plat::fs::Disposition::OpenExisting) == 0;
+}
+
+void CIndexLumpFile::CloseHandle() {
+    m_file->close();
+}
+
+void CIndexLumpFile::Close() {
+    CloseHandle();
+    m_ids.clear();
+    m_offsets.clear();
+    m_sortedOffsets.clear();
+    m_fileName.clear();
+    m_nItems = 0;
+    m_nBase = 0;
+    m_nAuxOffset = 0;
+    m_nAuxRelative = 0;
+    m_nDirOffset = 0;
+    m_nBodyCrc = 0;
+    m_nFileLength = 0;
+    m_bEnciphered = false;
+}
+
+std::uint32_t CIndexLumpFile::ReadRaw(std::uint64_t offset, void* dest, std::uint32_t count) {
+    if (!EnsureOpen()) return 0;
+    std::int64_t position = 0;
+    if (m_file->seek(static_cast<std::int64_t>(offset), 0, position) != 0 ||
+        position != static_cast<std::int64_t>(offset))
+        return 0;
+    auto* out = static_cast<std::uint8_t*>(dest);
+    std::uint32_t total = 0;
+    while (total < count) {
+        std::size_t done = 0;
+        if (m_file->read(out + total, count - total, done) != 0 || done == 0) break;
+        total += static_cast<std::uint32_t>(done);
+    }
+    return total;
+}
+
+// Enciphered bodies are deciphered in 8-byte blocks aligned on absolute file offsets, so a
+// read that starts or ends inside a block deciphers the whole block and keeps its part.
+std::uint32_t CIndexLumpFile::ReadAt(std::uint64_t offset, void* dest, std::uint32_t count) {
+    if (!m_bEnciphered) return ReadRaw(offset, dest, count);
+    auto* out = static_cast<std::uint8_t*>(dest);
+    std::uint8_t raw[8192];
+    std::uint32_t done = 0;
+    while (done < count) {
+        const std::uint64_t position = offset + done;
+        const std::uint64_t blockStart = position & ~std::uint64_t{7};
+        const std::uint64_t wantedEnd = (position + (count - done) + 7) & ~std::uint64_t{7};
+        const auto rawLength =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(wantedEnd - blockStart, sizeof(raw)));
+        const std::uint32_t got = ReadRaw(blockStart, raw, rawLength);
+        const std::uint32_t whole = got & ~7u;
+        for (std::uint32_t i = 0; i < whole; i += 8) {
+            std::uint32_t left = le32(raw + i);
+            std::uint32_t right = le32(raw + i + 4);
+            m_cipher.Decipher(left, right);
+            putLe32(raw + i, left);
+            putLe32(raw + i + 4, right);
+        }
+        const auto skip = static_cast<std::uint32_t>(position - blockStart);
+        if (whole <= skip) break;
+        const std::uint32_t n = std::min(whole - skip, count - done);
+        std::memcpy(out + done, raw + skip, n);
+        done += n;
+        if (got < rawLength) break;
+    }
+    return done;
+}
+
+bool CIndexLumpFile::ReadPlainU32(std::uint64_t offset, std::uint32_t& value) {
+    std::uint8_t bytes[4];
+    if (ReadAt(offset, bytes, 4) != 4) return false;
+    value = le32(bytes);
+    return true;
+}
+
+bool CIndexLumpFile::Open(const char* path, std::uint32_t& itemCount, const char* password) {
+    Close();
+    itemCount = 0;
+    if (!path || !*path) return false;
+    m_fileName = path;
+    const bool hasPassword = password && *password;
+    if (hasPassword) m_cipher.Initialize(password);
+    if (!EnsureOpen()) {
+        Close();
+        return false;
+    }
+    std::int64_t length = 0;
+    std::uint8_t marker[4];
+    if (m_file->seek(0, 2, length) != 0 || length < static_cast<std::int64_t>(kPlainTrailerSize) ||
+        ReadRaw(static_cast<std::uint64_t>(length) - 12, marker, 4) != 4) {
+        Close();
+        return false;
+    }
+    m_nFileLength = static_cast<std::uint64_t>(length);
+    m_bEnciphered = le32(marker) == kTranscriptCipherMarker;
+    if (m_bEnciphered && !hasPassword) {
+        Close();
+        return false;
+    }
+    if (m_bExecutable || endsWithExe(m_fileName)) {
+        std::uint8_t base[4];
+        if (ReadRaw(m_nFileLength - 4, base, 4) != 4) {
+            Close();
+            return false;
+        }
+        m_nBase = le32(base);
+    }
+    if (!ReadDirectory(m_nFileLength)) {
+        Close();
+        return false;
+    }
+    const std::optional<std::uint32_t> bodyCrc = ComputeBodyCrc();
+    if (!bodyCrc) {
+        Close();
+        return false;
+    }
+    m_nBodyCrc = *bodyCrc;
+    itemCount = m_nItems;
+    return true;
+}
+
+// Every count and offset comes from the file: the directory, the aux-data item and each item
+// must lie inside the body (between the base and the trailer) or the file is damaged.
+bool CIndexLumpFile::ReadDirectory(std::uint64_t fileLength) {
+    const std::uint64_t trailer = m_bEnciphered ? kCipherTrailerSize : kPlainTrailerSize;
+    if (fileLength < trailer) return false;
+    const std::uint64_t trailerStart = fileLength - trailer;
+    if (m_nBase + std::uint64_t{8} > trailerStart || (m_bEnciphered && m_nBase % 8 != 0)) return false;
+    const std::uint64_t bodyEnd = trailerStart - m_nBase;
+
+    std::uint32_t dir = 0;
+    std::uint32_t aux = 0;
+    std::uint32_t count = 0;
+    if (!ReadPlainU32(m_nBase, dir) || !ReadPlainU32(m_nBase + 4, aux)) return false;
+    if (dir < 8 || dir + std::uint64_t{4} > bodyEnd || aux > bodyEnd) return false;
+    if (!ReadPlainU32(m_nBase + std::uint64_t{dir}, count)) return false;
+    const std::uint64_t dirEnd = dir + std::uint64_t{4} + std::uint64_t{8} * count;
+    if (dirEnd > (aux != 0 ? aux : bodyEnd)) return false;
+
+    std::vector<std::uint8_t> raw(std::size_t{8} * count);
+    if (count != 0 && ReadAt(m_nBase + std::uint64_t{dir} + 4, raw.data(),
+                             static_cast<std::uint32_t>(raw.size())) != raw.size())
+        return false;
+    m_offsets.resize(count);
+    m_ids.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        m_offsets[i] = le32(&raw[4 * std::size_t{i}]);
+        m_ids[i] = le32(&raw[4 * (std::size_t{count} + i)]);
+        if (m_offsets[i] != 0 && (m_offsets[i] < 8 || m_offsets[i] + std::uint64_t{4} > dir)) return false;
+    }
+    m_sortedOffsets = m_offsets;
+    std::sort(m_sortedOffsets.begin(), m_sortedOffsets.end());
+    m_sortedOffsets.erase(std::unique(m_sortedOffsets.begin(), m_sortedOffsets.end()), m_sortedOffsets.end());
+    m_nItems = count;
+    m_nDirOffset = dir;
+    m_nAuxRelative = aux;
+    m_nAuxOffset = aux != 0 ? m_nBase + std::uint64_t{aux} : 0;
+    return true;
+}
+
+std::optional<std::uint32_t> CIndexLumpFile::ComputeBodyCrc() {
+    if (m_nAuxRelative == 0) return 0u;
+    if (!EnsureOpen()) return std::nullopt;
+    return Crc32OfFileRange(*m_file, m_nBase, m_nBase + std::uint64_t{m_nAuxRelative});
+}
+
+std::uint32_t CIndexLumpFile::GetItemId(std::uint32_t index) const {
+    return index < m_nItems ? m_ids[index] : 0;
+}
+
+// Items follow one another, so an item's coded bytes end where the next item (or the
+// directory) begins; the decoder may not read beyond that.
+std::uint64_t CIndexLumpFile::ItemExtentEnd(std::uint32_t offset) const {
+    const auto next = std::upper_bound(m_sortedOffsets.begin(), m_sortedOffsets.end(), offset);
+    return next == m_sortedOffsets.end() ? m_nDirOffset : *next;
+}
+
+bool CIndexLumpFile::ReadItem(std::uint32_t index, std::optional<std::vector<std::uint8_t>>& data,
+                              std::uint32_t& id) {
+    data.reset();
+    id = GetItemId(index);
+    if (index >= m_nItems || m_offsets[index] == 0) return true;
+    const std::uint32_t offset = m_offsets[index];
+    std::uint32_t size = 0;
+    if (!ReadPlainU32(m_nBase + std::uint64_t{offset}, size) || size > kMaxItemSize) return false;
+    std::uint64_t position = m_nBase + std::uint64_t{offset} + 4;
+    const std::uint64_t end = m_nBase + ItemExtentEnd(offset);
+    // The next item starting inside this one's size word means overlapping items.
+    if (end < position) return false;
+    std::vector<std::uint8_t> block;
+    block.reserve(size);
+    const bool ok = m_decoder.Decode(
+        size,
+        [&](unsigned char* buffer, int wanted) {
+            const auto n = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(static_cast<std::uint64_t>(wanted), end - position));
+            const std::uint32_t got = ReadAt(position, buffer, n);
+            position += got;
+            return static_cast<int>(got);
+        },
+        [&](const unsigned char* buffer, int n) {
+            block.insert(block.end(), buffer, buffer + n);
+            return n;
+        });
+    if (!ok || block.size() != size) return false;
+    data = std::move(block);
+    return true;
+}
