@@ -16,6 +16,12 @@ char32_t codePoint(unsigned char byte) {
     return byte;
 }
 
+}  // namespace
+
+char16_t utf16Unit(unsigned char byte) { return static_cast<char16_t>(codePoint(byte)); }
+
+namespace {
+
 // -1 when the code point has no Windows-1252 byte.
 int byteFor(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);

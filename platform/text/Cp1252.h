@@ -13,6 +13,11 @@ std::string cp1252ToUtf8(std::string_view cp1252);
 // not valid UTF-8, become `replacement`.
 std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
+// The UTF-16 unit of one Windows-1252 byte: its Unicode character, which for every byte lies in
+// the Basic Multilingual Plane. The five bytes without a character give the control character of
+// the same value, as the codec does.
+char16_t utf16Unit(unsigned char byte);
+
 // Whether every character of the UTF-8 text has a Windows-1252 form.
 bool fitsCp1252(std::string_view utf8);
 

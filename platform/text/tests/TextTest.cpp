@@ -24,6 +24,13 @@ TEST(Cp1252, MapsTheHighCharactersToTheirCodePoints) {
     EXPECT_EQ(utf8ToCp1252("\xC5\x93"), "\x9C");  // oe ligature
 }
 
+TEST(Cp1252, GivesTheUtf16UnitOfEveryByte) {
+    struct Case { unsigned char byte; char16_t unit; };
+    const Case cases[] = {{0x41, u'A'}, {0x7F, 0x7F}, {0x80, 0x20AC}, {0x81, 0x81}, {0x88, 0x02C6},
+                          {0x8D, 0x8D}, {0x9F, 0x0178}, {0xA0, 0xA0}, {0xB2, 0xB2}, {0xFF, 0xFF}};
+    for (const Case& c : cases) EXPECT_EQ(plat::text::utf16Unit(c.byte), c.unit) << int(c.byte);
+}
+
 TEST(Cp1252, ReplacesWhatItCannotHoldAndBrokenUtf8) {
     EXPECT_EQ(utf8ToCp1252("a\xE4\xB8\xAD"
                            "b"),
