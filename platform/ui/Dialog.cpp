@@ -1,29 +1,16 @@
 #include "platform/ui/Dialog.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEventLoop>
 #include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QTextEdit>
 
 #include "platform/gfx/QtBridge.h"
-#include "platform/ui/ControlWidgets.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/Resources.h"
-#include "platform/ui/RichEditImpl.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlFactory.h"
 
 namespace plat::ui {
 
@@ -94,154 +81,13 @@ bool Dialog::build() {
 }
 
 void Dialog::createControl(const ControlRow& row) {
-    QWidget* host = widgetOf(this);
-    const int id = row.id;
-    QWidget* w = nullptr;
-    // A control with the group style ends the radio group before it, whatever its kind.
-    if ((row.style & style::kGroup) != 0) {
-        if (auto* open =
-                host->findChild<QButtonGroup*>(QStringLiteral("radioGroup"), Qt::FindDirectChildrenOnly))
-            open->setObjectName(QString());
-    }
-    switch (row.kind) {
-        case ControlKind::Static: {
-            auto* label = new QLabel(host);
-            label->setWordWrap(true);
-            Qt::Alignment align = Qt::AlignTop;
-            align |= (row.style & style::kStaticCenter)  ? Qt::AlignHCenter
-                     : (row.style & style::kStaticRight) ? Qt::AlignRight
-                                                         : Qt::AlignLeft;
-            label->setAlignment(align);
-            label->setProperty("platNoPrefix", (row.style & style::kStaticNoPrefix) != 0);
-            w = label;
-            break;
-        }
-        case ControlKind::Edit:
-            if (row.style & style::kEditMultiLine) {
-                auto* edit = new QPlainTextEdit(host);
-                edit->setReadOnly(row.style & style::kEditReadOnly);
-                QObject::connect(edit, &QPlainTextEdit::textChanged, host,
-                                 [this, id] { routeCommand(id, notify::kEditChange); });
-                w = edit;
-            } else {
-                auto* edit = new QLineEdit(host);
-                if (row.style & style::kEditPassword) edit->setEchoMode(QLineEdit::Password);
-                if (row.style & style::kEditNumber) {
-                    edit->setValidator(
-                        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-                }
-                edit->setReadOnly(row.style & style::kEditReadOnly);
-                QObject::connect(edit, &QLineEdit::textChanged, host,
-                                 [this, id] { routeCommand(id, notify::kEditChange); });
-                w = edit;
-            }
-            break;
-        case ControlKind::Button:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: {
-            QAbstractButton* button = nullptr;
-            if (row.kind == ControlKind::Button) {
-                auto* push = new QPushButton(host);
-                push->setAutoDefault(false);
-                push->setDefault(row.style & style::kDefaultButton);
-                button = push;
-            } else if (row.kind == ControlKind::CheckBox) {
-                button = new QCheckBox(host);
-            } else {
-                button = new QRadioButton(host);
-                auto* group =
-                    host->findChild<QButtonGroup*>(QStringLiteral("radioGroup"), Qt::FindDirectChildrenOnly);
-                if (group == nullptr) {
-                    group = new QButtonGroup(host);
-                    group->setObjectName(QStringLiteral("radioGroup"));
-                }
-                group->addButton(button);
-            }
-            QObject::connect(button, &QAbstractButton::clicked, host,
-                             [this, id] { routeCommand(id, notify::kButtonClicked); });
-            w = button;
-            break;
-        }
-        case ControlKind::GroupBox:
-            w = new QGroupBox(host);
-            break;
-        case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(host);
-            const std::uint32_t type = row.style & 0x3;
-            combo->setEditable(type != style::kComboDropDownList);
-            combo->setProperty("platSorted", (row.style & style::kComboSort) != 0);
-            QObject::connect(combo, &QComboBox::activated, host,
-                             [this, id] { routeCommand(id, notify::kSelChange); });
-            w = combo;
-            break;
-        }
-        case ControlKind::ListBox: {
-            auto* list = new QListWidget(host);
-            list->setProperty("platSorted", (row.style & style::kListSort) != 0);
-            QObject::connect(list, &QListWidget::itemClicked, host,
-                             [this, id] { routeCommand(id, notify::kSelChange); });
-            QObject::connect(list, &QListWidget::itemDoubleClicked, host,
-                             [this, id] { routeCommand(id, notify::kDoubleClick); });
-            w = list;
-            break;
-        }
-        case ControlKind::UpDown: {
-            auto* updown = new UpDownWidget(host, row.style & style::kUpDownSetBuddyInt);
-            updown->onChanged = [this, id] { routeCommand(id, notify::kUpDownDeltaPos); };
-            w = updown;
-            break;
-        }
-        case ControlKind::ProgressBar: {
-            auto* bar = new QProgressBar(host);
-            bar->setTextVisible(false);
-            bar->setRange(0, 100);
-            bar->setValue(0);
-            w = bar;
-            break;
-        }
-        case ControlKind::Animation:
-            w = new AnimationWidget(host, row.style & style::kAnimateCenter);
-            break;
-        case ControlKind::RichEdit: {
-            auto* edit = new QTextEdit(host);
-            setUpRichEdit(edit, [this](int command) { routeCommand(command); });
-            QObject::connect(edit, &QTextEdit::textChanged, host,
-                             [this, id] { routeCommand(id, notify::kEditChange); });
-            w = edit;
-            break;
-        }
-    }
-    markControl(w, id, row.kind);
-    w->setProperty("platGroupStart", (row.style & style::kGroup) != 0);
-    applyFont(w, fontOf(host));
     // A control's position and size convert on their own, as the system creates controls from a
     // template (not edge by edge as mapDialogRect does).
     const int left = mulDiv(row.x, m_baseUnits.cx, 4);
     const int top = mulDiv(row.y, m_baseUnits.cy, 8);
     const gfx::Rect r{left, top, left + mulDiv(row.width, m_baseUnits.cx, 4),
                       top + mulDiv(row.height, m_baseUnits.cy, 8)};
-    int height = r.height();
-    if (row.kind == ControlKind::ComboBox) height = std::min(height, w->sizeHint().height());
-    w->setGeometry(r.left, r.top, r.width(), height);
-    if (row.kind == ControlKind::GroupBox) w->lower();
-    Control control = controlFor(w);
-    if (!row.text.empty()) control.setText(row.text);
-    if (row.style & style::kDisabled) w->setEnabled(false);
-    if (row.style & style::kHidden) w->hide();
-    if (row.kind == ControlKind::UpDown && (row.style & style::kUpDownAutoBuddy)) {
-        // The buddy is the control made just before; aligned right, the arrows take its right end.
-        const QList<QLineEdit*> edits = host->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
-        if (!edits.isEmpty()) {
-            QLineEdit* buddy = edits.back();
-            static_cast<UpDownWidget*>(w)->setBuddy(buddy);
-            if (row.style & style::kUpDownAlignRight) {
-                const QRect b = buddy->geometry();
-                const int arrows = std::max(r.width(), 1);
-                buddy->setGeometry(b.left(), b.top(), b.width() - arrows, b.height());
-                w->setGeometry(b.right() + 1 - arrows, b.top(), arrows, b.height());
-            }
-        }
-    }
+    plat::ui::createControl(*this, row, r);
 }
 
 int Dialog::doModal() {

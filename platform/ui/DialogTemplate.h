@@ -18,6 +18,11 @@ enum class ControlKind {
     ProgressBar,
     Animation,
     RichEdit,
+    ListView,     // a report list view (ListView.h)
+    TreeView,     // TreeView.h
+    DateTime,     // a date picker (DateEdit)
+    TextBrowser,  // shows HTML pages (TextBrowser.h)
+    Custom,       // a kind a library registered by class name (ControlFactory.h)
 };
 
 // Control styles, with the system's values. Only the bits of the row's kind mean anything.
@@ -30,6 +35,7 @@ constexpr std::uint32_t kTabStop = 0x00010000;
 // static
 constexpr std::uint32_t kStaticCenter = 0x1;
 constexpr std::uint32_t kStaticRight = 0x2;
+constexpr std::uint32_t kStaticIcon = 0x3;  // shows an icon; the text names it ("IDI_WARNING")
 constexpr std::uint32_t kStaticNoPrefix = 0x80;
 // edit
 constexpr std::uint32_t kEditMultiLine = 0x4;
@@ -44,6 +50,9 @@ constexpr std::uint32_t kComboDropDownList = 0x3;  // pick only
 constexpr std::uint32_t kComboSort = 0x100;
 // list box
 constexpr std::uint32_t kListSort = 0x2;
+constexpr std::uint32_t kListExtendedSel = 0x800;  // Shift and Ctrl select several rows
+// progress bar
+constexpr std::uint32_t kProgressMarquee = 0x8;  // busy: no position, a moving block
 // up-down
 constexpr std::uint32_t kUpDownSetBuddyInt = 0x2;
 constexpr std::uint32_t kUpDownAlignRight = 0x4;
@@ -54,7 +63,8 @@ constexpr std::uint32_t kAnimateTransparent = 0x2;
 constexpr std::uint32_t kAnimateAutoPlay = 0x4;
 }  // namespace style
 
-// One control of a dialog template; the rectangle is in dialog units.
+// One control of a dialog template; the rectangle is in dialog units. A row with a class name
+// is made by the factory a library registered under that name (ControlFactory.h).
 struct ControlRow {
     int id = -1;
     ControlKind kind = ControlKind::Static;
@@ -64,6 +74,7 @@ struct ControlRow {
     int width = 0;
     int height = 0;
     std::uint32_t style = 0;
+    std::string className = {};
 };
 
 // A dialog described as data: the size is in dialog units of the template's font, which

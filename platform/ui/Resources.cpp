@@ -11,6 +11,9 @@ struct Store {
     std::map<int, DialogTemplate> dialogs;
     std::map<int, gfx::Image> bitmaps;
     std::map<int, AnimationFrames> animations;
+    std::map<int, Menu> menus;
+    std::map<int, std::vector<Accelerator>> accelerators;
+    std::map<int, ToolBarResource> toolBars;
 };
 
 Store& store() {
@@ -56,6 +59,27 @@ void addAnimation(int id, AnimationFrames animation) {
 }
 const AnimationFrames* findAnimation(int id) {
     return find(store().animations, id);
+}
+
+void addMenu(int id, Menu menu) {
+    store().menus[id] = std::move(menu);
+}
+const Menu* findMenu(int id) {
+    return find(store().menus, id);
+}
+
+void addAccelerators(int id, std::vector<Accelerator> table) {
+    store().accelerators[id] = std::move(table);
+}
+const std::vector<Accelerator>* findAccelerators(int id) {
+    return find(store().accelerators, id);
+}
+
+void addToolBar(int id, ToolBarResource toolBar) {
+    store().toolBars[id] = std::move(toolBar);
+}
+const ToolBarResource* findToolBar(int id) {
+    return find(store().toolBars, id);
 }
 
 }  // namespace plat::ui::res

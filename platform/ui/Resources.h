@@ -5,8 +5,10 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Menu.h"
 
-// The resources of a program: string table, dialog templates, bitmaps and animations, kept by
+// The resources of a program: string table, dialog templates, menus, accelerator tables, tool
+// bars, bitmaps and animations, kept by
 // numeric id. Each library registers its own at start-up (a function beside its code that the
 // program or the library's first window calls); a later registration of an id replaces the
 // earlier one. Reads are for the user-interface thread.
@@ -29,5 +31,35 @@ struct AnimationFrames {
 };
 void addAnimation(int id, AnimationFrames animation);
 const AnimationFrames* findAnimation(int id);
+
+// A menu: for a menu bar, the items are the pop-ups ("&File", "Edit" ...); a context menu is
+// the first pop-up of its resource.
+void addMenu(int id, Menu menu);
+const Menu* findMenu(int id);
+
+// Key modifiers of an accelerator (the system's values).
+constexpr unsigned kAccelShift = 0x04;
+constexpr unsigned kAccelControl = 0x08;
+constexpr unsigned kAccelAlt = 0x10;
+
+// One accelerator: a virtual-key code with its modifiers and the command it sends.
+struct Accelerator {
+    int key = 0;
+    unsigned modifiers = 0;
+    int command = 0;
+};
+void addAccelerators(int id, std::vector<Accelerator> table);
+const std::vector<Accelerator>* findAccelerators(int id);
+
+// A tool bar: its command ids from left to right (0 for a separator) and one picture per
+// command, taken in order from a strip of buttons of the given size.
+struct ToolBarResource {
+    int buttonWidth = 16;
+    int buttonHeight = 16;
+    std::vector<int> items;
+    gfx::Image strip;
+};
+void addToolBar(int id, ToolBarResource toolBar);
+const ToolBarResource* findToolBar(int id);
 
 }  // namespace plat::ui::res
