@@ -1,8 +1,13 @@
 #include "platform/gfx/DC.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -14,25 +19,77 @@ struct DC::Impl {
     std::unique_ptr<QPainter> ownPainter;  // set when the context opened the painter itself
     QPainter* painter = nullptr;
     QImage* image = nullptr;  // the target when it is a picture in memory
+    QImage measureTarget;     // the target of a measuring context
     FontSpec font = stockFont(StockFont::System);
     QFont qfont;
+    std::optional<QRawFont> rawFont;  // made on the first text output with the font
+    std::array<int, 256> widths{};    // advance of each Windows-1252 character, -1 until measured
     Color textColor = rgb(0, 0, 0);
     Color bkColor = rgb(255, 255, 255);
     BkMode bkMode = BkMode::Opaque;
     QPen pen{QColor(0, 0, 0)};
     QPoint current;
     std::optional<QRect> clip;
+    QRect touched;                            // what the drawing calls covered, clip ignored
+    std::function<void(const QRect&)> onEnd;  // told what was touched when the context ends
 
+    ~Impl() {
+        if (ownPainter) ownPainter->end();
+        if (onEnd) onEnd(touched);
+    }
     void init(QPainter& p) {
         painter = &p;
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         if (painter->device()->devType() == QInternal::Image) image = static_cast<QImage*>(painter->device());
-        qfont = qt::toQFont(font, painter->device()->logicalDpiY());
+        setFont(font);
         if (painter->hasClipping()) clip = painter->clipBoundingRect().toAlignedRect();
+    }
+    void setFont(const FontSpec& spec) {
+        font = spec;
+        qfont = qt::toQFont(font, painter->device()->logicalDpiY());
+        rawFont.reset();
+        widths.fill(-1);
     }
     QRect deviceRect() const { return QRect(0, 0, painter->device()->width(), painter->device()->height()); }
     QFontMetrics metrics() const { return QFontMetrics(qfont, painter->device()); }
+    void touch(const QRect& r) { touched |= r.normalized(); }
+    int width(unsigned char c) {
+        int& w = widths[c];
+        if (w < 0)
+            w = metrics().horizontalAdvance(
+                qt::toQString(std::string_view(reinterpret_cast<const char*>(&c), 1)));
+        return w;
+    }
+    int advance(std::string_view text) {
+        int sum = 0;
+        for (char c : text) sum += width(static_cast<unsigned char>(c));
+        return sum;
+    }
+    // Draws the text with its cell's top left at (x, y), each character at a whole-pixel
+    // position: Qt's own layout would place glyphs at their fractional advances and drift from
+    // the column arithmetic.
+    void drawRun(int x, int y, std::string_view text) {
+        if (!rawFont) rawFont = QRawFont::fromFont(qfont);
+        const int ascent = metrics().ascent();
+        QList<quint32> glyphs = rawFont->glyphIndexesForString(qt::toQString(text));
+        QList<QPointF> positions;
+        int penX = 0;
+        for (qsizetype i = 0; i < glyphs.size() && i < static_cast<qsizetype>(text.size()); ++i) {
+            positions.append(QPointF(penX, ascent));
+            penX += width(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]));
+        }
+        glyphs.resize(positions.size());
+        QGlyphRun run;
+        run.setRawFont(*rawFont);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(font.underline);
+        run.setStrikeOut(font.strikeOut);
+        painter->setPen(qt::toQColor(textColor));
+        painter->drawGlyphRun(QPointF(x, y), run);
+        painter->setPen(pen);
+    }
     void applyClip() {
         if (clip) {
             painter->setClipRect(*clip);
@@ -104,10 +161,39 @@ DC::DC(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 DC::DC(DC&& other) noexcept = default;
 DC::~DC() = default;
 
-DC qt::makeDC(QPainter& painter) {
+DC DC::measuring(int dpiX, int dpiY) {
+    auto impl = std::make_unique<Impl>();
+    impl->measureTarget = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    // The image keeps its resolution as dots per metre; these round back to the same dpi.
+    impl->measureTarget.setDotsPerMeterX(static_cast<int>(dpiX / 0.0254 + 0.5));
+    impl->measureTarget.setDotsPerMeterY(static_cast<int>(dpiY / 0.0254 + 0.5));
+    impl->ownPainter = std::make_unique<QPainter>(&impl->measureTarget);
+    impl->init(*impl->ownPainter);
+    impl->image = nullptr;  // nothing to read back
+    return DC(std::move(impl));
+}
+
+DC qt::makeDC(QPainter& painter, std::function<void(const QRect&)> onEnd) {
     auto impl = std::make_unique<DC::Impl>();
     impl->init(painter);
+    impl->onEnd = std::move(onEnd);
     return DC(std::move(impl));
+}
+
+DC qt::makeDC(std::unique_ptr<QPainter> painter, std::function<void(const QRect&)> onEnd) {
+    auto impl = std::make_unique<DC::Impl>();
+    impl->ownPainter = std::move(painter);
+    impl->init(*impl->ownPainter);
+    impl->onEnd = std::move(onEnd);
+    return DC(std::move(impl));
+}
+
+QPainter& qt::painterOf(DC& dc) {
+    return *dc.impl().painter;
+}
+
+void qt::markTouched(DC& dc, const QRect& rect) {
+    dc.impl().touch(rect);
 }
 
 int DC::dpiX() const {
@@ -119,8 +205,7 @@ int DC::dpiY() const {
 
 FontSpec DC::selectFont(const FontSpec& font) {
     FontSpec previous = m_impl->font;
-    m_impl->font = font;
-    m_impl->qfont = qt::toQFont(font, dpiY());
+    m_impl->setFont(font);
     return previous;
 }
 
@@ -142,8 +227,13 @@ TextMetrics DC::textMetrics() const {
 }
 
 Size DC::textExtent(std::string_view text) const {
-    const QFontMetrics fm = m_impl->metrics();
-    return Size{fm.horizontalAdvance(qt::toQString(text)), fm.height()};
+    return Size{m_impl->advance(text), m_impl->metrics().height()};
+}
+
+std::vector<int> DC::charWidths(unsigned char first, unsigned char last) const {
+    std::vector<int> widths;
+    for (int c = first; c <= last; ++c) widths.push_back(m_impl->width(static_cast<unsigned char>(c)));
+    return widths;
 }
 
 Color DC::setTextColor(Color color) {
@@ -160,41 +250,46 @@ Color DC::textColor() const {
 }
 
 void DC::textOut(int x, int y, std::string_view text) {
-    const QString qs = qt::toQString(text);
-    const QFontMetrics fm = m_impl->metrics();
-    QPainter& p = *m_impl->painter;
-    if (m_impl->bkMode == BkMode::Opaque) {
-        p.fillRect(QRect(x, y, fm.horizontalAdvance(qs), fm.height()), qt::toQColor(m_impl->bkColor));
-    }
-    p.setFont(m_impl->qfont);
-    p.setPen(qt::toQColor(m_impl->textColor));
-    p.drawText(QPoint(x, y + fm.ascent()), qs);
-    p.setPen(m_impl->pen);
+    if (text.empty()) return;
+    Impl& d = *m_impl;
+    QPainter& p = *d.painter;
+    p.save();
+    p.translate(x, y);
+    // The escapement turns counter-clockwise; Qt's rotation turns clockwise on the screen.
+    if (d.font.escapement != 0) p.rotate(-d.font.escapement / 10.0);
+    const QRect cell(0, 0, d.advance(text), d.metrics().height());
+    if (d.bkMode == BkMode::Opaque) p.fillRect(cell, qt::toQColor(d.bkColor));
+    d.drawRun(0, 0, text);
+    d.touch(p.transform().mapRect(cell));
+    p.restore();
 }
 
+namespace {
+
+// The text of one line as the system shows it: each '&' prefix removed ("&&" shows one '&'),
+// and the index of the character the first prefix underlines (-1 for none).
+std::string withoutPrefixes(std::string_view text, int& underlined) {
+    std::string shown;
+    underlined = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && underlined < 0) underlined = static_cast<int>(shown.size());
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+}  // namespace
+
 int DC::drawText(std::string_view text, Rect& rect, unsigned format) {
-    QString qs = qt::toQString(text);
+    if (format & dt::kSingleLine) return drawSingleLine(text, rect, format);
+    const QString qs = qt::toQString(text);
     const QFontMetrics fm = m_impl->metrics();
     const int flags = toQtTextFlags(format);
-    if ((format & dt::kEndEllipsis) && (format & dt::kSingleLine)) {
-        qs = fm.elidedText(qs, Qt::ElideRight, rect.width(), flags & Qt::TextShowMnemonic);
-    }
-    if ((format & dt::kCalcRect) && (format & dt::kSingleLine)) {
-        // One line measures by its advance, as the system does; '&' prefixes take no room.
-        QString shown = qs;
-        if (!(format & dt::kNoPrefix)) {
-            shown.clear();
-            for (qsizetype i = 0; i < qs.size(); ++i) {
-                if (qs[i] == QLatin1Char('&') && i + 1 < qs.size()) ++i;
-                shown += qs[i];
-            }
-        }
-        rect.right = rect.left + fm.horizontalAdvance(shown);
-        rect.bottom = rect.top + fm.height();
-        return fm.height();
-    }
     if (format & dt::kCalcRect) {
-        const int width = (format & dt::kSingleLine) || rect.width() <= 0 ? 1 << 20 : rect.width();
+        const int width = rect.width() <= 0 ? 1 << 20 : rect.width();
         const QRect bounds = fm.boundingRect(QRect(rect.left, rect.top, width, 1 << 20), flags, qs);
         rect.right = rect.left + bounds.width();
         rect.bottom = rect.top + bounds.height();
@@ -208,6 +303,7 @@ int DC::drawText(std::string_view text, Rect& rect, unsigned format) {
         p.setClipRect(m_impl->clip ? box.intersected(*m_impl->clip) : box);
     }
     if (m_impl->bkMode == BkMode::Opaque) p.fillRect(textBox, qt::toQColor(m_impl->bkColor));
+    m_impl->touch((format & dt::kNoClip) ? textBox : textBox.intersected(box));
     p.setFont(m_impl->qfont);
     p.setPen(qt::toQColor(m_impl->textColor));
     p.drawText(box, flags, qs);
@@ -216,8 +312,78 @@ int DC::drawText(std::string_view text, Rect& rect, unsigned format) {
     return textBox.height();
 }
 
+int DC::drawSingleLine(std::string_view text, Rect& rect, unsigned format) {
+    // One line lays out as text output does, by whole-pixel advances, so that what it measures
+    // is what it draws.
+    Impl& d = *m_impl;
+    int underlined = -1;
+    std::string shown = (format & dt::kNoPrefix) ? std::string(text) : withoutPrefixes(text, underlined);
+    if ((format & dt::kEndEllipsis) && d.advance(shown) > rect.width()) {
+        const int dots = d.advance("...");
+        while (!shown.empty() && d.advance(shown) + dots > rect.width()) shown.pop_back();
+        shown += "...";
+        if (underlined >= static_cast<int>(shown.size()) - 3) underlined = -1;
+    }
+    const int width = d.advance(shown);
+    const int height = d.metrics().height();
+    if (format & dt::kCalcRect) {
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+        return height;
+    }
+    int x = rect.left;
+    if (format & dt::kCenter) {
+        x = rect.left + (rect.width() - width) / 2;
+    } else if (format & dt::kRight) {
+        x = rect.right - width;
+    }
+    int y = rect.top;
+    if (format & dt::kVCenter) {
+        y = rect.top + (rect.height() - height) / 2;
+    } else if (format & dt::kBottom) {
+        y = rect.bottom - height;
+    }
+    QPainter& p = *d.painter;
+    const QRect box = toQRect(rect);
+    const QRect textBox(x, y, width, height);
+    p.save();
+    if (!(format & dt::kNoClip)) p.setClipRect(d.clip ? box.intersected(*d.clip) : box);
+    if (d.bkMode == BkMode::Opaque) p.fillRect(textBox, qt::toQColor(d.bkColor));
+    d.drawRun(x, y, shown);
+    if (underlined >= 0) {
+        const int left =
+            x + d.advance(std::string_view(shown).substr(0, static_cast<std::size_t>(underlined)));
+        const int baseline = y + d.metrics().ascent() + 1;
+        p.fillRect(QRect(left, baseline,
+                         d.width(static_cast<unsigned char>(shown[static_cast<std::size_t>(underlined)])), 1),
+                   qt::toQColor(d.textColor));
+    }
+    p.restore();
+    d.touch((format & dt::kNoClip) ? textBox : textBox.intersected(box));
+    return height;
+}
+
 void DC::fillRect(const Rect& rect, Color color) {
     m_impl->painter->fillRect(toQRect(rect), qt::toQColor(color));
+    m_impl->touch(toQRect(rect));
+}
+
+void DC::fillRect(const Rect& rect, Color color, RasterOp op) {
+    QPainter& p = *m_impl->painter;
+    p.save();
+    p.setCompositionMode(toCompositionMode(op));
+    p.fillRect(toQRect(rect), qt::toQColor(color));
+    p.restore();
+    m_impl->touch(toQRect(rect));
+}
+
+void DC::invertRect(const Rect& rect) {
+    QPainter& p = *m_impl->painter;
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.fillRect(toQRect(rect), Qt::black);
+    p.restore();
+    m_impl->touch(toQRect(rect));
 }
 
 void DC::frameRect(const Rect& rect, Color color) {
@@ -226,6 +392,61 @@ void DC::frameRect(const Rect& rect, Color color) {
     fillRect(Rect{rect.left, rect.bottom - 1, rect.right, rect.bottom}, color);
     fillRect(Rect{rect.left, rect.top, rect.left + 1, rect.bottom}, color);
     fillRect(Rect{rect.right - 1, rect.top, rect.right, rect.bottom}, color);
+}
+
+void DC::drawFocusRect(const Rect& rect) {
+    if (rect.isEmpty()) return;
+    // A checkerboard of white and black XORed onto the frame inverts every other pixel, in the
+    // same places whatever the frame's size.
+    static const QImage checker = [] {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        image.setPixel(0, 0, 0xFFFFFFFF);
+        image.setPixel(1, 1, 0xFFFFFFFF);
+        return image;
+    }();
+    QPainter& p = *m_impl->painter;
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setBrushOrigin(0, 0);
+    const QBrush brush(checker);
+    const QRect r = toQRect(rect);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), brush);
+    if (r.height() > 1) p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), brush);
+    if (r.height() > 2) {
+        p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), brush);
+        if (r.width() > 1) p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), brush);
+    }
+    p.restore();
+    m_impl->touch(r);
+}
+
+void DC::gradientFill(const Rect& rect, Color from, Color to, Gradient direction) {
+    if (rect.isEmpty()) return;
+    // One band per row (column), each the colour at its own start: the first band has the first
+    // colour and the last comes one step short of the second, as the system fills.
+    const bool vertical = direction == Gradient::Vertical;
+    const int steps = vertical ? rect.height() : rect.width();
+    const auto mix = [steps](int a, int b, int i) { return a + (b - a) * i / steps; };
+    QPainter& p = *m_impl->painter;
+    for (int i = 0; i < steps; ++i) {
+        const QColor c(mix(redOf(from), redOf(to), i), mix(greenOf(from), greenOf(to), i),
+                       mix(blueOf(from), blueOf(to), i));
+        const QRect band = vertical ? QRect(rect.left, rect.top + i, rect.width(), 1)
+                                    : QRect(rect.left + i, rect.top, 1, rect.height());
+        p.fillRect(band, c);
+    }
+    m_impl->touch(toQRect(rect));
+}
+
+void DC::patternFill(const Rect& rect, const Image& pattern, Point brushOrigin) {
+    if (pattern.isNull() || rect.isEmpty()) return;
+    QPainter& p = *m_impl->painter;
+    p.save();
+    p.setBrushOrigin(brushOrigin.x, brushOrigin.y);
+    p.fillRect(toQRect(rect), QBrush(pattern.impl().image));
+    p.restore();
+    m_impl->touch(toQRect(rect));
 }
 
 void DC::setPen(Color color, int width) {
@@ -244,16 +465,64 @@ void DC::lineTo(int x, int y) {
     if (start.y() == y && start.x() != x) end.rx() += x > start.x() ? -1 : 1;
     if (start.x() == x && start.y() != y) end.ry() += y > start.y() ? -1 : 1;
     m_impl->painter->setPen(m_impl->pen);
-    if (start != QPoint(x, y)) m_impl->painter->drawLine(start, end);
+    if (start != QPoint(x, y)) {
+        m_impl->painter->drawLine(start, end);
+        const int half = m_impl->pen.width() / 2 + 1;
+        m_impl->touch(QRect(start, end).normalized().adjusted(-half, -half, half, half));
+    }
     m_impl->current = QPoint(x, y);
 }
 
 void DC::drawImage(int x, int y, const Image& image) {
-    if (!image.isNull()) m_impl->painter->drawImage(QPoint(x, y), image.impl().image);
+    if (image.isNull()) return;
+    m_impl->painter->drawImage(QPoint(x, y), image.impl().image);
+    m_impl->touch(QRect(QPoint(x, y), image.impl().image.size()));
 }
 
 void DC::drawImage(const Rect& dest, const Image& image) {
-    if (!image.isNull()) m_impl->painter->drawImage(toQRect(dest), image.impl().image);
+    if (image.isNull()) return;
+    m_impl->painter->drawImage(toQRect(dest), image.impl().image);
+    m_impl->touch(toQRect(dest));
+}
+
+void DC::drawImageBordered(const Rect& dest, const Image& image, int border) {
+    if (image.isNull() || dest.isEmpty()) return;
+    const QImage& picture = image.impl().image;
+    const int b = std::clamp(border, 0, std::min(picture.width(), picture.height()) / 2);
+    // Three columns and three rows in the picture and in the destination; the middle ones
+    // stretch. A destination smaller than two borders squeezes the borders instead.
+    const int bx = std::min(b, dest.width() / 2);
+    const int by = std::min(b, dest.height() / 2);
+    const int sx[4] = {0, b, picture.width() - b, picture.width()};
+    const int sy[4] = {0, b, picture.height() - b, picture.height()};
+    const int dx[4] = {dest.left, dest.left + bx, dest.right - bx, dest.right};
+    const int dy[4] = {dest.top, dest.top + by, dest.bottom - by, dest.bottom};
+    QPainter& p = *m_impl->painter;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRect target(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
+            const QRect source(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);
+            if (!target.isEmpty() && !source.isEmpty()) p.drawImage(target, picture, source);
+        }
+    }
+    p.restore();
+    m_impl->touch(toQRect(dest));
+}
+
+void DC::drawImageKeyed(int x, int y, const Image& image, Color key) {
+    if (image.isNull()) return;
+    QImage keyed = image.impl().image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb keyRgb = qRgb(redOf(key), greenOf(key), blueOf(key));
+    for (int row = 0; row < keyed.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(row));
+        for (int col = 0; col < keyed.width(); ++col) {
+            if ((line[col] & 0x00FFFFFF) == (keyRgb & 0x00FFFFFF)) line[col] = 0;
+        }
+    }
+    m_impl->painter->drawImage(QPoint(x, y), keyed);
+    m_impl->touch(QRect(QPoint(x, y), keyed.size()));
 }
 
 void DC::stretchImage(const Rect& dest, const Image& image, const Rect& source, RasterOp op) {
@@ -267,6 +536,7 @@ void DC::stretchImage(const Rect& dest, const Image& image, const Rect& source, 
     const QImage opaque = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
     painter.drawImage(toQRectF(dest), opaque, toQRectF(source));
     painter.restore();
+    m_impl->touch(toQRect(dest));
 }
 
 void DC::setClipRect(const Rect& rect) {

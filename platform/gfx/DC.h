@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Font.h"
@@ -28,8 +29,11 @@ constexpr unsigned kEndEllipsis = 0x8000;
 
 enum class BkMode { Transparent = 1, Opaque = 2 };
 
-// How DC::stretchImage combines the picture's colours with the target's, bit by bit.
+// How DC::stretchImage and DC::fillRect combine their colours with the target's, bit by bit.
 enum class RasterOp { Copy, Or, And, Xor };
+
+// The direction in which DC::gradientFill runs from its first colour to its second.
+enum class Gradient { Horizontal, Vertical };
 
 // What the system calls text metrics, in device pixels.
 struct TextMetrics {
@@ -52,6 +56,9 @@ public:
     explicit DC(Image& target);
     DC(DC&& other) noexcept;
     ~DC();
+    // A context that only measures, at the given resolution (a window's or a printer's); what
+    // it draws goes nowhere.
+    static DC measuring(int dpiX, int dpiY);
 
     int dpiX() const;
     int dpiY() const;
@@ -59,25 +66,46 @@ public:
     FontSpec selectFont(const FontSpec& font);  // returns the font it replaces
     const FontSpec& font() const;
     TextMetrics textMetrics() const;
+    // Text advances by whole pixels: each character by its width from charWidths(), so that
+    // the extent of a text is the sum of its characters' widths and a fixed-pitch font keeps
+    // every column at left + aveCharWidth x column.
     Size textExtent(std::string_view text) const;
+    // The advance widths of the characters first..last (Windows-1252 codes) in the selected font.
+    std::vector<int> charWidths(unsigned char first, unsigned char last) const;
 
     Color setTextColor(Color color);  // each returns the previous value
     Color setBkColor(Color color);
     BkMode setBkMode(BkMode mode);
     Color textColor() const;
 
+    // Writes from (x, y), the top left of the text's cell, turned by the font's escapement.
     void textOut(int x, int y, std::string_view text);
     // Draws text in a rectangle with the format flags above; returns the text's height. With
     // kCalcRect nothing is drawn: the rectangle's right and bottom become the text's extent.
     int drawText(std::string_view text, Rect& rect, unsigned format);
 
     void fillRect(const Rect& rect, Color color);
+    // Combines the colour with the target's pixels by the raster operation (And: an AND fill).
+    void fillRect(const Rect& rect, Color color, RasterOp op);
+    void invertRect(const Rect& rect);  // inverting twice restores the pixels
     void frameRect(const Rect& rect, Color color);
+    // The dotted focus frame along the inside of the rectangle, drawn by inverting every other
+    // pixel, so that drawing it twice removes it.
+    void drawFocusRect(const Rect& rect);
+    // Fills from the first colour at the left (top) edge towards the second at the right (bottom).
+    void gradientFill(const Rect& rect, Color from, Color to, Gradient direction);
+    // Tiles the picture over the rectangle, the tiling anchored at the brush origin.
+    void patternFill(const Rect& rect, const Image& pattern, Point brushOrigin);
     void setPen(Color color, int width = 1);
     void moveTo(int x, int y);
     void lineTo(int x, int y);
     void drawImage(int x, int y, const Image& image);  // blends by the picture's alpha
     void drawImage(const Rect& dest, const Image& image);
+    // Stretches the picture over the destination keeping a border of that many pixels on every
+    // side at its own size (corners unscaled, edges stretched along one axis), blended by alpha.
+    void drawImageBordered(const Rect& dest, const Image& image, int border);
+    // Draws the picture with every pixel of the key colour left out.
+    void drawImageKeyed(int x, int y, const Image& image, Color key);
     // Stretches the source rectangle of the picture into the destination, each target pixel
     // taking the picture pixel it falls on (no smoothing), combined by the raster operation.
     // The picture's alpha is ignored. Parts of the source outside the picture draw nothing.
@@ -90,14 +118,16 @@ public:
     Rect clipBox() const;
 
     // The pixels under a rectangle of the target; a null image when the target cannot be read
-    // back (a window while it paints).
+    // back (a measuring context, a printer).
     Image readPixels(const Rect& rect) const;
 
     // The layer makes contexts for windows and printers from its own Impl.
     struct Impl;
     explicit DC(std::unique_ptr<Impl> impl);
+    Impl& impl() const { return *m_impl; }
 
 private:
+    int drawSingleLine(std::string_view text, Rect& rect, unsigned format);
     std::unique_ptr<Impl> m_impl;
 };
 

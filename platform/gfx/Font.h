@@ -5,7 +5,8 @@ namespace plat::gfx {
 
 // A font as the system describes it. Height follows the system's rule: negative is the
 // character height in device pixels, positive the cell height (character plus internal
-// leading), 0 a default size. Weight 400 is normal and 700 bold; 0 means normal.
+// leading), 0 a default size. Weight 400 is normal and 700 bold; 0 means normal. The
+// escapement turns text output counter-clockwise in tenths of a degree (900: written upwards).
 struct FontSpec {
     std::string face;
     int height = 0;
@@ -13,6 +14,7 @@ struct FontSpec {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    int escapement = 0;
 
     bool operator==(const FontSpec&) const = default;
 };

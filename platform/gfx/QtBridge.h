@@ -3,7 +3,10 @@
 // platform layer never includes this header.
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,8 +38,15 @@ Color fromQColor(const QColor& color);
 // The Qt font for a font description on a device of the given resolution.
 QFont toQFont(const FontSpec& spec, int dpi);
 
-// A device context that paints with the given painter (not owned) on its device.
-DC makeDC(QPainter& painter);
+// A device context that paints with the given painter (not owned) on its device. When the
+// context ends, onEnd hears the rectangle its drawing calls covered (clipping not applied).
+DC makeDC(QPainter& painter, std::function<void(const QRect&)> onEnd = {});
+// The same with a painter that the context owns and ends first.
+DC makeDC(std::unique_ptr<QPainter> painter, std::function<void(const QRect&)> onEnd);
+// The painter behind a context, for the layer's own drawing (styled parts); what the layer
+// draws with it is reported through markTouched.
+QPainter& painterOf(DC& dc);
+void markTouched(DC& dc, const QRect& rect);
 
 }  // namespace qt
 }  // namespace plat::gfx
