@@ -82,7 +82,7 @@ int File::open(const std::string& name, Access access, Share share, Disposition 
     const auto host = hostPath(name);
     if (!host) return ENOENT;
     int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    if (disposition == Disposition::CreateAlways) flags |= O_CREAT;
+    if (disposition == Disposition::CreateAlways || disposition == Disposition::OpenAlways) flags |= O_CREAT;
     if (disposition == Disposition::CreateNew) flags |= O_CREAT | O_EXCL;
     const int fd = ::open(host->c_str(), flags, 0666);
     if (fd < 0) return errno == EISDIR ? EACCES : errno;
@@ -184,6 +184,21 @@ int File::flush() {
     if (::fsync(m_fd) == 0) return 0;
     // Devices and pipes have nothing to flush.
     return (errno == EINVAL || errno == EROFS) ? 0 : errno;
+}
+
+int File::size(std::int64_t& out) const {
+    if (m_fd < 0) return EBADF;
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) return errno;
+    out = st.st_size;
+    return 0;
+}
+
+int File::reserve(std::int64_t length) {
+    if (m_fd < 0) return EBADF;
+    if (length <= 0) return 0;
+    // posix_fallocate answers the error itself instead of setting errno.
+    return ::posix_fallocate(m_fd, 0, static_cast<off_t>(length));
 }
 
 }  // namespace plat::fs

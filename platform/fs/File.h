@@ -8,7 +8,8 @@ namespace plat::fs {
 enum class Access { Read, ReadWrite };
 // What other handles may do while this one is open.
 enum class Share { None, Read, Write, ReadWrite };
-enum class Disposition { OpenExisting, CreateAlways, CreateNew };
+// OpenAlways creates a missing file and opens an existing one without truncating it.
+enum class Disposition { OpenExisting, CreateAlways, CreateNew, OpenAlways };
 
 // An open file with Windows share modes. Between handles of this process the rules hold
 // exactly (a table of open files); against other processes they rest on advisory flock
@@ -32,8 +33,15 @@ public:
     std::int64_t position() const;
     int truncate(std::int64_t length);
     int flush();
+    // The file's length in bytes.
+    int size(std::int64_t& out) const;
+    // Allocates disk space for the first `length` bytes (growing the file when it is shorter),
+    // so that writes into a memory view of them cannot fail for want of space (ENOSPC here).
+    int reserve(std::int64_t length);
 
 private:
+    friend class MappedView;
+
     int m_fd = -1;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
