@@ -72,6 +72,14 @@ void removeFolder(const std::string& folder) {
     if (directory.Open(folder.c_str(), 0) && directory.Exists()) directory.Remove(true);
 }
 
+// Why a bundle description did not load, for the log.
+std::string loadFailureReason(CPubBundle& bundle) {
+    if (!bundle.GetLastError().empty()) return bundle.GetLastError();
+    if (!plat::fs::exists(bundle.GetFilePath())) return "the file is missing";
+    if (bundle.GetDoctype() == "Deprecated") return "it names a DTD of an earlier, unsupported format";
+    return "it could not be read";
+}
+
 // Copies the file when its source exists; false only when an existing source was not copied.
 bool copyIfPresent(const std::string& source, const std::string& target) {
     if (!plat::fs::exists(source)) return true;
@@ -196,8 +204,7 @@ bool CBundleManager::LoadBundle(const std::string& path) {
         }
         if (!CopyBundleFolderToTemp(path, copy)) {
             VXLogPPErrorF("Failed to copy the bundle folder of %s", path.c_str());
-            m_pBundle = std::make_unique<CPubBundle>();
-            m_pBundle->SetWorkingCopy(true);
+            LeaveEmptyBundle();
             return false;
         }
         m_pBundle = std::make_unique<CPubBundle>(copy);
@@ -210,8 +217,7 @@ bool CBundleManager::LoadBundle(const std::string& path) {
         const int result = reader->Open(path.c_str(), folder, false);
         if (result != CReaderPTZ::ok) {
             VXLogPPErrorF("Unable to open the bundle package %s (%d)", path.c_str(), result);
-            m_pBundle = std::make_unique<CPubBundle>();
-            m_pBundle->SetWorkingCopy(true);
+            LeaveEmptyBundle();
             return false;
         }
         m_pReader = std::move(reader);
@@ -220,8 +226,23 @@ bool CBundleManager::LoadBundle(const std::string& path) {
         m_pBundle->SetWorkingCopy(false);
         m_pBundle->SetConfinedToFolder(true);
     }
+    // A description that is missing or refused leaves nothing to open.
+    if (!m_pBundle->IsLoaded()) {
+        VXLogPPErrorF("Unable to load the bundle description of %s: %s", path.c_str(),
+                      loadFailureReason(*m_pBundle).c_str());
+        LeaveEmptyBundle();
+        return false;
+    }
     Fire(kBundleEventCategory, kBundleEventOpened);
     return true;
+}
+
+// The bundle that failed to open goes with its copied folder, the package reader with the
+// folder it extracted; an empty bundle without file takes their place.
+void CBundleManager::LeaveEmptyBundle() {
+    m_pBundle = std::make_unique<CPubBundle>();
+    m_pBundle->SetWorkingCopy(true);
+    m_pReader.reset();
 }
 
 bool CBundleManager::CopyBundleFolderToTemp(const std::string& source, std::string& newPath) {
@@ -321,8 +342,13 @@ bool CBundleManager::SaveCurrentBundle(bool addToIndex) {
         bundle->SetDirty(true);
         return false;
     }
-    if (addToIndex && !AddBundleToIndex(package))
+    // A bundle missing from the index is not saved as asked: it stays modified so that the
+    // caller can tell and the save can be repeated.
+    if (addToIndex && !AddBundleToIndex(package)) {
         VXLogPPErrorF("Failed to record %s in the bundle index", package.c_str());
+        bundle->SetDirty(true);
+        return false;
+    }
     bundle->SetDirty(false);
     bundle->SetWorkingCopy(false);
     Fire(kBundleEventCategory, kBundleEventSaved);

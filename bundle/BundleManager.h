@@ -45,8 +45,9 @@ public:
     // Fires 25000/22 and drops the open bundle.
     bool CloseCurrentBundle();
     // Opens a package or a folder's bundle.xml (copied to a temporary folder first). Refused
-    // while the open bundle has unsaved changes. A package that cannot be opened, or a folder
-    // that cannot be copied, leaves an empty bundle and fires no 25000/21.
+    // while the open bundle has unsaved changes. A package that cannot be opened, a folder
+    // that cannot be copied, or a bundle.xml that is missing or refused leaves an empty bundle,
+    // fires no 25000/21 and gives false (the reason is logged).
     bool LoadBundle(const std::string& path);
     // Gives a bundle without file a temporary folder with Transcripts, Exhibits, Links and
     // Video, the DTDs and "BlankLogo.gif"; deleted with the bundle.
@@ -54,6 +55,8 @@ public:
     bool IsCurrentBundleEmpty();
     bool HasPackagePath();
     // Writes bundle.xml and, for a bundle with a package path, the package (fires 25000/18).
+    // False, with the bundle left modified, when any of them, or the index entry asked for,
+    // could not be written.
     bool SaveCurrentBundle(bool addToIndex);
 
     // The folder of bundle.xml with a trailing '/'; made first for a bundle without file.
@@ -95,6 +98,7 @@ private:
     CBundleManager();
     ~CBundleManager() override;
     void DropCurrentBundle();
+    void LeaveEmptyBundle();
     std::string LinkFilePath(const CContentId& id);
 
     std::unique_ptr<CPubBundle> m_pBundle;

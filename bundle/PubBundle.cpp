@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -30,6 +31,12 @@ bool isRecordContent(const std::string& parent, const std::string& child) {
     return child == "PathV2" || kRecordContent.count({parent, child}) != 0;
 }
 
+// Records kept inside another record's element and known by their GUID: an exhibit item's
+// Locator. What they hold beyond the record is carried over to the element of the same GUID.
+bool isNestedRecord(const std::string& parent, const std::string& child) {
+    return parent == "BundlePortableExhibit" && child == "Locator";
+}
+
 std::vector<XmlNodePtr> childElements(const XmlNodePtr& node, const std::string& name) {
     std::vector<XmlNodePtr> elements;
     for (XmlNodePtr child = node.firstChild(); child; child = child.nextSibling()) {
@@ -38,24 +45,41 @@ std::vector<XmlNodePtr> childElements(const XmlNodePtr& node, const std::string&
     return elements;
 }
 
-// The element of `target` that stands for `source`: the one with the same GUID when `source`
-// has one, else the only element of that name when both sides hold exactly one.
-XmlNodePtr counterpart(const XmlNodePtr& target, const XmlNodePtr& source) {
-    const std::string name = source.name();
-    const std::vector<XmlNodePtr> candidates = childElements(target, name);
-    const std::string guid = source.attribute("GUID");
-    if (!guid.empty()) {
-        for (const XmlNodePtr& candidate : candidates) {
-            if (candidate.attribute("GUID") == guid) return candidate;
+// Pairs the child elements of the previous DOM with those the writer just produced: an element
+// with a GUID pairs with the written one of the same name and GUID; the others pair by their
+// order among the elements of their name (the n-th Note with the n-th written Note).
+class WrittenChildren {
+public:
+    explicit WrittenChildren(const XmlNodePtr& target) {
+        for (XmlNodePtr child = target.firstChild(); child; child = child.nextSibling()) {
+            if (child.type() == plat::xml::NodeType::Element) m_byName[child.name()].push_back(child);
         }
-        return XmlNodePtr();
     }
-    if (candidates.size() == 1 && childElements(source.parent(), name).size() == 1) return candidates.front();
-    return XmlNodePtr();
-}
+
+    XmlNodePtr PartnerOf(const XmlNodePtr& source) {
+        const std::string name = source.name();
+        const auto found = m_byName.find(name);
+        const std::string guid = source.attribute("GUID");
+        if (!guid.empty()) {
+            if (found == m_byName.end()) return XmlNodePtr();
+            for (const XmlNodePtr& candidate : found->second) {
+                if (candidate.attribute("GUID") == guid) return candidate;
+            }
+            return XmlNodePtr();
+        }
+        const std::size_t ordinal = m_seen[name]++;
+        if (found == m_byName.end() || ordinal >= found->second.size()) return XmlNodePtr();
+        return found->second[ordinal];
+    }
+
+private:
+    std::map<std::string, std::vector<XmlNodePtr>> m_byName;
+    std::map<std::string, std::size_t> m_seen;
+};
 
 // Copies into `target` what `source` (the same element as last saved) holds beyond what the
-// writer produced: unknown attributes, and child elements of names the writer did not write.
+// writer produced: unknown attributes after the written ones, and every child element the
+// writer has no partner for, appended in its order.
 void keepUnknownContent(XmlNodePtr target, const XmlNodePtr& source) {
     const XmlNodeListPtr attributes = source.attributes();
     for (std::size_t i = 0; i < attributes.length(); ++i) {
@@ -63,13 +87,19 @@ void keepUnknownContent(XmlNodePtr target, const XmlNodePtr& source) {
         if (!target.hasAttribute(attribute.name())) target.setAttribute(attribute.name(), attribute.value());
     }
     const std::string parentName = source.name();
+    WrittenChildren written(target);
     for (XmlNodePtr child = source.firstChild(); child; child = child.nextSibling()) {
-        if (child.type() != plat::xml::NodeType::Element || isRecordContent(parentName, child.name()))
+        if (child.type() != plat::xml::NodeType::Element) continue;
+        const std::string name = child.name();
+        if (isNestedRecord(parentName, name)) {
+            if (XmlNodePtr partner = written.PartnerOf(child)) keepUnknownContent(partner, child);
             continue;
-        if (childElements(target, child.name()).empty()) {
-            target.appendChild(child.cloneNode(true));
-        } else if (XmlNodePtr partner = counterpart(target, child)) {
+        }
+        if (isRecordContent(parentName, name)) continue;
+        if (XmlNodePtr partner = written.PartnerOf(child)) {
             keepUnknownContent(partner, child);
+        } else {
+            target.appendChild(child.cloneNode(true));
         }
     }
 }

@@ -195,6 +195,68 @@ TEST_F(BundleDescriptionTest, SaveWritesRecordsInGuidOrderWithRenumberedLocators
     EXPECT_EQ(testsupport::readFile(path), firstSave);
 }
 
+// Every element of a repeated name survives, not only the first: two BundleExhibits, two Notes
+// in an element the writer writes, and unknown content of an exhibit item's second Locator.
+TEST_F(BundleDescriptionTest, SaveKeepsEveryRepeatedUnknownElementInOrder) {
+    const std::string body =
+        "<Bundle GUID=\"g\" Version=\"5\" ShowCoverPage=\"FALSE\">\r\n"
+        "<Note>first</Note><Case><BundleSet>"
+        "<BundleExhibit GUID=\"x1\"><Locator ID=\"A-1\"/><Locator ID=\"A-2\"/><Locator ID=\"A-3\"/>"
+        "</BundleExhibit>"
+        "<BundlePortableExhibit GUID=\"" +
+        kExhibit +
+        "\" ExhibitName=\"Ex 1\">"
+        "<Locator Page=\"1\" ID=\"X-1\" GUID=\"d1\"><Path Type=\"FULL\">one.pex</Path></Locator>"
+        "<Locator Page=\"2\" ID=\"X-2\" GUID=\"d2\" Extra=\"keep\"><Path Type=\"FULL\">two.pex</Path>"
+        "<Custom Mode=\"m\">inside</Custom></Locator></BundlePortableExhibit>"
+        "<BundleExhibit GUID=\"x2\"><Locator ID=\"B-1\"/><Locator ID=\"B-2\"/></BundleExhibit>"
+        "</BundleSet></Case><Note>second</Note></Bundle>\r\n";
+    const std::string path =
+        WriteFixture("repeated", "bundle.xml", ExternalDoctype("Bundle", "bundle2003_07_25.dtd") + body);
+    {
+        CPubBundle bundle(path);
+        ASSERT_TRUE(bundle.SaveXML());
+    }
+    const std::string firstSave = testsupport::readFile(path);
+
+    CBundleXMLDoc saved;
+    ASSERT_TRUE(saved.Load(path));
+    const XmlNodePtr root = saved.GetDocumentElement();
+    EXPECT_EQ(ChildNames(root.selectSingleNode("Case/BundleSet")),
+              (std::vector<std::string>{"BundlePortableExhibit/" + kExhibit, "BundleExhibit/x1",
+                                        "BundleExhibit/x2"}));
+    const XmlNodeListPtr exhibits = root.selectNodes("Case/BundleSet/BundleExhibit");
+    ASSERT_EQ(exhibits.length(), 2u);
+    EXPECT_EQ(exhibits.item(0).selectNodes("Locator").length(), 3u);
+    EXPECT_EQ(exhibits.item(1).selectNodes("Locator").length(), 2u);
+    EXPECT_EQ(Attribute(exhibits.item(1), "Locator[2]", "ID"), "B-2");
+
+    const XmlNodeListPtr notes = root.selectNodes("Note");
+    ASSERT_EQ(notes.length(), 2u);
+    EXPECT_EQ(notes.item(0).text(), "first");
+    EXPECT_EQ(notes.item(1).text(), "second");
+
+    const XmlNodePtr second =
+        root.selectSingleNode("Case/BundleSet/BundlePortableExhibit/Locator[@GUID='d2']");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second.attribute("Extra"), "keep");
+    EXPECT_EQ(second.selectSingleNode("Custom").text(), "inside");
+    EXPECT_EQ(Attribute(second, "Custom", "Mode"), "m");
+    EXPECT_EQ(second.selectNodes("Custom").length(), 1u);
+    const XmlNodePtr first =
+        root.selectSingleNode("Case/BundleSet/BundlePortableExhibit/Locator[@GUID='d1']");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first.hasAttribute("Extra"));
+    EXPECT_TRUE(first.selectSingleNode("Custom").isNull());
+
+    // A second load and save changes nothing: nothing is doubled.
+    {
+        CPubBundle again(path);
+        ASSERT_TRUE(again.SaveXML());
+    }
+    EXPECT_EQ(testsupport::readFile(path), firstSave);
+}
+
 TEST_F(BundleDescriptionTest, ABundleNamingThe2001DtdIsRefusedButReadByTheReadView) {
     const std::string body =
         "<Bundle GUID=\"g\" Version=\"2\"><Case><BundleSet><BundleTranscript GUID=\"t\"><Name>Old</Name>"

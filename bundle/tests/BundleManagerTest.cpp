@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "bundle/BundleManager.h"
@@ -201,6 +202,106 @@ TEST_F(BundleManagerTest, FailedFolderCopyRefusesTheOpen) {
     EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
     EXPECT_EQ(before, CountEntries(temp));
     ::close(socketHandle);
+}
+
+TEST_F(BundleManagerTest, AMissingOrRefusedDescriptionFailsTheOpen) {
+    const std::string body = "<Bundle GUID=\"g\" Version=\"5\"><Case><BundleSet/></Case></Bundle>";
+    const std::string old = ExternalDoctype("Bundle", "bundle2001_12_12.dtd") + body;
+    // The parser refuses to expand entities past its limits.
+    std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE Bundle [\n<!ENTITY a \"aaaaaaaaaa\">\n";
+    for (char level = 'b'; level <= 'j'; ++level) {
+        const std::string previous = std::string("&") + static_cast<char>(level - 1) + ";";
+        bomb += std::string("<!ENTITY ") + level + " \"";
+        for (int i = 0; i < 10; ++i) bomb += previous;
+        bomb += "\">\n";
+    }
+    bomb += "]>\n<Bundle GUID=\"g\">&j;</Bundle>";
+    const fs::path temp = std::getenv("TMPDIR");
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;
+    };
+    const std::vector<Case> cases = {
+        {"package without bundle.xml",
+         [&] {
+             const std::string package = (testsupport::testRoot() / "empty.ptz").string();
+             WritePackage(package, {{"Transcripts/a.ptx", "a"}});
+             return package;
+         }},
+        {"package whose bundle.xml names the 2001 DTD",
+         [&] {
+             const std::string package = (testsupport::testRoot() / "old.ptz").string();
+             WritePackage(package, {{"bundle.xml", old}});
+             return package;
+         }},
+        {"folder whose bundle.xml names the 2001 DTD",
+         [&] {
+             testsupport::writeFile(testsupport::testRoot() / "oldfolder" / "bundle.xml", old);
+             return (testsupport::testRoot() / "oldfolder" / "bundle.xml").string();
+         }},
+        {"folder whose bundle.xml expands too many entities",
+         [&] {
+             testsupport::writeFile(testsupport::testRoot() / "bomb" / "bundle.xml", bomb);
+             return (testsupport::testRoot() / "bomb" / "bundle.xml").string();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.make();
+        const int before = CountEntries(temp);
+        EventRecorder recorder(bundleEvents());
+        EXPECT_FALSE(m_manager->LoadBundle(path));
+        EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
+        EXPECT_TRUE(m_manager->GetCurrentBundle()->GetFilePath().empty());
+        EXPECT_FALSE(m_manager->HasPackagePath());
+        EXPECT_EQ(before, CountEntries(temp)) << "the copy or extraction folder goes with the failed open";
+    }
+}
+
+TEST_F(BundleManagerTest, AFailedIndexWriteFailsTheSave) {
+    MakeWorkingBundle();
+    // An index file that leads into a folder that does not exist cannot be written, not even
+    // by root.
+    const fs::path index = m_manager->GetAppBundleIndexPath();
+    fs::remove(index);
+    fs::create_symlink(testsupport::testRoot() / "no-such-folder" / "BundleIndex.xml", index);
+    const std::string package = (testsupport::testRoot() / "Indexed.ptz").string();
+    m_manager->GetCurrentBundle()->SetPackagePath(package);
+    m_manager->GetCurrentBundle()->SetDirty(true);
+    EventRecorder recorder(bundleEvents());
+    EXPECT_FALSE(m_manager->SaveCurrentBundle(true));
+    EXPECT_TRUE(m_manager->GetCurrentBundle()->IsDirty());
+    EXPECT_TRUE(recorder.m_events.empty());
+
+    // Without the index the same save succeeds.
+    EXPECT_TRUE(m_manager->SaveCurrentBundle(false));
+    EXPECT_FALSE(m_manager->GetCurrentBundle()->IsDirty());
+}
+
+// A folder bundle is copied without following links out of it: a transcript that is a link to
+// a file elsewhere, a link to a parent folder (which recursed until the path was too long) and
+// a dangling link are left out; a link to a file inside is copied as that file.
+TEST_F(BundleManagerTest, FolderCopyLeavesOutLinksThatLeadOutOfTheBundle) {
+    const std::string source = MakeWorkingBundle();
+    const fs::path original = testsupport::testRoot() / "linked";
+    fs::copy(source, original, fs::copy_options::recursive);
+    m_manager->GetCurrentBundle()->SetDirty(false);
+    const fs::path secret = testsupport::makeTempDir("elsewhere") / "secret.txt";
+    testsupport::writeFile(secret, "not for the bundle");
+    fs::create_symlink(secret, original / "Transcripts" / "outside.ptx");
+    fs::create_directory_symlink(original, original / "Transcripts" / "parent");
+    fs::create_symlink(original / "Transcripts" / "gone.ptx", original / "Transcripts" / "dangling.ptx");
+    fs::create_symlink(original / "Transcripts" / (kTranscript + ".ptx"),
+                       original / "Transcripts" / "inside.ptx");
+
+    ASSERT_TRUE(m_manager->LoadBundle((original / "bundle.xml").string()));
+    const fs::path copy = m_manager->GetCurrentBundle()->GetBundleFolder();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy / "Transcripts" / "outside.ptx")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy / "Transcripts" / "parent")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy / "Transcripts" / "dangling.ptx")));
+    EXPECT_FALSE(fs::is_symlink(copy / "Transcripts" / "inside.ptx"));
+    EXPECT_EQ("transcript bytes", testsupport::readFile(copy / "Transcripts" / "inside.ptx"));
+    EXPECT_EQ(1, m_manager->GetCurrentBundle()->GetTranscriptCount());
 }
 
 TEST_F(BundleManagerTest, LocatorsOfAPackageStayInsideItsFolder) {

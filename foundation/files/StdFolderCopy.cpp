@@ -1,11 +1,14 @@
 #include "foundation/files/StdFolderCopy.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "devkit/VXLogger.h"
-#include "foundation/text/LogLocation.h"
 #include "foundation/files/XFileSys.h"
+#include "foundation/text/LogLocation.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
 
@@ -34,6 +37,30 @@ void ensureFolder(const std::string& folder) {
 const char* extensionOf(const std::string& name) {
     const std::size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? nullptr : name.c_str() + dot;
+}
+
+// The host path of a name with every link resolved; nullopt when it leads nowhere.
+std::optional<std::filesystem::path> resolvedPath(const std::string& name) {
+    const std::optional<std::string> host = plat::fs::hostPath(name);
+    if (!host) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical(*host, error);
+    if (error) return std::nullopt;
+    return path;
+}
+
+bool isStrictlyBelow(const std::filesystem::path& path, const std::filesystem::path& root) {
+    const auto [rootEnd, pathPart] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return rootEnd == root.end() && pathPart != path.end() && !pathPart->empty();
+}
+
+// Whether a symbolic link names a file (not a folder) inside the copied tree. Links to
+// folders are never followed: one that points at a parent would make the copy endless.
+bool isLinkToFileInside(const std::string& link, const std::string& resolvedRoot) {
+    const std::optional<std::filesystem::path> target = resolvedPath(link);
+    std::error_code error;
+    return !resolvedRoot.empty() && target && std::filesystem::is_regular_file(*target, error) &&
+           isStrictlyBelow(*target, resolvedRoot);
 }
 
 // Whether two files hold the same bytes.
@@ -85,20 +112,33 @@ bool CStdFolderCopy::CopyOneFile(const char* source, const char* target) {
 
 bool CStdFolderCopy::CopyFolder(std::string& sourceRoot, std::string& relativeFolder,
                                 std::string& targetRoot) {
+    const std::optional<std::filesystem::path> root = resolvedPath(sourceRoot);
+    return CopyTree(sourceRoot, relativeFolder, targetRoot, root ? root->string() : std::string());
+}
+
+bool CStdFolderCopy::CopyTree(const std::string& sourceRoot, const std::string& relativeFolder,
+                              const std::string& targetRoot, const std::string& resolvedRoot) {
     ensureFolder(targetRoot);
     if (!relativeFolder.empty()) ensureFolder(targetRoot + relativeFolder);
     std::vector<plat::fs::DirEntry> entries;
     if (plat::fs::listDirectory(sourceRoot + relativeFolder, "*.*", entries) != 0) return true;
     bool allCopied = true;
     for (const auto& entry : entries) {
+        const std::string source = sourceRoot + relativeFolder + entry.name;
+        if (entry.status.isLink && !isLinkToFileInside(source, resolvedRoot)) {
+            VXLogPPWarn(
+                KVO_LOG_LOCATION("Skipped " + source + ": a link that names no file inside the copied folder")
+                    .c_str());
+            continue;
+        }
         if (entry.status.isDirectory) {
             if (ExcludeFolder(entry.name.c_str())) continue;
-            std::string sub = relativeFolder + entry.name + separatorOf(sourceRoot);
-            if (!CopyFolder(sourceRoot, sub, targetRoot)) allCopied = false;
+            const std::string sub = relativeFolder + entry.name + separatorOf(sourceRoot);
+            if (!CopyTree(sourceRoot, sub, targetRoot, resolvedRoot)) allCopied = false;
         } else if (!ExcludeFile(extensionOf(entry.name))) {
-            // Empty files are copied like any other: they often mark state by their name.
-            if (!CopyEntryFile(sourceRoot + relativeFolder + entry.name,
-                               targetRoot + relativeFolder + entry.name, entry.name))
+            // Empty files are copied like any other: they often mark state by their name. A
+            // link to a file inside is copied as the file it names.
+            if (!CopyEntryFile(source, targetRoot + relativeFolder + entry.name, entry.name))
                 allCopied = false;
         }
     }

@@ -22,11 +22,17 @@ public:
 
     // Copies sourceRoot + relativeFolder into targetRoot + relativeFolder. With
     // delete-source, a source file is deleted only after its copy was made and checked.
-    // False when a file that was to be copied was not (its source then stays).
+    // False when a file that was to be copied was not (its source then stays). Symbolic
+    // links are never followed out of sourceRoot: a link to a file below it is copied as
+    // that file; links to folders, to anything outside and dangling links are skipped (logged).
     bool CopyFolder(std::string& sourceRoot, std::string& relativeFolder, std::string& targetRoot);
     void DeleteFolder(std::string& folder);
 
 private:
+    // `resolvedRoot` is the host path of sourceRoot with its links resolved (empty when it has
+    // none), the bound for the links met on the way.
+    bool CopyTree(const std::string& sourceRoot, const std::string& relativeFolder,
+                  const std::string& targetRoot, const std::string& resolvedRoot);
     bool CopyEntryFile(const std::string& source, const std::string& target, const std::string& name);
 
     void* m_owner;
