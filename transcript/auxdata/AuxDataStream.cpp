@@ -6,9 +6,9 @@
 #include <string>
 
 #include "devkit/VXLogger.h"
+#include "foundation/files/XFile.h"
 #include "foundation/text/GuidText.h"
 #include "foundation/text/LogLocation.h"
-#include "foundation/files/XFile.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/AuxStreamIO.h"
 #include "transcript/auxdata/PrintSetupBlocks.h"
@@ -121,6 +121,7 @@ private:
 };
 
 bool CAuxStreamParser::Version(std::uint32_t& version) {
+    m_aux.m_bReadInPart = false;
     if (!m_in.U32(m_version) || m_version == 0) return false;
     version = m_version;
     m_aux.m_dwCreationVersion = m_version;
@@ -258,8 +259,9 @@ bool CAuxStreamParser::CaseGroup() {
     return true;
 }
 
-// An entry of an unknown kind or out-of-range index means the item is damaged or of a newer
-// kind: reading on would drop the groups after it and a later rewrite would lose them.
+// An entry of a kind this reader does not know (a newer kind or damage), or with an index
+// outside the table, ends the table and the whole reading: what came before it is kept, the
+// later groups keep their defaults, and the record is marked as read in part.
 bool CAuxStreamParser::ObjectGroup() {
     std::uint32_t count = 0;
     if (!m_in.Text(m_aux.m_strJobNumber, CTXAuxData::kNameRoom) || !m_in.U32(count)) return false;
@@ -271,9 +273,10 @@ bool CAuxStreamParser::ObjectGroup() {
             !m_in.U32(object.m_nIndex))
             return false;
         if (!ValidObjectKind(object.m_nKind) || object.m_nIndex >= count) {
-            VXLogPPErrorF("Aux data object %u has kind %u and index %u", i, object.m_nKind, object.m_nIndex);
-            m_in.Fail();
-            return false;
+            VXLogPPWarnF("Aux data object %u has kind %u and index %u; the aux data is read up to it", i,
+                         object.m_nKind, object.m_nIndex);
+            m_aux.m_bReadInPart = true;
+            return true;
         }
         if (!m_in.Unpack(size, object.m_nStoredSize, object.m_data)) return false;
         m_aux.m_objects.push_back(std::move(object));
@@ -418,6 +421,7 @@ bool CAuxStreamParser::ThroughVersion11(std::uint16_t& mark) {
     if (m_version > 6 && !SignatureGroup()) return false;
     if (m_version > 7 && !CaseGroup()) return false;
     if (m_version > 8 && !ObjectGroup()) return false;
+    if (m_aux.m_bReadInPart) return true;
     if (m_version > 9 && !StationeryGroup()) return false;
     if (m_version > 10 && !ReadTextAdvancingKept(m_in, m_aux.m_strAuxText2, CTXAuxData::kLongRoom))
         return false;
@@ -425,6 +429,7 @@ bool CAuxStreamParser::ThroughVersion11(std::uint16_t& mark) {
 }
 
 bool CAuxStreamParser::Rest(CThemeManager& themes, const SAuxReadOptions& options) {
+    if (m_aux.m_bReadInPart) return !m_in.Failed();
     if (!PictureGroups()) return false;
     if (m_version > 14 && !ThemeGroup(themes, options)) return false;
     if (m_version > 15 && !m_in.U32(m_aux.m_dwAuxValue)) return false;
@@ -462,7 +467,11 @@ bool CAuxDataReader::LoadItem(std::vector<std::uint8_t>& item) {
     m_fileLength = m_file.GetFileLength();
     const std::uint64_t trailer = m_file.IsEnciphered() ? 28 : 12;
     const std::uint64_t start = m_file.GetAuxOffset();
-    if (m_fileLength < trailer || start > m_fileLength - trailer) return false;
+    if (!m_file.IsAuxItemInBody() || m_fileLength < trailer || start > m_fileLength - trailer) {
+        VXLogPPErrorF("Transcript File (%s): the auxdata offset lies outside the body.",
+                      m_file.GetFileName().c_str());
+        return false;
+    }
     item.resize(static_cast<std::size_t>(m_fileLength - trailer - start));
     return item.empty() ||
            m_file.ReadAt(start, item.data(), static_cast<std::uint32_t>(item.size())) == item.size();

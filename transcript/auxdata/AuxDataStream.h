@@ -17,7 +17,9 @@ struct SAuxReadOptions {
 
 // Reader of the aux-data item of an open transcript, every stream version from 1 to 22. The
 // item is read whole and parsed in memory: no read goes past its end, and a count beyond the
-// record's room, an unknown object kind or a short item makes the item malformed.
+// record's room or a short item makes the item malformed. An object entry of a kind it does
+// not know ends the reading with success, keeping what came before (the record is marked
+// m_bReadInPart).
 class CAuxDataReader {
 public:
     CAuxDataReader(CTXFile& file, CThemeManager& themes);

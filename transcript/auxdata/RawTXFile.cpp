@@ -3,21 +3,21 @@
 #include <cctype>
 
 #include "devkit/VXLogger.h"
-#include "foundation/text/LogLocation.h"
 #include "foundation/files/StdFolders.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/files/XFileSys.h"
+#include "foundation/text/LogLocation.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/sys/Guid.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/AuxDataStream.h"
-#include "transcript/container/Crc32.h"
 #include "transcript/auxdata/EncryptFile.h"
 #include "transcript/auxdata/ExeDataFile.h"
 #include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
 #include "transcript/auxdata/TXWriteFile.h"
+#include "transcript/container/Crc32.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/container/TranscriptFileChecks.h"
 
 namespace {
@@ -197,8 +197,12 @@ bool CRawTXFile::RewriteAuxData(const char* source, const char* password, const 
     if (!MakeTempFileName("~etx", body.path)) return false;
     if (options.readSourceAuxData) {
         std::uint16_t mark = 0;
-        // A record that could not be read whole is never written back: that would lose data.
         if (CAuxDataReader(sourceFile, m_themes).ReadAuxData(aux, mark, SAuxReadOptions{}) != 1) return false;
+    }
+    // A record that was not read whole is never written back: the groups it lacks would be lost.
+    if (aux.m_bReadInPart) {
+        VXLogPPErrorF("The aux data of %s was read only in part; the transcript is not rewritten", source);
+        return false;
     }
     if (hasPassword) VXLogPPWarn("This is an abnormal situation which may cause problems.");
     if (aux.m_dwEarlierBodyCrc == 0 || aux.m_dwBodyCrc != 0) aux.m_dwEarlierBodyCrc = aux.m_dwBodyCrc;

@@ -46,6 +46,8 @@ public:
                     std::uint32_t& bodyCrc);
     // Writes a copy of `source` under `target` with the record as its aux data. On a refused
     // password or an unreadable source, the error handler holds "INVALIDPWD" or "NOOPENSOURCE".
+    // Refused, with nothing written, when the record was read only in part or, when asked to
+    // read it, the source's aux data cannot be read.
     bool RewriteAuxData(const char* source, const char* password, const char* target, CTXAuxData& aux,
                         const SRewriteOptions& options);
     // Loads the installed sample errata sheet and witness certificate into the aux data where

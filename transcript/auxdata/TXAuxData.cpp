@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/imaging/TiffMemory.h"
 #include "foundation/files/XFile.h"
+#include "foundation/imaging/TiffMemory.h"
 #include "platform/fs/FileSystem.h"
 
 namespace {
@@ -171,6 +171,7 @@ void CTXAuxData::Reset() {
     m_dwEarlierBodyCrc = 0;
     m_header = CTXHeader{};
     m_dwCreationVersion = kCurrentVersion;
+    m_bReadInPart = false;
 }
 
 bool CTXAuxData::SetSplashText(const char* text) {

@@ -327,6 +327,9 @@ public:
     std::uint32_t m_dwEarlierBodyCrc;
     CTXHeader m_header;
     std::uint32_t m_dwCreationVersion;
+    // Not stored: set by a read that ended early at an object entry it does not know, whose
+    // later groups were therefore not read. Such a record is never written back in their place.
+    bool m_bReadInPart;
 
 private:
     bool LoadRtfKeeping(const char* path, EThemeRtf kind, bool needsBrace);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/files/ScopeGuard.h"
 #include "platform/fs/File.h"
 #include "platform/text/CharClass.h"
 #include "transcript/container/TranscriptFileChecks.h"
@@ -58,6 +59,7 @@ void CIndexLumpFile::Close() {
     m_nBase = 0;
     m_nAuxOffset = 0;
     m_nAuxRelative = 0;
+    m_bAuxInBody = true;
     m_nDirOffset = 0;
     m_nBodyCrc = 0;
     m_nFileLength = 0;
@@ -123,50 +125,36 @@ bool CIndexLumpFile::Open(const char* path, std::uint32_t& itemCount, const char
     Close();
     itemCount = 0;
     if (!path || !*path) return false;
+    ScopeGuard closeOnFailure([this] { Close(); });
     m_fileName = path;
     const bool hasPassword = password && *password;
     if (hasPassword) m_cipher.Initialize(password);
-    if (!EnsureOpen()) {
-        Close();
-        return false;
-    }
+    if (!EnsureOpen()) return false;
     std::int64_t length = 0;
     std::uint8_t marker[4];
     if (m_file->seek(0, 2, length) != 0 || length < static_cast<std::int64_t>(kPlainTrailerSize) ||
-        ReadRaw(static_cast<std::uint64_t>(length) - 12, marker, 4) != 4) {
-        Close();
+        ReadRaw(static_cast<std::uint64_t>(length) - 12, marker, 4) != 4)
         return false;
-    }
     m_nFileLength = static_cast<std::uint64_t>(length);
     m_bEnciphered = le32(marker) == kTranscriptCipherMarker;
-    if (m_bEnciphered && !hasPassword) {
-        Close();
-        return false;
-    }
+    if (m_bEnciphered && !hasPassword) return false;
     if (m_bExecutable || endsWithExe(m_fileName)) {
         std::uint8_t base[4];
-        if (ReadRaw(m_nFileLength - 4, base, 4) != 4) {
-            Close();
-            return false;
-        }
+        if (ReadRaw(m_nFileLength - 4, base, 4) != 4) return false;
         m_nBase = le32(base);
     }
-    if (!ReadDirectory(m_nFileLength)) {
-        Close();
-        return false;
-    }
+    if (!ReadDirectory(m_nFileLength)) return false;
     const std::optional<std::uint32_t> bodyCrc = ComputeBodyCrc();
-    if (!bodyCrc) {
-        Close();
-        return false;
-    }
+    if (!bodyCrc) return false;
     m_nBodyCrc = *bodyCrc;
     itemCount = m_nItems;
+    closeOnFailure.Dismiss();
     return true;
 }
 
-// Every count and offset comes from the file: the directory, the aux-data item and each item
-// must lie inside the body (between the base and the trailer) or the file is damaged.
+// Every count and offset comes from the file. Open checks the directory: it must lie inside
+// the body (between the base and the trailer). Each item and the aux-data item are checked
+// when they are read, so that one damaged offset fails only its own read.
 bool CIndexLumpFile::ReadDirectory(std::uint64_t fileLength) {
     const std::uint64_t trailer = m_bEnciphered ? kCipherTrailerSize : kPlainTrailerSize;
     if (fileLength < trailer) return false;
@@ -178,10 +166,10 @@ bool CIndexLumpFile::ReadDirectory(std::uint64_t fileLength) {
     std::uint32_t aux = 0;
     std::uint32_t count = 0;
     if (!ReadPlainU32(m_nBase, dir) || !ReadPlainU32(m_nBase + 4, aux)) return false;
-    if (dir < 8 || dir + std::uint64_t{4} > bodyEnd || aux > bodyEnd) return false;
+    if (dir < 8 || dir + std::uint64_t{4} > bodyEnd) return false;
     if (!ReadPlainU32(m_nBase + std::uint64_t{dir}, count)) return false;
     const std::uint64_t dirEnd = dir + std::uint64_t{4} + std::uint64_t{8} * count;
-    if (dirEnd > (aux != 0 ? aux : bodyEnd)) return false;
+    if (dirEnd > bodyEnd) return false;
 
     std::vector<std::uint8_t> raw(std::size_t{8} * count);
     if (count != 0 && ReadAt(m_nBase + std::uint64_t{dir} + 4, raw.data(),
@@ -192,20 +180,28 @@ bool CIndexLumpFile::ReadDirectory(std::uint64_t fileLength) {
     for (std::uint32_t i = 0; i < count; ++i) {
         m_offsets[i] = le32(&raw[4 * std::size_t{i}]);
         m_ids[i] = le32(&raw[4 * (std::size_t{count} + i)]);
-        if (m_offsets[i] != 0 && (m_offsets[i] < 8 || m_offsets[i] + std::uint64_t{4} > dir)) return false;
     }
-    m_sortedOffsets = m_offsets;
-    std::sort(m_sortedOffsets.begin(), m_sortedOffsets.end());
-    m_sortedOffsets.erase(std::unique(m_sortedOffsets.begin(), m_sortedOffsets.end()), m_sortedOffsets.end());
     m_nItems = count;
     m_nDirOffset = dir;
+    // Only offsets that can be items bound the extents of the others.
+    m_sortedOffsets.clear();
+    for (const std::uint32_t offset : m_offsets)
+        if (IsItemOffsetInBody(offset)) m_sortedOffsets.push_back(offset);
+    std::sort(m_sortedOffsets.begin(), m_sortedOffsets.end());
+    m_sortedOffsets.erase(std::unique(m_sortedOffsets.begin(), m_sortedOffsets.end()), m_sortedOffsets.end());
     m_nAuxRelative = aux;
     m_nAuxOffset = aux != 0 ? m_nBase + std::uint64_t{aux} : 0;
+    m_bAuxInBody = aux == 0 || (aux >= dirEnd && aux <= bodyEnd);
     return true;
 }
 
+bool CIndexLumpFile::IsItemOffsetInBody(std::uint32_t offset) const {
+    return offset >= 8 && offset + std::uint64_t{4} <= m_nDirOffset;
+}
+
 std::optional<std::uint32_t> CIndexLumpFile::ComputeBodyCrc() {
-    if (m_nAuxRelative == 0) return 0u;
+    // A damaged aux offset bounds no body: its item fails on its own read.
+    if (m_nAuxRelative == 0 || !m_bAuxInBody) return 0u;
     if (!EnsureOpen()) return std::nullopt;
     return Crc32OfFileRange(*m_file, m_nBase, m_nBase + std::uint64_t{m_nAuxRelative});
 }
@@ -227,6 +223,7 @@ bool CIndexLumpFile::ReadItem(std::uint32_t index, std::optional<std::vector<std
     id = GetItemId(index);
     if (index >= m_nItems || m_offsets[index] == 0) return true;
     const std::uint32_t offset = m_offsets[index];
+    if (!IsItemOffsetInBody(offset)) return false;
     std::uint32_t size = 0;
     if (!ReadPlainU32(m_nBase + std::uint64_t{offset}, size) || size > kMaxItemSize) return false;
     std::uint64_t position = m_nBase + std::uint64_t{offset} + 4;

@@ -26,8 +26,9 @@ public:
     CIndexLumpFile& operator=(const CIndexLumpFile&) = delete;
 
     // Opens the container and reads its directory. An enciphered container needs a password;
-    // a wrong one is not detected here (see CheckTranscriptPassword). A directory or item
-    // that does not lie inside the body makes the file damaged and Open false.
+    // a wrong one is not detected here (see CheckTranscriptPassword). A directory that does not
+    // lie inside the body makes Open false; an item or aux-data offset outside it fails only
+    // the read of that item.
     bool Open(const char* path, std::uint32_t& itemCount, const char* password);
     // Decodes item `index`. An index past the directory or an empty item gives true with
     // `data` empty (nullopt); a damaged item gives false.
@@ -40,6 +41,9 @@ public:
     std::uint32_t GetItemCount() const { return m_nItems; }
     // Absolute offset of the aux-data item, 0 when there is none.
     std::uint64_t GetAuxOffset() const { return m_nAuxOffset; }
+    // False when the aux-data offset points into the directory or past the body: the item
+    // cannot be read (and the body CRC is then 0).
+    bool IsAuxItemInBody() const { return m_bAuxInBody; }
     const std::string& GetFileName() const { return m_fileName; }
     // Length of the file as found by Open (the whole file, trailer included); 0 before Open.
     std::uint64_t GetFileLength() const { return m_nFileLength; }
@@ -62,6 +66,8 @@ private:
     bool ReadPlainU32(std::uint64_t offset, std::uint32_t& value);
     std::uint32_t ReadRaw(std::uint64_t offset, void* dest, std::uint32_t count);
     std::uint64_t ItemExtentEnd(std::uint32_t offset) const;
+    // Whether an item's size word lies between the header words and the directory.
+    bool IsItemOffsetInBody(std::uint32_t offset) const;
 
     CBlowfishClient m_cipher;
     CDecompressionEngine m_decoder;
@@ -79,4 +85,5 @@ private:
     std::uint32_t m_nBodyCrc = 0;
     std::uint32_t m_nDirOffset = 0;
     std::uint32_t m_nAuxRelative = 0;
+    bool m_bAuxInBody = true;
 };

@@ -23,6 +23,23 @@ void rtfBlock(CAuxWriteBuffer& out, const std::string& value) {
     out.Bytes(value.data(), value.size());
 }
 
+// State 0, height 2, width 3, bitmap size 4, the page, line 5, column 6 and a bitmap; an empty
+// slot is its state -1 alone.
+void writePicture(CAuxWriteBuffer& out, const PictureSpec& picture) {
+    if (picture.tiff.empty()) {
+        out.I32(-1);
+        return;
+    }
+    out.I32(0);
+    out.I32(2);
+    out.I32(3);
+    out.U32(4);
+    out.I32(picture.page);
+    out.U16(5);
+    out.U16(6);
+    blob(out, "BMP!");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> buildStream(const StreamSpec& s, std::uint32_t v) {
@@ -125,24 +142,18 @@ std::vector<std::uint8_t> buildStream(const StreamSpec& s, std::uint32_t v) {
     }
     if (v > 9) out.I32(-1);  // no stationery
     if (v > 10) text(out, s.auxText2);
+    if (v == 12) {
+        // One picture without a count, then the page figures.
+        writePicture(out, s.pictures.empty() ? PictureSpec{} : s.pictures.front());
+        out.U32(s.pageCount);
+        out.U32(s.firstPage);
+        out.U32(s.lastPage);
+    }
     if (v > 12) {
         const int count =
             s.pictureCountOverride >= 0 ? s.pictureCountOverride : static_cast<int>(s.pictures.size());
         out.U16(static_cast<std::uint16_t>(count));
-        for (const PictureSpec& picture : s.pictures) {
-            if (picture.tiff.empty()) {
-                out.I32(-1);
-                continue;
-            }
-            out.I32(0);
-            out.I32(2);
-            out.I32(3);
-            out.U32(4);
-            out.I32(picture.page);
-            out.U16(5);
-            out.U16(6);
-            blob(out, "BMP!");
-        }
+        for (const PictureSpec& picture : s.pictures) writePicture(out, picture);
         if (v > 13)
             for (const PictureSpec& picture : s.pictures) blob(out, picture.tiff);
     }

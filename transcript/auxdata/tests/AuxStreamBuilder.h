@@ -53,8 +53,9 @@ struct StreamSpec {
     std::string jobNumber;
     std::vector<ObjectSpec> objects;
     std::string auxText2;
-    std::vector<PictureSpec> pictures;
+    std::vector<PictureSpec> pictures;  // version 12 stores only the first
     int pictureCountOverride = -1;
+    std::uint32_t pageCount = 0, firstPage = 0, lastPage = 0;  // stored by version 12 only
     std::string emailFile, themeName;
     std::array<std::uint8_t, 16> themeGuid{};
     // The theme whose print setups are stored; null stores none (the item then ends there).

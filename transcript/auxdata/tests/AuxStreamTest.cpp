@@ -11,13 +11,14 @@
 #include "transcript/auxdata/AuxStreamIO.h"
 #include "transcript/auxdata/PrintSetupBlocks.h"
 #include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
 #include "transcript/auxdata/tests/AuxStreamBuilder.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
 namespace {
 
 using auxtest::StreamSpec;
+using ObjectSpecs = std::vector<auxtest::ObjectSpec>;
 
 class AuxStream : public ::testing::Test {
 protected:
@@ -214,16 +215,6 @@ TEST_F(AuxStream, MalformedStreamsFailCleanly) {
              s.pictures.assign(9, {"TIFF", 0});
              return auxtest::buildStream(s, 22);
          }},
-        {"an object of unknown kind",
-         [](StreamSpec& s) {
-             s.objects.push_back({6, 1, "later kind"});
-             return auxtest::buildStream(s, 22);
-         }},
-        {"an object index past the count",
-         [](StreamSpec& s) {
-             s.objects = {{1, 5, "x"}};
-             return auxtest::buildStream(s, 22);
-         }},
         {"an item cut inside the case group",
          [](StreamSpec& s) {
              auto bytes = auxtest::buildStream(s, 8);
@@ -245,6 +236,94 @@ TEST_F(AuxStream, MalformedStreamsFailCleanly) {
         StreamSpec spec = fullSpec();
         CTXAuxData aux;
         EXPECT_EQ(read(writeTranscript(c.build(spec)), aux), 0);
+    }
+}
+
+// An object entry the reader does not know ends the reading with success: the groups before
+// it and the entries before it are kept, every later group keeps its default.
+TEST_F(AuxStream, AnUnknownObjectEndsTheReadingKeepingWhatCameBefore) {
+    struct Case {
+        const char* name;
+        ObjectSpecs objects;
+    };
+    const std::vector<Case> cases = {
+        {"an object of kind 6", {{1, 0, "\\object data"}, {6, 1, "later kind"}, {2, 2, "never read"}}},
+        {"an object index past the count", {{1, 0, "\\object data"}, {2, 7, "x"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamSpec spec = fullSpec();
+        spec.objects = c.objects;
+        CTXAuxData aux;
+        ASSERT_EQ(read(writeTranscript(auxtest::buildStream(spec, 22)), aux), 1);
+        EXPECT_TRUE(aux.m_bReadInPart);
+        EXPECT_EQ(aux.m_strTxTitle, spec.title);
+        EXPECT_EQ(aux.m_signatures[0].m_strSignedBy, "Ottilie Farrand");
+        EXPECT_EQ(aux.m_strCaseName, spec.caseName);
+        EXPECT_EQ(aux.m_strJobNumber, "J-5521");
+        ASSERT_EQ(aux.m_objects.size(), 1u);
+        EXPECT_EQ(std::string(aux.m_objects[0].m_data.begin(), aux.m_objects[0].m_data.end()),
+                  "\\object data");
+        EXPECT_TRUE(aux.m_strAuxText2.empty());
+        EXPECT_EQ(aux.m_nPictureCount, 0);
+        EXPECT_TRUE(aux.m_strStoredThemeName.empty());
+        EXPECT_EQ(aux.m_dwAuxValue, 0u);
+        EXPECT_EQ(aux.m_dwCreationVersion, 22u);
+        EXPECT_EQ(aux.m_nPageCount, 1);
+        EXPECT_EQ(aux.m_nFirstPage, 7u);
+    }
+    // A later complete read of the same record clears the mark.
+    CTXAuxData aux;
+    StreamSpec spec = fullSpec();
+    spec.objects.push_back({6, 1, "later kind"});
+    ASSERT_EQ(read(writeTranscript(auxtest::buildStream(spec, 22)), aux), 1);
+    ASSERT_EQ(read(writeTranscript(auxtest::buildStream(fullSpec(), 22)), aux), 1);
+    EXPECT_FALSE(aux.m_bReadInPart);
+    EXPECT_EQ(aux.m_strAuxText2, "carried two");
+}
+
+// Versions 12 to 14 store the signature pictures three ways: one picture without a count and
+// the page figures, then a counted list, then the list with each picture's TIFF.
+TEST_F(AuxStream, VersionsTwelveToFourteenReadTheirPictureLayouts) {
+    struct Row {
+        std::uint32_t version;
+        int pictureCount;
+        std::string tiff;
+    };
+    const std::vector<Row> rows = {
+        {12, 1, ""},
+        {13, 2, ""},
+        {14, 1, "TIFFDATA-1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.version);
+        StreamSpec spec = fullSpec();
+        spec.pageCount = 40;
+        spec.firstPage = 3;
+        spec.lastPage = 42;
+        CTXAuxData aux;
+        std::uint32_t version = 0;
+        ASSERT_EQ(read(writeTranscript(auxtest::buildStream(spec, row.version)), aux, &version), 1);
+        EXPECT_EQ(version, row.version);
+        EXPECT_EQ(aux.m_dwCreationVersion, row.version);
+        EXPECT_EQ(aux.m_strJobNumber, "J-5521");
+        EXPECT_EQ(aux.m_strAuxText2, "carried two");
+        EXPECT_EQ(aux.m_nPictureCount, row.pictureCount);
+        const SSigPicture& first = aux.m_pictures[0];
+        EXPECT_EQ(first.m_nState, 0);
+        EXPECT_EQ(first.m_nHeight, 2);
+        EXPECT_EQ(first.m_nWidth, 3);
+        EXPECT_EQ(first.m_nPage, 2);
+        EXPECT_EQ(first.m_nLine, 5);
+        EXPECT_EQ(first.m_nColumn, 6);
+        EXPECT_EQ(std::string(first.m_tiff.begin(), first.m_tiff.end()), row.tiff);
+        EXPECT_TRUE(aux.m_pictures[1].IsEmpty());
+        // Later groups keep their defaults; the page figures are the transcript's own.
+        EXPECT_TRUE(aux.m_strEmailTextFile.empty());
+        EXPECT_EQ(aux.m_dwAuxValue, 0u);
+        EXPECT_EQ(aux.m_nPageCount, 1);
+        EXPECT_EQ(aux.m_nFirstPage, 7u);
+        EXPECT_EQ(aux.m_nLastPage, 7u);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "foundation/crypto/BlowfishClient.h"
 #include "foundation/files/XErrHandler.h"
@@ -10,10 +11,12 @@
 #include "transcript/auxdata/EncryptFile.h"
 #include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/TXWriteFile.h"
+#include "transcript/auxdata/tests/AuxStreamBuilder.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
-#include "transcript/auxdata/TXWriteFile.h"
 #include "transcript/container/TranscriptFileChecks.h"
+#include "transcript/tests/support/ContainerBuilder.h"
 #include "transcript/tests/support/PageItemWriter.h"
 
 namespace {
@@ -326,6 +329,53 @@ TEST_F(TranscriptWriter, RewriteMakesAReadableCopyWithNewAuxData) {
     ASSERT_EQ(CAuxDataReader(copy, themes()).ReadAuxData(back, mark, {}), 1);
     EXPECT_EQ(back.m_strWitness, "Anselm Brightwater");
     EXPECT_EQ(back.m_dwEarlierBodyCrc, aux.m_dwBodyCrc);
+}
+
+// A rewrite that reads the source's aux data refuses a stream it cannot read whole, so that
+// nothing of it is lost: the transcript, rewritten in place, stays as it was.
+TEST_F(TranscriptWriter, RewriteRefusesADamagedAuxStreamAndLeavesTheFile) {
+    auxtest::StreamSpec spec;
+    spec.caseName = "Vesey v. Coldmere Freight";
+    spec.jobNumber = "J-5521";
+    spec.auxText2 = "kept after the objects";
+    std::vector<std::uint8_t> cut = auxtest::buildStream(spec, 8);
+    cut.resize(cut.size() - 20);
+    auxtest::StreamSpec unknown = spec;
+    unknown.objects = {{6, 0, "a later kind"}};
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> stream;
+        bool readInPart;  // the reading succeeds but ends early
+    };
+    const std::vector<Case> cases = {
+        {"a stream cut inside a group", cut, false},
+        {"an object of a kind not known", auxtest::buildStream(unknown, 22), true},
+    };
+    for (const auto& [name, stream, readInPart] : cases) {
+        SCOPED_TRACE(name);
+        txtest::ContainerSpec container;
+        txtest::PageRecord page;
+        page.lines = {{1, "Q. Good morning.", ""}};
+        container.items.push_back({1, txtest::serializePage(page)});
+        container.auxData = stream;
+        const std::string path = (testsupport::makeTempDir("damaged") / "damaged.ptx").string();
+        testsupport::writeFile(path, txtest::buildContainer(container));
+        const std::string before = testsupport::readFile(path);
+
+        CRawTXFile raw(themes());
+        SRewriteOptions options;
+        options.readSourceAuxData = true;
+        CTXAuxData record;
+        EXPECT_FALSE(raw.RewriteAuxData(path.c_str(), nullptr, path.c_str(), record, options));
+        EXPECT_EQ(testsupport::readFile(path), before);
+        EXPECT_EQ(record.m_bReadInPart, readInPart);
+        // A record read in part is not written back without reading either.
+        if (readInPart) {
+            const std::string copy = path + ".copy";
+            EXPECT_FALSE(raw.RewriteAuxData(path.c_str(), nullptr, copy.c_str(), record, {}));
+            EXPECT_FALSE(std::filesystem::exists(copy));
+        }
+    }
 }
 
 }  // namespace

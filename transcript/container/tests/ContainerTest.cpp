@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/AuxDataStream.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/tests/AuxStreamBuilder.h"
 #include "transcript/container/IndexLumpFile.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
 #include "transcript/container/TranscriptFileChecks.h"
 #include "transcript/container/TranscriptPassword.h"
@@ -273,9 +278,6 @@ TEST(TranscriptContainer, DamagedFilesFailCleanly) {
     openFails.push_back({"count that overflows when multiplied", patched(layout.dirOffset, 0x40000001u)});
     openFails.push_back({"directory beyond the file", patched(0, 0x7FFFFFF0u)});
     openFails.push_back({"directory inside the header", patched(0, 4)});
-    openFails.push_back({"aux item beyond the body", patched(4, static_cast<std::uint32_t>(good.size()))});
-    openFails.push_back(
-        {"item offset past the directory", patched(layout.dirOffset + 4, layout.dirOffset + 2)});
     openFails.push_back({"base offset beyond the file", [&] {
                              std::string s = good;
                              put32(s, s.size() - 4, 0x10000000u);
@@ -324,6 +326,60 @@ TEST(TranscriptContainer, DamagedFilesFailCleanly) {
         if (file.ReadItem(2, data, id)) {
             EXPECT_EQ(data->size(), spec.items[2].data.size());
         }
+    }
+}
+
+// The directory is checked at open, each item when it is read: one damaged item offset, or a
+// damaged aux-data offset, fails only its own read and every other page stays readable.
+TEST(TranscriptContainer, ADamagedOffsetFailsOnlyItsOwnRead) {
+    txtest::ContainerSpec spec = sampleSpec();
+    spec.auxData = auxtest::buildStream(auxtest::StreamSpec{}, 8);
+    const std::string good = txtest::buildContainer(spec);
+    const txtest::ContainerLayout layout = txtest::layoutOf(good);
+    auto patched = [&](std::size_t at, std::uint32_t value) {
+        std::string s = good;
+        put32(s, at, value);
+        txtest::refreshCrc(s);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int damagedItem;  // -1: the aux-data offset is the damaged one
+    };
+    const std::vector<Case> cases = {
+        {"first item past the directory", patched(layout.dirOffset + 4, layout.dirOffset + 2), 0},
+        {"third item inside the header words", patched(layout.dirOffset + 4 + 8, 4), 2},
+        {"aux item beyond the body", patched(4, static_cast<std::uint32_t>(good.size())), -1},
+        {"aux item inside the directory", patched(4, layout.dirOffset + 4), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTXFile file(4);
+        ASSERT_TRUE(file.Open(writeTemp("damaged.ptx", c.bytes).c_str(), nullptr));
+        EXPECT_EQ(file.GetItemCount(), spec.items.size());
+        for (std::uint32_t i = 0; i < spec.items.size(); ++i) {
+            SCOPED_TRACE(i);
+            std::optional<Bytes> data;
+            std::uint32_t id = 0;
+            const bool read = file.ReadItem(i, data, id);
+            EXPECT_EQ(id, spec.items[i].id);
+            if (static_cast<int>(i) == c.damagedItem) {
+                EXPECT_FALSE(read);
+                continue;
+            }
+            ASSERT_TRUE(read);
+            EXPECT_EQ(data.value_or(Bytes{}), spec.items[i].data);
+        }
+        EXPECT_EQ(file.IsAuxItemInBody(), c.damagedItem != -1);
+        if (c.damagedItem == -1) {
+            EXPECT_EQ(file.GetBodyCrc(), 0u);
+        }
+        CTXAuxData aux;
+        std::uint16_t mark = 0;
+        const int auxRead = CAuxDataReader(file, *CThemeManager::GetThemeMgr(0)).ReadAuxData(aux, mark, {});
+        EXPECT_EQ(auxRead, c.damagedItem == -1 ? 0 : 1);
+        CThemeManager::DestroyThemeMgr(false);
     }
 }
 
