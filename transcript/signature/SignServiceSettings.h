@@ -14,12 +14,16 @@ struct SSignService {
     std::string m_strCaFile;
 };
 
+// Whether the settings name a service to call: the host is neither empty nor a name under the
+// reserved top-level domain "example", which no real service has (the built-in default is one).
+bool IsSignServiceConfigured(const SSignService& service);
+
 // The notary service's settings in the section "Defaults": "SignServer", "SignAppPath",
 // "SignVendorID", "SignAppID" and "SignCaFile", each with a built-in default. The ids identify
 // the program to the service and are never logged.
 class CSignServiceSettings : public CKvoSettings {
 public:
-    static constexpr const char* kDefaultServer = "notary.tessaly.com";
+    static constexpr const char* kDefaultServer = "notary.tessaly.example";
     static constexpr const char* kDefaultAppPath = "/signatures/api/trancert.dll";
     static constexpr std::uint32_t kDefaultVendorID = 1;
     static constexpr std::uint32_t kDefaultAppID = 1;

@@ -11,12 +11,12 @@
 #include "foundation/crypto/Ripemd160.h"
 #include "platform/msgbox/MessageBox.h"
 #include "transcript/auxdata/AuxDataStream.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/TxOleDate.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/signature/KvoCertify.h"
 #include "transcript/signature/ScxHash.h"
 #include "transcript/signature/SignatureProgress.h"
-#include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/auxdata/TxOleDate.h"
 
 namespace {
 
@@ -83,6 +83,7 @@ CSignatureValidator::CSignatureValidator(const SSignService& service, CTXFile* t
     : m_dwAppID(service.m_dwAppID),
       m_pTx(tx),
       m_strServer(service.m_strServer),
+      m_bServiceConfigured(IsSignServiceConfigured(service)),
       m_strAppPath(service.m_strAppPath),
       m_dwVendorID(service.m_dwVendorID),
       m_strCaFile(service.m_strCaFile),
@@ -120,6 +121,11 @@ bool CSignatureValidator::ValidateSignature(int index) {
     if (index < 0 || index >= aux.m_nSignatureCount || index >= CTXAuxData::kMaxSignatures) return false;
     m_nIndex = index;
     const SScxSignature& signature = aux.m_signatures[index];
+    if (!m_bServiceConfigured) {
+        VXLogPPWarn("Signature not verified: the signature service is not configured");
+        ShowExclamation("The signature service is not configured", kVerificationFailed);
+        return false;
+    }
 
     std::shared_ptr<CKvoCertify> certify = CreateCertify(aux);
     certify->SetExtraCaFile(m_strCaFile);

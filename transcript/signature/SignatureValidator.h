@@ -30,7 +30,8 @@ public:
     virtual int ComputeHash(CTXFile* tx, const SScxSignature* signature, std::uint32_t digest[5]) = 0;
 
     // True only when the service confirmed the signature. Every failure but a missing
-    // transcript, unreadable aux data or an index out of range is shown to the user.
+    // transcript, unreadable aux data or an index out of range is shown to the user; a service
+    // that is not configured (IsSignServiceConfigured) is never called.
     bool ValidateSignature(int index);
 
 protected:
@@ -41,6 +42,7 @@ protected:
     int m_nIndex = -1;
     CTXFile* m_pTx;
     std::string m_strServer;
+    bool m_bServiceConfigured;
     std::string m_strAppPath;
     std::uint32_t m_dwVendorID;
     std::string m_strCaFile;

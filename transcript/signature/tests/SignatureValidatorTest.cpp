@@ -328,6 +328,33 @@ TEST_F(SignatureValidation, CancelWhileWaitingEndsQuietly) {
     EXPECT_EQ(progress.ends, 1);
 }
 
+// The built-in host is a reserved name: with it (or with no host) the validation ends with a
+// message and never reaches for the network, so no signer name leaves the machine.
+TEST_F(SignatureValidation, AServiceThatIsNotConfiguredIsNeverCalled) {
+    SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+    CSignServiceSettings defaults;
+    defaults.Load();
+    SSignService noHost = defaults.m_service;
+    noHost.m_strServer.clear();
+    SSignService reservedWithPort = defaults.m_service;
+    reservedWithPort.m_strServer = "Notary.Example:8443";
+    for (const SSignService& service : {defaults.m_service, noHost, reservedWithPort}) {
+        SCOPED_TRACE(service.m_strServer);
+        EXPECT_FALSE(IsSignServiceConfigured(service));
+        openSigned();
+        m_boxes.boxes.clear();
+        FakeProgress progress;
+        CSignatureValidator3 validator(service, m_tx.get(), themes(), &progress);
+        EXPECT_FALSE(validator.ValidateSignature(0));
+        ASSERT_EQ(m_boxes.boxes.size(), 1u);
+        EXPECT_EQ(m_boxes.boxes[0].text, "The signature service is not configured");
+        EXPECT_EQ(m_boxes.boxes[0].caption, "Verification Failed");
+        EXPECT_TRUE(progress.captions.empty());
+    }
+    EXPECT_TRUE(IsSignServiceConfigured(serviceAt(8443)));
+    SetKvoSettingsKey("");
+}
+
 TEST(SignServiceSettings, BuiltInDefaultsGiveWayToStoredValues) {
     SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
     CSignServiceSettings defaults;
