@@ -5,6 +5,7 @@
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "foundation/xml/XMLDoc.h"
 #include "foundation/xml/XmlNode.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -41,6 +42,8 @@ public:
 }  // namespace
 
 TEST(XMLDoc, FileParseErrorIsLoggedWithLineAndKept) {
+    // The log is started on a file of this test's own: only a logger not yet used can be.
+    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
     const auto logPath = testsupport::testRoot() / "test.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     const std::string path = writeXml("bad.xml", "<a>\n <b>\n</a>\n");
