@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <exception>
+#include <functional>
 
 namespace plat::ui {
 
@@ -17,6 +19,15 @@ void processEvents();
 
 // Runs window events (timers, painting) for the given time; tests use it to let timers fire.
 void runEventsFor(int milliseconds);
+
+// An exception that escapes a handler run from the event loop (a command chosen from a menu,
+// a painting, a timer) never ends the program: the handler's work stops, the reporter hears the
+// exception and the loop goes on. Without a reporter it is written to the standard error.
+using ExceptionReporter = std::function<void(const std::exception_ptr&)>;
+void setExceptionReporter(ExceptionReporter reporter);
+// Runs a handler for the event loop, reporting an exception that escapes it as above; false
+// when one did.
+bool callGuarded(const std::function<void()>& handler);
 
 // Milliseconds of a steady clock, for throttles and timeouts.
 std::uint64_t tickCount();

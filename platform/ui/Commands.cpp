@@ -45,9 +45,10 @@ bool sendCommand(CommandTarget& route, int id, int code) {
     return route.onCmdMsg(msg);
 }
 
-CommandUI queryCommandState(CommandTarget& route, int id) {
+CommandUI queryCommandState(CommandTarget& route, int id, const ToolControl* control) {
     CommandUI ui;
     ui.id = id;
+    ui.control = control;
     CommandMessage update{id, notify::kCommand, &ui};
     if (route.onCmdMsg(update)) return ui;
     CommandMessage probe{id, notify::kCommand, nullptr, true};

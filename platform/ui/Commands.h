@@ -8,6 +8,8 @@
 
 namespace plat::ui {
 
+class ToolControl;
+
 // Notification codes that controls send with their id (the system's values).
 namespace notify {
 constexpr int kCommand = 0;  // a menu command, accelerator or button click
@@ -20,12 +22,14 @@ constexpr int kDoubleClick = 2;
 constexpr int kUpDownDeltaPos = -722;
 }  // namespace notify
 
-// The state that update handlers give a command: enabled, checked and its text.
+// The state that update handlers give a command: enabled, checked and its text. When a bar's
+// control asks (a button, a combo box), control points to it, so that the handler can reach it.
 struct CommandUI {
     int id = 0;
     bool enabled = false;
     bool checked = false;
     std::optional<std::string> text;
+    const ToolControl* control = nullptr;
 
     void enable(bool on = true) { enabled = on; }
     void setCheck(bool on = true) { checked = on; }
@@ -79,7 +83,8 @@ private:
 bool sendCommand(CommandTarget& route, int id, int code = notify::kCommand);
 
 // The state of a command along a route: what an update handler says; without one, enabled
-// exactly when some target handles the command. An unclaimed command is disabled.
-CommandUI queryCommandState(CommandTarget& route, int id);
+// exactly when some target handles the command. An unclaimed command is disabled. A bar's
+// control passes itself as the control asking.
+CommandUI queryCommandState(CommandTarget& route, int id, const ToolControl* control = nullptr);
 
 }  // namespace plat::ui

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/gfx/Geometry.h"
+
+namespace plat::ui {
+
+class Window;
+
+// The process's main window: the window dialogs and message boxes without an owner stand over.
+// The first frame created sets itself when none is set; null when none is set or it has gone.
+Window* mainWindow();
+void setMainWindow(Window* window);
+
+// The primary screen's size in pixels, and its work area: the part the desktop's own panels
+// leave to windows.
+gfx::Size screenSize();
+gfx::Rect workArea();
+
+}  // namespace plat::ui

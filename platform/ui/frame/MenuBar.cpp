@@ -1,0 +1,177 @@
+#include "platform/ui/frame/MenuBar.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <map>
+
+#include "platform/gfx/QtBridge.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/WindowImpl.h"
+#include "platform/ui/frame/Frame.h"
+
+namespace plat::ui {
+
+struct MenuBar::Impl {
+    Frame* frame = nullptr;
+    QPointer<QMenuBar> bar;
+    std::map<int, QPointer<QAction>> actions;  // the first item of each command
+
+    void fill(QMenu* target, const Menu& menu);
+    void update(QMenu* menu);
+    QAction* action(int id) const {
+        const auto it = actions.find(id);
+        return it != actions.end() ? it->second.data() : nullptr;
+    }
+};
+
+void MenuBar::Impl::fill(QMenu* target, const Menu& menu) {
+    for (const MenuItem& item : menu.items) {
+        if (item.separator) {
+            target->addSeparator();
+            continue;
+        }
+        if (item.popup) {
+            QMenu* sub = target->addMenu(gfx::qt::toQString(item.text));
+            fill(sub, *item.popup);
+            continue;
+        }
+        QAction* action = target->addAction(gfx::qt::toQString(item.text));
+        action->setProperty("platCommand", item.id);
+        action->setEnabled(!item.grayed);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+        if (actions.count(item.id) == 0) actions[item.id] = action;
+        const int id = item.id;
+        QObject::connect(action, &QAction::triggered, target, [this, id] {
+            if (frame != nullptr) callGuarded([this, id] { frame->routeCommand(id); });
+        });
+        QObject::connect(action, &QAction::hovered, target, [this, id] {
+            if (frame != nullptr) frame->showCommandPrompt(id);
+        });
+    }
+    QObject::connect(target, &QMenu::aboutToShow, target, [this, target] { update(target); });
+    QObject::connect(target, &QMenu::aboutToHide, target, [this] {
+        if (frame != nullptr) frame->clearCommandPrompt();
+    });
+}
+
+// Each item of a pop-up that opens asks the frame's route for its state, as the system's
+// menus are updated just before they show.
+void MenuBar::Impl::update(QMenu* menu) {
+    if (frame == nullptr) return;
+    for (QAction* action : menu->actions()) {
+        const QVariant id = action->property("platCommand");
+        if (!id.isValid()) continue;
+        CommandUI ui;
+        callGuarded([&] { ui = queryCommandState(*frame, id.toInt()); });
+        action->setEnabled(ui.enabled);
+        if (ui.checked) action->setCheckable(true);
+        action->setChecked(ui.checked);
+        if (ui.text) action->setText(gfx::qt::toQString(*ui.text));
+    }
+}
+
+MenuBar::MenuBar() : m_impl(std::make_unique<Impl>()) {}
+
+MenuBar::~MenuBar() {
+    if (m_impl->bar) m_impl->bar->deleteLater();
+}
+
+void MenuBar::attach(Frame& frame, const Menu& menu) {
+    m_impl->frame = &frame;
+    m_impl->bar = new QMenuBar(widgetOf(&frame));
+    m_impl->bar->setNativeMenuBar(false);
+    for (const MenuItem& item : menu.items) {
+        if (item.popup) {
+            QMenu* popup = m_impl->bar->addMenu(gfx::qt::toQString(item.text));
+            m_impl->fill(popup, *item.popup);
+        } else if (!item.separator) {
+            // A command straight on the bar.
+            QAction* action = m_impl->bar->addAction(gfx::qt::toQString(item.text));
+            action->setProperty("platCommand", item.id);
+            if (m_impl->actions.count(item.id) == 0) m_impl->actions[item.id] = action;
+            const int id = item.id;
+            QObject::connect(action, &QAction::triggered, m_impl->bar,
+                             [this, id] { callGuarded([this, id] { m_impl->frame->routeCommand(id); }); });
+        }
+    }
+    m_impl->bar->show();
+}
+
+int MenuBar::place(int width) {
+    if (!m_impl->bar) return 0;
+    const int height = m_impl->bar->sizeHint().height();
+    m_impl->bar->setGeometry(0, 0, width, height);
+    return height;
+}
+
+Frame* MenuBar::frame() const {
+    return m_impl->frame;
+}
+
+namespace {
+QList<QMenu*> popupsOf(const QMenuBar* bar) {
+    QList<QMenu*> result;
+    if (bar == nullptr) return result;
+    for (QAction* action : bar->actions()) {
+        if (action->menu() != nullptr) result.push_back(action->menu());
+    }
+    return result;
+}
+}  // namespace
+
+int MenuBar::popupCount() const {
+    return static_cast<int>(popupsOf(m_impl->bar).size());
+}
+
+std::string MenuBar::popupText(int index) const {
+    const QList<QMenu*> popups = popupsOf(m_impl->bar);
+    return index >= 0 && index < popups.size() ? gfx::qt::fromQString(popups[index]->title()) : std::string();
+}
+
+bool MenuBar::openPopup(const std::vector<int>& path) {
+    QList<QMenu*> level = popupsOf(m_impl->bar);
+    for (const int index : path) {
+        if (index < 0 || index >= level.size()) return false;
+        QMenu* menu = level[index];
+        // What the system does as a pop-up opens: it asks for the state of the items first.
+        Q_EMIT menu->aboutToShow();
+        level.clear();
+        for (QAction* action : menu->actions()) {
+            if (action->menu() != nullptr) level.push_back(action->menu());
+        }
+    }
+    return true;
+}
+
+void MenuBar::closePopups() {
+    for (QMenu* menu : popupsOf(m_impl->bar)) menu->hide();
+    if (m_impl->frame != nullptr) m_impl->frame->clearCommandPrompt();
+}
+
+MenuItemState MenuBar::itemState(int id) const {
+    MenuItemState state;
+    const QAction* action = m_impl->action(id);
+    if (action == nullptr) return state;
+    state.exists = true;
+    state.enabled = action->isEnabled();
+    state.checked = action->isChecked();
+    state.text = gfx::qt::fromQString(action->text());
+    return state;
+}
+
+bool MenuBar::choose(int id) {
+    QAction* action = m_impl->action(id);
+    if (action == nullptr || !action->isEnabled()) return false;
+    action->trigger();
+    return true;
+}
+
+void MenuBar::highlight(int id) {
+    if (QAction* action = m_impl->action(id)) action->hover();
+}
+
+}  // namespace plat::ui

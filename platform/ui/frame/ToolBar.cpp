@@ -1,0 +1,613 @@
+#include "platform/ui/frame/ToolBar.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolTip>
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/gfx/DC.h"
+#include "platform/gfx/QtBridge.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/WindowImpl.h"
+#include "platform/ui/frame/CommandStrings.h"
+#include "platform/ui/frame/Frame.h"
+
+namespace plat::ui {
+
+namespace {
+
+constexpr int kMargin = 2;
+constexpr int kButtonWidth = 23;
+constexpr int kButtonHeight = 22;
+constexpr int kIconSize = 16;
+constexpr int kGroupGap = 8;
+constexpr int kArrowWidth = 11;
+constexpr int kDefaultControlWidth = 100;
+
+std::map<int, gfx::Image>& iconStore() {
+    static std::map<int, gfx::Image> icons;
+    return icons;
+}
+
+// The icon drawn for a disabled control: grey, and faded towards the bar.
+gfx::Image greyed(const gfx::Image& icon) {
+    gfx::Image result(icon.width(), icon.height());
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            if (icon.alpha(x, y) == 0) continue;
+            const gfx::Color c = icon.pixel(x, y);
+            const int grey = (gfx::redOf(c) * 30 + gfx::greenOf(c) * 59 + gfx::blueOf(c) * 11) / 100;
+            const int faded = (grey + 2 * 192) / 3;
+            result.setPixel(x, y, gfx::rgb(faded, faded, faded));
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+struct ToolControl::Item {
+    ToolBar* bar = nullptr;
+    int id = 0;
+    ToolControlType type = ToolControlType::Button;
+    std::string caption;
+    std::optional<std::string> tooltip;
+    ToolStyle style = ToolStyle::Icon;
+    int iconId = 0;
+    bool beginGroup = false;
+    bool rightAligned = false;
+    int width = 0;
+    bool enabled = true;
+    bool checked = false;
+    gfx::Rect rect;
+    int separatorX = -1;  // where the group line is drawn; -1 for none
+    QPointer<QWidget> widget;
+    int menuId = 0;
+    PopupPlacement placement;
+};
+
+struct ToolBar::Impl {
+    int id = kToolBarId;
+    std::vector<std::shared_ptr<ToolControl::Item>> items;
+    CommandTarget* owner = nullptr;
+    gfx::Color background = gfx::sysColor(gfx::kColorBtnFace);
+    std::optional<gfx::Color> border;
+    ToolControl::Item* hot = nullptr;
+    ToolControl::Item* pressed = nullptr;
+    gfx::Rect lastPopup;
+
+    struct Placed {
+        ToolControl::Item* item;
+        gfx::Rect rect;
+        int separatorX;
+    };
+    // Places the visible controls at a width; returns the height the bar needs.
+    int place(const ToolBar& bar, int width, std::vector<Placed>* placed) const;
+    int itemWidth(const ToolBar& bar, const ToolControl::Item& item) const;
+    int rowHeight() const;
+};
+
+// Mouse input of the bar's own window: hot tracking, presses, clicks and tips.
+class ToolBarInput : public QObject {
+public:
+    ToolBarInput(ToolBar& bar, QWidget* widget) : QObject(widget), m_bar(bar) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ToolControl::Item* itemAt(const QPoint& p) const;
+    void setHot(ToolControl::Item* item);
+    ToolBar& m_bar;
+};
+
+// ToolControl ----------------------------------------------------------------------------------
+
+bool ToolControl::isValid() const {
+    return !m_item.expired();
+}
+int ToolControl::id() const {
+    const auto item = m_item.lock();
+    return item ? item->id : 0;
+}
+ToolControlType ToolControl::type() const {
+    const auto item = m_item.lock();
+    return item ? item->type : ToolControlType::Button;
+}
+
+namespace {
+void repaintBar(const std::shared_ptr<ToolControl::Item>& item, bool relayout) {
+    if (!item || item->bar == nullptr) return;
+    if (relayout) item->bar->layout();
+    item->bar->invalidate();
+}
+}  // namespace
+
+void ToolControl::setCaption(const std::string& caption) {
+    const auto item = m_item.lock();
+    if (!item || item->caption == caption) return;
+    item->caption = caption;
+    repaintBar(item, item->style != ToolStyle::Icon);
+}
+std::string ToolControl::caption() const {
+    const auto item = m_item.lock();
+    return item ? item->caption : std::string();
+}
+void ToolControl::setTooltip(const std::string& tooltip) {
+    if (const auto item = m_item.lock()) item->tooltip = tooltip;
+}
+std::string ToolControl::tooltip() const {
+    const auto item = m_item.lock();
+    if (!item) return {};
+    return item->tooltip ? *item->tooltip : commandTip(item->id);
+}
+void ToolControl::setStyle(ToolStyle style) {
+    const auto item = m_item.lock();
+    if (!item || item->style == style) return;
+    item->style = style;
+    repaintBar(item, true);
+}
+ToolStyle ToolControl::style() const {
+    const auto item = m_item.lock();
+    return item ? item->style : ToolStyle::Icon;
+}
+void ToolControl::setIconId(int iconId) {
+    const auto item = m_item.lock();
+    if (!item || item->iconId == iconId) return;
+    item->iconId = iconId;
+    repaintBar(item, false);
+}
+int ToolControl::iconId() const {
+    const auto item = m_item.lock();
+    return item ? (item->iconId != 0 ? item->iconId : item->id) : 0;
+}
+void ToolControl::setBeginGroup(bool begins) {
+    const auto item = m_item.lock();
+    if (!item) return;
+    item->beginGroup = begins;
+    repaintBar(item, true);
+}
+bool ToolControl::beginsGroup() const {
+    const auto item = m_item.lock();
+    return item && item->beginGroup;
+}
+void ToolControl::setRightAligned(bool right) {
+    const auto item = m_item.lock();
+    if (!item) return;
+    item->rightAligned = right;
+    repaintBar(item, true);
+}
+bool ToolControl::isRightAligned() const {
+    const auto item = m_item.lock();
+    return item && item->rightAligned;
+}
+void ToolControl::setWidth(int width) {
+    const auto item = m_item.lock();
+    if (!item) return;
+    item->width = width;
+    repaintBar(item, true);
+}
+bool ToolControl::isEnabled() const {
+    const auto item = m_item.lock();
+    return item && item->enabled;
+}
+bool ToolControl::isChecked() const {
+    const auto item = m_item.lock();
+    return item && item->checked;
+}
+gfx::Rect ToolControl::rect() const {
+    const auto item = m_item.lock();
+    return item ? item->rect : gfx::Rect{};
+}
+Control ToolControl::control() const {
+    const auto item = m_item.lock();
+    return item && item->widget ? controlFor(item->widget) : Control();
+}
+ToolBar* ToolControl::bar() const {
+    const auto item = m_item.lock();
+    return item ? item->bar : nullptr;
+}
+
+// Layout --------------------------------------------------------------------------------------
+
+int ToolBar::Impl::rowHeight() const {
+    int height = kButtonHeight;
+    for (const auto& item : items) {
+        if (item->widget) height = std::max(height, item->widget->sizeHint().height());
+    }
+    return height;
+}
+
+int ToolBar::Impl::itemWidth(const ToolBar& bar, const ToolControl::Item& item) const {
+    if (item.type == ToolControlType::ComboBox || item.type == ToolControlType::Edit)
+        return item.width > 0 ? item.width : kDefaultControlWidth;
+    const QFontMetrics metrics(gfx::qt::toQFont(bar.font(), 96));
+    const int text = metrics.horizontalAdvance(gfx::qt::toQString(item.caption));
+    int width = kButtonWidth;
+    if (item.style == ToolStyle::Caption) {
+        width = text + 12;
+    } else if (item.style == ToolStyle::IconAndCaption && !item.caption.empty()) {
+        width = kButtonWidth + text + 6;
+    }
+    if (item.type == ToolControlType::Popup) width += kArrowWidth;
+    return width;
+}
+
+int ToolBar::Impl::place(const ToolBar& bar, int width, std::vector<Placed>* placed) const {
+    const int row = rowHeight();
+    const int right = std::max(width - kMargin, kMargin);
+    int x = kMargin;
+    int y = kMargin;
+    const auto put = [&](ToolControl::Item* item, int left, int separatorX) {
+        if (placed != nullptr) {
+            placed->push_back(
+                Placed{item, gfx::Rect{left, y, left + itemWidth(bar, *item), y + row}, separatorX});
+        }
+    };
+    for (const auto& item : items) {
+        if (item->rightAligned) continue;
+        const int w = itemWidth(bar, *item);
+        int gap = item->beginGroup && x > kMargin ? kGroupGap : 0;
+        if (x > kMargin && x + gap + w > right) {
+            x = kMargin;
+            y += row;
+            gap = 0;
+        }
+        put(item.get(), x + gap, gap > 0 ? x + gap / 2 : -1);
+        x += gap + w;
+    }
+    // The controls aligned right go after the others, at the right end of the last row.
+    int rightWidth = 0;
+    for (const auto& item : items) {
+        if (!item->rightAligned) continue;
+        rightWidth += itemWidth(bar, *item) + (item->beginGroup ? kGroupGap : 0);
+    }
+    if (rightWidth > 0) {
+        if (x > kMargin && x + rightWidth > right) y += row;
+        int rx = std::max(right - rightWidth, kMargin);
+        for (const auto& item : items) {
+            if (!item->rightAligned) continue;
+            const int gap = item->beginGroup ? kGroupGap : 0;
+            put(item.get(), rx + gap, gap > 0 ? rx + gap / 2 : -1);
+            rx += gap + itemWidth(bar, *item);
+        }
+    }
+    return y + row + kMargin;
+}
+
+// ToolBar -------------------------------------------------------------------------------------
+
+ToolBar::ToolBar(Window* parent) : Window(parent), m_bar(std::make_unique<Impl>()) {}
+
+ToolBar::~ToolBar() {
+    // Handles that outlive the bar answer empty.
+    for (const auto& item : m_bar->items) item->bar = nullptr;
+}
+
+bool ToolBar::createBar(int id) {
+    if (!create(WindowKind::Child, gfx::Rect{0, 0, 0, 0})) return false;
+    m_bar->id = id;
+    QWidget* w = widgetOf(this);
+    w->setMouseTracking(true);
+    w->setAttribute(Qt::WA_Hover);
+    w->installEventFilter(new ToolBarInput(*this, w));
+    return true;
+}
+
+int ToolBar::barId() const {
+    return m_bar->id;
+}
+
+namespace {
+std::shared_ptr<ToolControl::Item> newItem(ToolBar* bar, int id, ToolControlType type, bool beginGroup) {
+    auto item = std::make_shared<ToolControl::Item>();
+    item->bar = bar;
+    item->id = id;
+    item->type = type;
+    item->beginGroup = beginGroup;
+    return item;
+}
+}  // namespace
+
+ToolControl ToolBar::addButton(int id, bool beginGroup) {
+    auto item = newItem(this, id, ToolControlType::Button, beginGroup);
+    m_bar->items.push_back(item);
+    layout();
+    return ToolControl(item);
+}
+
+ToolControl ToolBar::addComboBox(int id, int width, bool editable, bool beginGroup) {
+    QWidget* host = widgetOf(this);
+    if (host == nullptr) return ToolControl();
+    auto item = newItem(this, id, ToolControlType::ComboBox, beginGroup);
+    item->width = width;
+    auto* combo = new QComboBox(host);
+    combo->setEditable(editable);
+    markControl(combo, id, ControlKind::ComboBox);
+    applyFont(combo, font());
+    // Picking an entry, or Enter in the edit part, runs the control's command.
+    QObject::connect(combo, &QComboBox::activated, host, [this, id] {
+        callGuarded([this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id); });
+    });
+    item->widget = combo;
+    combo->show();
+    m_bar->items.push_back(item);
+    layout();
+    return ToolControl(item);
+}
+
+ToolControl ToolBar::addEdit(int id, int width, bool beginGroup) {
+    QWidget* host = widgetOf(this);
+    if (host == nullptr) return ToolControl();
+    auto item = newItem(this, id, ToolControlType::Edit, beginGroup);
+    item->width = width;
+    auto* edit = new QLineEdit(host);
+    markControl(edit, id, ControlKind::Edit);
+    applyFont(edit, font());
+    QObject::connect(edit, &QLineEdit::returnPressed, host, [this, id] {
+        callGuarded([this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id); });
+    });
+    item->widget = edit;
+    edit->show();
+    m_bar->items.push_back(item);
+    layout();
+    return ToolControl(item);
+}
+
+bool ToolBar::loadToolBar(int resourceId) {
+    const res::ToolBarResource* resource = res::findToolBar(resourceId);
+    if (resource == nullptr) return false;
+    loadCommandIcons(resourceId);
+    bool group = false;
+    for (const int id : resource->items) {
+        if (id == 0) {
+            group = true;
+            continue;
+        }
+        addButton(id, group);
+        group = false;
+    }
+    return true;
+}
+
+ToolControl ToolBar::control(int id) const {
+    for (const auto& item : m_bar->items) {
+        if (item->id == id) return ToolControl(item);
+    }
+    return ToolControl();
+}
+
+std::vector<ToolControl> ToolBar::controls() const {
+    std::vector<ToolControl> result;
+    for (const auto& item : m_bar->items) result.emplace_back(item);
+    return result;
+}
+
+void ToolBar::setOwner(CommandTarget* route) {
+    m_bar->owner = route;
+}
+
+CommandTarget* ToolBar::owner() const {
+    return m_bar->owner != nullptr ? m_bar->owner : parent();
+}
+
+void ToolBar::updateControls() {
+    CommandTarget& route = owner() != nullptr ? *owner() : *this;
+    bool changed = false;
+    for (const auto& item : m_bar->items) {
+        const ToolControl handle(item);
+        const CommandUI ui = queryCommandState(route, item->id, &handle);
+        changed = changed || ui.enabled != item->enabled || ui.checked != item->checked;
+        item->enabled = ui.enabled;
+        item->checked = ui.checked;
+        if (ui.text && *ui.text != item->caption) {
+            item->caption = *ui.text;
+            changed = true;
+        }
+        if (item->widget) item->widget->setEnabled(ui.enabled);
+    }
+    if (changed) {
+        layout();
+        invalidate();
+    }
+}
+
+int ToolBar::heightForWidth(int width) const {
+    return m_bar->place(*this, width, nullptr);
+}
+
+void ToolBar::layout() {
+    std::vector<Impl::Placed> placed;
+    m_bar->place(*this, clientRect().width(), &placed);
+    for (const auto& item : m_bar->items) {
+        item->rect = gfx::Rect{};
+        item->separatorX = -1;
+    }
+    for (const Impl::Placed& p : placed) {
+        p.item->rect = p.rect;
+        p.item->separatorX = p.separatorX;
+        if (p.item->widget) {
+            // The control keeps its own height, centred in the row.
+            const int h = std::min(p.rect.height(), p.item->widget->sizeHint().height());
+            const int top = p.rect.top + (p.rect.height() - h) / 2;
+            p.item->widget->setGeometry(p.rect.left, top, p.rect.width(), h);
+        }
+    }
+    invalidate();
+}
+
+void ToolBar::setColors(gfx::Color background, gfx::Color border) {
+    m_bar->background = background;
+    m_bar->border = border;
+    invalidate();
+}
+
+void ToolBar::setCommandIcon(int commandId, const gfx::Image& icon) {
+    iconStore()[commandId] = icon;
+}
+
+gfx::Image ToolBar::commandIcon(int commandId) {
+    const auto it = iconStore().find(commandId);
+    return it != iconStore().end() ? it->second : gfx::Image();
+}
+
+bool ToolBar::loadCommandIcons(int resourceId) {
+    const res::ToolBarResource* resource = res::findToolBar(resourceId);
+    if (resource == nullptr) return false;
+    if (resource->strip.isNull()) return true;
+    int index = 0;
+    for (const int id : resource->items) {
+        if (id == 0) continue;
+        const int x = index * resource->buttonWidth;
+        if (x + resource->buttonWidth <= resource->strip.width())
+            setCommandIcon(id, resource->strip.copy(x, 0, resource->buttonWidth, resource->buttonHeight));
+        ++index;
+    }
+    return true;
+}
+
+void ToolBar::onSize(int, int) {
+    layout();
+}
+
+void ToolBar::onPaint(gfx::DC& dc) {
+    const gfx::Rect client = clientRect();
+    dc.fillRect(client, m_bar->background);
+    if (m_bar->border) dc.frameRect(client, *m_bar->border);
+    dc.selectFont(font());
+    dc.setBkMode(gfx::BkMode::Transparent);
+    for (const auto& item : m_bar->items) {
+        const gfx::Rect r = item->rect;
+        if (r.isEmpty()) continue;
+        if (item->separatorX >= 0) {
+            dc.setPen(gfx::sysColor(gfx::kColorBtnShadow));
+            dc.moveTo(item->separatorX, r.top + 3);
+            dc.lineTo(item->separatorX, r.bottom - 3);
+        }
+        if (item->widget) continue;  // a combo box or edit paints itself
+        const bool hot = item->enabled && m_bar->hot == item.get();
+        const bool down = item->enabled && m_bar->pressed == item.get() && hot;
+        if (down || item->checked) {
+            dc.fillRect(r, gfx::rgb(255, 201, 107));
+            dc.frameRect(r, gfx::rgb(255, 171, 63));
+        } else if (hot) {
+            dc.fillRect(r, gfx::rgb(255, 231, 162));
+            dc.frameRect(r, gfx::rgb(255, 189, 105));
+        }
+        int textLeft = r.left + 6;
+        if (item->style != ToolStyle::Caption) {
+            const gfx::Image icon = commandIcon(item->iconId != 0 ? item->iconId : item->id);
+            if (!icon.isNull()) {
+                const int top = r.top + (r.height() - kIconSize) / 2;
+                dc.drawImage(gfx::Rect{r.left + 3, top, r.left + 3 + kIconSize, top + kIconSize},
+                             item->enabled ? icon : greyed(icon));
+            }
+            textLeft = r.left + kButtonWidth;
+        }
+        if (item->style != ToolStyle::Icon && !item->caption.empty()) {
+            dc.setTextColor(gfx::sysColor(item->enabled ? gfx::kColorBtnText : gfx::kColorGrayText));
+            gfx::Rect text{textLeft, r.top,
+                           r.right - (item->type == ToolControlType::Popup ? kArrowWidth : 0), r.bottom};
+            dc.drawText(item->caption, text, gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kLeft);
+        }
+        if (item->type == ToolControlType::Popup) {
+            // The drop-down arrow: a small triangle pointing down.
+            const int cx = r.right - kArrowWidth / 2 - 1;
+            const int cy = r.top + r.height() / 2;
+            dc.setPen(gfx::sysColor(item->enabled ? gfx::kColorBtnText : gfx::kColorGrayText));
+            for (int i = 0; i < 3; ++i) {
+                dc.moveTo(cx - 2 + i, cy - 1 + i);
+                dc.lineTo(cx + 3 - i, cy - 1 + i);
+            }
+        }
+    }
+}
+
+// Input ---------------------------------------------------------------------------------------
+
+ToolControl::Item* ToolBarInput::itemAt(const QPoint& p) const {
+    for (const auto& item : m_bar.barImpl().items) {
+        if (!item->widget && item->rect.contains(gfx::Point{p.x(), p.y()})) return item.get();
+    }
+    return nullptr;
+}
+
+void ToolBarInput::setHot(ToolControl::Item* item) {
+    ToolBar::Impl& bar = m_bar.barImpl();
+    if (bar.hot == item) return;
+    bar.hot = item;
+    m_bar.invalidate();
+    // The frame around the bar shows the hot command's prompt in its status bar.
+    for (Window* w = m_bar.parent(); w != nullptr; w = w->parent()) {
+        if (auto* frame = dynamic_cast<Frame*>(w)) {
+            if (item != nullptr) {
+                frame->showCommandPrompt(item->id);
+            } else {
+                frame->clearCommandPrompt();
+            }
+            break;
+        }
+    }
+}
+
+bool ToolBarInput::eventFilter(QObject*, QEvent* event) {
+    ToolBar::Impl& bar = m_bar.barImpl();
+    switch (event->type()) {
+        case QEvent::MouseMove:
+            setHot(itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::Leave:
+            setHot(nullptr);
+            break;
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) break;
+            ToolControl::Item* item = itemAt(mouse->position().toPoint());
+            setHot(item);
+            bar.pressed = item;
+            m_bar.invalidate();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) break;
+            ToolControl::Item* item = itemAt(mouse->position().toPoint());
+            ToolControl::Item* pressed = bar.pressed;
+            bar.pressed = nullptr;
+            m_bar.invalidate();
+            if (item != nullptr && item == pressed && item->enabled) {
+                const int id = item->id;
+                CommandTarget& route = m_bar.owner() != nullptr ? *m_bar.owner() : m_bar;
+                callGuarded([&route, id] { sendCommand(route, id); });
+            }
+            break;
+        }
+        case QEvent::ToolTip: {
+            auto* help = static_cast<QHelpEvent*>(event);
+            ToolControl::Item* item = itemAt(help->pos());
+            if (item == nullptr) {
+                QToolTip::hideText();
+                event->ignore();
+                return true;
+            }
+            const auto shared = std::find_if(bar.items.begin(), bar.items.end(),
+                                             [item](const auto& i) { return i.get() == item; });
+            const std::string text = ToolControl(*shared).tooltip();
+            const gfx::Rect r = item->rect;
+            QToolTip::showText(help->globalPos(), gfx::qt::toQString(text), widgetOf(&m_bar),
+                               QRect(r.left, r.top, r.width(), r.height()));
+            return true;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace plat::ui
