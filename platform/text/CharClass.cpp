@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/text/Cp1252.h"
+
 namespace plat::text {
 namespace {
 
@@ -145,39 +147,89 @@ std::uint16_t letterPrimary(char upperBase, Collation collation, bool isEnye) {
     return weight;
 }
 
-struct SortKey {
+// The collation weights of one character: one primary weight, or two for a letter that sorts as
+// two (Æ, Œ, ß, Þ); its accent rank; its case.
+struct CharWeights {
+    std::uint16_t primary[2] = {0, 0};
+    int primaryCount = 1;
+    std::uint8_t accent = kNone;
+    bool upper = false;
+};
+
+CharWeights weigh(char c, Collation collation) {
+    CharWeights w;
+    const unsigned char b = byte(c);
+    w.upper = isUpper(c);
+    const unsigned char folded = byte(toUpper(c));
+    if (folded >= 'A' && folded <= 'Z') {
+        w.primary[0] = letterPrimary(static_cast<char>(folded), collation, false);
+    } else if (b >= '0' && b <= '9') {
+        w.primary[0] = static_cast<std::uint16_t>(kDigitBase + (b - '0'));
+    } else if (b == 0xB9 || b == 0xB2 || b == 0xB3) {  // superscript digits
+        const int digit = b == 0xB9 ? 1 : (b == 0xB2 ? 2 : 3);
+        w.primary[0] = static_cast<std::uint16_t>(kDigitBase + digit);
+        w.accent = kOther;
+    } else if (const CollationWeight lw = letterWeight(folded); lw.base[0] != 0) {
+        const bool enye = folded == 0xD1;
+        w.primary[0] = letterPrimary(lw.base[0], collation, enye);
+        if (lw.base[1] != 0) {
+            w.primary[1] = letterPrimary(lw.base[1], collation, false);
+            w.primaryCount = 2;
+        }
+        w.accent = (collation == Collation::Spanish && enye) ? std::uint8_t{kNone} : lw.accent;
+    } else if (b < 0x20 || b == 0x7F) {
+        w.primary[0] = b;
+    } else {
+        w.primary[0] = static_cast<std::uint16_t>(kSymbolBase + b);
+    }
+    return w;
+}
+
+struct SortLevels {
     std::vector<std::uint16_t> primary;
     std::vector<std::uint8_t> secondary;
     std::vector<std::uint8_t> tertiary;
 };
 
-SortKey sortKey(std::string_view text, Collation collation) {
-    SortKey key;
+SortLevels sortLevels(std::string_view text, Collation collation) {
+    SortLevels levels;
     for (char c : text) {
-        const unsigned char b = byte(c);
-        const bool upper = isUpper(c);
-        const unsigned char folded = byte(toUpper(c));
-        std::uint8_t accent = kNone;
-        if (folded >= 'A' && folded <= 'Z') {
-            key.primary.push_back(letterPrimary(static_cast<char>(folded), collation, false));
-        } else if (b >= '0' && b <= '9') {
-            key.primary.push_back(static_cast<std::uint16_t>(kDigitBase + (b - '0')));
-        } else if (b == 0xB9 || b == 0xB2 || b == 0xB3) {  // superscript digits
-            const int digit = b == 0xB9 ? 1 : (b == 0xB2 ? 2 : 3);
-            key.primary.push_back(static_cast<std::uint16_t>(kDigitBase + digit));
-            accent = kOther;
-        } else if (const CollationWeight w = letterWeight(folded); w.base[0] != 0) {
-            const bool enye = folded == 0xD1;
-            key.primary.push_back(letterPrimary(w.base[0], collation, enye));
-            if (w.base[1] != 0) key.primary.push_back(letterPrimary(w.base[1], collation, false));
-            accent = (collation == Collation::Spanish && enye) ? std::uint8_t{kNone} : w.accent;
-        } else if (b < 0x20 || b == 0x7F) {
-            key.primary.push_back(b);
-        } else {
-            key.primary.push_back(static_cast<std::uint16_t>(kSymbolBase + b));
+        const CharWeights w = weigh(c, collation);
+        levels.primary.insert(levels.primary.end(), w.primary, w.primary + w.primaryCount);
+        levels.secondary.push_back(w.accent);
+        levels.tertiary.push_back(w.upper ? 1 : 0);
+    }
+    return levels;
+}
+
+// A sort key holds the levels one after another. Every weight is stored plus one, so that the
+// zero that ends a level is below every weight: a level that is a prefix of the other's sorts
+// first, as in the level-by-level comparison. Primary weights take two bytes, high byte first.
+std::string encodeSortKey(std::string_view text, Collation collation, bool withCase) {
+    std::string primary, secondary, tertiary;
+    primary.reserve(text.size() * 2 + 2);
+    secondary.reserve(text.size() + 1);
+    if (withCase) tertiary.reserve(text.size() + 1);
+    for (char c : text) {
+        const CharWeights w = weigh(c, collation);
+        for (int i = 0; i < w.primaryCount; ++i) {
+            const unsigned stored = w.primary[i] + 1u;
+            primary += static_cast<char>(stored >> 8);
+            primary += static_cast<char>(stored & 0xFFu);
         }
-        key.secondary.push_back(accent);
-        key.tertiary.push_back(upper ? 1 : 0);
+        secondary += static_cast<char>(w.accent + 1);
+        if (withCase) tertiary += static_cast<char>(w.upper ? 2 : 1);
+    }
+    std::string key = std::move(primary);
+    key.append(2, '\0');
+    key += secondary;
+    key += '\0';
+    if (withCase) {
+        key += tertiary;
+        key += '\0';
+        key.append(text);
+    } else {
+        key += toUpper(text);
     }
     return key;
 }
@@ -197,8 +249,8 @@ int compareBytes(std::string_view a, std::string_view b) {
 }
 
 int collateLevels(std::string_view a, std::string_view b, Collation collation, bool withCase) {
-    const SortKey ka = sortKey(a, collation);
-    const SortKey kb = sortKey(b, collation);
+    const SortLevels ka = sortLevels(a, collation);
+    const SortLevels kb = sortLevels(b, collation);
     if (int r = compareSequences(ka.primary, kb.primary)) return r;
     if (int r = compareSequences(ka.secondary, kb.secondary)) return r;
     if (!withCase) return compareBytes(toUpper(a), toUpper(b));
@@ -273,6 +325,32 @@ int collate(std::string_view a, std::string_view b, Collation collation) {
 
 int collateNoCase(std::string_view a, std::string_view b, Collation collation) {
     return collateLevels(a, b, collation, false);
+}
+
+std::string sortKey(std::string_view text, Collation collation) {
+    return encodeSortKey(text, collation, true);
+}
+
+std::string sortKeyNoCase(std::string_view text, Collation collation) {
+    return encodeSortKey(text, collation, false);
+}
+
+bool isPunct(char c) {
+    const unsigned char b = byte(c);
+    const bool printable =
+        b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+    const bool blank = b == ' ' || b == 0xA0;
+    return printable && !blank && !isAlphaNumeric(c);
+}
+
+bool isWideAlpha(char c) {
+    // The Unicode letters among the characters of Windows-1252 are its letters plus the
+    // modifier letter circumflex (0x88, U+02C6), which the narrow classes count as punctuation.
+    return isAlpha(c) || utf16Unit(byte(c)) == 0x02C6;
+}
+
+bool isWideAlphaNumeric(char c) {
+    return isWideAlpha(c) || (c >= '0' && c <= '9');
 }
 
 }  // namespace plat::text

@@ -9,6 +9,14 @@ bool isAlpha(char c);
 bool isUpper(char c);
 bool isLower(char c);
 bool isAlphaNumeric(char c);
+// A printable character that is neither a blank (space, no-break space), a letter nor a
+// digit 0-9 (ispunct).
+bool isPunct(char c);
+// The Unicode class of the character's UTF-16 unit (iswalpha, iswalnum): letters of every
+// kind and the decimal digits, so superscript digits and symbols such as the euro sign are
+// neither.
+bool isWideAlpha(char c);
+bool isWideAlphaNumeric(char c);
 char toUpper(char c);
 char toLower(char c);
 std::string toUpper(std::string_view text);
@@ -29,5 +37,11 @@ enum class Collation {
 // case step (_stricoll).
 int collate(std::string_view a, std::string_view b, Collation collation = Collation::Standard);
 int collateNoCase(std::string_view a, std::string_view b, Collation collation = Collation::Standard);
+
+// Sort keys: byte strings whose order (std::string's, by unsigned bytes) is the order of
+// collate() and collateNoCase(), for maps and sorts that compare one text many times. Keys of
+// two texts are equal exactly when the comparison gives 0.
+std::string sortKey(std::string_view text, Collation collation = Collation::Standard);
+std::string sortKeyNoCase(std::string_view text, Collation collation = Collation::Standard);
 
 }  // namespace plat::text
