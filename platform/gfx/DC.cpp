@@ -29,8 +29,9 @@ struct DC::Impl {
     BkMode bkMode = BkMode::Opaque;
     QPen pen{QColor(0, 0, 0)};
     QPoint current;
-    std::optional<QRect> clip;
-    QRect touched;                            // what the drawing calls covered, clip ignored
+    std::optional<QRect> clip;                // in device pixels: moving the viewport does not move it
+    QPoint origin;                            // the viewport origin: where logical (0, 0) lands
+    QRect touched;                            // device pixels the drawing calls covered, clip ignored
     std::function<void(const QRect&)> onEnd;  // told what was touched when the context ends
 
     ~Impl() {
@@ -53,7 +54,12 @@ struct DC::Impl {
     }
     QRect deviceRect() const { return QRect(0, 0, painter->device()->width(), painter->device()->height()); }
     QFontMetrics metrics() const { return QFontMetrics(qfont, painter->device()); }
-    void touch(const QRect& r) { touched |= r.normalized(); }
+    // Drawing calls report their rectangles in logical coordinates.
+    void touch(const QRect& r) { touched |= r.normalized().translated(origin); }
+    std::optional<QRect> logicalClip() const {
+        if (!clip) return std::nullopt;
+        return clip->translated(-origin);
+    }
     int width(unsigned char c) {
         int& w = widths[c];
         if (w < 0)
@@ -92,7 +98,7 @@ struct DC::Impl {
     }
     void applyClip() {
         if (clip) {
-            painter->setClipRect(*clip);
+            painter->setClipRect(clip->translated(-origin));
         } else {
             painter->setClipping(false);
         }
@@ -260,8 +266,11 @@ void DC::textOut(int x, int y, std::string_view text) {
     const QRect cell(0, 0, d.advance(text), d.metrics().height());
     if (d.bkMode == BkMode::Opaque) p.fillRect(cell, qt::toQColor(d.bkColor));
     d.drawRun(0, 0, text);
-    d.touch(p.transform().mapRect(cell));
+    QTransform turn;
+    turn.translate(x, y);
+    if (d.font.escapement != 0) turn.rotate(-d.font.escapement / 10.0);
     p.restore();
+    d.touch(turn.mapRect(cell));
 }
 
 namespace {
@@ -300,7 +309,7 @@ int DC::drawText(std::string_view text, Rect& rect, unsigned format) {
     const QRect textBox = fm.boundingRect(box, flags, qs);
     if (!(format & dt::kNoClip)) {
         p.save();
-        p.setClipRect(m_impl->clip ? box.intersected(*m_impl->clip) : box);
+        p.setClipRect(m_impl->clip ? box.intersected(*m_impl->logicalClip()) : box);
     }
     if (m_impl->bkMode == BkMode::Opaque) p.fillRect(textBox, qt::toQColor(m_impl->bkColor));
     m_impl->touch((format & dt::kNoClip) ? textBox : textBox.intersected(box));
@@ -347,7 +356,7 @@ int DC::drawSingleLine(std::string_view text, Rect& rect, unsigned format) {
     const QRect box = toQRect(rect);
     const QRect textBox(x, y, width, height);
     p.save();
-    if (!(format & dt::kNoClip)) p.setClipRect(d.clip ? box.intersected(*d.clip) : box);
+    if (!(format & dt::kNoClip)) p.setClipRect(d.clip ? box.intersected(*d.logicalClip()) : box);
     if (d.bkMode == BkMode::Opaque) p.fillRect(textBox, qt::toQColor(d.bkColor));
     d.drawRun(x, y, shown);
     if (underlined >= 0) {
@@ -539,13 +548,24 @@ void DC::stretchImage(const Rect& dest, const Image& image, const Rect& source, 
     m_impl->touch(toQRect(dest));
 }
 
+void DC::setViewportOrg(Point origin) {
+    m_impl->origin = QPoint(origin.x, origin.y);
+    m_impl->painter->setWorldTransform(QTransform::fromTranslate(origin.x, origin.y));
+    m_impl->applyClip();
+}
+
+Point DC::viewportOrg() const {
+    return Point{m_impl->origin.x(), m_impl->origin.y()};
+}
+
 void DC::setClipRect(const Rect& rect) {
-    m_impl->clip = toQRect(rect);
+    m_impl->clip = toQRect(rect).translated(m_impl->origin);
     m_impl->applyClip();
 }
 
 void DC::intersectClipRect(const Rect& rect) {
-    m_impl->clip = m_impl->clip ? m_impl->clip->intersected(toQRect(rect)) : toQRect(rect);
+    const QRect device = toQRect(rect).translated(m_impl->origin);
+    m_impl->clip = m_impl->clip ? m_impl->clip->intersected(device) : device;
     m_impl->applyClip();
 }
 
@@ -556,14 +576,14 @@ void DC::clearClip() {
 
 Rect DC::clipBox() const {
     const QRect device = m_impl->deviceRect();
-    return fromQRect(m_impl->clip ? m_impl->clip->intersected(device) : device);
+    return fromQRect((m_impl->clip ? m_impl->clip->intersected(device) : device).translated(-m_impl->origin));
 }
 
 Image DC::readPixels(const Rect& rect) const {
     if (m_impl->image == nullptr) return Image();
     Image result(rect.width(), rect.height());
-    result.impl().image =
-        m_impl->image->copy(toQRect(rect)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    result.impl().image = m_impl->image->copy(toQRect(rect).translated(m_impl->origin))
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return result;
 }
 

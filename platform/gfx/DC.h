@@ -111,6 +111,11 @@ public:
     // The picture's alpha is ignored. Parts of the source outside the picture draw nothing.
     void stretchImage(const Rect& dest, const Image& image, const Rect& source, RasterOp op = RasterOp::Copy);
 
+    // Where the logical point (0, 0) lands on the device (a scrolled view's -scroll position);
+    // every call takes logical coordinates. The clip stays where it is on the device.
+    void setViewportOrg(Point origin);
+    Point viewportOrg() const;
+
     // Clipping: the clip is a rectangle or none; clipBox() is the visible part of the target.
     void setClipRect(const Rect& rect);
     void intersectClipRect(const Rect& rect);

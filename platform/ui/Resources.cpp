@@ -10,6 +10,7 @@ struct Store {
     std::map<int, std::string> strings;
     std::map<int, DialogTemplate> dialogs;
     std::map<int, gfx::Image> bitmaps;
+    std::map<int, CursorResource> cursors;
     std::map<int, AnimationFrames> animations;
     std::map<int, Menu> menus;
     std::map<int, std::vector<Accelerator>> accelerators;
@@ -52,6 +53,13 @@ void addBitmap(int id, gfx::Image bitmap) {
 std::optional<gfx::Image> loadBitmap(int id) {
     if (const gfx::Image* image = find(store().bitmaps, id)) return *image;
     return std::nullopt;
+}
+
+void addCursor(int id, CursorResource cursor) {
+    store().cursors[id] = std::move(cursor);
+}
+const CursorResource* findCursor(int id) {
+    return find(store().cursors, id);
 }
 
 void addAnimation(int id, AnimationFrames animation) {

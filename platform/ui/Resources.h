@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Menu.h"
@@ -23,6 +24,14 @@ const DialogTemplate* findDialog(int id);
 
 void addBitmap(int id, gfx::Image bitmap);
 std::optional<gfx::Image> loadBitmap(int id);
+
+// A cursor: its picture and the hot spot, the picture's pixel that points.
+struct CursorResource {
+    gfx::Image image;
+    gfx::Point hotSpot;
+};
+void addCursor(int id, CursorResource cursor);
+const CursorResource* findCursor(int id);
 
 // An animation kept as its sequence of frames.
 struct AnimationFrames {

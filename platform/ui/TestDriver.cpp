@@ -26,4 +26,12 @@ int TestDriver::answerMessageBox(const MessageBoxRequest& box) {
     return answer;
 }
 
+int TestDriver::answerMenu(const MenuRequest& menu) {
+    m_menus.push_back(menu);
+    if (m_menuAnswers.empty()) return 0;
+    const int command = m_menuAnswers.front();
+    m_menuAnswers.pop_front();
+    return command;
+}
+
 }  // namespace plat::ui

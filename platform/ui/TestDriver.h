@@ -24,19 +24,29 @@ public:
 
     void onNextDialog(DialogAction action) { m_dialogActions.push_back(std::move(action)); }
     void answerNextMessageBox(int answer) { m_answers.push_back(answer); }
+    // The command the next pop-up menu answers (0 dismisses it); with nothing queued a menu is
+    // dismissed.
+    void answerNextMenu(int command) { m_menuAnswers.push_back(command); }
 
     const std::vector<MessageBoxRequest>& messageBoxes() const { return m_boxes; }
     const std::vector<std::string>& dialogCaptions() const { return m_captions; }
+    const std::vector<MenuRequest>& menus() const { return m_menus; }
+    const std::vector<unsigned>& beeps() const { return m_beeps; }
 
     int runDialog(Dialog& dialog) override;
     int answerMessageBox(const MessageBoxRequest& box) override;
+    int answerMenu(const MenuRequest& menu) override;
+    void beep(unsigned type) override { m_beeps.push_back(type); }
 
 private:
     ModalDriver* m_previous;
     std::deque<DialogAction> m_dialogActions;
     std::deque<int> m_answers;
+    std::deque<int> m_menuAnswers;
     std::vector<MessageBoxRequest> m_boxes;
     std::vector<std::string> m_captions;
+    std::vector<MenuRequest> m_menus;
+    std::vector<unsigned> m_beeps;
 };
 
 }  // namespace plat::ui

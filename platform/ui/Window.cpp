@@ -3,9 +3,12 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include "platform/gfx/DC.h"
 #include "platform/gfx/QtBridge.h"
@@ -25,13 +28,60 @@ gfx::Rect fromQRect(const QRect& r) {
 }  // namespace
 
 HostWidget::HostWidget(Window* owner_, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), owner(owner_) {}
+    : QWidget(parent, flags), owner(owner_), picture(std::make_shared<QImage>()) {
+    // The picture covers every pixel: Qt need not erase first. Moves arrive without a button
+    // pressed too, as the system sends them.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
 
-void HostWidget::paintEvent(QPaintEvent*) {
-    if (owner == nullptr) return;
-    QPainter painter(this);
+// The capture, the caret and the tool tips keep guarded pointers to the widget: they let go
+// by themselves.
+HostWidget::~HostWidget() = default;
+
+QRect HostWidget::clientArea() const {
+    int width = this->width();
+    int height = this->height();
+    if (bars[1] != nullptr && !bars[1]->isHidden()) width -= bars[1]->width();
+    if (bars[0] != nullptr && !bars[0]->isHidden()) height -= bars[0]->height();
+    return QRect(0, 0, std::max(0, width), std::max(0, height));
+}
+
+void HostWidget::markForPaint(const QRegion& region) {
+    const QRegion inside = region & clientArea();
+    if (inside.isEmpty()) return;
+    needsPaint += inside;
+    markForShow(inside);
+}
+
+void HostWidget::markForShow(const QRegion& region) {
+    const QRegion inside = region & clientArea();
+    if (inside.isEmpty()) return;
+    needsShow += inside;
+    update(inside);
+}
+
+void HostWidget::paintPicture() {
+    const QRegion region = needsPaint & clientArea();
+    needsPaint = QRegion();
+    if (region.isEmpty() || owner == nullptr) return;
+    Window& window = *owner;
+    QPainter painter(picture.get());
+    painter.setClipRegion(region);
+    painter.fillRect(region.boundingRect(), palette().color(backgroundRole()));
     gfx::DC dc = gfx::qt::makeDC(painter);
-    HostAccess::paint(*owner, dc);
+    window.impl().painting = true;
+    HostAccess::paint(window, dc);
+    if (owner != nullptr) owner->impl().painting = false;
+}
+
+void HostWidget::paintEvent(QPaintEvent* event) {
+    paintPicture();
+    QPainter painter(this);
+    const QRegion shown = event->region() & clientArea();
+    for (const QRect& r : shown) painter.drawImage(r, *picture, r);
+    needsShow -= shown;
+    paintOverPicture(*this, painter);
 }
 
 void HostWidget::timerEvent(QTimerEvent* event) {
@@ -47,14 +97,36 @@ void HostWidget::closeEvent(QCloseEvent* event) {
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {
-    if (owner != nullptr) HostAccess::size(*owner, width(), height());
+    if (owner != nullptr) {
+        layoutScrollBars(*owner);  // which brings the client area up to date
+    } else {
+        updateClientArea();
+    }
 }
 
-void HostWidget::keyPressEvent(QKeyEvent* event) {
-    const bool escape = event->key() == Qt::Key_Escape;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (owner != nullptr && (escape || enter) && HostAccess::dialogKey(*owner, escape)) return;
-    QWidget::keyPressEvent(event);
+void HostWidget::updateClientArea() {
+    // A handler of the size change may change the scroll bars and so the client area again;
+    // the system sends nested size messages then, and so does this, a few levels deep.
+    static int depth = 0;
+    const QRect client = clientArea();
+    if (client.size() == picture->size() || depth > 3) return;
+    // The picture keeps what it shows; only what the new size uncovers is painted.
+    auto resized = std::make_shared<QImage>(client.size(), QImage::Format_ARGB32_Premultiplied);
+    resized->fill(palette().color(backgroundRole()));
+    if (!picture->isNull()) {
+        QPainter copy(resized.get());
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawImage(0, 0, *picture);
+    }
+    const QSize before = picture->size();
+    picture = std::move(resized);
+    needsPaint &= client;
+    needsShow &= client;
+    markForPaint(QRegion(client) - QRegion(QRect(QPoint(0, 0), before)));
+    if (owner == nullptr) return;
+    ++depth;
+    HostAccess::size(*owner, client.width(), client.height());
+    --depth;
 }
 
 int Window::Impl::userTimerFor(int qtId) const {
@@ -78,13 +150,32 @@ bool Window::create(WindowKind kind, const gfx::Rect& rect, const std::string& t
     if (isCreated()) return false;
     QWidget* parentWidget = widgetOf(m_parent);
     if (kind == WindowKind::Child && parentWidget == nullptr) return false;
-    const Qt::WindowFlags flags = kind == WindowKind::Child ? Qt::Widget : Qt::Window;
     m_impl->kind = kind;
-    // A top-level window has no Qt parent: disabling its owner must not disable it too.
-    m_impl->widget = new HostWidget(this, kind == WindowKind::Child ? parentWidget : nullptr, flags);
-    m_impl->widget->setWindowTitle(gfx::qt::toQString(text));
-    m_impl->widget->setGeometry(toQRect(rect));
-    if (kind == WindowKind::Child) m_impl->widget->show();  // a child shows with its parent
+    HostWidget* widget = nullptr;
+    switch (kind) {
+        case WindowKind::Child:
+            widget = new HostWidget(this, parentWidget, Qt::Widget);
+            break;
+        case WindowKind::TopLevel:
+            // No Qt parent: disabling the owner must not disable its dialogs. The owner is the
+            // transient parent instead, so the desktop keeps the window above it.
+            widget = new HostWidget(this, nullptr, Qt::Window);
+            break;
+        case WindowKind::Popup:
+            widget = new HostWidget(this, nullptr,
+                                    Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                        Qt::WindowTransparentForInput);
+            widget->setAttribute(Qt::WA_ShowWithoutActivating);
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            break;
+    }
+    m_impl->widget = widget;
+    widget->setWindowTitle(gfx::qt::toQString(text));
+    widget->setGeometry(toQRect(rect));
+    // The picture and the size message come with the window, as the system sends its first
+    // size message while it creates one.
+    widget->updateClientArea();
+    if (kind == WindowKind::Child) widget->show();  // a child shows with its parent
     return true;
 }
 
@@ -95,6 +186,7 @@ bool Window::isCreated() const {
 void Window::destroy() {
     HostWidget* widget = m_impl->widget.data();
     if (widget == nullptr) return;
+    windowGoing(*this);
     for (const auto& [id, qtId] : m_impl->timers) widget->killTimer(qtId);
     m_impl->timers.clear();
     widget->owner = nullptr;
@@ -109,7 +201,10 @@ void Window::show() {
 }
 
 void Window::hide() {
-    if (QWidget* w = widgetOf(this)) w->hide();
+    QWidget* w = widgetOf(this);
+    if (w == nullptr) return;
+    if (hasCapture()) loseCapture(*this);
+    w->hide();
 }
 
 bool Window::isVisible() const {
@@ -160,8 +255,8 @@ gfx::Rect Window::windowRect() const {
 }
 
 gfx::Rect Window::clientRect() const {
-    const QWidget* w = widgetOf(this);
-    return w != nullptr ? gfx::Rect{0, 0, w->width(), w->height()} : gfx::Rect{};
+    const HostWidget* w = m_impl->widget.data();
+    return w != nullptr ? fromQRect(w->clientArea()) : gfx::Rect{};
 }
 
 gfx::Point Window::clientToScreen(gfx::Point point) const {
@@ -169,6 +264,13 @@ gfx::Point Window::clientToScreen(gfx::Point point) const {
     if (w == nullptr) return point;
     const QPoint global = w->mapToGlobal(QPoint(point.x, point.y));
     return gfx::Point{global.x(), global.y()};
+}
+
+gfx::Point Window::screenToClient(gfx::Point point) const {
+    const QWidget* w = widgetOf(this);
+    if (w == nullptr) return point;
+    const QPoint local = w->mapFromGlobal(QPoint(point.x, point.y));
+    return gfx::Point{local.x(), local.y()};
 }
 
 void Window::moveWindow(const gfx::Rect& rect) {
@@ -284,11 +386,71 @@ void Window::close() {
 }
 
 void Window::invalidate() {
-    if (QWidget* w = widgetOf(this)) w->update();
+    if (HostWidget* w = m_impl->widget.data()) w->markForPaint(w->clientArea());
+}
+
+void Window::invalidateRect(const gfx::Rect& rect) {
+    if (HostWidget* w = m_impl->widget.data()) w->markForPaint(toQRect(rect));
 }
 
 void Window::repaintNow() {
-    if (QWidget* w = widgetOf(this)) w->repaint();
+    HostWidget* w = m_impl->widget.data();
+    if (w == nullptr) return;
+    w->markForPaint(w->clientArea());
+    updateWindow();
+}
+
+void Window::updateWindow() {
+    HostWidget* w = m_impl->widget.data();
+    if (w == nullptr) return;
+    // The picture is brought up to date even when the screen cannot show it yet (a window the
+    // desktop has not exposed).
+    w->paintPicture();
+    if (w->isVisible() && !w->needsShow.isEmpty()) w->repaint(w->needsShow);
+}
+
+gfx::DC Window::windowDC() {
+    HostWidget* w = m_impl->widget.data();
+    if (w == nullptr) return gfx::DC::measuring(96, 96);
+    // The context keeps the picture it draws on alive: the window may be resized or destroyed
+    // while it draws, and then its drawing just goes nowhere.
+    std::shared_ptr<QImage> picture = w->picture;
+    auto painter = std::make_unique<QPainter>(picture.get());
+    QPointer<HostWidget> target(w);
+    return gfx::qt::makeDC(std::move(painter), [picture, target](const QRect& touched) {
+        if (target != nullptr && target->picture == picture) target->markForShow(touched);
+    });
+}
+
+gfx::DC Window::measuringDC() const {
+    const QWidget* w = widgetOf(this);
+    return w != nullptr ? gfx::DC::measuring(w->logicalDpiX(), w->logicalDpiY()) : gfx::DC::measuring(96, 96);
+}
+
+void Window::scrollWindow(int dx, int dy) {
+    HostWidget* w = m_impl->widget.data();
+    if (w == nullptr || (dx == 0 && dy == 0)) return;
+    const QRect client = w->clientArea();
+    QImage& picture = *w->picture;
+    {
+        // Copy from a snapshot: source and target overlap.
+        const QImage before = picture.copy();
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(dx, dy), before);
+    }
+    // What still waits to be painted moves with the pixels; the uncovered strip is new.
+    QRegion pending = w->needsPaint.translated(dx, dy);
+    const QRegion uncovered = QRegion(client) - QRegion(client.translated(dx, dy));
+    w->needsPaint = QRegion();
+    w->markForPaint(pending + uncovered);
+    w->markForShow(client);
+    for (QObject* object : w->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child == nullptr || child->isWindow() || child == w->bars[0] || child == w->bars[1]) continue;
+        child->move(child->pos() + QPoint(dx, dy));
+    }
+    caretScrolled(*this, dx, dy);
 }
 
 gfx::Image Window::grab() {

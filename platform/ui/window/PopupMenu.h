@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Menu.h"
+
+namespace plat::ui {
+
+class Window;
+
+// Shows a pop-up menu at a screen point until the user picks a command or dismisses it, and
+// returns the command (0 for none). Before it shows, its items take their state from the
+// route's update handlers (grey, checked, text), as the system's menus update when they open;
+// the chosen command is then sent along the route. Without a route nothing is updated or sent.
+// A test's modal driver answers in place of the user.
+int trackPopupMenu(const Menu& menu, gfx::Point screen, CommandTarget* route, Window* owner = nullptr);
+
+// A menu resource's first pop-up, as context menus are kept; null when there is none.
+const Menu* contextMenuResource(int id);
+
+}  // namespace plat::ui

@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/Window.h"
+
+namespace plat::ui {
+
+// A window that shows a larger area through its client area, with scroll bars where the area
+// is larger than the window (the framework's scroll view, in device pixels). onDraw draws in
+// the area's coordinates: the DC's origin follows the scroll position.
+class ScrollView : public Window {
+public:
+    explicit ScrollView(Window* parent = nullptr);
+
+    // The size of the whole area, and how far one page and one line scroll (each defaulting,
+    // when empty, to a tenth of the area and a tenth of a page).
+    void setScrollSizes(gfx::Size total, gfx::Size page = {}, gfx::Size line = {});
+    gfx::Size totalSize() const { return m_total; }
+    // The area's point at the window's top left.
+    gfx::Point scrollPosition() const;
+    // Scrolls so that the point is at the top left, as far as the area allows.
+    void scrollToPosition(gfx::Point point);
+
+protected:
+    virtual void onDraw(gfx::DC& dc);
+    // Sets the DC's origin to the scroll position (for a window DC taken outside painting).
+    void prepareDC(gfx::DC& dc) const;
+    // One scroll-bar action: the new position from the code, then onScrollBy with the change.
+    // With doScroll false only the answer is wanted: whether it would scroll.
+    virtual bool onScroll(ScrollBar bar, int code, int pos, bool doScroll);
+    // Scrolls by a change of position, clamped to the area; true when it moved.
+    virtual bool onScrollBy(gfx::Size delta, bool doScroll);
+
+    void onPaint(gfx::DC& dc) override;
+    void onSize(int width, int height) override;
+    void onVScroll(int code, int pos) override;
+    void onHScroll(int code, int pos) override;
+
+private:
+    void updateBars();
+    gfx::Size m_total;
+    gfx::Size m_page;
+    gfx::Size m_line;
+    bool m_updating = false;
+};
+
+}  // namespace plat::ui

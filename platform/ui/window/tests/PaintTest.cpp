@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <vector>
+
+#include "platform/gfx/DC.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/window/InputDriver.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+
+namespace {
+
+class PaintTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::ensureApplication(); }
+};
+
+constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
+constexpr gfx::Color kBlack = gfx::rgb(0, 0, 0);
+
+// Paints rows of 16 pixels in alternating grey levels (row n: level n % 2 ? 200 : 100) and
+// notes the area of every paint.
+class Striped : public ui::Window {
+public:
+    using ui::Window::Window;
+    std::vector<gfx::Rect> paints;
+    int offset = 0;  // rows scrolled away
+
+protected:
+    void onPaint(gfx::DC& dc) override {
+        const gfx::Rect box = dc.clipBox();
+        paints.push_back(box);
+        for (int y = box.top - (box.top % 16); y < box.bottom; y += 16) {
+            const int row = (y / 16) + offset;
+            const int level = row % 2 != 0 ? 200 : 100;
+            dc.fillRect(gfx::Rect{0, y, clientRect().right, y + 16}, gfx::rgb(level, level, level));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(PaintTest, WindowDCDrawsOutsidePaintingAndTheUpdateShowsIt) {
+    Striped w;
+    ASSERT_TRUE(w.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 64}));
+    w.show();
+    w.updateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.grab().pixel(5, 5), gfx::rgb(100, 100, 100));
+    {
+        gfx::DC dc = w.windowDC();
+        dc.invertRect(gfx::Rect{0, 0, 10, 10});
+        // The picture has it at once; the screen at the next update.
+        EXPECT_EQ(dc.readPixels(gfx::Rect{5, 5, 6, 6}).pixel(0, 0), gfx::rgb(155, 155, 155));
+    }
+    w.updateWindow();
+    gfx::Image shown = w.grab();
+    EXPECT_EQ(shown.pixel(5, 5), gfx::rgb(155, 155, 155));
+    EXPECT_EQ(shown.pixel(10, 10), gfx::rgb(100, 100, 100));
+    EXPECT_EQ(w.paints.size(), 1u);  // drawing is not painting
+    {
+        gfx::DC dc = w.windowDC();
+        dc.invertRect(gfx::Rect{0, 0, 10, 10});
+    }
+    w.updateWindow();
+    EXPECT_EQ(w.grab().pixel(5, 5), gfx::rgb(100, 100, 100));
+    // An invalidated part is painted again, and only that part.
+    w.invalidateRect(gfx::Rect{20, 20, 30, 30});
+    w.updateWindow();
+    ASSERT_EQ(w.paints.size(), 2u);
+    EXPECT_EQ(w.paints[1], (gfx::Rect{20, 20, 30, 30}));
+}
+
+TEST_F(PaintTest, ScrollingRepaintsOnlyTheUncoveredStrip) {
+    Striped w;
+    ASSERT_TRUE(w.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 64}));
+    w.show();
+    w.updateWindow();
+    w.paints.clear();
+    // Content moves up by one 16-pixel row: row 1 (level 200) is now at the top.
+    w.offset = 1;
+    w.scrollWindow(0, -16);
+    w.updateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.paints[0], (gfx::Rect{0, 48, 100, 64}));
+    const gfx::Image shown = w.grab();
+    EXPECT_EQ(shown.pixel(50, 0), gfx::rgb(200, 200, 200));
+    EXPECT_EQ(shown.pixel(50, 16), gfx::rgb(100, 100, 100));
+    EXPECT_EQ(shown.pixel(50, 47), gfx::rgb(200, 200, 200));
+    EXPECT_EQ(shown.pixel(50, 48), gfx::rgb(100, 100, 100));  // the new row, painted
+    // Sideways: the strip at the left edge.
+    w.paints.clear();
+    w.scrollWindow(7, 0);
+    w.updateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.paints[0], (gfx::Rect{0, 0, 7, 64}));
+}
+
+TEST_F(PaintTest, CaretIsDrawnOverThePictureAndBlinks) {
+    Striped w;
+    ASSERT_TRUE(w.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 64}));
+    w.show();
+    w.createCaret(2, 14);
+    w.setCaretPos(gfx::Point{20, 3});
+    EXPECT_FALSE(w.isCaretShown());  // made hidden
+    w.showCaret();
+    EXPECT_TRUE(w.isCaretShown());
+    EXPECT_EQ(w.caretPos(), (gfx::Point{20, 3}));
+    w.updateWindow();
+    gfx::Image shown = w.grab();
+    EXPECT_EQ(shown.pixel(20, 5), gfx::rgb(155, 155, 155));
+    EXPECT_EQ(shown.pixel(21, 16), gfx::rgb(55, 55, 55));
+    EXPECT_EQ(shown.pixel(22, 5), gfx::rgb(100, 100, 100));
+    {
+        // Never in the picture: drawing around it does not take it along.
+        gfx::DC dc = w.windowDC();
+        EXPECT_EQ(dc.readPixels(gfx::Rect{20, 5, 21, 6}).pixel(0, 0), gfx::rgb(100, 100, 100));
+    }
+    // The blink takes it away and brings it back.
+    const int half = QApplication::cursorFlashTime() / 2;
+    ASSERT_GT(half, 0);
+    ui::runEventsFor(half + half / 2);
+    EXPECT_FALSE(w.isCaretShown());
+    EXPECT_EQ(w.grab().pixel(20, 5), gfx::rgb(100, 100, 100));
+    ui::runEventsFor(half);
+    EXPECT_TRUE(w.isCaretShown());
+    // Hiding counts: two hides need two shows.
+    w.hideCaret();
+    w.hideCaret();
+    w.showCaret();
+    EXPECT_FALSE(w.isCaretShown());
+    w.showCaret();
+    EXPECT_TRUE(w.isCaretShown());
+    // One caret per program: another window's creation takes it.
+    Striped other;
+    ASSERT_TRUE(other.create(ui::WindowKind::TopLevel, gfx::Rect{200, 0, 300, 64}));
+    other.createCaret(1, 10);
+    EXPECT_FALSE(w.isCaretShown());
+    w.showCaret();
+    EXPECT_FALSE(w.isCaretShown());
+    EXPECT_EQ(w.grab().pixel(20, 5), gfx::rgb(100, 100, 100));
+}
+
+TEST_F(PaintTest, PopUpNeverTakesTheFocusAndLetsClicksThrough) {
+    class Owner : public ui::Window {
+    public:
+        using ui::Window::Window;
+        int clicks = 0;
+
+    protected:
+        void onMouseDown(ui::MouseButton, gfx::Point, unsigned) override { ++clicks; }
+    };
+    class Tip : public ui::Window {
+    public:
+        using ui::Window::Window;
+
+    protected:
+        void onPaint(gfx::DC& dc) override { dc.fillRect(clientRect(), gfx::rgb(255, 255, 224)); }
+    };
+    Owner owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, gfx::Rect{100, 100, 400, 300}));
+    owner.show();
+    owner.setFocus();
+    Tip tip(&owner);
+    ASSERT_TRUE(tip.create(ui::WindowKind::Popup, gfx::Rect{150, 150, 250, 180}));
+    tip.show();
+    ui::processEvents();
+    EXPECT_TRUE(tip.isVisible());
+    EXPECT_FALSE(tip.hasFocus());
+    EXPECT_TRUE(owner.hasFocus());
+    ui::InputDriver input;
+    input.click(owner, gfx::Point{60, 60});  // on the tip
+    EXPECT_EQ(owner.clicks, 1);
+    EXPECT_EQ(ui::windowFromPoint(gfx::Point{160, 160}), &owner);
+    // The border over its edge, the owner's painting inside.
+    const gfx::Image shown = tip.grab();
+    EXPECT_EQ(shown.pixel(0, 10), kBlack);
+    EXPECT_EQ(shown.pixel(50, 10), gfx::rgb(255, 255, 224));
+    EXPECT_NE(shown.pixel(1, 10), kWhite);
+}
