@@ -19,6 +19,10 @@
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/RichEditImpl.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
+#include "platform/ui/controls/ControlFactory.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TreeView.h"
 
 namespace plat::ui {
 
@@ -145,14 +149,32 @@ QWidget* makeRichEdit(Window& parent, QWidget* host, const ControlRow& row, cons
     return edit;
 }
 
+// Kinds that are windows of this layer: the control owns the window object.
+template <typename W>
+QWidget* makeWindowKind(Window& parent, QWidget*, const ControlRow& row, const gfx::Rect& rect) {
+    auto window = std::make_unique<W>(&parent);
+    if (!window->create(WindowKind::Child, rect)) return nullptr;
+    QWidget* w = widgetOfControl(adoptControl(std::move(window), row.id));
+    markControl(w, row.id, row.kind);
+    return w;
+}
+
 const std::map<ControlKind, BuiltinFactory>& builtinFactories() {
     static const std::map<ControlKind, BuiltinFactory> factories = {
-        {ControlKind::Static, makeStatic},       {ControlKind::Edit, makeEdit},
-        {ControlKind::Button, makeButton},       {ControlKind::CheckBox, makeButton},
-        {ControlKind::RadioButton, makeButton},  {ControlKind::GroupBox, makeGroupBox},
-        {ControlKind::ComboBox, makeComboBox},   {ControlKind::ListBox, makeListBox},
-        {ControlKind::UpDown, makeUpDown},       {ControlKind::ProgressBar, makeProgressBar},
-        {ControlKind::Animation, makeAnimation}, {ControlKind::RichEdit, makeRichEdit},
+        {ControlKind::Static, makeStatic},
+        {ControlKind::Edit, makeEdit},
+        {ControlKind::Button, makeButton},
+        {ControlKind::CheckBox, makeButton},
+        {ControlKind::RadioButton, makeButton},
+        {ControlKind::GroupBox, makeGroupBox},
+        {ControlKind::ComboBox, makeComboBox},
+        {ControlKind::ListBox, makeListBox},
+        {ControlKind::UpDown, makeUpDown},
+        {ControlKind::ProgressBar, makeProgressBar},
+        {ControlKind::Animation, makeAnimation},
+        {ControlKind::RichEdit, makeRichEdit},
+        {ControlKind::ListView, makeWindowKind<ListView>},
+        {ControlKind::TreeView, makeWindowKind<TreeView>},
     };
     return factories;
 }

@@ -1,0 +1,546 @@
+#include "platform/ui/controls/ListView.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <vector>
+
+#include "platform/gfx/DC.h"
+#include "platform/gfx/QtBridge.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WindowImpl.h"
+
+namespace plat::ui {
+
+namespace {
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kStateImageRole = Qt::UserRole + 2;
+constexpr int kExtraStateRole = Qt::UserRole + 3;
+
+}  // namespace
+
+// The rows: a tree widget without branches, telling the list about clicks and focus.
+class ListViewWidget : public QTreeWidget {
+public:
+    ListViewWidget(ListView& list, QWidget* parent) : QTreeWidget(parent), m_list(list) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    ListNotice noticeAt(int code, const QPoint& viewportPoint) const;
+    ListView& m_list;
+};
+
+// Draws each cell through the list's hooks around the standard drawing.
+class ListDelegate : public QStyledItemDelegate {
+public:
+    ListDelegate(ListView& list, QObject* parent) : QStyledItemDelegate(parent), m_list(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    ListView& m_list;
+};
+
+// The header: owner-drawn items and sort arrows.
+class ListHeader : public QHeaderView {
+public:
+    ListHeader(ListView& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_list(list) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    ListView& m_list;
+};
+
+struct ListView::Impl {
+    int id = 0;
+    QPointer<ListViewWidget> tree;
+    unsigned extendedStyle = 0;
+    std::vector<QIcon> icons;
+    std::vector<bool> ownerDraw;
+    std::vector<SortArrow> arrows;
+    ListNotice last;
+
+    // Where the rows' (or the header's) viewport stands in the list's client coordinates.
+    static QPoint originOf(const QWidget* viewport, const QWidget* host) {
+        return viewport->mapTo(host, QPoint(0, 0));
+    }
+};
+
+namespace {
+
+gfx::Rect toRect(const QRect& r) {
+    return gfx::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace
+
+ListView::ListView(Window* parent) : Window(parent), m_list(std::make_unique<Impl>()) {}
+
+ListView::~ListView() = default;
+
+ListView::Impl& ListView::listImpl() const {
+    // The rows are made on first use, so that a list made in place of a template control works
+    // without a createList().
+    Impl& l = *m_list;
+    QWidget* host = widgetOf(this);
+    if (l.tree == nullptr && host != nullptr) {
+        auto* tree = new ListViewWidget(const_cast<ListView&>(*this), host);
+        tree->setRootIsDecorated(false);
+        tree->setUniformRowHeights(true);
+        tree->setItemsExpandable(false);
+        tree->setAllColumnsShowFocus(true);
+        tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        tree->setSelectionBehavior((l.extendedStyle & kFullRowSelect) ? QAbstractItemView::SelectRows
+                                                                      : QAbstractItemView::SelectItems);
+        tree->setHeader(new ListHeader(const_cast<ListView&>(*this), tree));
+        tree->header()->setSectionsClickable(true);
+        tree->header()->setStretchLastSection(false);
+        tree->setItemDelegate(new ListDelegate(const_cast<ListView&>(*this), tree));
+        tree->setColumnCount(0);
+        tree->setGeometry(0, 0, host->width(), host->height());
+        applyFont(tree, fontOf(host));
+        QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree,
+                         [this](int column) { const_cast<ListView*>(this)->onHeaderClick(column); });
+        tree->show();
+        l.tree = tree;
+    }
+    return l;
+}
+
+bool ListView::createList(const gfx::Rect& rect, int id) {
+    if (!create(WindowKind::Child, rect)) return false;
+    m_list->id = id;
+    markControl(widgetOf(this), id, ControlKind::ListView);
+    listImpl();
+    return true;
+}
+
+namespace {
+QTreeWidget* treeOf(const ListView& list) {
+    return list.listImpl().tree;
+}
+QTreeWidgetItem* rowOf(const ListView& list, int row) {
+    QTreeWidget* tree = treeOf(list);
+    return tree != nullptr && row >= 0 && row < tree->topLevelItemCount() ? tree->topLevelItem(row) : nullptr;
+}
+}  // namespace
+
+int ListView::insertColumn(int column, const std::string& text, int width) {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr || column < 0) return -1;
+    const int count = tree->columnCount();
+    column = std::min(column, count);
+    tree->setColumnCount(count + 1);
+    // Texts of the columns at and after the new one move one column to the right.
+    QTreeWidgetItem* header = tree->headerItem();
+    for (int c = count; c > column; --c) header->setText(c, header->text(c - 1));
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = tree->topLevelItem(r);
+        for (int c = count; c > column; --c) {
+            item->setText(c, item->text(c - 1));
+            item->setData(c, kImageRole, item->data(c - 1, kImageRole));
+        }
+        item->setText(column, QString());
+        item->setData(column, kImageRole, QVariant());
+    }
+    header->setText(column, gfx::qt::toQString(text));
+    tree->setColumnWidth(column, width);
+    m_list->ownerDraw.insert(m_list->ownerDraw.begin() + column, false);
+    m_list->arrows.insert(m_list->arrows.begin() + column, SortArrow::None);
+    return column;
+}
+
+int ListView::columnCount() const {
+    QTreeWidget* tree = treeOf(*this);
+    return tree != nullptr ? tree->columnCount() : 0;
+}
+
+int ListView::columnWidth(int column) const {
+    QTreeWidget* tree = treeOf(*this);
+    return tree != nullptr && column >= 0 && column < tree->columnCount() ? tree->columnWidth(column) : 0;
+}
+
+void ListView::setColumnWidth(int column, int width) {
+    if (QTreeWidget* tree = treeOf(*this); tree != nullptr && column >= 0 && column < tree->columnCount())
+        tree->setColumnWidth(column, width);
+}
+
+void ListView::setColumnText(int column, const std::string& text) {
+    if (QTreeWidget* tree = treeOf(*this); tree != nullptr && column >= 0 && column < tree->columnCount())
+        tree->headerItem()->setText(column, gfx::qt::toQString(text));
+}
+
+std::string ListView::columnText(int column) const {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr || column < 0 || column >= tree->columnCount()) return {};
+    return gfx::qt::fromQString(tree->headerItem()->text(column));
+}
+
+int ListView::insertItem(int row, const std::string& text, int image) {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr || row < 0) return -1;
+    row = std::min(row, tree->topLevelItemCount());
+    auto* item = new QTreeWidgetItem();
+    item->setText(0, gfx::qt::toQString(text));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    tree->insertTopLevelItem(row, item);
+    setItemImage(row, 0, image);
+    return row;
+}
+
+bool ListView::deleteItem(int row) {
+    QTreeWidget* tree = treeOf(*this);
+    if (rowOf(*this, row) == nullptr) return false;
+    delete tree->takeTopLevelItem(row);
+    return true;
+}
+
+void ListView::deleteAllItems() {
+    if (QTreeWidget* tree = treeOf(*this)) tree->clear();
+}
+
+int ListView::itemCount() const {
+    QTreeWidget* tree = treeOf(*this);
+    return tree != nullptr ? tree->topLevelItemCount() : 0;
+}
+
+bool ListView::setItemText(int row, int column, const std::string& text) {
+    QTreeWidgetItem* item = rowOf(*this, row);
+    if (item == nullptr || column < 0 || column >= columnCount()) return false;
+    item->setText(column, gfx::qt::toQString(text));
+    return true;
+}
+
+std::string ListView::itemText(int row, int column) const {
+    const QTreeWidgetItem* item = rowOf(*this, row);
+    return item != nullptr ? gfx::qt::fromQString(item->text(column)) : std::string();
+}
+
+bool ListView::setItemData(int row, long long data) {
+    QTreeWidgetItem* item = rowOf(*this, row);
+    if (item == nullptr) return false;
+    item->setData(0, kDataRole, QVariant::fromValue(data));
+    return true;
+}
+
+long long ListView::itemData(int row) const {
+    const QTreeWidgetItem* item = rowOf(*this, row);
+    return item != nullptr ? item->data(0, kDataRole).toLongLong() : 0;
+}
+
+bool ListView::setItemImage(int row, int column, int image) {
+    QTreeWidgetItem* item = rowOf(*this, row);
+    if (item == nullptr || column < 0) return false;
+    item->setData(column, kImageRole, image);
+    const bool shown = column == 0 || (m_list->extendedStyle & kSubItemImages) != 0;
+    const bool known = image >= 0 && image < static_cast<int>(m_list->icons.size());
+    item->setIcon(column, shown && known ? m_list->icons[static_cast<std::size_t>(image)] : QIcon());
+    return true;
+}
+
+int ListView::itemImage(int row, int column) const {
+    const QTreeWidgetItem* item = rowOf(*this, row);
+    if (item == nullptr) return -1;
+    const QVariant image = item->data(column, kImageRole);
+    return image.isValid() ? image.toInt() : -1;
+}
+
+bool ListView::setItemState(int row, unsigned state, unsigned mask) {
+    QTreeWidgetItem* item = rowOf(*this, row);
+    if (item == nullptr) return false;
+    QTreeWidget* tree = treeOf(*this);
+    if (mask & itemstate::kSelected) item->setSelected((state & itemstate::kSelected) != 0);
+    if ((mask & itemstate::kFocused) && (state & itemstate::kFocused))
+        tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    if (mask & itemstate::kStateImageMask)
+        item->setData(0, kStateImageRole, static_cast<int>((state & itemstate::kStateImageMask) >> 12));
+    if (mask & itemstate::kDropHilited) {
+        const unsigned extra = item->data(0, kExtraStateRole).toUInt();
+        item->setData(0, kExtraStateRole,
+                      (extra & ~itemstate::kDropHilited) | (state & itemstate::kDropHilited));
+    }
+    tree->viewport()->update();
+    return true;
+}
+
+unsigned ListView::itemState(int row, unsigned mask) const {
+    const QTreeWidgetItem* item = rowOf(*this, row);
+    if (item == nullptr) return 0;
+    unsigned state = item->data(0, kExtraStateRole).toUInt();
+    if (item->isSelected()) state |= itemstate::kSelected;
+    if (treeOf(*this)->currentItem() == item) state |= itemstate::kFocused;
+    state |= itemstate::stateImage(item->data(0, kStateImageRole).toInt());
+    return state & mask;
+}
+
+void ListView::setImageList(const gfx::ImageList& images) {
+    m_list->icons.clear();
+    for (int i = 0; i < images.count(); ++i)
+        m_list->icons.emplace_back(QPixmap::fromImage(images.image(i).impl().image));
+    for (int r = 0; r < itemCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) setItemImage(r, c, itemImage(r, c));
+    }
+}
+
+void ListView::setExtendedStyle(unsigned style) {
+    m_list->extendedStyle = style;
+    if (QTreeWidget* tree = treeOf(*this)) {
+        tree->setSelectionBehavior((style & kFullRowSelect) ? QAbstractItemView::SelectRows
+                                                            : QAbstractItemView::SelectItems);
+    }
+    for (int r = 0; r < itemCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) setItemImage(r, c, itemImage(r, c));
+    }
+}
+
+unsigned ListView::extendedStyle() const {
+    return m_list->extendedStyle;
+}
+
+int ListView::topIndex() const {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr || tree->topLevelItemCount() == 0) return 0;
+    const QModelIndex top = tree->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+int ListView::countPerPage() const {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr) return 0;
+    int rowHeight = tree->topLevelItemCount() > 0 ? tree->visualItemRect(tree->topLevelItem(0)).height() : 0;
+    if (rowHeight <= 0) rowHeight = tree->fontMetrics().height() + 4;
+    return tree->viewport()->height() / rowHeight;
+}
+
+gfx::Rect ListView::itemRect(int row) const {
+    const int last = columnCount() - 1;
+    const gfx::Rect first = subItemRect(row, 0);
+    const gfx::Rect end = subItemRect(row, last);
+    if (first.isEmpty()) return {};
+    return gfx::Rect{std::min(first.left, end.left), first.top, std::max(first.right, end.right),
+                     first.bottom};
+}
+
+gfx::Rect ListView::subItemRect(int row, int column) const {
+    QTreeWidget* tree = treeOf(*this);
+    QTreeWidgetItem* item = rowOf(*this, row);
+    if (item == nullptr || column < 0 || column >= tree->columnCount()) return {};
+    QRect r = tree->visualRect(tree->indexFromItem(item, column));
+    r.translate(Impl::originOf(tree->viewport(), widgetOf(this)));
+    return toRect(r);
+}
+
+ListCell ListView::hitTest(gfx::Point point) const {
+    ListCell cell;
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr) return cell;
+    const QPoint viewport = QPoint(point.x, point.y) - Impl::originOf(tree->viewport(), widgetOf(this));
+    if (!tree->viewport()->rect().contains(viewport)) return cell;
+    const QModelIndex index = tree->indexAt(viewport);
+    if (!index.isValid()) return cell;
+    cell.row = index.row();
+    cell.column = index.column();
+    cell.rect = subItemRect(cell.row, cell.column);
+    cell.state = itemState(cell.row, ~0u);
+    cell.focused = tree->hasFocus();
+    return cell;
+}
+
+void ListView::redrawItems(int, int) {
+    if (QTreeWidget* tree = treeOf(*this)) tree->viewport()->update();
+}
+
+void ListView::setHeaderOwnerDraw(int column, bool ownerDraw) {
+    if (column < 0 || column >= static_cast<int>(m_list->ownerDraw.size())) return;
+    m_list->ownerDraw[static_cast<std::size_t>(column)] = ownerDraw;
+    redrawHeader();
+}
+
+void ListView::setSortArrow(int column, SortArrow arrow) {
+    if (column < 0 || column >= static_cast<int>(m_list->arrows.size())) return;
+    m_list->arrows[static_cast<std::size_t>(column)] = arrow;
+    redrawHeader();
+}
+
+SortArrow ListView::sortArrow(int column) const {
+    if (column < 0 || column >= static_cast<int>(m_list->arrows.size())) return SortArrow::None;
+    return m_list->arrows[static_cast<std::size_t>(column)];
+}
+
+gfx::Rect ListView::headerItemRect(int column) const {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr || column < 0 || column >= tree->columnCount()) return {};
+    QHeaderView* header = tree->header();
+    QRect r(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+    r.translate(Impl::originOf(header->viewport(), widgetOf(this)));
+    return toRect(r);
+}
+
+void ListView::redrawHeader() {
+    if (QTreeWidget* tree = treeOf(*this)) tree->header()->viewport()->update();
+}
+
+void ListView::notifyOwner(const ListNotice& notice) {
+    m_list->last = notice;
+    if (Window* owner = parent())
+        owner->routeCommand(m_list->id != 0 ? m_list->id : Control(controlFor(widgetOf(this))).id(),
+                            notice.code);
+}
+
+const ListNotice& ListView::lastNotice() const {
+    return m_list->last;
+}
+
+void ListView::focusList() {
+    if (QTreeWidget* tree = treeOf(*this)) tree->setFocus(Qt::OtherFocusReason);
+}
+
+bool ListView::listHasFocus() const {
+    QTreeWidget* tree = treeOf(*this);
+    return tree != nullptr && tree->hasFocus();
+}
+
+bool ListView::onDrawCell(gfx::DC&, const ListCell&) {
+    return false;
+}
+void ListView::onDrawCellAfter(gfx::DC&, const ListCell&) {}
+void ListView::onDrawHeaderItem(gfx::DC&, int, const gfx::Rect&) {}
+void ListView::onClick(const ListNotice& notice) {
+    notifyOwner(notice);
+}
+void ListView::onDoubleClick(const ListNotice& notice) {
+    notifyOwner(notice);
+}
+void ListView::onRightClick(const ListNotice& notice) {
+    notifyOwner(notice);
+}
+void ListView::onHeaderClick(int column) {
+    ListNotice notice;
+    notice.code = listnotify::kColumnClick;
+    notice.column = column;
+    notifyOwner(notice);
+}
+void ListView::onListFocus(bool) {}
+
+// The rows' widget ------------------------------------------------------------------------------
+
+ListNotice ListViewWidget::noticeAt(int code, const QPoint& viewportPoint) const {
+    ListNotice notice;
+    notice.code = code;
+    const QPoint client = viewportPoint + ListView::Impl::originOf(viewport(), widgetOf(&m_list));
+    notice.point = gfx::Point{client.x(), client.y()};
+    const QModelIndex index = indexAt(viewportPoint);
+    if (index.isValid()) {
+        notice.row = index.row();
+        notice.column = index.column();
+    }
+    return notice;
+}
+
+void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        callGuarded([&] { m_list.onClick(noticeAt(listnotify::kClick, p)); });
+    } else if (event->button() == Qt::RightButton) {
+        callGuarded([&] { m_list.onRightClick(noticeAt(listnotify::kRightClick, p)); });
+    }
+}
+
+void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint p = event->position().toPoint();
+    callGuarded([&] { m_list.onDoubleClick(noticeAt(listnotify::kDoubleClick, p)); });
+}
+
+void ListViewWidget::focusInEvent(QFocusEvent* event) {
+    QTreeWidget::focusInEvent(event);
+    callGuarded([this] { m_list.onListFocus(true); });
+}
+
+void ListViewWidget::focusOutEvent(QFocusEvent* event) {
+    QTreeWidget::focusOutEvent(event);
+    callGuarded([this] { m_list.onListFocus(false); });
+}
+
+// Drawing ---------------------------------------------------------------------------------------
+
+void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    auto* tree = static_cast<QTreeWidget*>(parent());
+    // The hooks draw in the list's client coordinates, as the system's custom drawing does.
+    const QPoint origin = ListView::Impl::originOf(tree->viewport(), widgetOf(&m_list));
+    ListCell cell;
+    cell.row = index.row();
+    cell.column = index.column();
+    cell.rect = toRect(option.rect.translated(origin));
+    cell.state = m_list.itemState(cell.row, ~0u);
+    cell.focused = tree->hasFocus();
+    bool skip = false;
+    {
+        painter->save();
+        painter->translate(-origin);
+        gfx::DC dc = gfx::qt::makeDC(*painter);
+        callGuarded([&] { skip = m_list.onDrawCell(dc, cell); });
+    }
+    painter->restore();
+    if (!skip) QStyledItemDelegate::paint(painter, option, index);
+    {
+        painter->save();
+        painter->translate(-origin);
+        gfx::DC dc = gfx::qt::makeDC(*painter);
+        callGuarded([&] { m_list.onDrawCellAfter(dc, cell); });
+    }
+    painter->restore();
+}
+
+void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    const ListView::Impl& l = *m_list.m_list;
+    const bool ownerDraw = logicalIndex < static_cast<int>(l.ownerDraw.size()) &&
+                           l.ownerDraw[static_cast<std::size_t>(logicalIndex)];
+    if (ownerDraw) {
+        const QPoint origin = ListView::Impl::originOf(viewport(), widgetOf(&m_list));
+        painter->save();
+        painter->translate(-origin);
+        {
+            gfx::DC dc = gfx::qt::makeDC(*painter);
+            callGuarded([&] { m_list.onDrawHeaderItem(dc, logicalIndex, toRect(rect.translated(origin))); });
+        }
+        painter->restore();
+        return;
+    }
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    const SortArrow arrow = logicalIndex < static_cast<int>(l.arrows.size())
+                                ? l.arrows[static_cast<std::size_t>(logicalIndex)]
+                                : SortArrow::None;
+    if (arrow == SortArrow::None) return;
+    // A small triangle at the right end of the item: up for ascending, down for descending.
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(96, 96, 96));
+    const int cx = rect.right() - 10;
+    const int cy = rect.center().y();
+    QPolygon triangle;
+    if (arrow == SortArrow::Up) {
+        triangle << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 2);
+    } else {
+        triangle << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 2);
+    }
+    painter->drawPolygon(triangle);
+    painter->restore();
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/gfx/DC.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlFactory.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TreeView.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+
+namespace {
+
+class ListTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        host.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Host");
+        host.show();
+    }
+    ui::Window host;
+};
+
+// Sends a real mouse press and release at a client point of a window, to the widget there.
+void click(ui::Window& window, gfx::Point point, Qt::MouseButton button = Qt::LeftButton,
+           bool twice = false) {
+    QWidget* top = ui::widgetOf(&window);
+    QWidget* target = top->childAt(point.x, point.y);
+    if (target == nullptr) target = top;
+    const QPoint local = target->mapFrom(top, QPoint(point.x, point.y));
+    const QPoint global = top->mapToGlobal(QPoint(point.x, point.y));
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, button);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick, button);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
+
+// A list that sorts its rows by a clicked column (swapping rows' texts, as the check-box lists
+// do) and draws a tick cell in column 0.
+class TickList : public ui::ListView {
+public:
+    using ui::ListView::ListView;
+    std::vector<bool> ticked;
+    int sortColumn = -1;
+
+protected:
+    bool onDrawCell(gfx::DC& dc, const ui::ListCell& cell) override {
+        if (cell.column != 0) return false;
+        dc.fillRect(cell.rect, gfx::sysColor(gfx::kColorWindow));
+        const int cx = (cell.rect.left + cell.rect.right) / 2;
+        const int cy = (cell.rect.top + cell.rect.bottom) / 2;
+        const gfx::Rect box{cx - 7, cy - 7, cx + 7, cy + 7};
+        dc.frameRect(box, gfx::rgb(0, 0, 0));
+        if (ticked[static_cast<std::size_t>(cell.row)])
+            dc.fillRect(gfx::Rect{cx - 4, cy - 4, cx + 4, cy + 4}, gfx::rgb(0, 160, 0));
+        return true;
+    }
+    void onHeaderClick(int column) override {
+        sortColumn = column;
+        // A plain exchange sort by the column's text, rows swapped whole.
+        for (int i = 0; i < itemCount(); ++i) {
+            for (int j = i + 1; j < itemCount(); ++j) {
+                if (itemText(j, column) < itemText(i, column)) swapRows(i, j);
+            }
+        }
+        setSortArrow(column, ui::SortArrow::Up);
+        ui::ListView::onHeaderClick(column);
+    }
+    void onClick(const ui::ListNotice& notice) override {
+        if (notice.row >= 0 && notice.column == 0) {
+            ticked[static_cast<std::size_t>(notice.row)] = !ticked[static_cast<std::size_t>(notice.row)];
+            redrawItems(notice.row, notice.row);
+        }
+        ui::ListView::onClick(notice);
+    }
+
+private:
+    void swapRows(int a, int b) {
+        for (int c = 0; c < columnCount(); ++c) {
+            const std::string t = itemText(a, c);
+            setItemText(a, c, itemText(b, c));
+            setItemText(b, c, t);
+        }
+        const long long d = itemData(a);
+        setItemData(a, itemData(b));
+        setItemData(b, d);
+        std::vector<bool>::swap(ticked[static_cast<std::size_t>(a)], ticked[static_cast<std::size_t>(b)]);
+    }
+};
+
+}  // namespace
+
+TEST_F(ListTreeTest, ListSortsTenRowsByAClickedColumnAndTellsItsOwner) {
+    TickList list(&host);
+    ASSERT_TRUE(list.createList(gfx::Rect{0, 0, 400, 300}, 1500));
+    list.setExtendedStyle(ui::ListView::kFullRowSelect);
+    list.insertColumn(0, "", 24);
+    list.insertColumn(1, "Name", 150);
+    list.insertColumn(2, "Date", 150);
+    const std::vector<std::string> names = {"kilo",    "echo",  "alpha", "juliet", "golf",
+                                            "charlie", "india", "bravo", "hotel",  "delta"};
+    for (int i = 0; i < 10; ++i) {
+        list.insertItem(i, "");
+        list.setItemText(i, 1, names[static_cast<std::size_t>(i)]);
+        list.setItemText(i, 2, "2024-01-" + std::to_string(10 + i));
+        list.setItemData(i, i);
+        list.ticked.push_back(i == 4);
+    }
+    std::vector<ui::ListNotice> notices;
+    host.onNotify(1500, ui::listnotify::kColumnClick, [&] { notices.push_back(list.lastNotice()); });
+    host.onNotify(1500, ui::listnotify::kClick, [&] { notices.push_back(list.lastNotice()); });
+
+    const gfx::Rect header = list.headerItemRect(1);
+    click(host, gfx::Point{(header.left + header.right) / 2, (header.top + header.bottom) / 2});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, ui::listnotify::kColumnClick);
+    EXPECT_EQ(notices[0].column, 1);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(list.itemText(i, 1), sorted[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(list.itemText(9, 2), "2024-01-10");  // "kilo" took its date along
+    EXPECT_EQ(list.itemData(9), 0);
+    EXPECT_EQ(list.sortArrow(1), ui::SortArrow::Up);
+    EXPECT_EQ(list.sortArrow(2), ui::SortArrow::None);
+
+    // "golf" (ticked) is now row 5; a click on row 2's check cell ticks it, and the owner hears
+    // row and column.
+    const gfx::Rect cell = list.subItemRect(2, 0);
+    click(host, gfx::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].code, ui::listnotify::kClick);
+    EXPECT_EQ(notices[1].row, 2);
+    EXPECT_EQ(notices[1].column, 0);
+    EXPECT_TRUE(list.ticked[2]);
+    EXPECT_EQ(list.hitTest(gfx::Point{(cell.left + cell.right) / 2, cell.top + 1}).row, 2);
+
+    const gfx::Image shot = host.grab();
+    for (int row : {2, 5, 9}) {
+        const gfx::Rect r = list.subItemRect(row, 0);
+        const gfx::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        const bool tick = row != 9;
+        EXPECT_EQ(shot.pixel(centre.x, centre.y) == gfx::rgb(0, 160, 0), tick) << row;
+        EXPECT_EQ(shot.pixel(centre.x - 7, centre.y), gfx::rgb(0, 0, 0)) << row;  // the box's frame
+    }
+}
+
+namespace {
+
+// A tree whose folders fill their children on the first expansion, as the navigation trees do.
+class LazyTree : public ui::TreeView {
+public:
+    using ui::TreeView::TreeView;
+    int fills = 0;
+    bool refuse = false;
+    std::vector<ui::SelectCause> causes;
+    ui::TreeItem rightClicked = nullptr;
+    gfx::Point rightPoint;
+    bool styled = false;
+
+protected:
+    bool onItemExpanding(ui::TreeItem item, bool expandedOnce) override {
+        if (refuse) return false;
+        if (!expandedOnce) {
+            deleteItem(childItem(item));  // the placeholder
+            for (const char* name : {"one", "two", "three"}) insertItem(name, item);
+            ++fills;
+        }
+        return true;
+    }
+    void onSelChanged(ui::TreeItem, ui::TreeItem, ui::SelectCause cause) override { causes.push_back(cause); }
+    void onRightClick(ui::TreeItem item, gfx::Point screen) override {
+        rightClicked = item;
+        rightPoint = screen;
+    }
+    int onItemPrePaint(gfx::DC&, ui::TreeItemDraw& draw) override {
+        if (!styled) return ui::customdraw::kDoDefault;
+        draw.textColor = draw.textBackground;  // the tree's own text disappears
+        return ui::customdraw::kNotifyPostPaint;
+    }
+    void onItemPostPaint(gfx::DC& dc, const ui::TreeItemDraw& draw) override {
+        gfx::Rect r = itemRect(draw.item, true);
+        dc.setTextColor(gfx::rgb(255, 0, 0));
+        dc.setBkMode(gfx::BkMode::Transparent);
+        dc.drawText(itemText(draw.item), r, gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kNoPrefix);
+    }
+};
+
+// Pixels of text in a rectangle: red ones, or dark ones (smoothed text has few pure pixels).
+int countRed(const gfx::Image& image, const gfx::Rect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const gfx::Color c = image.pixel(x, y);
+            n += gfx::redOf(c) > 200 && gfx::greenOf(c) < 90 && gfx::blueOf(c) < 90 ? 1 : 0;
+        }
+    }
+    return n;
+}
+int countDark(const gfx::Image& image, const gfx::Rect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            const gfx::Color c = image.pixel(x, y);
+            n += gfx::redOf(c) < 110 && gfx::greenOf(c) < 110 && gfx::blueOf(c) < 110 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ListTreeTest, TreeFillsChildrenOnTheFirstExpansionOnly) {
+    LazyTree tree(&host);
+    ASSERT_TRUE(tree.createTree(gfx::Rect{0, 0, 400, 300}, 1600));
+    ui::TreeItem folders[2];
+    for (int i = 0; i < 2; ++i) {
+        folders[i] = tree.insertItem(i == 0 ? "Exhibits" : "Notes");
+        tree.insertItem("", folders[i]);  // placeholder
+    }
+    EXPECT_EQ(tree.count(), 4);
+    EXPECT_TRUE(tree.expand(folders[0], ui::TreeView::Expand::Expand));
+    EXPECT_EQ(tree.fills, 1);
+    EXPECT_EQ(tree.itemText(tree.childItem(folders[0])), "one");
+    EXPECT_TRUE(tree.itemState(folders[0], ui::itemstate::kExpandedOnce));
+    tree.expand(folders[0], ui::TreeView::Expand::Collapse);
+    tree.expand(folders[0], ui::TreeView::Expand::Expand);
+    EXPECT_EQ(tree.fills, 1);
+    EXPECT_EQ(tree.count(), 6);
+
+    // A refused expansion leaves the item closed; a double click on a label expands it as the
+    // user does, through the same hook.
+    tree.refuse = true;
+    EXPECT_FALSE(tree.expand(folders[1], ui::TreeView::Expand::Expand));
+    EXPECT_FALSE(tree.itemState(folders[1], ui::itemstate::kExpanded));
+    tree.refuse = false;
+    const gfx::Rect label = tree.itemRect(folders[1], true);
+    click(host, gfx::Point{label.left + 3, (label.top + label.bottom) / 2}, Qt::LeftButton, true);
+    EXPECT_TRUE(tree.itemState(folders[1], ui::itemstate::kExpanded));
+    EXPECT_EQ(tree.fills, 2);
+
+    // Selection causes: the click above was the mouse's; code gives no cause.
+    ASSERT_FALSE(tree.causes.empty());
+    EXPECT_EQ(tree.causes.back(), ui::SelectCause::Mouse);
+    tree.selectItem(folders[0]);
+    EXPECT_EQ(tree.causes.back(), ui::SelectCause::Unknown);
+
+    // A right click reports its item and screen point and leaves the selection alone.
+    const gfx::Rect second = tree.itemRect(tree.childItem(folders[0]), true);
+    const gfx::Point at{second.left + 2, (second.top + second.bottom) / 2};
+    click(host, at, Qt::RightButton);
+    EXPECT_EQ(tree.rightClicked, tree.childItem(folders[0]));
+    EXPECT_EQ(tree.rightPoint, host.clientToScreen(at));
+    EXPECT_EQ(tree.selectedItem(), folders[0]);
+
+    const ui::TreeHit onLabel = tree.hitTest(at);
+    EXPECT_EQ(onLabel.flags, ui::treehit::kOnItemLabel);
+    EXPECT_EQ(tree.hitTest(gfx::Point{second.right + 20, at.y}).flags, ui::treehit::kOnItemRight);
+    EXPECT_EQ(tree.hitTest(gfx::Point{2, at.y}).flags, ui::treehit::kOnItemIndent);
+    EXPECT_EQ(tree.hitTest(gfx::Point{5, 290}).flags, ui::treehit::kNowhere);
+}
+
+TEST_F(ListTreeTest, TreeItemsDrawnByTheirOwnerShowOnlyTheOwnersText) {
+    LazyTree tree(&host);
+    tree.createTree(gfx::Rect{0, 0, 400, 300}, 1600);
+    ui::TreeItem item = tree.insertItem("Deposition of Smith");
+    tree.insertItem("Second");
+    const gfx::Rect text = tree.itemRect(item, true);
+    gfx::Image plain = host.grab();
+    EXPECT_EQ(countRed(plain, text), 0);
+    EXPECT_GT(countDark(plain, text), 10);
+
+    tree.styled = true;
+    tree.setRedraw(true);
+    const gfx::Image styled = host.grab();
+    EXPECT_GT(countRed(styled, text), 10);
+    EXPECT_EQ(countDark(styled, text), 0);
+    // Redraw off: a change of style shows nothing until redraw comes back on.
+    tree.setRedraw(false);
+    tree.styled = false;
+    EXPECT_EQ(countDark(host.grab(), text), 0);
+    tree.setRedraw(true);
+    EXPECT_GT(countDark(host.grab(), text), 10);
+}
+
+TEST_F(ListTreeTest, TemplateRowsMakeListsAndTreesOfTheirParent) {
+    ui::ControlRow row;
+    row.id = 1700;
+    row.kind = ui::ControlKind::ListView;
+    const ui::Control list = ui::createControl(host, row, gfx::Rect{0, 0, 200, 100});
+    row.id = 1701;
+    row.kind = ui::ControlKind::TreeView;
+    const ui::Control tree = ui::createControl(host, row, gfx::Rect{200, 0, 400, 100});
+    EXPECT_EQ(host.control(1700).kind(), ui::ControlKind::ListView);
+    auto* listView = dynamic_cast<ui::ListView*>(ui::windowOfControl(list));
+    auto* treeView = dynamic_cast<ui::TreeView*>(ui::windowOfControl(tree));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_NE(treeView, nullptr);
+    listView->insertColumn(0, "Name", 100);
+    EXPECT_EQ(listView->insertItem(0, "first"), 0);
+    EXPECT_EQ(listView->itemText(0, 0), "first");
+    EXPECT_NE(treeView->insertItem("root"), nullptr);
+    EXPECT_EQ(treeView->count(), 1);
+}
