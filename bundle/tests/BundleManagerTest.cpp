@@ -38,6 +38,10 @@ protected:
     }
     void TearDown() override {
         CBundleManager::DestroyInstance();
+        // The standard folders are found once per process, so the user's index can outlive
+        // this test's home folder when the tests run in one process: no test leaves one behind.
+        std::error_code ignored;
+        fs::remove(GetMyDocumentsFolder() + "Zevudezir/Projects/BundleIndex.xml", ignored);
         BundleTest::TearDown();
     }
 
