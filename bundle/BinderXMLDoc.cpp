@@ -2,10 +2,6 @@
 
 #include <cstdio>
 
-#include "bundle/DtdFolder.h"
-#include "bundle/FileText.h"
-#include "foundation/files/TempFolder.h"
-
 namespace {
 
 struct DoctypeRule {
@@ -51,40 +47,10 @@ std::string rewrittenDoctype(const std::string& line) {
 
 }  // namespace
 
-CBinderXMLDoc::CBinderXMLDoc() : XMLDoc(3, false) {}
+CBinderXMLDoc::CBinderXMLDoc() : DoctypeRepairXMLDoc(3, kKinds) {}
 
 CBinderXMLDoc::~CBinderXMLDoc() = default;
 
-bool CBinderXMLDoc::Load(const std::string& path, bool bPreserveWhiteSpace) {
-    m_bRepairTried = false;
-    SetDtdSearchFolder(GetDtdFolder());
-    // A repair loads from a copy that is deleted afterwards; saves go to the original file. The
-    // path is copied first: callers may pass m_strFilePath itself, which the repair changes.
-    const std::string original = path;
-    const bool loaded = XMLDoc::Load(original, bPreserveWhiteSpace);
-    m_strFilePath = original;
-    return loaded && AcceptLoadedDoctype(GetDoctype(), kKinds, m_nKind);
-}
-
-bool CBinderXMLDoc::HandleReportError(int nLine, int nLinePos, long nErrorCode,
-                                      const std::string& strLocation, const std::string& strReason) {
-    // Only the first parse is repaired: the reload of the copy must not rewrite the copy itself.
-    if (!m_bRepairTried && IsMissingDtdReason(strReason)) {
-        m_bRepairTried = true;
-        m_bDtdRetry = FixDoctype();
-    }
-    return XMLDoc::HandleReportError(nLine, nLinePos, nErrorCode, strLocation, strReason);
-}
-
-std::string CBinderXMLDoc::GetDtdFolder() {
-    return FindDtdFolder();
-}
-
 bool CBinderXMLDoc::FixDoctype() {
-    if (m_strFilePath.empty()) return false;
-    if (!m_repairFolder) m_repairFolder = std::make_unique<CTempFolder>();
-    const std::string target = JoinPath(m_repairFolder->GetPath(), FileNameOfPath(m_strFilePath));
-    if (!RewriteDoctypeLine(m_strFilePath, target, rewrittenDoctype)) return false;
-    m_strFilePath = target;
-    return true;
+    return WriteRepairedCopy(rewrittenDoctype);
 }

@@ -1,7 +1,8 @@
 #include "bundle/BundleElements.h"
 
 #include "bundle/BundleXmlHelpers.h"
-#include "bundle/FileText.h"
+#include "foundation/files/FileText.h"
+#include "platform/text/CharClass.h"
 
 CBundleElement::CBundleElement(const XmlDocumentPtr& document, const XmlNodePtr& element)
     : m_document(document),
@@ -61,14 +62,14 @@ int CBundleExhibit::GetLocatorCount() const {
 
 std::string GetLocatorFullPath(const CBundleLocator& locator, const XMLDoc* bundleDocument) {
     const std::string path = locator.GetPath();
-    if (bundleDocument && EqualsNoCase(locator.GetPathType(), "Relative"))
+    if (bundleDocument && plat::text::equalNoCase(locator.GetPathType(), "Relative"))
         return FolderOfPath(bundleDocument->GetFilePath()) + path;
     return path;
 }
 
 std::string ResolveRelativeBundlePath(std::string& path, const std::string& type,
                                       const XMLDoc* bundleDocument) {
-    if (bundleDocument && EqualsNoCase(type, "Relative"))
+    if (bundleDocument && plat::text::equalNoCase(type, "Relative"))
         path =
             FolderOfPath(bundleDocument->GetFilePath()) + (path.size() > 2 ? path.substr(2) : std::string());
     return path;

@@ -1,7 +1,5 @@
 #include "bundle/BundleManager.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -9,7 +7,6 @@
 #include "bundle/BundleXmlHelpers.h"
 #include "bundle/CoverPageSettings.h"
 #include "bundle/DtdFolder.h"
-#include "bundle/FileText.h"
 #include "bundle/PubBundle.h"
 #include "bundle/PubBundleDocumentEvent.h"
 #include "bundle/PubBundleEvent.h"
@@ -20,6 +17,7 @@
 #include "bundle/WriterPTZ.h"
 #include "devkit/VXLogger.h"
 #include "foundation/events/EventDispatcher.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/StdFolderCopy.h"
 #include "foundation/files/StdFolders.h"
 #include "foundation/files/XDirectory.h"
@@ -27,6 +25,7 @@
 #include "foundation/files/XFileSys.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/sys/Guid.h"
+#include "platform/text/CharClass.h"
 #include "printstyles/ThemeManager.h"
 
 namespace {
@@ -41,11 +40,10 @@ constexpr const char* kIndexDtd = "bundleindex2003_07_25.dtd";
 constexpr const char* kProjectsFolder = "Zevudezir/Projects/";
 constexpr const char* kDemoPackage = "DEMO.ptz";
 
-CBundleManager* g_instance = nullptr;
-
-std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-    return folder;
+// The process-wide manager; null before the first GetInstance and after DestroyInstance.
+std::unique_ptr<CBundleManager>& instance() {
+    static std::unique_ptr<CBundleManager> manager;
+    return manager;
 }
 
 bool isPackage(const std::string& path) {
@@ -93,18 +91,19 @@ CBundleManager* GetBundleManager() {
 }
 
 CBundleManager* CBundleManager::GetInstance() {
-    if (g_instance == nullptr) {
-        g_instance = new CBundleManager();
-        if (!g_instance->Initialize()) DestroyInstance();
+    std::unique_ptr<CBundleManager>& manager = instance();
+    if (!manager) {
+        manager.reset(new CBundleManager());  // the constructor is private: make_unique cannot call it
+        if (!manager->Initialize()) DestroyInstance();
     }
-    return g_instance;
+    return manager.get();
 }
 
 void CBundleManager::DestroyInstance() {
-    if (g_instance == nullptr) return;
-    g_instance->DeInitialize();
-    delete g_instance;
-    g_instance = nullptr;
+    std::unique_ptr<CBundleManager>& manager = instance();
+    if (!manager) return;
+    manager->DeInitialize();
+    manager.reset();
 }
 
 CBundleManager::CBundleManager() = default;
@@ -137,7 +136,7 @@ bool CBundleManager::DeInitialize() {
 }
 
 void CBundleManager::SetApplicationDataFolder(const std::string& folder) {
-    m_strAppDataFolder = withSlash(folder);
+    m_strAppDataFolder = WithTrailingSeparator(folder);
     CPubBundleXMLDoc::SetApplicationDataFolder(m_strAppDataFolder);
 }
 
@@ -198,7 +197,7 @@ bool CBundleManager::LoadBundle(const std::string& path) {
 
     if (!isPackage(path)) {
         std::string copy;
-        if (!EqualsNoCase(FileNameOfPath(path), kBundleXml)) {
+        if (!plat::text::equalNoCase(FileNameOfPath(path), kBundleXml)) {
             VXLogPPErrorF("Not a bundle: %s", path.c_str());
             return false;
         }
@@ -246,9 +245,9 @@ void CBundleManager::LeaveEmptyBundle() {
 }
 
 bool CBundleManager::CopyBundleFolderToTemp(const std::string& source, std::string& newPath) {
-    const std::string folder = withSlash(GetTempFolderPath()) + guidWordsName() + "/";
+    const std::string folder = WithTrailingSeparator(GetTempFolderPath()) + guidWordsName() + "/";
     if (plat::fs::makeDirectory(folder) != 0) return false;
-    std::string sourceRoot = withSlash(ForwardSlashes(FolderOfPath(source)));
+    std::string sourceRoot = WithTrailingSeparator(ForwardSlashes(FolderOfPath(source)));
     std::string relative;
     std::string targetRoot = folder;
     CStdFolderCopy copier(false, false, false);
@@ -265,7 +264,7 @@ bool CBundleManager::CopyBundleFolderToTemp(const std::string& source, std::stri
 bool CBundleManager::CreateWorkingFolder() {
     CPubBundle* bundle = GetCurrentBundle();
     if (!bundle->GetFilePath().empty()) return false;
-    const std::string folder = withSlash(GetTempFolderPath()) + NewGuidString() + "/";
+    const std::string folder = WithTrailingSeparator(GetTempFolderPath()) + NewGuidString() + "/";
     if (plat::fs::exists(folder)) removeFolder(folder);
     if (plat::fs::makeDirectory(folder) != 0) return false;
     plat::fs::copyFile(m_strAppDataFolder + kBlankLogo, folder + kBlankLogo, true);
@@ -372,7 +371,7 @@ std::string CBundleManager::GetExhibitsFolder() {
 std::string CBundleManager::ResolveLocator(const std::string& path, const std::string& type) {
     CPubBundle* bundle = GetCurrentBundle();
     std::string resolved = path;
-    if (EqualsNoCase(type, "RELATIVE")) {
+    if (plat::text::equalNoCase(type, "RELATIVE")) {
         std::string rest = path;
         if (rest.rfind(".\\", 0) == 0 || rest.rfind("./", 0) == 0) rest.erase(0, 2);
         // Inside the bundle folder the host's separators are used.
@@ -407,7 +406,7 @@ std::string CBundleManager::GetTranscriptVideoFile(const CContentId& id) {
     std::string video;
     if (ReplaceTranscriptSegment(path, id.m_strId, "Video", video)) return video;
     // A transcript kept elsewhere has its video file beside it.
-    video = FolderOfPath(path) + LowerAscii(FileNameOfPath(path));
+    video = FolderOfPath(path) + plat::text::toLower(FileNameOfPath(path));
     if (EndsWithNoCase(video, ".ptx")) video.replace(video.size() - 4, 4, ".xml");
     return video;
 }
@@ -520,7 +519,7 @@ std::string CBundleManager::GetAppBundleIndexPath() {
     const std::string path = folder + kIndexFile;
     if (plat::fs::exists(path)) return path;
 
-    std::string earlier = withSlash(GetLocalAppDataFolder()) +
+    std::string earlier = WithTrailingSeparator(GetLocalAppDataFolder()) +
                           "VirtualStore/ProgramData/Orvik Zevudezir/Orvik Zevudezir/" + kIndexFile;
     if (!plat::fs::exists(earlier)) earlier = m_strAppDataFolder + kIndexFile;
     if (plat::fs::copyFile(earlier, path, false) != 0)

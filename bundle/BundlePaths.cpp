@@ -1,24 +1,9 @@
 #include "bundle/BundlePaths.h"
 
 #include <algorithm>
-#include <cctype>
 
-std::string ForwardSlashes(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           LowerAscii(text.substr(text.size() - suffix.size())) == LowerAscii(suffix);
-}
+#include "foundation/files/FileText.h"
+#include "platform/text/CharClass.h"
 
 bool IsPathBelowFolder(const std::string& path, const std::string& folder) {
     if (folder.empty()) return false;
@@ -38,10 +23,10 @@ bool IsPathBelowFolder(const std::string& path, const std::string& folder) {
 bool ReplaceTranscriptSegment(const std::string& path, const std::string& guid, const std::string& folderName,
                               std::string& out) {
     const std::string normal = ForwardSlashes(path);
-    const std::string segment = LowerAscii("/Transcripts/" + guid);
-    const std::size_t found = LowerAscii(normal).find(segment);
+    const std::string segment = plat::text::toLower("/Transcripts/" + guid);
+    const std::size_t found = plat::text::toLower(normal).find(segment);
     if (guid.empty() || found == std::string::npos) return false;
-    std::string name = LowerAscii(normal.substr(found + std::string("/Transcripts/").size()));
+    std::string name = plat::text::toLower(normal.substr(found + std::string("/Transcripts/").size()));
     if (EndsWithNoCase(name, ".ptx")) name.replace(name.size() - 4, 4, ".xml");
     out = normal.substr(0, found) + "/" + folderName + "/" + name;
     return true;

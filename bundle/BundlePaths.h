@@ -12,10 +12,3 @@ bool IsPathBelowFolder(const std::string& path, const std::string& folder);
 // False when the path holds no "Transcripts" part followed by the GUID (letter case ignored).
 bool ReplaceTranscriptSegment(const std::string& path, const std::string& guid, const std::string& folderName,
                               std::string& out);
-
-// '\' made '/'.
-std::string ForwardSlashes(std::string path);
-// Lower-cases ASCII letters.
-std::string LowerAscii(std::string text);
-// Whether the text ends with the suffix, letter case ignored.
-bool EndsWithNoCase(const std::string& text, const std::string& suffix);

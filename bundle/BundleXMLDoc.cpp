@@ -1,15 +1,12 @@
 #include "bundle/BundleXMLDoc.h"
 
-#include <strings.h>
-
 #include <cctype>
 
-#include "bundle/DtdFolder.h"
-#include "bundle/FileText.h"
 #include "devkit/VXLogger.h"
-#include "foundation/text/GuidText.h"
-#include "foundation/files/TempFolder.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/XFileSys.h"
+#include "foundation/text/GuidText.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -62,9 +59,7 @@ std::string trimmed(const std::string& text) {
 std::string NewGuidString() {
     char text[37];
     GuidToString(plat::sys::newGuid(), text);
-    std::string guid(text);
-    for (char& c : guid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return guid;
+    return plat::text::toLower(text);
 }
 
 bool IsGuidText(const std::string& text) {
@@ -76,59 +71,26 @@ bool IsGuidText(const std::string& text) {
     return true;
 }
 
-CBundleXMLDoc::CBundleXMLDoc() : XMLDoc(1, false) {}
+CBundleXMLDoc::CBundleXMLDoc() : DoctypeRepairXMLDoc(1, kKinds) {}
 
 CBundleXMLDoc::~CBundleXMLDoc() = default;
 
-const std::string& CBundleXMLDoc::GetTempFolder() {
-    if (!m_tempFolder) m_tempFolder = std::make_unique<CTempFolder>();
-    return m_tempFolder->GetPath();
-}
-
-bool CBundleXMLDoc::Load(const std::string& path, bool bPreserveWhiteSpace) {
-    m_bRepairTried = false;
-    SetDtdSearchFolder(GetDtdFolder());
-    // A repair loads from a copy that is deleted afterwards; saves go to the original file. The
-    // path is copied first: callers may pass m_strFilePath itself, which the repair changes.
-    const std::string original = path;
-    const bool loaded = XMLDoc::Load(original, bPreserveWhiteSpace);
-    m_strFilePath = original;
-    return loaded && AcceptLoadedDoctype(GetDoctype(), kKinds, m_nKind);
-}
-
-bool CBundleXMLDoc::HandleReportError(int nLine, int nLinePos, long nErrorCode,
-                                      const std::string& strLocation, const std::string& strReason) {
-    // Only the first parse is repaired: the reload of the copy must not rewrite the copy itself.
-    if (!m_bRepairTried && IsMissingDtdReason(strReason)) {
-        m_bRepairTried = true;
-        m_bDtdRetry = FixDoctype();
-    }
-    return XMLDoc::HandleReportError(nLine, nLinePos, nErrorCode, strLocation, strReason);
-}
-
-std::string CBundleXMLDoc::GetDtdFolder() {
-    return FindDtdFolder();
-}
-
 bool CBundleXMLDoc::FixDoctype() {
-    if (m_strFilePath.empty()) return false;
     const std::string source = m_strFilePath;
-    const std::string target = JoinPath(GetTempFolder(), FileNameOfPath(source));
     const auto inlineDoctype = [this](const std::string& line) {
         for (const char* root : kRepairRoots) {
             if (line.find(root) != std::string::npos) return GetInlineDoctype(trimmed(root));
         }
         return std::string();  // a root we do not know: the copy has no DOCTYPE
     };
-    if (!RewriteDoctypeLine(source, target, inlineDoctype)) return false;
-    VXLogPPDebugF("XML file copied from %s to %s", source.c_str(), target.c_str());
-    m_strFilePath = target;
+    if (!WriteRepairedCopy(inlineDoctype)) return false;
+    VXLogPPDebugF("XML file copied from %s to %s", source.c_str(), m_strFilePath.c_str());
     return true;
 }
 
 std::string CBundleXMLDoc::GetDtdFileName(const std::string& root) {
     for (const RootDtd& entry : kRootDtds) {
-        if (strcasecmp(root.c_str(), entry.root) == 0) return entry.dtd;
+        if (plat::text::equalNoCase(root, entry.root)) return entry.dtd;
     }
     return std::string();
 }

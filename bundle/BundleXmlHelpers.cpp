@@ -1,7 +1,5 @@
 #include "bundle/BundleXmlHelpers.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "bundle/PubBundleXMLDoc.h"
@@ -36,10 +34,6 @@ std::string IntText(long value) {
 
 long TextToLong(const std::string& text) {
     return std::atol(text.c_str());
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
 }
 
 OleDateTime ReadDateTime(const XmlNodePtr& dateTime) {

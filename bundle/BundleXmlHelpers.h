@@ -21,7 +21,6 @@ void PutChildText(const XmlNodePtr& node, const char* name, const std::string& t
 // Decimal text as written with "%d", and its reading as atol does (empty or bad text: 0).
 std::string IntText(long value);
 long TextToLong(const std::string& text);
-bool EqualsNoCase(const std::string& a, const char* b);
 
 // The six attributes of a DateTime element: a date valid when they form one.
 OleDateTime ReadDateTime(const XmlNodePtr& dateTime);

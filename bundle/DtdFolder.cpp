@@ -1,5 +1,6 @@
 #include "bundle/DtdFolder.h"
 
+#include "foundation/files/FileText.h"
 #include "foundation/files/XFileSys.h"
 
 #ifndef TESSALY_DTD_INSTALL_DIR
@@ -16,11 +17,6 @@ std::string& dtdFolderOverride() {
     return folder;
 }
 
-std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
 std::string programFolder() {
     const std::string module = GetModuleFilePath();
     const auto slash = module.find_last_of('/');
@@ -34,16 +30,16 @@ void SetDtdFolder(const std::string& folder) {
 }
 
 std::string FindDtdFolder() {
-    if (!dtdFolderOverride().empty()) return withSlash(dtdFolderOverride());
+    if (!dtdFolderOverride().empty()) return WithTrailingSeparator(dtdFolderOverride());
     const std::string installed = TESSALY_DTD_INSTALL_DIR;
-    if (!installed.empty() && IsFolder(installed.c_str())) return withSlash(installed);
+    if (!installed.empty() && IsFolder(installed.c_str())) return WithTrailingSeparator(installed);
     const std::string program = programFolder();
     for (const char* sub : {"XML", "xml", "data", "html"}) {
         const std::string candidate = program + sub;
-        if (IsFolder(candidate.c_str())) return withSlash(candidate);
+        if (IsFolder(candidate.c_str())) return WithTrailingSeparator(candidate);
     }
     // A program run from the build tree finds the DTDs beside their sources.
     const std::string buildTree = TESSALY_DTD_BUILD_DIR;
-    if (!buildTree.empty() && IsFolder(buildTree.c_str())) return withSlash(buildTree);
+    if (!buildTree.empty() && IsFolder(buildTree.c_str())) return WithTrailingSeparator(buildTree);
     return program;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/CharClass.h"
+
 namespace {
 
 // Tracks one number run: digits, and at most one point and one minus sign when the flags allow.
@@ -41,25 +43,6 @@ int sign(int value) {
 
 int compareNumbers(double a, double b) {
     return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-unsigned char foldCase(unsigned char c) {
-    // Windows-1252: ASCII letters and the accented capitals C0-DE (but D7, the multiplication sign).
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-    if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 16);
-    if (c == 0x9F) return 0xFF;
-    return c;
-}
-
-int compareNoCase(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = foldCase(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = foldCase(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 }  // namespace
@@ -104,7 +87,7 @@ int CNumericSortKey::CompareLeading(const CNumericSortKey& other) const {
         if (byNumber != 0) return byNumber;
     }
     if (m_nFlags & matchCase) return sign(m_strCore.compare(other.m_strCore));
-    return compareNoCase(m_strCore, other.m_strCore);
+    return plat::text::compareNoCase(m_strCore, other.m_strCore);
 }
 
 int CNumericSortKey::CompareTrailing(const CNumericSortKey& other) const {

@@ -10,12 +10,13 @@
 #include "bundle/BundlePaths.h"
 #include "bundle/BundleTemplates.h"
 #include "bundle/BundleXmlHelpers.h"
-#include "bundle/FileText.h"
 #include "bundle/PubBundleDocumentEvent.h"
 #include "bundle/PubBundleEvent.h"
 #include "devkit/VXLogger.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/XDirectory.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -393,7 +394,7 @@ bool CPubBundle::SaveXML() {
     GetGUID();
     // The file is "Bundle.xml"; an existing description of another letter case keeps its name,
     // since on this host the two names would be two files.
-    if (!EqualsNoCase(FileNameOfPath(m_strFilePath), "bundle.xml"))
+    if (!plat::text::equalNoCase(FileNameOfPath(m_strFilePath), "bundle.xml"))
         m_strFilePath = FolderOfPath(m_strFilePath) + "Bundle.xml";
     return Save();
 }
@@ -438,7 +439,7 @@ void CPubBundle::SetVersion(int version) {
 }
 
 bool CPubBundle::GetShowCoverPage() {
-    return EqualsNoCase(GetAttributeValue(GetDocumentElement(), "ShowCoverPage"), "TRUE");
+    return plat::text::equalNoCase(GetAttributeValue(GetDocumentElement(), "ShowCoverPage"), "TRUE");
 }
 
 void CPubBundle::SetShowCoverPage(bool show) {

@@ -5,11 +5,12 @@
 #include "bundle/BundleTemplates.h"
 #include "bundle/BundleXMLDoc.h"
 #include "bundle/BundleXmlHelpers.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
 bool readBool(const XmlNodePtr& element, const char* name) {
-    return EqualsNoCase(XMLDoc::GetAttributeValue(element, name), "true");
+    return plat::text::equalNoCase(XMLDoc::GetAttributeValue(element, name), "true");
 }
 
 const char* boolText(bool value) {

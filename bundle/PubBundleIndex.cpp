@@ -1,11 +1,10 @@
 #include "bundle/PubBundleIndex.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "bundle/BundleXmlHelpers.h"
 #include "devkit/VXLogger.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -116,7 +115,7 @@ bool CPubBundleIndex::AddIndexItem(CPubBundleIndexItem& item) {
 
 const CPubBundleIndexItem* CPubBundleIndex::FindByPath(const std::string& path) const {
     for (const auto& [guid, item] : m_items) {
-        if (strcasecmp(item.m_strLocatorPath.c_str(), path.c_str()) == 0) return &item;
+        if (plat::text::equalNoCase(item.m_strLocatorPath, path)) return &item;
     }
     return nullptr;
 }

@@ -2,11 +2,12 @@
 
 #include "bundle/BundleTemplates.h"
 #include "bundle/BundleXmlHelpers.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
 bool readFlag(const XmlNodePtr& flags, const char* name) {
-    return EqualsNoCase(XMLDoc::GetAttributeValue(flags, name), "YES");
+    return plat::text::equalNoCase(XMLDoc::GetAttributeValue(flags, name), "YES");
 }
 
 const char* flagText(bool value) {

@@ -1,12 +1,8 @@
 #include "bundle/PubBundleXMLDoc.h"
 
-#include <strings.h>
-
-#include <algorithm>
-#include <cctype>
-
-#include "bundle/FileText.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/XFileSys.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -15,18 +11,12 @@ std::string& applicationDataFolder() {
     return folder;
 }
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The deprecated form a DOCTYPE text belongs to, given its root name; false for current forms.
 bool namesDeprecatedDtd(const std::string& name, const std::string& doctypeText) {
-    const std::string text = lowerCase(doctypeText);
-    if (strcasecmp(name.c_str(), "Bundle") == 0)
+    const std::string text = plat::text::toLower(doctypeText);
+    if (plat::text::equalNoCase(name, "Bundle"))
         return text.find("bundle2001_12_12.dtd") != std::string::npos;
-    if (strcasecmp(name.c_str(), "BundleIndex") == 0)
+    if (plat::text::equalNoCase(name, "BundleIndex"))
         return text.find("bundleindex2001_12_11.dtd") != std::string::npos;
     return false;
 }
@@ -49,7 +39,7 @@ std::string CPubBundleXMLDoc::GetDtdFolder() {
     const std::string& folder = applicationDataFolder();
     XFileStatus status;
     if (!folder.empty() && GetFileStatus(JoinPath(folder, "bundle2003_07_25.dtd").c_str(), status)) {
-        return folder.back() == '/' ? folder : folder + "/";
+        return WithTrailingSeparator(folder);
     }
     return CBundleXMLDoc::GetDtdFolder();
 }
