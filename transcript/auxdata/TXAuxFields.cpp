@@ -1,10 +1,10 @@
 // Field tags of the aux data: "<WITNESS>", "<DATE>", "<DRAFT?text>", "<OBJECT>" ... replaced
 // by the values of the record.
-#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <functional>
 
+#include "platform/text/CharClass.h"
 #include "printstyles/HdrFtr.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/TxOleDate.h"
@@ -55,11 +55,6 @@ struct tm TranscriptDate(std::uint32_t packed) {
     return time;
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Number(std::int64_t value) {
     return std::to_string(value);
 }
@@ -96,12 +91,12 @@ const std::vector<STag>& Tags() {
          kNumericDateRoom},
         {"<NUMERICSLASH>", ETagKind::Date, [](A) { return FormatTmNoPad("%#m/%#d/%Y", Today()); }, 0,
          kNumericDateRoom},
-        {"<DATECAPTEXT>", ETagKind::Date, [](A) { return Upper(FormatTmNoPad("%B %#d, %Y", Today())); }, 0,
-         kTextDateRoom},
+        {"<DATECAPTEXT>", ETagKind::Date,
+         [](A) { return plat::text::toUpper(FormatTmNoPad("%B %#d, %Y", Today())); }, 0, kTextDateRoom},
         {"<DATELONGTEXT>", ETagKind::Date, [](A) { return FormatTmNoPad("%A, %B %#d, %Y", Today()); }, 0,
          kTextDateRoom},
         {"<DATECAPLONGTEXT>", ETagKind::Date,
-         [](A) { return Upper(FormatTmNoPad("%A, %B %#d, %Y", Today())); }, 0, kTextDateRoom},
+         [](A) { return plat::text::toUpper(FormatTmNoPad("%A, %B %#d, %Y", Today())); }, 0, kTextDateRoom},
         {"<REPORTER>", ETagKind::Value, [](A a) { return a.m_strReporter; }},
         {"<SEALED?", ETagKind::Conditional, nullptr, CTXAuxData::kStatusSealed},
         {"<SIGNED?", ETagKind::Conditional, nullptr, CTXAuxData::kStatusSigned},
@@ -121,11 +116,8 @@ const std::vector<STag>& Tags() {
 
 bool MatchesNoCase(const std::string& text, std::size_t at, const char* tag) {
     const std::size_t length = std::strlen(tag);
-    if (text.size() - at < length) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (std::toupper(static_cast<unsigned char>(text[at + i])) != static_cast<unsigned char>(tag[i]))
-            return false;
-    return true;
+    return text.size() - at >= length &&
+           plat::text::equalNoCase(std::string_view(text).substr(at, length), tag);
 }
 
 }  // namespace

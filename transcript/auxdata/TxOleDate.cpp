@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/CharClass.h"
 #include "transcript/auxdata/TXAuxData.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::vector<SDateToken> Tokenize(const char* text) {
         } else if (std::isalpha(c)) {
             SDateToken token{SDateToken::Word, {}, 0};
             while (std::isalpha(static_cast<unsigned char>(*p)) || *p == '.') {
-                if (*p != '.') token.text += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+                if (*p != '.') token.text += plat::text::toLower(*p);
                 ++p;
             }
             tokens.push_back(token);

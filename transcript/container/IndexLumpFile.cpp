@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/files/FileText.h"
 #include "foundation/files/ScopeGuard.h"
 #include "platform/fs/File.h"
-#include "platform/text/CharClass.h"
 #include "transcript/container/TranscriptFileChecks.h"
 
 namespace {
@@ -25,7 +25,7 @@ void putLe32(std::uint8_t* p, std::uint32_t v) {
 }
 
 bool endsWithExe(const std::string& path) {
-    return path.size() > 4 && plat::text::equalNoCase(std::string_view(path).substr(path.size() - 4), ".exe");
+    return path.size() > 4 && EndsWithNoCase(path, ".exe");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/fs/File.h"
-#include "printstyles/ThemeManager.h"
 
 CTXFile::CTXFile(int cacheChains)
     : m_accessHandle(std::make_unique<plat::fs::File>()), m_nChains(std::max(cacheChains, 1)) {}
@@ -13,20 +12,18 @@ CTXFile::~CTXFile() {
     m_cache.clear();
 }
 
-int CTXFile::ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options,
-                         std::uint32_t* version) {
-    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
-    return themes ? CAuxDataReader(*this, *themes).ReadAuxData(aux, mark, options, version) : 0;
+int CTXFile::ReadAuxData(CThemeManager& themes, CTXAuxData& aux, std::uint16_t& mark,
+                         const SAuxReadOptions& options, std::uint32_t* version) {
+    return CAuxDataReader(*this, themes).ReadAuxData(aux, mark, options, version);
 }
 
-int CTXFile::ReadHeader(CTXAuxData& aux) {
-    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
-    return themes ? CAuxDataReader(*this, *themes).ReadHeader(aux) : 0;
+int CTXFile::ReadHeader(CThemeManager& themes, CTXAuxData& aux) {
+    return CAuxDataReader(*this, themes).ReadHeader(aux);
 }
 
-long CTXFile::ReadAuxDataThroughPtxVersion11(CTXAuxData& aux, std::uint16_t& mark, std::uint32_t& version) {
-    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
-    return themes ? CAuxDataReader(*this, *themes).ReadAuxDataThroughPtxVersion11(aux, mark, version) : -1;
+long CTXFile::ReadAuxDataThroughPtxVersion11(CThemeManager& themes, CTXAuxData& aux, std::uint16_t& mark,
+                                             std::uint32_t& version) {
+    return CAuxDataReader(*this, themes).ReadAuxDataThroughPtxVersion11(aux, mark, version);
 }
 
 bool CTXFile::Open(const char* path, const char* password) {
@@ -51,14 +48,18 @@ CTranscriptPage* CTXFile::FindCached(unsigned pageIndex) const {
     return nullptr;
 }
 
-std::unique_ptr<CTranscriptPage> CTXFile::LoadPage(unsigned pageIndex) {
-    if (pageIndex >= m_nPageCount) return nullptr;
+std::unique_ptr<CTranscriptPage> CTXFile::ReadPage(unsigned pageIndex, bool& hasLineFlags) {
     std::optional<std::vector<std::uint8_t>> item;
     std::uint32_t id = 0;
     if (!ReadItem(pageIndex, item, id) || !item) return nullptr;
+    return CTranscriptPage::FromItem(item->data(), item->size(), static_cast<std::uint16_t>(pageIndex), id,
+                                     hasLineFlags);
+}
+
+std::unique_ptr<CTranscriptPage> CTXFile::LoadPage(unsigned pageIndex) {
+    if (pageIndex >= m_nPageCount) return nullptr;
     bool hasLineFlags = false;
-    auto page = CTranscriptPage::FromItem(item->data(), item->size(), static_cast<std::uint16_t>(pageIndex),
-                                          id, hasLineFlags);
+    std::unique_ptr<CTranscriptPage> page = ReadPage(pageIndex, hasLineFlags);
     if (page && !hasLineFlags) ClassifyOnLoad(*page);
     return page;
 }
@@ -79,12 +80,8 @@ int CTXFile::StateBeforePage(unsigned pageIndex) {
         std::unique_ptr<CTranscriptPage> loaded;
         CTranscriptPage* page = FindCached(i - 1);
         if (!page) {
-            std::optional<std::vector<std::uint8_t>> item;
-            std::uint32_t id = 0;
             bool hasLineFlags = false;
-            if (ReadItem(i - 1, item, id) && item)
-                loaded = CTranscriptPage::FromItem(item->data(), item->size(),
-                                                   static_cast<std::uint16_t>(i - 1), id, hasLineFlags);
+            loaded = ReadPage(i - 1, hasLineFlags);
             page = loaded.get();
         }
         if (!page) continue;

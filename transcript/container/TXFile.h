@@ -10,6 +10,7 @@
 #include "transcript/container/TranscriptPage.h"
 
 class CTXAuxData;
+class CThemeManager;
 
 namespace plat::fs {
 class File;
@@ -49,16 +50,17 @@ public:
     virtual int GetMaxLabelLength();
     virtual int GetMaxLineLength();
     virtual bool GetPhysicalLineIndex(unsigned pageIndex, int lineNumber, int charCount, int& index);
-    // The transcript's aux data, read with the process-wide theme manager, which is handed the
-    // stored theme. 1 on success; 0 when the file cannot be read, has no aux data or the stream
-    // is malformed. `mark` gets the stored mark, `version` (when given) the stream's version.
-    virtual int ReadAuxData(CTXAuxData& aux, std::uint16_t& mark, const SAuxReadOptions& options = {},
-                            std::uint32_t* version = nullptr);
+    // The transcript's aux data (see CAuxDataReader); `themes` is handed the stored theme. 1 on
+    // success; 0 when the file cannot be read, has no aux data or the stream is malformed.
+    // `mark` gets the stored mark, `version` (when given) the stream's version.
+    virtual int ReadAuxData(CThemeManager& themes, CTXAuxData& aux, std::uint16_t& mark,
+                            const SAuxReadOptions& options = {}, std::uint32_t* version = nullptr);
     // Only the aux data up to the transcript's GUID; 1 on success, 0 otherwise.
-    virtual int ReadHeader(CTXAuxData& aux);
+    virtual int ReadHeader(CThemeManager& themes, CTXAuxData& aux);
     // The part of the aux data that streams up to version 11 define; the position after it
     // within the aux-data item, or -1.
-    virtual long ReadAuxDataThroughPtxVersion11(CTXAuxData& aux, std::uint16_t& mark, std::uint32_t& version);
+    virtual long ReadAuxDataThroughPtxVersion11(CThemeManager& themes, CTXAuxData& aux, std::uint16_t& mark,
+                                                std::uint32_t& version);
     virtual bool Open(const char* path, const char* password);
     virtual bool BeginAccess();
     virtual void EndAccess();
@@ -72,6 +74,9 @@ public:
     int GetAccessCount() const { return m_nAccessCount; }
 
 private:
+    // The page decoded from its item, as stored (no classification); null when unreadable.
+    std::unique_ptr<CTranscriptPage> ReadPage(unsigned pageIndex, bool& hasLineFlags);
+    // ReadPage, then the line flags classified when the page stores none.
     std::unique_ptr<CTranscriptPage> LoadPage(unsigned pageIndex);
     CTranscriptPage* FindCached(unsigned pageIndex) const;
     void ClassifyOnLoad(CTranscriptPage& page);

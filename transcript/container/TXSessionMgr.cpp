@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devkit/VXLogger.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/XDirectory.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileErrObj.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr int kCacheChains = 256;
-
-bool endsWithNoCase(const char* path, const char* suffix) {
-    const std::size_t n = std::strlen(path);
-    const std::size_t k = std::strlen(suffix);
-    return n >= k && plat::text::equalNoCase(std::string_view(path + n - k, k), suffix);
-}
 
 bool isExistingFile(const char* path) {
     return path && *path && plat::fs::exists(path) && !plat::fs::isDirectory(path);
@@ -61,7 +56,7 @@ std::unique_ptr<CTXFile> CTXSessionMgr::Unlink(const CTXFile* file) {
 
 CTXFile* CTXSessionMgr::CreateFileObject(const char* path, const char* password) {
     auto file = std::make_unique<CTXFile>(kCacheChains);
-    if (!endsWithNoCase(path, ".ptx") && !endsWithNoCase(path, ".exe"))
+    if (!EndsWithNoCase(path, ".ptx") && !EndsWithNoCase(path, ".exe"))
         file->SetExecutableContainer(IsExecutableContainer(path));
     if (!file->Open(path, password)) return nullptr;
     return file.release();

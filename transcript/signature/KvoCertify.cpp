@@ -1,11 +1,10 @@
 #include "transcript/signature/KvoCertify.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "devkit/VXLogger.h"
 #include "platform/sys/LastError.h"
+#include "platform/text/CharClass.h"
 #include "transcript/auxdata/TxOleDate.h"
 
 namespace {
@@ -93,7 +92,7 @@ void CKvoCertify::AppendTimeStamp(const char* name, double timeStamp) {
     AppendText(name, text);
 }
 
-void CKvoCertify::BuildValidateRequest(const SValidateHashRequest& request) {
+void CKvoCertify::BeginValidateRequest(const SValidateHashRequest& request) {
     m_strObjectPath = m_strAppPath + GetValidateQuery();
     m_strFormBody.clear();
     AppendNumber("?VendorID=", request.VendorID);
@@ -103,24 +102,24 @@ void CKvoCertify::BuildValidateRequest(const SValidateHashRequest& request) {
     AppendText("&Locality=", request.Locality);
     AppendText("&VORDANum=", request.VORDANum);
     AppendText("&Recipient=", request.Recipient);
-    AppendNumber("&Pages=", request.Pages);
-    AppendGuid("&Guid=", request.Guid);
-    AppendText("&Title=", request.Title);
+}
+
+void CKvoCertify::EndValidateRequest(const SValidateHashRequest& request) {
     AppendTimeStamp("&TimeStamp=", request.TimeStamp);
     AppendHex("&Hash=", request.Hash);
     AppendHex("&Record=", request.Record);
 }
 
+void CKvoCertify::BuildValidateRequest(const SValidateHashRequest& request) {
+    BeginValidateRequest(request);
+    AppendNumber("&Pages=", request.Pages);
+    AppendGuid("&Guid=", request.Guid);
+    AppendText("&Title=", request.Title);
+    EndValidateRequest(request);
+}
+
 void CKvoCertifyX::BuildValidateRequest(const SValidateHashRequest& request) {
-    m_strObjectPath = m_strAppPath + GetValidateQuery();
-    m_strFormBody.clear();
-    AppendNumber("?VendorID=", request.VendorID);
-    AppendNumber("&AppID=", request.AppID);
-    AppendText("&Signer=", request.Signer);
-    AppendText("&FullName=", request.FullName);
-    AppendText("&Locality=", request.Locality);
-    AppendText("&VORDANum=", request.VORDANum);
-    AppendText("&Recipient=", request.Recipient);
+    BeginValidateRequest(request);
     AppendGuid("&Guid=", request.Guid);
     AppendText("&Title=", request.Title);
     AppendNumber("&SignPage=", static_cast<std::uint32_t>(request.SignPage));
@@ -130,9 +129,7 @@ void CKvoCertifyX::BuildValidateRequest(const SValidateHashRequest& request) {
     std::string imageHash(request.ImageHash.begin(), request.ImageHash.end());
     if (const std::size_t zero = imageHash.find('\0'); zero != std::string::npos) imageHash.erase(zero);
     AppendText("&ImageHash=", imageHash);
-    AppendTimeStamp("&TimeStamp=", request.TimeStamp);
-    AppendHex("&Hash=", request.Hash);
-    AppendHex("&Record=", request.Record);
+    EndValidateRequest(request);
 }
 
 void CKvoCertify::ParseValidateReply(const char* text, SValidateHashResult& result) {
@@ -162,7 +159,7 @@ void CKvoCertify::ParseValidateReply(const char* text, SValidateHashResult& resu
         const bool hasVersion = FindElement(outer, "Version", version);
         result.Version = hasVersion ? version : "1.0";
         if (FindElement(outer, "Return", returned) && FindElement(outer, "Signer", signer) && hasVersion) {
-            if (strcasecmp(returned.c_str(), "OK") != 0) result.ErrorText = "Validation Error:  " + returned;
+            if (!plat::text::equalNoCase(returned, "OK")) result.ErrorText = "Validation Error:  " + returned;
             result.Signer = signer;
             result.FullName.clear();
             result.Locality.clear();

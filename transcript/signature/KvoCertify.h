@@ -80,6 +80,10 @@ public:
     const std::string& GetFormBody() const { return m_strFormBody; }
 
 protected:
+    // The object path, then the fields every scheme sends first: the ids and the signer's data.
+    void BeginValidateRequest(const SValidateHashRequest& request);
+    // The fields every scheme sends last: the time stamp, the text fingerprint and the record.
+    void EndValidateRequest(const SValidateHashRequest& request);
     // Appends "name=value" with the value encoded; an empty value writes the name only.
     void AppendText(const char* name, const std::string& value);
     void AppendNumber(const char* name, std::uint32_t value);

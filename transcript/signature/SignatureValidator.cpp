@@ -1,7 +1,5 @@
 #include "transcript/signature/SignatureValidator.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,6 +8,7 @@
 #include "foundation/crypto/BinData.h"
 #include "foundation/crypto/Ripemd160.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/text/CharClass.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/TxOleDate.h"
@@ -198,7 +197,7 @@ bool CSignatureValidator::ValidateSignature(int index) {
         return false;
     }
     std::string text = "Verification successful: This transcript was signed by " + request.FullName;
-    if (!result.FullName.empty() && strcasecmp(result.FullName.c_str(), request.FullName.c_str()) != 0) {
+    if (!result.FullName.empty() && !plat::text::equalNoCase(result.FullName, request.FullName)) {
         text += " (now " + result.FullName + ")";
     }
     char when[128] = "";

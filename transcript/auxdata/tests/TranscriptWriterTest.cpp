@@ -255,7 +255,7 @@ TEST_F(TranscriptWriter, SessionOpenedTranscriptGivesItsAuxDataThroughTheDocumen
         CTXAuxData back;
         std::uint16_t mark = 0;
         std::uint32_t version = 0;
-        ASSERT_EQ(file->ReadAuxData(back, mark, {}, &version), 1);
+        ASSERT_EQ(file->ReadAuxData(themes(), back, mark, {}, &version), 1);
         EXPECT_EQ(version, 22u);
         EXPECT_EQ(mark, 1);
         EXPECT_EQ(back.m_strWitness, "Anselm Brightwater");
@@ -265,14 +265,14 @@ TEST_F(TranscriptWriter, SessionOpenedTranscriptGivesItsAuxDataThroughTheDocumen
         EXPECT_EQ(back.m_nLastPage, 6u);
 
         CTXAuxData header;
-        ASSERT_EQ(file->ReadHeader(header), 1);
+        ASSERT_EQ(file->ReadHeader(themes(), header), 1);
         EXPECT_EQ(header.m_strTxTitle, aux.m_strTxTitle);
         EXPECT_EQ(std::memcmp(&header.m_guidTx, &aux.m_guidTx, sizeof(GUID)), 0);
         EXPECT_TRUE(header.m_strJobNumber.empty());  // stored after the GUID
 
         CTXAuxData early;
         version = 0;
-        EXPECT_GT(file->ReadAuxDataThroughPtxVersion11(early, mark, version), 0);
+        EXPECT_GT(file->ReadAuxDataThroughPtxVersion11(themes(), early, mark, version), 0);
         EXPECT_EQ(version, 22u);
         EXPECT_EQ(early.m_strJobNumber, "JB-77");
         EXPECT_TRUE(sessions.CloseSession(file));
