@@ -357,22 +357,21 @@ bool CPubBundle::MoveDataToXML() {
     const XmlNodePtr previousBundleSet =
         ChildElement(ChildElement(previous.documentElement(), "Case"), "BundleSet");
     int locatorCounter = 1;
-    for (const auto& [key, transcript] : m_transcripts) {
-        XmlNodePtr element = transcript.CreateNode();
-        if (element.isNull()) return false;
-        renumberLocator(element, locatorCounter);
-        if (const XmlNodePtr before = previousRecord(previousBundleSet, "BundleTranscript", key))
-            keepUnknownContent(element, before);
-        if (bundleSet.appendChild(element).isNull()) return false;
-    }
-    for (const auto& [key, exhibit] : m_exhibits) {
-        XmlNodePtr element = exhibit.CreateNode();
-        if (element.isNull()) return false;
-        renumberLocator(element, locatorCounter);
-        if (const XmlNodePtr before = previousRecord(previousBundleSet, "BundlePortableExhibit", key))
-            keepUnknownContent(element, before);
-        if (bundleSet.appendChild(element).isNull()) return false;
-    }
+    // The records of one map, in key order, each with what its element held beyond the record.
+    const auto appendRecords = [&](const auto& records, const char* name) {
+        for (const auto& [key, record] : records) {
+            XmlNodePtr element = record.CreateNode();
+            if (element.isNull()) return false;
+            renumberLocator(element, locatorCounter);
+            if (const XmlNodePtr before = previousRecord(previousBundleSet, name, key))
+                keepUnknownContent(element, before);
+            if (bundleSet.appendChild(element).isNull()) return false;
+        }
+        return true;
+    };
+    if (!appendRecords(m_transcripts, "BundleTranscript") ||
+        !appendRecords(m_exhibits, "BundlePortableExhibit"))
+        return false;
 
     const XmlNodePtr publisher = CPubBundlePublisher::ToElement(m_publisher);
     if (publisher.isNull() || root.appendChild(publisher).isNull()) return false;

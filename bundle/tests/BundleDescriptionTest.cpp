@@ -69,6 +69,14 @@ std::vector<std::string> ChildNames(const XmlNodePtr& node) {
     return names;
 }
 
+// Opens the bundle.xml at `path` and saves it once; the saved file's bytes (empty when the save
+// failed).
+std::string LoadAndSave(const std::string& path) {
+    CPubBundle bundle(path);
+    if (!bundle.SaveXML()) return std::string();
+    return testsupport::readFile(path);
+}
+
 std::string Attribute(const XmlNodePtr& root, const std::string& xpath, const std::string& name) {
     return root.selectSingleNode(xpath).attribute(name);
 }
@@ -132,11 +140,8 @@ TEST_F(BundleDescriptionTest, ReadsTheRecords) {
 TEST_F(BundleDescriptionTest, SaveWritesRecordsInGuidOrderWithRenumberedLocatorsAndKeepsUnknownContent) {
     const std::string path =
         WriteFixture("save", "bundle.xml", ExternalDoctype("Bundle", "bundle2003_07_25.dtd") + kBundleXml);
-    {
-        CPubBundle bundle(path);
-        ASSERT_TRUE(bundle.SaveXML());
-    }
-    const std::string firstSave = testsupport::readFile(path);
+    const std::string firstSave = LoadAndSave(path);
+    ASSERT_FALSE(firstSave.empty());
 
     CBundleXMLDoc saved;
     ASSERT_TRUE(saved.Load(path));
@@ -188,11 +193,7 @@ TEST_F(BundleDescriptionTest, SaveWritesRecordsInGuidOrderWithRenumberedLocators
     EXPECT_EQ(Attribute(root, "Case/BundleSet/BundleTranscript[2]/Locator", "Extra"), "x");
 
     // A second load and save changes nothing.
-    {
-        CPubBundle again(path);
-        ASSERT_TRUE(again.SaveXML());
-    }
-    EXPECT_EQ(testsupport::readFile(path), firstSave);
+    EXPECT_EQ(LoadAndSave(path), firstSave);
 }
 
 // Every element of a repeated name survives, not only the first: two BundleExhibits, two Notes
@@ -213,11 +214,8 @@ TEST_F(BundleDescriptionTest, SaveKeepsEveryRepeatedUnknownElementInOrder) {
         "</BundleSet></Case><Note>second</Note></Bundle>\r\n";
     const std::string path =
         WriteFixture("repeated", "bundle.xml", ExternalDoctype("Bundle", "bundle2003_07_25.dtd") + body);
-    {
-        CPubBundle bundle(path);
-        ASSERT_TRUE(bundle.SaveXML());
-    }
-    const std::string firstSave = testsupport::readFile(path);
+    const std::string firstSave = LoadAndSave(path);
+    ASSERT_FALSE(firstSave.empty());
 
     CBundleXMLDoc saved;
     ASSERT_TRUE(saved.Load(path));
@@ -250,11 +248,7 @@ TEST_F(BundleDescriptionTest, SaveKeepsEveryRepeatedUnknownElementInOrder) {
     EXPECT_TRUE(first.selectSingleNode("Custom").isNull());
 
     // A second load and save changes nothing: nothing is doubled.
-    {
-        CPubBundle again(path);
-        ASSERT_TRUE(again.SaveXML());
-    }
-    EXPECT_EQ(testsupport::readFile(path), firstSave);
+    EXPECT_EQ(LoadAndSave(path), firstSave);
 }
 
 TEST_F(BundleDescriptionTest, ABundleNamingThe2001DtdIsRefusedButReadByTheReadView) {
