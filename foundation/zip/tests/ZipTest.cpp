@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "foundation/zip/ZipStream.h"
 #include "foundation/zip/ZipTempDir.h"
 #include "foundation/zip/ZipXmlDoc.h"
@@ -436,6 +437,8 @@ TEST(ZipTempDir, ExtractsOnlyNamesThatStayInsideItsFolder) {
 }
 
 TEST(ZipTempDir, RefusedNamesAreLoggedAsText) {
+    // The log is started on a file of this test's own: only a logger not yet used can be.
+    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
     const auto logPath = testsupport::testRoot() / "zip.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(2);
