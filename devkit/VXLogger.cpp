@@ -12,12 +12,11 @@
 #include <log4cpp/RollingFileAppender.hh>
 #include <system_error>
 
+#include "devkit/TextFormat.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Environment.h"
 #include "platform/sys/StateFolder.h"
 #include "platform/sys/Thread.h"
-
-#include "devkit/TextFormat.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ const unsigned int CVXLogger::k_nMaxFileSize;
 const unsigned int CVXLogger::k_nMaxBackupIndex;
 bool CVXLogger::m_bFormatTimestamp = true;
 int CVXLogger::m_nStatedLogLevel = 1;
-CVXLogger* CVXLogger::g_pLogger = nullptr;
+std::unique_ptr<CVXLogger, void (*)(CVXLogger*)> CVXLogger::g_pLogger{nullptr, &CVXLogger::DeleteLogger};
 bool CVXLogger::m_bShutDown = false;
 int CVXLogger::m_nRefCount = 0;
 std::string CVXLogger::m_czLogFileName;
@@ -105,18 +104,21 @@ int CVXLogger::m_nLogLevel = 1;
 CVXLogger::CVXLogger() = default;
 CVXLogger::~CVXLogger() = default;
 
+void CVXLogger::DeleteLogger(CVXLogger* logger) {
+    if (!logger) return;
+    m_bShutDown = true;
+    delete logger;
+}
+
 CVXLogger* CVXLogger::GetLogger() {
-    if (g_pLogger) return g_pLogger;
+    if (g_pLogger) return g_pLogger.get();
     if (m_bShutDown) return nullptr;
-    CVXLogger* logger = new (std::nothrow) CVXLogger;
-    if (!logger) return nullptr;
-    if (!logger->Initialize()) {
-        delete logger;
-        return nullptr;
-    }
-    g_pLogger = logger;
-    m_bShutDown = false;
-    return g_pLogger;
+    // A logger that fails to initialise is dropped without counting as a shutdown.
+    std::unique_ptr<CVXLogger, void (*)(CVXLogger*)> logger(new (std::nothrow) CVXLogger,
+                                                            [](CVXLogger* failed) { delete failed; });
+    if (!logger || !logger->Initialize()) return nullptr;
+    g_pLogger.reset(logger.release());
+    return g_pLogger.get();
 }
 
 void CVXLogger::InitLoggerWithLogFileName(const char* fileName, unsigned int maxFileSize,
@@ -145,11 +147,10 @@ void CVXLogger::InitLoggerWithLogFileName(const char* fileName, unsigned int max
 void CVXLogger::Destroy() {
     --m_nRefCount;
     if (m_nRefCount != 0) return;
-    if (CVXLogger* logger = g_pLogger) {
+    if (g_pLogger) {
         m_bShutDown = true;
-        g_pLogger = nullptr;
+        auto logger = std::move(g_pLogger);
         logger->DeInitialize();
-        delete logger;
     }
 }
 
@@ -159,15 +160,14 @@ bool CVXLogger::Initialize() {
         std::string fileName = m_czLogFileName.empty() ? DefaultLogFilePath() : m_czLogFileName;
         plat::sys::debugOutput("CVXLogger::Initialize creating new log file " + fileName + "\n");
 
-        auto* appender = new CVXRollingFileAppender("RollingFileAppender", fileName, m_nMaxFileSize,
-                                                    m_nMaxBackupIndex, true, 0644);
+        auto appender = std::make_unique<CVXRollingFileAppender>(
+            "RollingFileAppender", fileName, m_nMaxFileSize, m_nMaxBackupIndex, true, 0644);
         log4cpp::Category& category = Category();
         if (!appender->IsOpen()) {
             // The logger still exists but has nowhere to write; the empty name tells the
             // start-up code that the file could not be opened.
             plat::sys::debugOutput("CVXLogger::Initialize failed to open log file.\n");
             m_czLogFileName.clear();
-            delete appender;
             category.setAdditivity(false);
             return true;
         }
@@ -182,7 +182,7 @@ bool CVXLogger::Initialize() {
         }
         appender->setLayout(layout);
         category.setAdditivity(false);
-        category.addAppender(appender);  // the category owns it from here
+        category.addAppender(appender.release());  // the category owns it from here
         SetLogLevel(-1);
         Log(0, "CVXLogger Initialized ++++++++++++++++++++++++++");
         return true;

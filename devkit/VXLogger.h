@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "devkit/KelvraApi.h"
@@ -45,7 +46,10 @@ protected:
     bool Initialize();
     bool DeInitialize();
 
-    static CVXLogger* g_pLogger;
+    // Deletes the instance and marks the logger shut down, so that nothing logged during the
+    // process's exit brings it back.
+    static void DeleteLogger(CVXLogger* logger);
+    static std::unique_ptr<CVXLogger, void (*)(CVXLogger*)> g_pLogger;
     static bool m_bShutDown;
     static int m_nRefCount;
     static std::string m_czLogFileName;

@@ -33,12 +33,6 @@ struct SPageTexts {
     std::string footerFirst;
 };
 
-bool startsWithNoCase(const std::string& text, std::size_t pos, const char* word) {
-    const std::string_view wanted(word);
-    if (text.size() - pos < wanted.size()) return false;
-    return plat::text::equalNoCase(std::string_view(text).substr(pos, wanted.size()), wanted);
-}
-
 // Expands one text of a line. A token cut off by the end of the line expands as if it were
 // complete, and nothing past the end is read.
 std::string expandText(const std::string& line, const SPageTexts& page) {
@@ -51,8 +45,8 @@ std::string expandText(const std::string& line, const SPageTexts& page) {
             ++pos;
             continue;
         }
-        const bool header = startsWithNoCase(line, pos + 1, "PAGEHDR");
-        if (!header && !startsWithNoCase(line, pos + 1, "PAGEFTR")) {
+        const bool header = plat::text::startsWithNoCase(std::string_view(line).substr(pos + 1), "PAGEHDR");
+        if (!header && !plat::text::startsWithNoCase(std::string_view(line).substr(pos + 1), "PAGEFTR")) {
             ++pos;  // only the page tokens are ours; the rest of any other token is copied
             continue;
         }

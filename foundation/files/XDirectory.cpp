@@ -152,7 +152,7 @@ bool XDirectory::Remove(bool withContents) {
 }
 
 bool XDirectory::RemoveContents(bool recurse) {
-    // A read-only folder does not protect its entries on the system's home platform.
+    // A read-only folder does not protect its entries: removing its contents clears the mark first.
     plat::fs::Status status;
     if (plat::fs::status(m_path, status) == 0 && status.readOnly) plat::fs::setReadOnly(m_path, false);
     std::vector<plat::fs::DirEntry> entries;

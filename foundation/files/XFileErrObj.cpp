@@ -8,7 +8,6 @@
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileName.h"
-#include "foundation/files/XFileSys.h"
 #include "platform/fs/FileSystem.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "foundation/files/XFileName.h"
 
-#include "foundation/files/XFileSys.h"
+#include "foundation/files/ModulePath.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
 
@@ -366,6 +366,13 @@ bool XFileName::ClearReadOnly() const {
 }
 
 // ---- helpers
+
+bool HasDriveOrUncRoot(const char* path) {
+    if (!path || !path[0] || !path[1]) return false;
+    const char first = path[0];
+    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+    return (letter && path[1] == ':') || (first == '\\' && path[1] == '\\');
+}
 
 bool CollapseBackslashes(std::string& path) {
     if (path.size() < 3) return false;

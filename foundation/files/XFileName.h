@@ -110,6 +110,9 @@ private:
     std::string m_pathBuffer;
 };
 
+// Whether a name starts with a drive letter and colon or with two backslashes (a UNC name).
+bool HasDriveOrUncRoot(const char* path);
+
 // Keeps the first two characters, then turns each pair of backslashes into one, left to
 // right in one pass; true when the length changed.
 bool CollapseBackslashes(std::string& path);

@@ -108,10 +108,6 @@ std::string GetTempFolderPath() {
     return plat::fs::fromHost(folder == "/" ? folder : folder + "/");
 }
 
-std::string GetModuleFilePath() {
-    return plat::fs::fromHost(plat::sys::modulePath(reinterpret_cast<const void*>(&GetModuleFilePath)));
-}
-
 bool LaunchProgram(const char* program, const char* arguments, int, bool) {
     const std::string name = program ? program : "";
     const std::string argumentText = arguments ? arguments : "";
@@ -185,13 +181,6 @@ bool IsFolder(const char* path) {
 
 void SetFileNormal(const char* path) {
     if (path) plat::fs::setReadOnly(path, false);
-}
-
-bool HasDriveOrUncRoot(const char* path) {
-    if (!path || !path[0] || !path[1]) return false;
-    const char first = path[0];
-    const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-    return (letter && path[1] == ':') || (first == '\\' && path[1] == '\\');
 }
 
 std::int64_t GetFileLength(const char* path) {

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/files/ModulePath.h"
+#include "foundation/files/XFileName.h"
+
 // Status of a file or folder as copying and searching use it.
 struct XFileStatus {
     std::int64_t m_ctime = 0;  // creation, seconds since 1970 (0 when the host cannot tell)
@@ -37,8 +40,6 @@ bool MakeTempFileName(const char* prefix, std::string& name);
 bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& name, const char* extension);
 // The temporary folder with a trailing separator.
 std::string GetTempFolderPath();
-// The file of the module (program or shared library) that holds this code.
-std::string GetModuleFilePath();
 // Starts the program with its arguments (split as a command line: blanks separate, quotes
 // group) without a shell. showCommand and waitForIdle have no meaning on this host.
 bool LaunchProgram(const char* program, const char* arguments, int showCommand, bool waitForIdle);
@@ -48,7 +49,6 @@ bool GetFileStatus(const char* path, XFileStatus& out);
 bool SetFileStatus(const char* path, const XFileStatus& status);
 bool IsFolder(const char* path);
 void SetFileNormal(const char* path);
-bool HasDriveOrUncRoot(const char* path);
 // 0 when the file does not exist or cannot be opened.
 std::int64_t GetFileLength(const char* path);
 // The stream is rewound.

@@ -1,7 +1,6 @@
 #include "foundation/logstartup/VXLogInit.h"
 
 #include <locale.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,14 +12,15 @@
 #include <system_error>
 
 #include "devkit/VXLogger.h"
-#include "foundation/settings/OsVersion.h"
 #include "foundation/files/XFileName.h"
+#include "foundation/settings/OsVersion.h"
 #include "foundation/xml/XMLDoc.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/sys/LastError.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -41,10 +41,6 @@ void DebugF(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     plat::sys::debugOutput(text);
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
 }
 
 // The leading decimal digits of a text; 0 when there are none.
@@ -198,7 +194,8 @@ void CVXLogInit::ApplyLevelFile(const std::string& path, int& status) {
     if (XmlNodePtr level = XMLDoc::FindChildNode(root, "LogLevel"))
         SetLevelFromText(XMLDoc::GetAttributeValue(level, "Level"));
     if (XmlNodePtr format = XMLDoc::FindChildNode(root, "FormatDate"))
-        CVXLogger::m_bFormatTimestamp = EqualsNoCase(XMLDoc::GetAttributeValue(format, "Format"), "TRUE");
+        CVXLogger::m_bFormatTimestamp =
+            plat::text::equalNoCase(XMLDoc::GetAttributeValue(format, "Format"), "TRUE");
     if (XmlNodePtr limits = XMLDoc::FindChildNode(root, "LogLimits")) {
         const std::string maxFileSize = XMLDoc::GetAttributeValue(limits, "MaxFileSize");
         if (!maxFileSize.empty()) m_nMaxFileSize = LeadingNumber(maxFileSize);
@@ -236,7 +233,7 @@ std::string CVXLogInit::FindLevelFile() {
 
 void CVXLogInit::SetLevelFromText(const std::string& text) {
     for (int level = 0; level < 5; ++level) {
-        if (EqualsNoCase(text, kLevelNames[level])) {
+        if (plat::text::equalNoCase(text, kLevelNames[level])) {
             m_nLevel = level;
             return;
         }

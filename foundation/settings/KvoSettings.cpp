@@ -197,24 +197,36 @@ bool CKvoSettings::DeleteKeyTree(const plat::reg::Key& parent, const std::string
     return parent.deleteSubKey(path) == plat::reg::kSuccess;
 }
 
+namespace {
+
+// The placement's positions under the value names they are stored with, in their stored order.
+struct PlacementField {
+    const char* name;
+    int& (*value)(WindowPlacement& placement);
+};
+constexpr PlacementField kPlacementFields[] = {
+    {"MinLeft", [](WindowPlacement& p) -> int& { return p.minPosition.x; }},
+    {"MinTop", [](WindowPlacement& p) -> int& { return p.minPosition.y; }},
+    {"MaxLeft", [](WindowPlacement& p) -> int& { return p.maxPosition.x; }},
+    {"MaxTop", [](WindowPlacement& p) -> int& { return p.maxPosition.y; }},
+    {"NormalLeft", [](WindowPlacement& p) -> int& { return p.normalRect.left; }},
+    {"NormalTop", [](WindowPlacement& p) -> int& { return p.normalRect.top; }},
+    {"NormalRight", [](WindowPlacement& p) -> int& { return p.normalRect.right; }},
+    {"NormalBottom", [](WindowPlacement& p) -> int& { return p.normalRect.bottom; }},
+};
+
+}  // namespace
+
 bool CKvoSettings::RestoreWindowPlacement(WindowPlacementTarget& window) {
     WindowPlacement placement;
     window.getPlacement(placement);
     placement.length = 44;
-    auto readInt = [this](const char* name, int& out) {
-        std::uint32_t number = 0;
-        ReadDWord(name, number, 0);
-        out = static_cast<std::int32_t>(number);
-    };
     ReadDWord("ShowCmd", placement.showCommand, 0);
-    readInt("MinLeft", placement.minPosition.x);
-    readInt("MinTop", placement.minPosition.y);
-    readInt("MaxLeft", placement.maxPosition.x);
-    readInt("MaxTop", placement.maxPosition.y);
-    readInt("NormalLeft", placement.normalRect.left);
-    readInt("NormalTop", placement.normalRect.top);
-    readInt("NormalRight", placement.normalRect.right);
-    readInt("NormalBottom", placement.normalRect.bottom);
+    for (const PlacementField& field : kPlacementFields) {
+        std::uint32_t number = 0;
+        ReadDWord(field.name, number, 0);
+        field.value(placement) = static_cast<std::int32_t>(number);
+    }
     // A window never comes back minimised.
     if (placement.showCommand == WindowPlacement::kShowMinimized ||
         placement.showCommand == WindowPlacement::kMinimize)
@@ -237,13 +249,6 @@ bool CKvoSettings::SaveWindowPlacement(WindowPlacementTarget& window) {
         placement.normalRect = m_windowPlacement.normalRect;
     m_windowPlacement = placement;
     WriteInt("ShowCmd", static_cast<int>(placement.showCommand));
-    WriteInt("MinLeft", placement.minPosition.x);
-    WriteInt("MinTop", placement.minPosition.y);
-    WriteInt("MaxLeft", placement.maxPosition.x);
-    WriteInt("MaxTop", placement.maxPosition.y);
-    WriteInt("NormalLeft", placement.normalRect.left);
-    WriteInt("NormalTop", placement.normalRect.top);
-    WriteInt("NormalRight", placement.normalRect.right);
-    WriteInt("NormalBottom", placement.normalRect.bottom);
+    for (const PlacementField& field : kPlacementFields) WriteInt(field.name, field.value(placement));
     return true;
 }

@@ -28,7 +28,7 @@ enum class StockFont {
 };
 FontSpec stockFont(StockFont which);
 
-// The installed face that stands in for a face the documents name: Liberation Sans for Arial
+// The installed face that stands in for a face the system asks for: Liberation Sans for Arial
 // and the dialog faces, Liberation Serif for Times New Roman, Liberation Mono for Courier New.
 // Other faces are returned unchanged and fontconfig picks the closest match.
 std::string hostFace(const std::string& face);

@@ -319,6 +319,10 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compareNoCase(a, b) == 0;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
+}
+
 int collate(std::string_view a, std::string_view b, Collation collation) {
     return collateLevels(a, b, collation, true);
 }

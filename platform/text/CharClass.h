@@ -25,6 +25,7 @@ std::string toLower(std::string_view text);
 // Byte-wise comparison after folding letter case: <0, 0 or >0 (the order of _stricmp).
 int compareNoCase(std::string_view a, std::string_view b);
 bool equalNoCase(std::string_view a, std::string_view b);
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
 
 enum class Collation {
     Standard,  // accented letters sort with their base letter

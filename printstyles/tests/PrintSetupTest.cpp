@@ -5,6 +5,7 @@
 #include <set>
 
 #include "printstyles/ThemeVX.h"
+#include "printstyles/tests/ProgramKeyTest.h"
 #include "printstyles/tests/TestStore.h"
 
 using testsupport::SectionStore;
@@ -263,11 +264,7 @@ StoredValue changed(const std::string& name, const StoredValue& value) {
     return std::string(name.substr(0, 20));
 }
 
-class PrintSetupTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetKvoSettingsKey(kOrvikZevudezirSettingsKey); }
-    void TearDown() override { SetKvoSettingsKey(""); }
-};
+using PrintSetupTest = testsupport::ProgramKeyTest;
 
 }  // namespace
 

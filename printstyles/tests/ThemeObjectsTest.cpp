@@ -1,22 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "foundation/settings/tests/FakePlacementWindow.h"
 #include "printstyles/CompanyInfo.h"
 #include "printstyles/RtfRgsObject.h"
 #include "printstyles/Stationery.h"
+#include "printstyles/tests/ProgramKeyTest.h"
 #include "printstyles/tests/TestStore.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
-class ThemeObjectsTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetKvoSettingsKey(kOrvikZevudezirSettingsKey); }
-    void TearDown() override { SetKvoSettingsKey(""); }
-};
+using ThemeObjectsTest = testsupport::ProgramKeyTest;
 
-std::vector<std::uint8_t> bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
+using testsupport::bytes;
 
 }  // namespace
 
@@ -163,20 +159,7 @@ TEST_F(ThemeObjectsTest, CopyingAStationeryCopiesTheBytesInMemory) {
 
 namespace {
 
-class FakeWindow : public WindowPlacementTarget {
-public:
-    bool getPlacement(WindowPlacement& placement) const override {
-        placement = current;
-        return true;
-    }
-    bool setPlacement(const WindowPlacement& placement) override {
-        current = placement;
-        ++applied;
-        return true;
-    }
-    WindowPlacement current;
-    int applied = 0;
-};
+using FakeWindow = testsupport::FakePlacementWindow;
 
 }  // namespace
 

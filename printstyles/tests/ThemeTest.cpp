@@ -4,18 +4,13 @@
 
 #include "printstyles/ThemeVX.h"
 #include "printstyles/tests/FakeAuxData.h"
+#include "printstyles/tests/ProgramKeyTest.h"
 
 namespace {
 
-class ThemeTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetKvoSettingsKey(kOrvikZevudezirSettingsKey); }
-    void TearDown() override { SetKvoSettingsKey(""); }
-};
+using ThemeTest = testsupport::ProgramKeyTest;
 
-std::vector<std::uint8_t> bytes(const std::string& text) {
-    return {text.begin(), text.end()};
-}
+using testsupport::bytes;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "foundation/settings/KvoRegistry.h"
 #include "foundation/settings/KvoSettings.h"
+#include "foundation/settings/tests/FakePlacementWindow.h"
 
 using plat::reg::Hive;
 using plat::reg::Key;
@@ -32,21 +33,7 @@ protected:
     }
 };
 
-// A window whose placement the test sets and reads back.
-class FakeWindow : public WindowPlacementTarget {
-public:
-    bool getPlacement(WindowPlacement& placement) const override {
-        placement = current;
-        return true;
-    }
-    bool setPlacement(const WindowPlacement& placement) override {
-        current = placement;
-        ++applied;
-        return true;
-    }
-    WindowPlacement current;
-    int applied = 0;
-};
+using FakeWindow = testsupport::FakePlacementWindow;
 
 WindowPlacement placementOf(std::uint32_t show, WindowPlacement::Rect normal) {
     WindowPlacement p;

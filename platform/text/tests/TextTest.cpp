@@ -25,9 +25,12 @@ TEST(Cp1252, MapsTheHighCharactersToTheirCodePoints) {
 }
 
 TEST(Cp1252, GivesTheUtf16UnitOfEveryByte) {
-    struct Case { unsigned char byte; char16_t unit; };
-    const Case cases[] = {{0x41, u'A'}, {0x7F, 0x7F}, {0x80, 0x20AC}, {0x81, 0x81}, {0x88, 0x02C6},
-                          {0x8D, 0x8D}, {0x9F, 0x0178}, {0xA0, 0xA0}, {0xB2, 0xB2}, {0xFF, 0xFF}};
+    struct Case {
+        unsigned char byte;
+        char16_t unit;
+    };
+    const Case cases[] = {{0x41, u'A'}, {0x7F, 0x7F},   {0x80, 0x20AC}, {0x81, 0x81}, {0x88, 0x02C6},
+                          {0x8D, 0x8D}, {0x9F, 0x0178}, {0xA0, 0xA0},   {0xB2, 0xB2}, {0xFF, 0xFF}};
     for (const Case& c : cases) EXPECT_EQ(plat::text::utf16Unit(c.byte), c.unit) << int(c.byte);
 }
 
@@ -72,6 +75,8 @@ TEST(CharClass, ClassifiesWindows1252Letters) {
 
 TEST(CharClass, ComparesWithoutRegardToCase) {
     EXPECT_EQ(compareNoCase("Caf\xC9", "caf\xE9"), 0);
+    EXPECT_TRUE(startsWithNoCase("\xC9t\xE9 PAGEhdr", "\xE9T\xC9"));
+    EXPECT_FALSE(startsWithNoCase("pa", "PAGE"));
     EXPECT_LT(compareNoCase("abc", "ABD"), 0);
     EXPECT_GT(compareNoCase("abcd", "ABC"), 0);
     EXPECT_TRUE(equalNoCase("Bundle.XML", "bundle.xml"));

@@ -15,11 +15,11 @@
 #include "shell/kit/SignatureProgressDlg.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/AuxDataStream.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/TxOleDate.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/signature/SignServiceSettings.h"
 #include "transcript/signature/SignatureValidator.h"
-#include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/auxdata/TxOleDate.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
 namespace gfx = plat::gfx;
@@ -95,16 +95,9 @@ protected:
         std::vector<std::uint8_t> stream;
         ASSERT_TRUE(BuildAuxDataStream(aux, themes, {}, stream));
 
-        txtest::ContainerSpec spec;
-        const char* texts[] = {"Q. Where were you?", "A. At home."};
-        for (std::uint32_t i = 0; i < 2; ++i) {
-            txtest::PageRecord page;
-            page.lines = {{1, texts[i], ""}};
-            spec.items.push_back({i + 1, txtest::serializePage(page)});
-        }
-        spec.auxData = stream;
         const auto path = testsupport::makeTempDir("signed") / "signed.ptx";
-        testsupport::writeFile(path, txtest::buildContainer(spec));
+        testsupport::writeFile(path,
+                               txtest::buildOneLinePages({"Q. Where were you?", "A. At home."}, stream));
         m_tx = std::make_unique<CTXFile>(16);
         ASSERT_TRUE(m_tx->Open(path.string().c_str(), nullptr));
     }

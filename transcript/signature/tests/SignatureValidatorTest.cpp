@@ -13,13 +13,13 @@
 #include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/AuxDataStream.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/TxOleDate.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/signature/ScxHash.h"
 #include "transcript/signature/SignServiceSettings.h"
 #include "transcript/signature/SignatureProgress.h"
 #include "transcript/signature/SignatureValidator.h"
-#include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/auxdata/TxOleDate.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
 namespace {
@@ -122,16 +122,9 @@ protected:
         std::vector<std::uint8_t> stream;
         EXPECT_TRUE(BuildAuxDataStream(aux, themes(), {}, stream));
 
-        txtest::ContainerSpec spec;
-        const char* texts[] = {"Q. Where were you?", "A. At home.", "Q. Thank you."};
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            txtest::PageRecord page;
-            page.lines = {{1, texts[i], ""}};
-            spec.items.push_back({i + 1, txtest::serializePage(page)});
-        }
-        spec.auxData = stream;
         const auto path = testsupport::makeTempDir("signed") / "signed.ptx";
-        testsupport::writeFile(path, txtest::buildContainer(spec));
+        testsupport::writeFile(
+            path, txtest::buildOneLinePages({"Q. Where were you?", "A. At home.", "Q. Thank you."}, stream));
         m_tx = std::make_unique<CTXFile>(16);
         EXPECT_TRUE(m_tx->Open(path.string().c_str(), nullptr));
         return *m_tx;

@@ -108,6 +108,19 @@ std::string buildTranscript(const std::vector<PageRecord>& pages, std::uint32_t 
     return buildContainer(spec);
 }
 
+std::string buildOneLinePages(const std::vector<std::string>& lineTexts,
+                              const std::vector<std::uint8_t>& auxData) {
+    ContainerSpec spec;
+    std::uint32_t number = 1;
+    for (const std::string& text : lineTexts) {
+        PageRecord page;
+        page.lines = {{1, text, ""}};
+        spec.items.push_back({number++, serializePage(page)});
+    }
+    spec.auxData = auxData;
+    return buildContainer(spec);
+}
+
 std::string peStub() {
     std::string stub(128, '\0');
     stub[0] = 'M';

@@ -32,6 +32,11 @@ std::string buildContainer(const ContainerSpec& spec);
 std::string buildTranscript(const std::vector<PageRecord>& pages, std::uint32_t firstPageNumber = 1,
                             const std::string& password = {});
 
+// A transcript container whose pages, numbered from 1, hold one line each with these texts,
+// with the given aux-data stream.
+std::string buildOneLinePages(const std::vector<std::string>& lineTexts,
+                              const std::vector<std::uint8_t>& auxData);
+
 // Minimal program headers that the executable-container test recognises: "PE", or "NE"
 // with the given module name in its resident-name table. Their size is a multiple of 8.
 std::string peStub();
