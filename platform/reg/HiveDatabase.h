@@ -1,33 +1,54 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/reg/Registry.h"
 
-struct sqlite3;
-
 namespace plat::reg {
 
-// One hive file: a SQLite database of keys and values. Every operation runs in its own
-// transaction (writes take the write lock at once), so several processes can share the
-// file and a process killed mid-write leaves every committed change intact.
+// One hive file: a SQLite database of keys and values. A process reaches it through one
+// connection, opened on first use and then kept, with its prepared statements and its
+// write-ahead log; a child process after fork opens its own. Every operation runs in its own
+// transaction (writes take the write lock at once), so several processes can share the file
+// and a process killed mid-write leaves every committed change intact.
+// Thread-safe: the operations of all threads on one hive are serialised by one mutex.
 class HiveDatabase {
 public:
-    explicit HiveDatabase(const std::string& file);
+    // The database of `file` for this process, shared by every key of the hive. A file that
+    // was removed or replaced since its connection opened gets a new database.
+    static std::shared_ptr<HiveDatabase> forFile(const std::string& file);
+
     ~HiveDatabase();
     HiveDatabase(const HiveDatabase&) = delete;
     HiveDatabase& operator=(const HiveDatabase&) = delete;
 
-    bool isUsable() const { return m_db != nullptr; }
+    // Opens the connection when this process has none; false when the file cannot be opened.
+    bool isUsable();
+
+    struct Connection;
+
+    // The key ids that this process's transactions have seen, by parent id and folded name,
+    // and the number of key deletions it has committed. A deletion forgets every id. Another
+    // process may delete a key at any time, so an id found here is checked when it is used.
+    struct KeyCache {
+        std::map<std::pair<std::int64_t, std::string>, std::int64_t> children;
+        std::uint64_t deletions = 0;
+    };
+    // Runs `use` on the cache under the hive's lock.
+    void withCache(const std::function<void(const KeyCache&)>& use);
 
     // The operations available inside one transaction. Key id 0 is the hive's top key.
     class Session {
     public:
-        explicit Session(sqlite3* db) : m_db(db) {}
+        Session(Connection& connection, const KeyCache& cache) : m_connection(connection), m_cache(cache) {}
         bool keyExists(std::int64_t id);
         std::optional<std::int64_t> findChild(std::int64_t parent, const std::string& fold);
         std::int64_t insertKey(std::int64_t parent, const std::string& name, const std::string& fold);
@@ -40,8 +61,18 @@ public:
                         std::uint32_t type, const std::string& data);
         bool eraseValue(std::int64_t key, const std::string& fold);
 
+        std::uint64_t deletions() const { return m_cache.deletions; }
+        // Runs `action` under the hive's lock once the transaction is committed (a write) or
+        // has ended without a database failure (a read).
+        void afterSuccess(std::function<void()> action) { m_after.push_back(std::move(action)); }
+
     private:
-        sqlite3* m_db;
+        friend class HiveDatabase;
+        Connection& m_connection;
+        const KeyCache& m_cache;
+        std::vector<std::tuple<std::int64_t, std::string, std::int64_t>> m_seen;
+        bool m_erased = false;
+        std::vector<std::function<void()>> m_after;
     };
 
     using Operation = std::function<Status(Session&)>;
@@ -49,12 +80,30 @@ public:
     // A write is committed only when the operation returns kSuccess.
     Status read(const Operation& operation);
     Status write(const Operation& operation);
+    // Runs a read of a single statement, which is a transaction of its own.
+    Status readOne(const Operation& operation);
 
 private:
-    Status run(const Operation& operation, bool writing);
+    friend struct HiveForkGuard;
 
-    sqlite3* m_db = nullptr;
+    explicit HiveDatabase(std::string file);
+
+    enum class Mode { ReadOne, Read, Write };
+    Status run(const Operation& operation, Mode mode);
+    void remember(Session& session);
+    // This process's connection, opened when missing; null when the file cannot be opened.
+    // Called with m_mutex held.
+    Connection* connection();
+    // Whether the file at the path is still the one the connection opened.
+    bool isCurrentFile() const;
+
+    const std::string m_file;
+    std::unique_ptr<Connection> m_connection;
+    KeyCache m_cache;
     std::mutex m_mutex;
+    // The device and inode of the opened file, read by forFile without taking m_mutex.
+    mutable std::mutex m_identityMutex;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_identity;
 };
 
 }  // namespace plat::reg

@@ -1,11 +1,9 @@
 #include "platform/reg/Registry.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,23 +52,33 @@ bool splitPath(const std::string& path, std::vector<std::string>& levels) {
     return true;
 }
 
-// The hive databases of this process, one connection per file. A forked child opens its own.
-std::shared_ptr<HiveDatabase> databaseFor(const std::string& file) {
-    static std::mutex mutex;
-    static std::map<std::pair<std::string, pid_t>, std::weak_ptr<HiveDatabase>> open;
-    std::lock_guard lock(mutex);
-    auto keyOfFile = std::make_pair(file, ::getpid());
-    if (auto existing = open[keyOfFile].lock()) return existing;
-    auto db = std::make_shared<HiveDatabase>(file);
-    open[keyOfFile] = db;
-    return db;
-}
-
 std::string envOr(const char* name, const std::string& fallbackBelowHome) {
     const char* value = std::getenv(name);
     if (value && *value) return value;
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : "/tmp") + "/" + fallbackBelowHome;
+}
+
+// How a handle that create() made from remembered ids reaches its key again: the levels
+// below a key whose id was checked in a transaction.
+struct Lineage {
+    std::int64_t anchor = 0;
+    std::vector<std::string> names;
+    std::vector<std::string> folds;
+    bool mayCreate = true;  // every handle it was created through had the right to create subkeys
+};
+
+// An operation's answer that its key must be made again, which needs a write transaction.
+constexpr Status kRemakeNeeded = -1;
+
+std::optional<std::int64_t> remake(HiveDatabase::Session& s, const Lineage& lineage) {
+    if (!s.keyExists(lineage.anchor)) return std::nullopt;
+    std::int64_t id = lineage.anchor;
+    for (std::size_t i = 0; i < lineage.folds.size(); ++i) {
+        std::optional<std::int64_t> child = s.findChild(id, lineage.folds[i]);
+        id = child ? *child : s.insertKey(id, lineage.names[i], lineage.folds[i]);
+    }
+    return id;
 }
 
 }  // namespace
@@ -80,11 +88,84 @@ std::string hivePath(Hive hive) {
     return envOr("XDG_DATA_HOME", ".local/share") + "/tessaly/machine.db";
 }
 
+using KeyOperation = std::function<Status(HiveDatabase::Session&, std::int64_t key)>;
+
 struct Key::Impl {
     std::shared_ptr<HiveDatabase> db;
-    std::int64_t id = 0;  // 0 is the hive's top key
     std::uint32_t access = 0;
+    // The fields below are read and changed only under the hive's lock, inside its operations.
+    std::int64_t id = 0;  // 0 is the hive's top key
+    // Set while the handle is unchecked: create() found every level among the ids this process
+    // has seen and asked the file nothing. The first operation checks the id. When another
+    // process has deleted the key since, the operation makes it again along the lineage, as
+    // create() would have; when this process has deleted any key since the handle was made
+    // (perhaps this one), a missing key fails the handle as a deleted key's.
+    std::shared_ptr<const Lineage> lineage;
+    std::uint64_t deletions = 0;  // the hive's deletion count when the unchecked handle was made
+
+    // Runs `operation` on this key in a transaction; kKeyDeleted when the key is gone.
+    Status run(bool writing, const KeyOperation& operation);
+    // An unchecked handle of the key `levels` below this one when this process has seen every
+    // level; null otherwise.
+    std::unique_ptr<Impl> remembered(const std::vector<std::string>& levels,
+                                     const std::vector<std::string>& folds, std::uint32_t access);
 };
+
+Status Key::Impl::run(bool writing, const KeyOperation& operation) {
+    auto attempt = [&](bool mayWrite) {
+        return [&, mayWrite](HiveDatabase::Session& s) -> Status {
+            std::int64_t key = id;
+            if (!s.keyExists(key)) {
+                if (!lineage || !lineage->mayCreate || deletions != s.deletions()) return kKeyDeleted;
+                if (!mayWrite) return kRemakeNeeded;
+                std::optional<std::int64_t> remade = remake(s, *lineage);
+                if (!remade) return kKeyDeleted;
+                key = *remade;
+            }
+            if (lineage)
+                s.afterSuccess([this, key] {
+                    id = key;
+                    lineage.reset();
+                });
+            return operation(s, key);
+        };
+    };
+    Status status = writing ? db->write(attempt(true)) : db->read(attempt(false));
+    if (status == kRemakeNeeded) status = db->write(attempt(true));
+    return status;
+}
+
+std::unique_ptr<Key::Impl> Key::Impl::remembered(const std::vector<std::string>& levels,
+                                                 const std::vector<std::string>& folds,
+                                                 std::uint32_t access) {
+    std::unique_ptr<Impl> made;
+    if (levels.empty()) return made;
+    db->withCache([&](const HiveDatabase::KeyCache& cache) {
+        std::int64_t found = id;
+        for (const auto& fold : folds) {
+            auto child = cache.children.find({found, fold});
+            if (child == cache.children.end()) return;
+            found = child->second;
+        }
+        auto path = std::make_shared<Lineage>();
+        made = std::make_unique<Impl>();
+        if (lineage) {
+            *path = *lineage;
+            made->deletions = deletions;
+        } else {
+            path->anchor = id;
+            made->deletions = cache.deletions;
+        }
+        path->names.insert(path->names.end(), levels.begin(), levels.end());
+        path->folds.insert(path->folds.end(), folds.begin(), folds.end());
+        if (!(this->access & kCreateSubKey)) path->mayCreate = false;
+        made->db = db;
+        made->access = access;
+        made->id = found;
+        made->lineage = std::move(path);
+    });
+    return made;
+}
 
 Key::Key() = default;
 Key::~Key() = default;
@@ -94,7 +175,7 @@ Key& Key::operator=(Key&&) noexcept = default;
 Key Key::root(Hive hive) {
     Key key;
     key.m_impl = std::make_unique<Impl>();
-    key.m_impl->db = databaseFor(hivePath(hive));
+    key.m_impl->db = HiveDatabase::forFile(hivePath(hive));
     key.m_impl->id = 0;
     key.m_impl->access = kAllAccess;
     return key;
@@ -119,9 +200,8 @@ Status Key::open(const std::string& path, std::uint32_t access, Key& out) const 
     std::vector<std::string> levels;
     if (!splitPath(path, levels)) return kBadPathname;
     std::int64_t id = 0;
-    Status status = m_impl->db->read([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        id = m_impl->id;
+    Status status = m_impl->run(false, [&](HiveDatabase::Session& s, std::int64_t key) {
+        id = key;
         for (const auto& level : levels) {
             std::optional<std::int64_t> child = s.findChild(id, foldName(level));
             if (!child) return kFileNotFound;
@@ -131,7 +211,10 @@ Status Key::open(const std::string& path, std::uint32_t access, Key& out) const 
     });
     if (status != kSuccess) return status;
     Key key;
-    key.m_impl = std::make_unique<Impl>(Impl{m_impl->db, id, access});
+    key.m_impl = std::make_unique<Impl>();
+    key.m_impl->db = m_impl->db;
+    key.m_impl->access = access;
+    key.m_impl->id = id;
     out = std::move(key);
     return kSuccess;
 }
@@ -140,30 +223,58 @@ Status Key::create(const std::string& path, std::uint32_t access, Key& out, bool
     if (!isOpen()) return kInvalidHandle;
     std::vector<std::string> levels;
     if (!splitPath(path, levels)) return kBadPathname;
+    std::vector<std::string> folds;
+    for (const auto& level : levels) folds.push_back(foldName(level));
+
+    // Settings code creates its keys on every read and write and nearly always finds them:
+    // when this process has seen every level, the handle is made without a transaction.
+    if (std::unique_ptr<Impl> known = m_impl->remembered(levels, folds, access)) {
+        if (created) *created = false;
+        out.m_impl = std::move(known);
+        return kSuccess;
+    }
+
+    // Look first without the write lock, which would make every other process wait.
     std::int64_t id = 0;
-    bool madeLast = false;
-    Status status = m_impl->db->write([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        id = m_impl->id;
-        madeLast = false;
-        for (const auto& level : levels) {
-            std::string fold = foldName(level);
+    bool missing = false;
+    Status status = m_impl->run(false, [&](HiveDatabase::Session& s, std::int64_t key) {
+        id = key;
+        for (const auto& fold : folds) {
             std::optional<std::int64_t> child = s.findChild(id, fold);
-            if (child) {
-                id = *child;
-                madeLast = false;
-                continue;
+            if (!child) {
+                missing = true;
+                break;
             }
-            if (id == m_impl->id && !(m_impl->access & kCreateSubKey)) return kAccessDenied;
-            id = s.insertKey(id, level, fold);
-            madeLast = true;
+            id = *child;
         }
         return kSuccess;
     });
+    bool madeLast = false;
+    if (status == kSuccess && missing) {
+        status = m_impl->run(true, [&](HiveDatabase::Session& s, std::int64_t key) {
+            id = key;
+            madeLast = false;
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                std::optional<std::int64_t> child = s.findChild(id, folds[i]);
+                if (child) {
+                    id = *child;
+                    madeLast = false;
+                    continue;
+                }
+                if (id == key && !(m_impl->access & kCreateSubKey)) return kAccessDenied;
+                id = s.insertKey(id, levels[i], folds[i]);
+                madeLast = true;
+            }
+            return kSuccess;
+        });
+    }
     if (status != kSuccess) return status;
     if (created) *created = madeLast;
     Key key;
-    key.m_impl = std::make_unique<Impl>(Impl{m_impl->db, id, access});
+    key.m_impl = std::make_unique<Impl>();
+    key.m_impl->db = m_impl->db;
+    key.m_impl->access = access;
+    key.m_impl->id = id;
     out = std::move(key);
     return kSuccess;
 }
@@ -171,9 +282,21 @@ Status Key::create(const std::string& path, std::uint32_t access, Key& out, bool
 Status Key::getValue(const std::string& name, Value& out) const {
     if (!isOpen()) return kInvalidHandle;
     if (!(m_impl->access & kQueryValue)) return kAccessDenied;
-    return m_impl->db->read([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        std::optional<Value> value = s.findValue(m_impl->id, foldName(name));
+    const std::string fold = foldName(name);
+    // A key's values are deleted with it, so a value found proves the key: one statement
+    // answers the usual case. A missing value needs the full check of the key.
+    bool found = false;
+    Status status = m_impl->db->readOne([&](HiveDatabase::Session& s) {
+        std::optional<Value> value = s.findValue(m_impl->id, fold);
+        if (!value) return kSuccess;
+        found = true;
+        out = std::move(*value);
+        if (m_impl->lineage) s.afterSuccess([impl = m_impl.get()] { impl->lineage.reset(); });
+        return kSuccess;
+    });
+    if (status != kSuccess || found) return status;
+    return m_impl->run(false, [&](HiveDatabase::Session& s, std::int64_t key) {
+        std::optional<Value> value = s.findValue(key, fold);
         if (!value) return kFileNotFound;
         out = std::move(*value);
         return kSuccess;
@@ -205,9 +328,8 @@ Status Key::setValue(const std::string& name, std::uint32_t type, const void* da
     if (!(m_impl->access & kSetValue)) return kAccessDenied;
     if (size && !data) return kInvalidParameter;
     std::string bytes(static_cast<const char*>(data), size);
-    return m_impl->db->write([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        s.storeValue(m_impl->id, name, foldName(name), type, bytes);
+    return m_impl->run(true, [&](HiveDatabase::Session& s, std::int64_t key) {
+        s.storeValue(key, name, foldName(name), type, bytes);
         return kSuccess;
     });
 }
@@ -226,9 +348,8 @@ Status Key::setString(const std::string& name, const std::string& text) const {
 Status Key::deleteValue(const std::string& name) const {
     if (!isOpen()) return kInvalidHandle;
     if (!(m_impl->access & kSetValue)) return kAccessDenied;
-    return m_impl->db->write([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        return s.eraseValue(m_impl->id, foldName(name)) ? kSuccess : kFileNotFound;
+    return m_impl->run(true, [&](HiveDatabase::Session& s, std::int64_t key) {
+        return s.eraseValue(key, foldName(name)) ? kSuccess : kFileNotFound;
     });
 }
 
@@ -237,9 +358,8 @@ Status Key::deleteSubKey(const std::string& path) const {
     std::vector<std::string> levels;
     if (!splitPath(path, levels)) return kBadPathname;
     if (levels.empty()) return kInvalidParameter;
-    return m_impl->db->write([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        std::int64_t id = m_impl->id;
+    return m_impl->run(true, [&](HiveDatabase::Session& s, std::int64_t key) {
+        std::int64_t id = key;
         for (const auto& level : levels) {
             std::optional<std::int64_t> child = s.findChild(id, foldName(level));
             if (!child) return kFileNotFound;
@@ -254,9 +374,8 @@ Status Key::deleteSubKey(const std::string& path) const {
 Status Key::enumKey(std::uint32_t index, std::string& name) const {
     if (!isOpen()) return kInvalidHandle;
     if (!(m_impl->access & kEnumerateSubKeys)) return kAccessDenied;
-    return m_impl->db->read([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        std::optional<std::string> child = s.childAt(m_impl->id, index);
+    return m_impl->run(false, [&](HiveDatabase::Session& s, std::int64_t key) {
+        std::optional<std::string> child = s.childAt(key, index);
         if (!child) return kNoMoreItems;
         name = std::move(*child);
         return kSuccess;
@@ -266,9 +385,8 @@ Status Key::enumKey(std::uint32_t index, std::string& name) const {
 Status Key::enumValue(std::uint32_t index, std::string& name, Value* value) const {
     if (!isOpen()) return kInvalidHandle;
     if (!(m_impl->access & kQueryValue)) return kAccessDenied;
-    return m_impl->db->read([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        std::optional<std::pair<std::string, Value>> entry = s.valueAt(m_impl->id, index);
+    return m_impl->run(false, [&](HiveDatabase::Session& s, std::int64_t key) {
+        std::optional<std::pair<std::string, Value>> entry = s.valueAt(key, index);
         if (!entry) return kNoMoreItems;
         name = std::move(entry->first);
         if (value) *value = std::move(entry->second);
@@ -278,9 +396,8 @@ Status Key::enumValue(std::uint32_t index, std::string& name, Value* value) cons
 
 Status Key::countSubKeys(std::uint32_t& count) const {
     if (!isOpen()) return kInvalidHandle;
-    return m_impl->db->read([&](HiveDatabase::Session& s) {
-        if (!s.keyExists(m_impl->id)) return kKeyDeleted;
-        count = static_cast<std::uint32_t>(s.childCount(m_impl->id));
+    return m_impl->run(false, [&](HiveDatabase::Session& s, std::int64_t key) {
+        count = static_cast<std::uint32_t>(s.childCount(key));
         return kSuccess;
     });
 }

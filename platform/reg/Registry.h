@@ -50,6 +50,8 @@ struct Value {
 
 // An open key. Movable, closed by its destructor. A default-constructed Key is "null".
 // Paths are relative to the key they are opened from, levels separated by '\'.
+// The keys of a hive share one connection per process, kept open; any number of threads may
+// use them, and one key's const operations may run in several threads at once.
 class Key {
 public:
     Key();
