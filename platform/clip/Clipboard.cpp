@@ -1,6 +1,10 @@
 #include "platform/clip/Clipboard.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/sys/LastError.h"
 
@@ -21,24 +25,27 @@ public:
     bool empty() override {
         std::lock_guard lock(m_mutex);
         if (!m_open) return fail(kClipboardNotOpen);
-        m_text.reset();
+        m_formats.clear();
         return true;
     }
-    bool setText(const std::string& text) override {
+    bool setData(unsigned format, const std::string& bytes) override {
         std::lock_guard lock(m_mutex);
         if (!m_open) return fail(kClipboardNotOpen);
-        m_text = text;
+        // A picture is kept once, under the device-independent format.
+        m_formats[format == kBitmap ? kDib : format] = bytes;
         return true;
+    }
+    std::optional<std::string> data(unsigned format) override {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_formats.find(format == kBitmap ? kDib : format);
+        if (it == m_formats.end()) return std::nullopt;
+        return it->second;
     }
     bool close() override {
         std::lock_guard lock(m_mutex);
         if (!m_open) return fail(kClipboardNotOpen);
         m_open = false;
         return true;
-    }
-    std::optional<std::string> text() override {
-        std::lock_guard lock(m_mutex);
-        return m_text;
     }
 
 private:
@@ -48,8 +55,27 @@ private:
     }
     std::mutex m_mutex;
     bool m_open = false;
-    std::optional<std::string> m_text;
+    std::map<unsigned, std::string> m_formats;
 };
+
+struct FormatNames {
+    std::mutex mutex;
+    std::vector<std::string> names;  // index i is format 0xC000 + i
+};
+
+FormatNames& formatNames() {
+    static FormatNames table;
+    return table;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+constexpr unsigned kFirstRegistered = 0xC000;
 
 MemoryClipboard& standIn() {
     static MemoryClipboard clipboard;
@@ -62,6 +88,24 @@ Provider*& installed() {
 }
 
 }  // namespace
+
+unsigned registerFormat(const std::string& name) {
+    if (name.empty()) return 0;
+    FormatNames& table = formatNames();
+    std::lock_guard lock(table.mutex);
+    for (std::size_t i = 0; i < table.names.size(); ++i) {
+        if (sameName(table.names[i], name)) return kFirstRegistered + static_cast<unsigned>(i);
+    }
+    table.names.push_back(name);
+    return kFirstRegistered + static_cast<unsigned>(table.names.size() - 1);
+}
+
+std::string formatName(unsigned format) {
+    FormatNames& table = formatNames();
+    std::lock_guard lock(table.mutex);
+    if (format < kFirstRegistered || format - kFirstRegistered >= table.names.size()) return {};
+    return table.names[format - kFirstRegistered];
+}
 
 Provider& provider() {
     Provider* current = installed();

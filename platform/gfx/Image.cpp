@@ -1,6 +1,7 @@
 #include "platform/gfx/Image.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <utility>
 
 #include "platform/gfx/QtBridge.h"
@@ -47,6 +48,82 @@ Image Image::fromRgb32(int width, int height, std::span<const std::uint32_t> pix
     }
     result.m_impl->image = std::move(image);
     return result;
+}
+
+namespace {
+
+std::uint32_t readLe32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+void appendLe(std::string& out, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+Image Image::fromPackedDib(const std::string& bytes) {
+    // A file header in front makes the bytes a BMP file; it says where the bits start, after the
+    // info header, its colour masks and the colour table.
+    if (bytes.size() < 40) return Image();
+    const std::uint32_t headerSize = readLe32(bytes, 0);
+    if (headerSize < 40 || headerSize > bytes.size()) return Image();
+    const unsigned bitCount =
+        static_cast<unsigned char>(bytes[14]) | (static_cast<unsigned char>(bytes[15]) << 8);
+    const std::uint32_t compression = readLe32(bytes, 16);
+    std::uint64_t colours = readLe32(bytes, 32);
+    if (colours == 0 && bitCount <= 8) colours = 1ULL << bitCount;
+    const std::uint64_t masks =
+        (headerSize == 40 && (compression == 3 || compression == 6)) ? (compression == 3 ? 12 : 16) : 0;
+    const std::uint64_t offset = 14 + headerSize + masks + colours * 4;
+    if (offset > bytes.size() + 14) return Image();
+    std::string file = "BM";
+    appendLe(file, static_cast<std::uint32_t>(bytes.size() + 14), 4);
+    appendLe(file, 0, 4);
+    appendLe(file, static_cast<std::uint32_t>(offset), 4);
+    file += bytes;
+    return fromData(file);
+}
+
+std::string Image::toPackedDib() const {
+    if (isNull()) return {};
+    QImage opaque(m_impl->image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::black);
+    {
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, m_impl->image);
+    }
+    const int width = opaque.width();
+    const int height = opaque.height();
+    const int stride = (width * 3 + 3) & ~3;
+    std::string dib;
+    dib.reserve(40 + static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    appendLe(dib, 40, 4);
+    appendLe(dib, static_cast<std::uint32_t>(width), 4);
+    appendLe(dib, static_cast<std::uint32_t>(height), 4);  // positive: rows from the bottom
+    appendLe(dib, 1, 2);
+    appendLe(dib, 24, 2);
+    appendLe(dib, 0, 4);  // BI_RGB
+    appendLe(dib, static_cast<std::uint32_t>(stride * height), 4);
+    appendLe(dib, 3780, 4);  // 96 dpi
+    appendLe(dib, 3780, 4);
+    appendLe(dib, 0, 4);
+    appendLe(dib, 0, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
+        std::size_t written = 0;
+        for (int x = 0; x < width; ++x) {
+            dib.push_back(static_cast<char>(qBlue(row[x])));
+            dib.push_back(static_cast<char>(qGreen(row[x])));
+            dib.push_back(static_cast<char>(qRed(row[x])));
+            written += 3;
+        }
+        for (; written < static_cast<std::size_t>(stride); ++written) dib.push_back('\0');
+    }
+    return dib;
 }
 
 bool Image::isNull() const {

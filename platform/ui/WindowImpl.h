@@ -145,6 +145,9 @@ void raiseStacking(QWidget* window);
 // The text of the tool tip the layer last put on the screen ("" after it asked to hide it).
 std::string& shownToolTip();
 
+// Runs what a test driver queued for the modal mouse loop that has just started.
+void runModalInput();
+
 // The pointer position a test driver has moved to; none outside tests.
 void setSimulatedCursorPos(const std::optional<gfx::Point>& position);
 

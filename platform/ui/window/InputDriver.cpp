@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
+#include <deque>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/VirtualKeys.h"
@@ -21,6 +22,22 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
                                     ushort count);
 
 namespace plat::ui {
+
+namespace {
+
+std::deque<std::function<void()>>& modalInput() {
+    static std::deque<std::function<void()>> queue;
+    return queue;
+}
+
+}  // namespace
+
+void runModalInput() {
+    if (modalInput().empty()) return;
+    const std::function<void()> actions = std::move(modalInput().front());
+    modalInput().pop_front();
+    actions();
+}
 
 struct InputDriver::Impl {
     gfx::Point pointer;
@@ -101,6 +118,11 @@ InputDriver::InputDriver() : m_impl(std::make_unique<Impl>()) {
 
 InputDriver::~InputDriver() {
     setSimulatedCursorPos(std::nullopt);
+    modalInput().clear();
+}
+
+void InputDriver::duringNextMouseLoop(std::function<void()> actions) {
+    modalInput().push_back(std::move(actions));
 }
 
 gfx::Point InputDriver::pointer() const {

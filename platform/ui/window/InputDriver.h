@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ public:
     // Works one of the window's scroll bars: an arrow, the page areas, the thumb dragged to a
     // position (kThumbTrack) and dropped (kThumbPosition).
     void scroll(Window& window, ScrollBar bar, int code, int pos = 0);
+
+    // Queues actions for the next modal mouse loop (a rectangle tracker's): they run once the
+    // loop has started and waits for the mouse.
+    void duringNextMouseLoop(std::function<void()> actions);
 
     gfx::Point pointer() const;
 
