@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/FolderListing.h"
 
 namespace plat::fs {
 namespace {
@@ -86,6 +87,7 @@ int File::open(const std::string& name, Access access, Share share, Disposition 
     if (disposition == Disposition::CreateNew) flags |= O_CREAT | O_EXCL;
     const int fd = ::open(host->c_str(), flags, 0666);
     if (fd < 0) return errno == EISDIR ? EACCES : errno;
+    if (flags & O_CREAT) listing::noteCreated(*host);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int err = errno;

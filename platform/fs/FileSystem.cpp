@@ -3,15 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <memory>
 
 #include "platform/fs/File.h"
+#include "platform/fs/FolderListing.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Cp1252.h"
 
@@ -46,30 +49,66 @@ std::vector<std::string> folderNames(const std::string& hostFolder) {
     return names;
 }
 
-// Appends each part of a '/'-separated host path, taking an existing name of another
-// letter case when the exact part is missing; the rest stays as given after a part that
-// matches nothing.
+// An open descriptor, closed with the object.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// Appends each part of a '/'-separated host path, taking an existing name of another letter
+// case when the exact part is missing; the rest stays as given after a part that matches
+// nothing. The walk holds the folder reached so far open, so each level costs one lookup
+// whatever the depth, and a folder is listed only where a part is missing (once per call, or
+// once while a FolderListingCache is held).
 std::string resolveCaseInsensitively(const std::string& path) {
-    std::string result = path[0] == '/' ? "/" : "";
-    std::size_t pos = path[0] == '/' ? 1 : 0;
-    bool matching = true;
-    while (pos <= path.size()) {
+    // A longer path reaches nothing through the host's calls: it is left to fail where it is used.
+    if (path.size() >= PATH_MAX) return path;
+    const bool absolute = path[0] == '/';
+    std::string result = absolute ? "/" : "";
+    Descriptor folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    bool matching = folder.get() >= 0;
+    for (std::size_t pos = absolute ? 1 : 0; pos <= path.size();) {
         std::size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
         std::string part = path.substr(pos, end - pos);
-        if (matching && !part.empty() && part != "." && part != ".." && !hostExists(result + part)) {
-            matching = false;
-            const std::string wanted = text::utf8ToCp1252(part);
-            for (const std::string& candidate : folderNames(result)) {
-                if (text::equalNoCase(text::utf8ToCp1252(candidate), wanted)) {
-                    part = candidate;
-                    matching = true;
-                    break;
-                }
-            }
+        struct stat st;
+        if (matching && !part.empty() && part != "." && part != ".." &&
+            ::fstatat(folder.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // No file system entry has a longer name than NAME_MAX.
+            const auto match = part.size() > NAME_MAX
+                                   ? std::nullopt
+                                   : listing::findNoCase(result, folder.get(), text::utf8ToCp1252(part));
+            if (match)
+                part = *match;
+            else
+                matching = false;
         }
         result += part;
-        if (end < path.size()) result += '/';
+        if (end < path.size()) {
+            result += '/';
+            if (matching) {
+                // Into the part as the host's own lookup goes (through a link).
+                const int next = ::openat(folder.get(), part.empty() ? "." : part.c_str(),
+                                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (next < 0)
+                    matching = false;
+                else
+                    folder.reset(next);
+            }
+        }
         pos = end + 1;
     }
     return result;
@@ -169,8 +208,11 @@ int setModificationTime(const std::string& name, std::int64_t time) {
 int removeFile(const std::string& name) {
     const auto host = hostPath(name);
     if (!host) return ENOENT;
-    if (::unlink(host->c_str()) == 0) return 0;
-    // Deleting a folder as a file is "access denied", as on the system's home platform.
+    if (::unlink(host->c_str()) == 0) {
+        listing::noteRemoved(*host);
+        return 0;
+    }
+    // Deleting a folder as a file is "access denied", the answer callers test for.
     return (errno == EISDIR || errno == EPERM) ? EACCES : errno;
 }
 
@@ -179,16 +221,24 @@ int renameFile(const std::string& from, const std::string& to) {
     const auto hostTo = hostPath(to);
     if (!hostFrom || !hostTo) return ENOENT;
     // An existing target is never replaced.
-    if (::renameat2(AT_FDCWD, hostFrom->c_str(), AT_FDCWD, hostTo->c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const auto renamed = [&] {
+        listing::noteRemoved(*hostFrom);
+        listing::noteCreated(*hostTo);
+        return 0;
+    };
+    if (::renameat2(AT_FDCWD, hostFrom->c_str(), AT_FDCWD, hostTo->c_str(), RENAME_NOREPLACE) == 0)
+        return renamed();
     if (errno != EINVAL && errno != ENOSYS) return errno;
     if (hostExists(*hostTo)) return EEXIST;
-    return ::rename(hostFrom->c_str(), hostTo->c_str()) == 0 ? 0 : errno;
+    return ::rename(hostFrom->c_str(), hostTo->c_str()) == 0 ? renamed() : errno;
 }
 
 int makeDirectory(const std::string& name) {
     const auto host = hostPath(name);
     if (!host) return ENOENT;
-    return ::mkdir(host->c_str(), 0777) == 0 ? 0 : errno;
+    if (::mkdir(host->c_str(), 0777) != 0) return errno;
+    listing::noteCreated(*host);
+    return 0;
 }
 
 int removeDirectory(const std::string& name) {
@@ -198,7 +248,9 @@ int removeDirectory(const std::string& name) {
     if (::stat(host->c_str(), &folder) == 0 && ::stat(".", &current) == 0 &&
         folder.st_dev == current.st_dev && folder.st_ino == current.st_ino)
         return EBUSY;
-    return ::rmdir(host->c_str()) == 0 ? 0 : errno;
+    if (::rmdir(host->c_str()) != 0) return errno;
+    listing::noteRemoved(*host);
+    return 0;
 }
 
 std::string currentDirectory() {
@@ -244,6 +296,15 @@ int listDirectory(const std::string& folder, const std::string& pattern, std::ve
     return 0;
 }
 
+int freeSpace(const std::string& folder, std::uint64_t& bytes) {
+    const auto host = hostPath(folder);
+    if (!host) return ENOENT;
+    struct statvfs info;
+    if (::statvfs(host->c_str(), &info) != 0) return errno;
+    bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return 0;
+}
+
 int copyFile(const std::string& from, const std::string& to, bool failIfExists) {
     File source;
     if (int err = source.open(from, Access::Read, Share::Read, Disposition::OpenExisting)) return err;
@@ -251,13 +312,15 @@ int copyFile(const std::string& from, const std::string& to, bool failIfExists) 
     if (int err = target.open(to, Access::ReadWrite, Share::None,
                               failIfExists ? Disposition::CreateNew : Disposition::CreateAlways))
         return err;
-    std::vector<char> buffer(65536);
+    // Not cleared first: every byte written was read just before.
+    constexpr std::size_t kBufferSize = 65536;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     int err = 0;
     for (;;) {
         std::size_t got = 0;
-        if ((err = source.read(buffer.data(), buffer.size(), got)) != 0 || got == 0) break;
+        if ((err = source.read(buffer.get(), kBufferSize, got)) != 0 || got == 0) break;
         std::size_t written = 0;
-        if ((err = target.write(buffer.data(), got, written)) != 0) break;
+        if ((err = target.write(buffer.get(), got, written)) != 0) break;
     }
     if (err == 0) err = target.close();
     source.close();

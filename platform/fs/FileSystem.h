@@ -11,7 +11,9 @@ namespace plat::fs {
 
 // The host (UTF-8) path for a name: '\' becomes '/'; a part that does not exist exactly
 // is matched without regard to case within its folder (the first match in name order);
-// a drive-letter or UNC name gives nullopt, as it cannot exist here.
+// a drive-letter or UNC name gives nullopt, as it cannot exist here. The exact name is tried
+// first; a name longer than the host's path limit, and a part longer than its name limit,
+// match nothing. Hold a FolderListingCache to look up many names in the same folders.
 std::optional<std::string> hostPath(const std::string& name);
 // A host (UTF-8) path as a system name.
 std::string fromHost(const std::string& hostPath);
@@ -24,7 +26,7 @@ struct Status {
     bool isDirectory = false;
     bool readOnly = false;  // no write permission for the owner
     bool hidden = false;    // the name begins with '.'
-    bool isLink = false;    // listDirectory only: the entry is a symbolic link (the rest describes its target)
+    bool isLink = false;  // listDirectory only: the entry is a symbolic link (the rest describes its target)
 };
 
 int status(const std::string& name, Status& out);
@@ -51,6 +53,9 @@ struct DirEntry {
 // case; "*.*" matches every name), in name order, without "." and "..".
 int listDirectory(const std::string& folder, const std::string& pattern, std::vector<DirEntry>& out);
 bool matchesPattern(const std::string& name, const std::string& pattern);
+
+// The bytes that the folder's file system has free for this user.
+int freeSpace(const std::string& folder, std::uint64_t& bytes);
 
 // Copies content, modification time and permissions; with failIfExists an existing
 // target gives EEXIST. Share modes of open files are honoured.

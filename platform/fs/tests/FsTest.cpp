@@ -3,14 +3,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <thread>
 
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/FolderListingCache.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 using namespace plat::fs;
 namespace stdfs = std::filesystem;
+
+namespace {
+
+// The name in upper or in lower case.
+std::string inCase(const std::string& name, bool upper) {
+    std::string out = name;
+    for (char& c : out) c = static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
+    return out;
+}
+
+}  // namespace
 
 TEST(HostPath, MapsBackslashesAndFindsNamesOfAnotherCase) {
     const stdfs::path dir = testsupport::makeTempDir("names");
@@ -26,6 +40,74 @@ TEST(HostPath, MapsBackslashesAndFindsNamesOfAnotherCase) {
     EXPECT_FALSE(hostPath(""));
     EXPECT_TRUE(exists(base + "\\CASE FILES\\EXHIBIT.pdf"));
     EXPECT_EQ(removeFile("C:\\x.txt"), ENOENT);
+}
+
+TEST(HostPath, ResolvesEveryLevelOfADeepNameAndRefusesOverlongOnes) {
+    const stdfs::path dir = testsupport::makeTempDir("deep");
+    stdfs::path exact = dir;
+    std::string asked = dir.string();
+    for (int level = 1; level <= 40; ++level) {
+        const std::string name = "Level" + std::to_string(level);
+        exact /= name;
+        // The second, the tenth and the last level are asked for in another letter case.
+        asked += "/" + (level == 2 || level == 10 || level == 40 ? inCase(name, true) : name);
+    }
+    stdfs::create_directories(exact);
+    testsupport::writeFile(exact / "Deep.txt", "x");
+    EXPECT_EQ(hostPath(asked + "/DEEP.TXT"), (exact / "Deep.txt").string());
+    // A missing part ends the matching: the rest stays as asked.
+    EXPECT_EQ(hostPath(dir.string() + "/LEVEL1/none/LEVEL3"), dir.string() + "/Level1/none/LEVEL3");
+    // A file where a folder is asked for matches nothing below it.
+    EXPECT_FALSE(exists(exact.string() + "/deep.txt/x"));
+
+    // A part longer than any file name, and a name longer than any path, reach nothing.
+    EXPECT_FALSE(exists(dir.string() + "/" + std::string(300, 'a')));
+    std::string nested = dir.string();
+    for (int level = 0; level < 32767; ++level) nested += "\\a";
+    EXPECT_FALSE(exists(nested));
+    EXPECT_NE(makeDirectory(nested), 0);
+}
+
+TEST(FolderListingCache, ListsEachFolderOnceWhileHeldAndFollowsTheThreadsOwnChanges) {
+    const stdfs::path dir = testsupport::makeTempDir("listing");
+    const std::string base = dir.string();
+    testsupport::writeFile(dir / "Sub" / "First.txt", "1");
+    {
+        FolderListingCache cache;
+        EXPECT_TRUE(exists(base + "/sub/FIRST.TXT"));
+        // Made through the layer: seen. Made behind its back: not seen while the cache lives.
+        File made;
+        ASSERT_EQ(made.open(base + "/Sub/Second.txt", Access::ReadWrite, Share::None, Disposition::CreateNew),
+                  0);
+        made.close();
+        testsupport::writeFile(dir / "Sub" / "Outside.txt", "x");
+        ASSERT_EQ(makeDirectory(base + "/Sub/Inner"), 0);
+        EXPECT_EQ(hostPath(base + "/SUB/second.TXT"), base + "/Sub/Second.txt");
+        EXPECT_EQ(hostPath(base + "/SUB/INNER"), base + "/Sub/Inner");
+        EXPECT_FALSE(exists(base + "/sub/OUTSIDE.TXT"));
+        // Another thread has no cache: it lists the folder as it is.
+        bool seenByOther = false;
+        std::thread([&] { seenByOther = exists(base + "/sub/OUTSIDE.TXT"); }).join();
+        EXPECT_TRUE(seenByOther);
+        // Removed or renamed through the layer: gone from the listing.
+        ASSERT_EQ(removeFile(base + "/Sub/First.txt"), 0);
+        EXPECT_FALSE(exists(base + "/sub/first.txt"));
+        ASSERT_EQ(renameFile(base + "/Sub/Second.txt", base + "/Sub/Third.txt"), 0);
+        EXPECT_FALSE(exists(base + "/sub/second.txt"));
+        EXPECT_TRUE(exists(base + "/sub/THIRD.txt"));
+        // A nested object leaves the outer one serving.
+        { FolderListingCache inner; }
+        EXPECT_FALSE(exists(base + "/sub/OUTSIDE.TXT"));
+    }
+    // Once the cache is gone every lookup sees the folder as it is.
+    EXPECT_TRUE(exists(base + "/sub/OUTSIDE.TXT"));
+}
+
+TEST(FileSystem, FreeSpaceOfAFolder) {
+    std::uint64_t bytes = 0;
+    ASSERT_EQ(freeSpace(testsupport::testRoot().string(), bytes), 0);
+    EXPECT_GT(bytes, 0u);
+    EXPECT_EQ(freeSpace((testsupport::testRoot() / "none").string(), bytes), ENOENT);
 }
 
 TEST(HostPath, ConvertsWindows1252NamesToUtf8) {
