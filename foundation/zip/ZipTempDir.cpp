@@ -9,6 +9,7 @@
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/FolderListingCache.h"
 #include "platform/text/CharClass.h"
 
 namespace {
@@ -198,6 +199,8 @@ bool UpdateZipArchive(const char* archivePath, int replaceCount, const char* con
     }
 
     CZipTempDir temp(&engine, archive);
+    // Every entry is extracted: each folder it fills is listed once.
+    plat::fs::FolderListingCache listings;
     std::vector<std::string> sources;
     std::vector<std::string> names;
     std::vector<bool> used(static_cast<std::size_t>(replaceCount), false);

@@ -38,6 +38,8 @@ constexpr std::uint32_t kExternalAttributes = 0x81B60020;
 // Deflate cannot expand one compressed byte to more than 1032 bytes (a 258-byte match
 // coded in two bits); a larger stated size is a damaged or hostile record.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// Names longer than this are not supported: such an entry is listed without a name.
+constexpr std::size_t kMaxNameLength = 255;
 // ReadWholeEntry reserves at most this much before data arrives, whatever size is stated.
 constexpr std::size_t kWholeEntryFirstReserve = 1u << 20;
 
@@ -197,6 +199,7 @@ struct ZlibEngineEx::Impl {
     int storeFile(plat::fs::File& source, plat::fs::File& archive);
     bool writePending(plat::fs::File& archive);
     int finishEntry(ZipArchive* archive);
+    int inflateInto(ZipArchive* archive, std::uint8_t* out, std::uint32_t length);
     ZipArchive* open(plat::fs::File* file, std::unique_ptr<plat::fs::File> owned);
 };
 
@@ -432,6 +435,7 @@ ZipArchive* ZlibEngineEx::Impl::open(plat::fs::File* file, std::unique_ptr<plat:
             (extraLength && !readExactly(*file, record.centralExtra.data(), extraLength)) ||
             (commentLength && !readExactly(*file, record.comment.data(), commentLength)))
             return nullptr;
+        if (record.name.size() > kMaxNameLength) record.name.clear();
         // Names are handed out as C strings: one with a zero byte would read as another name.
         if (record.name.find('\0') != std::string::npos || !plausibleSizes(record)) return nullptr;
         position += kCentralHeaderSize + variable;
@@ -528,62 +532,72 @@ int ZlibEngineEx::Impl::finishEntry(ZipArchive* archive) {
     return damaged ? -1 : 0;
 }
 
+// Inflates into `out` until something comes out, the stream ends or the data runs out: the
+// count of bytes produced, or -1 when the data is damaged.
+int ZlibEngineEx::Impl::inflateInto(ZipArchive* archive, std::uint8_t* out, std::uint32_t length) {
+    stream.next_out = out;
+    stream.avail_out = length;
+    while (stream.avail_out == length && !streamEnded) {
+        if (stream.avail_in == 0 && remaining > 0) {
+            const std::uint32_t count = std::min<std::uint32_t>(blockSize, remaining);
+            if (!readExactly(*archive->file, readBuffer.data(), count)) return -1;
+            remaining -= count;
+            stream.next_in = readBuffer.data();
+            stream.avail_in = count;
+        }
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            streamEnded = true;
+        } else if (status != Z_OK) {
+            // Z_BUF_ERROR here means the compressed data ran out before the stream's end.
+            return -1;
+        }
+    }
+    return static_cast<int>(length - stream.avail_out);
+}
+
+// Never produces more than the entry's stated size: data that would run past it makes the
+// entry damaged before any of it is handed out.
 int ZlibEngineEx::ReadEntry(void* buffer, int length, ZipArchive* archive) {
     if (!archive || archive->openIndex < 0 || !buffer || length <= 0) return 0;
     Impl& impl = *m_impl;
     if (impl.damaged) return -1;
     const EntryRecord& record = archive->entries[static_cast<std::size_t>(archive->openIndex)];
     auto* out = static_cast<std::uint8_t*>(buffer);
+    const std::uint64_t room = record.uncompressedSize - impl.produced;
 
+    std::uint32_t count = 0;
     if (!impl.inflating) {
-        const std::uint32_t count =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(length), impl.remaining);
-        if (count == 0) return impl.finishEntry(archive);
-        if (!readExactly(*archive->file, out, count)) {
+        if (impl.remaining == 0) return impl.finishEntry(archive);
+        count = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>({static_cast<std::uint64_t>(length), impl.remaining, room}));
+        if (count == 0 || !readExactly(*archive->file, out, count)) {
             impl.damaged = true;
             return -1;
         }
         impl.remaining -= count;
-        impl.crc = static_cast<std::uint32_t>(::crc32(impl.crc, out, count));
-        impl.produced += count;
-        if (impl.produced > record.uncompressedSize) {
+    } else if (room == 0) {
+        // Every stated byte is out, so the stream must end here.
+        std::uint8_t beyond = 0;
+        if (impl.inflateInto(archive, &beyond, 1) != 0) {
             impl.damaged = true;
             return -1;
         }
-        return static_cast<int>(count);
-    }
-
-    impl.stream.next_out = out;
-    impl.stream.avail_out = static_cast<uInt>(length);
-    while (impl.stream.avail_out == static_cast<uInt>(length) && !impl.streamEnded) {
-        if (impl.stream.avail_in == 0 && impl.remaining > 0) {
-            const std::uint32_t count = std::min<std::uint32_t>(impl.blockSize, impl.remaining);
-            if (!readExactly(*archive->file, impl.readBuffer.data(), count)) {
-                impl.damaged = true;
-                return -1;
-            }
-            impl.remaining -= count;
-            impl.stream.next_in = impl.readBuffer.data();
-            impl.stream.avail_in = count;
-        }
-        const int status = inflate(&impl.stream, Z_NO_FLUSH);
-        if (status == Z_STREAM_END) {
-            impl.streamEnded = true;
-        } else if (status != Z_OK) {
-            // Z_BUF_ERROR here means the compressed data ran out before the stream's end.
+        return impl.finishEntry(archive);
+    } else {
+        const int produced = impl.inflateInto(
+            archive, out,
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), room)));
+        if (produced < 0) {
             impl.damaged = true;
             return -1;
         }
+        if (produced == 0) return impl.finishEntry(archive);
+        count = static_cast<std::uint32_t>(produced);
     }
-    const std::uint32_t produced = static_cast<std::uint32_t>(length) - impl.stream.avail_out;
-    if (produced == 0) return impl.finishEntry(archive);
-    impl.crc = static_cast<std::uint32_t>(::crc32(impl.crc, out, produced));
-    impl.produced += produced;
-    if (impl.produced > record.uncompressedSize) {
-        impl.damaged = true;
-        return -1;
-    }
-    return static_cast<int>(produced);
+    impl.crc = static_cast<std::uint32_t>(::crc32(impl.crc, out, count));
+    impl.produced += count;
+    return static_cast<int>(count);
 }
 
 int ZlibEngineEx::CloseEntry(ZipArchive* archive) {

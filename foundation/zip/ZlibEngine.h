@@ -16,7 +16,8 @@ struct ZipArchive;
 // deflated entries, no data descriptors and no archive comment. The reader checks every
 // record against the file's length, refuses names with a zero byte and sizes the data
 // cannot have (a stored entry whose two sizes differ, a deflated one stating more than
-// 1032 bytes per compressed byte), and checks each entry's CRC-32 and sizes as it is read.
+// 1032 bytes per compressed byte), lists an entry whose name is longer than 255 bytes
+// without a name (an empty one), and checks each entry's CRC-32 and sizes as it is read.
 class ZlibEngineEx {
 public:
     ZlibEngineEx();
@@ -56,6 +57,7 @@ public:
     ZipArchive* OpenEntry(ZipArchive* archive, int index);
     // Bytes placed in the buffer; 0 at the end of the entry or on a bad argument; -1 when
     // the entry's data is damaged (inflation error, truncated data, wrong CRC-32 or size).
+    // Never more in all than the entry's stated size: data that runs past it is damaged.
     int ReadEntry(void* buffer, int length, ZipArchive* archive);
     // 0, or -1 when no entry is open.
     int CloseEntry(ZipArchive* archive);

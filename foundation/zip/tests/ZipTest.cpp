@@ -2,8 +2,8 @@
 #include <zlib.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,7 +158,7 @@ std::string engineArchive(const std::vector<std::pair<std::string, std::string>>
     std::vector<std::string> sources;
     std::vector<const char*> sourcePointers, namePointers;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        sources.push_back(writeSource("s" + std::to_string(i), entries[i].second));
+        sources.push_back(writeSource(std::string("s").append(std::to_string(i)), entries[i].second));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         sourcePointers.push_back(sources[i].c_str());
         namePointers.push_back(entries[i].first.c_str());
@@ -337,7 +337,8 @@ TEST(ZlibEngine, RefusesSizesTheDataCannotHave) {
     ZlibEngineEx engine;
     constexpr std::uint32_t k4GiB = 0xFFFFFFFF;
     const std::string zeros(1 << 20, '\0');  // deflates close to the format's ratio limit
-    const std::string good = foreignArchive({simpleEntry("z.bin", zeros, true), simpleEntry("b.txt", "bbbb")});
+    const std::string good =
+        foreignArchive({simpleEntry("z.bin", zeros, true), simpleEntry("b.txt", "bbbb")});
     const std::uint32_t compressed = u32(good, 18);
     ASSERT_GT(zeros.size(), 1000u * compressed);
     ASSERT_TRUE(opens(engine, good));
@@ -360,7 +361,8 @@ TEST(ZlibEngine, RefusesSizesTheDataCannotHave) {
         {"other method", true, k4GiB, 12, 0, true},
     };
     for (const Case& c : cases) {
-        std::string bytes = foreignArchive({simpleEntry("z.bin", zeros, c.deflated), simpleEntry("b.txt", "bbbb")});
+        std::string bytes =
+            foreignArchive({simpleEntry("z.bin", zeros, c.deflated), simpleEntry("b.txt", "bbbb")});
         patchFirstEntry(bytes, 22, 24, c.statedSize, 4);
         patchFirstEntry(bytes, 8, 10, c.method, 2);
         patchFirstEntry(bytes, 6, 8, c.flags, 2);
@@ -381,6 +383,73 @@ TEST(ZlibEngine, RefusesSizesTheDataCannotHave) {
     ZipArchive* archive = engine.OpenArchive((testsupport::testRoot() / "g.zip").c_str(), "r");
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(entryText(engine, archive, 0), zeros);
+    engine.CloseArchive(archive);
+}
+
+TEST(ZlibEngine, NeverHandsOutMoreThanTheStatedSize) {
+    ZlibEngineEx engine;
+    const std::string zeros(1 << 20, '\0');
+    struct Case {
+        const char* what;
+        bool deflated;
+        std::uint16_t flags;
+        std::uint32_t statedSize;
+        bool intact;
+    };
+    const Case cases[] = {
+        {"deflated, inflates far past its size", true, 0, 1000, false},
+        {"deflated, one byte past its size", true, 0, (1 << 20) - 1, false},
+        {"stored, encrypted, longer than stated", false, 1, 1000, false},
+        {"deflated, intact", true, 0, 1 << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes =
+            foreignArchive({simpleEntry("z.bin", zeros, c.deflated), simpleEntry("b.txt", "bbbb")});
+        patchFirstEntry(bytes, 22, 24, c.statedSize, 4);
+        patchFirstEntry(bytes, 6, 8, c.flags, 2);
+        const auto path = testsupport::testRoot() / "stated.zip";
+        testsupport::writeFile(path, bytes);
+        ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+        ASSERT_NE(archive, nullptr);
+        ASSERT_NE(engine.OpenEntry(archive, 0), nullptr);
+        // Reads into a buffer larger than the data: nothing may land past the stated size.
+        std::vector<std::uint8_t> buffer(2 << 20, 0xAB);
+        std::size_t total = 0;
+        int read = 0;
+        while ((read = engine.ReadEntry(buffer.data() + total, static_cast<int>(buffer.size() - total),
+                                        archive)) > 0)
+            total += static_cast<std::size_t>(read);
+        EXPECT_EQ(read, c.intact ? 0 : -1);
+        EXPECT_EQ(total, c.intact ? zeros.size() : std::min<std::size_t>(c.statedSize, zeros.size()));
+        EXPECT_EQ(buffer[c.statedSize], 0xAB);
+        engine.CloseEntry(archive);
+        EXPECT_EQ(entryText(engine, archive, 1), "bbbb");
+        engine.CloseArchive(archive);
+    }
+}
+
+TEST(ZlibEngine, NamesLongerThan255BytesAreListedWithoutAName) {
+    std::vector<ForeignEntry> entries = {simpleEntry("first.txt", "1"),
+                                         simpleEntry(std::string(256, 'n'), "long"),
+                                         simpleEntry(std::string(255, 'm'), "longest")};
+    for (int i = 3; i < 12; ++i) {
+        const std::string number = std::to_string(i);
+        entries.push_back(simpleEntry(std::string("e").append(number), std::string("data ").append(number)));
+    }
+    const auto path = testsupport::testRoot() / "names.zip";
+    testsupport::writeFile(path, foreignArchive(entries));
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(engine.GetEntryCount(archive), 12);
+    EXPECT_STREQ(engine.GetEntryName(archive, 1), "");
+    EXPECT_EQ(engine.GetEntryName(archive, 2), std::string(255, 'm'));
+    // The entries after it are read from their own records, names and data intact.
+    EXPECT_STREQ(engine.GetEntryName(archive, 3), "e3");
+    EXPECT_EQ(engine.FindEntry(archive, "E11"), 11);
+    EXPECT_EQ(entryText(engine, archive, 11), "data 11");
+    EXPECT_EQ(entryText(engine, archive, 2), "longest");
     engine.CloseArchive(archive);
 }
 
@@ -442,8 +511,12 @@ TEST(ZipTempDir, RefusedNamesAreLoggedAsText) {
     const auto logPath = testsupport::testRoot() / "zip.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(2);
-    const std::string path = engineArchive({{"../x", "1"}, {"%s%n/../y", "2"}, {"../a\nWARN forged", "3"},
-                                            {"Dup.txt", "4"}, {"dup.TXT", "5"}, {"fine.txt", "6"}});
+    const std::string path = engineArchive({{"../x", "1"},
+                                            {"%s%n/../y", "2"},
+                                            {"../a\nWARN forged", "3"},
+                                            {"Dup.txt", "4"},
+                                            {"dup.TXT", "5"},
+                                            {"fine.txt", "6"}});
     ZlibEngineEx engine;
     ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
     ASSERT_NE(archive, nullptr);
@@ -455,8 +528,10 @@ TEST(ZipTempDir, RefusedNamesAreLoggedAsText) {
     engine.CloseArchive(archive);
     CVXLogger::Destroy();
     const std::string log = testsupport::readFile(logPath);
-    for (const char* refused : {"\"../x\"", "\"%s%n/../y\"", "\"../a\\x0AWARN forged\"", "\"Dup.txt\"", "\"dup.TXT\""})
-        EXPECT_NE(log.find(std::string("refused entry ") + refused), std::string::npos) << refused << "\n" << log;
+    for (const char* refused :
+         {"\"../x\"", "\"%s%n/../y\"", "\"../a\\x0AWARN forged\"", "\"Dup.txt\"", "\"dup.TXT\""})
+        EXPECT_NE(log.find(std::string("refused entry ") + refused), std::string::npos) << refused << "\n"
+                                                                                        << log;
     EXPECT_EQ(log.find("fine.txt"), std::string::npos) << log;
     EXPECT_EQ(log.find("\nWARN forged"), std::string::npos) << log;
 }
