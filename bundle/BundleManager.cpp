@@ -24,6 +24,7 @@
 #include "foundation/files/XFileName.h"
 #include "foundation/files/XFileSys.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/FolderListingCache.h"
 #include "platform/sys/Guid.h"
 #include "platform/text/CharClass.h"
 #include "printstyles/ThemeManager.h"
@@ -194,6 +195,9 @@ bool CBundleManager::LoadBundle(const std::string& path) {
     Fire(kBundleEventCategory, kBundleEventClosing);
     DropCurrentBundle();
     m_pReader.reset();
+    // The folder copy and the package reader look up every name in the folders they fill:
+    // each folder is listed once for the whole load.
+    plat::fs::FolderListingCache listings;
 
     if (!isPackage(path)) {
         std::string copy;

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bundle/HashPTZ.h"
+#include "bundle/PackageSettings.h"
 #include "bundle/ReaderPTZ.h"
 #include "bundle/WriterPTZ.h"
 #include "bundle/tests/BundleTestSupport.h"
-#include "foundation/settings/KvoSettings.h"
 #include "foundation/crypto/Ripemd160.h"
+#include "foundation/settings/KvoSettings.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -53,6 +55,34 @@ std::vector<int> storageMethods(const fs::path& package) {
          at = zip.find("PK\x03\x04", at + 4))
         methods.push_back(static_cast<unsigned char>(zip[at + 8]));
     return methods;
+}
+
+std::uint32_t get32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Makes a package state another uncompressed size for a member, in its local and central header.
+void setStatedSize(const fs::path& package, const std::string& member, std::uint32_t size) {
+    std::string zip = testsupport::readFile(package);
+    const std::size_t end = zip.size() - 22;
+    std::size_t at = get32(zip, end + 16);
+    while (at < end) {
+        const std::size_t nameLength = get32(zip, at + 28) & 0xFFFF;
+        const std::size_t variable =
+            nameLength + (get32(zip, at + 30) & 0xFFFF) + (get32(zip, at + 32) & 0xFFFF);
+        if (zip.compare(at + 46, nameLength, member) == 0) {
+            put32(zip, at + 24, size);
+            put32(zip, get32(zip, at + 42) + 22, size);
+        }
+        at += 46 + variable;
+    }
+    testsupport::writeFile(package, zip);
 }
 
 }  // namespace
@@ -311,4 +341,78 @@ TEST_F(PackageTest, BundleOnlyModeSkipsTheSignature) {
     CReaderPTZ other;
     std::string otherFolder;
     EXPECT_EQ(CReaderPTZ::extractFailed, other.OpenBundleOnly(noBundle.string().c_str(), otherFolder));
+}
+
+TEST_F(PackageTest, MemberDataBeyondItsStatedSizeIsRefusedAndNothingOfItIsKept) {
+    // 4 MiB of zeros deflate to a few KiB; the package then states 10,000 bytes for them.
+    const std::vector<Member> members = {{"bundle.xml", "<Bundle/>"},
+                                         {"Video/bomb.bin", std::string(4 << 20, '\0')},
+                                         {"Links/after.xml", "after"}};
+    const fs::path package = testsupport::testRoot() / "bomb.ptz";
+    WritePackage(package, members);
+    setStatedSize(package, "Video/bomb.bin", 10000);
+
+    const fs::path given = testsupport::testRoot() / "given";
+    std::string folder = given.string();
+    CReaderPTZ reader;
+    EXPECT_EQ(CReaderPTZ::extractFailed, reader.Open(package.string().c_str(), folder, false));
+    EXPECT_FALSE(fs::exists(given / "Video/bomb.bin"));
+    EXPECT_FALSE(fs::exists(given / "Links/after.xml"));
+    EXPECT_EQ(0, CountFilesNamed(testsupport::testRoot(), "bomb.bin"));
+}
+
+TEST_F(PackageTest, StatedSizesOverTheExtractionLimitAreRefusedBeforeAnythingIsWritten) {
+    SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+    EXPECT_EQ(std::uint64_t(4) << 30, CReaderPTZ::GetExtractLimit());
+    CPackageSettings().WriteInt("ExtractLimitMB", 1);
+    ASSERT_EQ(std::uint64_t(1) << 20, CReaderPTZ::GetExtractLimit());
+
+    const std::string part(400 << 10, 'p');
+    const std::vector<Member> within = {{"bundle.xml", "<Bundle/>"}, {"Transcripts/a.ptx", part}};
+    const std::vector<Member> beyond = {{"bundle.xml", "<Bundle/>"},
+                                        {"Transcripts/a.ptx", part},
+                                        {"Transcripts/b.ptx", part},
+                                        {"Transcripts/c.ptx", part}};
+    const fs::path small = testsupport::testRoot() / "within.ptz";
+    const fs::path large = testsupport::testRoot() / "beyond.ptz";
+    WritePackage(small, within);
+    WritePackage(large, beyond);
+
+    CReaderPTZ reader;
+    std::string folder;
+    EXPECT_EQ(CReaderPTZ::ok, reader.Open(small.string().c_str(), folder, false));
+    reader.Close();
+    const fs::path given = testsupport::testRoot() / "given";
+    folder = given.string();
+    EXPECT_EQ(CReaderPTZ::extractFailed, reader.Open(large.string().c_str(), folder, false));
+    EXPECT_EQ(0, CountEntries(given));
+    // Only what is unpacked counts: the bundle description alone fits.
+    folder.clear();
+    EXPECT_EQ(CReaderPTZ::ok, reader.OpenBundleOnly(large.string().c_str(), folder));
+    reader.Close();
+
+    CPackageSettings().WriteString("ExtractLimitMB", nullptr);
+    SetKvoSettingsKey("");
+}
+
+TEST_F(PackageTest, MemberNameOfManyNestedFoldersIsSkippedQuickly) {
+    std::string deep;
+    for (int level = 0; level < 32767; ++level) deep += "a/";
+    deep += "f";  // 65,535 bytes, the longest name the format holds
+    const std::vector<Member> members = {
+        {"bundle.xml", "<Bundle/>"}, {deep, "deep"}, {"Links/after.xml", "after"}};
+    const fs::path signedAll = testsupport::testRoot() / "all.ptz";
+    const fs::path signedAsRead = testsupport::testRoot() / "read.ptz";
+    WritePackage(signedAll, members);
+    WritePackage(signedAsRead, members, {members[0], members[2]});
+
+    const std::clock_t start = std::clock();
+    CReaderPTZ reader;
+    std::string folder;
+    // The member is skipped, so a signature over it no longer matches.
+    EXPECT_EQ(CReaderPTZ::badSignature, reader.Open(signedAll.string().c_str(), folder, false));
+    ASSERT_EQ(CReaderPTZ::ok, reader.Open(signedAsRead.string().c_str(), folder, false));
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "a"));
+    EXPECT_EQ("after", testsupport::readFile(fs::path(folder) / "Links/after.xml"));
 }
