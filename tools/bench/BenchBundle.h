@@ -1,0 +1,37 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CThemeManager;
+
+// Inputs for the bundle benchmarks, made with the project's own writers.
+namespace bench {
+
+// Points HOME, the XDG folders and TMPDIR at a fresh folder below the system's temporary
+// folder, so that a run touches none of the user's settings; gives that folder.
+std::string MakeScratchEnvironment(const char* name);
+
+// Writes a transcript of `pageCount` pages of deposition-like text (Q/A lines, colloquy,
+// names, dates and figures) with the transcript writer, as the sample maker writes its own.
+bool WriteDepositionTranscript(const std::string& path, int pageCount, unsigned seed, CThemeManager& themes);
+
+// Fills a file with `size` bytes that do not compress (a stand-in for video and scans).
+bool WriteIncompressibleFile(const std::string& path, std::size_t size, unsigned seed);
+
+// Runs `program` (found on PATH) in `folder` with the arguments; its exit code, or -1 when it
+// cannot be started.
+int RunTool(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder);
+
+// Removes a folder tree.
+void RemoveTree(const std::string& folder);
+// The bytes of a file, or of all files below a folder.
+std::uintmax_t FolderSize(const std::string& path);
+
+using Clock = std::chrono::steady_clock;
+inline double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace bench
