@@ -7,6 +7,7 @@
 
 #include "foundation/imaging/DibApi.h"
 #include "foundation/imaging/TiffMemory.h"
+#include "foundation/imaging/tests/RgbTiff.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -209,56 +210,12 @@ TEST(Dib, BitmapToDibAndBackKeepsColoursAndStretches) {
     EXPECT_FALSE(DrawDIBToRect(hollow, {0, 0, 64, 64}, indexed, {0, 0, 2, 2}, kRopSrcCopy));
 }
 
-// A growing memory file that libtiff writes into, to make the test's TIFF.
-struct MemoryFile {
-    std::string bytes;
-    toff_t position = 0;
-
-    static tmsize_t Read(thandle_t, void*, tmsize_t) { return 0; }
-    static tmsize_t Write(thandle_t h, void* data, tmsize_t n) {
-        auto* f = static_cast<MemoryFile*>(h);
-        if (f->bytes.size() < f->position + n) f->bytes.resize(f->position + n);
-        std::memcpy(f->bytes.data() + f->position, data, n);
-        f->position += n;
-        return n;
-    }
-    static toff_t Seek(thandle_t h, toff_t offset, int whence) {
-        auto* f = static_cast<MemoryFile*>(h);
-        f->position = whence == SEEK_SET   ? offset
-                      : whence == SEEK_CUR ? f->position + offset
-                                           : f->bytes.size() + offset;
-        return f->position;
-    }
-    static int Close(thandle_t) { return 0; }
-    static toff_t Size(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
-    static int Map(thandle_t, void**, toff_t*) { return 0; }
-    static void Unmap(thandle_t, void*, toff_t) {}
-};
-
 // A 3 x 2 RGB picture whose pixel (x, y) from the top left is (10x, 100y, 7).
 std::string MakeTiff() {
-    MemoryFile file;
-    TIFF* tiff = TIFFClientOpen("test.tif", "w", &file, MemoryFile::Read, MemoryFile::Write, MemoryFile::Seek,
-                                MemoryFile::Close, MemoryFile::Size, MemoryFile::Map, MemoryFile::Unmap);
-    EXPECT_TRUE(tiff);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
-    for (std::uint32_t y = 0; y < 2; ++y) {
-        std::uint8_t row[9];
-        for (int x = 0; x < 3; ++x) {
-            row[3 * x] = std::uint8_t(10 * x);
-            row[3 * x + 1] = std::uint8_t(100 * y);
-            row[3 * x + 2] = 7;
-        }
-        EXPECT_EQ(TIFFWriteScanline(tiff, row, y, 0), 1);
-    }
-    TIFFClose(tiff);
-    return file.bytes;
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) rgb.insert(rgb.end(), {std::uint8_t(10 * x), std::uint8_t(100 * y), 7});
+    return testsupport::rgbTiff(3, 2, rgb);
 }
 
 TEST(TiffMemory, ReadsAsRgbaIntoDibTwiceInARow) {

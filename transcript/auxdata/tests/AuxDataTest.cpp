@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "foundation/imaging/tests/RgbTiff.h"
 #include "printstyles/HdrFtr.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -181,20 +182,7 @@ TEST(TXAuxData, InstantiateFieldsIntoFillsACopyWithAProfile) {
 }
 
 std::vector<std::uint8_t> SmallTiff() {
-    const auto path = testsupport::makeTempDir("tiff") / "sig.tif";
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    const std::uint8_t rows[2][6] = {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
-    for (std::uint32_t row = 0; row < 2; ++row)
-        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows[row]), row, 0);
-    TIFFClose(tiff);
-    const std::string bytes = testsupport::readFile(path);
+    const std::string bytes = testsupport::rgbTiff(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
     return {bytes.begin(), bytes.end()};
 }
 
