@@ -23,34 +23,53 @@ public:
 
 private:
     void StartBits();
-    void FillBuf(int n);
+    void Refill();
+    void RefillSlow();
+    unsigned PeekBits(int n) const;
+    void DropBits(int n);
     unsigned GetBits(int n);
+    template <class CodeTable>
+    unsigned DecodeSymbol(const CodeTable& table);
+    template <class CodeTable>
+    bool MakeTable(int nchar, const std::uint8_t* bitlen, CodeTable& table);
+    template <class CodeTable>
+    bool ReadSingleValueCode(int nchar, int nbit, std::uint8_t* bitlen, CodeTable& table);
+    bool Overrun() const;
     bool ReadPtLen(int nn, int nbit, int special);
     bool ReadCLen();
     bool StartBlock();
-    bool DecodeC(unsigned& code);
-    unsigned DecodeP();
-    bool MakeTable(int nchar, const std::uint8_t* bitlen, int tablebits, std::uint16_t* table);
-    bool DecodePiece(std::uint8_t* window, unsigned count);
+    unsigned PutMatch(std::uint8_t* piece, unsigned r, unsigned count, unsigned code, unsigned distance);
+    unsigned DecodeFast(std::uint8_t* piece, unsigned r, unsigned count);
+    bool DecodePiece(std::uint8_t* piece, unsigned count);
 
     const LzhReadFn* m_read = nullptr;
-    unsigned m_copyPos = 0;  // window position of the match copy still pending
-    int m_copyLeft = 0;      // bytes of that copy not yet written
+    unsigned m_copyDistance = 0;  // distance of the match copy still pending
+    int m_copyLeft = 0;           // bytes of that copy not yet written
     unsigned char m_inBuf[1024];
     int m_inFill = 0;
     int m_inPos = 0;
     bool m_inputEnded = false;
     unsigned m_padBytes = 0;  // zero bytes fed in after the input ended
-    bool m_overrun = false;
 
     std::uint8_t m_cLen[lzh::kNC];
     std::uint8_t m_ptLen[lzh::kNPT];
-    std::uint16_t m_ptTable[256];
-    std::uint16_t m_cTable[4096];
+    // A decoding table of one canonical code: the first MainBits bits of the input index the
+    // main table; a code longer than that continues in a sub-table indexed by the bits after
+    // them. A complete code has at most half as many sub-tables as symbols.
+    template <int MainBits, int SubTables>
+    struct DecodeTable {
+        static constexpr int kMainBits = MainBits;
+        static constexpr int kSubBits = lzh::kMaxCodeLength - MainBits;
+        static constexpr int kSubTables = SubTables;
+        std::uint16_t main[1u << MainBits];
+        std::uint16_t sub[SubTables << kSubBits];
+    };
+    DecodeTable<8, lzh::kNPT / 2> m_ptTable;  // code-length code, then position code
+    DecodeTable<12, lzh::kNC / 2> m_cTable;   // literals and match lengths
+    // Bits not yet consumed, the next one in the top bit; m_bitCount of them are valid.
+    std::uint64_t m_bitBuf = 0;
     int m_bitCount = 0;
-    unsigned m_subBitBuf = 0;
     unsigned m_blockSize = 0;
-    std::uint16_t m_bitBuf = 0;
-    std::uint16_t m_left[2 * lzh::kNC - 1];
-    std::uint16_t m_right[2 * lzh::kNC - 1];
+    // The previous piece (the history that matches copy from), then the piece being decoded.
+    std::vector<std::uint8_t> m_window;
 };
