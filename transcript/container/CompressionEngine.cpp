@@ -1,56 +1,108 @@
 #include "transcript/container/CompressionEngine.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 using namespace lzh;
 
 namespace {
-constexpr int kNil = 0;
-constexpr unsigned kPercFlag = 0x8000u;
-constexpr int kMaxHashVal = 3 * kDicSize + (kDicSize / 512 + 1) * 255;
+constexpr int kDic = static_cast<int>(kDicSize);
 constexpr int kBlockBufSize = 16 * 1024;
 constexpr int kOutBufSize = 1024;
-constexpr int kDic = static_cast<int>(kDicSize);
 
-int hashOf(int p, int c) {
-    return p + (c << (kDicBit - 9)) + kDic * 2;
+// Match finder: hash chains over three-byte strings with lazy evaluation. A chain is walked
+// only so far, and less far (or not at all) once a good match is in hand, so the time per
+// byte stays bounded on any input; the parameters trade a little compression for speed.
+constexpr int kHashBits = 13;
+constexpr int kMaxChain = 128;   // candidates tried per position
+constexpr int kGoodMatch = 8;    // with a previous match this long, try a quarter of them
+constexpr int kNiceMatch = 128;  // stop searching at a match this long
+constexpr int kMaxLazy = 16;     // with a previous match this long, do not look for a better one
+// A match of the shortest length saves nothing at a far distance: its position costs more
+// bits than the three literals.
+constexpr int kTooFar = 4096;
+
+// The chains hold text positions, and 0 ends a chain (position 0 is never a match source).
+// The previous-position array has one slot per position modulo the window size, so the
+// position a full window back shares its slot with the newest one: sources lie closer.
+constexpr std::uint16_t kNil = 0;
+constexpr int kMaxDistance = kDic - 1;
+// Input kept ahead of the current position: a longest match and the next string to hash.
+constexpr int kMinLookahead = kMaxMatch + kThreshold + 1;
+// The text buffer holds the window behind the current position and the input ahead of it;
+// it slides by one window size when the current position is more than a window from its
+// start. Matching compares eight bytes at a time and may read that far past the longest match.
+constexpr int kTextCapacity = 2 * kDic + kMinLookahead;
+constexpr int kTextSlack = kMaxMatch + 8;
+
+std::uint32_t load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Length of the common prefix of `a` and `b`, at most kMaxMatch.
+int commonLength(const std::uint8_t* a, const std::uint8_t* b) {
+    for (int len = 0; len < kMaxMatch; len += 8) {
+        const std::uint64_t diff = load64(a + len) ^ load64(b + len);
+        if (diff == 0) continue;
+        const int sameBits =
+            std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+        return len + sameBits / 8;
+    }
+    return kMaxMatch;
+}
+
+// The hash of the three bytes at `p`.
+std::uint32_t hashOf(const std::uint8_t* p) {
+    const std::uint32_t bytes = std::endian::native == std::endian::little ? load32(p) << 8 : load32(p) >> 8;
+    return (bytes * 2654435761u) >> (32 - kHashBits);
+}
+
+int bitLength(unsigned value) {
+    return static_cast<int>(std::bit_width(value));
 }
 }  // namespace
 
-// The stream must match what the original encoder produced byte for byte, so this follows the
-// classic lh5 encoder closely: a Patricia tree over the sliding window finds matches, codes
-// are gathered in a block buffer, and each block is sent with its own Huffman codes.
+// Codes are gathered in a block buffer, and each block is sent with Huffman codes made for
+// it; the match finder only decides which matches the stream holds, so any choice of matches
+// gives a stream that every lh5 decoder reads.
 struct CCompressionEngine::Work {
+    // Only the hash heads need a start value: the other arrays are written before they are
+    // read (the bytes after the input are cleared as the input is read).
     Work(const LzhReadFn& readFn, const LzhWriteFn& writeFn)
         : read(readFn),
           write(writeFn),
-          text(2 * kDicSize + 257, 0),
-          level(kDicSize + 256, 0),
-          childcount(kDicSize + 256, 0),
-          position(kDicSize + 256, 0),
-          parent(2 * kDicSize, 0),
-          prev(2 * kDicSize, 0),
-          next(kMaxHashVal + 1, 0),
-          buf(kBlockBufSize, 0) {}
+          text(new std::uint8_t[kTextCapacity + kTextSlack]),
+          head(1u << kHashBits, kNil),
+          prev(new std::uint16_t[kDic]),
+          buf(new std::uint8_t[kBlockBufSize]) {}
 
     void run();
 
-    // Input and the sliding dictionary.
-    int readFully(std::uint8_t* dest, int count);
-    void initSlide();
-    int child(int q, int c);
-    void makeChild(int q, int c, int r);
-    void split(int old);
-    void insertNode();
-    void deleteNode();
-    void getNextMatch();
+    // Input and the match finder.
+    void fillText();
+    void slide();
+    unsigned insertString(int position);
+    int longestMatch(unsigned candidate, int previousLength);
+    void emitMatch(int length, int position, int source);
 
     // Huffman coding of the gathered codes.
     void output(unsigned c, unsigned p);
     void sendBlock();
+    template <class Emit>
+    int forEachCLenCode(Emit emit) const;
     void countTFreq();
     void writePtLen(int n, int nbit, int special);
     void writeCLen();
@@ -67,26 +119,22 @@ struct CCompressionEngine::Work {
     // Bit writer.
     void putBits(int n, unsigned x);
     void putByte(unsigned byte);
+    void flushBits();
     void flushOut();
 
     const LzhReadFn& read;
     const LzhWriteFn& write;
     bool writeOk = true;
 
-    std::vector<std::uint8_t> text;
-    std::vector<std::uint8_t> level;
-    std::vector<std::uint8_t> childcount;
-    std::vector<std::uint16_t> position;
-    std::vector<std::uint16_t> parent;
-    std::vector<std::uint16_t> prev;
-    std::vector<std::uint16_t> next;
-    int pos = 0;
-    int matchpos = 0;
-    int avail = 0;
-    int remainder = 0;
-    int matchlen = 0;
+    std::unique_ptr<std::uint8_t[]> text;
+    std::vector<std::uint16_t> head;        // newest position of each hash value
+    std::unique_ptr<std::uint16_t[]> prev;  // the position before it with the same hash value
+    int strStart = 0;                       // current position in text
+    int textEnd = 0;                        // end of the input read into text
+    bool inputEnded = false;
+    int matchStart = 0;
 
-    std::vector<std::uint8_t> buf;
+    std::unique_ptr<std::uint8_t[]> buf;
     unsigned outputPos = 0;
     unsigned outputMask = 0;
     unsigned cpos = 0;
@@ -111,8 +159,8 @@ struct CCompressionEngine::Work {
 
     std::uint8_t out[kOutBufSize] = {};
     int outFill = 0;
-    unsigned subbitbuf = 0;
-    int bitcount = 8;
+    std::uint64_t bitBuf = 0;  // the low bitCount bits are pending, oldest first
+    int bitCount = 0;
 };
 
 CCompressionEngine::CCompressionEngine() = default;
@@ -144,18 +192,30 @@ void CCompressionEngine::Work::flushOut() {
     outFill = 0;
 }
 
+// `x` has no bits above the lowest n (at most 16); the stream takes them most significant first.
 void CCompressionEngine::Work::putBits(int n, unsigned x) {
-    if (n < bitcount) {
-        subbitbuf |= x << (bitcount -= n);
-    } else {
-        putByte(subbitbuf | (x >> (n -= bitcount)));
-        if (n < 8) {
-            subbitbuf = x << (bitcount = 8 - n);
-        } else {
-            putByte(x >> (n - 8));
-            subbitbuf = x << (bitcount = 16 - n);
-        }
+    bitBuf = (bitBuf << n) | x;
+    bitCount += n;
+    if (bitCount < 32) return;
+    bitCount -= 32;
+    const auto word = static_cast<std::uint32_t>(bitBuf >> bitCount);
+    if (outFill + 4 > kOutBufSize) flushOut();
+    out[outFill] = static_cast<std::uint8_t>(word >> 24);
+    out[outFill + 1] = static_cast<std::uint8_t>(word >> 16);
+    out[outFill + 2] = static_cast<std::uint8_t>(word >> 8);
+    out[outFill + 3] = static_cast<std::uint8_t>(word);
+    outFill += 4;
+    if (outFill == kOutBufSize) flushOut();
+}
+
+// Writes the pending bits, the last byte filled up with zero bits.
+void CCompressionEngine::Work::flushBits() {
+    while (bitCount >= 8) {
+        bitCount -= 8;
+        putByte(static_cast<unsigned>(bitBuf >> bitCount) & 0xFF);
     }
+    if (bitCount > 0) putByte(static_cast<unsigned>(bitBuf << (8 - bitCount)) & 0xFF);
+    bitCount = 0;
 }
 
 // ---- Huffman tree ----
@@ -255,33 +315,44 @@ int CCompressionEngine::Work::makeTree(int nparm, std::uint16_t* freqparm, std::
 
 // ---- block sending ----
 
-void CCompressionEngine::Work::countTFreq() {
-    for (int i = 0; i < kNT; ++i) tFreq[i] = 0;
+// Calls emit(symbol, extra bit count, extra bits) for each code of the code-length code that
+// sends the literal/length code lengths up to the last non-zero one: a length k as symbol
+// k + 2, a run of zero lengths as one or two zero symbols, as symbol 1 with a 4-bit count
+// (3 to 18 zeros), or as symbol 2 with a CBIT-bit count (20 zeros and more; 19 is 1 + 18).
+// Gives the number of lengths sent.
+template <class Emit>
+int CCompressionEngine::Work::forEachCLenCode(Emit emit) const {
     int n = kNC;
     while (n > 0 && cLen[n - 1] == 0) --n;
     int i = 0;
     while (i < n) {
         const int k = cLen[i++];
-        if (k == 0) {
-            int count = 1;
-            while (i < n && cLen[i] == 0) {
-                ++i;
-                ++count;
-            }
-            if (count <= 2) {
-                tFreq[0] = static_cast<std::uint16_t>(tFreq[0] + count);
-            } else if (count <= 18) {
-                ++tFreq[1];
-            } else if (count == 19) {
-                ++tFreq[0];
-                ++tFreq[1];
-            } else {
-                ++tFreq[2];
-            }
+        if (k != 0) {
+            emit(k + 2, 0, 0u);
+            continue;
+        }
+        int count = 1;
+        while (i < n && cLen[i] == 0) {
+            ++i;
+            ++count;
+        }
+        if (count <= 2) {
+            for (int z = 0; z < count; ++z) emit(0, 0, 0u);
+        } else if (count <= 18) {
+            emit(1, 4, static_cast<unsigned>(count - 3));
+        } else if (count == 19) {
+            emit(0, 0, 0u);
+            emit(1, 4, 15u);
         } else {
-            ++tFreq[k + 2];
+            emit(2, kCBit, static_cast<unsigned>(count - 20));
         }
     }
+    return n;
+}
+
+void CCompressionEngine::Work::countTFreq() {
+    for (int i = 0; i < kNT; ++i) tFreq[i] = 0;
+    forEachCLenCode([this](int symbol, int, unsigned) { ++tFreq[symbol]; });
 }
 
 void CCompressionEngine::Work::writePtLen(int n, int nbit, int special) {
@@ -305,37 +376,14 @@ void CCompressionEngine::Work::writeCLen() {
     int n = kNC;
     while (n > 0 && cLen[n - 1] == 0) --n;
     putBits(kCBit, static_cast<unsigned>(n));
-    int i = 0;
-    while (i < n) {
-        const int k = cLen[i++];
-        if (k == 0) {
-            int count = 1;
-            while (i < n && cLen[i] == 0) {
-                ++i;
-                ++count;
-            }
-            if (count <= 2) {
-                for (int z = 0; z < count; ++z) putBits(ptLen[0], ptCode[0]);
-            } else if (count <= 18) {
-                putBits(ptLen[1], ptCode[1]);
-                putBits(4, static_cast<unsigned>(count - 3));
-            } else if (count == 19) {
-                putBits(ptLen[0], ptCode[0]);
-                putBits(ptLen[1], ptCode[1]);
-                putBits(4, 15);
-            } else {
-                putBits(ptLen[2], ptCode[2]);
-                putBits(kCBit, static_cast<unsigned>(count - 20));
-            }
-        } else {
-            putBits(ptLen[k + 2], ptCode[k + 2]);
-        }
-    }
+    forEachCLenCode([this](int symbol, int extraBits, unsigned extra) {
+        putBits(ptLen[symbol], ptCode[symbol]);
+        if (extraBits != 0) putBits(extraBits, extra);
+    });
 }
 
 void CCompressionEngine::Work::encodeP(unsigned p) {
-    int c = 0;
-    for (unsigned q = p; q; q >>= 1) ++c;
+    const int c = bitLength(p);
     putBits(ptLen[c], ptCode[c]);
     if (c > 1) putBits(c - 1, p & (0xFFFFu >> (17 - c)));
 }
@@ -405,223 +453,121 @@ void CCompressionEngine::Work::output(unsigned c, unsigned p) {
         buf[cpos] = static_cast<std::uint8_t>(buf[cpos] | outputMask);
         buf[outputPos++] = static_cast<std::uint8_t>(p >> 8);
         buf[outputPos++] = static_cast<std::uint8_t>(p);
-        int bits = 0;
-        while (p) {
-            p >>= 1;
-            ++bits;
+        ++pFreq[bitLength(p)];
+    }
+}
+
+// ---- match finder ----
+
+// Reads input up to the capacity of the text buffer, sliding it first when the current
+// position is far enough in that the first window size of it is behind the reach of matches.
+void CCompressionEngine::Work::fillText() {
+    if (strStart >= kDic + kMaxDistance) slide();
+    while (textEnd < kTextCapacity) {
+        const int got = read(&text[static_cast<std::size_t>(textEnd)], kTextCapacity - textEnd);
+        if (got <= 0) {
+            inputEnded = true;
+            break;
         }
-        ++pFreq[bits];
+        textEnd += std::min(got, kTextCapacity - textEnd);
     }
+    // Matching reads past the input; it finds zeros there, and the length is cut to the input.
+    std::memset(&text[static_cast<std::size_t>(textEnd)], 0, kTextSlack);
 }
 
-// ---- sliding dictionary ----
-
-int CCompressionEngine::Work::readFully(std::uint8_t* dest, int count) {
-    int total = 0;
-    while (total < count) {
-        const int got = read(dest + total, count - total);
-        if (got <= 0) break;
-        total += got;
-    }
-    return total;
+void CCompressionEngine::Work::slide() {
+    std::memmove(text.get(), text.get() + kDic, static_cast<std::size_t>(textEnd - kDic));
+    textEnd -= kDic;
+    strStart -= kDic;
+    matchStart -= kDic;  // only its distance is still used
+    const auto shift = [](std::uint16_t& position) {
+        position = static_cast<std::uint16_t>(position >= kDic ? position - kDic : kNil);
+    };
+    std::for_each(head.begin(), head.end(), shift);
+    std::for_each(prev.get(), prev.get() + kDic, shift);
 }
 
-void CCompressionEngine::Work::initSlide() {
-    for (int i = kDic; i <= kDic + 255; ++i) {
-        level[i] = 1;
-        position[i] = kNil;
-    }
-    for (int i = kDic; i < kDic * 2; ++i) parent[i] = kNil;
-    avail = 1;
-    for (int i = 1; i < kDic - 1; ++i) next[i] = static_cast<std::uint16_t>(i + 1);
-    next[kDic - 1] = kNil;
-    for (int i = kDic * 2; i <= kMaxHashVal; ++i) next[i] = kNil;
+// Enters the string at `position` (which has at least three bytes of input) into its hash
+// chain and gives the newest earlier position with the same hash value.
+unsigned CCompressionEngine::Work::insertString(int position) {
+    const std::uint32_t h = hashOf(&text[static_cast<std::size_t>(position)]);
+    const unsigned previous = head[h];
+    prev[static_cast<unsigned>(position) & (kDicSize - 1)] = static_cast<std::uint16_t>(previous);
+    head[h] = static_cast<std::uint16_t>(position);
+    return previous;
 }
 
-int CCompressionEngine::Work::child(int q, int c) {
-    int r = next[hashOf(q, c)];
-    parent[kNil] = static_cast<std::uint16_t>(q);
-    while (parent[r] != q) r = next[r];
-    return r;
-}
-
-void CCompressionEngine::Work::makeChild(int q, int c, int r) {
-    const int h = hashOf(q, c);
-    const int t = next[h];
-    next[h] = static_cast<std::uint16_t>(r);
-    next[r] = static_cast<std::uint16_t>(t);
-    prev[t] = static_cast<std::uint16_t>(r);
-    prev[r] = static_cast<std::uint16_t>(h);
-    parent[r] = static_cast<std::uint16_t>(q);
-    ++childcount[q];
-}
-
-void CCompressionEngine::Work::split(int old) {
-    const int created = avail;
-    avail = next[created];
-    childcount[created] = 0;
-    int t = prev[old];
-    prev[created] = static_cast<std::uint16_t>(t);
-    next[t] = static_cast<std::uint16_t>(created);
-    t = next[old];
-    next[created] = static_cast<std::uint16_t>(t);
-    prev[t] = static_cast<std::uint16_t>(created);
-    parent[created] = parent[old];
-    level[created] = static_cast<std::uint8_t>(matchlen);
-    position[created] = static_cast<std::uint16_t>(pos);
-    makeChild(created, text[matchpos + matchlen], old);
-    makeChild(created, text[pos + matchlen], pos);
-}
-
-void CCompressionEngine::Work::insertNode() {
-    int q;
-    int r;
-    if (matchlen >= 4) {
-        --matchlen;
-        r = (matchpos + 1) | kDic;
-        while ((q = parent[r]) == kNil) r = next[r];
-        while (level[q] >= matchlen) {
-            r = q;
-            q = parent[q];
+// The longest match for the current position along the chain from `candidate`, if longer
+// than `previousLength`; sets matchStart. Never longer than the input left.
+int CCompressionEngine::Work::longestMatch(unsigned candidate, int previousLength) {
+    const int lookahead = textEnd - strStart;
+    int chain = previousLength >= kGoodMatch ? kMaxChain / 4 : kMaxChain;
+    const int nice = std::min(kNiceMatch, lookahead);
+    const int limit = std::max(strStart - kMaxDistance - 1, static_cast<int>(kNil));
+    const std::uint8_t* const scan = &text[static_cast<std::size_t>(strStart)];
+    int best = previousLength;
+    do {
+        const std::uint8_t* match = &text[candidate];
+        // Only a match longer than the best so far counts: check its last byte first.
+        if (match[best] != scan[best] || match[best - 1] != scan[best - 1] || match[0] != scan[0] ||
+            match[1] != scan[1])
+            continue;
+        const int length = commonLength(scan, match);
+        if (length > best) {
+            matchStart = static_cast<int>(candidate);
+            best = length;
+            if (length >= nice) break;
         }
-        int t = q;
-        while (position[t] & kPercFlag) {
-            position[t] = static_cast<std::uint16_t>(pos);
-            t = parent[t];
-        }
-        if (t < kDic) position[t] = static_cast<std::uint16_t>(pos | kPercFlag);
-    } else {
-        q = text[pos] + kDic;
-        const int c = text[pos + 1];
-        if ((r = child(q, c)) == kNil) {
-            makeChild(q, c, pos);
-            matchlen = 1;
-            return;
-        }
-        matchlen = 2;
-    }
-    for (;;) {
-        int j;
-        if (r >= kDic) {
-            j = kMaxMatch;
-            matchpos = r;
-        } else {
-            j = level[r];
-            matchpos = position[r] & ~kPercFlag;
-        }
-        if (matchpos >= pos) matchpos -= kDic;
-        const std::uint8_t* t1 = &text[pos + matchlen];
-        const std::uint8_t* t2 = &text[matchpos + matchlen];
-        while (matchlen < j) {
-            if (*t1 != *t2) {
-                split(r);
-                return;
-            }
-            ++matchlen;
-            ++t1;
-            ++t2;
-        }
-        if (matchlen >= kMaxMatch) break;
-        position[r] = static_cast<std::uint16_t>(pos);
-        q = r;
-        if ((r = child(q, *t1)) == kNil) {
-            makeChild(q, *t1, pos);
-            return;
-        }
-        ++matchlen;
-    }
-    // A leaf with a full-length match is replaced by the newer position; its next[] entry
-    // then points at the replacement.
-    int t = prev[r];
-    prev[pos] = static_cast<std::uint16_t>(t);
-    next[t] = static_cast<std::uint16_t>(pos);
-    t = next[r];
-    next[pos] = static_cast<std::uint16_t>(t);
-    prev[t] = static_cast<std::uint16_t>(pos);
-    parent[pos] = static_cast<std::uint16_t>(q);
-    parent[r] = kNil;
-    next[r] = static_cast<std::uint16_t>(pos);
+    } while ((candidate = prev[candidate & (kDicSize - 1)]) > static_cast<unsigned>(limit) && --chain != 0);
+    return std::min(best, lookahead);
 }
 
-void CCompressionEngine::Work::deleteNode() {
-    if (parent[pos] == kNil) return;
-    int r = prev[pos];
-    int s = next[pos];
-    next[r] = static_cast<std::uint16_t>(s);
-    prev[s] = static_cast<std::uint16_t>(r);
-    r = parent[pos];
-    parent[pos] = kNil;
-    if (r >= kDic || --childcount[r] > 1) return;
-    int t = position[r] & ~kPercFlag;
-    if (t >= pos) t -= kDic;
-    s = t;
-    int q = parent[r];
-    int u;
-    while ((u = position[q]) & kPercFlag) {
-        u &= ~kPercFlag;
-        if (u >= pos) u -= kDic;
-        if (u > s) s = u;
-        position[q] = static_cast<std::uint16_t>(s | kDic);
-        q = parent[q];
-    }
-    if (q < kDic) {
-        if (u >= pos) u -= kDic;
-        if (u > s) s = u;
-        position[q] = static_cast<std::uint16_t>(s | kDic | kPercFlag);
-    }
-    s = child(r, text[t + level[r]]);
-    t = prev[s];
-    u = next[s];
-    next[t] = static_cast<std::uint16_t>(u);
-    prev[u] = static_cast<std::uint16_t>(t);
-    t = prev[r];
-    next[t] = static_cast<std::uint16_t>(s);
-    prev[s] = static_cast<std::uint16_t>(t);
-    t = next[r];
-    prev[t] = static_cast<std::uint16_t>(s);
-    next[s] = static_cast<std::uint16_t>(t);
-    parent[s] = parent[r];
-    parent[r] = kNil;
-    next[r] = static_cast<std::uint16_t>(avail);
-    avail = r;
+// Sends a match of `length` bytes at text position `position` copied from `source`.
+void CCompressionEngine::Work::emitMatch(int length, int position, int source) {
+    output(static_cast<unsigned>(length + (256 - kThreshold)), static_cast<unsigned>(position - source - 1));
 }
 
-void CCompressionEngine::Work::getNextMatch() {
-    --remainder;
-    if (++pos == kDic * 2) {
-        std::memmove(&text[0], &text[kDic], kDic + kMaxMatch);
-        remainder += readFully(&text[kDic + kMaxMatch], kDic);
-        pos = kDic;
-    }
-    deleteNode();
-    insertNode();
-}
-
+// Lazy evaluation: a match found at one position is sent only when the next position has no
+// longer one; otherwise its first byte goes out as a literal and the longer match is held.
 void CCompressionEngine::Work::run() {
-    initSlide();
     outputPos = outputMask = 0;
-    bitcount = 8;
-    subbitbuf = 0;
-    remainder = readFully(&text[kDic], kDic + kMaxMatch);
-    matchlen = 0;
-    pos = kDic;
-    insertNode();
-    if (matchlen > remainder) matchlen = remainder;
-    while (remainder > 0) {
-        int lastmatchlen = matchlen;
-        const int lastmatchpos = matchpos;
-        getNextMatch();
-        if (matchlen > remainder) matchlen = remainder;
-        if (matchlen > lastmatchlen || lastmatchlen < kThreshold) {
-            output(text[pos - 1], 0);
+    bitBuf = 0;
+    bitCount = 0;
+    strStart = textEnd = 0;
+    inputEnded = false;
+    fillText();
+    int matchLength = kThreshold - 1;
+    bool literalPending = false;  // the byte before strStart is not sent yet
+    for (;;) {
+        if (textEnd - strStart < kMinLookahead && !inputEnded) fillText();
+        const int lookahead = textEnd - strStart;
+        if (lookahead == 0) break;
+        const unsigned candidate = lookahead >= kThreshold ? insertString(strStart) : kNil;
+        const int previousLength = matchLength;
+        const int previousStart = matchStart;
+        matchLength = kThreshold - 1;
+        if (candidate != kNil && previousLength < kMaxLazy &&
+            strStart - static_cast<int>(candidate) <= kMaxDistance) {
+            matchLength = longestMatch(candidate, previousLength);
+            if (matchLength == kThreshold && strStart - matchStart > kTooFar) matchLength = kThreshold - 1;
+        }
+        if (previousLength >= kThreshold && matchLength <= previousLength) {
+            emitMatch(previousLength, strStart - 1, previousStart);
+            // The strings inside the match enter the chains too; strStart is in already.
+            const int lastInsert = textEnd - kThreshold;
+            for (int k = previousLength - 2; k > 0; --k)
+                if (++strStart <= lastInsert) insertString(strStart);
+            ++strStart;
+            literalPending = false;
+            matchLength = kThreshold - 1;
         } else {
-            output(static_cast<unsigned>(lastmatchlen + (256 - kThreshold)),
-                   static_cast<unsigned>(pos - lastmatchpos - 2) & (kDicSize - 1));
-            while (--lastmatchlen > 0) getNextMatch();
-            if (matchlen > remainder) matchlen = remainder;
+            if (literalPending) output(text[static_cast<std::size_t>(strStart - 1)], 0);
+            literalPending = true;
+            ++strStart;
         }
     }
+    if (literalPending) output(text[static_cast<std::size_t>(strStart - 1)], 0);
     sendBlock();
-    putBits(7, 0);  // push out the last partial byte
+    flushBits();
     flushOut();
 }

@@ -15,7 +15,7 @@ public:
     bool Encode(const LzhReadFn& read, const LzhWriteFn& write);
 
 private:
-    // The encoder's working arrays (about 120 KB) live only for the duration of one Encode.
+    // The encoder's working arrays (about 90 KB) live only for the duration of one Encode.
     struct Work;
     std::unique_ptr<Work> m_work;
 };

@@ -40,6 +40,18 @@ Bytes textLike(std::size_t n, unsigned seed) {
     return b;
 }
 
+// Runs of one byte value, from single bytes to runs longer than the longest match.
+Bytes runHeavy(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes b;
+    while (b.size() < n) {
+        const std::size_t run = 1 + rng() % (rng() % 4 == 0 ? 700 : 24);
+        b.insert(b.end(), run, static_cast<std::uint8_t>("ab \n"[rng() % 4]));
+    }
+    b.resize(n);
+    return b;
+}
+
 struct DecodeResult {
     bool ok = false;
     Bytes data;
@@ -221,6 +233,46 @@ TEST(LzhCoder, IndependentLhaExtractorReadsOurStream) {
     ASSERT_EQ(txtest::runProgram({lhasa, "-xq", "t.lzh"}, dir), 0);
     const std::string back = testsupport::readFile(dir / "page.bin");
     EXPECT_TRUE(back == std::string(input.begin(), input.end()));
+}
+
+// `lha t` decodes every member of an archive with its own lh5 decoder and checks it against
+// the CRC in the member's header, so it catches any stream of ours that an independent decoder
+// reads differently. Sizes straddle the window (8 KiB) and the block buffer (16 KiB); random
+// input fills a block with literals, runs fill it with long matches.
+TEST(LzhCoder, IndependentLhaToolAcceptsOurStreamsAroundWindowAndBlockEdges) {
+    const std::string lha = txtest::findProgram("lha");
+    if (lha.empty())
+        GTEST_SKIP() << "lha (package lhasa, installed by scripts/setup) is not on the PATH; "
+                        "the check of our encoder by an independent LHA decoder did not run";
+
+    struct Kind {
+        const char* name;
+        Bytes (*make)(std::size_t, unsigned);
+    };
+    const Kind kinds[] = {{"text", textLike}, {"random", randomBytes}, {"runs", runHeavy}};
+    const std::size_t sizes[] = {8191, 8192, 8193, 16383, 16384, 16385, 3 * 16384 + 1};
+    const std::filesystem::path dir = testsupport::makeTempDir("lha-test");
+    unsigned seed = 100;
+    Bytes someText;
+    Bytes someTextCoded;
+    for (const Kind& kind : kinds) {
+        for (std::size_t size : sizes) {
+            SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size));
+            const Bytes input = kind.make(size, seed++);
+            const Bytes coded = txtest::lzhEncode(input);
+            ASSERT_FALSE(coded.empty());
+            testsupport::writeFile(dir / "t.lzh", txtest::wrapInLh5Archive("member.bin", input, coded));
+            EXPECT_EQ(txtest::runProgram({lha, "t", "t.lzh"}, dir), 0);
+            if (someText.empty()) {
+                someText = input;
+                someTextCoded = coded;
+            }
+        }
+    }
+    // The tool does fail a stream that decodes to other bytes.
+    someTextCoded[someTextCoded.size() / 2] ^= 0x10;
+    testsupport::writeFile(dir / "t.lzh", txtest::wrapInLh5Archive("member.bin", someText, someTextCoded));
+    EXPECT_NE(txtest::runProgram({lha, "t", "t.lzh"}, dir), 0);
 }
 
 }  // namespace

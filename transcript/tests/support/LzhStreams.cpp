@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "transcript/container/CompressionEngine.h"
@@ -73,6 +74,20 @@ std::string wrapInLh5Archive(const std::string& memberName, const std::vector<st
     archive.append(coded.begin(), coded.end());
     archive.push_back(0);  // end of archive
     return archive;
+}
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    std::size_t at = 0;
+    while (at <= folders.size()) {
+        std::size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        const std::string candidate = (end > at ? folders.substr(at, end - at) : ".") + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return {};
 }
 
 int runProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder) {

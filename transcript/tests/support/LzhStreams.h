@@ -14,6 +14,9 @@ std::vector<std::uint8_t> lzhEncode(const std::vector<std::uint8_t>& input);
 std::string wrapInLh5Archive(const std::string& memberName, const std::vector<std::uint8_t>& original,
                              const std::vector<std::uint8_t>& coded);
 
+// The path of an executable `name` found on the PATH, or empty.
+std::string findProgram(const std::string& name);
+
 // Runs a program from an argument vector in `folder`; its exit code, or -1.
 int runProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder);
 
