@@ -1,93 +1,259 @@
+// Speed of the LZH coder and of reading a large transcript, each beside zlib on the same bytes
+// in the same run: our encoder against raw deflate at level 6, our decoder against inflate.
+//
+// The text is deposition-like: lines drawn from a word chain over the sample depositions that
+// make-sample writes (questions and answers, colloquy, names, numbers), laid out 25 lines a page.
+//
+// Usage: transcript_bench [Google Benchmark flags]
+// Runs in a private temporary HOME; nothing of the user's settings is touched. After the usual
+// table it prints ours and zlib's throughput side by side with the ratio (above 1: ours faster).
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchBundle.h"
+#include "tools/make-sample/SampleTranscript.h"
 #include "transcript/container/CompressionEngine.h"
 #include "transcript/container/DecompressionEngine.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 #include "transcript/tests/support/LzhStreams.h"
+#include "transcript/tests/support/PageItemWriter.h"
 
 namespace {
 
-// Transcript-like text: question and answer lines with a repeating vocabulary.
-std::vector<std::uint8_t> transcriptText(std::size_t size, unsigned seed = 1) {
-    static const char* words[] = {"the ",        "witness ", "Q. ",  "A. ",   "objection ", "court ",
-                                  "MR. SMITH: ", "exhibit ", "\n",   "page ", "line ",      "was ",
-                                  "is ",         "yes. ",    "no. ", "April "};
-    std::mt19937 rng(seed);
-    std::vector<std::uint8_t> text;
-    while (text.size() < size) {
-        const char* w = words[rng() % std::size(words)];
-        text.insert(text.end(), w, w + std::strlen(w));
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kPageCount = 2000;
+constexpr int kLinesPerPage = 25;
+
+std::filesystem::path g_workFolder;
+
+// Every line of the three sample depositions, as written by the sample maker and read back.
+std::vector<std::string> sampleLines() {
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    if (!themes) return {};
+    std::vector<std::string> lines;
+    for (int i = 0; i < sample::kDepositionCount; ++i) {
+        const std::string path = (g_workFolder / ("sample" + std::to_string(i) + ".ptx")).string();
+        sample::SampleOptions options;
+        options.deposition = i;
+        if (!sample::WriteSampleTranscript(path, options, *themes)) continue;
+        CTXFile file(16);
+        if (!file.Open(path.c_str(), nullptr)) continue;
+        for (unsigned p = 0; p < file.GetPageCount(); ++p) {
+            CTranscriptPage* page = file.GetPage(p);
+            if (!page) continue;
+            std::string text;
+            int offset = 0, number = 0, flags = 0;
+            for (int k = 0; page->GetPhysicalLine(k, text, 256, offset, number, flags); ++k)
+                if (!text.empty()) lines.push_back(text);
+            file.ReleasePage(page);
+        }
     }
-    text.resize(size);
-    return text;
+    CThemeManager::DestroyThemeMgr(false);
+    return lines;
 }
 
-void LzhEncode(benchmark::State& state) {
-    const std::vector<std::uint8_t> input = transcriptText(1 << 20);
+// A first-order word chain over the sample lines: each line starts like a sample line and goes
+// on with a word that followed the previous word somewhere in the sample, so the text keeps the
+// sample's vocabulary and line shapes without repeating its lines verbatim. Digits are drawn
+// afresh, so times, dates and exhibit numbers vary.
+class DepositionText {
+public:
+    explicit DepositionText(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            std::string previous;
+            std::size_t at = 0;
+            while (at < line.size()) {
+                std::size_t end = line.find(' ', at);
+                if (end == std::string::npos) end = line.size();
+                if (end > at) {
+                    const std::string word = line.substr(at, end - at);
+                    m_next[previous].push_back(word);
+                    previous = word;
+                }
+                at = end + 1;
+            }
+            m_next[previous].push_back({});  // the line may end here
+        }
+    }
+
+    std::string line(std::mt19937& rng) const {
+        std::string text;
+        std::string previous;
+        for (;;) {
+            const auto found = m_next.find(previous);
+            if (found == m_next.end()) break;
+            std::string word = found->second[rng() % found->second.size()];
+            if (word.empty() || text.size() + word.size() > 64) break;
+            for (char& c : word)
+                if (std::isdigit(static_cast<unsigned char>(c))) c = static_cast<char>('0' + rng() % 10);
+            if (!text.empty()) text += ' ';
+            text += word;
+            previous = std::move(word);
+        }
+        return text;
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>> m_next;
+};
+
+struct Corpus {
+    std::vector<txtest::PageRecord> pages;
+    Bytes text;                // the pages as plain text, line numbers in front of the lines
+    std::vector<Bytes> items;  // the decoded page items, as the container stores each page
+    std::size_t itemBytes = 0;
+};
+
+const Corpus& corpus() {
+    static const Corpus built = [] {
+        Corpus c;
+        const DepositionText chain(sampleLines());
+        std::mt19937 rng(2);
+        c.pages.resize(kPageCount);
+        char number[8];
+        for (auto& page : c.pages) {
+            for (int line = 1; line <= kLinesPerPage; ++line) {
+                std::string text = chain.line(rng);
+                std::snprintf(number, sizeof number, "%2d  ", line);
+                c.text.insert(c.text.end(), number, number + std::strlen(number));
+                c.text.insert(c.text.end(), text.begin(), text.end());
+                c.text.push_back('\n');
+                page.lines.push_back({line, std::move(text), {}});
+            }
+            c.text.push_back('\f');
+            page.tail = txtest::PageTail::HeaderFooter;  // lines classified on load
+            c.items.push_back(txtest::serializePage(page));
+            c.itemBytes += c.items.back().size();
+        }
+        return c;
+    }();
+    return built;
+}
+
+// ---- the two coders on one buffer ----
+
+Bytes lzhDecode(const Bytes& coded, std::size_t size) {
+    Bytes output(size);
+    std::size_t in = 0;
+    std::size_t out = 0;
+    CDecompressionEngine engine;
+    const bool ok = engine.Decode(
+        static_cast<std::uint32_t>(size),
+        [&](unsigned char* b, int n) {
+            const std::size_t k = std::min(coded.size() - in, static_cast<std::size_t>(n));
+            if (k != 0) std::memcpy(b, coded.data() + in, k);
+            in += k;
+            return static_cast<int>(k);
+        },
+        [&](const unsigned char* b, int n) {
+            std::memcpy(output.data() + out, b, static_cast<std::size_t>(n));
+            out += static_cast<std::size_t>(n);
+            return n;
+        });
+    if (!ok) output.clear();
+    return output;
+}
+
+// Raw deflate (no zlib header or checksum: our stream has none either), level 6.
+Bytes zlibDeflate(const Bytes& input) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(input.size())));
+    z.next_in = const_cast<Bytes::value_type*>(input.data());
+    z.avail_in = static_cast<uInt>(input.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+Bytes zlibInflate(const Bytes& coded, std::size_t size) {
+    Bytes out(size);
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<Bytes::value_type*>(coded.data());
+    z.avail_in = static_cast<uInt>(coded.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END) out.clear();
+    inflateEnd(&z);
+    return out;
+}
+
+struct Coder {
+    Bytes (*encode)(const Bytes&);
+    Bytes (*decode)(const Bytes&, std::size_t);
+};
+const Coder kLzh{txtest::lzhEncode, lzhDecode};
+const Coder kZlib{zlibDeflate, zlibInflate};
+
+void setBytes(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+
+// ---- the whole text as one stream ----
+
+void TextEncode(benchmark::State& state, const Coder* coder) {
+    const Bytes& input = corpus().text;
+    for (auto _ : state) benchmark::DoNotOptimize(coder->encode(input).data());
+    state.counters["coded"] = static_cast<double>(coder->encode(input).size());
+    setBytes(state, input.size());
+}
+
+void TextDecode(benchmark::State& state, const Coder* coder) {
+    const Bytes& input = corpus().text;
+    const Bytes coded = coder->encode(input);
+    for (auto _ : state)
+        if (coder->decode(coded, input.size()) != input) state.SkipWithError("decoded bytes differ");
+    setBytes(state, input.size());
+}
+
+// ---- each page item on its own, as the container codes them ----
+
+void ItemsEncode(benchmark::State& state, const Coder* coder) {
+    const Corpus& c = corpus();
+    std::size_t coded = 0;
     for (auto _ : state) {
-        std::vector<std::uint8_t> coded = txtest::lzhEncode(input);
-        benchmark::DoNotOptimize(coded.data());
+        coded = 0;
+        for (const Bytes& item : c.items) coded += coder->encode(item).size();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(input.size()));
+    state.counters["coded"] = static_cast<double>(coded);
+    setBytes(state, c.itemBytes);
 }
-BENCHMARK(LzhEncode)->Unit(benchmark::kMillisecond);
 
-void LzhDecode(benchmark::State& state) {
-    const std::vector<std::uint8_t> input = transcriptText(1 << 20);
-    const std::vector<std::uint8_t> coded = txtest::lzhEncode(input);
-    std::vector<std::uint8_t> output(input.size());
-    for (auto _ : state) {
-        std::size_t in = 0;
-        std::size_t out = 0;
-        CDecompressionEngine engine;
-        const bool ok = engine.Decode(
-            static_cast<std::uint32_t>(input.size()),
-            [&](unsigned char* b, int n) {
-                const std::size_t k = std::min(coded.size() - in, static_cast<std::size_t>(n));
-                std::memcpy(b, coded.data() + in, k);
-                in += k;
-                return static_cast<int>(k);
-            },
-            [&](const unsigned char* b, int n) {
-                std::memcpy(output.data() + out, b, static_cast<std::size_t>(n));
-                out += static_cast<std::size_t>(n);
-                return n;
-            });
-        if (!ok) state.SkipWithError("decode failed");
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(input.size()));
+void ItemsDecode(benchmark::State& state, const Coder* coder) {
+    const Corpus& c = corpus();
+    std::vector<Bytes> coded;
+    for (const Bytes& item : c.items) coded.push_back(coder->encode(item));
+    for (auto _ : state)
+        for (std::size_t i = 0; i < coded.size(); ++i)
+            if (coder->decode(coded[i], c.items[i].size()).size() != c.items[i].size())
+                state.SkipWithError("decoding failed");
+    setBytes(state, c.itemBytes);
 }
-BENCHMARK(LzhDecode)->Unit(benchmark::kMillisecond);
 
-// Opens a 2,000-page transcript (enciphered or not) and reads every page.
+// Opens the 2,000-page transcript (enciphered or not) and reads every page.
 void OpenAndReadTranscript(benchmark::State& state) {
     const bool enciphered = state.range(0) != 0;
-    std::vector<txtest::PageRecord> pages(2000);
-    std::mt19937 rng(2);
-    for (auto& page : pages) {
-        for (int line = 1; line <= 25; ++line) {
-            const std::vector<std::uint8_t> words =
-                transcriptText(30 + rng() % 40, static_cast<unsigned>(rng()));
-            page.lines.push_back({line, std::string(words.begin(), words.end()), {}});
-        }
-        page.tail = txtest::PageTail::HeaderFooter;  // lines classified on load
-    }
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       (enciphered ? "tessaly-bench-2000-enc.ptx" : "tessaly-bench-2000.ptx");
+    const std::filesystem::path path = g_workFolder / (enciphered ? "bench-2000-enc.ptx" : "bench-2000.ptx");
     {
-        const std::string bytes = txtest::buildTranscript(pages, 1, enciphered ? "BENCH" : "");
+        const std::string bytes = txtest::buildTranscript(corpus().pages, 1, enciphered ? "BENCH" : "");
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -103,10 +269,100 @@ void OpenAndReadTranscript(benchmark::State& state) {
             file.ReleasePage(page);
         }
     }
-    std::filesystem::remove(path);
+    setBytes(state, corpus().itemBytes);
 }
-BENCHMARK(OpenAndReadTranscript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(TextEncode, lzh, &kLzh);
+BENCHMARK_CAPTURE(TextEncode, zlib, &kZlib);
+BENCHMARK_CAPTURE(TextDecode, lzh, &kLzh);
+BENCHMARK_CAPTURE(TextDecode, zlib, &kZlib);
+BENCHMARK_CAPTURE(ItemsEncode, lzh, &kLzh);
+BENCHMARK_CAPTURE(ItemsEncode, zlib, &kZlib);
+BENCHMARK_CAPTURE(ItemsDecode, lzh, &kLzh);
+BENCHMARK_CAPTURE(ItemsDecode, zlib, &kZlib);
+BENCHMARK(OpenAndReadTranscript)->Arg(0)->Arg(1);
+
+// Keeps the fastest time per iteration of each benchmark (the least disturbed repetition) and
+// its counters, for the side-by-side table.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    struct Result {
+        double seconds = 0;  // per iteration
+        double coded = 0;
+    };
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            Result& result = m_results[run.run_name.str()];
+            if (result.seconds == 0 || seconds < result.seconds) result.seconds = seconds;
+            const auto coded = run.counters.find("coded");
+            if (coded != run.counters.end()) result.coded = coded->second.value;
+        }
+    }
+    const Result* find(const std::string& name) const {
+        const auto it = m_results.find(name);
+        return it == m_results.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<std::string, Result> m_results;
+};
+
+void printComparison(const CollectingReporter& results) {
+    const Corpus& c = corpus();
+    const double mb = 1e6;
+    std::printf(
+        "\nDeposition-like text: %d pages of %d lines, %zu bytes as plain text, %zu bytes in %zu page "
+        "items\n",
+        kPageCount, kLinesPerPage, c.text.size(), c.itemBytes, c.items.size());
+    std::printf("  %-44s %10s %10s %9s %12s %12s\n", "", "ours MB/s", "zlib MB/s", "ours/zlib", "ours coded",
+                "zlib coded");
+    struct Row {
+        const char* label;
+        std::string ours;
+        std::string anchor;
+        std::size_t bytes;
+    };
+    const Row rows[] = {
+        {"whole text, encode (zlib: deflate level 6)", "TextEncode/lzh", "TextEncode/zlib", c.text.size()},
+        {"whole text, decode (zlib: inflate)", "TextDecode/lzh", "TextDecode/zlib", c.text.size()},
+        {"page items one by one, encode", "ItemsEncode/lzh", "ItemsEncode/zlib", c.itemBytes},
+        {"page items one by one, decode", "ItemsDecode/lzh", "ItemsDecode/zlib", c.itemBytes},
+        {"open, read every page (zlib: inflate items)", "OpenAndReadTranscript/0", "ItemsDecode/zlib",
+         c.itemBytes},
+        {"same, enciphered", "OpenAndReadTranscript/1", "ItemsDecode/zlib", c.itemBytes},
+    };
+    for (const Row& row : rows) {
+        const CollectingReporter::Result* ours = results.find(row.ours);
+        const CollectingReporter::Result* anchor = results.find(row.anchor);
+        if (!ours || !anchor) continue;
+        const double oursRate = static_cast<double>(row.bytes) / ours->seconds / mb;
+        const double anchorRate = static_cast<double>(row.bytes) / anchor->seconds / mb;
+        std::printf("  %-44s %10.1f %10.1f %9.2f", row.label, oursRate, anchorRate, oursRate / anchorRate);
+        if (ours->coded > 0 && anchor->coded > 0) std::printf(" %12.0f %12.0f", ours->coded, anchor->coded);
+        std::printf("\n");
+    }
+    std::printf("Goal: ours/zlib at least 1 for encoding and decoding.\n");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string scratch = bench::MakeScratchEnvironment("transcript-bench");
+    g_workFolder = scratch;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (corpus().text.size() < 100000) {
+        std::fprintf(stderr, "transcript_bench: the sample depositions could not be written or read\n");
+        return 1;
+    }
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printComparison(reporter);
+    benchmark::Shutdown();
+    bench::RemoveTree(scratch);
+    return 0;
+}
