@@ -19,6 +19,11 @@ constexpr int kEditKillFocus = 0x200;
 constexpr int kEditChange = 0x300;
 constexpr int kSelChange = 1;  // combo box and list box
 constexpr int kDoubleClick = 2;
+constexpr int kComboSetFocus = 3;
+constexpr int kComboKillFocus = 4;
+constexpr int kComboEditChange = 5;  // the user changed the text of the edit part
+constexpr int kComboSelEndOk = 9;    // the user picked an entry
+constexpr int kDateTimeChange = -759;
 constexpr int kUpDownDeltaPos = -722;
 }  // namespace notify
 

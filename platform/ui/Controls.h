@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,9 @@ public:
     Edit(const Control& c) : Control(c) {}
     void setLimitText(int characters);
     void setReadOnly(bool readOnly);
+    // Typed characters (backspace as '\b') reach the edit only when the filter accepts them;
+    // pasted text is not filtered. An empty filter takes every character again.
+    void setCharFilter(std::function<bool(char)> accept);
 };
 
 // Combo boxes and list boxes share the list operations; indexes start at 0, -1 is "none".
@@ -73,6 +77,12 @@ public:
     int findStringExact(const std::string& text) const;
     void setItemData(int index, long long data);
     long long itemData(int index) const;
+    bool deleteString(int index);
+    // Rows of a list box that selects several (kListExtendedSel): how many are selected,
+    // whether one is, and selecting or clearing one from code.
+    int selCount() const;
+    bool isSelected(int index) const;
+    void setSel(int index, bool selected);
 };
 
 class UpDown : public Control {
@@ -92,6 +102,10 @@ public:
     void setRange(int lower, int upper);
     void setPos(int pos);
     int pos() const;
+    // Busy: no position, a block moving along the bar (the marquee style); off goes back to
+    // the range 0..100.
+    void setMarquee(bool on);
+    bool isMarquee() const;
 };
 
 // Plays an animation resource frame by frame.

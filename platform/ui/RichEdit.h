@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/gfx/Image.h"
 #include "platform/ui/Controls.h"
@@ -57,6 +59,17 @@ public:
     virtual void deactivateInPlace() = 0;
 };
 
+// Stream formats (the system's SF_ values).
+constexpr int kStreamText = 0x1;
+constexpr int kStreamRtf = 0x2;
+
+// The document an RTF reader fills; the window layer's own .cpp files know its inside.
+struct RtfTarget;
+// Reads RTF into a rich-edit document: the program's RTF reader registers itself here (the
+// layer has none of its own). Answers false for RTF it cannot read.
+using RtfReader = std::function<bool(std::string_view rtf, RtfTarget& target)>;
+void setRtfReader(RtfReader reader);
+
 // A rich-edit control (kind RichEdit). On any other control every call fails or does nothing.
 class RichEdit : public Control {
 public:
@@ -81,6 +94,10 @@ public:
     // Carries out a context-menu command: cut, copy and paste here, any other id goes to the
     // control's window as a command.
     void runMenuCommand(int id);
+    // Replaces the text with what the callback gives, chunk by chunk (it fills the buffer with
+    // up to size bytes and answers how many it gave; 0 ends): plain text, or RTF read by the
+    // registered reader. Answers the bytes taken in; 0 when the RTF could not be read.
+    long streamIn(int format, const std::function<long(char* buffer, long size)>& read);
 };
 
 }  // namespace plat::ui

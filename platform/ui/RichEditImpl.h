@@ -3,11 +3,17 @@
 #include <functional>
 
 class QTextEdit;
+class QTextDocument;
 
 namespace plat::ui {
 
 // Gives a rich-edit widget its embedded-object state and its context menu; commands the control
 // does not carry out itself go to routeOther.
 void setUpRichEdit(QTextEdit* edit, std::function<void(int)> routeOther);
+
+// What an RTF reader fills: the control's document, empty when the reader starts.
+struct RtfTarget {
+    QTextDocument* document = nullptr;
+};
 
 }  // namespace plat::ui

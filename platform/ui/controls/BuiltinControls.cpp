@@ -1,17 +1,21 @@
 #include "platform/ui/controls/BuiltinControls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTextEdit>
 #include <functional>
 #include <map>
@@ -22,17 +26,80 @@
 #include "platform/ui/controls/ControlAccess.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TextBrowser.h"
 #include "platform/ui/controls/TreeView.h"
 
 namespace plat::ui {
 
 namespace {
 
+// The owner a control's notices go to instead of its parent.
+class NoticeOwner : public QObject {
+public:
+    explicit NoticeOwner(QWidget* control) : QObject(control) {
+        setObjectName(QStringLiteral("platNoticeOwner"));
+    }
+    QPointer<HostWidget> owner;
+};
+
+}  // namespace
+
+void setNoticeOwner(QWidget* control, Window* owner) {
+    auto* link =
+        control->findChild<NoticeOwner*>(QStringLiteral("platNoticeOwner"), Qt::FindDirectChildrenOnly);
+    if (link == nullptr) link = new NoticeOwner(control);
+    link->owner = owner != nullptr ? owner->impl().widget.data() : nullptr;
+}
+
+void routeNotice(QWidget* control, Window& parent, int id, int code) {
+    const auto* link =
+        control->findChild<NoticeOwner*>(QStringLiteral("platNoticeOwner"), Qt::FindDirectChildrenOnly);
+    Window* owner = link != nullptr && link->owner != nullptr ? link->owner->owner : nullptr;
+    (owner != nullptr ? *owner : parent).routeCommand(id, code);
+}
+
+namespace {
+
+// Focus notices of a control (and of its edit part) as codes of its own.
+class FocusNotices : public QObject {
+public:
+    FocusNotices(QWidget* control, Window& parent, int id, int setFocus, int killFocus)
+        : QObject(control),
+          m_control(control),
+          m_parent(parent),
+          m_id(id),
+          m_set(setFocus),
+          m_kill(killFocus) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) routeNotice(m_control, m_parent, m_id, m_set);
+        if (event->type() == QEvent::FocusOut) {
+            // Moving between the combo box and its own edit part is no loss of focus.
+            const QWidget* now = QApplication::focusWidget();
+            if (now == nullptr || (now != m_control && !m_control->isAncestorOf(now)))
+                routeNotice(m_control, m_parent, m_id, m_kill);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_control;
+    Window& m_parent;
+    int m_id;
+    int m_set;
+    int m_kill;
+};
+
 using BuiltinFactory =
     std::function<QWidget*(Window& parent, QWidget* host, const ControlRow& row, const gfx::Rect& rect)>;
 
 QWidget* makeStatic(Window&, QWidget* host, const ControlRow& row, const gfx::Rect&) {
     auto* label = new QLabel(host);
+    if ((row.style & 0x1F) == style::kStaticIcon) {
+        // An icon static shows a picture (setSystemIcon), not its text.
+        label->setProperty("platIcon", true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
     label->setWordWrap(true);
     Qt::Alignment align = Qt::AlignTop;
     align |= (row.style & style::kStaticCenter)  ? Qt::AlignHCenter
@@ -99,17 +166,29 @@ QWidget* makeComboBox(Window& parent, QWidget* host, const ControlRow& row, cons
     auto* combo = new QComboBox(host);
     const std::uint32_t type = row.style & 0x3;
     combo->setEditable(type != style::kComboDropDownList);
+    combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setProperty("platSorted", (row.style & style::kComboSort) != 0);
     const int id = row.id;
     Window* owner = &parent;
-    QObject::connect(combo, &QComboBox::activated, host,
-                     [owner, id] { owner->routeCommand(id, notify::kSelChange); });
+    QObject::connect(combo, &QComboBox::activated, host, [owner, combo, id] {
+        routeNotice(combo, *owner, id, notify::kSelChange);
+        routeNotice(combo, *owner, id, notify::kComboSelEndOk);
+    });
+    if (QLineEdit* edit = combo->lineEdit()) {
+        // Every change the user types is a notice of its own.
+        QObject::connect(edit, &QLineEdit::textEdited, host,
+                         [owner, combo, id] { routeNotice(combo, *owner, id, notify::kComboEditChange); });
+    }
+    auto* focus = new FocusNotices(combo, parent, id, notify::kComboSetFocus, notify::kComboKillFocus);
+    combo->installEventFilter(focus);
+    if (combo->lineEdit() != nullptr) combo->lineEdit()->installEventFilter(focus);
     return combo;
 }
 
 QWidget* makeListBox(Window& parent, QWidget* host, const ControlRow& row, const gfx::Rect&) {
     auto* list = new QListWidget(host);
     list->setProperty("platSorted", (row.style & style::kListSort) != 0);
+    if (row.style & style::kListExtendedSel) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     const int id = row.id;
     Window* owner = &parent;
     QObject::connect(list, &QListWidget::itemClicked, host,
@@ -127,10 +206,10 @@ QWidget* makeUpDown(Window& parent, QWidget* host, const ControlRow& row, const 
     return updown;
 }
 
-QWidget* makeProgressBar(Window&, QWidget* host, const ControlRow&, const gfx::Rect&) {
+QWidget* makeProgressBar(Window&, QWidget* host, const ControlRow& row, const gfx::Rect&) {
     auto* bar = new QProgressBar(host);
     bar->setTextVisible(false);
-    bar->setRange(0, 100);
+    bar->setRange(0, (row.style & style::kProgressMarquee) ? 0 : 100);
     bar->setValue(0);
     return bar;
 }
@@ -146,6 +225,16 @@ QWidget* makeRichEdit(Window& parent, QWidget* host, const ControlRow& row, cons
     const int id = row.id;
     QObject::connect(edit, &QTextEdit::textChanged, host,
                      [owner, id] { owner->routeCommand(id, notify::kEditChange); });
+    return edit;
+}
+
+QWidget* makeDateTime(Window& parent, QWidget* host, const ControlRow& row, const gfx::Rect&) {
+    auto* edit = new QDateEdit(host);
+    edit->setDisplayFormat(QStringLiteral("M/d/yyyy"));
+    const int id = row.id;
+    Window* owner = &parent;
+    QObject::connect(edit, &QDateEdit::userDateChanged, host,
+                     [owner, edit, id] { routeNotice(edit, *owner, id, notify::kDateTimeChange); });
     return edit;
 }
 
@@ -175,6 +264,8 @@ const std::map<ControlKind, BuiltinFactory>& builtinFactories() {
         {ControlKind::RichEdit, makeRichEdit},
         {ControlKind::ListView, makeWindowKind<ListView>},
         {ControlKind::TreeView, makeWindowKind<TreeView>},
+        {ControlKind::TextBrowser, makeWindowKind<TextBrowser>},
+        {ControlKind::DateTime, makeDateTime},
     };
     return factories;
 }

@@ -14,4 +14,8 @@ class Window;
 // it, sets its font, geometry, text and styles.
 QWidget* makeBuiltinControl(Window& parent, const ControlRow& row, const gfx::Rect& rect);
 
+// A control's notices go to its parent's route unless an owner window was set for it.
+void setNoticeOwner(QWidget* control, Window* owner);
+void routeNotice(QWidget* control, Window& parent, int id, int code);
+
 }  // namespace plat::ui

@@ -96,7 +96,8 @@ Control createControl(Window& parent, const ControlRow& row, const gfx::Rect& r)
     Control control = controlFor(w);
     if (!row.text.empty()) control.setText(row.text);
     if (row.style & style::kDisabled) w->setEnabled(false);
-    if (row.style & style::kHidden) w->hide();
+    // A control made in code on a window already shown must be shown itself.
+    w->setVisible((row.style & style::kHidden) == 0);
     if (auto* updown = dynamic_cast<UpDownWidget*>(w); updown && (row.style & style::kUpDownAutoBuddy))
         attachUpDownBuddy(host, updown, row, r);
     return control;

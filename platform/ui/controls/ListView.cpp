@@ -417,13 +417,13 @@ bool ListView::onDrawCell(gfx::DC&, const ListCell&) {
 }
 void ListView::onDrawCellAfter(gfx::DC&, const ListCell&) {}
 void ListView::onDrawHeaderItem(gfx::DC&, int, const gfx::Rect&) {}
-void ListView::onClick(const ListNotice& notice) {
+void ListView::onItemClick(const ListNotice& notice) {
     notifyOwner(notice);
 }
-void ListView::onDoubleClick(const ListNotice& notice) {
+void ListView::onItemDoubleClick(const ListNotice& notice) {
     notifyOwner(notice);
 }
-void ListView::onRightClick(const ListNotice& notice) {
+void ListView::onItemRightClick(const ListNotice& notice) {
     notifyOwner(notice);
 }
 void ListView::onHeaderClick(int column) {
@@ -453,9 +453,9 @@ void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        callGuarded([&] { m_list.onClick(noticeAt(listnotify::kClick, p)); });
+        callGuarded([&] { m_list.onItemClick(noticeAt(listnotify::kClick, p)); });
     } else if (event->button() == Qt::RightButton) {
-        callGuarded([&] { m_list.onRightClick(noticeAt(listnotify::kRightClick, p)); });
+        callGuarded([&] { m_list.onItemRightClick(noticeAt(listnotify::kRightClick, p)); });
     }
 }
 
@@ -463,7 +463,7 @@ void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton) return;
     const QPoint p = event->position().toPoint();
-    callGuarded([&] { m_list.onDoubleClick(noticeAt(listnotify::kDoubleClick, p)); });
+    callGuarded([&] { m_list.onItemDoubleClick(noticeAt(listnotify::kDoubleClick, p)); });
 }
 
 void ListViewWidget::focusInEvent(QFocusEvent* event) {

@@ -137,9 +137,9 @@ protected:
     virtual void onDrawHeaderItem(gfx::DC& dc, int column, const gfx::Rect& rect);
     // The mouse on the rows (left click, double click, right click); the defaults send the
     // notice to the owner.
-    virtual void onClick(const ListNotice& notice);
-    virtual void onDoubleClick(const ListNotice& notice);
-    virtual void onRightClick(const ListNotice& notice);
+    virtual void onItemClick(const ListNotice& notice);
+    virtual void onItemDoubleClick(const ListNotice& notice);
+    virtual void onItemRightClick(const ListNotice& notice);
     // A header item clicked with the left button; the default tells the owner.
     virtual void onHeaderClick(int column);
     virtual void onListFocus(bool gained);

@@ -517,12 +517,12 @@ void TreeView::onItemExpanded(TreeItem) {}
 void TreeView::onItemCollapsing(TreeItem) {}
 void TreeView::onItemCollapsed(TreeItem) {}
 void TreeView::onSelChanged(TreeItem, TreeItem, SelectCause) {}
-void TreeView::onClick(TreeItem, gfx::Point) {}
-bool TreeView::onDoubleClick(TreeItem, gfx::Point) {
+void TreeView::onItemClick(TreeItem, gfx::Point) {}
+bool TreeView::onItemDoubleClick(TreeItem, gfx::Point) {
     return false;
 }
-void TreeView::onKeyDown(int) {}
-void TreeView::onRightClick(TreeItem, gfx::Point) {}
+void TreeView::onTreeKeyDown(int) {}
+void TreeView::onItemRightClick(TreeItem, gfx::Point) {}
 int TreeView::onItemPrePaint(gfx::DC&, TreeItemDraw&) {
     return customdraw::kDoDefault;
 }
@@ -550,10 +550,10 @@ void TreeWidget::mouseReleaseEvent(QMouseEvent* event) {
     TreeItem item = handleOf(itemAt(p));
     const QPoint client = p + origin();
     if (event->button() == Qt::LeftButton) {
-        callGuarded([&] { m_tree.onClick(item, gfx::Point{client.x(), client.y()}); });
+        callGuarded([&] { m_tree.onItemClick(item, gfx::Point{client.x(), client.y()}); });
     } else if (event->button() == Qt::RightButton) {
         const QPoint screen = event->globalPosition().toPoint();
-        callGuarded([&] { m_tree.onRightClick(item, gfx::Point{screen.x(), screen.y()}); });
+        callGuarded([&] { m_tree.onItemRightClick(item, gfx::Point{screen.x(), screen.y()}); });
     }
 }
 
@@ -567,14 +567,14 @@ void TreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     TreeItem item = handleOf(itemAt(p));
     const QPoint client = p + origin();
     bool handled = false;
-    callGuarded([&] { handled = m_tree.onDoubleClick(item, gfx::Point{client.x(), client.y()}); });
+    callGuarded([&] { handled = m_tree.onItemDoubleClick(item, gfx::Point{client.x(), client.y()}); });
     if (!handled && item != nullptr && nodeOf(item)->childCount() > 0)
         m_tree.expand(item, TreeView::Expand::Toggle);
 }
 
 void TreeWidget::keyPressEvent(QKeyEvent* event) {
     const int vk = virtualKeyOf(*event);
-    callGuarded([&] { m_tree.onKeyDown(vk); });
+    callGuarded([&] { m_tree.onTreeKeyDown(vk); });
     m_tree.m_tree->cause = SelectCause::Keyboard;
     QTreeWidget::keyPressEvent(event);
     m_tree.m_tree->cause = SelectCause::Unknown;

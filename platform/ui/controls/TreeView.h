@@ -142,14 +142,14 @@ protected:
     virtual void onItemCollapsed(TreeItem item);
     virtual void onSelChanged(TreeItem item, TreeItem previous, SelectCause cause);
     // The left button released over the tree (the item under the point, or null).
-    virtual void onClick(TreeItem item, gfx::Point point);
+    virtual void onItemClick(TreeItem item, gfx::Point point);
     // A double click; true when handled, so that the tree does not toggle the item.
-    virtual bool onDoubleClick(TreeItem item, gfx::Point point);
+    virtual bool onItemDoubleClick(TreeItem item, gfx::Point point);
     // A key pressed in the tree (virtual-key code), before the tree handles it.
-    virtual void onKeyDown(int virtualKey);
+    virtual void onTreeKeyDown(int virtualKey);
     // The right button released: the item under the point (or null) and the screen point. The
     // selection stays as it is.
-    virtual void onRightClick(TreeItem item, gfx::Point screen);
+    virtual void onItemRightClick(TreeItem item, gfx::Point screen);
     // Before an item is drawn: a customdraw:: answer.
     virtual int onItemPrePaint(gfx::DC& dc, TreeItemDraw& draw);
     virtual void onItemPostPaint(gfx::DC& dc, const TreeItemDraw& draw);

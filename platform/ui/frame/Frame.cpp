@@ -254,12 +254,6 @@ void Frame::clearCommandPrompt() {
     if (m_frame->statusBar) m_frame->statusBar->clearPrompt();
 }
 
-void Frame::updateBars() {
-    for (const auto& bar : m_frame->toolBars) {
-        if (bar->isVisible()) bar->updateControls();
-    }
-}
-
 bool Frame::routeToBars(CommandMessage& msg) {
     if (m_frame->menuBar && m_frame->menuBar->onCmdMsg(msg)) return true;
     for (const auto& bar : m_frame->toolBars) {

@@ -52,8 +52,6 @@ public:
     // The hot command's prompt (the part before '\n' of its string) in the status bar.
     void showCommandPrompt(int id);
     void clearCommandPrompt();
-    // Asks every visible bar's controls for their state (the idle pass does this).
-    void updateBars();
 
     bool onCmdMsg(CommandMessage& msg) override;
 

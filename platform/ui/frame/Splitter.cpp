@@ -71,7 +71,7 @@ bool SplitterInput::eventFilter(QObject* watched, QEvent* event) {
             if (mouse->button() != Qt::LeftButton || bar < 0) return false;
             s.dragging = bar;
             s.dragOffset = p.x() - m_splitter.barRect(bar).left;
-            m_widget->grabMouse();
+            m_splitter.setCapture();
             return true;
         }
         case QEvent::MouseMove: {
@@ -92,7 +92,7 @@ bool SplitterInput::eventFilter(QObject* watched, QEvent* event) {
             Splitter::Impl::Column& column = s.columns[static_cast<std::size_t>(s.dragging)];
             column.ideal = std::max(mouse->position().toPoint().x() - s.dragOffset - column.left, 0);
             s.dragging = -1;
-            m_widget->releaseMouse();
+            m_splitter.releaseCapture();
             m_splitter.recalcLayout();
             callGuarded([this] { m_splitter.onTrackEnd(); });
             return true;
@@ -237,6 +237,11 @@ void Splitter::onTrackEnd() {}
 void Splitter::onPaint(gfx::DC& dc) {
     const std::vector<int> visible = m_split->visibleColumns();
     for (std::size_t i = 0; i + 1 < visible.size(); ++i) dc.fillRect(barRect(visible[i]), m_split->barColor);
+}
+
+void Splitter::onCaptureLost() {
+    // A drag broken off (another window took the mouse) ends where it is, without the notice.
+    m_split->dragging = -1;
 }
 
 void Splitter::onSize(int, int) {

@@ -51,6 +51,7 @@ protected:
     virtual void onTrackEnd();
     void onPaint(gfx::DC& dc) override;
     void onSize(int width, int height) override;
+    void onCaptureLost() override;
 
 private:
     struct Impl;

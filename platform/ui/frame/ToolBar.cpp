@@ -3,11 +3,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QToolTip>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -19,6 +17,7 @@
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/frame/CommandStrings.h"
 #include "platform/ui/frame/Frame.h"
+#include "platform/ui/window/Idle.h"
 
 namespace plat::ui {
 
@@ -82,6 +81,7 @@ struct ToolBar::Impl {
     std::optional<gfx::Color> border;
     ToolControl::Item* hot = nullptr;
     ToolControl::Item* pressed = nullptr;
+    int idleHandler = 0;
     gfx::Rect lastPopup;
 
     struct Placed {
@@ -140,7 +140,10 @@ std::string ToolControl::caption() const {
     return item ? item->caption : std::string();
 }
 void ToolControl::setTooltip(const std::string& tooltip) {
-    if (const auto item = m_item.lock()) item->tooltip = tooltip;
+    const auto item = m_item.lock();
+    if (!item) return;
+    item->tooltip = tooltip;
+    repaintBar(item, true);
 }
 std::string ToolControl::tooltip() const {
     const auto item = m_item.lock();
@@ -286,6 +289,7 @@ int ToolBar::Impl::place(const ToolBar& bar, int width, std::vector<Placed>* pla
 ToolBar::ToolBar(Window* parent) : Window(parent), m_bar(std::make_unique<Impl>()) {}
 
 ToolBar::~ToolBar() {
+    if (m_bar->idleHandler != 0) removeIdleHandler(m_bar->idleHandler);
     // Handles that outlive the bar answer empty.
     for (const auto& item : m_bar->items) item->bar = nullptr;
 }
@@ -297,6 +301,10 @@ bool ToolBar::createBar(int id) {
     w->setMouseTracking(true);
     w->setAttribute(Qt::WA_Hover);
     w->installEventFilter(new ToolBarInput(*this, w));
+    // Once events settle, every visible bar asks its controls' state along its owner's route.
+    m_bar->idleHandler = addIdleHandler([this] {
+        if (isVisible()) updateControls();
+    });
     return true;
 }
 
@@ -429,9 +437,20 @@ void ToolBar::layout() {
         item->rect = gfx::Rect{};
         item->separatorX = -1;
     }
+    // Each button is a tool tip tool of the bar's window, the tip the control's.
+    removeToolTips();
+    int tool = 1;
     for (const Impl::Placed& p : placed) {
         p.item->rect = p.rect;
         p.item->separatorX = p.separatorX;
+        if (!p.item->widget) {
+            const std::string tip =
+                ToolControl(*std::find_if(m_bar->items.begin(), m_bar->items.end(), [&p](const auto& i) {
+                    return i.get() == p.item;
+                })).tooltip();
+            if (!tip.empty()) addToolTip(tool, p.rect, tip);
+        }
+        ++tool;
         if (p.item->widget) {
             // The control keeps its own height, centred in the row.
             const int h = std::min(p.rect.height(), p.item->widget->sizeHint().height());
@@ -587,22 +606,6 @@ bool ToolBarInput::eventFilter(QObject*, QEvent* event) {
                 callGuarded([&route, id] { sendCommand(route, id); });
             }
             break;
-        }
-        case QEvent::ToolTip: {
-            auto* help = static_cast<QHelpEvent*>(event);
-            ToolControl::Item* item = itemAt(help->pos());
-            if (item == nullptr) {
-                QToolTip::hideText();
-                event->ignore();
-                return true;
-            }
-            const auto shared = std::find_if(bar.items.begin(), bar.items.end(),
-                                             [item](const auto& i) { return i.get() == item; });
-            const std::string text = ToolControl(*shared).tooltip();
-            const gfx::Rect r = item->rect;
-            QToolTip::showText(help->globalPos(), gfx::qt::toQString(text), widgetOf(&m_bar),
-                               QRect(r.left, r.top, r.width(), r.height()));
-            return true;
         }
         default:
             break;

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWidget>
 #include <algorithm>
 
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TreeView.h"
+#include "platform/ui/window/InputDriver.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -26,27 +23,8 @@ protected:
         host.show();
     }
     ui::Window host;
+    ui::InputDriver input;
 };
-
-// Sends a real mouse press and release at a client point of a window, to the widget there.
-void click(ui::Window& window, gfx::Point point, Qt::MouseButton button = Qt::LeftButton,
-           bool twice = false) {
-    QWidget* top = ui::widgetOf(&window);
-    QWidget* target = top->childAt(point.x, point.y);
-    if (target == nullptr) target = top;
-    const QPoint local = target->mapFrom(top, QPoint(point.x, point.y));
-    const QPoint global = top->mapToGlobal(QPoint(point.x, point.y));
-    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    };
-    send(QEvent::MouseButtonPress, button);
-    send(QEvent::MouseButtonRelease, Qt::NoButton);
-    if (twice) {
-        send(QEvent::MouseButtonDblClick, button);
-        send(QEvent::MouseButtonRelease, Qt::NoButton);
-    }
-}
 
 // A list that sorts its rows by a clicked column (swapping rows' texts, as the check-box lists
 // do) and draws a tick cell in column 0.
@@ -79,12 +57,12 @@ protected:
         setSortArrow(column, ui::SortArrow::Up);
         ui::ListView::onHeaderClick(column);
     }
-    void onClick(const ui::ListNotice& notice) override {
+    void onItemClick(const ui::ListNotice& notice) override {
         if (notice.row >= 0 && notice.column == 0) {
             ticked[static_cast<std::size_t>(notice.row)] = !ticked[static_cast<std::size_t>(notice.row)];
             redrawItems(notice.row, notice.row);
         }
-        ui::ListView::onClick(notice);
+        ui::ListView::onItemClick(notice);
     }
 
 private:
@@ -124,7 +102,7 @@ TEST_F(ListTreeTest, ListSortsTenRowsByAClickedColumnAndTellsItsOwner) {
     host.onNotify(1500, ui::listnotify::kClick, [&] { notices.push_back(list.lastNotice()); });
 
     const gfx::Rect header = list.headerItemRect(1);
-    click(host, gfx::Point{(header.left + header.right) / 2, (header.top + header.bottom) / 2});
+    input.click(host, gfx::Point{(header.left + header.right) / 2, (header.top + header.bottom) / 2});
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].code, ui::listnotify::kColumnClick);
     EXPECT_EQ(notices[0].column, 1);
@@ -139,7 +117,7 @@ TEST_F(ListTreeTest, ListSortsTenRowsByAClickedColumnAndTellsItsOwner) {
     // "golf" (ticked) is now row 5; a click on row 2's check cell ticks it, and the owner hears
     // row and column.
     const gfx::Rect cell = list.subItemRect(2, 0);
-    click(host, gfx::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    input.click(host, gfx::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1].code, ui::listnotify::kClick);
     EXPECT_EQ(notices[1].row, 2);
@@ -181,7 +159,7 @@ protected:
         return true;
     }
     void onSelChanged(ui::TreeItem, ui::TreeItem, ui::SelectCause cause) override { causes.push_back(cause); }
-    void onRightClick(ui::TreeItem item, gfx::Point screen) override {
+    void onItemRightClick(ui::TreeItem item, gfx::Point screen) override {
         rightClicked = item;
         rightPoint = screen;
     }
@@ -247,7 +225,7 @@ TEST_F(ListTreeTest, TreeFillsChildrenOnTheFirstExpansionOnly) {
     EXPECT_FALSE(tree.itemState(folders[1], ui::itemstate::kExpanded));
     tree.refuse = false;
     const gfx::Rect label = tree.itemRect(folders[1], true);
-    click(host, gfx::Point{label.left + 3, (label.top + label.bottom) / 2}, Qt::LeftButton, true);
+    input.doubleClick(host, gfx::Point{label.left + 3, (label.top + label.bottom) / 2});
     EXPECT_TRUE(tree.itemState(folders[1], ui::itemstate::kExpanded));
     EXPECT_EQ(tree.fills, 2);
 
@@ -260,7 +238,7 @@ TEST_F(ListTreeTest, TreeFillsChildrenOnTheFirstExpansionOnly) {
     // A right click reports its item and screen point and leaves the selection alone.
     const gfx::Rect second = tree.itemRect(tree.childItem(folders[0]), true);
     const gfx::Point at{second.left + 2, (second.top + second.bottom) / 2};
-    click(host, at, Qt::RightButton);
+    input.click(host, at, ui::MouseButton::Right);
     EXPECT_EQ(tree.rightClicked, tree.childItem(folders[0]));
     EXPECT_EQ(tree.rightPoint, host.clientToScreen(at));
     EXPECT_EQ(tree.selectedItem(), folders[0]);

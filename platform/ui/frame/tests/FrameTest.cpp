@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QWidget>
-
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Resources.h"
@@ -11,6 +7,10 @@
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/Frame.h"
+#include "platform/ui/frame/Splitter.h"
+#include "platform/ui/window/Idle.h"
+#include "platform/ui/window/InputDriver.h"
+#include "platform/ui/window/PopupMenu.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -144,25 +144,17 @@ TEST_F(FrameTest, AcceleratorReachesItsHandlerBeforeTheFocusedEdit) {
     ui::Control edit = ui::createControl(page, row, gfx::Rect{10, 10, 200, 30});
     frame.show();
     edit.setFocus();
-    QWidget* editWidget = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (editWidget == nullptr) editWidget = top->findChild<QWidget*>(QStringLiteral("id1001"));
-    }
-    ASSERT_NE(editWidget, nullptr);
-    const auto key = [editWidget](int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
-        QApplication::sendEvent(editWidget, &press);
-    };
-    key(Qt::Key_G, Qt::ControlModifier, QStringLiteral("\x07"));
+    ui::InputDriver input;
+    input.keyDown(frame, 'G', ui::mk::kControl);
     EXPECT_EQ(frame.goTo, 1);
     EXPECT_EQ(edit.text(), "");
     // A key of no accelerator reaches the edit.
-    key(Qt::Key_G, Qt::NoModifier, QStringLiteral("g"));
+    input.keyDown(frame, 'G');
     EXPECT_EQ(edit.text(), "g");
     // Copy is disabled by the catch-all: the key is taken, nothing runs.
     int copies = 0;
     frame.onCommand(kCopy, [&copies] { ++copies; });
-    key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    input.keyDown(frame, 'C', ui::mk::kControl);
     EXPECT_EQ(copies, 0);
 }
 
@@ -180,21 +172,32 @@ TEST_F(FrameTest, BarButtonsTakeTheirStateFromTheRouteAndShowThePrompt) {
     frame.onUpdate(kSaveAs, [&sorted](ui::CommandUI& ui) { ui.setCheck(sorted); });
     frame.show();
 
-    frame.updateBars();
+    // The idle pass asks each visible bar's buttons along the owner's route.
+    ui::runIdlePass();
     EXPECT_FALSE(bundleBar->control(kProps).isEnabled());
     EXPECT_FALSE(bundleBar->control(kSaveAs).isChecked());
     bundleBar->hasBundle = true;
     sorted = true;
-    frame.updateBars();
+    ui::runIdlePass();
     EXPECT_TRUE(bundleBar->control(kProps).isEnabled());
     EXPECT_TRUE(bundleBar->control(kSaveAs).isChecked());
     EXPECT_TRUE(bundleBar->control(kProps).beginsGroup());
-    EXPECT_EQ(bundleBar->control(kProps).tooltip(), "Bundle Properties");
 
-    frame.showCommandPrompt(kProps);
+    // Resting on a button shows its tip and its prompt; a click runs the bar's handler.
+    ui::InputDriver input;
+    const gfx::Rect button = bundleBar->control(kProps).rect();
+    const gfx::Point middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    EXPECT_EQ(input.hover(*bundleBar, middle), "Bundle Properties");
     EXPECT_EQ(status->shownText(0), "Shows the bundle's properties");
-    frame.clearCommandPrompt();
+    input.click(*bundleBar, middle);
+    EXPECT_EQ(bundleBar->props, 1);
+    input.moveTo(frame, gfx::Point{300, 300});
     EXPECT_EQ(status->shownText(0), "");
+    // A disabled button takes no click.
+    bundleBar->hasBundle = false;
+    ui::runIdlePass();
+    input.click(*bundleBar, middle);
+    EXPECT_EQ(bundleBar->props, 1);
 }
 
 TEST_F(FrameTest, DockingPaneKeepsWithinItsTrackingWidths) {
@@ -299,4 +302,107 @@ TEST_F(FrameTest, ThrowingCommandIsReportedAndTheProgramGoesOn) {
     EXPECT_TRUE(frame.menuBar()->choose(kOpen));
     EXPECT_EQ(reports, (std::vector<std::string>{"bad file", "bad file"}));
     ui::setExceptionReporter(nullptr);
+}
+
+TEST_F(FrameTest, RightClickOnATabTracksItsMenuAndTheCommandReachesTheFrame) {
+    ui::Menu tabMenu;
+    ui::Menu& popup = tabMenu.appendPopup("Tab Context Menu");
+    popup.append(32771, "Close All");
+    popup.append(32772, "Close All But This");
+    ui::res::addMenu(131, tabMenu);
+
+    TestFrame frame;
+    frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer");
+    ui::MdiArea* area = frame.createMdiArea();
+    std::vector<std::string> log;
+    Page first(area, &log);
+    first.title = "First";
+    first.createChild("First");
+    Page second(area, &log);
+    second.title = "Second";
+    second.createChild("Second");
+    frame.show();
+    // The workspace's right click: the tab under the point becomes the context tab, and its
+    // menu is tracked with the frame as the route.
+    int contextTab = -2;
+    area->setRightClickHandler([&](int tab, gfx::Point screen) {
+        contextTab = tab;
+        if (tab >= 0) ui::trackPopupMenu(*ui::contextMenuResource(131), screen, &frame, &frame);
+    });
+    int closeAll = 0;
+    frame.onCommand(32771, [&closeAll] { ++closeAll; });
+
+    ui::TestDriver driver;
+    driver.answerNextMenu(32771);
+    ui::InputDriver input;
+    const gfx::Rect tab = area->tabRect(0);
+    input.click(*area, gfx::Point{tab.left + 5, tab.top + 5}, ui::MouseButton::Right);
+    EXPECT_EQ(contextTab, 0);
+    ASSERT_EQ(driver.menus().size(), 1u);
+    EXPECT_EQ(driver.menus()[0].menu.items.size(), 2u);
+    EXPECT_EQ(closeAll, 1);
+    // The empty part of the strip: no tab, no menu.
+    input.click(*area, gfx::Point{area->clientRect().right - 60, tab.top + 5}, ui::MouseButton::Right);
+    EXPECT_EQ(contextTab, -1);
+    EXPECT_EQ(driver.menus().size(), 1u);
+    // A left click on a tab activates its child.
+    EXPECT_EQ(area->activeChild(), &second);
+    input.click(*area, gfx::Point{tab.left + 5, tab.top + 5});
+    EXPECT_EQ(area->activeChild(), &first);
+}
+
+namespace {
+class NamedSplitter : public ui::Splitter {
+public:
+    using ui::Splitter::Splitter;
+    int trackEnds = 0;
+
+protected:
+    void onTrackEnd() override { ++trackEnds; }
+};
+}  // namespace
+
+TEST_F(FrameTest, SplitterDragEndsWithOneNoticeAndMovesByCodeWithout) {
+    ui::Window page;
+    page.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 600, 300}, "Page");
+    NamedSplitter splitter(&page);
+    ASSERT_TRUE(splitter.createStatic(1, 2));
+    splitter.moveWindow(gfx::Rect{0, 0, 600, 300});
+    ui::Window* left =
+        splitter.createView(0, 0, std::make_unique<ui::Window>(&splitter), gfx::Size{400, 200});
+    ui::Window* right =
+        splitter.createView(0, 1, std::make_unique<ui::Window>(&splitter), gfx::Size{200, 200});
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    splitter.setBarColor(gfx::rgb(180, 210, 248));
+    page.show();
+    EXPECT_EQ(splitter.columnInfo(0).current, 400);
+    EXPECT_EQ(splitter.columnInfo(1).current, 600 - 400 - splitter.barWidth());
+    EXPECT_EQ(splitter.grab().pixel(401, 150), gfx::rgb(180, 210, 248));
+
+    // The user drags the bar 60 pixels to the left, over the left pane, and lets go there.
+    ui::InputDriver input;
+    input.press(splitter, gfx::Point{401, 150});
+    input.moveTo(splitter, gfx::Point{371, 150});
+    input.release(splitter, gfx::Point{341, 150});
+    EXPECT_EQ(splitter.trackEnds, 1);
+    EXPECT_EQ(splitter.columnInfo(0).current, 340);
+    EXPECT_EQ(right->clientRect().width(), 600 - 340 - splitter.barWidth());
+
+    // A move by code: the layout follows, no notice.
+    splitter.setColumnInfo(0, 300, 10);
+    splitter.recalcLayout();
+    EXPECT_EQ(splitter.columnInfo(0).current, 300);
+    EXPECT_EQ(splitter.trackEnds, 1);
+    // A column hidden and shown again.
+    splitter.hideColumn(1);
+    EXPECT_FALSE(right->isVisible());
+    EXPECT_EQ(left->clientRect().width(), 600);
+    splitter.showColumn();
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_EQ(left->clientRect().width(), 300);
+    // An ideal width below the minimum drops the column.
+    splitter.setColumnInfo(0, 5, 10);
+    splitter.recalcLayout();
+    EXPECT_EQ(splitter.columnInfo(0).current, 0);
 }

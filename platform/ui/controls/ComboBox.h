@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+
+#include "platform/ui/Controls.h"
+
+namespace plat::ui {
+
+class Window;
+
+// One key as the control sees it: a key pressed (its virtual-key code) or a character typed.
+struct KeyStroke {
+    int virtualKey = 0;  // 0 for a typed character
+    int character = 0;   // Windows-1252; 0 for a key press
+};
+
+// A combo box with its edit part and its list. Notices: kSelChange and kComboSelEndOk when the
+// user picks an entry, kComboEditChange at every change typed into the edit part,
+// kComboSetFocus and kComboKillFocus; they go to the owner when one is set, else the parent.
+class ComboBox : public ListControl {
+public:
+    using ListControl::ListControl;
+    ComboBox(const Control& c) : ListControl(c) {}
+
+    void setLimitText(int characters);  // of the edit part; 0 for no limit
+    void setOwner(Window* owner);
+    bool isDroppedDown() const;
+    void showDropDown(bool show);
+    // The height of the list's entries, and of the edit part.
+    int itemHeight() const;
+    void setItemHeight(int height);
+    int editHeight() const;
+    // Sees every key pressed and character typed in the edit part or the dropped list before
+    // the combo box does; true takes it.
+    void setKeyFilter(std::function<bool(const KeyStroke&)> filter);
+    // Runs once, just before the combo box first paints (a list filled when first shown).
+    void onFirstPaint(std::function<void()> hook);
+};
+
+}  // namespace plat::ui

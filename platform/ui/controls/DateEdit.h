@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "platform/ui/Controls.h"
+
+namespace plat::ui {
+
+// A date picker (kind DateTime): a date in a format of the system's notation (" MM / dd / yyyy",
+// "MMM d, yyyy", "h:mm tt"). Its kDateTimeChange notice comes when the user changes the date.
+class DateEdit : public Control {
+public:
+    using Control::Control;
+    DateEdit(const Control& c) : Control(c) {}
+
+    struct Date {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        bool operator==(const Date&) const = default;
+    };
+    bool setDate(const Date& date);  // false for a date that does not exist
+    Date date() const;
+    void setFormat(const std::string& format);
+    std::string shownText() const;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,345 @@
+#include "platform/ui/dialogs/FileDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <vector>
+
+#include "platform/gfx/QtBridge.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowImpl.h"
+
+namespace plat::ui {
+
+namespace {
+
+using gfx::qt::fromQString;
+using gfx::qt::toQString;
+
+// One entry of the system's filter text: what the type list shows and its patterns.
+struct FilterEntry {
+    std::string text;
+    std::string patterns;  // "*.ptx;*.exe"
+};
+
+std::vector<FilterEntry> parseFilter(const std::string& filter) {
+    std::vector<FilterEntry> entries;
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : filter) {
+        if (c == '|') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty()) break;  // "||" ends the list
+        entries.push_back(FilterEntry{parts[i], parts[i + 1]});
+    }
+    return entries;
+}
+
+// Qt reads a type's patterns from the parentheses at the end of its text; the layer appends
+// them there and lets Qt hide them again, so that the list shows the program's text as it is.
+QString qtFilterOf(const FilterEntry& entry) {
+    QString patterns = toQString(entry.patterns);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return toQString(entry.text) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+DialogTemplate frameTemplate(bool open) {
+    DialogTemplate t;
+    t.caption = open ? "Open" : "Save As";
+    t.width = 300;
+    t.height = 200;
+    return t;
+}
+
+}  // namespace
+
+// The standard controls: Qt's own dialog (never the desktop's), whose accepting and cancelling
+// go through the layer's checks and hooks.
+class FileChooser : public QFileDialog {
+public:
+    FileChooser(FileDialog& owner, QWidget* parent) : QFileDialog(parent, Qt::Widget), m_owner(owner) {}
+    void accept() override { m_owner.tryAccept(); }
+    void reject() override { m_owner.onCancel(); }
+    QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+    QComboBox* typeList() const { return findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
+
+private:
+    FileDialog& m_owner;
+};
+
+namespace {
+
+// Places the standard controls above the panel whenever the dialog's size changes.
+class PanelLayout : public QObject {
+public:
+    PanelLayout(QWidget* host, QWidget* chooser, QWidget* panel)
+        : QObject(host), m_host(host), m_chooser(chooser), m_panel(panel) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_host && event->type() == QEvent::Resize) place();
+        return false;
+    }
+    void place() {
+        const int panelHeight = m_panel != nullptr ? m_panel->height() : 0;
+        const int chooserHeight = std::max(m_host->height() - panelHeight, 0);
+        if (m_chooser != nullptr) m_chooser->setGeometry(0, 0, m_host->width(), chooserHeight);
+        if (m_panel != nullptr) m_panel->move(0, chooserHeight);
+    }
+
+private:
+    QWidget* m_host;
+    QPointer<QWidget> m_chooser;
+    QPointer<QWidget> m_panel;
+};
+
+// The panel from the program's template: its controls' commands go to the file dialog.
+class Panel : public Dialog {
+public:
+    Panel(int templateId, FileDialog& owner) : Dialog(templateId, &owner), m_owner(owner) {}
+    bool onCmdMsg(CommandMessage& msg) override { return m_owner.onCmdMsg(msg); }
+
+private:
+    FileDialog& m_owner;
+};
+
+}  // namespace
+
+struct FileDialog::Impl {
+    bool open = true;
+    std::string defaultExt;
+    std::string fileName;
+    unsigned flags = 0;
+    std::vector<FilterEntry> filters;
+    QStringList qtFilters;
+    std::string title;
+    std::string initialDir;
+    int filterIndex = 1;
+    int templateId = 0;
+    std::unique_ptr<Panel> panel;
+    FileChooser* chooser = nullptr;
+    std::string path;
+};
+
+FileDialog::FileDialog(bool open, const std::string& defaultExt, const std::string& fileName, unsigned flags,
+                       const std::string& filter, Window* parent)
+    : Dialog(frameTemplate(open), parent), m_file(std::make_unique<Impl>()) {
+    m_file->open = open;
+    m_file->defaultExt = defaultExt;
+    m_file->fileName = fileName;
+    m_file->flags = flags;
+    m_file->filters = parseFilter(filter);
+    for (const FilterEntry& entry : m_file->filters) m_file->qtFilters << qtFilterOf(entry);
+}
+
+FileDialog::~FileDialog() {
+    // The panel's window is a child of this dialog's: it goes first.
+    m_file->panel.reset();
+}
+
+void FileDialog::setTitle(const std::string& title) {
+    m_file->title = title;
+    if (isCreated()) setText(title);
+}
+
+void FileDialog::setInitialDir(const std::string& folder) {
+    m_file->initialDir = folder;
+}
+
+void FileDialog::setFilterIndex(int index) {
+    m_file->filterIndex = index;
+}
+
+int FileDialog::filterIndex() const {
+    return m_file->filterIndex;
+}
+
+void FileDialog::setTemplate(int templateId) {
+    m_file->templateId = templateId;
+}
+
+Dialog* FileDialog::panel() const {
+    return m_file->panel.get();
+}
+
+std::string FileDialog::pathName() const {
+    return m_file->path;
+}
+
+std::string FileDialog::fileName() const {
+    return fromQString(QFileInfo(toQString(m_file->path)).fileName());
+}
+
+std::string FileDialog::fileExt() const {
+    return fromQString(QFileInfo(toQString(m_file->path)).suffix());
+}
+
+std::string FileDialog::typedName() const {
+    const QLineEdit* box = m_file->chooser != nullptr ? m_file->chooser->nameBox() : nullptr;
+    return box != nullptr ? fromQString(box->text()) : std::string();
+}
+
+void FileDialog::setTypedName(const std::string& name) {
+    if (QLineEdit* box = m_file->chooser != nullptr ? m_file->chooser->nameBox() : nullptr)
+        box->setText(toQString(name));
+}
+
+void FileDialog::typeName(const std::string& text) {
+    QLineEdit* box = m_file->chooser != nullptr ? m_file->chooser->nameBox() : nullptr;
+    if (box == nullptr) return;
+    box->setFocus(Qt::OtherFocusReason);
+    controlFor(box).typeText(text);
+}
+
+void FileDialog::pickType(int index) {
+    QComboBox* list = m_file->chooser != nullptr ? m_file->chooser->typeList() : nullptr;
+    if (list == nullptr || index < 1 || index > list->count()) return;
+    // As the user's pick: the list's activation is what the standard dialog answers.
+    list->setCurrentIndex(index - 1);
+    Q_EMIT list->activated(index - 1);
+    Q_EMIT list->textActivated(list->itemText(index - 1));
+}
+
+void FileDialog::accept() {
+    if (m_file->chooser == nullptr) return;
+    auto* buttons = m_file->chooser->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* button =
+        buttons != nullptr ? buttons->button(m_file->open ? QDialogButtonBox::Open : QDialogButtonBox::Save)
+                           : nullptr;
+    if (button != nullptr && button->isEnabled()) {
+        button->click();
+    } else {
+        tryAccept();
+    }
+}
+
+void FileDialog::cancel() {
+    if (m_file->chooser != nullptr) m_file->chooser->reject();
+}
+
+bool FileDialog::onCmdMsg(CommandMessage& msg) {
+    return Dialog::onCmdMsg(msg);
+}
+
+bool FileDialog::onInitDialog() {
+    Dialog::onInitDialog();
+    QWidget* host = widgetOf(this);
+    auto* chooser = new FileChooser(*this, host);
+    m_file->chooser = chooser;
+    chooser->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                        QFileDialog::DontConfirmOverwrite);
+    chooser->setAcceptMode(m_file->open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    chooser->setFileMode(m_file->open && (m_file->flags & ofn::kFileMustExist) ? QFileDialog::ExistingFile
+                                                                               : QFileDialog::AnyFile);
+    if (!m_file->qtFilters.isEmpty()) chooser->setNameFilters(m_file->qtFilters);
+    const int index = std::clamp(m_file->filterIndex, 1, std::max<int>(1, m_file->qtFilters.size()));
+    m_file->filterIndex = m_file->qtFilters.isEmpty() ? 0 : index;
+    if (!m_file->qtFilters.isEmpty()) chooser->selectNameFilter(m_file->qtFilters[index - 1]);
+    // The initial folder: the one given, else the initial name's, else the current one.
+    const QFileInfo initial(toQString(m_file->fileName));
+    QString folder = toQString(m_file->initialDir);
+    if (folder.isEmpty() && initial.isAbsolute()) folder = initial.absolutePath();
+    if (folder.isEmpty()) folder = QDir::currentPath();
+    chooser->setDirectory(folder);
+    if (QLineEdit* box = chooser->nameBox()) box->setText(initial.fileName());
+    QObject::connect(chooser, &QFileDialog::filterSelected, host, [this] {
+        const QComboBox* types = m_file->chooser->typeList();
+        const int picked = types != nullptr ? types->currentIndex() + 1 : 0;
+        if (picked < 1 || picked == m_file->filterIndex) return;
+        m_file->filterIndex = picked;
+        onTypeChange(picked);
+    });
+    QSize size = chooser->sizeHint().expandedTo(QSize(560, 360));
+    QWidget* panelWidget = nullptr;
+    if (m_file->templateId != 0) {
+        m_file->panel = std::make_unique<Panel>(m_file->templateId, *this);
+        if (m_file->panel->createModeless()) {
+            // The panel is a part of this dialog below the standard controls, not a window of
+            // its own.
+            panelWidget = widgetOf(m_file->panel.get());
+            panelWidget->setParent(host, Qt::Widget);
+            panelWidget->show();
+            size.setHeight(size.height() + panelWidget->height());
+            size.setWidth(std::max(size.width(), panelWidget->width()));
+        }
+    }
+    // The standard controls take what the panel leaves, at every size of the dialog.
+    auto* layout = new PanelLayout(host, chooser, panelWidget);
+    host->installEventFilter(layout);
+    host->resize(size);
+    layout->place();
+    if (!m_file->title.empty()) setText(m_file->title);
+    chooser->show();
+    if (QLineEdit* box = chooser->nameBox()) box->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void FileDialog::tryAccept() {
+    FileChooser* chooser = m_file->chooser;
+    if (chooser == nullptr || chooser->nameBox() == nullptr) return;
+    const QString typed = chooser->nameBox()->text().trimmed();
+    if (typed.isEmpty()) return;
+    QFileInfo info(QDir(chooser->directory()), typed);
+    // A folder typed in the name box is opened, not chosen.
+    if (info.isDir()) {
+        chooser->setDirectory(info.absoluteFilePath());
+        chooser->nameBox()->clear();
+        return;
+    }
+    QString path = info.absoluteFilePath();
+    if (info.suffix().isEmpty() && !m_file->defaultExt.empty())
+        path += QLatin1Char('.') + toQString(m_file->defaultExt);
+    info = QFileInfo(path);
+    const std::string caption = text();
+    if ((m_file->flags & ofn::kPathMustExist) && !info.absoluteDir().exists()) {
+        messageBox(fromQString(info.absolutePath()) + "\nPath does not exist.\nCheck the path and try again.",
+                   caption, msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return;
+    }
+    if (m_file->open && (m_file->flags & ofn::kFileMustExist) && !info.exists()) {
+        messageBox(fromQString(info.fileName()) + "\nFile not found.\nCheck the file name and try again.",
+                   caption, msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return;
+    }
+    if (!m_file->open && (m_file->flags & ofn::kOverwritePrompt) && info.exists()) {
+        const int answer =
+            messageBox(fromQString(info.fileName()) + " already exists.\nDo you want to replace it?", caption,
+                       msgbox::MB_YESNO | msgbox::MB_ICONWARNING);
+        if (answer != IDYES) return;
+    }
+    m_file->path = fromQString(path);
+    if (onFileNameOK()) {
+        m_file->path.clear();
+        return;
+    }
+    onClosing();
+    endDialog(IDOK);
+}
+
+void FileDialog::onOK() {
+    tryAccept();
+}
+
+void FileDialog::onCancel() {
+    onClosing();
+    endDialog(IDCANCEL);
+}
+
+void FileDialog::onTypeChange(int) {}
+bool FileDialog::onFileNameOK() {
+    return false;
+}
+void FileDialog::onClosing() {}
+
+}  // namespace plat::ui

@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/ui/Dialog.h"
+
+namespace plat::ui {
+
+// Options of the file dialogs (the system's OFN_ values).
+namespace ofn {
+constexpr unsigned kOverwritePrompt = 0x2;
+constexpr unsigned kHideReadOnly = 0x4;
+constexpr unsigned kPathMustExist = 0x800;
+constexpr unsigned kFileMustExist = 0x1000;
+}  // namespace ofn
+
+// The open and save dialogs: the standard controls (folders, files, the name box, the type
+// list) with, when a template is given, a panel of the program's own controls below them. The
+// filter is the system's text "Text (*.txt)|*.txt|All (*.*)|*.*||"; its index counts from 1.
+// A class derives to hear type changes, to check the accepted name (and keep the dialog
+// open), and to see the dialog closing; the name typed so far is readable and writable
+// throughout. It runs as any dialog: doModal(), and a test's driver gets it like any other.
+class FileDialog : public Dialog {
+public:
+    FileDialog(bool open, const std::string& defaultExt, const std::string& fileName, unsigned flags,
+               const std::string& filter, Window* parent);
+    ~FileDialog() override;
+
+    void setTitle(const std::string& title);
+    void setInitialDir(const std::string& folder);
+    void setFilterIndex(int index);
+    // The type chosen (from 1): the one set before the run, then the user's.
+    int filterIndex() const;
+    // A dialog template whose controls show below the standard ones, as a panel of the dialog;
+    // its commands and notices reach this dialog's route.
+    void setTemplate(int templateId);
+    Dialog* panel() const;
+
+    // After OK: the chosen file's full path, its name with extension, and the extension.
+    std::string pathName() const;
+    std::string fileName() const;
+    std::string fileExt() const;
+
+    // The text of the name box while the dialog runs.
+    std::string typedName() const;
+    void setTypedName(const std::string& name);
+
+    // What the user does, for tests: types into the name box, picks a type (from 1), presses
+    // Save/Open (or Enter), or Cancel.
+    void typeName(const std::string& text);
+    void pickType(int index);
+    void accept();
+    void cancel();
+
+    bool onCmdMsg(CommandMessage& msg) override;
+
+protected:
+    // The user picked another type (from 1); filterIndex() tells it already.
+    virtual void onTypeChange(int index);
+    // The name was accepted by the standard checks; true keeps the dialog open.
+    virtual bool onFileNameOK();
+    // The dialog is closing, with Save/Open or Cancel; the typed name is still there.
+    virtual void onClosing();
+
+    bool onInitDialog() override;
+    void onOK() override;
+    void onCancel() override;
+
+private:
+    struct Impl;
+    friend class FileChooser;
+    void tryAccept();
+    std::unique_ptr<Impl> m_file;
+};
+
+}  // namespace plat::ui

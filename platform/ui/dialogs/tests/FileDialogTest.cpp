@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/dialogs/FileDialog.h"
+
+namespace ui = plat::ui;
+using ui::ControlKind;
+
+namespace {
+
+const char* kFilter =
+    "Scrivex File(*.ptx)|*.ptx|Text File (*.txt)|*.txt|Rich Text File(*.rtf)|*.rtf|Portable Transcript "
+    "Format (*.ptf)|*.ptf||";
+
+class FileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        folder = std::string(std::getenv("TMPDIR")) + "/files";
+        std::filesystem::create_directories(folder);
+    }
+    std::string folder;
+};
+
+// A save dialog of the transcript's kind: a panel below the standard controls, the name
+// following the type, and a name check that refuses once.
+class SaveTranscriptDialog : public ui::FileDialog {
+public:
+    SaveTranscriptDialog(int format, const std::string& name)
+        : ui::FileDialog(false, "ptx", name, ui::ofn::kOverwritePrompt | ui::ofn::kPathMustExist, kFilter,
+                         nullptr) {
+        setFilterIndex(format);
+        setTemplate(1540);
+        onCommand(6841, [this] { ++doubleSpacedClicks; });
+    }
+    std::vector<int> typeChanges;
+    int refusals = 1;
+    int checks = 0;
+    std::string closingName;
+    int doubleSpacedClicks = 0;
+
+protected:
+    void onTypeChange(int index) override {
+        typeChanges.push_back(index);
+        // The name follows the type: its extension becomes the type's.
+        const std::string extensions[] = {"ptx", "txt", "rtf", "ptf"};
+        std::string name = typedName();
+        const std::size_t dot = name.rfind('.');
+        setTypedName(name.substr(0, dot == std::string::npos ? name.size() : dot + 1) +
+                     extensions[index - 1]);
+    }
+    bool onFileNameOK() override {
+        ++checks;
+        return refusals-- > 0;
+    }
+    void onClosing() override { closingName = typedName(); }
+};
+
+void registerPanel() {
+    ui::DialogTemplate panel;
+    panel.width = 200;
+    panel.height = 40;
+    panel.controls = {{6892, ControlKind::Static, "Tr&anscript style:", 5, 5, 60, 8, 0},
+                      {6826, ControlKind::ComboBox, "", 70, 3, 120, 60, ui::style::kComboDropDownList},
+                      {6841, ControlKind::CheckBox, "Double spa&ced", 5, 20, 80, 10, 0}};
+    ui::res::addDialog(1540, panel);
+}
+
+}  // namespace
+
+TEST_F(FileDialogTest, SaveDialogWithAPanelFollowsTheTypeAndTheNameCheckKeepsItOpenOnce) {
+    registerPanel();
+    ui::TestDriver driver;
+    SaveTranscriptDialog dlg(2, folder + "/Smith.txt");
+    dlg.setTitle("Save As ASCII");
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& save = dynamic_cast<SaveTranscriptDialog&>(d);
+        EXPECT_EQ(save.text(), "Save As ASCII");
+        EXPECT_EQ(save.filterIndex(), 2);
+        EXPECT_EQ(save.typedName(), "Smith.txt");
+        // The panel's controls are the dialog's, below the standard ones.
+        ui::Dialog* panel = save.panel();
+        EXPECT_NE(panel, nullptr);
+        EXPECT_EQ(panel->control(6892).text(), "Tr&anscript style:");
+        panel->control(6841).click();
+        EXPECT_EQ(save.doubleSpacedClicks, 1);
+        EXPECT_GT(panel->windowRect().top, save.windowRect().top + 200);
+
+        save.pickType(3);
+        EXPECT_EQ(save.typeChanges, std::vector<int>{3});
+        EXPECT_EQ(save.typedName(), "Smith.rtf");
+        EXPECT_EQ(save.filterIndex(), 3);
+        save.accept();  // refused once by the name check
+        EXPECT_FALSE(save.isEnded());
+        save.accept();
+        EXPECT_TRUE(save.isEnded());
+        return -1;
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDOK);
+    EXPECT_EQ(dlg.checks, 2);
+    EXPECT_EQ(dlg.pathName(), folder + "/Smith.rtf");
+    EXPECT_EQ(dlg.fileName(), "Smith.rtf");
+    EXPECT_EQ(dlg.fileExt(), "rtf");
+    EXPECT_EQ(dlg.filterIndex(), 3);
+    EXPECT_EQ(dlg.closingName, "Smith.rtf");
+}
+
+TEST_F(FileDialogTest, StandardChecksAskBeforeAcceptingAName) {
+    std::ofstream(folder + "/exists.ptx") << "x";
+    ui::TestDriver driver;
+    // Save over an existing file: the prompt, "No" keeps the dialog open, "Yes" takes the file;
+    // a name without an extension gets the default one.
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& save = dynamic_cast<ui::FileDialog&>(d);
+        save.setTypedName("");
+        save.typeName("exists");
+        save.accept();
+        EXPECT_FALSE(save.isEnded());
+        save.accept();
+        return -1;
+    });
+    driver.answerNextMessageBox(ui::IDNO);
+    driver.answerNextMessageBox(ui::IDYES);
+    ui::FileDialog save(false, "ptx", "", ui::ofn::kOverwritePrompt, kFilter, nullptr);
+    save.setInitialDir(folder);
+    EXPECT_EQ(save.doModal(), ui::IDOK);
+    EXPECT_EQ(save.pathName(), folder + "/exists.ptx");
+    ASSERT_EQ(driver.messageBoxes().size(), 2u);
+    EXPECT_EQ(driver.messageBoxes()[0].text, "exists.ptx already exists.\nDo you want to replace it?");
+
+    // Open with must-exist: a missing file is refused with the system's message; Cancel ends it.
+    driver.onNextDialog([this](ui::Dialog& d) {
+        auto& open = dynamic_cast<ui::FileDialog&>(d);
+        open.setTypedName(folder + "/missing.ptx");
+        open.accept();
+        EXPECT_FALSE(open.isEnded());
+        open.cancel();
+        return -1;
+    });
+    ui::FileDialog open(true, "", "", ui::ofn::kFileMustExist | ui::ofn::kPathMustExist, kFilter, nullptr);
+    EXPECT_EQ(open.doModal(), ui::IDCANCEL);
+    EXPECT_EQ(open.pathName(), "");
+    ASSERT_EQ(driver.messageBoxes().size(), 3u);
+    EXPECT_EQ(driver.messageBoxes()[2].text,
+              "missing.ptx\nFile not found.\nCheck the file name and try again.");
+
+    // A folder that does not exist, with path-must-exist.
+    driver.onNextDialog([this](ui::Dialog& d) {
+        auto& save = dynamic_cast<ui::FileDialog&>(d);
+        save.setTypedName(folder + "/nowhere/a.ptx");
+        save.accept();
+        EXPECT_FALSE(save.isEnded());
+        return ui::IDCANCEL;
+    });
+    ui::FileDialog nowhere(false, "ptx", "", ui::ofn::kPathMustExist, kFilter, nullptr);
+    EXPECT_EQ(nowhere.doModal(), ui::IDCANCEL);
+    ASSERT_EQ(driver.messageBoxes().size(), 4u);
+    EXPECT_EQ(driver.messageBoxes()[3].text,
+              folder + "/nowhere\nPath does not exist.\nCheck the path and try again.");
+}
