@@ -1,7 +1,12 @@
 #include "platform/ui/ControlWidgets.h"
 
+#include <QEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QShortcutEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 
@@ -93,6 +98,78 @@ void AnimationWidget::advance() {
         return;
     }
     showFrame(m_from);
+}
+
+StaticWidget::StaticWidget(QWidget* parent, bool noPrefix) : QLabel(parent), m_noPrefix(noPrefix) {}
+
+QString StaticWidget::rawText() const {
+    const QVariant raw = property("platText");
+    return raw.isValid() ? raw.toString() : text();
+}
+
+bool StaticWidget::event(QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "platText") {
+        if (m_shortcut != 0) releaseShortcut(m_shortcut);
+        m_shortcut = 0;
+        const QKeySequence mnemonic = m_noPrefix ? QKeySequence() : QKeySequence::mnemonic(rawText());
+        if (!mnemonic.isEmpty()) m_shortcut = grabShortcut(mnemonic, Qt::WindowShortcut);
+    } else if (event->type() == QEvent::Shortcut &&
+               static_cast<QShortcutEvent*>(event)->shortcutId() == m_shortcut) {
+        focusNextControl();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void StaticWidget::focusNextControl() {
+    QWidget* parent = parentWidget();
+    if (parent == nullptr) return;
+    bool after = false;
+    for (QObject* child : parent->children()) {
+        if (child == this) {
+            after = true;
+            continue;
+        }
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!after || widget == nullptr || widget->isWindow()) continue;
+        if (widget->isEnabled() && widget->isVisibleTo(parent) && (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
+void StaticWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    int flags = static_cast<int>(alignment());
+    if (wordWrap()) flags |= Qt::TextWordWrap;
+    flags |= m_noPrefix ? 0 : Qt::TextShowMnemonic;
+    style()->drawItemText(&painter, contentsRect(), flags, palette(), isEnabled(), rawText(),
+                          foregroundRole());
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFontMetrics fm(font());
+    const int lineY = fm.height() / 2;
+    const QRect frame(0, lineY, width() - 1, height() - lineY - 1);
+    // The etched line: a shadow line with a highlight line just inside and below it.
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    const QString caption = title();
+    if (caption.isEmpty()) return;
+    // The title clears the line behind it, with a little room on either side.
+    const int left = fm.averageCharWidth();
+    QString shown = caption;
+    shown.remove(QLatin1Char('&'));
+    const QRect textRect(left, 0, fm.horizontalAdvance(shown) + 4, fm.height());
+    painter.fillRect(textRect, palette().color(backgroundRole()));
+    style()->drawItemText(&painter, textRect.adjusted(2, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, palette(), isEnabled(),
+                          caption, QPalette::WindowText);
 }
 
 }  // namespace plat::ui

@@ -1,5 +1,6 @@
 #pragma once
 // For the window layer's .cpp files only: widgets for the controls Qt has no twin for.
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -57,6 +58,34 @@ private:
     int m_to = 0;
     int m_repeatLeft = -1;
     int m_current = 0;
+};
+
+// A static text as the system draws it: "&x" underlines x and "&&" shows "&" (unless the
+// static has the no-prefix style), and the mnemonic's key gives the focus to the next control
+// after the static that takes the focus. The text with its prefixes is the "platText" property.
+class StaticWidget : public QLabel {
+public:
+    StaticWidget(QWidget* parent, bool noPrefix);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString rawText() const;
+    void focusNextControl();
+    bool m_noPrefix;
+    int m_shortcut = 0;
+};
+
+// A group box as the system draws it: an etched frame whose top line runs through the middle
+// of the title.
+class GroupBoxWidget : public QGroupBox {
+public:
+    explicit GroupBoxWidget(QWidget* parent) : QGroupBox(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace plat::ui

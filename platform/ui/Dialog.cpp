@@ -16,6 +16,9 @@ namespace plat::ui {
 
 struct Dialog::Loop {
     QEventLoop loop;
+    bool gone = false;  // the dialog was deleted while the run went on
+    bool ended = false;
+    int result = 0;
 };
 
 namespace {
@@ -54,7 +57,15 @@ Dialog::Dialog(DialogTemplate dialogTemplate, Window* parent)
 Dialog::Dialog(int templateId, Window* parent)
     : Window(parent), m_template(templateFor(templateId, m_hasTemplate)) {}
 
-Dialog::~Dialog() = default;
+Dialog::~Dialog() {
+    // Deleted by a handler during its own modal run: the run ends without touching this object.
+    if (m_loop != nullptr) {
+        m_loop->gone = true;
+        m_loop->ended = m_ended;
+        m_loop->result = m_result;
+        m_loop->loop.quit();
+    }
+}
 
 gfx::Rect Dialog::mapDialogRect(const gfx::Rect& r) const {
     const auto x = [this](int v) { return mulDiv(v, m_baseUnits.cx, 4); };
@@ -76,8 +87,31 @@ bool Dialog::build() {
     const gfx::Rect client = mapDialogRect(gfx::Rect{0, 0, m_template.width, m_template.height});
     w->resize(client.width(), client.height());
     for (const ControlRow& row : m_template.controls) createControl(row);
+    // One default button: of several rows marked, the last one keeps it.
+    int last = 0;
+    for (QPushButton* button : w->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->isDefault()) last = button->property("platControl").toInt();
+    }
+    if (last != 0) setDefaultButton(last);
     centerOver(parent());
     return true;
+}
+
+void Dialog::setDefaultButton(int id) {
+    QWidget* w = widgetOf(this);
+    if (w == nullptr) return;
+    for (QPushButton* button : w->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setDefault(button->property("platControl").toInt() == id);
+    }
+}
+
+int Dialog::defaultButton() const {
+    const QWidget* w = widgetOf(this);
+    if (w == nullptr) return IDOK;
+    for (QPushButton* button : w->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->isDefault()) return button->property("platControl").toInt();
+    }
+    return IDOK;
 }
 
 void Dialog::createControl(const ControlRow& row) {
@@ -99,25 +133,28 @@ int Dialog::doModal() {
     const QPointer<QWidget> owner = widgetOf(parent());
     const bool ownerWasEnabled = owner != nullptr && owner->isEnabled();
     if (owner != nullptr) owner->setEnabled(false);
-    if (onInitDialog()) {
+    // The run's state lives here, not in the dialog, which a handler may delete.
+    Loop run;
+    m_loop = &run;
+    if (onInitDialog() && !run.gone) {
         const std::vector<Control> controls = children();
         if (!controls.empty()) Control(controls.front()).setFocus();
     }
-    if (!m_ended) {
+    if (!run.gone && !m_ended) {
         QWidget* w = widgetOf(this);
         if (ModalDriver* driver = modalDriver()) {
             w->show();
             const int answer = driver->runDialog(*this);
-            if (!m_ended) endDialog(answer);
+            if (!run.gone && !m_ended) endDialog(answer);
         } else {
             w->setWindowModality(Qt::ApplicationModal);
             w->show();
-            m_loop = std::make_unique<Loop>();
-            m_loop->loop.exec();
-            m_loop.reset();
+            run.loop.exec();
         }
     }
     if (owner != nullptr && ownerWasEnabled) owner->setEnabled(true);
+    if (run.gone) return run.ended ? run.result : IDCANCEL;
+    m_loop = nullptr;
     destroy();
     return m_result;
 }
@@ -134,7 +171,7 @@ void Dialog::endDialog(int result) {
     m_result = result;
     m_ended = true;
     hide();
-    if (m_loop) m_loop->loop.quit();
+    if (m_loop != nullptr) m_loop->loop.quit();
 }
 
 bool Dialog::updateData(bool save) {
@@ -186,13 +223,15 @@ bool Dialog::onDialogKey(bool escape) {
         routeCommand(IDCANCEL);
         return true;
     }
-    int id = IDOK;
-    for (QPushButton* button : widgetOf(this)->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        if (button->isDefault()) {
-            id = button->property("platControl").toInt();
-            break;
-        }
+    // Enter presses the push button that has the focus, elsewhere the default button (controls
+    // that take Enter themselves, such as a multi-line edit, keep it).
+    QWidget* focus = widgetOf(this)->focusWidget();
+    if (auto* push = qobject_cast<QPushButton*>(focus);
+        push != nullptr && push->parentWidget() == widgetOf(this)) {
+        if (push->isEnabled()) push->click();
+        return true;
     }
+    const int id = defaultButton();
     const Control button = control(id);
     if (button.isValid() && !button.isEnabled()) return true;
     routeCommand(id);

@@ -28,7 +28,8 @@ public:
 
     // Runs the dialog modal: the parent is disabled while it runs, and the result of
     // endDialog() is returned (-1 when the dialog could not be created). With a modal driver
-    // installed, the driver runs it instead of the user.
+    // installed, the driver runs it instead of the user. A handler may delete the dialog while
+    // it runs: the run then ends with the result given to endDialog(), else IDCANCEL.
     int doModal();
     // Creates the dialog modeless; shown at once when its template is visible.
     bool createModeless();
@@ -45,6 +46,11 @@ public:
     T item(int id) const {
         return T(control(id));
     }
+    // The default push button: the one Enter presses when the focus is on no push button. One
+    // per dialog; making another the default takes it from the one before. IDOK when none is.
+    void setDefaultButton(int id);
+    int defaultButton() const;
+
     std::string itemText(int id) const { return control(id).text(); }
     void setItemText(int id, const std::string& text) { control(id).setText(text); }
 
@@ -76,7 +82,7 @@ private:
     int m_result = 0;
     bool m_ended = false;
     struct Loop;
-    std::unique_ptr<Loop> m_loop;
+    Loop* m_loop = nullptr;  // the modal run under way, kept on doModal's stack
 };
 
 }  // namespace plat::ui

@@ -93,13 +93,14 @@ using BuiltinFactory =
     std::function<QWidget*(Window& parent, QWidget* host, const ControlRow& row, const gfx::Rect& rect)>;
 
 QWidget* makeStatic(Window&, QWidget* host, const ControlRow& row, const gfx::Rect&) {
-    auto* label = new QLabel(host);
     if ((row.style & 0x1F) == style::kStaticIcon) {
         // An icon static shows a picture (setSystemIcon), not its text.
-        label->setProperty("platIcon", true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return label;
+        auto* icon = new QLabel(host);
+        icon->setProperty("platIcon", true);
+        icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return icon;
     }
+    auto* label = new StaticWidget(host, (row.style & style::kStaticNoPrefix) != 0);
     label->setWordWrap(true);
     Qt::Alignment align = Qt::AlignTop;
     align |= (row.style & style::kStaticCenter)  ? Qt::AlignHCenter
@@ -159,7 +160,7 @@ QWidget* makeButton(Window& parent, QWidget* host, const ControlRow& row, const 
 }
 
 QWidget* makeGroupBox(Window&, QWidget* host, const ControlRow&, const gfx::Rect&) {
-    return new QGroupBox(host);
+    return new GroupBoxWidget(host);
 }
 
 QWidget* makeComboBox(Window& parent, QWidget* host, const ControlRow& row, const gfx::Rect&) {

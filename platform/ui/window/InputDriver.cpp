@@ -86,6 +86,7 @@ struct InputDriver::Impl {
         Qt::KeyboardModifiers modifiers;
         if (keys & mk::kShift) modifiers |= Qt::ShiftModifier;
         if (keys & mk::kControl) modifiers |= Qt::ControlModifier;
+        if (keys & kAltKey) modifiers |= Qt::AltModifier;
         return modifiers;
     }
 
@@ -182,6 +183,11 @@ QWindow* keyWindowOf(Window& window) {
     if (w == nullptr) return nullptr;
     QWidget* top = w->window();
     top->winId();  // makes the native window the key goes to
+    // The user types into the active window: shortcuts and mnemonics work only there.
+    if (!top->isActiveWindow()) {
+        top->activateWindow();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (top->focusWidget() == nullptr) w->setFocus(Qt::OtherFocusReason);
     return top->windowHandle();
 }
@@ -213,7 +219,7 @@ void InputDriver::keyDown(Window& window, int virtualKey, unsigned keys) {
     } else if (virtualKey >= 'A' && virtualKey <= 'Z') {
         text = QString(QChar((keys & mk::kShift) ? virtualKey : virtualKey + ('a' - 'A')));
     }
-    if (modifiers & Qt::ControlModifier) text.clear();
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) text.clear();
     sendKey(target, qtKey, modifiers, text);
 }
 

@@ -13,9 +13,11 @@ namespace plat::ui {
 // the window named (turned into screen points); the mouse goes where the system sends it: to
 // the window holding the capture, else to the window (or control) under the pointer. While the
 // driver lives, cursorPos() is its pointer. The buttons it holds down come with every message;
-// `keys` adds mk::kShift and mk::kControl.
+// `keys` adds mk::kShift and mk::kControl, and for keys also kAltKey.
 class InputDriver {
 public:
+    static constexpr unsigned kAltKey = 0x1000;
+
     InputDriver();
     ~InputDriver();
     InputDriver(const InputDriver&) = delete;

@@ -68,11 +68,11 @@ int trackPopupMenu(const Menu& menu, gfx::Point screen, CommandTarget* route, Wi
     return command;
 }
 
-const Menu* contextMenuResource(int id) {
+const Menu* contextMenuResource(int id, int index) {
     const Menu* resource = res::findMenu(id);
     if (resource == nullptr) return nullptr;
     for (const MenuItem& item : resource->items) {
-        if (item.popup) return item.popup.get();
+        if (item.popup && index-- == 0) return item.popup.get();
     }
     return nullptr;
 }

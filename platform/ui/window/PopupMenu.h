@@ -14,7 +14,8 @@ class Window;
 // A test's modal driver answers in place of the user.
 int trackPopupMenu(const Menu& menu, gfx::Point screen, CommandTarget* route, Window* owner = nullptr);
 
-// A menu resource's first pop-up, as context menus are kept; null when there is none.
-const Menu* contextMenuResource(int id);
+// A pop-up of a menu resource by its position (context menus are kept as the pop-ups of a
+// menu resource: 131's first, 8149's second); null when there is none.
+const Menu* contextMenuResource(int id, int index = 0);
 
 }  // namespace plat::ui

@@ -43,6 +43,7 @@ ui::Menu tabMenu() {
     ui::Menu& more = popup.appendPopup("More");
     more.append(32773, "Disabled by its update");
     more.append(32774, "Handled by nobody");
+    resource.appendPopup("Second").append(32775, "In the second pop-up");
     return resource;
 }
 
@@ -71,6 +72,9 @@ TEST_F(ServicesTest, PopupMenuFromAResourceIsUpdatedAlongItsRouteAndSendsTheChoi
     EXPECT_EQ(ui::trackPopupMenu(*menu, gfx::Point{}, &frame), 0);
     EXPECT_EQ(frame.commands.size(), 1u);
     EXPECT_EQ(ui::contextMenuResource(4711), nullptr);
+    ASSERT_NE(ui::contextMenuResource(131, 1), nullptr);
+    EXPECT_NE(ui::contextMenuResource(131, 1)->find(32775), nullptr);
+    EXPECT_EQ(ui::contextMenuResource(131, 2), nullptr);
 }
 
 TEST_F(ServicesTest, ToolTipToolsShowTheirTextOverTheirRectangle) {

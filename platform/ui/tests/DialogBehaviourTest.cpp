@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <QWindow>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
+#include "platform/ui/window/InputDriver.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+using ui::ControlKind;
+
+namespace {
+
+class DialogBehaviourTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::ensureApplication(); }
+};
+
+// A dialog that writes down the buttons pressed.
+class Recording : public ui::Dialog {
+public:
+    std::vector<int> pressed;
+    Recording(ui::DialogTemplate t, ui::Window* parent) : ui::Dialog(std::move(t), parent) {
+        onCommand(1003, [this] { pressed.push_back(1003); });
+    }
+};
+
+ui::DialogTemplate buttonsTemplate(std::uint32_t okStyle, std::uint32_t cancelStyle,
+                                   std::uint32_t thirdStyle) {
+    ui::DialogTemplate t;
+    t.caption = "Buttons";
+    t.width = 200;
+    t.height = 120;
+    t.controls = {
+        {1001, ControlKind::Edit, "", 7, 7, 100, 14, 0},
+        {1002, ControlKind::Edit, "", 7, 25, 100, 40, ui::style::kEditMultiLine},
+        {1, ControlKind::Button, "OK", 7, 95, 50, 14, okStyle},
+        {2, ControlKind::Button, "Cancel", 60, 95, 50, 14, cancelStyle},
+        {1003, ControlKind::Button, "Apply", 113, 95, 50, 14, thirdStyle},
+    };
+    return t;
+}
+
+bool isDrawnDefault(ui::Dialog& d, int id) {
+    const QObject* button = widgetOf(&d)->findChild<QObject*>(QStringLiteral("id%1").arg(id));
+    return button != nullptr && button->property("default").toBool();
+}
+
+int darkPixels(const gfx::Image& image, const gfx::Rect& r) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) count += gfx::redOf(image.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(DialogBehaviourTest, OwnerIsTheTransientParentAndDisablingItLeavesTheDialogEnabled) {
+    ui::Window owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, gfx::Rect{100, 100, 500, 400}, "Owner"));
+    owner.show();
+    ui::TestDriver driver;
+    bool checked = false;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        QWidget* dialog = widgetOf(&d);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), widgetOf(&owner)->windowHandle());
+        EXPECT_FALSE(owner.isEnabled());
+        EXPECT_TRUE(d.isEnabled());
+        checked = true;
+        return ui::IDCANCEL;
+    });
+    ui::Dialog dlg(buttonsTemplate(ui::style::kDefaultButton, 0, 0), &owner);
+    dlg.doModal();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+TEST_F(DialogBehaviourTest, EnterPressesTheFocusedPushButtonElsewhereTheDefault) {
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<Recording&>(d);
+        ui::InputDriver input;
+        d.control(1003).setFocus();
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_EQ(dialog.pressed, (std::vector<int>{1003}));
+        EXPECT_FALSE(d.isEnded());
+        // A multi-line edit keeps its Enter.
+        d.control(1002).setFocus();
+        input.typeText(d, "a");
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_EQ(d.itemText(1002), "a\n");
+        EXPECT_FALSE(d.isEnded());
+        // In a one-line edit Enter presses the default button.
+        d.control(1001).setFocus();
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_TRUE(d.isEnded());
+        return -1;
+    });
+    Recording dlg(buttonsTemplate(ui::style::kDefaultButton, 0, 0), nullptr);
+    EXPECT_EQ(dlg.doModal(), ui::IDOK);
+}
+
+TEST_F(DialogBehaviourTest, OneDefaultButtonPerDialogTheLastMarkedRow) {
+    const std::uint32_t def = ui::style::kDefaultButton;
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<Recording&>(d);
+        EXPECT_EQ(d.defaultButton(), 1003);
+        // Only one is drawn and pressed as the default.
+        int defaults = 0;
+        for (QObject* child : widgetOf(&d)->children()) {
+            if (child->property("default").toBool()) ++defaults;
+        }
+        EXPECT_EQ(defaults, 1);
+        ui::InputDriver input;
+        d.control(1001).setFocus();
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_EQ(dialog.pressed, (std::vector<int>{1003}));
+        // Making another the default takes it from the one before.
+        d.setDefaultButton(2);
+        EXPECT_EQ(d.defaultButton(), 2);
+        EXPECT_FALSE(isDrawnDefault(d, 1003));
+        EXPECT_TRUE(isDrawnDefault(d, 2));
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_EQ(dialog.pressed.size(), 1u);
+        EXPECT_TRUE(d.isEnded());
+        return -1;
+    });
+    Recording dlg(buttonsTemplate(def, def, def), nullptr);
+    EXPECT_EQ(dlg.doModal(), ui::IDCANCEL);
+}
+
+TEST_F(DialogBehaviourTest, DialogDeletedByItsOwnHandlerEndsItsRun) {
+    ui::Window owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 300, 300}));
+    // Through the driver: deleted after or without an answer.
+    const struct {
+        bool answerFirst;
+        int result;
+    } cases[] = {{true, ui::IDOK}, {false, ui::IDCANCEL}};
+    for (const auto& c : cases) {
+        ui::TestDriver driver;
+        auto* dlg = new ui::Dialog(buttonsTemplate(ui::style::kDefaultButton, 0, 0), &owner);
+        driver.onNextDialog([&](ui::Dialog& d) {
+            if (c.answerFirst) d.endDialog(ui::IDOK);
+            delete &d;
+            return ui::IDNO;
+        });
+        EXPECT_EQ(dlg->doModal(), c.result);
+        EXPECT_TRUE(owner.isEnabled());
+    }
+    // In the real modal loop: a posted message's handler deletes it.
+    class SelfDeleting : public ui::Dialog {
+    public:
+        using ui::Dialog::Dialog;
+
+    protected:
+        bool onInitDialog() override {
+            onMessage(0x401, [this](std::uintptr_t, std::intptr_t) -> std::intptr_t {
+                delete this;
+                return 0;
+            });
+            postMessage(0x401);
+            return ui::Dialog::onInitDialog();
+        }
+    };
+    auto* dlg = new SelfDeleting(buttonsTemplate(ui::style::kDefaultButton, 0, 0), &owner);
+    EXPECT_EQ(dlg->doModal(), ui::IDCANCEL);
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+TEST_F(DialogBehaviourTest, GroupBoxLineRunsThroughItsTitle) {
+    ui::DialogTemplate t;
+    t.caption = "Group";
+    t.width = 160;
+    t.height = 80;
+    t.controls = {
+        {1010, ControlKind::GroupBox, "Options", 7, 7, 140, 60, 0},
+        {1011, ControlKind::RadioButton, "First", 14, 19, 80, 10, ui::style::kGroup},
+    };
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        const gfx::Rect box = d.control(1010).rect();
+        const gfx::Image shown = d.grab();
+        const int textHeight = 13;  // Liberation Sans 11 px: ascent and descent
+        const int line = box.top + textHeight / 2;
+        // The frame's left side starts at the title's middle, not below it.
+        EXPECT_LT(gfx::redOf(shown.pixel(box.left, line + 2)), 200);
+        EXPECT_GT(gfx::redOf(shown.pixel(box.left, line - 2)), 200);
+        // The top line runs at that height on both sides of the title, and the title's text
+        // sits across it.
+        EXPECT_LT(gfx::redOf(shown.pixel(box.left + 2, line)), 200);
+        EXPECT_LT(gfx::redOf(shown.pixel(box.right - 5, line)), 200);
+        EXPECT_GT(darkPixels(shown, gfx::Rect{box.left + 6, box.top, box.left + 50, box.top + textHeight}),
+                  20);
+        // Nothing runs along the old place under the title.
+        const int below = box.top + textHeight + 2;
+        EXPECT_GT(gfx::redOf(shown.pixel(box.left + 30, below)), 200);
+        // The first radio button lies inside the frame, below its line.
+        EXPECT_GT(d.control(1011).rect().top, line + 2);
+        return ui::IDCANCEL;
+    });
+    ui::Dialog dlg(t, nullptr);
+    dlg.doModal();
+}
+
+TEST_F(DialogBehaviourTest, StaticMnemonicsUnderlineAndFocusTheNextControl) {
+    ui::DialogTemplate t;
+    t.caption = "Statics";
+    t.width = 200;
+    t.height = 100;
+    t.controls = {
+        {-1, ControlKind::Static, "&Percent:", 7, 9, 60, 10, 0},
+        {1001, ControlKind::Edit, "", 70, 7, 60, 14, 0},
+        {-1, ControlKind::Static, "Percent:", 7, 29, 60, 10, 0},
+        {1002, ControlKind::Edit, "", 70, 27, 60, 14, 0},
+        {-1, ControlKind::Static, "A&&B", 7, 49, 60, 10, 0},
+        {-1, ControlKind::Static, "A&B", 7, 69, 60, 10, ui::style::kStaticNoPrefix},
+    };
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        const std::vector<ui::Control> controls = d.children();
+        const gfx::Image shown = d.grab();
+        const gfx::Rect first = controls[0].rect();
+        const gfx::Rect second = controls[2].rect();
+        // The same text with and without the mnemonic: only the underline under P differs.
+        int differing = 0;
+        int lowest = -1;
+        for (int y = 0; y < first.height(); ++y) {
+            for (int x = 0; x < first.width(); ++x) {
+                if (shown.pixel(first.left + x, first.top + y) !=
+                    shown.pixel(second.left + x, second.top + y)) {
+                    ++differing;
+                    lowest = std::max(lowest, y);
+                }
+            }
+        }
+        EXPECT_GT(differing, 3);
+        EXPECT_GE(lowest, 9);  // below the baseline
+        // "&&" shows one '&', as the no-prefix static shows its text as it is.
+        const gfx::Rect doubled = controls[4].rect();
+        const gfx::Rect plain = controls[5].rect();
+        int mismatch = 0;
+        for (int y = 0; y < doubled.height(); ++y) {
+            for (int x = 0; x < doubled.width(); ++x) {
+                mismatch += shown.pixel(doubled.left + x, doubled.top + y) !=
+                            shown.pixel(plain.left + x, plain.top + y);
+            }
+        }
+        EXPECT_EQ(mismatch, 0);
+        EXPECT_EQ(controls[0].text(), "&Percent:");
+        // Alt+P gives the focus to the edit after the static.
+        d.control(1002).setFocus();
+        ui::InputDriver input;
+        input.keyDown(d, 'P', ui::InputDriver::kAltKey);
+        EXPECT_TRUE(d.control(1001).hasFocus());
+        return ui::IDCANCEL;
+    });
+    ui::Dialog dlg(t, nullptr);
+    dlg.doModal();
+}
