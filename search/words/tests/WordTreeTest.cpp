@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "search/words/ConcordedWord.h"
+#include "search/words/WordTree.h"
+
+TEST(WordTree, SettlesOnTheSpellingWithFewestCapitals) {
+    struct Case {
+        std::vector<const char*> spellings;
+        const char* settled;
+    } cases[] = {
+        {{"SMITH", "Smith", "smith"}, "smith"},
+        {{"smith", "Smith", "SMITH"}, "smith"},
+        {{"SMITH", "Smith"}, "Smith"},
+        {{"Smith", "SMITH"}, "Smith"},
+        {{"McDonald", "MCDONALD", "Mcdonald"}, "McDonald"},  // mixed never replaces mixed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settled);
+        CTXWordTree tree;
+        tree.Reset(0);
+        CTXConcordedWord* first = nullptr;
+        for (const char* spelling : c.spellings) {
+            CTXConcordedWord* entry = tree.AddWord(spelling, 1, 2, 3, 0);
+            if (!first) first = entry;
+            EXPECT_EQ(entry, first);
+        }
+        EXPECT_EQ(first->GetText(), c.settled);
+        EXPECT_EQ(first->GetCount(), static_cast<int>(c.spellings.size()));
+        EXPECT_EQ(tree.GetDistinctCount(), 1);
+    }
+}
+
+TEST(WordTree, KeepsTextsOfOneHashApartInTheirChain) {
+    // "AB" and "CF" hash alike: 'B' ^ 'A' * 2 == 'F' ^ 'C' * 2.
+    ASSERT_EQ(CTXWordTree::HashText("AB"), CTXWordTree::HashText("CF"));
+    ASSERT_EQ(CTXWordTree::HashText("ab"), CTXWordTree::HashText("AB"));
+    CTXWordTree tree;
+    tree.Reset(0);
+    CTXConcordedWord* ab = tree.AddWord("ab", 0, 1, 0, 0);
+    CTXConcordedWord* cf = tree.AddWord("cf", 0, 1, 3, 0);
+    EXPECT_NE(ab, cf);
+    EXPECT_EQ(tree.AddWord("AB", 0, 2, 0, 0), ab);
+    std::set<std::string> chain;
+    for (CConcordedWord* w = tree.GetChainHead(CTXWordTree::HashText("ab") % CWordTree::kChainCount); w;
+         w = w->m_pNext)
+        chain.insert(w->GetText());
+    EXPECT_EQ(chain, (std::set<std::string>{"ab", "cf"}));
+    EXPECT_EQ(tree.GetDistinctCount(), 2);
+}
+
+TEST(WordTree, RecordsPlacesAndGrowsByEight) {
+    CTXWordTree tree;
+    tree.Reset(0);
+    CTXConcordedWord* word = nullptr;
+    for (unsigned i = 0; i < 10; ++i) word = tree.AddWord("the", i, i + 1, i * 2, 0);
+    ASSERT_EQ(word->GetCount(), 10);
+    EXPECT_EQ(word->GetCapacity(), 16);
+    ASSERT_NE(word->GetOccurrence(1), nullptr);
+    EXPECT_EQ(word->GetOccurrence(1)->m_point, CTranscriptPoint(1, 2, 2));
+    EXPECT_EQ(word->GetOccurrence(9)->m_point, CTranscriptPoint(9, 10, 18));
+    EXPECT_EQ(word->GetOccurrence(10), nullptr);
+    EXPECT_EQ(word->GetOccurrence(-1), nullptr);
+
+    // A leading '#' is not part of the word but counts in the position.
+    CTXConcordedWord* numbered = tree.AddWord("#12", 4, 5, 6, 0);
+    EXPECT_EQ(numbered->GetText(), "12");
+    EXPECT_EQ(numbered->GetOccurrence(0)->m_point, CTranscriptPoint(4, 5, 7));
+    EXPECT_EQ(tree.AddWord("12", 4, 6, 0, 0), numbered);
+}
+
+TEST(WordTree, ExcludesWordsThatReachTheMaximum) {
+    CTXWordTree tree;
+    tree.Reset(2);
+    tree.AddWord("often", 1, 1, 0, 0);
+    CTXConcordedWord* word = tree.AddWord("often", 1, 2, 0, 0);
+    EXPECT_EQ(word->GetCount(), 2);
+    EXPECT_FALSE(word->m_bExcluded);
+    EXPECT_EQ(tree.AddWord("often", 1, 3, 0, 0), word);
+    EXPECT_TRUE(word->m_bExcluded);
+    EXPECT_EQ(word->GetCount(), 0);
+    EXPECT_EQ(tree.GetDistinctCount(), 0);
+    EXPECT_EQ(tree.AddWord("OFTEN", 1, 4, 0, 0), word);  // an excluded word no longer changes
+    EXPECT_EQ(word->GetText(), "often");
+    EXPECT_EQ(word->GetCount(), 0);
+
+    // A word made with a value starts excluded and without a reference.
+    CTXConcordedWord* flagged = tree.AddWord("rare", 1, 1, 0, 7);
+    EXPECT_TRUE(flagged->m_bExcluded);
+    EXPECT_EQ(flagged->GetCount(), 0);
+    EXPECT_EQ(tree.GetDistinctCount(), 0);
+}
+
+TEST(WordTree, ClearDeletesEverythingAndResetStartsAgain) {
+    CTXWordTree tree;
+    EXPECT_EQ(tree.AddWord("none", 0, 1, 0, 0), nullptr);  // no table before Reset
+    tree.Reset(0);
+    tree.AddWord("one", 0, 1, 0, 0);
+    tree.Clear();
+    EXPECT_EQ(tree.GetChainHead(CTXWordTree::HashText("one") % CWordTree::kChainCount), nullptr);
+    EXPECT_EQ(tree.AddWord("one", 0, 1, 0, 0), nullptr);
+    tree.Reset(0);
+    EXPECT_EQ(tree.GetDistinctCount(), 0);
+    EXPECT_EQ(tree.AddWord("one", 0, 1, 0, 0)->GetCount(), 1);
+}
