@@ -17,6 +17,10 @@
 #include "foundation/imaging/DibApi.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "printstyles/ThemeManager.h"
+#include "search/indexfiles/IndexFolder.h"
+#include "search/indexfiles/IndexRows.h"
+#include "search/tests/support/WorkedExample.h"
+#include "tools/fuzz/targets/IndexFilesInput.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/tests/AuxStreamBuilder.h"
@@ -421,6 +425,67 @@ void tiffSeeds() {
     write("tiff", "seed-rgb-tiled-deflate.tif", tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true));
 }
 
+template <typename Row>
+std::string rowBytes(const std::vector<Row>& rows) {
+    return std::string(reinterpret_cast<const char*>(rows.data()), rows.size() * sizeof(Row));
+}
+
+// Word-index folders: the worked example, an index of 300 words over two ".wix" files and two
+// documents, and the worked example with a text offset and a run that reach past their files.
+void indexFilesSeeds() {
+    using fuzz::indexfiles::encodeIndexFiles;
+    std::vector<searchtest::IndexFile> example = searchtest::WorkedExampleFiles();
+    write("index_files", "seed-worked-example", encodeIndexFiles(example));
+
+    std::string text;
+    std::vector<SLookTextRow> lookText;
+    std::vector<SLookWordRow> lookWord = {{0, 0}};
+    std::vector<SWordIndexRow> wix1, wix2;
+    for (std::uint32_t id = 1; id <= 300; ++id) {
+        char word[8];
+        std::snprintf(word, sizeof word, "w%03u", id);
+        lookText.push_back({id, static_cast<std::uint32_t>(text.size())});
+        text += word;
+        text += '\0';
+        std::vector<SWordIndexRow>& wix = WordIndexFolder::WixFileNumber(id) == 1 ? wix1 : wix2;
+        const auto first = static_cast<std::uint32_t>(wix.size());
+        // Document 1 a transcript, document 2 a document-view document (kind 3).
+        wix.push_back({1, (id % 20) << 16 | (id % 25 + 1) << 8 | 4, (id % 20) << 16 | (id % 25 + 1) << 8, 0});
+        if (id % 3 == 0)
+            wix.push_back({2, id * 7, 0xFFFF0000 | id % 40, static_cast<std::uint16_t>(id % 5 + 1)});
+        lookWord.push_back({first, static_cast<std::uint32_t>(wix.size()) - 1});
+    }
+    std::vector<SPageIndexRow> pages;
+    for (std::uint32_t page = 0; page < 20; ++page)
+        for (std::uint32_t line = 1; line <= 25; ++line) pages.push_back({page << 16 | line << 8});
+    std::vector<SVTPageIndexRow> lines;
+    for (std::uint32_t i = 0; i < 200; ++i) lines.push_back({i * 10, (i / 40 + 1) << 16 | i % 40});
+    lines.push_back({2000, 6u << 16});
+    const std::vector<searchtest::IndexFile> larger = {
+        {"0/text.idx", text},
+        {"0/looktext.idx", rowBytes(lookText)},
+        {"0/lookword.idx", rowBytes(lookWord)},
+        {"0/lookdoc.idx", rowBytes<SLookDocIdRow>({{0, 0}, {1, 1}, {2, 3}})},
+        {"0/para.idx",
+         rowBytes<SSpeechIndexRow>(
+             {{0x00000100, 0x000005FF, 2}, {0x00000600, 0x001319FF, 4}, {0x00010000, 0x00060001, 8}})},
+        {"0/lookpara.idx", rowBytes<SLookSpeechRow>({{0, 0}, {0, 1}, {2, 2}})},
+        {"0/page.idx", rowBytes(pages)},
+        {"0/lookpage.idx", rowBytes<SLookPageRow>({{0, 0}, {0, 499}, {500, 499}})},
+        {"0/vtpage.idx", rowBytes(lines)},
+        {"0/vtlkpage.idx", rowBytes<SLookPageRow>({{0, 0}, {0, 0xFFFFFFFF}, {0, 200}})},
+        {"0/1.wix", rowBytes(wix1)},
+        {"0/2.wix", rowBytes(wix2)},
+    };
+    write("index_files", "seed-two-documents", encodeIndexFiles(larger));
+
+    for (searchtest::IndexFile& file : example) {
+        if (file.path == "0/looktext.idx") file.bytes = rowBytes<SLookTextRow>({{1, 0}, {2, 40}});
+        if (file.path == "0/lookword.idx") file.bytes = rowBytes<SLookWordRow>({{0, 0}, {0, 0}, {1, 9}});
+    }
+    write("index_files", "seed-damaged-example", encodeIndexFiles(example));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -448,6 +513,7 @@ int main(int argc, char** argv) {
     packageSeeds();
     dibSeeds();
     tiffSeeds();
+    indexFilesSeeds();
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

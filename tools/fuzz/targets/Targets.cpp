@@ -3,6 +3,7 @@
 namespace fuzz {
 
 void fuzzLh5(const std::uint8_t* data, std::size_t size);
+void fuzzIndexFiles(const std::uint8_t* data, std::size_t size);
 void fuzzContainer(const std::uint8_t* data, std::size_t size);
 void fuzzContainerPassword(const std::uint8_t* data, std::size_t size);
 void fuzzPageItem(const std::uint8_t* data, std::size_t size);
@@ -19,6 +20,7 @@ void fuzzPackage(const std::uint8_t* data, std::size_t size);
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
         {"lh5", fuzzLh5},
+        {"index_files", fuzzIndexFiles},
         {"container", fuzzContainer},
         {"container_password", fuzzContainerPassword},
         {"page_item", fuzzPageItem},
