@@ -118,6 +118,7 @@ struct CCompressionEngine::Work {
 
     // Bit writer.
     void putBits(int n, unsigned x);
+    void putWord();
     void putByte(unsigned byte);
     void flushBits();
     void flushOut();
@@ -193,10 +194,14 @@ void CCompressionEngine::Work::flushOut() {
 }
 
 // `x` has no bits above the lowest n (at most 16); the stream takes them most significant first.
-void CCompressionEngine::Work::putBits(int n, unsigned x) {
+inline void CCompressionEngine::Work::putBits(int n, unsigned x) {
     bitBuf = (bitBuf << n) | x;
     bitCount += n;
-    if (bitCount < 32) return;
+    if (bitCount >= 32) putWord();
+}
+
+// Moves the oldest 32 pending bits to the output buffer.
+void CCompressionEngine::Work::putWord() {
     bitCount -= 32;
     const auto word = static_cast<std::uint32_t>(bitBuf >> bitCount);
     if (outFill + 4 > kOutBufSize) flushOut();
