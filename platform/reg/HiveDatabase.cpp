@@ -223,7 +223,12 @@ HiveDatabase::~HiveDatabase() {
 
 bool HiveDatabase::isCurrentFile() const {
     std::lock_guard lock(m_identityMutex);
-    return !m_identity || fileIdentity(m_file) == m_identity;
+    if (!m_identity) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_identityCheckedAt < kIdentityRecheck) return true;
+    if (fileIdentity(m_file) != m_identity) return false;
+    m_identityCheckedAt = now;
+    return true;
 }
 
 bool HiveDatabase::isUsable() {
@@ -265,6 +270,7 @@ HiveDatabase::Connection* HiveDatabase::connection() {
     {
         std::lock_guard lock(m_identityMutex);
         m_identity = fileIdentity(m_file);
+        m_identityCheckedAt = std::chrono::steady_clock::now();
     }
     m_connection = std::move(opened);
     return m_connection.get();

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,8 +23,15 @@ namespace plat::reg {
 // Thread-safe: the operations of all threads on one hive are serialised by one mutex.
 class HiveDatabase {
 public:
+    // How long the file at a hive's path is taken to be the one its connection opened before
+    // the path is looked at again. Settings code reaches the hive afresh for every value, and
+    // a look costs more than the value's own read; a value stored in this time after the file
+    // was removed is lost as if it had been stored just before.
+    static constexpr std::chrono::milliseconds kIdentityRecheck{100};
+
     // The database of `file` for this process, shared by every key of the hive. A file that
-    // was removed or replaced since its connection opened gets a new database.
+    // was removed or replaced since its connection opened gets a new database (noticed within
+    // kIdentityRecheck).
     static std::shared_ptr<HiveDatabase> forFile(const std::string& file);
 
     ~HiveDatabase();
@@ -94,16 +102,18 @@ private:
     // This process's connection, opened when missing; null when the file cannot be opened.
     // Called with m_mutex held.
     Connection* connection();
-    // Whether the file at the path is still the one the connection opened.
+    // Whether the file at the path is still the one the connection opened, as last looked.
     bool isCurrentFile() const;
 
     const std::string m_file;
     std::unique_ptr<Connection> m_connection;
     KeyCache m_cache;
     std::mutex m_mutex;
-    // The device and inode of the opened file, read by forFile without taking m_mutex.
+    // The device and inode of the opened file, read by forFile without taking m_mutex, and
+    // when the path was last found to name it.
     mutable std::mutex m_identityMutex;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_identity;
+    mutable std::chrono::steady_clock::time_point m_identityCheckedAt;
 };
 
 }  // namespace plat::reg

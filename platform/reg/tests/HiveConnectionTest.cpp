@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/reg/HiveDatabase.h"
 #include "platform/reg/Registry.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -213,6 +215,7 @@ TEST(HiveConnection, RemovedHiveFileIsMadeAgain) {
     ASSERT_EQ(makeApp().setDword("Old", 1), kSuccess);
     const std::string file = hivePath(Hive::CurrentUser);
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    std::this_thread::sleep_for(HiveDatabase::kIdentityRecheck + std::chrono::milliseconds(20));
     ASSERT_EQ(makeApp().setDword("New", 2), kSuccess);
     EXPECT_TRUE(std::filesystem::exists(file));
     Key app = makeApp();
