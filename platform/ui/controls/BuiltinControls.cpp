@@ -52,6 +52,8 @@ void setNoticeOwner(QWidget* control, Window* owner) {
 }
 
 void routeNotice(QWidget* control, Window& parent, int id, int code) {
+    // A control of a window being destroyed tells nobody.
+    if (!ownsWidget(parent, control->parentWidget())) return;
     const auto* link =
         control->findChild<NoticeOwner*>(QStringLiteral("platNoticeOwner"), Qt::FindDirectChildrenOnly);
     Window* owner = link != nullptr && link->owner != nullptr ? link->owner->owner : nullptr;
@@ -118,7 +120,7 @@ QWidget* makeEdit(Window& parent, QWidget* host, const ControlRow& row, const gf
         auto* edit = new QPlainTextEdit(host);
         edit->setReadOnly(row.style & style::kEditReadOnly);
         QObject::connect(edit, &QPlainTextEdit::textChanged, host,
-                         [owner, id] { owner->routeCommand(id, notify::kEditChange); });
+                         [owner, id, edit] { routeNotice(edit, *owner, id, notify::kEditChange); });
         return edit;
     }
     auto* edit = new QLineEdit(host);
@@ -129,7 +131,7 @@ QWidget* makeEdit(Window& parent, QWidget* host, const ControlRow& row, const gf
     }
     edit->setReadOnly(row.style & style::kEditReadOnly);
     QObject::connect(edit, &QLineEdit::textChanged, host,
-                     [owner, id] { owner->routeCommand(id, notify::kEditChange); });
+                     [owner, id, edit] { routeNotice(edit, *owner, id, notify::kEditChange); });
     return edit;
 }
 
@@ -155,7 +157,7 @@ QWidget* makeButton(Window& parent, QWidget* host, const ControlRow& row, const 
     const int id = row.id;
     Window* owner = &parent;
     QObject::connect(button, &QAbstractButton::clicked, host,
-                     [owner, id] { owner->routeCommand(id, notify::kButtonClicked); });
+                     [owner, id, button] { routeNotice(button, *owner, id, notify::kButtonClicked); });
     return button;
 }
 
@@ -193,9 +195,9 @@ QWidget* makeListBox(Window& parent, QWidget* host, const ControlRow& row, const
     const int id = row.id;
     Window* owner = &parent;
     QObject::connect(list, &QListWidget::itemClicked, host,
-                     [owner, id] { owner->routeCommand(id, notify::kSelChange); });
+                     [owner, id, list] { routeNotice(list, *owner, id, notify::kSelChange); });
     QObject::connect(list, &QListWidget::itemDoubleClicked, host,
-                     [owner, id] { owner->routeCommand(id, notify::kDoubleClick); });
+                     [owner, id, list] { routeNotice(list, *owner, id, notify::kDoubleClick); });
     return list;
 }
 
@@ -203,7 +205,7 @@ QWidget* makeUpDown(Window& parent, QWidget* host, const ControlRow& row, const 
     auto* updown = new UpDownWidget(host, row.style & style::kUpDownSetBuddyInt);
     const int id = row.id;
     Window* owner = &parent;
-    updown->onChanged = [owner, id] { owner->routeCommand(id, notify::kUpDownDeltaPos); };
+    updown->onChanged = [owner, id, updown] { routeNotice(updown, *owner, id, notify::kUpDownDeltaPos); };
     return updown;
 }
 
@@ -222,10 +224,10 @@ QWidget* makeAnimation(Window&, QWidget* host, const ControlRow& row, const gfx:
 QWidget* makeRichEdit(Window& parent, QWidget* host, const ControlRow& row, const gfx::Rect&) {
     auto* edit = new QTextEdit(host);
     Window* owner = &parent;
-    setUpRichEdit(edit, [owner](int command) { owner->routeCommand(command); });
+    setUpRichEdit(edit, [owner, edit](int command) { routeNotice(edit, *owner, command, notify::kCommand); });
     const int id = row.id;
     QObject::connect(edit, &QTextEdit::textChanged, host,
-                     [owner, id] { owner->routeCommand(id, notify::kEditChange); });
+                     [owner, id, edit] { routeNotice(edit, *owner, id, notify::kEditChange); });
     return edit;
 }
 

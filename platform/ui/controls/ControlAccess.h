@@ -18,4 +18,11 @@ inline QWidget* widgetOfControl(const Control& control) {
     return Access::get(control);
 }
 
+// Whether the widget is still the window object's own: a window being destroyed lets go of its
+// widget first, so the widget's late events must not reach the object any more.
+inline bool ownsWidget(const Window& window, const QObject* widget) {
+    const auto* host = dynamic_cast<const HostWidget*>(widget);
+    return host != nullptr && host->owner == &window;
+}
+
 }  // namespace plat::ui

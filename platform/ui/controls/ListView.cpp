@@ -27,7 +27,9 @@ constexpr int kExtraStateRole = Qt::UserRole + 3;
 // The rows: a tree widget without branches, telling the list about clicks and focus.
 class ListViewWidget : public QTreeWidget {
 public:
-    ListViewWidget(ListView& list, QWidget* parent) : QTreeWidget(parent), m_list(list) {}
+    ListViewWidget(ListView& list, QWidget* parent) : QTreeWidget(parent), list(&list) {}
+    // The list that owns the rows; null once the list object is gone (the widget goes later).
+    ListView* list;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -37,30 +39,29 @@ protected:
 
 private:
     ListNotice noticeAt(int code, const QPoint& viewportPoint) const;
-    ListView& m_list;
 };
 
 // Draws each cell through the list's hooks around the standard drawing.
 class ListDelegate : public QStyledItemDelegate {
 public:
-    ListDelegate(ListView& list, QObject* parent) : QStyledItemDelegate(parent), m_list(list) {}
+    explicit ListDelegate(ListViewWidget* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
 private:
-    ListView& m_list;
+    ListViewWidget* m_tree;
 };
 
 // The header: owner-drawn items and sort arrows.
 class ListHeader : public QHeaderView {
 public:
-    ListHeader(ListView& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_list(list) {}
+    explicit ListHeader(ListViewWidget* tree) : QHeaderView(Qt::Horizontal, tree), m_tree(tree) {}
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
-    ListView& m_list;
+    ListViewWidget* m_tree;
 };
 
 struct ListView::Impl {
@@ -88,7 +89,9 @@ gfx::Rect toRect(const QRect& r) {
 
 ListView::ListView(Window* parent) : Window(parent), m_list(std::make_unique<Impl>()) {}
 
-ListView::~ListView() = default;
+ListView::~ListView() {
+    if (m_list->tree) m_list->tree->list = nullptr;
+}
 
 ListView::Impl& ListView::listImpl() const {
     // The rows are made on first use, so that a list made in place of a template control works
@@ -104,10 +107,10 @@ ListView::Impl& ListView::listImpl() const {
         tree->setSelectionMode(QAbstractItemView::SingleSelection);
         tree->setSelectionBehavior((l.extendedStyle & kFullRowSelect) ? QAbstractItemView::SelectRows
                                                                       : QAbstractItemView::SelectItems);
-        tree->setHeader(new ListHeader(const_cast<ListView&>(*this), tree));
+        tree->setHeader(new ListHeader(tree));
         tree->header()->setSectionsClickable(true);
         tree->header()->setStretchLastSection(false);
-        tree->setItemDelegate(new ListDelegate(const_cast<ListView&>(*this), tree));
+        tree->setItemDelegate(new ListDelegate(tree));
         tree->setColumnCount(0);
         tree->setGeometry(0, 0, host->width(), host->height());
         applyFont(tree, fontOf(host));
@@ -439,7 +442,7 @@ void ListView::onListFocus(bool) {}
 ListNotice ListViewWidget::noticeAt(int code, const QPoint& viewportPoint) const {
     ListNotice notice;
     notice.code = code;
-    const QPoint client = viewportPoint + ListView::Impl::originOf(viewport(), widgetOf(&m_list));
+    const QPoint client = viewportPoint + ListView::Impl::originOf(viewport(), widgetOf(list));
     notice.point = gfx::Point{client.x(), client.y()};
     const QModelIndex index = indexAt(viewportPoint);
     if (index.isValid()) {
@@ -451,50 +454,53 @@ ListNotice ListViewWidget::noticeAt(int code, const QPoint& viewportPoint) const
 
 void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
+    if (list == nullptr) return;
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        callGuarded([&] { m_list.onItemClick(noticeAt(listnotify::kClick, p)); });
+        callGuarded([&] { list->onItemClick(noticeAt(listnotify::kClick, p)); });
     } else if (event->button() == Qt::RightButton) {
-        callGuarded([&] { m_list.onItemRightClick(noticeAt(listnotify::kRightClick, p)); });
+        callGuarded([&] { list->onItemRightClick(noticeAt(listnotify::kRightClick, p)); });
     }
 }
 
 void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || list == nullptr) return;
     const QPoint p = event->position().toPoint();
-    callGuarded([&] { m_list.onItemDoubleClick(noticeAt(listnotify::kDoubleClick, p)); });
+    callGuarded([&] { list->onItemDoubleClick(noticeAt(listnotify::kDoubleClick, p)); });
 }
 
 void ListViewWidget::focusInEvent(QFocusEvent* event) {
     QTreeWidget::focusInEvent(event);
-    callGuarded([this] { m_list.onListFocus(true); });
+    if (list != nullptr) callGuarded([this] { list->onListFocus(true); });
 }
 
 void ListViewWidget::focusOutEvent(QFocusEvent* event) {
     QTreeWidget::focusOutEvent(event);
-    callGuarded([this] { m_list.onListFocus(false); });
+    if (list != nullptr) callGuarded([this] { list->onListFocus(false); });
 }
 
 // Drawing ---------------------------------------------------------------------------------------
 
 void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
-    auto* tree = static_cast<QTreeWidget*>(parent());
+    ListView* list = m_tree->list;
+    if (list == nullptr) return;
+    ListViewWidget* tree = m_tree;
     // The hooks draw in the list's client coordinates, as the system's custom drawing does.
-    const QPoint origin = ListView::Impl::originOf(tree->viewport(), widgetOf(&m_list));
+    const QPoint origin = ListView::Impl::originOf(tree->viewport(), widgetOf(list));
     ListCell cell;
     cell.row = index.row();
     cell.column = index.column();
     cell.rect = toRect(option.rect.translated(origin));
-    cell.state = m_list.itemState(cell.row, ~0u);
+    cell.state = list->itemState(cell.row, ~0u);
     cell.focused = tree->hasFocus();
     bool skip = false;
     {
         painter->save();
         painter->translate(-origin);
         gfx::DC dc = gfx::qt::makeDC(*painter);
-        callGuarded([&] { skip = m_list.onDrawCell(dc, cell); });
+        callGuarded([&] { skip = list->onDrawCell(dc, cell); });
     }
     painter->restore();
     if (!skip) QStyledItemDelegate::paint(painter, option, index);
@@ -502,22 +508,24 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->save();
         painter->translate(-origin);
         gfx::DC dc = gfx::qt::makeDC(*painter);
-        callGuarded([&] { m_list.onDrawCellAfter(dc, cell); });
+        callGuarded([&] { list->onDrawCellAfter(dc, cell); });
     }
     painter->restore();
 }
 
 void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
-    const ListView::Impl& l = *m_list.m_list;
+    ListView* list = m_tree->list;
+    if (list == nullptr) return;
+    const ListView::Impl& l = *list->m_list;
     const bool ownerDraw = logicalIndex < static_cast<int>(l.ownerDraw.size()) &&
                            l.ownerDraw[static_cast<std::size_t>(logicalIndex)];
     if (ownerDraw) {
-        const QPoint origin = ListView::Impl::originOf(viewport(), widgetOf(&m_list));
+        const QPoint origin = ListView::Impl::originOf(viewport(), widgetOf(list));
         painter->save();
         painter->translate(-origin);
         {
             gfx::DC dc = gfx::qt::makeDC(*painter);
-            callGuarded([&] { m_list.onDrawHeaderItem(dc, logicalIndex, toRect(rect.translated(origin))); });
+            callGuarded([&] { list->onDrawHeaderItem(dc, logicalIndex, toRect(rect.translated(origin))); });
         }
         painter->restore();
         return;

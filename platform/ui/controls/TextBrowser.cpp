@@ -17,16 +17,16 @@ namespace plat::ui {
 // The page: links and the context menu go to the browser's hooks.
 class BrowserWidget : public QTextBrowser {
 public:
-    BrowserWidget(TextBrowser& browser, QWidget* parent) : QTextBrowser(parent), m_browser(browser) {}
+    BrowserWidget(TextBrowser& browser, QWidget* parent) : QTextBrowser(parent), browser(&browser) {}
+    // The browser that owns the page; null once it is gone (the widget goes later).
+    TextBrowser* browser;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         const QPoint screen = event->globalPos();
-        m_browser.contextMenuAt(gfx::Point{screen.x(), screen.y()});
+        if (browser != nullptr)
+            callGuarded([&] { browser->contextMenuAt(gfx::Point{screen.x(), screen.y()}); });
     }
-
-private:
-    TextBrowser& m_browser;
 };
 
 struct TextBrowser::Impl {
@@ -37,7 +37,9 @@ struct TextBrowser::Impl {
 
 TextBrowser::TextBrowser(Window* parent) : Window(parent), m_browser(std::make_unique<Impl>()) {}
 
-TextBrowser::~TextBrowser() = default;
+TextBrowser::~TextBrowser() {
+    if (m_browser->page) m_browser->page->browser = nullptr;
+}
 
 TextBrowser::Impl& TextBrowser::browserImpl() const {
     // The page is made on first use, so that a browser put in place of a template control works
@@ -49,10 +51,12 @@ TextBrowser::Impl& TextBrowser::browserImpl() const {
         page->setOpenLinks(false);
         page->setOpenExternalLinks(false);
         page->setGeometry(0, 0, host->width(), host->height());
-        auto* self = const_cast<TextBrowser*>(this);
-        QObject::connect(page, &QTextBrowser::anchorClicked, page,
-                         [self](const QUrl& url) { self->navigate(gfx::qt::fromQString(url.toString())); });
-        QObject::connect(page, &QTextEdit::selectionChanged, page, [self] {
+        QObject::connect(page, &QTextBrowser::anchorClicked, page, [page](const QUrl& url) {
+            if (page->browser != nullptr) page->browser->followLink(gfx::qt::fromQString(url.toString()));
+        });
+        QObject::connect(page, &QTextEdit::selectionChanged, page, [page] {
+            TextBrowser* self = page->browser;
+            if (self == nullptr) return;
             Impl& b = *self->m_browser;
             const bool has = self->hasTextSelection();
             if (has == b.hadSelection) return;

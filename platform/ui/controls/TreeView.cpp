@@ -58,8 +58,12 @@ QRect toQRect(const gfx::Rect& r) {
 // The tree's widget: clicks, keys, expansion and selection become the tree's hooks.
 class TreeWidget : public QTreeWidget {
 public:
-    TreeWidget(TreeView& tree, QWidget* parent) : QTreeWidget(parent), m_tree(tree) {}
-    QPoint origin() const { return viewport()->mapTo(widgetOf(&m_tree), QPoint(0, 0)); }
+    TreeWidget(TreeView& tree, QWidget* parent) : QTreeWidget(parent), view(&tree) {}
+    QPoint origin() const {
+        return view != nullptr ? viewport()->mapTo(widgetOf(view), QPoint(0, 0)) : QPoint();
+    }
+    // The tree that owns the widget; null once the tree object is gone (the widget goes later).
+    TreeView* view;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -69,21 +73,18 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-
-private:
-    TreeView& m_tree;
 };
 
 // Draws items: the tree's hooks before and after, and the system's look in between (the
 // selection behind the text only, the focus frame around it).
 class TreeDelegate : public QStyledItemDelegate {
 public:
-    TreeDelegate(TreeView& tree, QObject* parent) : QStyledItemDelegate(parent), m_tree(tree) {}
+    explicit TreeDelegate(TreeWidget* tree) : QStyledItemDelegate(tree), m_widget(tree) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
 private:
-    TreeView& m_tree;
+    TreeWidget* m_widget;
 };
 
 struct TreeView::Impl {
@@ -130,7 +131,9 @@ TreeItem const TreeView::kLast = reinterpret_cast<TreeItem>(static_cast<std::uin
 
 TreeView::TreeView(Window* parent) : Window(parent), m_tree(std::make_unique<Impl>()) {}
 
-TreeView::~TreeView() = default;
+TreeView::~TreeView() {
+    if (m_tree->tree) m_tree->tree->view = nullptr;
+}
 
 TreeView::Impl& TreeView::treeImpl() const {
     // The widget is made on first use, so that a tree made in place of a template control works
@@ -145,11 +148,12 @@ TreeView::Impl& TreeView::treeImpl() const {
         tree->setAnimated(false);
         tree->setUniformRowHeights(true);
         tree->setSelectionMode(QAbstractItemView::SingleSelection);
-        tree->setItemDelegate(new TreeDelegate(const_cast<TreeView&>(*this), tree));
+        tree->setItemDelegate(new TreeDelegate(tree));
         tree->setGeometry(0, 0, host->width(), host->height());
         applyFont(tree, fontOf(host));
-        auto* self = const_cast<TreeView*>(this);
-        QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [self](QTreeWidgetItem* item) {
+        QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [tree](QTreeWidgetItem* item) {
+            TreeView* self = tree->view;
+            if (self == nullptr) return;
             Impl& t = *self->m_tree;
             if (t.quiet) return;
             // The user expanded it: the hook may still refuse, and the item closes again.
@@ -165,8 +169,9 @@ TreeView::Impl& TreeView::treeImpl() const {
             item->setData(0, kStateRole, item->data(0, kStateRole).toUInt() | itemstate::kExpandedOnce);
             callGuarded([&] { self->onItemExpanded(handleOf(item)); });
         });
-        QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [self](QTreeWidgetItem* item) {
-            if (self->m_tree->quiet) return;
+        QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [tree](QTreeWidgetItem* item) {
+            TreeView* self = tree->view;
+            if (self == nullptr || self->m_tree->quiet) return;
             callGuarded([&] {
                 self->onItemCollapsing(handleOf(item));
                 self->onItemCollapsed(handleOf(item));
@@ -174,7 +179,9 @@ TreeView::Impl& TreeView::treeImpl() const {
         });
         QObject::connect(
             tree, &QTreeWidget::currentItemChanged, tree,
-            [self](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            [tree](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                TreeView* self = tree->view;
+                if (self == nullptr) return;
                 const SelectCause cause = self->m_tree->cause;
                 callGuarded([&] { self->onSelChanged(handleOf(current), handleOf(previous), cause); });
             });
@@ -534,26 +541,28 @@ bool TreeView::onTooltipShow(TreeItem, gfx::Rect&) {
 // The widget -----------------------------------------------------------------------------------
 
 void TreeWidget::mousePressEvent(QMouseEvent* event) {
+    if (view == nullptr) return QTreeWidget::mousePressEvent(event);
     // A right click leaves the selection alone, as the system's tree does.
     if (event->button() == Qt::RightButton) {
         event->accept();
         return;
     }
-    m_tree.m_tree->cause = SelectCause::Mouse;
+    view->m_tree->cause = SelectCause::Mouse;
     QTreeWidget::mousePressEvent(event);
-    m_tree.m_tree->cause = SelectCause::Unknown;
+    view->m_tree->cause = SelectCause::Unknown;
 }
 
 void TreeWidget::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
+    if (view == nullptr) return;
     const QPoint p = event->position().toPoint();
     TreeItem item = handleOf(itemAt(p));
     const QPoint client = p + origin();
     if (event->button() == Qt::LeftButton) {
-        callGuarded([&] { m_tree.onItemClick(item, gfx::Point{client.x(), client.y()}); });
+        callGuarded([&] { view->onItemClick(item, gfx::Point{client.x(), client.y()}); });
     } else if (event->button() == Qt::RightButton) {
         const QPoint screen = event->globalPosition().toPoint();
-        callGuarded([&] { m_tree.onItemRightClick(item, gfx::Point{screen.x(), screen.y()}); });
+        callGuarded([&] { view->onItemRightClick(item, gfx::Point{screen.x(), screen.y()}); });
     }
 }
 
@@ -563,21 +572,23 @@ void TreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QTreeWidget::mouseDoubleClickEvent(event);
+    if (view == nullptr) return;
     const QPoint p = event->position().toPoint();
     TreeItem item = handleOf(itemAt(p));
     const QPoint client = p + origin();
     bool handled = false;
-    callGuarded([&] { handled = m_tree.onItemDoubleClick(item, gfx::Point{client.x(), client.y()}); });
+    callGuarded([&] { handled = view->onItemDoubleClick(item, gfx::Point{client.x(), client.y()}); });
     if (!handled && item != nullptr && nodeOf(item)->childCount() > 0)
-        m_tree.expand(item, TreeView::Expand::Toggle);
+        view->expand(item, TreeView::Expand::Toggle);
 }
 
 void TreeWidget::keyPressEvent(QKeyEvent* event) {
+    if (view == nullptr) return QTreeWidget::keyPressEvent(event);
     const int vk = virtualKeyOf(*event);
-    callGuarded([&] { m_tree.onTreeKeyDown(vk); });
-    m_tree.m_tree->cause = SelectCause::Keyboard;
+    callGuarded([&] { view->onTreeKeyDown(vk); });
+    view->m_tree->cause = SelectCause::Keyboard;
     QTreeWidget::keyPressEvent(event);
-    m_tree.m_tree->cause = SelectCause::Unknown;
+    view->m_tree->cause = SelectCause::Unknown;
 }
 
 void TreeWidget::focusInEvent(QFocusEvent* event) {
@@ -591,9 +602,9 @@ void TreeWidget::focusOutEvent(QFocusEvent* event) {
 }
 
 bool TreeWidget::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
+    if (event->type() == QEvent::ToolTip && view != nullptr) {
         const QPoint client = static_cast<QHelpEvent*>(event)->pos() + origin();
-        if (m_tree.showItemTooltip(gfx::Point{client.x(), client.y()}).isEmpty()) QToolTip::hideText();
+        if (view->showItemTooltip(gfx::Point{client.x(), client.y()}).isEmpty()) QToolTip::hideText();
         return true;
     }
     return QTreeWidget::viewportEvent(event);
@@ -601,16 +612,18 @@ bool TreeWidget::viewportEvent(QEvent* event) {
 
 void TreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
-    auto* tree = static_cast<TreeWidget*>(parent());
+    TreeWidget* tree = m_widget;
+    TreeView* view = tree->view;
+    if (view == nullptr) return;
     QTreeWidgetItem* node = tree->itemFromIndex(index);
     if (node == nullptr) return;
-    const TreeView::Impl& t = *m_tree.m_tree;
+    const TreeView::Impl& t = *view->m_tree;
     const QPoint origin = tree->origin();
     TreeItemDraw draw;
     draw.item = handleOf(node);
     draw.rect = toRect(
         QRect(0, option.rect.top(), tree->viewport()->width(), option.rect.height()).translated(origin));
-    draw.state = m_tree.itemState(draw.item, ~0u);
+    draw.state = view->itemState(draw.item, ~0u);
     draw.current = tree->currentItem() == node;
     draw.focused = tree->hasFocus();
     // Selected: the drop target, or the selected item while there is no drop target.
@@ -625,7 +638,7 @@ void TreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->translate(-origin);
     {
         gfx::DC dc = gfx::qt::makeDC(*painter);
-        callGuarded([&] { answer = m_tree.onItemPrePaint(dc, draw); });
+        callGuarded([&] { answer = view->onItemPrePaint(dc, draw); });
     }
     painter->restore();
     if ((answer & customdraw::kSkipDefault) == 0) {
@@ -647,7 +660,7 @@ void TreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->translate(-origin);
         {
             gfx::DC dc = gfx::qt::makeDC(*painter);
-            callGuarded([&] { m_tree.onItemPostPaint(dc, draw); });
+            callGuarded([&] { view->onItemPostPaint(dc, draw); });
         }
         painter->restore();
     }

@@ -11,6 +11,7 @@
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
 
 namespace plat::ui {
 
@@ -54,7 +55,9 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         // A child being destroyed hides first; the strip looks again once the handler is done.
         if (event->type() == QEvent::Hide && m_areaWidget) {
-            QTimer::singleShot(0, m_areaWidget.data(), [area = &m_area] { area->updateTabs(); });
+            QTimer::singleShot(0, m_areaWidget.data(), [area = &m_area, widget = m_areaWidget] {
+                if (ownsWidget(*area, widget)) area->updateTabs();
+            });
         }
         return false;
     }
@@ -308,7 +311,8 @@ void MdiArea::onPaint(gfx::DC& dc) {
     if (a.zorder.empty()) dc.fillRect(childRect(), gfx::sysColor(gfx::kColorAppWorkspace));
 }
 
-bool TabStripInput::eventFilter(QObject*, QEvent* event) {
+bool TabStripInput::eventFilter(QObject* watched, QEvent* event) {
+    if (!ownsWidget(m_area, watched)) return false;
     MdiArea::Impl& a = m_area.areaImpl();
     const auto setClose = [this, &a](TabButtonState state) {
         if (a.closeState == state) return;

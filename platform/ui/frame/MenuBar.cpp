@@ -77,7 +77,13 @@ void MenuBar::Impl::update(QMenu* menu) {
 MenuBar::MenuBar() : m_impl(std::make_unique<Impl>()) {}
 
 MenuBar::~MenuBar() {
-    if (m_impl->bar) m_impl->bar->deleteLater();
+    if (!m_impl->bar) return;
+    // The widgets go later (this may run inside one of their handlers); they must not call
+    // back into this bar any more.
+    m_impl->frame = nullptr;
+    for (QObject* part : m_impl->bar->findChildren<QObject*>()) part->disconnect();
+    m_impl->bar->hide();
+    m_impl->bar->deleteLater();
 }
 
 void MenuBar::attach(Frame& frame, const Menu& menu) {

@@ -8,6 +8,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
 
 namespace plat::ui {
 
@@ -61,7 +62,7 @@ private:
 };
 
 bool SplitterInput::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_widget) return false;
+    if (watched != m_widget || !ownsWidget(m_splitter, watched)) return false;
     Splitter::Impl& s = *m_splitter.m_split;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {

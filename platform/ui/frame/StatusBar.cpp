@@ -8,6 +8,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
 
 namespace plat::ui {
 
@@ -19,7 +20,8 @@ constexpr int kGripSize = 13;
 class SizeGripInput : public QObject {
 public:
     SizeGripInput(StatusBar& bar, QWidget* widget) : QObject(widget), m_bar(bar), m_widget(widget) {}
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!ownsWidget(m_bar, watched)) return false;
         switch (event->type()) {
             case QEvent::MouseButtonPress: {
                 auto* mouse = static_cast<QMouseEvent*>(event);
@@ -30,6 +32,7 @@ public:
                 m_dragging = true;
                 m_start = mouse->globalPosition().toPoint();
                 m_startSize = m_widget->window()->size();
+                m_bar.setCapture();
                 return true;
             }
             case QEvent::MouseMove: {
@@ -47,6 +50,7 @@ public:
             case QEvent::MouseButtonRelease:
                 if (!m_dragging) return false;
                 m_dragging = false;
+                m_bar.releaseCapture();
                 return true;
             default:
                 return false;

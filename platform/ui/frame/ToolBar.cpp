@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <algorithm>
@@ -15,9 +16,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
 #include "platform/ui/frame/CommandStrings.h"
 #include "platform/ui/frame/Frame.h"
 #include "platform/ui/window/Idle.h"
+#include "platform/ui/window/PopupMenu.h"
 
 namespace plat::ui {
 
@@ -69,7 +72,7 @@ struct ToolControl::Item {
     gfx::Rect rect;
     int separatorX = -1;  // where the group line is drawn; -1 for none
     QPointer<QWidget> widget;
-    int menuId = 0;
+    Menu menu;
     PopupPlacement placement;
 };
 
@@ -212,6 +215,15 @@ Control ToolControl::control() const {
     const auto item = m_item.lock();
     return item && item->widget ? controlFor(item->widget) : Control();
 }
+void ToolControl::setPopupMenu(const Menu& menu) {
+    if (const auto item = m_item.lock()) item->menu = menu;
+}
+
+Menu ToolControl::popupMenu() const {
+    const auto item = m_item.lock();
+    return item ? item->menu : Menu();
+}
+
 ToolBar* ToolControl::bar() const {
     const auto item = m_item.lock();
     return item ? item->bar : nullptr;
@@ -340,7 +352,8 @@ ToolControl ToolBar::addComboBox(int id, int width, bool editable, bool beginGro
     markControl(combo, id, ControlKind::ComboBox);
     applyFont(combo, font());
     // Picking an entry, or Enter in the edit part, runs the control's command.
-    QObject::connect(combo, &QComboBox::activated, host, [this, id] {
+    QObject::connect(combo, &QComboBox::activated, host, [this, host, id] {
+        if (!ownsWidget(*this, host)) return;
         callGuarded([this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id); });
     });
     item->widget = combo;
@@ -358,7 +371,8 @@ ToolControl ToolBar::addEdit(int id, int width, bool beginGroup) {
     auto* edit = new QLineEdit(host);
     markControl(edit, id, ControlKind::Edit);
     applyFont(edit, font());
-    QObject::connect(edit, &QLineEdit::returnPressed, host, [this, id] {
+    QObject::connect(edit, &QLineEdit::returnPressed, host, [this, host, id] {
+        if (!ownsWidget(*this, host)) return;
         callGuarded([this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id); });
     });
     item->widget = edit;
@@ -366,6 +380,61 @@ ToolControl ToolBar::addEdit(int id, int width, bool beginGroup) {
     m_bar->items.push_back(item);
     layout();
     return ToolControl(item);
+}
+
+ToolControl ToolBar::addPopup(int id, int menuId, bool beginGroup) {
+    auto item = newItem(this, id, ToolControlType::Popup, beginGroup);
+    item->style = ToolStyle::IconAndCaption;
+    if (const Menu* menu = contextMenuResource(menuId)) item->menu = *menu;
+    m_bar->items.push_back(item);
+    layout();
+    return ToolControl(item);
+}
+
+void ToolBar::setPopupPlacement(int id, PopupPlacement placement) {
+    for (const auto& item : m_bar->items) {
+        if (item->id == id) item->placement = std::move(placement);
+    }
+}
+
+gfx::Rect ToolBar::lastPopupRect() const {
+    return m_bar->lastPopup;
+}
+
+namespace {
+
+// The size of a menu as the layer shows it.
+void addItems(QMenu& target, const Menu& menu) {
+    for (const MenuItem& item : menu.items) {
+        if (item.separator) {
+            target.addSeparator();
+        } else if (item.popup) {
+            addItems(*target.addMenu(gfx::qt::toQString(item.text)), *item.popup);
+        } else {
+            target.addAction(gfx::qt::toQString(item.text));
+        }
+    }
+}
+
+gfx::Size menuSize(const Menu& menu, QWidget* owner) {
+    QMenu sized(owner);
+    addItems(sized, menu);
+    const QSize size = sized.sizeHint();
+    return gfx::Size{size.width(), size.height()};
+}
+
+}  // namespace
+
+void ToolBar::openPopup(ToolControl::Item& item) {
+    const gfx::Point topLeft = clientToScreen(gfx::Point{item.rect.left, item.rect.top});
+    const gfx::Rect button{topLeft.x, topLeft.y, topLeft.x + item.rect.width(),
+                           topLeft.y + item.rect.height()};
+    const gfx::Size size = menuSize(item.menu, widgetOf(this));
+    gfx::Rect menu{button.left, button.bottom, button.left + size.cx, button.bottom + size.cy};
+    if (item.placement) menu = item.placement(menu, button);
+    m_bar->lastPopup = menu;
+    const Menu shown = item.menu;
+    trackPopupMenu(shown, gfx::Point{menu.left, menu.top}, owner() != nullptr ? owner() : this, this);
 }
 
 bool ToolBar::loadToolBar(int resourceId) {
@@ -575,7 +644,8 @@ void ToolBarInput::setHot(ToolControl::Item* item) {
     }
 }
 
-bool ToolBarInput::eventFilter(QObject*, QEvent* event) {
+bool ToolBarInput::eventFilter(QObject* watched, QEvent* event) {
+    if (!ownsWidget(m_bar, watched)) return false;
     ToolBar::Impl& bar = m_bar.barImpl();
     switch (event->type()) {
         case QEvent::MouseMove:
@@ -601,9 +671,13 @@ bool ToolBarInput::eventFilter(QObject*, QEvent* event) {
             bar.pressed = nullptr;
             m_bar.invalidate();
             if (item != nullptr && item == pressed && item->enabled) {
-                const int id = item->id;
-                CommandTarget& route = m_bar.owner() != nullptr ? *m_bar.owner() : m_bar;
-                callGuarded([&route, id] { sendCommand(route, id); });
+                if (item->type == ToolControlType::Popup) {
+                    callGuarded([this, item] { m_bar.openPopup(*item); });
+                } else {
+                    const int id = item->id;
+                    CommandTarget& route = m_bar.owner() != nullptr ? *m_bar.owner() : m_bar;
+                    callGuarded([&route, id] { sendCommand(route, id); });
+                }
             }
             break;
         }

@@ -8,6 +8,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 
 namespace plat::ui {
@@ -55,6 +56,9 @@ public:
     gfx::Rect rect() const;  // in the bar's client coordinates, after the last layout
     // The combo box or edit of the control (an invalid handle for buttons).
     Control control() const;
+    // The menu a pop-up button opens.
+    void setPopupMenu(const Menu& menu);
+    Menu popupMenu() const;
     ToolBar* bar() const;
 
 private:
@@ -87,6 +91,13 @@ public:
     ToolControl addComboBox(int id, int width, bool editable = false, bool beginGroup = false);
     // An edit that sends its id as a command when the user presses Enter in it.
     ToolControl addEdit(int id, int width, bool beginGroup = false);
+    // A button that opens a menu (the first pop-up of the menu resource, its sub-menus nested)
+    // below itself; the chosen command goes along the owner's route.
+    ToolControl addPopup(int id, int menuId, bool beginGroup = false);
+    // Lets the owner move a pop-up button's menu from where the bar puts it.
+    void setPopupPlacement(int id, PopupPlacement placement);
+    // The screen rectangle of the menu the bar opened last.
+    gfx::Rect lastPopupRect() const;
 
     ToolControl control(int id) const;  // the first control with the id
     std::vector<ToolControl> controls() const;
@@ -119,6 +130,8 @@ protected:
     void onSize(int width, int height) override;
 
 private:
+    friend class ToolBarInput;
+    void openPopup(ToolControl::Item& item);
     std::unique_ptr<Impl> m_bar;
 };
 

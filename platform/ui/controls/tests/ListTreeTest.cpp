@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TreeView.h"
+#include "platform/ui/draw/CheckBoxCell.h"
 #include "platform/ui/window/InputDriver.h"
 
 namespace gfx = plat::gfx;
@@ -125,13 +126,22 @@ TEST_F(ListTreeTest, ListSortsTenRowsByAClickedColumnAndTellsItsOwner) {
     EXPECT_TRUE(list.ticked[2]);
     EXPECT_EQ(list.hitTest(gfx::Point{(cell.left + cell.right) / 2, cell.top + 1}).row, 2);
 
+    // The style's check box in each check cell: a tick mark in the ticked rows' boxes only.
     const gfx::Image shot = host.grab();
     for (int row : {2, 5, 9}) {
         const gfx::Rect r = list.subItemRect(row, 0);
         const gfx::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        const bool tick = row != 9;
-        EXPECT_EQ(shot.pixel(centre.x, centre.y) == gfx::rgb(0, 160, 0), tick) << row;
-        EXPECT_EQ(shot.pixel(centre.x - 7, centre.y), gfx::rgb(0, 0, 0)) << row;  // the box's frame
+        int dark = 0;
+        for (int y = centre.y - 3; y <= centre.y + 3; ++y) {
+            for (int x = centre.x - 3; x <= centre.x + 3; ++x) {
+                const gfx::Color c = shot.pixel(x, y);
+                dark += gfx::redOf(c) + gfx::greenOf(c) + gfx::blueOf(c) < 300 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(dark > 0, row != 9) << row;
+        // The box's own frame stands out from the cell at its left edge in every row.
+        const gfx::Size box = ui::checkBoxSize();
+        EXPECT_NE(shot.pixel(centre.x - box.cx / 2, centre.y), gfx::sysColor(gfx::kColorWindow)) << row;
     }
 }
 

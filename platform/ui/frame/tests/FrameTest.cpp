@@ -406,3 +406,158 @@ TEST_F(FrameTest, SplitterDragEndsWithOneNoticeAndMovesByCodeWithout) {
     splitter.recalcLayout();
     EXPECT_EQ(splitter.columnInfo(0).current, 0);
 }
+
+namespace {
+// A bar placed in a window of its own (a transcript window's), with controls of every kind.
+class PageBar : public ui::ToolBar {
+public:
+    explicit PageBar(ui::Window* parent) : ui::ToolBar(parent) {
+        onUpdate(32844, [](ui::CommandUI& ui) {
+            ui.enable();
+            ui::ToolControl(*ui.control).setCaption("Page 17 of 250");
+        });
+        onUpdate(32956, [this](ui::CommandUI& ui) {
+            ui.enable();
+            zoomBox = ui::ToolControl(*ui.control).control();
+        });
+        onCommand(32956, [this] { ++zoomPicks; });
+        onCommand(1450, [this] { ++pageEntered; });
+        onCommand(32929, [] {});
+        // The bar is its own route here; a transcript window asks its bar first, then itself.
+        setOwner(this);
+    }
+    ui::Control zoomBox;
+    int zoomPicks = 0;
+    int pageEntered = 0;
+};
+}  // namespace
+
+TEST_F(FrameTest, BarControlsInAWindowKeepTheirPlacesAndReachTheirUpdateHandlers) {
+    ui::res::ToolBarResource icons;
+    icons.items = {32929, 32845};
+    icons.strip = gfx::Image(32, 16);
+    icons.strip.fill(gfx::rgb(200, 0, 0));
+    ui::res::addToolBar(9001, icons);
+    ui::ToolBar::loadCommandIcons(9001);
+
+    ui::Window window;
+    window.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 500, 300}, "Transcript");
+    PageBar bar(&window);
+    ASSERT_TRUE(bar.createBar());
+    bar.addButton(32929, true);
+    bar.addButton(32845, true);
+    bar.addComboBox(32956, 61, true);
+    ui::ToolControl page = bar.addButton(32844, true);
+    page.setStyle(ui::ToolStyle::Caption);
+    page.setRightAligned(true);
+    bar.addEdit(1450, 32);
+    bar.setColors(gfx::rgb(255, 255, 255), gfx::rgb(180, 210, 248));
+    const int height = bar.heightForWidth(500);
+    bar.moveWindow(gfx::Rect{0, 0, 500, height});
+    window.show();
+    ui::runIdlePass();
+
+    // The update handlers reach the controls asking: the caption and the combo box.
+    EXPECT_EQ(page.caption(), "Page 17 of 250");
+    EXPECT_TRUE(bar.zoomBox.isValid());
+    EXPECT_EQ(bar.zoomBox.id(), 32956);
+    EXPECT_EQ(bar.control(32956).rect().width(), 61);
+    // The caption-only button is kept at the right end; the edit comes before it.
+    EXPECT_EQ(page.rect().right, 500 - 2);
+    EXPECT_LT(bar.control(1450).rect().right, page.rect().left);
+    // The icons, the background and the frame.
+    const gfx::Image shot = bar.grab();
+    const gfx::Rect save = bar.control(32929).rect();
+    EXPECT_EQ(shot.pixel((save.left + save.right) / 2, (save.top + save.bottom) / 2), gfx::rgb(200, 0, 0));
+    // Properties has no handler on this route: disabled, its icon greyed.
+    const gfx::Rect props = bar.control(32845).rect();
+    const gfx::Color grey = shot.pixel((props.left + props.right) / 2, (props.top + props.bottom) / 2);
+    EXPECT_EQ(gfx::redOf(grey), gfx::greenOf(grey));
+    EXPECT_EQ(shot.pixel(0, 0), gfx::rgb(180, 210, 248));
+    EXPECT_EQ(shot.pixel(page.rect().left - 3, 1), gfx::rgb(255, 255, 255));
+    // A narrow bar wraps its controls into more rows and grows.
+    EXPECT_GT(bar.heightForWidth(120), height);
+
+    // Enter in the edit and a pick in the combo box run their commands.
+    ui::Edit(bar.control(1450).control()).setFocus();
+    ui::InputDriver input;
+    input.keyDown(bar, '5');
+    input.keyDown(bar, ui::vk::kReturn);
+    EXPECT_EQ(bar.pageEntered, 1);
+    ui::ListControl(bar.zoomBox).addString("100%");
+    ui::ListControl(bar.zoomBox).addString("150%");
+    ui::Control(bar.zoomBox).setFocus();
+    input.keyDown(bar, ui::vk::kDown);
+    EXPECT_EQ(bar.zoomPicks, 1);
+    EXPECT_EQ(bar.zoomBox.text(), "150%");
+}
+
+TEST_F(FrameTest, PopupButtonOpensItsNestedMenuWhereTheOwnerPlacesIt) {
+    ui::Menu sortMenu;
+    ui::Menu& popup = sortMenu.appendPopup("Key Facts Sort Menu");
+    popup.append(32909, "Sort by Title");
+    popup.append(32910, "Sort by Date");
+    ui::Menu& more = popup.appendPopup("More");
+    more.append(40310, "Sort By Title");
+    ui::res::addMenu(8137, sortMenu);
+    ui::res::addString(32910, "Sort by Date");
+
+    ui::Window pane;
+    pane.create(ui::WindowKind::TopLevel, gfx::Rect{100, 100, 400, 300}, "Pane");
+    int sorted = 0;
+    pane.onCommand(32910, [&sorted] { ++sorted; });
+    ui::ToolBar bar(&pane);
+    bar.createBar(0xE800);
+    ui::ToolControl button = bar.addPopup(6740, 8137);
+    button.setCaption(*ui::res::loadString(32910));
+    button.setIconId(32910);
+    bar.setColors(gfx::rgb(255, 255, 255), gfx::rgb(180, 210, 248));
+    bar.moveWindow(gfx::Rect{0, 0, 300, bar.heightForWidth(300)});
+    pane.show();
+    EXPECT_EQ(button.iconId(), 32910);
+    EXPECT_EQ(button.popupMenu().items.size(), 3u);
+
+    // The owner lines the menu's right edge up with the button's.
+    bar.setPopupPlacement(6740, [](const gfx::Rect& menu, const gfx::Rect& buttonRect) {
+        gfx::Rect moved = menu;
+        moved.offset(buttonRect.right - menu.right, 0);
+        return moved;
+    });
+    ui::TestDriver driver;
+    driver.answerNextMenu(32910);
+    ui::InputDriver input;
+    const gfx::Rect r = button.rect();
+    input.click(bar, gfx::Point{r.left + 4, r.top + 4});
+    ASSERT_EQ(driver.menus().size(), 1u);
+    EXPECT_TRUE(driver.menus()[0].menu.items[2].popup != nullptr);  // the nested menu
+    const gfx::Rect placed = bar.lastPopupRect();
+    EXPECT_EQ(placed.right, bar.clientToScreen(gfx::Point{r.right, 0}).x);
+    EXPECT_EQ(placed.top, bar.clientToScreen(gfx::Point{0, r.bottom}).y);
+    EXPECT_EQ(driver.menus()[0].screen, (gfx::Point{placed.left, placed.top}));
+    EXPECT_EQ(sorted, 1);
+}
+
+TEST_F(FrameTest, StatusBarPartsAndSizeGrip) {
+    TestFrame frame;
+    frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer");
+    ui::StatusBar* status = frame.createStatusBar();
+    status->setParts({200, 350, -1});
+    status->setText(1, "Page 3");
+    frame.show();
+    EXPECT_EQ(status->partCount(), 3);
+    EXPECT_EQ(status->partRect(1).left, 202);
+    EXPECT_EQ(status->partRect(2).right, status->clientRect().right - status->sizeGripRect().width());
+    EXPECT_EQ(status->windowRect().bottom, frame.clientToScreen(gfx::Point{0, frame.clientRect().bottom}).y);
+    const gfx::Image shot = status->grab();
+    const gfx::Rect grip = status->sizeGripRect();
+    EXPECT_EQ(shot.pixel(grip.right - 4, grip.bottom - 4), gfx::sysColor(gfx::kColorBtnShadow));
+    // Dragging the grip resizes the frame.
+    ui::InputDriver input;
+    const gfx::Rect before = frame.clientRect();
+    input.press(*status, gfx::Point{grip.right - 4, grip.bottom - 4});
+    const gfx::Point target = status->clientToScreen(gfx::Point{grip.right + 26, grip.bottom + 16});
+    input.moveToScreen(target);
+    input.release(*status, status->screenToClient(target));
+    EXPECT_EQ(frame.clientRect().width(), before.width() + 30);
+    EXPECT_EQ(frame.clientRect().height(), before.height() + 20);
+}
