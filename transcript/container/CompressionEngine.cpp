@@ -79,15 +79,17 @@ int bitLength(unsigned value) {
 // it; the match finder only decides which matches the stream holds, so any choice of matches
 // gives a stream that every lh5 decoder reads.
 struct CCompressionEngine::Work {
-    // Only the hash heads need a start value: the other arrays are written before they are
-    // read (the bytes after the input are cleared as the input is read).
+    // Only the hash heads and the frequencies need a start value: the other arrays are
+    // written before they are read (the bytes after the input are cleared as it is read).
     Work(const LzhReadFn& readFn, const LzhWriteFn& writeFn)
         : read(readFn),
           write(writeFn),
           text(new std::uint8_t[kTextCapacity + kTextSlack]),
-          head(1u << kHashBits, kNil),
+          head(new std::uint16_t[1u << kHashBits]),
           prev(new std::uint16_t[kDic]),
-          buf(new std::uint8_t[kBlockBufSize]) {}
+          buf(new std::uint8_t[kBlockBufSize]) {
+        std::memset(head.get(), 0, (1u << kHashBits) * sizeof head[0]);  // every chain empty (kNil)
+    }
 
     void run();
 
@@ -111,7 +113,7 @@ struct CCompressionEngine::Work {
 
     // Tree builder.
     int makeTree(int nparm, std::uint16_t* freqparm, std::uint8_t* lenparm, std::uint16_t* codeparm);
-    void countLen(int i);
+    void countLengths(int root);
     void makeLen(int root);
     void downHeap(int i);
     void makeCode(int nparm, const std::uint8_t* lenparm, std::uint16_t* codeparm);
@@ -128,7 +130,7 @@ struct CCompressionEngine::Work {
     bool writeOk = true;
 
     std::unique_ptr<std::uint8_t[]> text;
-    std::vector<std::uint16_t> head;        // newest position of each hash value
+    std::unique_ptr<std::uint16_t[]> head;  // newest position of each hash value
     std::unique_ptr<std::uint16_t[]> prev;  // the position before it with the same hash value
     int strStart = 0;                       // current position in text
     int textEnd = 0;                        // end of the input read into text
@@ -141,24 +143,23 @@ struct CCompressionEngine::Work {
     unsigned cpos = 0;
     std::uint16_t cFreq[2 * kNC - 1] = {};
     std::uint16_t pFreq[2 * kNP - 1] = {};
-    std::uint16_t tFreq[2 * kNT - 1] = {};
-    std::uint8_t cLen[kNC] = {};
-    std::uint16_t cCode[kNC] = {};
-    std::uint8_t ptLen[kNPT] = {};
-    std::uint16_t ptCode[kNPT] = {};
-    std::uint16_t left[2 * kNC - 1] = {};
-    std::uint16_t right[2 * kNC - 1] = {};
+    std::uint16_t tFreq[2 * kNT - 1];
+    std::uint8_t cLen[kNC];
+    std::uint16_t cCode[kNC];
+    std::uint8_t ptLen[kNPT];
+    std::uint16_t ptCode[kNPT];
+    std::uint16_t left[2 * kNC - 1];
+    std::uint16_t right[2 * kNC - 1];
 
     int treeN = 0;
     int heapsize = 0;
-    std::int16_t heap[kNC + 1] = {};
+    std::int16_t heap[kNC + 1];
     std::uint16_t* freq = nullptr;
     std::uint8_t* len = nullptr;
     std::uint16_t* sortptr = nullptr;
     std::uint16_t lenCnt[17] = {};
-    int depth = 0;
 
-    std::uint8_t out[kOutBufSize] = {};
+    std::uint8_t out[kOutBufSize];
     int outFill = 0;
     std::uint64_t bitBuf = 0;  // the low bitCount bits are pending, oldest first
     int bitCount = 0;
@@ -225,21 +226,27 @@ void CCompressionEngine::Work::flushBits() {
 
 // ---- Huffman tree ----
 
-void CCompressionEngine::Work::countLen(int i) {
-    if (i < treeN) {
-        ++lenCnt[depth < 16 ? depth : 16];
-    } else {
-        ++depth;
-        countLen(left[i]);
-        countLen(right[i]);
-        --depth;
+// Counts the leaves of the tree at each depth, depths past 16 as 16. A node is made after its
+// children, so walking the nodes from the root down gives each node its depth before its
+// children need it.
+void CCompressionEngine::Work::countLengths(int root) {
+    std::uint16_t nodeDepth[kNC];
+    for (int i = 0; i <= 16; ++i) lenCnt[i] = 0;
+    nodeDepth[root - treeN] = 0;
+    for (int k = root; k >= treeN; --k) {
+        const int childDepth = nodeDepth[k - treeN] + 1;
+        for (const int child : {left[k], right[k]}) {
+            if (child < treeN)
+                ++lenCnt[std::min(childDepth, 16)];
+            else
+                nodeDepth[child - treeN] = static_cast<std::uint16_t>(childDepth);
+        }
     }
 }
 
 // Code lengths from the tree, folded so that none exceeds 16 bits.
 void CCompressionEngine::Work::makeLen(int root) {
-    for (int i = 0; i <= 16; ++i) lenCnt[i] = 0;
-    countLen(root);
+    countLengths(root);
     unsigned cum = 0;
     for (int i = 16; i > 0; --i) cum += static_cast<unsigned>(lenCnt[i]) << (16 - i);
     while (cum != (1u << 16)) {
@@ -488,7 +495,7 @@ void CCompressionEngine::Work::slide() {
     const auto shift = [](std::uint16_t& position) {
         position = static_cast<std::uint16_t>(position >= kDic ? position - kDic : kNil);
     };
-    std::for_each(head.begin(), head.end(), shift);
+    std::for_each(head.get(), head.get() + (1u << kHashBits), shift);
     std::for_each(prev.get(), prev.get() + kDic, shift);
 }
 

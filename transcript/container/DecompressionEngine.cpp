@@ -369,10 +369,11 @@ bool CDecompressionEngine::DecodePiece(std::uint8_t* piece, unsigned count) {
 }
 
 bool CDecompressionEngine::Decode(std::uint32_t size, const LzhReadFn& read, const LzhWriteFn& write) {
-    // Before the first byte the history holds zeros, which a match may copy.
-    m_window.resize(2 * kDicSize + kCopySlack);
-    std::fill_n(m_window.begin(), kDicSize, std::uint8_t{0});
-    std::uint8_t* const piece = m_window.data() + kDicSize;
+    // Before the first byte the history holds zeros, which a match may copy. The piece is
+    // written before it is read.
+    if (!m_window) m_window = std::make_unique_for_overwrite<std::uint8_t[]>(2 * kDicSize + kCopySlack);
+    std::fill_n(m_window.get(), kDicSize, std::uint8_t{0});
+    std::uint8_t* const piece = m_window.get() + kDicSize;
     m_read = &read;
     m_copyLeft = 0;
     m_copyDistance = 0;
@@ -383,7 +384,7 @@ bool CDecompressionEngine::Decode(std::uint32_t size, const LzhReadFn& read, con
         const unsigned count = std::min<std::uint32_t>(left, kDicSize);
         ok = DecodePiece(piece, count) && write(piece, static_cast<int>(count)) == static_cast<int>(count);
         left -= count;
-        if (ok && left != 0) std::memcpy(m_window.data(), piece, kDicSize);
+        if (ok && left != 0) std::memcpy(m_window.get(), piece, kDicSize);
     }
     m_read = nullptr;
     return ok;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "transcript/container/LzhFormat.h"
@@ -71,5 +72,5 @@ private:
     int m_bitCount = 0;
     unsigned m_blockSize = 0;
     // The previous piece (the history that matches copy from), then the piece being decoded.
-    std::vector<std::uint8_t> m_window;
+    std::unique_ptr<std::uint8_t[]> m_window;
 };
