@@ -417,6 +417,24 @@ std::string tiffOf(int samples, int bits, int photometric, int compression, bool
     return readAll(file);
 }
 
+// OCR XML of image documents: pages of words with their rectangles, a word nested below a page,
+// a page without words, attributes that are missing or no numbers, and words of punctuation.
+void ocrWordsSeeds() {
+    write("ocr_words", "seed-two-words.xml",
+          "<?xml version=\"1.0\"?>\r\n"
+          "<Document><Page><Word X1=\"10\" Y1=\"20\" X2=\"50\" Y2=\"30\">Hello</Word>"
+          "<Word X1=\"60\" Y1=\"20\" X2=\"100\" Y2=\"30\">World</Word></Page></Document>\r\n");
+    write("ocr_words", "seed-three-pages.xml",
+          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<Document>"
+          "<Page><Line><Word X1=\"1\" Y1=\"2\" Y2=\"4\">(e-mail),</Word></Line><Word>---</Word></Page>"
+          "<Page/>"
+          "<Section><Page><Word X1=\"-5\" Y1=\"abc\" X2=\"70000\" Y2=\" 12px\">Caf\xC9 \x80"
+          "5 x\xB2</Word></Page></Section></Document>\n");
+    write("ocr_words", "seed-no-pages.xml", "<Document><Word>orphan</Word></Document>");
+    write("ocr_words", "seed-long-word.xml",
+          "<Document><Page><Word>" + std::string(300, 'w') + "</Word></Page></Document>");
+}
+
 void tiffSeeds() {
     write("tiff", "seed-rgb.tif", tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, false));
     write("tiff", "seed-gray-lzw.tif", tiffOf(1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, false));
@@ -514,6 +532,7 @@ int main(int argc, char** argv) {
     dibSeeds();
     tiffSeeds();
     indexFilesSeeds();
+    ocrWordsSeeds();
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

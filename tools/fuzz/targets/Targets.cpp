@@ -16,6 +16,7 @@ void fuzzAuxStream(const std::uint8_t* data, std::size_t size);
 void fuzzLinkFile(const std::uint8_t* data, std::size_t size);
 void fuzzBundleIndex(const std::uint8_t* data, std::size_t size);
 void fuzzPackage(const std::uint8_t* data, std::size_t size);
+void fuzzOcrWords(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -33,6 +34,7 @@ const std::vector<Target>& allTargets() {
         {"link_file", fuzzLinkFile},
         {"bundle_index", fuzzBundleIndex},
         {"package", fuzzPackage},
+        {"ocr_words", fuzzOcrWords},
     };
     return targets;
 }
