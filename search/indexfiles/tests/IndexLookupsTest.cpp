@@ -15,6 +15,12 @@ using namespace WordIndexLookup;
 
 namespace {
 
+// Members of packed rows are read by value: a reference to one may be misaligned.
+template <typename T>
+T byValue(T value) {
+    return value;
+}
+
 const WordTextOrder kCodeUnits(WordTextOrder::Kind::CodeUnits);
 const WordTextOrder kCaseInsensitive(WordTextOrder::Kind::CaseInsensitive);
 
@@ -52,35 +58,35 @@ TEST(IndexLookups, TheWorkedExampleReadsBack) {
     EXPECT_EQ(RangeCount(*hello), 1u);
     const SWordIndexRow* row = wix.Goto(hello->first);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->docId, 1u);
-    EXPECT_EQ(row->point, 0x0014000Au);
-    EXPECT_EQ(row->secondPoint, 0x001E0032u);
-    EXPECT_EQ(row->page, 1u);
+    EXPECT_EQ(byValue(row->docId), 1u);
+    EXPECT_EQ(byValue(row->point), 0x0014000Au);
+    EXPECT_EQ(byValue(row->secondPoint), 0x001E0032u);
+    EXPECT_EQ(byValue(row->page), 1u);
     const std::optional<SLookRowRange> world = FindWordReferences(tables.lookWord, wix, 2);
     ASSERT_TRUE(world);
-    EXPECT_EQ(world->first, 1u);
-    EXPECT_EQ(wix.Goto(world->first)->point, 0x0014003Cu);
+    EXPECT_EQ(byValue(world->first), 1u);
+    EXPECT_EQ(byValue(wix.Goto(world->first)->point), 0x0014003Cu);
     EXPECT_FALSE(FindWordReferences(tables.lookWord, wix, 3));
 
     // 3. document id to its structure
     const std::optional<SLookDocIdRow> doc = FindDocument(tables.lookDoc, 1);
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->localDocId, 1u);
-    EXPECT_EQ(doc->docKind, 2u);
+    EXPECT_EQ(byValue(doc->localDocId), 1u);
+    EXPECT_EQ(byValue(doc->docKind), 2u);
     EXPECT_FALSE(FindDocument(tables.lookDoc, 2));
     const std::optional<SLookRowRange> paragraphs =
         FindDocumentRows(tables.lookPara, 1, tables.para.GetCount());
     ASSERT_TRUE(paragraphs);
     EXPECT_EQ(RangeCount(*paragraphs), 1u);
-    EXPECT_EQ(tables.para.Goto(paragraphs->first)->kind, 8u);
+    EXPECT_EQ(byValue(tables.para.Goto(paragraphs->first)->kind), 8u);
     const std::optional<SLookRowRange> pages = FindDocumentRows(tables.lookPage, 1, tables.page.GetCount());
     ASSERT_TRUE(pages);
-    EXPECT_EQ(tables.page.Goto(pages->first)->point, 0x00010100u);
+    EXPECT_EQ(byValue(tables.page.Goto(pages->first)->point), 0x00010100u);
     const std::optional<SLookRowRange> vtPages =
         FindDocumentRows(tables.vtLookPage, 1, tables.vtPage.GetCount());
     ASSERT_TRUE(vtPages);
-    EXPECT_EQ(vtPages->first, 0u);
-    EXPECT_EQ(vtPages->last, 0xFFFFFFFFu);
+    EXPECT_EQ(byValue(vtPages->first), 0u);
+    EXPECT_EQ(byValue(vtPages->last), 0xFFFFFFFFu);
     EXPECT_EQ(RangeCount(*vtPages), 0u);
 
     // 4. document id to its word wheel
@@ -90,9 +96,9 @@ TEST(IndexLookups, TheWorkedExampleReadsBack) {
     TLookupTable<SWordWheelRowEx> rows;
     ASSERT_TRUE(rows.OpenRead(wheel.rows, false));
     ASSERT_EQ(rows.GetCount(), 2u);
-    EXPECT_EQ(rows.Goto(0)->rank, 0u);
-    EXPECT_EQ(rows.Goto(1)->rank, 1u);
-    EXPECT_EQ(rows.Goto(1)->wordId, 2u);
+    EXPECT_EQ(byValue(rows.Goto(0)->rank), 0u);
+    EXPECT_EQ(byValue(rows.Goto(1)->rank), 1u);
+    EXPECT_EQ(byValue(rows.Goto(1)->wordId), 2u);
     TLookupTable<char> words;
     ASSERT_TRUE(words.OpenRead(wheel.words, false));
     EXPECT_EQ(ReadWordList(words), (std::vector<std::string_view>{"hello", "world"}));

@@ -13,6 +13,12 @@
 
 namespace {
 
+// Members of packed rows are read by value: a reference to one may be misaligned.
+template <typename T>
+T byValue(T value) {
+    return value;
+}
+
 template <typename Row>
 void openRows(TLookupTable<Row>& table, const std::vector<Row>& rows) {
     static int n = 0;
@@ -91,11 +97,11 @@ TEST(DocLocationIndex, EveryRowOfALongDocumentIsFound) {
         EXPECT_EQ(ordinal, i);
         SSpeechIndexRow speech{};
         EXPECT_EQ(speechView.GetRow(i, speech), ESCR_SUCCESS);
-        EXPECT_EQ(speech.start, point(i, 1));
-        EXPECT_EQ(speech.kind, i % 3 * 2);
+        EXPECT_EQ(byValue(speech.start), point(i, 1));
+        EXPECT_EQ(byValue(speech.kind), i % 3 * 2);
         SVTPageIndexRow line{};
         EXPECT_EQ(lineView.GetRow(i, line), ESCR_SUCCESS);
-        EXPECT_EQ(line.textOffset, i * 50);
+        EXPECT_EQ(byValue(line.textOffset), i * 50);
     }
     std::uint32_t ordinal = 0;
     EXPECT_EQ(speechView.Find(point(40, 1), ordinal), ESCR_LOCATION_NOT_FOUND);
@@ -130,8 +136,8 @@ TEST(DocLocationIndex, SpeechViewMatchesPointsInsideItsRanges) {
     }
     SSpeechIndexRow row{};
     EXPECT_EQ(view.GetRow(1, row), ESCR_SUCCESS);
-    EXPECT_EQ(row.end, p4);
-    EXPECT_EQ(row.kind, 4u);
+    EXPECT_EQ(byValue(row.end), p4);
+    EXPECT_EQ(byValue(row.kind), 4u);
 }
 
 TEST(DocLocationIndex, AFirstRowBeyondTheTableFindsNothing) {

@@ -19,6 +19,12 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
+// Members of packed rows are read by value: a reference to one may be misaligned.
+template <typename T>
+T byValue(T value) {
+    return value;
+}
+
 // Collects the log of one test: the logger writes into a file of the test's folder.
 class LogCapture {
 public:
@@ -97,15 +103,15 @@ TEST(MemoryMapFile, CreatedRowsReadBackAndTheOperationsAreLogged) {
         ASSERT_TRUE(table.Create(name, 12, true, false));
         EXPECT_EQ(table.GetName(), name);
         ASSERT_EQ(table.GetCount(), 3u);
-        EXPECT_EQ(table.Goto(1)->point, 0u);
+        EXPECT_EQ(byValue(table.Goto(1)->point), 0u);
         EXPECT_TRUE(table.SetRow(1, {0x00020300}));
         EXPECT_TRUE(table.SetRow(2, {0x00030400}));
     }
     TLookupTable<SPageIndexRow> reader;
     ASSERT_TRUE(reader.OpenRead(name, false));
     EXPECT_EQ(reader.GetSize(), 12u);
-    EXPECT_EQ(reader.Goto(2)->point, 0x00030400u);
-    EXPECT_EQ(reader.Goto(1)->point, 0x00020300u);
+    EXPECT_EQ(byValue(reader.Goto(2)->point), 0x00030400u);
+    EXPECT_EQ(byValue(reader.Goto(1)->point), 0x00020300u);
     reader.Close();
     EXPECT_EQ(reader.GetData(), nullptr);
     ASSERT_TRUE(reader.OpenReadWrite(name));
@@ -114,8 +120,8 @@ TEST(MemoryMapFile, CreatedRowsReadBackAndTheOperationsAreLogged) {
     EXPECT_TRUE(reader.AppendRow({0x00040500}));
     ASSERT_TRUE(reader.ReopenRead());
     ASSERT_EQ(reader.GetCount(), 4u);
-    EXPECT_EQ(reader.Goto(0)->point, 7u);
-    EXPECT_EQ(reader.Goto(3)->point, 0x00040500u);
+    EXPECT_EQ(byValue(reader.Goto(0)->point), 7u);
+    EXPECT_EQ(byValue(reader.Goto(3)->point), 0x00040500u);
     reader.Close();
 
     const std::string text = log.text();
@@ -171,7 +177,7 @@ TEST(MemoryMapFile, EdgeCasesOfTheRowTables) {
              ASSERT_TRUE(table.OpenRead(file(threeRows.substr(0, 10)), false));
              EXPECT_EQ(table.GetCount(), 2u);
              EXPECT_EQ(table.Goto(2), nullptr);
-             EXPECT_EQ(table.Goto(1)->point, 2u);
+             EXPECT_EQ(byValue(table.Goto(1)->point), 2u);
          }},
         {"First on an empty table",
          [&] {
@@ -186,17 +192,17 @@ TEST(MemoryMapFile, EdgeCasesOfTheRowTables) {
          [&] {
              TLookupTable<SPageIndexRow> table;
              ASSERT_TRUE(table.OpenRead(file(threeRows), false));
-             EXPECT_EQ(table.First()->point, 1u);
+             EXPECT_EQ(byValue(table.First()->point), 1u);
              EXPECT_EQ(table.Prev(), nullptr);
-             EXPECT_EQ(table.Current()->point, 1u);
-             EXPECT_EQ(table.Next()->point, 2u);
-             EXPECT_EQ(table.Next()->point, 3u);
+             EXPECT_EQ(byValue(table.Current()->point), 1u);
+             EXPECT_EQ(byValue(table.Next()->point), 2u);
+             EXPECT_EQ(byValue(table.Next()->point), 3u);
              EXPECT_EQ(table.Next(), nullptr);
-             EXPECT_EQ(table.Current()->point, 3u);
+             EXPECT_EQ(byValue(table.Current()->point), 3u);
              EXPECT_EQ(table.GetCursorOffset(), 8u);
              EXPECT_EQ(table.Goto(3), nullptr);
              EXPECT_EQ(table.GetCursorOffset(), 8u);
-             EXPECT_EQ(table.Prev()->point, 2u);
+             EXPECT_EQ(byValue(table.Prev()->point), 2u);
              const SPageIndexRow* row = table.Goto(0);
              EXPECT_EQ(table.IndexOf(row), 0u);
              EXPECT_EQ(table.IndexOf(table.Goto(2)), 2u);
@@ -258,7 +264,7 @@ TEST(MemoryMapFile, EdgeCasesOfTheRowTables) {
              ASSERT_TRUE(table.ReopenReadWrite());
              EXPECT_TRUE(stdfs::exists(name));
              ASSERT_EQ(table.GetCount(), 2u);
-             EXPECT_EQ(table.Goto(1)->point, 0x200u);
+             EXPECT_EQ(byValue(table.Goto(1)->point), 0x200u);
              ASSERT_TRUE(table.ReopenRead());
              EXPECT_TRUE(stdfs::exists(name));
              EXPECT_EQ(table.GetCount(), 2u);
@@ -288,7 +294,7 @@ TEST(MemoryMapFile, EdgeCasesOfTheRowTables) {
              writer.Close();
              stdfs::remove(name);
              EXPECT_EQ(table.GetCount(), 3u);
-             EXPECT_EQ(table.Goto(2)->point, 3u);
+             EXPECT_EQ(byValue(table.Goto(2)->point), 3u);
              EXPECT_EQ(table.GetName(), name);
          }},
         {"an attached table reads the other's rows and closes without touching it",
@@ -298,11 +304,11 @@ TEST(MemoryMapFile, EdgeCasesOfTheRowTables) {
              TLookupTable<SPageIndexRow> shared;
              shared.Attach(owner);
              EXPECT_EQ(shared.GetData(), owner.GetData());
-             EXPECT_EQ(shared.Goto(1)->point, 2u);
+             EXPECT_EQ(byValue(shared.Goto(1)->point), 2u);
              EXPECT_FALSE(shared.SetRow(0, {4}));
              shared.Close();
              EXPECT_EQ(shared.GetCount(), 0u);
-             EXPECT_EQ(owner.Goto(2)->point, 3u);
+             EXPECT_EQ(byValue(owner.Goto(2)->point), 3u);
          }},
         {"a file of 4 GiB is refused",
          [&] {
