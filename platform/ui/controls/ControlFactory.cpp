@@ -27,9 +27,8 @@ public:
         setObjectName(QStringLiteral("platWindowHolder"));
     }
     ~WindowHolder() override {
-        // The widget is being destroyed with its parent: the window object lets go of it first,
-        // so that its own destructor does not touch a widget in the middle of destruction.
-        if (HostWidget* host = m_window->impl().widget.data()) host->owner = nullptr;
+        // The widget is in the middle of its destruction (its own part gone already): the
+        // window object only forgets it, so that its destructor leaves it alone.
         m_window->impl().widget.clear();
     }
 

@@ -513,6 +513,7 @@ gfx::Rect TreeView::showItemTooltip(gfx::Point point) {
     const QSize size = tree->fontMetrics().size(0, text) + QSize(8, 4);
     gfx::Rect tip{screen.x(), screen.y(), screen.x() + size.width(), screen.y() + size.height()};
     callGuarded([&] { onTooltipShow(hit.item, tip); });
+    shownToolTip() = gfx::qt::fromQString(text);
     QToolTip::showText(QPoint(tip.left, tip.top), text, tree, toQRect(itemRect(hit.item, true)));
     return tip;
 }

@@ -53,8 +53,14 @@ public:
 
 private:
     bool accelerator(QWidget* receiver, QKeyEvent* key);
+    // The pointer's x in the frame's client coordinates.
+    int xOf(QEvent* mouse) const {
+        return static_cast<int>(
+            widgetOf(&m_frame)->mapFromGlobal(static_cast<QMouseEvent*>(mouse)->globalPosition()).x());
+    }
     Frame& m_frame;
     bool m_dragging = false;
+    int m_offset = 0;
 };
 
 bool FrameEvents::accelerator(QWidget* receiver, QKeyEvent* key) {
@@ -91,17 +97,20 @@ bool FrameEvents::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
             if (watched != f.paneEdge || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
                 return false;
+            // The frame holds the mouse while the pane's edge is dragged; the edge keeps its
+            // distance from the pointer.
             m_dragging = true;
+            m_offset = xOf(event) - (f.pane ? f.pane->rect().right : 0);
+            m_frame.setCapture();
             return true;
         case QEvent::MouseMove:
-            if (watched != f.paneEdge || !m_dragging || !f.pane) return false;
-            f.pane->setWidth(
-                f.paneEdge->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()).x() -
-                f.pane->rect().left);
+            if (!m_dragging || !f.pane) return false;
+            f.pane->setWidth(xOf(event) - m_offset - f.pane->rect().left);
             return true;
         case QEvent::MouseButtonRelease:
-            if (watched != f.paneEdge || !m_dragging) return false;
+            if (!m_dragging) return false;
             m_dragging = false;
+            m_frame.releaseCapture();
             return true;
         default:
             return false;

@@ -27,6 +27,8 @@ protected:
     ui::InputDriver input;
 };
 
+constexpr int kTickChanged = -356;
+
 // A list that sorts its rows by a clicked column (swapping rows' texts, as the check-box lists
 // do) and draws a tick cell in column 0.
 class TickList : public ui::ListView {
@@ -59,11 +61,17 @@ protected:
         ui::ListView::onHeaderClick(column);
     }
     void onItemClick(const ui::ListNotice& notice) override {
-        if (notice.row >= 0 && notice.column == 0) {
-            ticked[static_cast<std::size_t>(notice.row)] = !ticked[static_cast<std::size_t>(notice.row)];
-            redrawItems(notice.row, notice.row);
-        }
         ui::ListView::onItemClick(notice);
+        if (notice.row >= 0 && notice.column == 0) {
+            const bool tick = !ticked[static_cast<std::size_t>(notice.row)];
+            ticked[static_cast<std::size_t>(notice.row)] = tick;
+            redrawItems(notice.row, notice.row);
+            // The tick change goes to the owner with row, column and the new tick.
+            notifyOwner(ui::ListNotice{kTickChanged, notice.row, notice.column, notice.point, tick ? 1 : 0});
+        }
+    }
+    void onDrawHeaderItem(gfx::DC& dc, int, const gfx::Rect& rect) override {
+        dc.fillRect(rect, gfx::rgb(0, 0, 160));
     }
 
 private:
@@ -101,6 +109,8 @@ TEST_F(ListTreeTest, ListSortsTenRowsByAClickedColumnAndTellsItsOwner) {
     std::vector<ui::ListNotice> notices;
     host.onNotify(1500, ui::listnotify::kColumnClick, [&] { notices.push_back(list.lastNotice()); });
     host.onNotify(1500, ui::listnotify::kClick, [&] { notices.push_back(list.lastNotice()); });
+    host.onNotify(1500, kTickChanged, [&] { notices.push_back(list.lastNotice()); });
+    list.setHeaderOwnerDraw(0, true);
 
     const gfx::Rect header = list.headerItemRect(1);
     input.click(host, gfx::Point{(header.left + header.right) / 2, (header.top + header.bottom) / 2});
@@ -119,15 +129,21 @@ TEST_F(ListTreeTest, ListSortsTenRowsByAClickedColumnAndTellsItsOwner) {
     // row and column.
     const gfx::Rect cell = list.subItemRect(2, 0);
     input.click(host, gfx::Point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-    ASSERT_EQ(notices.size(), 2u);
+    ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[1].code, ui::listnotify::kClick);
     EXPECT_EQ(notices[1].row, 2);
     EXPECT_EQ(notices[1].column, 0);
+    EXPECT_EQ(notices[2].code, kTickChanged);
+    EXPECT_EQ(notices[2].row, 2);
+    EXPECT_EQ(notices[2].value, 1);
     EXPECT_TRUE(list.ticked[2]);
     EXPECT_EQ(list.hitTest(gfx::Point{(cell.left + cell.right) / 2, cell.top + 1}).row, 2);
 
     // The style's check box in each check cell: a tick mark in the ticked rows' boxes only.
     const gfx::Image shot = host.grab();
+    const gfx::Rect owned = list.headerItemRect(0);
+    EXPECT_EQ(shot.pixel((owned.left + owned.right) / 2, (owned.top + owned.bottom) / 2),
+              gfx::rgb(0, 0, 160));
     for (int row : {2, 5, 9}) {
         const gfx::Rect r = list.subItemRect(row, 0);
         const gfx::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -157,6 +173,7 @@ public:
     ui::TreeItem rightClicked = nullptr;
     gfx::Point rightPoint;
     bool styled = false;
+    int prePaints = 0;
 
 protected:
     bool onItemExpanding(ui::TreeItem item, bool expandedOnce) override {
@@ -174,6 +191,7 @@ protected:
         rightPoint = screen;
     }
     int onItemPrePaint(gfx::DC&, ui::TreeItemDraw& draw) override {
+        ++prePaints;
         if (!styled) return ui::customdraw::kDoDefault;
         draw.textColor = draw.textBackground;  // the tree's own text disappears
         return ui::customdraw::kNotifyPostPaint;
@@ -275,11 +293,17 @@ TEST_F(ListTreeTest, TreeItemsDrawnByTheirOwnerShowOnlyTheOwnersText) {
     const gfx::Image styled = host.grab();
     EXPECT_GT(countRed(styled, text), 10);
     EXPECT_EQ(countDark(styled, text), 0);
-    // Redraw off: a change of style shows nothing until redraw comes back on.
-    tree.setRedraw(false);
+    // Redraw off: changes draw nothing until redraw comes back on.
     tree.styled = false;
-    EXPECT_EQ(countDark(host.grab(), text), 0);
+    tree.setRedraw(false);
+    const int drawn = tree.prePaints;
+    tree.insertItem("Third");
+    tree.setItemText(item, "Deposition of Jones");
+    ui::runEventsFor(50);
+    EXPECT_EQ(tree.prePaints, drawn);
     tree.setRedraw(true);
+    ui::runEventsFor(50);
+    EXPECT_GT(tree.prePaints, drawn);
     EXPECT_GT(countDark(host.grab(), text), 10);
 }
 
@@ -301,4 +325,37 @@ TEST_F(ListTreeTest, TemplateRowsMakeListsAndTreesOfTheirParent) {
     EXPECT_EQ(listView->itemText(0, 0), "first");
     EXPECT_NE(treeView->insertItem("root"), nullptr);
     EXPECT_EQ(treeView->count(), 1);
+}
+
+namespace {
+class TipTree : public ui::TreeView {
+public:
+    using ui::TreeView::TreeView;
+    ui::TreeItem tipItem = nullptr;
+
+protected:
+    bool onTooltipShow(ui::TreeItem item, gfx::Rect& tip) override {
+        tipItem = item;
+        // Over the item's text, as the navigation trees place it.
+        const gfx::Rect text = itemRect(item, true);
+        const gfx::Point at = clientToScreen(gfx::Point{text.left, text.top});
+        tip.offset(at.x - tip.left, at.y - tip.top);
+        return true;
+    }
+};
+}  // namespace
+
+TEST_F(ListTreeTest, TreeTipOverACutOffItemGoesWhereTheTreeMovesIt) {
+    TipTree tree(&host);
+    tree.createTree(gfx::Rect{0, 0, 90, 200}, 1601);
+    ui::TreeItem shortItem = tree.insertItem("Short");
+    ui::TreeItem longItem = tree.insertItem("Deposition of Dr. Jonathan Smith, volume two");
+    const gfx::Rect shortText = tree.itemRect(shortItem, true);
+    EXPECT_EQ(input.hover(host, gfx::Point{shortText.left + 3, (shortText.top + shortText.bottom) / 2}), "");
+    const gfx::Rect longText = tree.itemRect(longItem, true);
+    const gfx::Point at{longText.left + 3, (longText.top + longText.bottom) / 2};
+    EXPECT_EQ(input.hover(host, at), "Deposition of Dr. Jonathan Smith, volume two");
+    EXPECT_EQ(tree.tipItem, longItem);
+    const gfx::Rect tip = tree.showItemTooltip(at);
+    EXPECT_EQ((gfx::Point{tip.left, tip.top}), host.clientToScreen(gfx::Point{longText.left, longText.top}));
 }

@@ -95,6 +95,10 @@ TEST_F(FrameTest, BarsAreAskedBeforeTheFramesCatchAllAndMenusUpdateAsTheyOpen) {
     TestFrame frame;
     ASSERT_TRUE(frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer"));
     EXPECT_EQ(ui::mainWindow(), &frame);
+    const gfx::Size screen = ui::screenSize();
+    const gfx::Rect work = ui::workArea();
+    EXPECT_GT(screen.cx, 0);
+    EXPECT_TRUE(work.left >= 0 && work.top >= 0 && work.right <= screen.cx && work.bottom <= screen.cy);
     ASSERT_TRUE(frame.setMenuBar(std::make_unique<ui::MenuBar>(), kMenu));
     auto bar = std::make_unique<BundleBar>(&frame);
     ASSERT_TRUE(bar->createBar());
@@ -226,6 +230,18 @@ TEST_F(FrameTest, DockingPaneKeepsWithinItsTrackingWidths) {
     pane->setMinTrackWidth(oldMin);
     EXPECT_EQ(pane->width(), 200);
     EXPECT_EQ(navigation.clientRect().width(), 200);
+
+    // The user drags the pane's edge: within the tracking widths.
+    ui::InputDriver input;
+    const int edge = pane->rect().right + 2;
+    input.press(frame, gfx::Point{edge, 100});
+    input.moveTo(frame, gfx::Point{edge + 50, 100});
+    input.release(frame, gfx::Point{edge + 50, 100});
+    EXPECT_EQ(pane->width(), 250);
+    input.press(frame, gfx::Point{pane->rect().right + 2, 100});
+    input.moveTo(frame, gfx::Point{5, 100});
+    input.release(frame, gfx::Point{5, 100});
+    EXPECT_EQ(pane->width(), 30);
 }
 
 namespace {
