@@ -17,7 +17,7 @@ namespace {
 using txtest::LineRecord;
 using txtest::PageRecord;
 
-const std::filesystem::path kData = std::filesystem::path(__FILE__).parent_path() / "data";
+const std::filesystem::path kData = TRANSCRIPT_TEXT_TEST_DATA;
 
 std::unique_ptr<CTXFile> openTranscript(const std::vector<PageRecord>& pages, std::uint32_t firstNumber) {
     const std::filesystem::path path = testsupport::makeTempDir("text") / "text.ptx";
