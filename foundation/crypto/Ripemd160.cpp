@@ -6,44 +6,47 @@
 
 namespace {
 
-inline std::uint32_t rol(std::uint32_t x, int n) {
-    return (x << n) | (x >> (32 - n));
+template <int N>
+inline std::uint32_t rol(std::uint32_t x) {
+    static_assert(N > 0 && N < 32);
+    return (x << N) | (x >> (32 - N));
 }
 
-std::uint32_t f(int j, std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    switch (j / 16) {
-        case 0:
-            return x ^ y ^ z;
-        case 1:
-            return (x & y) | (~x & z);
-        case 2:
-            return (x | ~y) ^ z;
-        case 3:
-            return (x & z) | (y & ~z);
-        default:
-            return x ^ (y | ~z);
-    }
+// The five boolean functions, used in this order by the left line's rounds and in the
+// reverse order by the right line's.
+inline std::uint32_t f1(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return x ^ y ^ z;
+}
+inline std::uint32_t f2(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return ((y ^ z) & x) ^ z;  // (x & y) | (~x & z)
+}
+inline std::uint32_t f3(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x | ~y) ^ z;
+}
+inline std::uint32_t f4(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return ((x ^ y) & z) ^ y;  // (x & z) | (y & ~z)
+}
+inline std::uint32_t f5(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return x ^ (y | ~z);
 }
 
-const std::uint32_t kLeftK[5] = {0x00000000, 0x5A827999, 0x6ED9EBA1, 0x8F1BBCDC, 0xA953FD4E};
-const std::uint32_t kRightK[5] = {0x50A28BE6, 0x5C4DD124, 0x6D703EF3, 0x7A6D76E9, 0x00000000};
+using RoundFunction = std::uint32_t (*)(std::uint32_t, std::uint32_t, std::uint32_t);
 
-const int kLeftR[80] = {0,  1, 2,  3, 4,  5,  6, 7,  8, 9,  10, 11, 12, 13, 14, 15, 7,  4,  13, 1,
-                        10, 6, 15, 3, 12, 0,  9, 5,  2, 14, 11, 8,  3,  10, 14, 4,  9,  15, 8,  1,
-                        2,  7, 0,  6, 13, 11, 5, 12, 1, 9,  11, 10, 0,  8,  12, 4,  13, 3,  7,  15,
-                        14, 5, 6,  2, 4,  0,  5, 9,  7, 12, 2,  10, 14, 1,  3,  8,  11, 6,  15, 13};
-const int kRightR[80] = {5,  14, 7,  0,  9,  2,  11, 4,  13, 6, 15, 8, 1,  10, 3,  12, 6, 11, 3, 7,
-                         0,  13, 5,  10, 14, 15, 8,  12, 4,  9, 1,  2, 15, 5,  1,  3,  7, 14, 6, 9,
-                         11, 8,  12, 2,  10, 0,  4,  13, 8,  6, 4,  1, 3,  11, 15, 0,  5, 12, 2, 13,
-                         9,  7,  10, 14, 12, 15, 10, 4,  1,  5, 8,  7, 6,  2,  13, 14, 0, 3,  9, 11};
-const int kLeftS[80] = {11, 14, 15, 12, 5, 8,  7,  9,  11, 13, 14, 15, 6,  7,  9,  8,  7,  6,  8,  13,
-                        11, 9,  7,  15, 7, 12, 15, 9,  11, 7,  13, 12, 11, 13, 6,  7,  14, 9,  13, 15,
-                        14, 8,  13, 6,  5, 12, 7,  5,  11, 12, 14, 15, 14, 15, 9,  8,  9,  14, 5,  6,
-                        8,  6,  5,  12, 9, 15, 5,  11, 6,  8,  13, 12, 5,  12, 13, 14, 11, 8,  5,  6};
-const int kRightS[80] = {8,  9,  9,  11, 13, 15, 15, 5, 7,  7,  8,  11, 14, 14, 12, 6,  9,  13, 15, 7,
-                         12, 8,  9,  11, 7,  7,  12, 7, 6,  15, 13, 11, 9,  7,  15, 11, 8,  6,  6,  14,
-                         12, 13, 5,  14, 13, 13, 7,  5, 15, 5,  8,  11, 14, 14, 6,  14, 6,  9,  12, 9,
-                         12, 5,  15, 8,  8,  5,  12, 9, 12, 5,  14, 6,  8,  13, 6,  5,  15, 13, 11, 11};
+// One step of either line, with its function, constant and rotation fixed at compile time.
+// Instead of moving all five working words along, the caller passes them in turned roles:
+// the word that would become the new B is written into `a`, and C is rotated in place, so
+// the next step takes (e, a, b, c, d).
+template <RoundFunction F, std::uint32_t K, int S>
+inline void step(std::uint32_t& a, std::uint32_t b, std::uint32_t& c, std::uint32_t d, std::uint32_t e,
+                 std::uint32_t word) {
+    a = rol<S>(a + F(b, c, d) + word + K) + e;
+    c = rol<10>(c);
+}
+
+inline std::uint32_t getLittleEndian(const std::uint8_t* in) {
+    return std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 |
+           std::uint32_t(in[3]) << 24;
+}
 
 void putLittleEndian(std::uint8_t* out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -61,26 +64,179 @@ void Ripemd160Init(std::uint32_t state[5]) {
 
 void Ripemd160Compress(std::uint32_t state[5], const std::uint8_t block[64]) {
     std::uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = std::uint32_t(block[4 * i]) | std::uint32_t(block[4 * i + 1]) << 8 |
-               std::uint32_t(block[4 * i + 2]) << 16 | std::uint32_t(block[4 * i + 3]) << 24;
+    for (int i = 0; i < 16; ++i) x[i] = getLittleEndian(block + 4 * i);
 
+    // The 80 steps of the two lines, interleaved so that the processor can run both chains
+    // side by side. Word order, constants and rotations are those of the standard tables.
     std::uint32_t al = state[0], bl = state[1], cl = state[2], dl = state[3], el = state[4];
     std::uint32_t ar = al, br = bl, cr = cl, dr = dl, er = el;
-    for (int j = 0; j < 80; ++j) {
-        std::uint32_t t = rol(al + f(j, bl, cl, dl) + x[kLeftR[j]] + kLeftK[j / 16], kLeftS[j]) + el;
-        al = el;
-        el = dl;
-        dl = rol(cl, 10);
-        cl = bl;
-        bl = t;
-        t = rol(ar + f(79 - j, br, cr, dr) + x[kRightR[j]] + kRightK[j / 16], kRightS[j]) + er;
-        ar = er;
-        er = dr;
-        dr = rol(cr, 10);
-        cr = br;
-        br = t;
-    }
+    // Round 1.
+    step<f1, 0x00000000, 11>(al, bl, cl, dl, el, x[0]);
+    step<f5, 0x50A28BE6, 8>(ar, br, cr, dr, er, x[5]);
+    step<f1, 0x00000000, 14>(el, al, bl, cl, dl, x[1]);
+    step<f5, 0x50A28BE6, 9>(er, ar, br, cr, dr, x[14]);
+    step<f1, 0x00000000, 15>(dl, el, al, bl, cl, x[2]);
+    step<f5, 0x50A28BE6, 9>(dr, er, ar, br, cr, x[7]);
+    step<f1, 0x00000000, 12>(cl, dl, el, al, bl, x[3]);
+    step<f5, 0x50A28BE6, 11>(cr, dr, er, ar, br, x[0]);
+    step<f1, 0x00000000, 5>(bl, cl, dl, el, al, x[4]);
+    step<f5, 0x50A28BE6, 13>(br, cr, dr, er, ar, x[9]);
+    step<f1, 0x00000000, 8>(al, bl, cl, dl, el, x[5]);
+    step<f5, 0x50A28BE6, 15>(ar, br, cr, dr, er, x[2]);
+    step<f1, 0x00000000, 7>(el, al, bl, cl, dl, x[6]);
+    step<f5, 0x50A28BE6, 15>(er, ar, br, cr, dr, x[11]);
+    step<f1, 0x00000000, 9>(dl, el, al, bl, cl, x[7]);
+    step<f5, 0x50A28BE6, 5>(dr, er, ar, br, cr, x[4]);
+    step<f1, 0x00000000, 11>(cl, dl, el, al, bl, x[8]);
+    step<f5, 0x50A28BE6, 7>(cr, dr, er, ar, br, x[13]);
+    step<f1, 0x00000000, 13>(bl, cl, dl, el, al, x[9]);
+    step<f5, 0x50A28BE6, 7>(br, cr, dr, er, ar, x[6]);
+    step<f1, 0x00000000, 14>(al, bl, cl, dl, el, x[10]);
+    step<f5, 0x50A28BE6, 8>(ar, br, cr, dr, er, x[15]);
+    step<f1, 0x00000000, 15>(el, al, bl, cl, dl, x[11]);
+    step<f5, 0x50A28BE6, 11>(er, ar, br, cr, dr, x[8]);
+    step<f1, 0x00000000, 6>(dl, el, al, bl, cl, x[12]);
+    step<f5, 0x50A28BE6, 14>(dr, er, ar, br, cr, x[1]);
+    step<f1, 0x00000000, 7>(cl, dl, el, al, bl, x[13]);
+    step<f5, 0x50A28BE6, 14>(cr, dr, er, ar, br, x[10]);
+    step<f1, 0x00000000, 9>(bl, cl, dl, el, al, x[14]);
+    step<f5, 0x50A28BE6, 12>(br, cr, dr, er, ar, x[3]);
+    step<f1, 0x00000000, 8>(al, bl, cl, dl, el, x[15]);
+    step<f5, 0x50A28BE6, 6>(ar, br, cr, dr, er, x[12]);
+    // Round 2.
+    step<f2, 0x5A827999, 7>(el, al, bl, cl, dl, x[7]);
+    step<f4, 0x5C4DD124, 9>(er, ar, br, cr, dr, x[6]);
+    step<f2, 0x5A827999, 6>(dl, el, al, bl, cl, x[4]);
+    step<f4, 0x5C4DD124, 13>(dr, er, ar, br, cr, x[11]);
+    step<f2, 0x5A827999, 8>(cl, dl, el, al, bl, x[13]);
+    step<f4, 0x5C4DD124, 15>(cr, dr, er, ar, br, x[3]);
+    step<f2, 0x5A827999, 13>(bl, cl, dl, el, al, x[1]);
+    step<f4, 0x5C4DD124, 7>(br, cr, dr, er, ar, x[7]);
+    step<f2, 0x5A827999, 11>(al, bl, cl, dl, el, x[10]);
+    step<f4, 0x5C4DD124, 12>(ar, br, cr, dr, er, x[0]);
+    step<f2, 0x5A827999, 9>(el, al, bl, cl, dl, x[6]);
+    step<f4, 0x5C4DD124, 8>(er, ar, br, cr, dr, x[13]);
+    step<f2, 0x5A827999, 7>(dl, el, al, bl, cl, x[15]);
+    step<f4, 0x5C4DD124, 9>(dr, er, ar, br, cr, x[5]);
+    step<f2, 0x5A827999, 15>(cl, dl, el, al, bl, x[3]);
+    step<f4, 0x5C4DD124, 11>(cr, dr, er, ar, br, x[10]);
+    step<f2, 0x5A827999, 7>(bl, cl, dl, el, al, x[12]);
+    step<f4, 0x5C4DD124, 7>(br, cr, dr, er, ar, x[14]);
+    step<f2, 0x5A827999, 12>(al, bl, cl, dl, el, x[0]);
+    step<f4, 0x5C4DD124, 7>(ar, br, cr, dr, er, x[15]);
+    step<f2, 0x5A827999, 15>(el, al, bl, cl, dl, x[9]);
+    step<f4, 0x5C4DD124, 12>(er, ar, br, cr, dr, x[8]);
+    step<f2, 0x5A827999, 9>(dl, el, al, bl, cl, x[5]);
+    step<f4, 0x5C4DD124, 7>(dr, er, ar, br, cr, x[12]);
+    step<f2, 0x5A827999, 11>(cl, dl, el, al, bl, x[2]);
+    step<f4, 0x5C4DD124, 6>(cr, dr, er, ar, br, x[4]);
+    step<f2, 0x5A827999, 7>(bl, cl, dl, el, al, x[14]);
+    step<f4, 0x5C4DD124, 15>(br, cr, dr, er, ar, x[9]);
+    step<f2, 0x5A827999, 13>(al, bl, cl, dl, el, x[11]);
+    step<f4, 0x5C4DD124, 13>(ar, br, cr, dr, er, x[1]);
+    step<f2, 0x5A827999, 12>(el, al, bl, cl, dl, x[8]);
+    step<f4, 0x5C4DD124, 11>(er, ar, br, cr, dr, x[2]);
+    // Round 3.
+    step<f3, 0x6ED9EBA1, 11>(dl, el, al, bl, cl, x[3]);
+    step<f3, 0x6D703EF3, 9>(dr, er, ar, br, cr, x[15]);
+    step<f3, 0x6ED9EBA1, 13>(cl, dl, el, al, bl, x[10]);
+    step<f3, 0x6D703EF3, 7>(cr, dr, er, ar, br, x[5]);
+    step<f3, 0x6ED9EBA1, 6>(bl, cl, dl, el, al, x[14]);
+    step<f3, 0x6D703EF3, 15>(br, cr, dr, er, ar, x[1]);
+    step<f3, 0x6ED9EBA1, 7>(al, bl, cl, dl, el, x[4]);
+    step<f3, 0x6D703EF3, 11>(ar, br, cr, dr, er, x[3]);
+    step<f3, 0x6ED9EBA1, 14>(el, al, bl, cl, dl, x[9]);
+    step<f3, 0x6D703EF3, 8>(er, ar, br, cr, dr, x[7]);
+    step<f3, 0x6ED9EBA1, 9>(dl, el, al, bl, cl, x[15]);
+    step<f3, 0x6D703EF3, 6>(dr, er, ar, br, cr, x[14]);
+    step<f3, 0x6ED9EBA1, 13>(cl, dl, el, al, bl, x[8]);
+    step<f3, 0x6D703EF3, 6>(cr, dr, er, ar, br, x[6]);
+    step<f3, 0x6ED9EBA1, 15>(bl, cl, dl, el, al, x[1]);
+    step<f3, 0x6D703EF3, 14>(br, cr, dr, er, ar, x[9]);
+    step<f3, 0x6ED9EBA1, 14>(al, bl, cl, dl, el, x[2]);
+    step<f3, 0x6D703EF3, 12>(ar, br, cr, dr, er, x[11]);
+    step<f3, 0x6ED9EBA1, 8>(el, al, bl, cl, dl, x[7]);
+    step<f3, 0x6D703EF3, 13>(er, ar, br, cr, dr, x[8]);
+    step<f3, 0x6ED9EBA1, 13>(dl, el, al, bl, cl, x[0]);
+    step<f3, 0x6D703EF3, 5>(dr, er, ar, br, cr, x[12]);
+    step<f3, 0x6ED9EBA1, 6>(cl, dl, el, al, bl, x[6]);
+    step<f3, 0x6D703EF3, 14>(cr, dr, er, ar, br, x[2]);
+    step<f3, 0x6ED9EBA1, 5>(bl, cl, dl, el, al, x[13]);
+    step<f3, 0x6D703EF3, 13>(br, cr, dr, er, ar, x[10]);
+    step<f3, 0x6ED9EBA1, 12>(al, bl, cl, dl, el, x[11]);
+    step<f3, 0x6D703EF3, 13>(ar, br, cr, dr, er, x[0]);
+    step<f3, 0x6ED9EBA1, 7>(el, al, bl, cl, dl, x[5]);
+    step<f3, 0x6D703EF3, 7>(er, ar, br, cr, dr, x[4]);
+    step<f3, 0x6ED9EBA1, 5>(dl, el, al, bl, cl, x[12]);
+    step<f3, 0x6D703EF3, 5>(dr, er, ar, br, cr, x[13]);
+    // Round 4.
+    step<f4, 0x8F1BBCDC, 11>(cl, dl, el, al, bl, x[1]);
+    step<f2, 0x7A6D76E9, 15>(cr, dr, er, ar, br, x[8]);
+    step<f4, 0x8F1BBCDC, 12>(bl, cl, dl, el, al, x[9]);
+    step<f2, 0x7A6D76E9, 5>(br, cr, dr, er, ar, x[6]);
+    step<f4, 0x8F1BBCDC, 14>(al, bl, cl, dl, el, x[11]);
+    step<f2, 0x7A6D76E9, 8>(ar, br, cr, dr, er, x[4]);
+    step<f4, 0x8F1BBCDC, 15>(el, al, bl, cl, dl, x[10]);
+    step<f2, 0x7A6D76E9, 11>(er, ar, br, cr, dr, x[1]);
+    step<f4, 0x8F1BBCDC, 14>(dl, el, al, bl, cl, x[0]);
+    step<f2, 0x7A6D76E9, 14>(dr, er, ar, br, cr, x[3]);
+    step<f4, 0x8F1BBCDC, 15>(cl, dl, el, al, bl, x[8]);
+    step<f2, 0x7A6D76E9, 14>(cr, dr, er, ar, br, x[11]);
+    step<f4, 0x8F1BBCDC, 9>(bl, cl, dl, el, al, x[12]);
+    step<f2, 0x7A6D76E9, 6>(br, cr, dr, er, ar, x[15]);
+    step<f4, 0x8F1BBCDC, 8>(al, bl, cl, dl, el, x[4]);
+    step<f2, 0x7A6D76E9, 14>(ar, br, cr, dr, er, x[0]);
+    step<f4, 0x8F1BBCDC, 9>(el, al, bl, cl, dl, x[13]);
+    step<f2, 0x7A6D76E9, 6>(er, ar, br, cr, dr, x[5]);
+    step<f4, 0x8F1BBCDC, 14>(dl, el, al, bl, cl, x[3]);
+    step<f2, 0x7A6D76E9, 9>(dr, er, ar, br, cr, x[12]);
+    step<f4, 0x8F1BBCDC, 5>(cl, dl, el, al, bl, x[7]);
+    step<f2, 0x7A6D76E9, 12>(cr, dr, er, ar, br, x[2]);
+    step<f4, 0x8F1BBCDC, 6>(bl, cl, dl, el, al, x[15]);
+    step<f2, 0x7A6D76E9, 9>(br, cr, dr, er, ar, x[13]);
+    step<f4, 0x8F1BBCDC, 8>(al, bl, cl, dl, el, x[14]);
+    step<f2, 0x7A6D76E9, 12>(ar, br, cr, dr, er, x[9]);
+    step<f4, 0x8F1BBCDC, 6>(el, al, bl, cl, dl, x[5]);
+    step<f2, 0x7A6D76E9, 5>(er, ar, br, cr, dr, x[7]);
+    step<f4, 0x8F1BBCDC, 5>(dl, el, al, bl, cl, x[6]);
+    step<f2, 0x7A6D76E9, 15>(dr, er, ar, br, cr, x[10]);
+    step<f4, 0x8F1BBCDC, 12>(cl, dl, el, al, bl, x[2]);
+    step<f2, 0x7A6D76E9, 8>(cr, dr, er, ar, br, x[14]);
+    // Round 5.
+    step<f5, 0xA953FD4E, 9>(bl, cl, dl, el, al, x[4]);
+    step<f1, 0x00000000, 8>(br, cr, dr, er, ar, x[12]);
+    step<f5, 0xA953FD4E, 15>(al, bl, cl, dl, el, x[0]);
+    step<f1, 0x00000000, 5>(ar, br, cr, dr, er, x[15]);
+    step<f5, 0xA953FD4E, 5>(el, al, bl, cl, dl, x[5]);
+    step<f1, 0x00000000, 12>(er, ar, br, cr, dr, x[10]);
+    step<f5, 0xA953FD4E, 11>(dl, el, al, bl, cl, x[9]);
+    step<f1, 0x00000000, 9>(dr, er, ar, br, cr, x[4]);
+    step<f5, 0xA953FD4E, 6>(cl, dl, el, al, bl, x[7]);
+    step<f1, 0x00000000, 12>(cr, dr, er, ar, br, x[1]);
+    step<f5, 0xA953FD4E, 8>(bl, cl, dl, el, al, x[12]);
+    step<f1, 0x00000000, 5>(br, cr, dr, er, ar, x[5]);
+    step<f5, 0xA953FD4E, 13>(al, bl, cl, dl, el, x[2]);
+    step<f1, 0x00000000, 14>(ar, br, cr, dr, er, x[8]);
+    step<f5, 0xA953FD4E, 12>(el, al, bl, cl, dl, x[10]);
+    step<f1, 0x00000000, 6>(er, ar, br, cr, dr, x[7]);
+    step<f5, 0xA953FD4E, 5>(dl, el, al, bl, cl, x[14]);
+    step<f1, 0x00000000, 8>(dr, er, ar, br, cr, x[6]);
+    step<f5, 0xA953FD4E, 12>(cl, dl, el, al, bl, x[1]);
+    step<f1, 0x00000000, 13>(cr, dr, er, ar, br, x[2]);
+    step<f5, 0xA953FD4E, 13>(bl, cl, dl, el, al, x[3]);
+    step<f1, 0x00000000, 6>(br, cr, dr, er, ar, x[13]);
+    step<f5, 0xA953FD4E, 14>(al, bl, cl, dl, el, x[8]);
+    step<f1, 0x00000000, 5>(ar, br, cr, dr, er, x[14]);
+    step<f5, 0xA953FD4E, 11>(el, al, bl, cl, dl, x[11]);
+    step<f1, 0x00000000, 15>(er, ar, br, cr, dr, x[0]);
+    step<f5, 0xA953FD4E, 8>(dl, el, al, bl, cl, x[6]);
+    step<f1, 0x00000000, 13>(dr, er, ar, br, cr, x[3]);
+    step<f5, 0xA953FD4E, 5>(cl, dl, el, al, bl, x[15]);
+    step<f1, 0x00000000, 11>(cr, dr, er, ar, br, x[9]);
+    step<f5, 0xA953FD4E, 6>(bl, cl, dl, el, al, x[13]);
+    step<f1, 0x00000000, 11>(br, cr, dr, er, ar, x[11]);
+
+    // 80 steps turn the roles full circle, so each word is back in its own variable.
     const std::uint32_t t = state[1] + cl + dr;
     state[1] = state[2] + dl + er;
     state[2] = state[3] + el + ar;

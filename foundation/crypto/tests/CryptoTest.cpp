@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/crypto/BinData.h"
@@ -12,6 +16,7 @@
 #include "foundation/crypto/Sha1.h"
 #include "foundation/crypto/TzfcBlowfish.h"
 #include "foundation/crypto/TzfcEncoders.h"
+#include "foundation/crypto/tests/Ripemd160Reference.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -33,6 +38,65 @@ std::string sha1Hex(const std::string& message, std::size_t piece) {
         sha.Update(message.data() + i, std::min(piece, message.size() - i));
     std::uint8_t digest[20];
     return toHex(sha.Final(digest), 20);
+}
+
+// RIPEMD-160 over pieces of any size, the way callers drive the three steps: whole blocks go
+// to the compression straight from the caller's bytes (at whatever address they start), the
+// rest waits in a 64-byte buffer. The final padding is done here with the given compression,
+// so a digest made with the reference owes nothing to the library.
+using Ripemd160CompressFunction = void (*)(std::uint32_t*, const std::uint8_t*);
+
+class Ripemd160Stream {
+public:
+    explicit Ripemd160Stream(Ripemd160CompressFunction compress) : m_compress(compress) {
+        Ripemd160Init(m_state);
+    }
+
+    void Update(const std::uint8_t* bytes, std::size_t length) {
+        m_length += length;
+        if (m_waiting > 0) {
+            const std::size_t take = std::min(length, 64 - m_waiting);
+            std::memcpy(m_block + m_waiting, bytes, take);
+            m_waiting += take;
+            bytes += take;
+            length -= take;
+            if (m_waiting < 64) return;
+            m_compress(m_state, m_block);
+            m_waiting = 0;
+        }
+        for (; length >= 64; bytes += 64, length -= 64) m_compress(m_state, bytes);
+        std::memcpy(m_block, bytes, length);
+        m_waiting = length;
+    }
+
+    std::string Finish() {
+        const std::uint64_t bits = std::uint64_t(m_length) * 8;
+        std::uint8_t tail[128] = {};
+        std::memcpy(tail, m_block, m_waiting);
+        tail[m_waiting] = 0x80;
+        const std::size_t size = m_waiting < 56 ? 64 : 128;
+        for (int i = 0; i < 8; ++i) tail[size - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        for (std::size_t offset = 0; offset < size; offset += 64) m_compress(m_state, tail + offset);
+        return Ripemd160ToHex(m_state);
+    }
+
+private:
+    Ripemd160CompressFunction m_compress;
+    std::uint32_t m_state[5];
+    std::uint8_t m_block[64] = {};
+    std::size_t m_waiting = 0;
+    std::size_t m_length = 0;
+};
+
+// The usual lower-case digest text in the form Ripemd160ToHex gives: each 4-byte group
+// reversed, upper case.
+std::string ripemd160WordForm(const std::string& usual) {
+    std::string text;
+    for (std::size_t group = 0; group < usual.size(); group += 8)
+        for (int pair = 3; pair >= 0; --pair)
+            for (int digit = 0; digit < 2; ++digit)
+                text.push_back(static_cast<char>(std::toupper(usual[group + 2 * pair + digit])));
+    return text;
 }
 
 std::string bufferText(const CBinData& data) {
@@ -137,6 +201,75 @@ TEST(Ripemd160, Base64TextStoppingMidGroupLeavesOutputAlone) {
     std::string out = "unchanged";
     EXPECT_FALSE(Base64Ripemd160Hex("YWJjZ", out));
     EXPECT_EQ(out, "unchanged");
+}
+
+TEST(Ripemd160, StepsGiveStandardDigests) {
+    // Fed whole through the library's compression and final step, and in odd pieces through
+    // the library's compression with the padding done by the test.
+    const struct {
+        std::string message;
+        const char* digest;
+    } cases[] = {
+        {"", "9c1185a5c5e9fc54612808977ee8f548b2258d31"},
+        {"a", "0bdc9d2d256b3ee9daae347be6f4dc835a467ffe"},
+        {"abc", "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc"},
+        {"message digest", "5d0689ef49d2fae572b881b123a85ffa21595f36"},
+        {"abcdefghijklmnopqrstuvwxyz", "f71c27109c692c1b56bbdceb5b9d2865b3708dbc"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "12a053384a9c0c88e405a06c27dcf49ada62eb2b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "b0e20b6e3116640286ed3a87a5713079b21f5189"},
+        {"1234567890123456789012345678901234567890"
+         "1234567890123456789012345678901234567890",
+         "9b752e45573d4b39f4dbd3323cab82bf63326bfb"},
+        {std::string(1000000, 'a'), "52783243c1697bdbe16d37f97f68f08325dc1528"},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.message.data());
+        const std::size_t length = c.message.size();
+        std::uint32_t state[5];
+        Ripemd160Init(state);
+        std::size_t offset = 0;
+        for (; length - offset >= 64; offset += 64) Ripemd160Compress(state, bytes + offset);
+        Ripemd160Finish(state, bytes + offset, static_cast<std::uint32_t>(length), 0);
+        EXPECT_EQ(Ripemd160ToHex(state), ripemd160WordForm(c.digest)) << length;
+
+        Ripemd160Stream stream(Ripemd160Compress);
+        for (std::size_t at = 0, piece = 1; at < length; at += piece, piece = piece % 97 + 13)
+            stream.Update(bytes + at, std::min(piece, length - at));
+        EXPECT_EQ(stream.Finish(), ripemd160WordForm(c.digest)) << length;
+    }
+}
+
+TEST(Ripemd160, CompressionMatchesPlainLoopOnRandomBytesInRandomPieces) {
+    std::mt19937 random(160);
+    auto randomBytes = [&random](std::size_t length) {
+        std::vector<std::uint8_t> bytes(length);
+        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+        return bytes;
+    };
+    // Pieces of 1..maxPiece bytes, the same for both, so blocks start at any address.
+    auto digestBoth = [&random](const std::vector<std::uint8_t>& bytes, std::size_t maxPiece) {
+        Ripemd160Stream ours(Ripemd160Compress);
+        Ripemd160Stream reference(ripemd160_reference::compress);
+        std::uniform_int_distribution<std::size_t> pieces(1, maxPiece);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t piece = std::min(pieces(random), bytes.size() - at);
+            ours.Update(bytes.data() + at, piece);
+            reference.Update(bytes.data() + at, piece);
+            at += piece;
+        }
+        return std::make_pair(ours.Finish(), reference.Finish());
+    };
+
+    for (std::size_t length = 0; length <= 300; ++length) {
+        const auto [ours, reference] = digestBoth(randomBytes(length), 1 + length % 150);
+        ASSERT_EQ(ours, reference) << length;
+    }
+    for (std::size_t length : {std::size_t(1) << 20, (std::size_t(3) << 20) + 37}) {
+        const auto [ours, reference] = digestBoth(randomBytes(length), 100000);
+        ASSERT_EQ(ours, reference) << length;
+    }
 }
 
 // ---------------------------------------------------------------- CBinData
