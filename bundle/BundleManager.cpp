@@ -48,7 +48,7 @@ std::unique_ptr<CBundleManager>& instance() {
 }
 
 bool isPackage(const std::string& path) {
-    return EndsWithNoCase(path, ".ptz");
+    return plat::text::endsWithNoCase(path, ".ptz");
 }
 
 // The four 32-bit words of a new GUID in lower-case hexadecimal, without leading zeros.
@@ -411,7 +411,7 @@ std::string CBundleManager::GetTranscriptVideoFile(const CContentId& id) {
     if (ReplaceTranscriptSegment(path, id.m_strId, "Video", video)) return video;
     // A transcript kept elsewhere has its video file beside it.
     video = FolderOfPath(path) + plat::text::toLower(FileNameOfPath(path));
-    if (EndsWithNoCase(video, ".ptx")) video.replace(video.size() - 4, 4, ".xml");
+    if (plat::text::endsWithNoCase(video, ".ptx")) video.replace(video.size() - 4, 4, ".xml");
     return video;
 }
 

@@ -27,7 +27,7 @@ bool ReplaceTranscriptSegment(const std::string& path, const std::string& guid, 
     const std::size_t found = plat::text::toLower(normal).find(segment);
     if (guid.empty() || found == std::string::npos) return false;
     std::string name = plat::text::toLower(normal.substr(found + std::string("/Transcripts/").size()));
-    if (EndsWithNoCase(name, ".ptx")) name.replace(name.size() - 4, 4, ".xml");
+    if (plat::text::endsWithNoCase(name, ".ptx")) name.replace(name.size() - 4, 4, ".xml");
     out = normal.substr(0, found) + "/" + folderName + "/" + name;
     return true;
 }

@@ -1,20 +1,19 @@
 #include "bundle/ReaderPTZ.h"
 
-#include <strings.h>
-
 #include <vector>
 
 #include "bundle/BundlePaths.h"
-#include "bundle/FileText.h"
 #include "bundle/HashPTZ.h"
 #include "bundle/PackageSettings.h"
 #include "devkit/VXLogger.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/ScopeGuard.h"
 #include "foundation/files/TempFolder.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/fs/FolderListingCache.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -219,5 +218,5 @@ int CReaderPTZ::CheckSignedMembers() {
     for (int index = 1; index < count; ++index) {
         if (!m_pFolder->ExtractAndHash(index, &feed)) return extractFailed;
     }
-    return strcasecmp(feed.Finish().c_str(), stored.c_str()) == 0 ? ok : badSignature;
+    return plat::text::equalNoCase(feed.Finish(), stored) ? ok : badSignature;
 }

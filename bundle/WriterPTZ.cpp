@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "bundle/BundlePaths.h"
-#include "bundle/FileText.h"
 #include "bundle/HashPTZ.h"
 #include "devkit/VXLogger.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/TempFolder.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/text/CharClass.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ public:
 
 private:
     void Add(const std::string& path, const std::string& name) {
-        const bool store = EndsWithNoCase(name, ".ptx") || EndsWithNoCase(name, ".pex");
+        const bool store =
+            plat::text::endsWithNoCase(name, ".ptx") || plat::text::endsWithNoCase(name, ".pex");
         m_files.push_front(CAddFilePTZ{path, name, store});
     }
 

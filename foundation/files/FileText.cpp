@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/files/XFile.h"
-#include "platform/text/CharClass.h"
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
     text.clear();
@@ -48,9 +47,4 @@ std::string WithTrailingSeparator(std::string folder) {
 std::string ForwardSlashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
-}
-
-bool EndsWithNoCase(std::string_view path, std::string_view suffix) {
-    return path.size() >= suffix.size() &&
-           plat::text::equalNoCase(path.substr(path.size() - suffix.size()), suffix);
 }

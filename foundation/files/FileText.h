@@ -19,5 +19,3 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string WithTrailingSeparator(std::string folder);
 // '\' made '/'.
 std::string ForwardSlashes(std::string path);
-// Whether the path ends with the suffix (an extension, a file name), letter case ignored.
-bool EndsWithNoCase(std::string_view path, std::string_view suffix);

@@ -26,6 +26,7 @@ std::string toLower(std::string_view text);
 int compareNoCase(std::string_view a, std::string_view b);
 bool equalNoCase(std::string_view a, std::string_view b);
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
+bool endsWithNoCase(std::string_view text, std::string_view suffix);
 
 enum class Collation {
     Standard,  // accented letters sort with their base letter

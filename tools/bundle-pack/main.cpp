@@ -18,9 +18,9 @@
 
 #include "bundle/BundleManager.h"
 #include "bundle/BundleXMLDoc.h"
-#include "bundle/FileText.h"
 #include "bundle/PubBundle.h"
 #include "bundle/TranscriptLinks.h"
+#include "foundation/files/FileText.h"
 #include "foundation/files/TempFolder.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/FileSystem.h"

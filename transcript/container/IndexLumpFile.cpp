@@ -6,6 +6,7 @@
 #include "foundation/files/FileText.h"
 #include "foundation/files/ScopeGuard.h"
 #include "platform/fs/File.h"
+#include "platform/text/CharClass.h"
 #include "transcript/container/TranscriptFileChecks.h"
 
 namespace {
@@ -25,7 +26,7 @@ void putLe32(std::uint8_t* p, std::uint32_t v) {
 }
 
 bool endsWithExe(const std::string& path) {
-    return path.size() > 4 && EndsWithNoCase(path, ".exe");
+    return path.size() > 4 && plat::text::endsWithNoCase(path, ".exe");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::unique_ptr<CTXFile> CTXSessionMgr::Unlink(const CTXFile* file) {
 
 CTXFile* CTXSessionMgr::CreateFileObject(const char* path, const char* password) {
     auto file = std::make_unique<CTXFile>(kCacheChains);
-    if (!EndsWithNoCase(path, ".ptx") && !EndsWithNoCase(path, ".exe"))
+    if (!plat::text::endsWithNoCase(path, ".ptx") && !plat::text::endsWithNoCase(path, ".exe"))
         file->SetExecutableContainer(IsExecutableContainer(path));
     if (!file->Open(path, password)) return nullptr;
     return file.release();

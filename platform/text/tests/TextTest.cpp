@@ -77,6 +77,8 @@ TEST(CharClass, ComparesWithoutRegardToCase) {
     EXPECT_EQ(compareNoCase("Caf\xC9", "caf\xE9"), 0);
     EXPECT_TRUE(startsWithNoCase("\xC9t\xE9 PAGEhdr", "\xE9T\xC9"));
     EXPECT_FALSE(startsWithNoCase("pa", "PAGE"));
+    EXPECT_TRUE(endsWithNoCase("Sample.PTZ", ".ptz"));
+    EXPECT_FALSE(endsWithNoCase("tz", ".ptz"));
     EXPECT_LT(compareNoCase("abc", "ABD"), 0);
     EXPECT_GT(compareNoCase("abcd", "ABC"), 0);
     EXPECT_TRUE(equalNoCase("Bundle.XML", "bundle.xml"));
