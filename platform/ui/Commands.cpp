@@ -50,7 +50,10 @@ CommandUI queryCommandState(CommandTarget& route, int id, const ToolControl* con
     ui.id = id;
     ui.control = control;
     CommandMessage update{id, notify::kCommand, &ui};
-    if (route.onCmdMsg(update)) return ui;
+    if (route.onCmdMsg(update)) {
+        ui.claimed = true;
+        return ui;
+    }
     CommandMessage probe{id, notify::kCommand, nullptr, true};
     ui.enabled = route.onCmdMsg(probe);
     return ui;

@@ -35,6 +35,7 @@ struct CommandUI {
     bool checked = false;
     std::optional<std::string> text;
     const ToolControl* control = nullptr;
+    bool claimed = false;  // an update handler answered (else only enabled means anything)
 
     void enable(bool on = true) { enabled = on; }
     void setCheck(bool on = true) { checked = on; }

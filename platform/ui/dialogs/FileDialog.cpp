@@ -228,10 +228,6 @@ void FileDialog::cancel() {
     if (m_file->chooser != nullptr) m_file->chooser->reject();
 }
 
-bool FileDialog::onCmdMsg(CommandMessage& msg) {
-    return Dialog::onCmdMsg(msg);
-}
-
 bool FileDialog::onInitDialog() {
     Dialog::onInitDialog();
     QWidget* host = widgetOf(this);

@@ -52,8 +52,6 @@ public:
     void accept();
     void cancel();
 
-    bool onCmdMsg(CommandMessage& msg) override;
-
 protected:
     // The user picked another type (from 1); filterIndex() tells it already.
     virtual void onTypeChange(int index);

@@ -68,6 +68,8 @@ void MenuBar::Impl::update(QMenu* menu) {
         CommandUI ui;
         callGuarded([&] { ui = queryCommandState(*frame, id.toInt()); });
         action->setEnabled(ui.enabled);
+        // Only an update handler checks or renames an item; others keep what they had.
+        if (!ui.claimed) continue;
         if (ui.checked) action->setCheckable(true);
         action->setChecked(ui.checked);
         if (ui.text) action->setText(gfx::qt::toQString(*ui.text));

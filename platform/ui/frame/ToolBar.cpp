@@ -480,9 +480,11 @@ void ToolBar::updateControls() {
     for (const auto& item : m_bar->items) {
         const ToolControl handle(item);
         const CommandUI ui = queryCommandState(route, item->id, &handle);
-        changed = changed || ui.enabled != item->enabled || ui.checked != item->checked;
+        // Only an update handler checks a button or changes its caption.
+        const bool checked = ui.claimed ? ui.checked : item->checked;
+        changed = changed || ui.enabled != item->enabled || checked != item->checked;
         item->enabled = ui.enabled;
-        item->checked = ui.checked;
+        item->checked = checked;
         if (ui.text && *ui.text != item->caption) {
             item->caption = *ui.text;
             changed = true;

@@ -38,6 +38,7 @@ void registerResources() {
     edit.append(kCopy, "Copy\tCtrl+C");
     edit.append(kGoTo, "Go to...\tCtrl+G");
     edit.append(33024, "Word Index", true);
+    edit.items.push_back(ui::MenuItem{33025, "Video Player", false, false, true});
     ui::res::addMenu(kMenu, bar);
     ui::res::addAccelerators(kMenu,
                              {{'G', ui::res::kAccelControl, kGoTo}, {'C', ui::res::kAccelControl, kCopy}});
