@@ -119,14 +119,17 @@ TEST_F(PaintTest, CaretIsDrawnOverThePictureAndBlinks) {
         gfx::DC dc = w.windowDC();
         EXPECT_EQ(dc.readPixels(gfx::Rect{20, 5, 21, 6}).pixel(0, 0), gfx::rgb(100, 100, 100));
     }
-    // The blink takes it away and brings it back.
-    const int half = QApplication::cursorFlashTime() / 2;
-    ASSERT_GT(half, 0);
-    ui::runEventsFor(half + half / 2);
-    EXPECT_FALSE(w.isCaretShown());
+    // The blink takes it away and brings it back (waited for, since a loaded machine runs the
+    // blink timer late).
+    const auto waitFor = [&](bool shown) {
+        for (int waited = 0; waited < 5000 && w.isCaretShown() != shown; waited += 20) ui::runEventsFor(20);
+        return w.isCaretShown() == shown;
+    };
+    ASSERT_GT(QApplication::cursorFlashTime(), 0);
+    ASSERT_TRUE(waitFor(false));
     EXPECT_EQ(w.grab().pixel(20, 5), gfx::rgb(100, 100, 100));
-    ui::runEventsFor(half);
-    EXPECT_TRUE(w.isCaretShown());
+    ASSERT_TRUE(waitFor(true));
+    EXPECT_EQ(w.grab().pixel(20, 5), gfx::rgb(155, 155, 155));
     // Hiding counts: two hides need two shows.
     w.hideCaret();
     w.hideCaret();
