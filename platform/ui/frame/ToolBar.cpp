@@ -112,6 +112,12 @@ private:
 
 // ToolControl ----------------------------------------------------------------------------------
 
+namespace {
+std::string tipOf(const ToolControl::Item& item) {
+    return item.tooltip ? *item.tooltip : commandTip(item.id);
+}
+}  // namespace
+
 bool ToolControl::isValid() const {
     return !m_item.expired();
 }
@@ -150,8 +156,7 @@ void ToolControl::setTooltip(const std::string& tooltip) {
 }
 std::string ToolControl::tooltip() const {
     const auto item = m_item.lock();
-    if (!item) return {};
-    return item->tooltip ? *item->tooltip : commandTip(item->id);
+    return item ? tipOf(*item) : std::string();
 }
 void ToolControl::setStyle(ToolStyle style) {
     const auto item = m_item.lock();
@@ -515,10 +520,7 @@ void ToolBar::layout() {
         p.item->rect = p.rect;
         p.item->separatorX = p.separatorX;
         if (!p.item->widget) {
-            const std::string tip =
-                ToolControl(*std::find_if(m_bar->items.begin(), m_bar->items.end(), [&p](const auto& i) {
-                    return i.get() == p.item;
-                })).tooltip();
+            const std::string tip = tipOf(*p.item);
             if (!tip.empty()) addToolTip(tool, p.rect, tip);
         }
         ++tool;
