@@ -329,7 +329,11 @@ int DC::drawSingleLine(std::string_view text, Rect& rect, unsigned format) {
     std::string shown = (format & dt::kNoPrefix) ? std::string(text) : withoutPrefixes(text, underlined);
     if ((format & dt::kEndEllipsis) && d.advance(shown) > rect.width()) {
         const int dots = d.advance("...");
-        while (!shown.empty() && d.advance(shown) + dots > rect.width()) shown.pop_back();
+        int width = d.advance(shown);
+        while (!shown.empty() && width + dots > rect.width()) {
+            width -= d.width(static_cast<unsigned char>(shown.back()));
+            shown.pop_back();
+        }
         shown += "...";
         if (underlined >= static_cast<int>(shown.size()) - 3) underlined = -1;
     }

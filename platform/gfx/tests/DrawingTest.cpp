@@ -218,3 +218,36 @@ TEST_F(DrawingTest, EscapementNineHundredWritesUpwards) {
     EXPECT_GE(left, 7);
     EXPECT_LE(left, 7 + 15);
 }
+
+TEST_F(DrawingTest, OneLineTextCutsWithAnEllipsisAndUnderlinesItsMnemonic) {
+    gfx::Image image = filled(200, 30, kWhite);
+    gfx::DC dc(image);
+    dc.selectFont(gfx::FontSpec{"Courier New", -12});
+    dc.setBkMode(gfx::BkMode::Transparent);
+    const unsigned oneLine = gfx::dt::kSingleLine | gfx::dt::kNoPrefix;
+    // Twenty columns of 7 pixels do not fit in 100: the text is cut so that "..." fits.
+    gfx::Rect measured{0, 0, 100, 20};
+    dc.drawText("ABCDEFGHIJKLMNOPQRST", measured, oneLine | gfx::dt::kEndEllipsis | gfx::dt::kCalcRect);
+    EXPECT_EQ(measured.width(), 14 * 7);  // 11 letters and the three dots
+    gfx::Rect box{0, 0, 100, 20};
+    dc.drawText("ABCDEFGHIJKLMNOPQRST", box, oneLine | gfx::dt::kEndEllipsis);
+    EXPECT_LT(inkColumns(image).second, 100);
+    EXPECT_GE(inkColumns(image).second, 13 * 7);  // the last dot in the last cell
+
+    // "&Go": G underlined, the '&' takes no room; "&&" is one '&'.
+    gfx::Image text = filled(60, 20, kWhite);
+    gfx::DC dc2(text);
+    dc2.selectFont(gfx::FontSpec{"Courier New", -12});
+    dc2.setBkMode(gfx::BkMode::Transparent);
+    gfx::Rect calc{0, 0, 60, 20};
+    dc2.drawText("&Go", calc, gfx::dt::kSingleLine | gfx::dt::kCalcRect);
+    EXPECT_EQ(calc.width(), 14);
+    calc = gfx::Rect{0, 0, 60, 20};
+    dc2.drawText("A&&B", calc, gfx::dt::kSingleLine | gfx::dt::kCalcRect);
+    EXPECT_EQ(calc.width(), 21);
+    gfx::Rect line{0, 0, 60, 20};
+    dc2.drawText("&Go", line, gfx::dt::kSingleLine);
+    const int underline = dc2.textMetrics().ascent + 1;
+    EXPECT_EQ(text.pixel(3, underline), gfx::rgb(0, 0, 0));  // under G
+    EXPECT_EQ(text.pixel(10, underline), kWhite);            // not under o
+}
