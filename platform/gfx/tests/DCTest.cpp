@@ -3,22 +3,13 @@
 #include <QGuiApplication>
 
 #include "platform/gfx/DC.h"
+#include "platform/gfx/tests/GuiAppTest.h"
 
 namespace gfx = plat::gfx;
 
 namespace {
 
-class DCTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (QGuiApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "gfx_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
-};
+using DCTest = gfxtest::GuiAppTest;
 
 int darkPixels(const gfx::Image& image, const gfx::Rect& area) {
     int count = 0;

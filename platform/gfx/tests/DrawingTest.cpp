@@ -4,22 +4,13 @@
 #include <string>
 
 #include "platform/gfx/DC.h"
+#include "platform/gfx/tests/GuiAppTest.h"
 
 namespace gfx = plat::gfx;
 
 namespace {
 
-class DrawingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (QGuiApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "gfx_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
-};
+using DrawingTest = gfxtest::GuiAppTest;
 
 constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
 constexpr gfx::Color kBlack = gfx::rgb(0, 0, 0);

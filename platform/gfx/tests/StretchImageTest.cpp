@@ -5,22 +5,13 @@
 #include <vector>
 
 #include "platform/gfx/DC.h"
+#include "platform/gfx/tests/GuiAppTest.h"
 
 namespace gfx = plat::gfx;
 
 namespace {
 
-class StretchImageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (QGuiApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "gfx_tests";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-    }
-};
+using StretchImageTest = gfxtest::GuiAppTest;
 
 constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
 constexpr gfx::Color kRed = gfx::rgb(255, 0, 0);
