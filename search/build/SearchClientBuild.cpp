@@ -1,0 +1,560 @@
+// The index build of one document: the build steps of CSearchClient.
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <unordered_set>
+
+#include "devkit/VXLogger.h"
+#include "foundation/files/ScopeGuard.h"
+#include "foundation/text/LogLocation.h"
+#include "platform/fs/File.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/sys/LastError.h"
+#include "search/build/BufferedFile.h"
+#include "search/build/WordWheelFileWriter.h"
+#include "search/client/SearchClient.h"
+#include "search/indexers/BuildProgressWrap.h"
+#include "search/indexers/FileIndexer.h"
+#include "search/indexers/OcrFileIndexer.h"
+#include "search/indexers/PtxFileIndexerQXM.h"
+#include "search/indexers/ViewerTechFileIndexer.h"
+#include "search/indexfiles/IndexFolder.h"
+#include "search/indexfiles/IndexLookups.h"
+#include "search/indexfiles/WordTextOrder.h"
+
+namespace {
+
+constexpr const char* kSource = "SearchClientBuild";
+constexpr std::size_t kCopyBlock = 64 * 1024;
+
+bool logging(int level) {
+    const CVXLogger* logger = CVXLogger::GetLogger();
+    return logger && logger->LoggingAtLevel(level);
+}
+
+void logInfo(const std::string& text) {
+    if (logging(1)) VXLogPPInfo(text.c_str());
+}
+
+void logError(const std::string& text) {
+    if (logging(3)) VXLogPPError(text.c_str());
+}
+
+// An error line located in this source at the given line, in the given operation.
+void logLocatedError(const std::string& text, int line, const char* signature) {
+    if (logging(3)) VXLogPPError(WithLogLocation(text, kSource, line, signature).c_str());
+}
+
+std::string errorNumber(int err) {
+    return std::to_string(plat::sys::errorFromErrno(err));
+}
+
+std::string errorText(int err) {
+    return plat::sys::errorText(plat::sys::errorFromErrno(err));
+}
+
+// A table that opened as missing or empty has no recorded error; anything else has one.
+bool openedOrEmpty(bool opened, const CMemoryMapFile& table) {
+    return opened || table.GetErrorClass() == 0;
+}
+
+// Unmaps a table that was written through its view: false when writing it back failed.
+bool closeWritten(CMemoryMapFile& table) {
+    const bool hadError = table.GetErrorClass() != 0;
+    table.Close();
+    return hadError || table.GetErrorClass() == 0;
+}
+
+// Appends a whole file to another in blocks; 0 or the POSIX error of the read.
+int appendFile(plat::fs::File& from, CBufferedFile& to) {
+    std::string block(kCopyBlock, '\0');
+    for (;;) {
+        std::size_t done = 0;
+        if (const int err = from.read(block.data(), block.size(), done)) return err;
+        if (done == 0) return 0;
+        if (!to.Write(block.data(), done)) return to.GetError();
+    }
+}
+
+bool isIndexedKind(NDocumentsTbl::EDocType kind) {
+    return kind >= NDocumentsTbl::eTranscript && kind <= NDocumentsTbl::eOcrImage7;
+}
+
+}  // namespace
+
+ESCResult CSearchClient::IndexContent(const std::string& path, NDocumentsTbl::EDocType kind, bool keep,
+                                      std::shared_ptr<CFileIndexer>& indexer) {
+    char line[64 + 4096];
+    if (NDocumentsTbl::isTranscript(kind)) {
+        GetFileIndexer(indexer, kind);
+        // The word-index manager registers one before every transcript build; without it the
+        // transcript is indexed over a word tree of its own.
+        if (!indexer) indexer = std::make_shared<CPtxFileIndexerQXM>(nullptr);
+        std::snprintf(line, sizeof line, "_SearchClient_: Building transcript name: %s.", path.c_str());
+        if (logging(0)) VXLogPPDebug(line);
+        return indexer->IndexLines(m_pBuildProgress, path);
+    }
+    if (NDocumentsTbl::isOcrImage(kind)) {
+        indexer = std::make_shared<COcrFileIndexer>();
+        std::snprintf(line, sizeof line, "_SearchClient_: Building image name: %s.", path.c_str());
+        if (logging(0)) VXLogPPDebug(line);
+        return indexer->IndexWords(m_pBuildProgress, path);
+    }
+    auto native = std::make_shared<CViewerTechFileIndexer>(false);
+    if (!keep) native->SetSecondOpenFlag(true);
+    indexer = native;
+    std::snprintf(line, sizeof line, "_SearchClient_: Building text name: %s.", path.c_str());
+    if (logging(0)) VXLogPPDebug(line);
+    return indexer->IndexTextPieces(m_pBuildProgress, path);
+}
+
+ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsTbl::EDocType kind,
+                                            const NoiseWords& noise, bool keep) {
+    TLookupTable<SLookSpeechRow> lookSpeech;
+    TLookupTable<SLookPageRow> lookPage;
+    TLookupTable<SLookPageRow> vtLookPage;
+    TLookupTable<SLookDocIdRow> lookDoc;
+    TLookupTable<SLookWordRow> lookWord;
+    // Declared after the tables: the sink hears the outcome after they are unmapped.
+    CBuildProgressWrap progress(std::make_unique<CBuildProgress>());
+    m_pBuildProgress = &progress;
+    ScopeGuard forgetProgress([this] { m_pBuildProgress = nullptr; });
+
+    m_dwNewBuildNumber = m_dwBuildNumber;
+    m_dwNewWheelNumber = m_dwWheelNumber;
+    m_strNewBuildFolder = m_strBuildFolder;
+    m_strNewWheelFolder = m_strWheelFolder;
+
+    if (!ResizeDocLookups(lookSpeech, lookPage, vtLookPage, lookDoc)) return ESCR_LOOKUP_SIZE_FAILED;
+    constexpr std::uint32_t kDocId = 1, kLocalId = 1;
+    lookDoc.SetRow(kDocId, {kLocalId, static_cast<std::uint16_t>(kind)});
+
+    if (isIndexedKind(kind)) {
+        std::shared_ptr<CFileIndexer> indexer;
+        if (const ESCResult rc = IndexContent(path, kind, keep, indexer)) return rc;
+        if (!StoreFileIndex(*indexer->GetWords(), *indexer->GetSpeeches(), lookSpeech, *indexer->GetLines(),
+                            *indexer->GetPageLines(), lookPage, vtLookPage, kDocId, kLocalId, kind, noise))
+            return ESCR_STORE_DOCUMENT_FAILED;
+    }
+    if (!ResizeWordLookup(lookWord)) return ESCR_LOOKUP_SIZE_FAILED;
+    if (const ESCResult rc = MergeIndexFiles(lookWord)) return rc;
+
+    // Rows written into the views reach the files here; a failed write-back loses them.
+    bool written = true;
+    for (CMemoryMapFile* table : std::initializer_list<CMemoryMapFile*>{&lookSpeech, &lookPage, &vtLookPage,
+                                                                        &lookDoc, &lookWord})
+        if (!closeWritten(*table)) {
+            logError("CSearchClient::BuildDocumentIndex - Failed to write " + table->GetName());
+            written = false;
+        }
+    if (!written) return ESCR_STORE_DOCUMENT_FAILED;
+    m_NoiseWords.Assign(noise);
+    return ESCR_SUCCESS;
+}
+
+bool CSearchClient::ResizeDocLookups(TLookupTable<SLookSpeechRow>& speech, TLookupTable<SLookPageRow>& page,
+                                     TLookupTable<SLookPageRow>& vtPage, TLookupTable<SLookDocIdRow>& docs) {
+    static constexpr const char* kSignature =
+        "bool __thiscall CSearchClient::ResizeDocLookups(class TLookupTable<struct SLookSpeechRow> &,class "
+        "TLookupTable<struct SLookPageRow> &,class TLookupTable<struct SLookPageRow> &,class "
+        "TLookupTable<struct SLookDocIdRow> &)";
+    using namespace WordIndexFolder;
+    const std::uint32_t rows = GetMaxDocId() + 1;
+    const std::string& folder = m_strNewBuildFolder;
+    if (!speech.OpenResized(folder + kLookParaName, rows * sizeof(SLookSpeechRow))) {
+        logLocatedError("ResizeDocLookups - Resize error for SpeechRowLookup - Check for read-only files", 1620,
+                        kSignature);
+        return false;
+    }
+    if (!page.OpenResized(folder + kLookPageName, rows * sizeof(SLookPageRow))) {
+        logLocatedError("ResizeDocLookups - Resize error for PageOffsetLookup - Check for read-only files", 1628,
+                        kSignature);
+        return false;
+    }
+    if (!vtPage.OpenResized(folder + kVTLookPageName, rows * sizeof(SLookPageRow))) {
+        logLocatedError("ResizeDocLookups - Resize error for VT PageLookup - Check for read-only files", 1636,
+                        kSignature);
+        return false;
+    }
+    if (!docs.OpenResized(folder + kLookDocName, rows * sizeof(SLookDocIdRow))) {
+        logLocatedError("ResizeDocLookups - Resize error for DocIDLookup - Check for read-only files", 1644,
+                        kSignature);
+        return false;
+    }
+    return true;
+}
+
+bool CSearchClient::StoreFileIndex(const WordMap& words, const std::vector<CSpeechLocator>& speeches,
+                                   TLookupTable<SLookSpeechRow>& lookSpeech, const std::vector<std::uint32_t>& pages,
+                                   const std::vector<CVTPageLineInfo>& vtLines, TLookupTable<SLookPageRow>& lookPage,
+                                   TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId,
+                                   std::uint32_t localId, NDocumentsTbl::EDocType kind, const NoiseWords& noise) {
+    logInfo("CSearchClient::StoreFileIndex - dwDocID = " + std::to_string(docId) +
+            ", dwLocalID = " + std::to_string(localId));
+    if (!WriteIndexFiles(words, docId, localId, kind, noise)) return false;
+    logInfo("CSearchClient::StoreFileIndex - MergeTextWordFiles");
+    if (!MergeTextWordFiles()) return false;
+    logInfo("CSearchClient::StoreFileIndex - WriteSpeechIndexFiles");
+    if (!WriteSpeechIndexFiles(speeches, lookSpeech, docId)) return false;
+    logInfo("CSearchClient::StoreFileIndex - WritePageIndexFiles");
+    if (!WritePageIndexFiles(pages, lookPage, docId)) return false;
+    logInfo("CSearchClient::StoreFileIndex - WriteVTPageIndexFiles");
+    return WriteVTPageIndexFiles(vtLines, vtLookPage, docId);
+}
+
+bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, std::uint32_t localId,
+                                    NDocumentsTbl::EDocType kind, const NoiseWords& noise) {
+    static constexpr const char* kSignature =
+        "bool __thiscall CSearchClient::WriteIndexFiles(class std::map<...> &,unsigned long,unsigned long,enum "
+        "NDocumentsTbl::EDocType,class std::map<...> &)";
+    using namespace WordIndexFolder;
+    const std::string& folder = m_strNewBuildFolder;
+    logInfo(std::string("CSearchClient::WriteIndexFiles - Opening ") + kLookTextName + " and " + kTextName);
+    TLookupTable<SLookTextRow> lookText;
+    TLookupTable<char> text;
+    for (auto [table, name] : {std::pair<CMemoryMapFile*, const char*>{&lookText, kLookTextName},
+                               std::pair<CMemoryMapFile*, const char*>{&text, kTextName}}) {
+        if (!openedOrEmpty(table->OpenRead(folder + name, false), *table)) {
+            logError("CSearchClient::WriteIndexFiles - Failed to open/read file: " + folder + name +
+                     " - Error = " + plat::sys::errorText(plat::sys::lastError()));
+            return false;
+        }
+    }
+    std::uint32_t nextId = lookText.GetCount() + 1;
+    std::uint32_t nextOffset = text.GetSize();
+
+    logInfo("CSearchClient::WriteIndexFiles - Opening other files");
+    CBufferedFile textRaw, lookTextRaw;
+    if (const int err = textRaw.Open(folder + kTextRawName, false))
+        logLocatedError("CSearchClient::WriteIndexFiles - Failed to open Raw Text file " + folder + kTextRawName +
+                            " " + errorText(err),
+                        1745, kSignature);
+    if (const int err = lookTextRaw.Open(folder + kLookTextRawName, false))
+        logLocatedError("CSearchClient::WriteIndexFiles - Failed to open Raw Text Look file " + folder +
+                            kLookTextRawName + " " + errorText(err),
+                        1752, kSignature);
+    CWordWheelFileWriter writer(m_strNewWheelFolder, docId, localId, kind);
+    const bool writerOpen = writer.OpenForWrite();
+    if (!textRaw.IsOpen() || !lookTextRaw.IsOpen() || !writerOpen) {
+        writer.Close();
+        return false;
+    }
+
+    logInfo("CSearchClient::WriteIndexFiles - Looping through words");
+    const WordTextOrder order = WordTextOrder::ForCaseInsensitive(m_bCaseInsensitiveOrder);
+    // Noise words are matched without regard to case: by their folded keys.
+    const WordTextOrder folded(WordTextOrder::Kind::CaseInsensitive);
+    std::unordered_set<std::u16string> noiseKeys;
+    for (const auto& entry : noise) noiseKeys.insert(folded.key(entry.first));
+    const std::uint32_t reserved = ReservedCode(kind);
+    const std::uint32_t wordsPerRawFile = m_dwWordsPerRawFile;
+
+    CBufferedFile wir;
+    std::uint32_t wirNumber = 0;
+    bool ok = true;
+    for (const auto& [word, locators] : words) {
+        const std::string& wordText = word.text;
+        const bool isNoise = !noiseKeys.empty() && noiseKeys.count(folded.key(wordText)) != 0;
+        std::optional<std::uint32_t> known;
+        if (lookText.GetCount() > 0) known = WordIndexLookup::FindWordId(lookText, text, wordText, order);
+        std::uint32_t wordId;
+        if (known) {
+            wordId = *known;
+        } else {
+            const SLookTextRow row{nextId, nextOffset};
+            lookTextRaw.Write(&row, sizeof row);
+            textRaw.Write(wordText.c_str(), wordText.size() + 1);
+            wordId = nextId++;
+            nextOffset += static_cast<std::uint32_t>(wordText.size() + 1);
+        }
+        if (!isNoise && !writer.WriteWord(wordText)) ok = false;
+
+        const std::uint32_t number = WirFileNumber(wordId, wordsPerRawFile);
+        if (number != wirNumber) {
+            if (wir.IsOpen() && !wir.Close()) {
+                logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " + std::to_string(wirNumber) +
+                         " " + errorNumber(wir.GetError()));
+                ok = false;
+            }
+            wirNumber = number;
+            // References that cannot be stored would vanish from every search: the build fails.
+            if (const int err = wir.Open(folder + WirFileName(number), true)) {
+                logError("CSearchClient::WriteIndexFiles - Error opening Raw File Name " + std::to_string(number) +
+                         " " + errorNumber(err));
+                ok = false;
+            }
+        }
+        if (!ok) break;
+        for (const CWordLocator& locator : locators) {
+            const std::uint32_t second =
+                reserved != 0 ? (reserved | (locator.secondLocation & 0xFFFF)) : locator.secondLocation;
+            const SWordIndexRawRow row{wordId, {docId, locator.location, second, locator.page}};
+            wir.Write(&row, sizeof row);
+            if (!isNoise) writer.AddReference(wordId, locator);
+        }
+    }
+    if (ok && !writer.Finish()) ok = false;
+    logInfo("CSearchClient::WriteIndexFiles - Finished Looping through words");
+    if (wir.IsOpen() && !wir.Close()) {
+        logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " + std::to_string(wirNumber) + " " +
+                 errorNumber(wir.GetError()));
+        ok = false;
+    }
+    for (CBufferedFile* file : {&textRaw, &lookTextRaw})
+        if (!file->Close()) {
+            logError("CSearchClient::WriteIndexFiles - Error writing " + file->GetPath() + " " +
+                     errorText(file->GetError()));
+            ok = false;
+        }
+    lookText.Close();
+    text.Close();
+    if (!writer.Close()) ok = false;
+    logInfo("CSearchClient::WriteIndexFiles - Exiting");
+    return ok;
+}
+
+bool CSearchClient::MergeTextWordFiles() {
+    using namespace WordIndexFolder;
+    using plat::fs::Access;
+    using plat::fs::Disposition;
+    using plat::fs::Share;
+    const std::string& folder = m_strNewBuildFolder;
+    CBufferedFile textIdx, lookTextIdx;
+    plat::fs::File textRaw, lookTextRaw;
+    const int errors[4] = {
+        textIdx.Open(folder + kTextName, true),
+        lookTextIdx.Open(folder + kLookTextName, true),
+        textRaw.open(folder + kTextRawName, Access::Read, Share::Read, Disposition::OpenExisting),
+        lookTextRaw.open(folder + kLookTextRawName, Access::Read, Share::Read, Disposition::OpenExisting),
+    };
+    static constexpr const char* kOpenLines[4] = {
+        "CSearchClient::MergeTextWordFiles - Failed to open Text - Error = ",
+        "CSearchClient::MergeTextWordFiles - Failed to open Text Look - Error = ",
+        "CSearchClient::MergeTextWordFiles - Failed to open Raw Text - Error = ",
+        "CSearchClient::MergeTextWordFiles - Failed to open Raw Look Text - Error = ",
+    };
+    bool ok = true;
+    for (int i = 0; i < 4; ++i)
+        if (errors[i] != 0) {
+            logError(kOpenLines[i] + errorNumber(errors[i]));
+            ok = false;
+        }
+    if (!ok) return false;
+
+    logInfo("CSearchClient::MergeTextWordFiles - Merging TextRaw");
+    int err = appendFile(textRaw, textIdx);
+    logInfo("CSearchClient::MergeTextWordFiles - Merging TextLookRaw");
+    if (err == 0) err = appendFile(lookTextRaw, lookTextIdx);
+    textRaw.close();
+    lookTextRaw.close();
+    for (CBufferedFile* file : {&textIdx, &lookTextIdx})
+        if (!file->Close() && err == 0) err = file->GetError();
+    if (err != 0) {
+        logError("CSearchClient::MergeTextWordFiles - Failed to merge the raw text files - Error = " +
+                 errorNumber(err));
+        return false;
+    }
+    plat::fs::removeFile(folder + kTextRawName);
+    plat::fs::removeFile(folder + kLookTextRawName);
+
+    logInfo("CSearchClient::MergeTextWordFiles - Sorting");
+    TLookupTable<SLookTextRow> lookText;
+    TLookupTable<char> text;
+    for (auto [table, name, writable] :
+         {std::tuple<CMemoryMapFile*, const char*, bool>{&lookText, kLookTextName, true},
+          std::tuple<CMemoryMapFile*, const char*, bool>{&text, kTextName, false}}) {
+        const bool opened = writable ? table->OpenReadWrite(folder + name) : table->OpenRead(folder + name, false);
+        if (!openedOrEmpty(opened, *table)) {
+            logError("CSearchClient::MergeTextWordFiles - Failed to open/read file: " + folder + name +
+                     " - Error = " + std::to_string(plat::sys::lastError()));
+            return false;
+        }
+    }
+    const std::uint32_t count = lookText.GetCount();
+    if (count > 0) {
+        // Each word's sort key is made once; the rows are then ordered by key.
+        const WordTextOrder order = WordTextOrder::ForCaseInsensitive(m_bCaseInsensitiveOrder);
+        struct Keyed {
+            std::u16string key;
+            SLookTextRow row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(count);
+        for (const SLookTextRow* row = lookText.First(); row; row = lookText.Next()) {
+            const auto word = WordIndexLookup::TextAt(text, row->textOffset);
+            keyed.push_back({word ? order.key(*word) : std::u16string(), *row});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        for (std::uint32_t i = 0; i < count; ++i) lookText.SetRow(i, keyed[i].row);
+        if (!closeWritten(lookText)) {
+            logError("CSearchClient::MergeTextWordFiles - Failed to write " + folder + kLookTextName);
+            return false;
+        }
+    }
+    text.Close();
+    logInfo("CSearchClient::MergeTextWordFiles - Exiting");
+    return true;
+}
+
+namespace {
+
+// Appends a document's rows to a table file of the build folder and records their range in the
+// document's lookup row.
+template <typename Row, typename LookRow, typename Item, typename MakeRow>
+bool appendDocumentRows(const std::string& path, const char* name, const std::vector<Item>& items,
+                        TLookupTable<LookRow>& lookup, std::uint32_t docId, MakeRow makeRow) {
+    CBufferedFile file;
+    if (const int err = file.Open(path, true)) {
+        logError(std::string("CSearchClient::") + name + " - Error opening - " + path +
+                 " - Error num = " + errorNumber(err));
+        return false;
+    }
+    const auto first = static_cast<std::uint32_t>(file.GetStartSize() / static_cast<std::int64_t>(sizeof(Row)));
+    LookRow range;
+    range.first = first;
+    range.last = first + static_cast<std::uint32_t>(items.size()) - 1;
+    bool ok = lookup.SetRow(docId, range);
+    for (const Item& item : items) {
+        const Row row = makeRow(item);
+        file.Write(&row, sizeof row);
+    }
+    if (!file.Close() || !ok) {
+        logError(std::string("CSearchClient::") + name + " - Error writing - " + path +
+                 " - Error num = " + errorNumber(file.GetError()));
+        return false;
+    }
+    logInfo(std::string("CSearchClient::") + name + " - Exiting");
+    return true;
+}
+
+}  // namespace
+
+bool CSearchClient::WriteSpeechIndexFiles(const std::vector<CSpeechLocator>& speeches,
+                                          TLookupTable<SLookSpeechRow>& lookSpeech, std::uint32_t docId) {
+    return appendDocumentRows<SSpeechIndexRow>(
+        m_strNewBuildFolder + WordIndexFolder::kParaName, "WriteSpeechIndexFiles", speeches, lookSpeech, docId,
+        [](const CSpeechLocator& s) { return SSpeechIndexRow{s.start, s.end, static_cast<std::uint16_t>(s.kind)}; });
+}
+
+bool CSearchClient::WritePageIndexFiles(const std::vector<std::uint32_t>& pages, TLookupTable<SLookPageRow>& lookPage,
+                                        std::uint32_t docId) {
+    return appendDocumentRows<SPageIndexRow>(m_strNewBuildFolder + WordIndexFolder::kPageName, "WritePageIndexFiles",
+                                             pages, lookPage, docId,
+                                             [](std::uint32_t point) { return SPageIndexRow{point}; });
+}
+
+bool CSearchClient::WriteVTPageIndexFiles(const std::vector<CVTPageLineInfo>& lines,
+                                          TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId) {
+    return appendDocumentRows<SVTPageIndexRow>(
+        m_strNewBuildFolder + WordIndexFolder::kVTPageName, "WriteVTPageIndexFiles", lines, vtLookPage, docId,
+        [](const CVTPageLineInfo& line) { return SVTPageIndexRow{line.offset, line.pageLine}; });
+}
+
+bool CSearchClient::ResizeWordLookup(TLookupTable<SLookWordRow>& lookWord) {
+    using namespace WordIndexFolder;
+    const std::string& folder = m_strNewBuildFolder;
+    TLookupTable<SLookTextRow> lookText;
+    if (!openedOrEmpty(lookText.OpenRead(folder + kLookTextName, false), lookText)) {
+        logError("CSearchClient::ResizeWordLookup - Failed to open/read file: " + folder + kLookTextName +
+                 " - Error = " + std::to_string(plat::sys::lastError()));
+        return false;
+    }
+    const std::uint32_t size = lookText.GetSize();
+    lookText.Close();
+    return lookWord.OpenResized(folder + kLookWordName, size / 8 * 8 + 8);
+}
+
+ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
+    static constexpr const char* kSignature =
+        "enum ESCResult __thiscall CSearchClient::MergeIndexFiles(class TLookupTable<struct SLookWordRow> &)";
+    using namespace WordIndexFolder;
+    const std::string& folder = m_strNewBuildFolder;
+    CBuildProgressWrap* progress = m_pBuildProgress;
+    const std::uint32_t rowCount = lookWord.GetCount();
+    if (progress && !progress->StartMerge(rowCount)) return ESCR_CANCELLED;
+
+    TLookupTable<SWordIndexRawRow> raw;
+    std::uint32_t rawNumber = 0;
+    const SWordIndexRawRow* rows = nullptr;
+    std::uint32_t rawCount = 0, rawAt = 0;
+    CBufferedFile wix;
+    std::uint32_t wixNumber = 0;
+    std::uint32_t wixRows = 0;
+    const std::uint32_t wordsPerRawFile = m_dwWordsPerRawFile;
+    auto dropRaw = [&] {
+        if (rawNumber == 0) return;
+        raw.Close();
+        plat::fs::removeFile(folder + WirFileName(rawNumber));
+    };
+    auto closeWix = [&]() -> bool {
+        if (!wix.IsOpen() || wix.Close()) return true;
+        logLocatedError("CSearchClient::MergeIndexFiles - Failed to write " + wix.GetPath() + " - Error = " +
+                            errorNumber(wix.GetError()),
+                        2391, kSignature);
+        return false;
+    };
+
+    for (std::uint32_t wordId = 1; wordId < rowCount; ++wordId) {
+        const std::uint32_t number = WirFileNumber(wordId, wordsPerRawFile);
+        if (number != rawNumber) {
+            dropRaw();
+            rawNumber = number;
+            const std::string name = WirFileName(number);
+            rows = nullptr;
+            rawCount = rawAt = 0;
+            if (raw.OpenReadWrite(folder + name)) {
+                auto* data = static_cast<SWordIndexRawRow*>(raw.GetData());
+                rawCount = raw.GetCount();
+                std::stable_sort(data, data + rawCount, [](const SWordIndexRawRow& a, const SWordIndexRawRow& b) {
+                    if (a.wordId != b.wordId) return a.wordId < b.wordId;
+                    if (a.ref.docId != b.ref.docId) return a.ref.docId < b.ref.docId;
+                    if (a.ref.page != b.ref.page) return a.ref.page < b.ref.page;
+                    return a.ref.point < b.ref.point;
+                });
+                rows = data;
+            } else if (const int errorClass = raw.GetErrorClass()) {
+                logLocatedError("CSearchClient::MergeIndexFiles - Failed to open/read file " + folder + name +
+                                    " - Error = " + std::to_string(plat::sys::lastError()),
+                                2350, kSignature);
+                closeWix();
+                return errorClass == 2 ? ESCR_OUT_OF_MEMORY : ESCR_SYSTEM_ERROR;
+            }
+        }
+        const std::uint32_t wixFile = WixFileNumber(wordId);
+        if (wixFile != wixNumber) {
+            if (!closeWix()) return ESCR_WIX_CREATE_FAILED;
+            wixNumber = wixFile;
+            wixRows = 0;
+            if (const int err = wix.Open(folder + WixFileName(wixFile), false)) {
+                logLocatedError("CSearchClient::MergeIndexFiles - Failed to create " + folder + WixFileName(wixFile) +
+                                    " - Error = " + errorNumber(err),
+                                2370, kSignature);
+                dropRaw();
+                return ESCR_WIX_CREATE_FAILED;
+            }
+        }
+        // Rows of lower ids cannot remain in a sorted file; skipped should one be damaged.
+        while (rawAt < rawCount && rows[rawAt].wordId < wordId) ++rawAt;
+        const std::uint32_t first = wixRows;
+        while (rawAt < rawCount && rows[rawAt].wordId == wordId) {
+            wix.Write(&rows[rawAt].ref, sizeof(SWordIndexRow));
+            ++wixRows;
+            ++rawAt;
+        }
+        SLookWordRow range;
+        range.first = first;
+        range.last = wixRows - 1;
+        lookWord.SetRow(wordId, range);
+        if (progress && !progress->NextRow()) {
+            closeWix();
+            dropRaw();
+            return ESCR_CANCELLED;
+        }
+    }
+    const bool wixWritten = closeWix();
+    dropRaw();
+    if (!wixWritten) return ESCR_WIX_CREATE_FAILED;
+    if (progress && !progress->Optimizing()) return ESCR_CANCELLED;
+    return ESCR_SUCCESS;
+}

@@ -1,0 +1,398 @@
+#include "search/client/SearchClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <limits>
+
+#include "devkit/VXLogger.h"
+#include "foundation/text/LogLocation.h"
+#include "foundation/text/TextHelpers.h"
+#include "foundation/xml/XMLDoc.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/sys/LastError.h"
+#include "search/build/BufferedFile.h"
+#include "search/build/WordWheelFileWriter.h"
+#include "search/indexers/BuildProgressWrap.h"
+#include "search/indexers/FileIndexer.h"
+#include "search/indexfiles/IndexFolder.h"
+#include "search/locations/MainDocLocationIndex.h"
+#include "search/supplemental/InMemoryWordIndex.h"
+
+namespace {
+
+constexpr const char* kSource = "SearchClient";
+constexpr const char* kWordsPerFileDefault =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><WordsPerFile><RAW>16</RAW></WordsPerFile>";
+
+bool logging(int level) {
+    const CVXLogger* logger = CVXLogger::GetLogger();
+    return logger && logger->LoggingAtLevel(level);
+}
+
+std::string errnoText(int err) {
+    return plat::sys::errorText(plat::sys::errorFromErrno(err));
+}
+
+// The unsigned 32-bit number of a text of decimal digits (blanks around allowed); nullopt for
+// anything else, an empty text or a value past 32 bits.
+bool parseUnsigned(const std::string& text, std::uint32_t& value) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    if (begin == end) return false;
+    std::uint64_t number = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        number = number * 10 + static_cast<unsigned>(text[i] - '0');
+        if (number > std::numeric_limits<std::uint32_t>::max()) return false;
+    }
+    value = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+template <typename Table>
+void openSearchTable(std::unique_ptr<Table>& table, const std::string& path, const char* missingLine) {
+    if (table) return;
+    table = std::make_unique<Table>();
+    if (!table->OpenRead(path, false) && missingLine && logging(1)) VXLogPPInfo(missingLine);
+}
+
+}  // namespace
+
+CSearchClient::CSearchClient(ISearchClientDBDelegate* delegate, bool ownsDelegate)
+    : m_pLoginLock(std::make_unique<CLoginLock>()), m_bOwnsDelegate(ownsDelegate), m_pDelegate(delegate) {
+    ResetSearchState();
+}
+
+CSearchClient::~CSearchClient() {
+    CloseSearch();
+    m_pLoginLock.reset();
+    if (m_bOwnsDelegate) delete m_pDelegate;
+    m_pDelegate = nullptr;
+}
+
+std::string CSearchClient::GetRootFolder(std::string& out) {
+    out = m_strRootFolder;
+    return out;
+}
+
+void CSearchClient::SetDocType(NDocumentsTbl::EDocType type) {
+    if (m_pDelegate) m_pDelegate->SetDocType(type);
+}
+
+void CSearchClient::SetFileIndexer(const std::shared_ptr<CFileIndexer>& indexer) {
+    if (indexer) m_pFileIndexer = indexer;
+}
+
+void CSearchClient::ResetFileIndexer() {
+    m_pFileIndexer.reset();
+}
+
+std::shared_ptr<CFileIndexer>& CSearchClient::GetFileIndexer(std::shared_ptr<CFileIndexer>& out,
+                                                             NDocumentsTbl::EDocType type) {
+    if (type == NDocumentsTbl::eTranscript)
+        out = m_pFileIndexer;
+    else
+        out.reset();
+    return out;
+}
+
+std::uint32_t CSearchClient::GetFileId(std::uint32_t wordId) {
+    return WordIndexFolder::WixFileNumber(wordId);
+}
+
+const SLookWordRow* CSearchClient::GetLookWordRow(std::uint32_t index) {
+    return m_pLookWordTable ? m_pLookWordTable->Goto(index) : nullptr;
+}
+
+const SLookDocIdRow* CSearchClient::GetLookDocRow(std::uint32_t index) {
+    return m_pLookDocTable ? m_pLookDocTable->Goto(index) : nullptr;
+}
+
+std::shared_ptr<TLookupTable<SWordIndexRow>>& CSearchClient::GetWordIndexFile(
+    std::shared_ptr<TLookupTable<SWordIndexRow>>& out, std::uint32_t wordId) {
+    LockScope lock(m_SearchLock);
+    const std::uint32_t fileNumber = WordIndexFolder::WixFileNumber(wordId);
+    m_WordIndexStamps[fileNumber] = ++m_dwWordIndexUse;
+    if (const auto found = m_WordIndexFiles.find(fileNumber); found != m_WordIndexFiles.end()) {
+        out = found->second;
+        return out;
+    }
+    auto table = std::make_shared<WixTable>();
+    // A file that does not open is remembered as empty, so it is not tried again while cached.
+    if (!table->OpenRead(m_strBuildFolder + WordIndexFolder::WixFileName(fileNumber), false)) table.reset();
+    m_WordIndexFiles[fileNumber] = table;
+    TrimWordIndexCache();
+    out = table;
+    return out;
+}
+
+void CSearchClient::TrimWordIndexCache() {
+    while (m_WordIndexFiles.size() > m_nWordIndexCapacity && !m_WordIndexStamps.empty()) {
+        auto oldest = m_WordIndexStamps.begin();
+        for (auto it = m_WordIndexStamps.begin(); it != m_WordIndexStamps.end(); ++it)
+            if (it->second < oldest->second) oldest = it;
+        m_WordIndexFiles.erase(oldest->first);
+        m_WordIndexStamps.erase(oldest);
+    }
+}
+
+std::vector<std::uint32_t> CSearchClient::GetCachedWordIndexFiles() const {
+    std::vector<std::uint32_t> numbers;
+    for (const auto& entry : m_WordIndexFiles) numbers.push_back(entry.first);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+ESCResult CSearchClient::ReadBuildNumbers() {
+    std::uint32_t third = 0;
+    return m_pDelegate->GetBuildNumbers(m_dwBuildNumber, m_dwWheelNumber, third, 0);
+}
+
+ESCResult CSearchClient::CheckVersion() {
+    std::uint32_t major = 0, minor = 0;
+    if (const ESCResult rc = m_pDelegate->GetMajorVersion(major)) return rc;
+    if (const ESCResult rc = m_pDelegate->GetMinorVersion(minor)) return rc;
+    if (major <= 1 || (major == 2 && minor <= 1)) return ESCR_INDEX_TOO_OLD;
+    if (major > 2 || minor > 2) return ESCR_INDEX_TOO_NEW;
+    return ESCR_SUCCESS;
+}
+
+std::uint32_t CSearchClient::GetMaxDocId() {
+    return m_pDelegate->GetMaxDocId();
+}
+
+ESCResult CSearchClient::Open(const std::string& folder, int connection, const char* noiseWordFile) {
+    m_strRootFolder = folder;
+    AddTrailingBackslash(m_strRootFolder);
+    if (const ESCResult rc = m_pDelegate->OpenCatalog(m_strRootFolder, connection)) return rc;
+    if (const ESCResult rc = CheckVersion()) {
+        m_pDelegate->OnVersionMismatch();
+        return rc;
+    }
+    if (const ESCResult rc = ReadBuildNumbers()) return rc;
+    m_strBuildFolder = WordIndexFolder::BuildFolder(m_strRootFolder, m_dwBuildNumber);
+    m_strWheelFolder = WordIndexFolder::WheelFolder(m_strRootFolder, m_dwWheelNumber);
+    m_dwWordsPerRawFile = WordIndexFolder::kDefaultWordsPerRawFile;
+
+    const std::string wordsPerFile = m_strRootFolder + WordIndexFolder::kWordsPerFileName;
+    XMLDoc doc(1);
+    if (doc.Load(wordsPerFile)) {
+        std::uint32_t raw = 0;
+        const XmlNodePtr node = doc.GetRootChildNode("RAW");
+        if (node && parseUnsigned(XMLDoc::GetNodeText(node), raw)) {
+            m_dwWordsPerRawFile = raw <= 1 ? 1 : raw;
+        } else if (logging(2)) {
+            // Not a case the file's writers make; the default keeps the index usable.
+            VXLogPPWarn(("CSearchClient::Open - " + wordsPerFile +
+                         " holds no numeric RAW; using " + std::to_string(m_dwWordsPerRawFile))
+                            .c_str());
+        }
+    } else {
+        CBufferedFile file;
+        if (file.Open(wordsPerFile, false) == 0) {
+            file.Write(kWordsPerFileDefault, std::char_traits<char>::length(kWordsPerFileDefault));
+            file.Close();
+        }
+    }
+
+    if (!m_pLoginLock->Lock(m_strBuildFolder + WordIndexFolder::kLoginLockName)) return ESCR_LOGIN_LOCK_FAILED;
+    if (noiseWordFile) m_NoiseWords.SetFileName(noiseWordFile);
+    if (!m_pSupplementalWordIndex) m_pSupplementalWordIndex = std::make_shared<CInMemoryWordIndex>();
+    m_nOpen = 1;
+    return ESCR_SUCCESS;
+}
+
+void CSearchClient::ResetSearchState() {
+    m_nContextWindow[0] = 1;
+    m_nContextWindow[1] = 0;
+    m_dwContextLines = 5;
+    m_dwDocContextLines = 5;
+    m_dwMaxDocId = 0;
+    // The tables are only forgotten here: whoever opened them closes them (CloseSearch).
+    m_pSearchHook.reset();
+    m_WordIndexFiles.clear();
+    m_WordIndexStamps.clear();
+    m_dwWordIndexUse = 0;
+}
+
+ESCResult CSearchClient::InitSearch() {
+    if (logging(1)) VXLogPPInfo("CSearchClient::InitSearch( )");
+    LockScope lock(m_SearchLock);
+    using namespace WordIndexFolder;
+    const std::string& folder = m_strBuildFolder;
+    openSearchTable(m_pSpeechTable, folder + kParaName, "NO SPEECH FILE!");
+    openSearchTable(m_pPageTable, folder + kPageName, nullptr);
+    openSearchTable(m_pVTPageTable, folder + kVTPageName, nullptr);
+    openSearchTable(m_pLookWordTable, folder + kLookWordName, "NO WORD LOOKUP FILE!");
+    openSearchTable(m_pLookSpeechTable, folder + kLookParaName, "NO SPEECH LOOKUP FILE!");
+    openSearchTable(m_pLookPageTable, folder + kLookPageName, "NO PAGE LOOKUP FILE!");
+    openSearchTable(m_pVTLookPageTable, folder + kVTLookPageName, "NO VT PAGE LOOKUP FILE!");
+    openSearchTable(m_pLookDocTable, folder + kLookDocName, "NO DOCID LOOKUP FILE!");
+    openSearchTable(m_pLookTextTable, folder + kLookTextName, "NO TEXT LOOKUP FILE!");
+    openSearchTable(m_pTextTable, folder + kTextName, "NO TEXT WORD FILE!");
+    if (m_dwMaxDocId == 0 && m_pDelegate) m_dwMaxDocId = m_pDelegate->GetMaxDocId();
+    if (m_pSupplementalWordIndex) m_pSupplementalWordIndexSnapshot = m_pSupplementalWordIndex->Snapshot();
+    return ESCR_SUCCESS;
+}
+
+void CSearchClient::CloseSearch() {
+    if (logging(1)) VXLogPPInfo("CSearchClient::CloseSearch( )");
+    LockScope lock(m_SearchLock);
+    m_WordIndexFiles.clear();
+    m_WordIndexStamps.clear();
+    m_dwWordIndexUse = 0;
+    m_pDocFilter.reset();
+    m_pSpeechTable.reset();
+    m_pPageTable.reset();
+    m_pVTPageTable.reset();
+    m_pLookWordTable.reset();
+    m_pLookSpeechTable.reset();
+    m_pLookPageTable.reset();
+    m_pVTLookPageTable.reset();
+    m_pLookDocTable.reset();
+    m_pLookTextTable.reset();
+    m_pTextTable.reset();
+}
+
+namespace {
+
+void logNoSnapshot(int line, const char* signature) {
+    if (logging(3))
+        VXLogPPError(WithLogLocation("m_pSupplementalWordIndexSnapshot is empty", kSource, line, signature).c_str());
+}
+
+// The view of a document's rows: row docId of the lookup names them in the table.
+template <typename View, typename Row, typename LookRow>
+std::shared_ptr<View> documentView(TLookupTable<LookRow>* lookup, TLookupTable<Row>* table, std::uint32_t docId) {
+    if (!lookup || !table) return nullptr;
+    const LookRow* row = lookup->Goto(docId);
+    if (!row) return nullptr;
+    return std::make_shared<View>(table, static_cast<int>(row->first), static_cast<int>(row->last));
+}
+
+}  // namespace
+
+std::shared_ptr<IDocPageIndex> CSearchClient::GetDocPageIndex(std::uint32_t docId) {
+    std::shared_ptr<IDocPageIndex> index;
+    if (m_pSupplementalWordIndexSnapshot)
+        index = m_pSupplementalWordIndexSnapshot->GetDocPageIndex(docId);
+    else
+        logNoSnapshot(385,
+                      "class std::shared_ptr<class IDocPageIndex> __thiscall "
+                      "CSearchClient::GetDocPageIndex(unsigned long)");
+    if (index) return index;
+    return documentView<CMainDocPageIndex>(m_pLookPageTable.get(), m_pPageTable.get(), docId);
+}
+
+std::shared_ptr<IDocVTPageIndex> CSearchClient::GetDocVTPageIndex(std::uint32_t docId) {
+    std::shared_ptr<IDocVTPageIndex> index;
+    if (m_pSupplementalWordIndexSnapshot)
+        index = m_pSupplementalWordIndexSnapshot->GetDocVTPageIndex(docId);
+    else
+        logNoSnapshot(414,
+                      "class std::shared_ptr<class IDocVTPageIndex> __thiscall "
+                      "CSearchClient::GetDocVTPageIndex(unsigned long)");
+    if (index) return index;
+    return documentView<CMainDocVTPageIndex>(m_pVTLookPageTable.get(), m_pVTPageTable.get(), docId);
+}
+
+std::shared_ptr<IDocSpeechIndex> CSearchClient::GetDocSpeechIndex(std::uint32_t docId) {
+    std::shared_ptr<IDocSpeechIndex> index;
+    if (m_pSupplementalWordIndexSnapshot)
+        index = m_pSupplementalWordIndexSnapshot->GetDocSpeechIndex(docId);
+    else
+        logNoSnapshot(443,
+                      "class std::shared_ptr<class IDocSpeechIndex> __thiscall "
+                      "CSearchClient::GetDocSpeechIndex(unsigned long)");
+    if (index) return index;
+    return documentView<CMainDocSpeechIndex>(m_pLookSpeechTable.get(), m_pSpeechTable.get(), docId);
+}
+
+std::shared_ptr<TLookupTable<SWordWheelRowEx>> CSearchClient::GetWordWheelResultSet(std::uint32_t docId,
+                                                                                  bool copyToHeap) {
+    static constexpr const char* kSignature =
+        "class std::shared_ptr<class TLookupTable<struct SWordWheelRowEx> > __thiscall "
+        "CSearchClient::GetWordWheelResultSet(unsigned long,bool)";
+    if (m_pSupplementalWordIndexSnapshot) {
+        if (auto table = m_pSupplementalWordIndexSnapshot->GetWordWheelResultSet(docId)) return table;
+    } else {
+        logNoSnapshot(471, kSignature);
+    }
+    using namespace WordIndexFolder;
+    const std::string idzName = IdzFileName(docId);
+    auto rows = std::make_shared<TLookupTable<SWordWheelRowEx>>();
+    if (rows->OpenRead(m_strWheelFolder + idzName, copyToHeap)) return rows;
+    if (logging(1)) VXLogPPInfo(("Failed to open " + m_strWheelFolder + idzName).c_str());
+
+    const std::string idxName = IdxFileName(docId);
+    TLookupTable<SWordWheelRow> legacy;
+    if (!legacy.OpenRead(m_strWheelFolder + idxName, false)) {
+        if (logging(1)) VXLogPPInfo(("Failed to open " + m_strWheelFolder + idxName).c_str());
+        return nullptr;
+    }
+    // The older rows lack the rank: convert them once into a ".idz" ranked by reading order.
+    CBufferedFile file;
+    if (const int err = file.Open(m_strWheelFolder + idzName, false)) {
+        if (logging(3))
+            VXLogPPError(WithLogLocation("fopen() failed opening " + m_strWheelFolder + idzName + " " + errnoText(err),
+                                         kSource, 509, kSignature)
+                             .c_str());
+        return nullptr;
+    }
+    std::vector<SWordWheelRowEx> converted;
+    converted.reserve(legacy.GetCount());
+    for (const SWordWheelRow* row = legacy.First(); row; row = legacy.Next())
+        converted.push_back({row->wordId, row->localDocId, row->point, row->secondPoint, 0, row->page});
+    legacy.Close();
+    RankWordWheelRows(converted);
+    file.Write(converted.data(), converted.size() * sizeof(SWordWheelRowEx));
+    if (!file.Close()) {
+        if (logging(3))
+            VXLogPPError(WithLogLocation("fclose() failed to close .IDX file for word index document id " +
+                                             std::to_string(docId),
+                                         kSource, 524, kSignature)
+                             .c_str());
+        // A part-written ".idz" would be read as the document's wheel next time.
+        plat::fs::removeFile(m_strWheelFolder + idzName);
+        return nullptr;
+    }
+    if (!rows->OpenRead(m_strWheelFolder + idzName, copyToHeap)) {
+        if (logging(1)) VXLogPPInfo(("Failed to open " + m_strWheelFolder + idzName).c_str());
+        return nullptr;
+    }
+    return rows;
+}
+
+std::shared_ptr<TLookupTable<char>> CSearchClient::GetWordWheelNamesResultSet(std::uint32_t docId, bool copyToHeap) {
+    static constexpr const char* kSignature =
+        "class std::shared_ptr<class TLookupTable<char> > __thiscall "
+        "CSearchClient::GetWordWheelNamesResultSet(unsigned long,bool)";
+    if (m_pSupplementalWordIndexSnapshot) {
+        if (auto table = m_pSupplementalWordIndexSnapshot->GetWordWheelNamesResultSet(docId)) return table;
+    } else {
+        logNoSnapshot(590, kSignature);
+    }
+    const std::string name = WordIndexFolder::WrdFileName(docId);
+    auto names = std::make_shared<TLookupTable<char>>();
+    if (names->OpenRead(m_strWheelFolder + name, copyToHeap)) return names;
+    if (logging(3))
+        VXLogPPError(WithLogLocation("Failed to open " + m_strWheelFolder + name, kSource, 601, kSignature).c_str());
+    return nullptr;
+}
+
+ESCResult CreateSearchClient(const std::string& folder, std::shared_ptr<CSearchVX>& client, int connection,
+                             const char* noiseWordFile) {
+    auto created = std::make_shared<CSearchClient>(new CDefaultSearchClientDBDelegate, true);
+    const ESCResult rc = created->Open(folder, connection, noiseWordFile);
+    if (rc == ESCR_SUCCESS) client = created;
+    return rc;
+}
+
+ESCResult BuildSearchIndex(const std::shared_ptr<CSearchVX>& client, const std::string& path,
+                           NDocumentsTbl::EDocType kind, const CNoiseWordSet::WordMap& noise, bool keep) {
+    const auto searchClient = std::dynamic_pointer_cast<CSearchClient>(client);
+    if (!searchClient) return ESCR_DB_NOT_OPEN;
+    return searchClient->BuildDocumentIndex(path, kind, noise, keep);
+}

@@ -1,0 +1,224 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/tzfc/TzfcSync.h"
+#include "search/DocumentsTbl.h"
+#include "search/ESCResult.h"
+#include "search/client/LoginLock.h"
+#include "search/client/SearchClientDBDelegate.h"
+#include "search/client/SearchVX.h"
+#include "search/indexfiles/IndexRows.h"
+#include "search/mapfile/LookupTable.h"
+#include "search/words/NoiseWordSet.h"
+
+class CBuildProgressWrap;
+class CFileIndexer;
+class CInMemoryWordIndex;
+class ISupplementalWordIndex;
+class IDocPageIndex;
+class IDocSpeechIndex;
+class IDocVTPageIndex;
+class IModalProgressBar;
+struct CSpeechLocator;
+struct CVTPageLineInfo;
+struct CWordLocator;
+struct SortedWord;
+struct AlphaBeforeNumericLessThan;
+
+// The word-index engine over one index folder: it opens the folder, builds the index of one
+// document into it, hands out the tables and per-document views that the word-index pane and
+// the finds read, and runs the searches.
+class CSearchClient : public CSearchVX, public IVTImgCacheFileIdFinder, public IWordIndexFiles {
+public:
+    // The words of a build with their occurrences (CWordMap of the indexers).
+    using WordMap = std::map<SortedWord, std::vector<CWordLocator>, AlphaBeforeNumericLessThan>;
+    using NoiseWords = CNoiseWordSet::WordMap;
+
+    static constexpr std::uint32_t kDefaultMaxResultRows = 100000;
+    static constexpr std::size_t kWordIndexCacheCapacity = 5;
+
+    // Takes the delegate; owned when `ownsDelegate`.
+    CSearchClient(ISearchClientDBDelegate* delegate, bool ownsDelegate);
+    ~CSearchClient() override;
+    CSearchClient(const CSearchClient&) = delete;
+    CSearchClient& operator=(const CSearchClient&) = delete;
+
+    // CSearchVX
+    void SetMaxResultRows(std::uint32_t maxRows) override { m_dwMaxResultRows = maxRows; }
+    std::string GetRootFolder(std::string& out) override;
+    void SetDocType(NDocumentsTbl::EDocType type) override;
+    void SetFileIndexer(const std::shared_ptr<CFileIndexer>& indexer) override;
+    void ResetFileIndexer() override;
+    std::shared_ptr<CFileIndexer>& GetFileIndexer(std::shared_ptr<CFileIndexer>& out,
+                                                  NDocumentsTbl::EDocType type) override;
+    void SetCaseInsensitiveOrder(bool caseInsensitive) override { m_bCaseInsensitiveOrder = caseInsensitive; }
+    void SetSearchOption(int option) override { m_nSearchOption = option; }
+
+    // IVTImgCacheFileIdFinder: word id / 256 + 1.
+    std::uint32_t GetFileId(std::uint32_t wordId) override;
+
+    // IWordIndexFiles
+    const SLookWordRow* GetLookWordRow(std::uint32_t index) override;
+    std::shared_ptr<TLookupTable<SWordIndexRow>>& GetWordIndexFile(std::shared_ptr<TLookupTable<SWordIndexRow>>& out,
+                                                                  std::uint32_t wordId) override;
+    const SLookDocIdRow* GetLookDocRow(std::uint32_t index) override;
+
+    // Opens the index folder (the root; a separator is added when missing): catalogue, version,
+    // build numbers, "WordsPerFile.xml", the login lock, the noise-word file, the supplemental
+    // index. 0, the catalogue's result, 37/38 for the version or 34 without the login lock.
+    virtual ESCResult Open(const std::string& folder, int connection, const char* noiseWordFile);
+    // Builds the index of one document (id 1) into the active build and wheel folders.
+    virtual ESCResult BuildDocumentIndex(const std::string& path, NDocumentsTbl::EDocType kind,
+                                         const NoiseWords& noise, bool keep);
+    virtual ESCResult ReadBuildNumbers();
+    virtual ESCResult CheckVersion();
+    virtual std::uint32_t GetMaxDocId();
+
+    // Settings of the search back to their defaults, open tables and the ".wix" cache forgotten.
+    void ResetSearchState();
+    // Opens the search's tables that are not open yet and renews the supplemental snapshot. 0.
+    ESCResult InitSearch();
+    // Closes the search's tables, drops the document filter and the ".wix" cache.
+    void CloseSearch();
+
+    // Per-document views over the open tables (after InitSearch); empty when the document has
+    // no row.
+    std::shared_ptr<IDocPageIndex> GetDocPageIndex(std::uint32_t docId);
+    std::shared_ptr<IDocSpeechIndex> GetDocSpeechIndex(std::uint32_t docId);
+    std::shared_ptr<IDocVTPageIndex> GetDocVTPageIndex(std::uint32_t docId);
+    // A document's word-wheel rows (".idz"; a legacy ".idx" is converted once) and its word list
+    // (".wrd"); empty when they cannot be had.
+    std::shared_ptr<TLookupTable<SWordWheelRowEx>> GetWordWheelResultSet(std::uint32_t docId, bool copyToHeap);
+    std::shared_ptr<TLookupTable<char>> GetWordWheelNamesResultSet(std::uint32_t docId, bool copyToHeap);
+
+    // State that tests and the word-index manager read.
+    bool IsOpen() const { return m_nOpen == 1; }
+    std::uint32_t GetWordsPerRawFile() const { return m_dwWordsPerRawFile; }
+    const std::string& GetBuildFolder() const { return m_strBuildFolder; }
+    const std::string& GetWheelFolder() const { return m_strWheelFolder; }
+    std::uint32_t GetMaxResultRows() const { return m_dwMaxResultRows; }
+    int GetSearchOption() const { return m_nSearchOption; }
+    bool GetCaseInsensitiveOrder() const { return m_bCaseInsensitiveOrder; }
+    CNoiseWordSet& GetNoiseWordSet() { return m_NoiseWords; }
+    // The file numbers of the ".wix" cache, ascending.
+    std::vector<std::uint32_t> GetCachedWordIndexFiles() const;
+    ISearchClientDBDelegate* GetDelegate() const { return m_pDelegate; }
+
+private:
+    using WixTable = TLookupTable<SWordIndexRow>;
+
+    // Holds the search lock for a scope.
+    class LockScope {
+    public:
+        explicit LockScope(TZFC::LMutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+        ~LockScope() { m_mutex.Unlock(); }
+        LockScope(const LockScope&) = delete;
+        LockScope& operator=(const LockScope&) = delete;
+
+    private:
+        TZFC::LMutex& m_mutex;
+    };
+
+    // Build steps (SearchClientBuild.cpp).
+    bool ResizeDocLookups(TLookupTable<SLookSpeechRow>& speech, TLookupTable<SLookPageRow>& page,
+                          TLookupTable<SLookPageRow>& vtPage, TLookupTable<SLookDocIdRow>& docs);
+    bool StoreFileIndex(const WordMap& words, const std::vector<CSpeechLocator>& speeches,
+                        TLookupTable<SLookSpeechRow>& lookSpeech, const std::vector<std::uint32_t>& pages,
+                        const std::vector<CVTPageLineInfo>& vtLines, TLookupTable<SLookPageRow>& lookPage,
+                        TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId, std::uint32_t localId,
+                        NDocumentsTbl::EDocType kind, const NoiseWords& noise);
+    bool WriteIndexFiles(const WordMap& words, std::uint32_t docId, std::uint32_t localId,
+                         NDocumentsTbl::EDocType kind, const NoiseWords& noise);
+    bool MergeTextWordFiles();
+    bool WriteSpeechIndexFiles(const std::vector<CSpeechLocator>& speeches, TLookupTable<SLookSpeechRow>& lookSpeech,
+                               std::uint32_t docId);
+    bool WritePageIndexFiles(const std::vector<std::uint32_t>& pages, TLookupTable<SLookPageRow>& lookPage,
+                             std::uint32_t docId);
+    bool WriteVTPageIndexFiles(const std::vector<CVTPageLineInfo>& lines, TLookupTable<SLookPageRow>& vtLookPage,
+                               std::uint32_t docId);
+    bool ResizeWordLookup(TLookupTable<SLookWordRow>& lookWord);
+    ESCResult MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord);
+    // Runs the indexer of the kind over the file; the indexer is left in `indexer`.
+    ESCResult IndexContent(const std::string& path, NDocumentsTbl::EDocType kind, bool keep,
+                           std::shared_ptr<CFileIndexer>& indexer);
+
+    void TrimWordIndexCache();
+
+    // 1. words per ".wir" file
+    std::uint32_t m_dwWordsPerRawFile = 16;
+    // 2. guards the open tables of the search; re-entrant
+    TZFC::LMutex m_SearchLock;
+    // 3.-4. the active build and its folders (each ending with the separator)
+    std::uint32_t m_dwBuildNumber = 0;
+    std::uint32_t m_dwWheelNumber = 0;
+    std::string m_strRootFolder;
+    std::string m_strBuildFolder;
+    std::string m_strWheelFolder;
+    // 5.-6.
+    std::unique_ptr<CLoginLock> m_pLoginLock;
+    int m_nOpen = 0;
+    // 7.
+    int m_nSearchOption = 0;
+    // 8.
+    bool m_bOwnsDelegate = false;
+    ISearchClientDBDelegate* m_pDelegate = nullptr;
+    // 9. word-wheel rows per document for the proximity steps of a search
+    std::map<std::uint32_t, std::vector<SWordWheelRowEx>> m_ProximityCache;
+    // 10. where a build writes (the active folders in this system)
+    std::uint32_t m_dwNewBuildNumber = 0;
+    std::uint32_t m_dwNewWheelNumber = 0;
+    std::string m_strNewBuildFolder;
+    std::string m_strNewWheelFolder;
+    // 11.
+    CBuildProgressWrap* m_pBuildProgress = nullptr;
+    IModalProgressBar* m_pProgressBar = nullptr;
+    // 12. search settings
+    std::uint32_t m_dwMaxDocId = 0;
+    int m_nContextWindow[2] = {1, 0};
+    // lines of a transcript hit's context and of a native document hit's context
+    std::uint32_t m_dwContextLines = 5;
+    std::uint32_t m_dwDocContextLines = 5;
+    // 13.
+    std::uint32_t m_dwMaxResultRows = kDefaultMaxResultRows;
+    // 14. the document filter and the tables of InitSearch
+    std::unique_ptr<std::unordered_set<std::uint32_t>> m_pDocFilter;
+    std::unique_ptr<TLookupTable<SSpeechIndexRow>> m_pSpeechTable;
+    std::unique_ptr<TLookupTable<SPageIndexRow>> m_pPageTable;
+    std::unique_ptr<TLookupTable<SVTPageIndexRow>> m_pVTPageTable;
+    std::unique_ptr<TLookupTable<SLookWordRow>> m_pLookWordTable;
+    std::unique_ptr<TLookupTable<SLookSpeechRow>> m_pLookSpeechTable;
+    std::unique_ptr<TLookupTable<SLookPageRow>> m_pLookPageTable;
+    std::unique_ptr<TLookupTable<SLookPageRow>> m_pVTLookPageTable;
+    std::unique_ptr<TLookupTable<SLookDocIdRow>> m_pLookDocTable;
+    std::unique_ptr<TLookupTable<SLookTextRow>> m_pLookTextTable;
+    std::unique_ptr<TLookupTable<char>> m_pTextTable;
+    // 15.
+    CNoiseWordSet m_NoiseWords;
+    // 16. never set in this system
+    std::shared_ptr<void> m_pSearchHook;
+    // 17.-18.
+    std::shared_ptr<CInMemoryWordIndex> m_pSupplementalWordIndex;
+    std::shared_ptr<ISupplementalWordIndex> m_pSupplementalWordIndexSnapshot;
+    // 19. open ".wix" tables by file number, their last-use stamps
+    std::unordered_map<std::uint32_t, std::shared_ptr<WixTable>> m_WordIndexFiles;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_WordIndexStamps;
+    std::uint32_t m_dwWordIndexUse = 0;
+    std::size_t m_nWordIndexCapacity = kWordIndexCacheCapacity;
+    // 20.-21.
+    std::shared_ptr<CFileIndexer> m_pFileIndexer;
+    bool m_bCaseInsensitiveOrder = false;
+};
+
+// Creates a client with its own default delegate and opens it on the folder; on 0 the client is
+// stored in `client`, otherwise `client` is left as it was. The result of Open.
+ESCResult CreateSearchClient(const std::string& folder, std::shared_ptr<CSearchVX>& client, int connection,
+                             const char* noiseWordFile);
+// Builds the document's index through the client (5 when it is not a CSearchClient).
+ESCResult BuildSearchIndex(const std::shared_ptr<CSearchVX>& client, const std::string& path,
+                           NDocumentsTbl::EDocType kind, const CNoiseWordSet::WordMap& noise, bool keep);
