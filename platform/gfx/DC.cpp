@@ -1,10 +1,13 @@
 #include "platform/gfx/DC.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRawFont>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -25,12 +28,19 @@ struct DC::Impl {
     std::optional<QRawFont> rawFont;  // made on the first text output with the font
     std::array<int, 256> widths{};    // advance of each Windows-1252 character, -1 until measured
     Color textColor = rgb(0, 0, 0);
+    int textAlpha = 255;
     Color bkColor = rgb(255, 255, 255);
     BkMode bkMode = BkMode::Opaque;
     QPen pen{QColor(0, 0, 0)};
     QPoint current;
-    std::optional<QRect> clip;                // in device pixels: moving the viewport does not move it
-    QPoint origin;                            // the viewport origin: where logical (0, 0) lands
+    std::optional<QRect> clip;  // in device pixels: changing the mapping does not move it
+    MapMode mapMode = MapMode::Text;
+    QPoint windowOrg;
+    QPoint viewportOrg;
+    QSize windowExt{1, 1};
+    QSize viewportExt{1, 1};
+    QTransform toDevice;                      // logical to device, from the mapping above
+    std::optional<DeviceSpec> device;         // set on page devices: their sheet and printable area
     QRect touched;                            // device pixels the drawing calls covered, clip ignored
     std::function<void(const QRect&)> onEnd;  // told what was touched when the context ends
 
@@ -39,12 +49,38 @@ struct DC::Impl {
         if (onEnd) onEnd(touched);
     }
     void init(QPainter& p) {
+        attach(p);
+        if (painter->hasClipping()) clip = painter->clipBoundingRect().toAlignedRect();
+    }
+    // Points the context at a painter, carrying the font, pen, mapping and clip over (a print
+    // context moves from page to page this way).
+    void attach(QPainter& p) {
         painter = &p;
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
-        if (painter->device()->devType() == QInternal::Image) image = static_cast<QImage*>(painter->device());
+        image = painter->device()->devType() == QInternal::Image ? static_cast<QImage*>(painter->device())
+                                                                 : nullptr;
         setFont(font);
-        if (painter->hasClipping()) clip = painter->clipBoundingRect().toAlignedRect();
+        painter->setPen(pen);
+        painter->setWorldTransform(toDevice);
+        applyClip();
+    }
+    QColor textQColor() const {
+        QColor c = qt::toQColor(textColor);
+        c.setAlpha(textAlpha);
+        return c;
+    }
+    void updateTransform() {
+        QTransform t;
+        t.translate(viewportOrg.x(), viewportOrg.y());
+        if (mapMode == MapMode::Anisotropic && windowExt.width() != 0 && windowExt.height() != 0) {
+            t.scale(static_cast<double>(viewportExt.width()) / windowExt.width(),
+                    static_cast<double>(viewportExt.height()) / windowExt.height());
+        }
+        t.translate(-windowOrg.x(), -windowOrg.y());
+        toDevice = t;
+        painter->setWorldTransform(toDevice);
+        applyClip();
     }
     void setFont(const FontSpec& spec) {
         font = spec;
@@ -55,10 +91,13 @@ struct DC::Impl {
     QRect deviceRect() const { return QRect(0, 0, painter->device()->width(), painter->device()->height()); }
     QFontMetrics metrics() const { return QFontMetrics(qfont, painter->device()); }
     // Drawing calls report their rectangles in logical coordinates.
-    void touch(const QRect& r) { touched |= r.normalized().translated(origin); }
+    void touch(const QRect& r) { touched |= toDevice.mapRect(r.normalized()); }
+    QRect toLogical(const QRect& deviceRect) const {
+        return toDevice.inverted().mapRect(QRectF(deviceRect)).toAlignedRect();
+    }
     std::optional<QRect> logicalClip() const {
         if (!clip) return std::nullopt;
-        return clip->translated(-origin);
+        return toLogical(*clip);
     }
     int width(unsigned char c) {
         int& w = widths[c];
@@ -75,7 +114,7 @@ struct DC::Impl {
     // Draws the text with its cell's top left at (x, y), each character at a whole-pixel
     // position: Qt's own layout would place glyphs at their fractional advances and drift from
     // the column arithmetic.
-    void drawRun(int x, int y, std::string_view text) {
+    void drawRun(int x, int y, std::string_view text, std::span<const int> advances = {}) {
         if (!rawFont) rawFont = QRawFont::fromFont(qfont);
         const int ascent = metrics().ascent();
         QList<quint32> glyphs = rawFont->glyphIndexesForString(qt::toQString(text));
@@ -83,7 +122,8 @@ struct DC::Impl {
         int penX = 0;
         for (qsizetype i = 0; i < glyphs.size() && i < static_cast<qsizetype>(text.size()); ++i) {
             positions.append(QPointF(penX, ascent));
-            penX += width(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]));
+            const auto at = static_cast<std::size_t>(i);
+            penX += at < advances.size() ? advances[at] : width(static_cast<unsigned char>(text[at]));
         }
         glyphs.resize(positions.size());
         QGlyphRun run;
@@ -92,13 +132,13 @@ struct DC::Impl {
         run.setPositions(positions);
         run.setUnderline(font.underline);
         run.setStrikeOut(font.strikeOut);
-        painter->setPen(qt::toQColor(textColor));
+        painter->setPen(textQColor());
         painter->drawGlyphRun(QPointF(x, y), run);
         painter->setPen(pen);
     }
     void applyClip() {
         if (clip) {
-            painter->setClipRect(clip->translated(-origin));
+            painter->setClipRect(toDevice.inverted().mapRect(QRectF(*clip)));
         } else {
             painter->setClipping(false);
         }
@@ -179,6 +219,12 @@ DC DC::measuring(int dpiX, int dpiY) {
     return DC(std::move(impl));
 }
 
+DC DC::information(const DeviceSpec& device) {
+    DC dc = measuring(device.dpiX, device.dpiY);
+    qt::setDevice(dc, device);
+    return dc;
+}
+
 DC qt::makeDC(QPainter& painter, std::function<void(const QRect&)> onEnd) {
     auto impl = std::make_unique<DC::Impl>();
     impl->init(painter);
@@ -243,7 +289,12 @@ std::vector<int> DC::charWidths(unsigned char first, unsigned char last) const {
 }
 
 Color DC::setTextColor(Color color) {
+    m_impl->textAlpha = 255;
     return std::exchange(m_impl->textColor, color);
+}
+void DC::setTextColor(Argb color) {
+    m_impl->textColor = color.color();
+    m_impl->textAlpha = color.alpha();
 }
 Color DC::setBkColor(Color color) {
     return std::exchange(m_impl->bkColor, color);
@@ -256,6 +307,10 @@ Color DC::textColor() const {
 }
 
 void DC::textOut(int x, int y, std::string_view text) {
+    textOut(x, y, text, {});
+}
+
+void DC::textOut(int x, int y, std::string_view text, std::span<const int> advances) {
     if (text.empty()) return;
     Impl& d = *m_impl;
     QPainter& p = *d.painter;
@@ -263,9 +318,12 @@ void DC::textOut(int x, int y, std::string_view text) {
     p.translate(x, y);
     // The escapement turns counter-clockwise; Qt's rotation turns clockwise on the screen.
     if (d.font.escapement != 0) p.rotate(-d.font.escapement / 10.0);
-    const QRect cell(0, 0, d.advance(text), d.metrics().height());
+    int runWidth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        runWidth += i < advances.size() ? advances[i] : d.width(static_cast<unsigned char>(text[i]));
+    const QRect cell(0, 0, runWidth, d.metrics().height());
     if (d.bkMode == BkMode::Opaque) p.fillRect(cell, qt::toQColor(d.bkColor));
-    d.drawRun(0, 0, text);
+    d.drawRun(0, 0, text, advances);
     QTransform turn;
     turn.translate(x, y);
     if (d.font.escapement != 0) turn.rotate(-d.font.escapement / 10.0);
@@ -314,7 +372,7 @@ int DC::drawText(std::string_view text, Rect& rect, unsigned format) {
     if (m_impl->bkMode == BkMode::Opaque) p.fillRect(textBox, qt::toQColor(m_impl->bkColor));
     m_impl->touch((format & dt::kNoClip) ? textBox : textBox.intersected(box));
     p.setFont(m_impl->qfont);
-    p.setPen(qt::toQColor(m_impl->textColor));
+    p.setPen(m_impl->textQColor());
     p.drawText(box, flags, qs);
     p.setPen(m_impl->pen);
     if (!(format & dt::kNoClip)) p.restore();
@@ -369,7 +427,7 @@ int DC::drawSingleLine(std::string_view text, Rect& rect, unsigned format) {
         const int baseline = y + d.metrics().ascent() + 1;
         p.fillRect(QRect(left, baseline,
                          d.width(static_cast<unsigned char>(shown[static_cast<std::size_t>(underlined)])), 1),
-                   qt::toQColor(d.textColor));
+                   d.textQColor());
     }
     p.restore();
     d.touch((format & dt::kNoClip) ? textBox : textBox.intersected(box));
@@ -386,6 +444,17 @@ void DC::fillRect(const Rect& rect, Color color, RasterOp op) {
     p.save();
     p.setCompositionMode(toCompositionMode(op));
     p.fillRect(toQRect(rect), qt::toQColor(color));
+    p.restore();
+    m_impl->touch(toQRect(rect));
+}
+
+void DC::fillRect(const Rect& rect, Argb color) {
+    QColor c = qt::toQColor(color.color());
+    c.setAlpha(color.alpha());
+    QPainter& p = *m_impl->painter;
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.fillRect(toQRect(rect), c);
     p.restore();
     m_impl->touch(toQRect(rect));
 }
@@ -552,23 +621,75 @@ void DC::stretchImage(const Rect& dest, const Image& image, const Rect& source, 
     m_impl->touch(toQRect(dest));
 }
 
+MapMode DC::setMapMode(MapMode mode) {
+    const MapMode previous = std::exchange(m_impl->mapMode, mode);
+    m_impl->updateTransform();
+    return previous;
+}
+
+MapMode DC::mapMode() const {
+    return m_impl->mapMode;
+}
+
+// As on the system, the extents only count in the anisotropic mode; a zero extent is refused.
+Size DC::setWindowExt(Size extent) {
+    const QSize previous = m_impl->windowExt;
+    if (extent.cx != 0 && extent.cy != 0) m_impl->windowExt = QSize(extent.cx, extent.cy);
+    m_impl->updateTransform();
+    return Size{previous.width(), previous.height()};
+}
+
+Size DC::setViewportExt(Size extent) {
+    const QSize previous = m_impl->viewportExt;
+    if (extent.cx != 0 && extent.cy != 0) m_impl->viewportExt = QSize(extent.cx, extent.cy);
+    m_impl->updateTransform();
+    return Size{previous.width(), previous.height()};
+}
+
+Point DC::setWindowOrg(Point origin) {
+    const QPoint previous = std::exchange(m_impl->windowOrg, QPoint(origin.x, origin.y));
+    m_impl->updateTransform();
+    return Point{previous.x(), previous.y()};
+}
+
 void DC::setViewportOrg(Point origin) {
-    m_impl->origin = QPoint(origin.x, origin.y);
-    m_impl->painter->setWorldTransform(QTransform::fromTranslate(origin.x, origin.y));
-    m_impl->applyClip();
+    m_impl->viewportOrg = QPoint(origin.x, origin.y);
+    m_impl->updateTransform();
 }
 
 Point DC::viewportOrg() const {
-    return Point{m_impl->origin.x(), m_impl->origin.y()};
+    return Point{m_impl->viewportOrg.x(), m_impl->viewportOrg.y()};
+}
+
+Point DC::lpToDp(Point logical) const {
+    const QPointF p = m_impl->toDevice.map(QPointF(logical.x, logical.y));
+    return Point{qRound(p.x()), qRound(p.y())};
+}
+
+Point DC::dpToLp(Point device) const {
+    const QPointF p = m_impl->toDevice.inverted().map(QPointF(device.x, device.y));
+    return Point{qRound(p.x()), qRound(p.y())};
+}
+
+Rect DC::lpToDp(const Rect& logical) const {
+    const Point a = lpToDp(Point{logical.left, logical.top});
+    const Point b = lpToDp(Point{logical.right, logical.bottom});
+    return Rect{a.x, a.y, b.x, b.y};
+}
+
+Rect DC::dpToLp(const Rect& device) const {
+    const Point a = dpToLp(Point{device.left, device.top});
+    const Point b = dpToLp(Point{device.right, device.bottom});
+    return Rect{a.x, a.y, b.x, b.y};
 }
 
 void DC::setClipRect(const Rect& rect) {
-    m_impl->clip = toQRect(rect).translated(m_impl->origin);
+    m_impl->clip = toQRect(lpToDp(rect));
     m_impl->applyClip();
 }
 
 void DC::intersectClipRect(const Rect& rect) {
-    const QRect device = toQRect(rect).translated(m_impl->origin);
+    const QRect device = toQRect(lpToDp(rect));
     m_impl->clip = m_impl->clip ? m_impl->clip->intersected(device) : device;
     m_impl->applyClip();
 }
@@ -580,15 +701,110 @@ void DC::clearClip() {
 
 Rect DC::clipBox() const {
     const QRect device = m_impl->deviceRect();
-    return fromQRect((m_impl->clip ? m_impl->clip->intersected(device) : device).translated(-m_impl->origin));
+    return dpToLp(fromQRect(m_impl->clip ? m_impl->clip->intersected(device) : device));
 }
 
 Image DC::readPixels(const Rect& rect) const {
     if (m_impl->image == nullptr) return Image();
     Image result(rect.width(), rect.height());
-    result.impl().image = m_impl->image->copy(toQRect(rect).translated(m_impl->origin))
-                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    result.impl().image =
+        m_impl->image->copy(toQRect(lpToDp(rect))).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return result;
+}
+
+int DC::deviceCaps(int index) const {
+    const QPaintDevice& device = *m_impl->painter->device();
+    DeviceSpec spec;
+    if (m_impl->device) {
+        spec = *m_impl->device;
+    } else {
+        spec.dpiX = device.logicalDpiX();
+        spec.dpiY = device.logicalDpiY();
+        spec.paper = spec.printable = Size{device.width(), device.height()};
+    }
+    const auto millimetres = [](int pixels, int dpi) { return dpi > 0 ? (pixels * 254 / dpi + 5) / 10 : 0; };
+    switch (index) {
+        case caps::kHorzSize:
+            return millimetres(spec.printable.cx, spec.dpiX);
+        case caps::kVertSize:
+            return millimetres(spec.printable.cy, spec.dpiY);
+        case caps::kHorzRes:
+            return spec.printable.cx;
+        case caps::kVertRes:
+            return spec.printable.cy;
+        case caps::kLogPixelsX:
+            return spec.dpiX;
+        case caps::kLogPixelsY:
+            return spec.dpiY;
+        case caps::kPhysicalWidth:
+            return spec.paper.cx;
+        case caps::kPhysicalHeight:
+            return spec.paper.cy;
+        case caps::kPhysicalOffsetX:
+            return spec.offset.x;
+        case caps::kPhysicalOffsetY:
+            return spec.offset.y;
+        default:
+            return 0;
+    }
+}
+
+namespace {
+
+bool sameFamily(const QString& a, const std::string& b) {
+    return a.compare(qt::toQString(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> DC::fontFamilies() const {
+    std::vector<std::string> families;
+    if (m_impl->device && !m_impl->device->faces.empty()) {
+        families = m_impl->device->faces;
+    } else {
+        for (const QString& family : QFontDatabase::families()) families.push_back(qt::fromQString(family));
+    }
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
+bool DC::rendersFace(const std::string& face) const {
+    QFont font = qt::toQFont(FontSpec{face, -12}, dpiY());
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid() || !raw.supportsCharacter(QChar(u'A'))) return false;
+    if (!m_impl->device || m_impl->device->faces.empty()) return true;
+    // A device with fonts of its own renders a face when the font it resolves to is one of them.
+    const QString resolved = QFontInfo(font).family();
+    return std::any_of(m_impl->device->faces.begin(), m_impl->device->faces.end(),
+                       [&](const std::string& offered) { return sameFamily(resolved, offered); });
+}
+
+int twipsToPixels(int twips, int dpi) {
+    const long long product = static_cast<long long>(twips) * dpi;
+    return static_cast<int>(product >= 0 ? (product + 720) / 1440 : -((-product + 720) / 1440));
+}
+
+int pixelsToTwips(int pixels, int dpi) {
+    if (dpi <= 0) return 0;
+    const long long product = static_cast<long long>(pixels) * 1440;
+    return static_cast<int>(product >= 0 ? (product + dpi / 2) / dpi : -((-product + dpi / 2) / dpi));
+}
+
+void qt::attachPainter(DC& dc, QPainter& painter) {
+    dc.impl().attach(painter);
+}
+
+void qt::attachMeasuring(DC& dc) {
+    DC::Impl& d = dc.impl();
+    d.attach(*d.ownPainter);
+    d.image = nullptr;  // nothing to read back
+}
+
+void qt::setDevice(DC& dc, const DeviceSpec& device) {
+    dc.impl().device = device;
+    // The device's fonts are sized at its resolution.
+    dc.impl().setFont(dc.impl().font);
 }
 
 }  // namespace plat::gfx

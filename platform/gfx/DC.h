@@ -1,9 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Device.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
@@ -35,7 +38,18 @@ enum class RasterOp { Copy, Or, And, Xor };
 // The direction in which DC::gradientFill runs from its first colour to its second.
 enum class Gradient { Horizontal, Vertical };
 
-// What the system calls text metrics, in device pixels.
+// The mapping modes of DC::setMapMode, with the system's values: device pixels, or logical units
+// scaled by the viewport extents over the window extents on each axis.
+enum class MapMode { Text = 1, Anisotropic = 8 };
+
+// A colour with alpha in the layout of the system's newer drawing library: 0xAARRGGBB.
+struct Argb {
+    std::uint32_t value = 0xFF000000u;
+    int alpha() const { return static_cast<int>(value >> 24); }
+    Color color() const { return rgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF); }
+};
+
+// What the system calls text metrics, in logical units.
 struct TextMetrics {
     int height = 0;  // ascent + descent
     int ascent = 0;
@@ -48,8 +62,9 @@ struct TextMetrics {
 };
 
 // A device context: draws text, fills, lines and pictures on one target (a picture in memory,
-// a window while it paints, later a printer or PDF page). Coordinates are device pixels.
-// The selected font, colours, pen and clip stay until changed, as the system expects.
+// a window while it paints, a printer, PDF or image-printer page: see PrintContext.h).
+// Coordinates are logical units, device pixels unless a mapping mode says otherwise.
+// The selected font, colours, pen, mapping and clip stay until changed, as the system expects.
 class DC {
 public:
     // Draws into the image, which must outlive the context.
@@ -59,9 +74,21 @@ public:
     // A context that only measures, at the given resolution (a window's or a printer's); what
     // it draws goes nowhere.
     static DC measuring(int dpiX, int dpiY);
+    // An information context on a page device: measures in its units and answers its
+    // capabilities; what it draws goes nowhere.
+    static DC information(const DeviceSpec& device);
 
     int dpiX() const;
     int dpiY() const;
+    // A capability by the system's index (caps::); 0 for an index the layer does not know.
+    // A context on a picture or window reports it as an unprintable-free page of its size.
+    int deviceCaps(int index) const;
+
+    // The font families this context offers, sorted.
+    std::vector<std::string> fontFamilies() const;
+    // Whether the context has a font for the face: its own, or any substitute fontconfig picks
+    // that the device offers; false when no font at all would render it.
+    bool rendersFace(const std::string& face) const;
 
     FontSpec selectFont(const FontSpec& font);  // returns the font it replaces
     const FontSpec& font() const;
@@ -73,13 +100,17 @@ public:
     // The advance widths of the characters first..last (Windows-1252 codes) in the selected font.
     std::vector<int> charWidths(unsigned char first, unsigned char last) const;
 
-    Color setTextColor(Color color);  // each returns the previous value
+    Color setTextColor(Color color);  // each returns the previous value; text drawn opaque
+    void setTextColor(Argb color);    // text blended with the page by the colour's alpha
     Color setBkColor(Color color);
     BkMode setBkMode(BkMode mode);
     Color textColor() const;
 
     // Writes from (x, y), the top left of the text's cell, turned by the font's escapement.
     void textOut(int x, int y, std::string_view text);
+    // The same with each character placed at its own advance (logical units) instead of its
+    // width; characters past the advances given take their widths.
+    void textOut(int x, int y, std::string_view text, std::span<const int> advances);
     // Draws text in a rectangle with the format flags above; returns the text's height. With
     // kCalcRect nothing is drawn: the rectangle's right and bottom become the text's extent.
     int drawText(std::string_view text, Rect& rect, unsigned format);
@@ -87,6 +118,8 @@ public:
     void fillRect(const Rect& rect, Color color);
     // Combines the colour with the target's pixels by the raster operation (And: an AND fill).
     void fillRect(const Rect& rect, Color color, RasterOp op);
+    // Blends the colour over the target by its alpha.
+    void fillRect(const Rect& rect, Argb color);
     void invertRect(const Rect& rect);  // inverting twice restores the pixels
     void frameRect(const Rect& rect, Color color);
     // The dotted focus frame along the inside of the rectangle, drawn by inverting every other
@@ -111,10 +144,21 @@ public:
     // The picture's alpha is ignored. Parts of the source outside the picture draw nothing.
     void stretchImage(const Rect& dest, const Image& image, const Rect& source, RasterOp op = RasterOp::Copy);
 
-    // Where the logical point (0, 0) lands on the device (a scrolled view's -scroll position);
-    // every call takes logical coordinates. The clip stays where it is on the device.
+    // Logical to device: device = (logical - window origin) x viewport extent / window extent
+    // + viewport origin; in MapMode::Text the extents count as 1. Each setter returns the value
+    // it replaces. The clip stays where it is on the device.
+    MapMode setMapMode(MapMode mode);
+    MapMode mapMode() const;
+    Size setWindowExt(Size extent);
+    Size setViewportExt(Size extent);
+    Point setWindowOrg(Point origin);
+    // Where the logical window origin lands on the device (a scrolled view's -scroll position).
     void setViewportOrg(Point origin);
     Point viewportOrg() const;
+    Point lpToDp(Point logical) const;
+    Point dpToLp(Point device) const;
+    Rect lpToDp(const Rect& logical) const;
+    Rect dpToLp(const Rect& device) const;
 
     // Clipping: the clip is a rectangle or none; clipBox() is the visible part of the target.
     void setClipRect(const Rect& rect);

@@ -8,11 +8,31 @@
 
 namespace plat::gfx {
 
+namespace {
+
+// QImage keeps its resolution as whole dots per metre; every dpi rounds back to itself.
+int dotsPerMeter(int dpi) {
+    return static_cast<int>(dpi / 0.0254 + 0.5);
+}
+
+int dpiOf(int dotsPerMeter) {
+    return static_cast<int>(dotsPerMeter * 0.0254 + 0.5);
+}
+
+// Every picture starts at the layer's own 96 dpi, not at whatever the platform's screen says.
+void setDefaultResolution(QImage& image) {
+    image.setDotsPerMeterX(dotsPerMeter(96));
+    image.setDotsPerMeterY(dotsPerMeter(96));
+}
+
+}  // namespace
+
 Image::Image() : m_impl(std::make_unique<Impl>()) {}
 
 Image::Image(int width, int height) : m_impl(std::make_unique<Impl>()) {
     m_impl->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     m_impl->image.fill(Qt::transparent);
+    setDefaultResolution(m_impl->image);
 }
 
 Image::Image(const Image& other) : m_impl(std::make_unique<Impl>(*other.m_impl)) {}
@@ -29,6 +49,7 @@ Image Image::fromData(const std::string& bytes) {
     QImage loaded;
     if (loaded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) {
         result.m_impl->image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        setDefaultResolution(result.m_impl->image);
     }
     return result;
 }
@@ -46,6 +67,7 @@ Image Image::fromRgb32(int width, int height, std::span<const std::uint32_t> pix
         auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | source[x];
     }
+    setDefaultResolution(image);
     result.m_impl->image = std::move(image);
     return result;
 }
@@ -108,8 +130,8 @@ std::string Image::toPackedDib() const {
     appendLe(dib, 24, 2);
     appendLe(dib, 0, 4);  // BI_RGB
     appendLe(dib, static_cast<std::uint32_t>(stride * height), 4);
-    appendLe(dib, 3780, 4);  // 96 dpi
-    appendLe(dib, 3780, 4);
+    appendLe(dib, static_cast<std::uint32_t>(dotsPerMeter(dpiX())), 4);
+    appendLe(dib, static_cast<std::uint32_t>(dotsPerMeter(dpiY())), 4);
     appendLe(dib, 0, 4);
     appendLe(dib, 0, 4);
     for (int y = height - 1; y >= 0; --y) {
@@ -134,6 +156,20 @@ int Image::width() const {
 }
 int Image::height() const {
     return m_impl->image.height();
+}
+
+void Image::setResolution(int dpiX, int dpiY) {
+    if (dpiX <= 0 || dpiY <= 0) return;
+    m_impl->image.setDotsPerMeterX(dotsPerMeter(dpiX));
+    m_impl->image.setDotsPerMeterY(dotsPerMeter(dpiY));
+}
+
+int Image::dpiX() const {
+    return m_impl->image.isNull() ? 96 : dpiOf(m_impl->image.dotsPerMeterX());
+}
+
+int Image::dpiY() const {
+    return m_impl->image.isNull() ? 96 : dpiOf(m_impl->image.dotsPerMeterY());
 }
 
 void Image::fill(Color color) {

@@ -9,8 +9,9 @@
 
 namespace plat::gfx {
 
-// A picture in memory with 8-bit alpha, 96 pixels per inch. Copies share their pixels until
-// one of them changes (cheap to pass by value).
+// A picture in memory with 8-bit alpha and a resolution of its own (96 pixels per inch unless
+// set), which a context drawing on it reports and sizes its fonts by. Copies share their pixels
+// until one of them changes (cheap to pass by value).
 class Image {
 public:
     Image();
@@ -34,6 +35,10 @@ public:
     bool isNull() const;
     int width() const;
     int height() const;
+    // Pixels per inch, so that an image can stand for a printer page.
+    void setResolution(int dpiX, int dpiY);
+    int dpiX() const;
+    int dpiY() const;
     void fill(Color color);
     Color pixel(int x, int y) const;  // 0 outside the picture
     int alpha(int x, int y) const;    // 0 outside the picture

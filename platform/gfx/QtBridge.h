@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Device.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
@@ -47,6 +48,13 @@ DC makeDC(std::unique_ptr<QPainter> painter, std::function<void(const QRect&)> o
 // draws with it is reported through markTouched.
 QPainter& painterOf(DC& dc);
 void markTouched(DC& dc, const QRect& rect);
+// Points a context at another painter, keeping its font, colours, pen, mapping and clip (a
+// print context moving to its next page).
+void attachPainter(DC& dc, QPainter& painter);
+// Points a context back at its own measuring target (a print context between pages).
+void attachMeasuring(DC& dc);
+// Makes a context stand for a page device: its capabilities, resolution and fonts.
+void setDevice(DC& dc, const DeviceSpec& device);
 
 }  // namespace qt
 }  // namespace plat::gfx
