@@ -1,0 +1,181 @@
+#include "search/query/HitRanges.h"
+
+#include <string>
+
+#include "devkit/VXLogger.h"
+#include "foundation/text/LogLocation.h"
+#include "search/indexfiles/IndexLookups.h"
+
+namespace {
+
+constexpr const char* kSource = "MainHitRangeRow";
+constexpr const char* kGetHitResultAtSignature =
+    "bool __thiscall CMainHitRangeRow::GetHitResultAt(unsigned long,struct SResultSetRow &,unsigned long &,"
+    "class IWordIndexFiles *)";
+
+std::uint64_t rangeKey(std::uint32_t wordId, std::uint32_t first) {
+    return (std::uint64_t{wordId} << 32) | first;
+}
+
+// The reference at a row of the word's table, read by value; false past the table.
+bool readReference(IWordIndexFiles& files, std::uint32_t wordId, std::uint32_t rowIndex, SWordIndexRow& out) {
+    std::shared_ptr<TLookupTable<SWordIndexRow>> table;
+    files.GetWordIndexFile(table, wordId);
+    if (!table) return false;
+    const SWordIndexRow* row = table->Goto(rowIndex);
+    if (!row) return false;
+    out = *row;
+    return true;
+}
+
+}  // namespace
+
+void CWordHitList::Add(std::shared_ptr<IWordHits> hits) {
+    if (const auto* range = dynamic_cast<const CMainHitRangeRow*>(hits.get()))
+        m_starts.insert(rangeKey(range->GetWordId(), range->GetFirst()));
+    m_items.push_back(std::move(hits));
+}
+
+bool CWordHitList::HoldsRangeAt(std::uint32_t wordId, std::uint32_t firstRow) const {
+    return m_starts.count(rangeKey(wordId, firstRow)) != 0;
+}
+
+void CWordHitList::clear() {
+    m_items.clear();
+    m_starts.clear();
+}
+
+namespace WordHits {
+
+void AppendRuns(std::uint32_t wordId, std::uint32_t first, std::uint32_t last, const CDocIdSet& filter,
+                const CDocIdSet* second, bool exclude, CWordHitList& out, IWordIndexFiles& files) {
+    const std::uint32_t count = WordIndexLookup::RangeCount({first, last});
+    if (count == 0) return;
+    std::shared_ptr<TLookupTable<SWordIndexRow>> table;
+    files.GetWordIndexFile(table, wordId);
+    if (!table) return;
+    bool inRun = false;
+    std::uint32_t runFirst = 0;
+    std::uint32_t lastDoc = 0;
+    bool lastPassed = false;
+    bool haveDoc = false;
+    std::uint32_t k = 0;
+    for (; k < count; ++k) {
+        const std::uint32_t index = first + k;
+        const SWordIndexRow* row = table->Goto(index);
+        if (!row) break;
+        const std::uint32_t docId = row->docId;
+        if (!haveDoc || docId != lastDoc) {
+            lastDoc = docId;
+            haveDoc = true;
+            lastPassed = filter.count(docId) != 0 && (!second || (second->count(docId) != 0) != exclude);
+        }
+        if (lastPassed && !inRun) {
+            inRun = true;
+            runFirst = index;
+        } else if (!lastPassed && inRun) {
+            inRun = false;
+            out.Add(std::make_shared<CMainHitRangeRow>(wordId, runFirst, index - 1));
+        }
+    }
+    if (inRun) out.Add(std::make_shared<CMainHitRangeRow>(wordId, runFirst, first + k - 1));
+}
+
+}  // namespace WordHits
+
+std::shared_ptr<IWordHits> CMainLocatableWord::GetHits(IWordIndexFiles& files) {
+    const SLookWordRow* row = files.GetLookWordRow(m_dwWordId);
+    if (!row) return {};
+    return std::make_shared<CMainHitRangeRow>(m_dwWordId, row->first, row->last);
+}
+
+void CMainLocatableWord::GetHitsInDocs(const CDocIdSet& docs, CWordHitList& out, IWordIndexFiles& files) {
+    const SLookWordRow* row = files.GetLookWordRow(m_dwWordId);
+    if (!row) return;
+    const std::uint32_t first = row->first;
+    const std::uint32_t last = row->last;
+    WordHits::AppendRuns(m_dwWordId, first, last, docs, nullptr, false, out, files);
+}
+
+void CMainHitRangeRow::FilterByDocs(const CDocIdSet& filter, CWordHitList& out, IWordIndexFiles& files,
+                                    const CDocIdSet* second, bool exclude) {
+    WordHits::AppendRuns(m_dwWordId, m_dwFirst, m_dwLast, filter, second, exclude, out, files);
+}
+
+void CMainHitRangeRow::CollectDocs(CDocIdSet& docs, IWordIndexFiles& files) {
+    const std::uint32_t count = GetCount();
+    if (count == 0) return;
+    std::shared_ptr<TLookupTable<SWordIndexRow>> table;
+    files.GetWordIndexFile(table, m_dwWordId);
+    if (!table) return;
+    bool haveDoc = false;
+    std::uint32_t lastDoc = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const SWordIndexRow* row = table->Goto(m_dwFirst + k);
+        if (!row) break;
+        const std::uint32_t docId = row->docId;
+        if (!haveDoc || docId != lastDoc) docs.insert(docId);
+        haveDoc = true;
+        lastDoc = docId;
+    }
+}
+
+std::uint32_t CMainHitRangeRow::GetCount() {
+    return WordIndexLookup::RangeCount({m_dwFirst, m_dwLast});
+}
+
+bool CMainHitRangeRow::GetHitResultAt(std::uint32_t i, SResultSetRow& row, std::uint32_t& localDocId,
+                                      IWordIndexFiles& files) {
+    row.contextStart = 0;
+    row.contextEnd = 0;
+    row.wordId = m_dwWordId;
+    const auto zeroFields = [&] {
+        row.localDocId = 0;
+        row.docKind = 0;
+        row.page = 0;
+        row.point = 0;
+        row.secondPoint = 0;
+        localDocId = 0;
+    };
+    SWordIndexRow ref{};
+    if (!readReference(files, m_dwWordId, m_dwFirst + i, ref)) {
+        VXLogPPError(WithLogLocation("Index out of range, " + std::to_string(i), kSource, 156,
+                                     kGetHitResultAtSignature)
+                         .c_str());
+        zeroFields();
+        return false;
+    }
+    const SLookDocIdRow* doc = files.GetLookDocRow(ref.docId);
+    if (!doc) {
+        VXLogPPError(WithLogLocation("Word index document id out of range, " + std::to_string(ref.docId),
+                                     kSource, 151, kGetHitResultAtSignature)
+                         .c_str());
+        zeroFields();
+        return false;
+    }
+    row.localDocId = ref.docId;
+    row.docKind = doc->docKind;
+    row.page = ref.page;
+    row.point = ref.point;
+    row.secondPoint = ref.secondPoint;
+    localDocId = doc->localDocId;
+    return true;
+}
+
+bool CMainHitRangeRow::GetIndexRowAt(std::uint32_t i, SWordIndexRow& row, IWordIndexFiles& files) {
+    if (readReference(files, m_dwWordId, m_dwFirst + i, row)) return true;
+    row = SWordIndexRow{};
+    return false;
+}
+
+bool CMainHitRangeRow::AddSingleHit(std::uint32_t i, CWordHitList& out) {
+    const std::uint32_t row = m_dwFirst + i;
+    if (out.HoldsRangeAt(m_dwWordId, row)) return false;
+    out.Add(std::make_shared<CMainHitRangeRow>(m_dwWordId, row, row));
+    return true;
+}
+
+bool CMainHitRangeRow::IsSameWord(const IWordHits& other) const {
+    const auto* range = dynamic_cast<const CMainHitRangeRow*>(&other);
+    return range && range->m_dwWordId == m_dwWordId;
+}

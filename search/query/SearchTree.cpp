@@ -1,0 +1,333 @@
+#include "search/query/SearchTree.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/text/CharClass.h"
+#include "search/query/WildCardWordFilter.h"
+
+CSearchTree::CSearchTree() = default;
+
+CSearchTree::CSearchTree(int kind) : m_nKind(kind) {}
+
+CSearchTree::CSearchTree(int kind, int distance, std::uint32_t unit)
+    : m_nKind(kind), m_nDistance(distance), m_nUnit(unit) {}
+
+CSearchTree::~CSearchTree() = default;
+
+std::uint32_t CSearchTree::GetPrecedenceKey() const {
+    const std::uint32_t depth = std::min<std::uint32_t>(m_nDepth, 0x0FFF);
+    return (depth << 16) | static_cast<std::uint32_t>(m_nKind);
+}
+
+namespace SearchQuery {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// One operator word replaced outside quoted stretches. Quotes are never added or removed, so
+// the quotes before a position are counted once as the search moves on. After a replacement the
+// search resumes one character after the match in the text as it then stands: where the
+// replacement ends with the blank that ended the match, that is the same as resuming on the
+// match's last blank in the old text.
+std::string replaceOutsideQuotes(const std::string& text, std::string_view from, std::string_view to) {
+    const std::size_t totalQuotes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+    const bool keepsLastBlank = to.size() > 1 && to.back() == ' ';
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;   // text before this is in out
+    std::size_t counted = 0;  // quotes before this are in quotesBefore
+    std::size_t quotesBefore = 0;
+    std::size_t from_pos = 0;
+    while (true) {
+        const std::size_t p = text.find(from, from_pos);
+        if (p == std::string::npos) break;
+        quotesBefore += static_cast<std::size_t>(std::count(text.begin() + counted, text.begin() + p, '"'));
+        counted = p;
+        // Strictly inside a quoted stretch: after an odd quote that a later quote closes.
+        const bool quoted = quotesBefore % 2 == 1 && quotesBefore < totalQuotes;
+        if (quoted) {
+            from_pos = p + 1;
+            continue;
+        }
+        out.append(text, copied, p - copied);
+        if (keepsLastBlank) {
+            out.append(to.substr(0, to.size() - 1));
+            copied = p + from.size() - 1;
+        } else {
+            out.append(to);
+            copied = p + from.size();
+        }
+        from_pos = copied;
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+// The scan of a normalised query into the node list.
+class Scanner {
+public:
+    explicit Scanner(CSearchTermList& out) : m_out(out) {}
+
+    ESCResult Run(const std::string& text) {
+        m_cur = std::make_unique<CSearchTree>();
+        for (std::size_t i = 0; i <= text.size() && m_result == ESCR_SUCCESS; ++i) {
+            const char c = i < text.size() ? text[i] : '\0';
+            Visit(c);
+            if (m_result != ESCR_SUCCESS) break;
+            if (c == '"') m_inQuotes = !m_inQuotes;
+        }
+        m_cur.reset();
+        // A quote left open: the end of the query closes the phrase.
+        if (m_result == ESCR_SUCCESS && !m_phrase.empty()) CompletePhrase();
+        m_phrase.clear();
+        if (m_result == ESCR_SUCCESS && ((m_prev && !m_prev->IsTerm()) || m_depth != 0))
+            m_result = ESCR_QUERY_MALFORMED;
+        // Terms and operators alternate in a well-formed query; an operator typed just before a
+        // quote would otherwise become one of the phrase's words.
+        if (m_result == ESCR_SUCCESS) {
+            for (std::size_t i = 0; i < m_out.size(); ++i)
+                if (m_out[i]->IsTerm() != (i % 2 == 0)) m_result = ESCR_QUERY_MALFORMED;
+        }
+        // A scan that already failed keeps its 23: a stray ')' or a leading operator is a
+        // malformed query, not one of common words only.
+        if (m_out.empty() && m_result == ESCR_SUCCESS) m_result = ESCR_QUERY_NO_TERMS;
+        if (m_result != ESCR_SUCCESS) m_out.clear();
+        return m_result;
+    }
+
+private:
+    void Visit(char c) {
+        const int kind = m_cur->m_nKind;
+        if ((kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) && isDigit(c)) {
+            m_cur->m_strText += c;
+        } else if (plat::text::isWideAlpha(c) || isDigit(c)) {
+            m_cur->m_strText += plat::text::toLower(c);
+        } else if (c == '!' || c == '*') {
+            m_cur->m_strText += c == '!' ? '%' : '_';
+            m_cur->m_bWildCard = true;
+        } else if (c == '\'' || c == '-') {
+            // joins the letters around it
+        } else if (!m_inQuotes && (c == '&' || c == '%' || c == '/' || c == '+')) {
+            if (m_cur->m_strText.empty())
+                m_cur->m_nKind = c == '&'   ? CSearchTree::kAnd
+                                 : c == '%' ? CSearchTree::kButNot
+                                 : c == '/' ? CSearchTree::kWithin
+                                            : CSearchTree::kPrecedes;
+            else
+                Finish();
+        } else if (c == '[') {
+            m_saved = std::move(m_cur->m_strText);
+            m_cur->m_strText.clear();
+            m_inBrackets = true;
+        } else if (c == ']') {
+            if (m_inBrackets) {
+                m_cur->m_strText = std::move(m_saved);
+                m_saved.clear();
+                m_inBrackets = false;
+            }
+        } else if (c == '(') {
+            ++m_depth;
+        } else if (c == ')') {
+            if (m_depth == 0)
+                m_result = ESCR_QUERY_MALFORMED;
+            else
+                --m_depth;
+        } else if (m_inQuotes && !m_cur->m_strText.empty()) {
+            PhraseWord(c == '"');
+        } else if (m_inQuotes && c == '"') {
+            // A closing quote after a blank completes the phrase with the words so far.
+            Finish();
+            if (m_result == ESCR_SUCCESS && !m_phrase.empty()) CompletePhrase();
+        } else {
+            Finish();
+        }
+    }
+
+    void Finish() {
+        CSearchTree& node = *m_cur;
+        const int kind = node.m_nKind;
+        const bool isAndOrButNot = kind == CSearchTree::kAnd || kind == CSearchTree::kButNot;
+        if (node.m_strText.empty() && !isAndOrButNot) return;
+        if (kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) {
+            node.m_nDistance = LeadingNumber(node.m_strText);
+            node.m_nUnit = 1;
+        }
+        if (isAndOrButNot && !node.m_strText.empty()) {
+            m_result = ESCR_QUERY_MALFORMED;
+            return;
+        }
+        if (!m_prev) {
+            if (!node.IsTerm()) {
+                m_result = ESCR_QUERY_MALFORMED;
+                return;
+            }
+        } else if (!m_prev->IsTerm() && !node.IsTerm()) {
+            m_result = ESCR_QUERY_MALFORMED;
+            return;
+        } else if (m_prev->IsTerm() && node.IsTerm()) {
+            auto orNode = std::make_unique<CSearchTree>(CSearchTree::kOr);
+            orNode->m_nDepth = m_prev->m_nDepth;
+            m_out.push_back(std::move(orNode));
+        }
+        if (!m_inQuotes) {
+            node.m_nDepth = m_depth;
+            m_prev = m_cur.get();
+            m_out.push_back(std::move(m_cur));
+        }
+        m_cur = std::make_unique<CSearchTree>();
+    }
+
+    void PhraseWord(bool closingQuote) {
+        if (!m_phrase.empty() && m_phrase.back()->IsTerm() && m_cur->IsTerm()) {
+            auto phraseNode = std::make_unique<CSearchTree>(CSearchTree::kPhrase, 1, 1);
+            phraseNode->m_nDepth = m_depth;
+            m_phrase.push_back(std::move(phraseNode));
+        }
+        m_cur->m_nDepth = m_depth;
+        m_phrase.push_back(std::move(m_cur));
+        m_cur = std::make_unique<CSearchTree>();
+        if (closingQuote) CompletePhrase();
+    }
+
+    void CompletePhrase() {
+        if (m_prev && m_prev->IsTerm()) {
+            auto orNode = std::make_unique<CSearchTree>(CSearchTree::kOr);
+            orNode->m_nDepth = m_depth;
+            m_prev = orNode.get();
+            m_out.push_back(std::move(orNode));
+        }
+        for (auto& node : m_phrase) {
+            m_prev = node.get();
+            m_out.push_back(std::move(node));
+        }
+        m_phrase.clear();
+    }
+
+    static int LeadingNumber(const std::string& text) {
+        long long value = 0;
+        for (char c : text) {
+            if (!isDigit(c)) break;
+            value = std::min<long long>(value * 10 + (c - '0'), INT_MAX);
+        }
+        return static_cast<int>(value);
+    }
+
+    CSearchTermList& m_out;
+    std::unique_ptr<CSearchTree> m_cur;
+    CSearchTree* m_prev = nullptr;
+    CSearchTermList m_phrase;
+    std::string m_saved;
+    bool m_inQuotes = false;
+    bool m_inBrackets = false;
+    std::uint32_t m_depth = 0;
+    ESCResult m_result = ESCR_SUCCESS;
+};
+
+const char* operatorName(int kind) {
+    switch (kind) {
+        case CSearchTree::kAnd:
+            return "AND";
+        case CSearchTree::kButNot:
+            return "BUTNOT";
+        case CSearchTree::kWithin:
+            return "WITHIN ";
+        case CSearchTree::kPrecedes:
+            return "PRECEDES ";
+        case CSearchTree::kOr:
+            return "OR";
+        case CSearchTree::kPhrase:
+            return "PHRASE";
+        default:
+            return "?";
+    }
+}
+
+}  // namespace
+
+std::string NormalizeQuery(std::string_view query) {
+    std::string text = plat::text::toUpper(query);
+    text = replaceOutsideQuotes(text, " AND ", " & ");
+    text = replaceOutsideQuotes(text, " OR ", " ");
+    text = replaceOutsideQuotes(text, " BUT NOT ", " % ");
+    return text;
+}
+
+ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes) {
+    nodes.clear();
+    return Scanner(nodes).Run(NormalizeQuery(query));
+}
+
+CSearchTree* BuildSearchTree(const CSearchTermList& nodes) {
+    if (nodes.empty()) return nullptr;
+    for (const auto& node : nodes) node->m_pLeft = node->m_pRight = nullptr;
+    // The right spine from the root down; its keys never decrease.
+    std::vector<CSearchTree*> spine;
+    spine.reserve(64);
+    for (const auto& owned : nodes) {
+        CSearchTree* node = owned.get();
+        const std::uint32_t key = node->GetPrecedenceKey();
+        CSearchTree* displaced = nullptr;
+        while (!spine.empty() && spine.back()->GetPrecedenceKey() > key) {
+            displaced = spine.back();
+            spine.pop_back();
+        }
+        node->m_pLeft = displaced;
+        if (!spine.empty()) spine.back()->m_pRight = node;
+        spine.push_back(node);
+    }
+    return spine.front();
+}
+
+bool IsWellFormed(const CSearchTree* root) {
+    if (!root) return false;
+    bool ok = true;
+    VisitPreOrder(const_cast<CSearchTree*>(root), [&](CSearchTree* node) {
+        const bool leaf = !node->m_pLeft && !node->m_pRight;
+        const bool twoChildren = node->m_pLeft && node->m_pRight;
+        if (node->IsTerm() ? !leaf : !twoChildren) ok = false;
+    });
+    return ok;
+}
+
+std::string FormatSearchTree(const CSearchTree* root) {
+    // Each stack entry is a node to print or a text to append.
+    struct Item {
+        const CSearchTree* node;
+        const char* text;
+    };
+    std::string out;
+    std::vector<Item> stack;
+    stack.push_back({root, nullptr});
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        if (item.text) {
+            out += item.text;
+            continue;
+        }
+        const CSearchTree* node = item.node;
+        if (!node) {
+            out += "null";
+            continue;
+        }
+        if (node->IsTerm()) {
+            out += node->m_strText;
+            continue;
+        }
+        out += operatorName(node->m_nKind);
+        if (node->m_nKind == CSearchTree::kWithin || node->m_nKind == CSearchTree::kPrecedes)
+            out += std::to_string(node->m_nDistance);
+        out += '(';
+        stack.push_back({nullptr, ")"});
+        stack.push_back({node->m_pRight, nullptr});
+        stack.push_back({nullptr, ","});
+        stack.push_back({node->m_pLeft, nullptr});
+    }
+    return out;
+}
+
+}  // namespace SearchQuery

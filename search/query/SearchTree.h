@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/ESCResult.h"
+#include "search/supplemental/SupplementalWordIndex.h"
+
+// One node of a parsed query: a word term at a leaf, or an operator over two subtrees.
+class CSearchTree {
+public:
+    // The kinds of node. Operators bind the tighter the larger their kind.
+    enum Kind : int {
+        kAnd = 0,       // both sides in the same document (& or AND)
+        kButNot = 1,    // the left side in documents without the right side (% or BUT NOT)
+        kWithin = 2,    // both sides within n words, either order (/n)
+        kPrecedes = 3,  // both sides within n words, the left side first (+n)
+        kOr = 4,        // either side (a blank or OR)
+        kPhrase = 5,    // the right word directly after the left one (inside double quotes)
+        kTerm = 0x0FFFFFFF,
+    };
+
+    // A term.
+    CSearchTree();
+    // An operator.
+    explicit CSearchTree(int kind);
+    CSearchTree(int kind, int distance, std::uint32_t unit);
+    // Frees the text and the matched words; the children belong to the node list.
+    virtual ~CSearchTree();
+    CSearchTree(const CSearchTree&) = delete;
+    CSearchTree& operator=(const CSearchTree&) = delete;
+
+    bool IsTerm() const { return m_nKind == kTerm; }
+    // (depth << 16) | kind: the smaller, the looser the node binds. Depths of 4095 and more
+    // count as 4095, so that a term's key stays above every operator's.
+    std::uint32_t GetPrecedenceKey() const;
+
+    bool m_bWildCard = false;
+    int m_nKind = kTerm;
+    // A term's lower-case word ('%' for a typed '!', '_' for a typed '*'); for /n and +n the
+    // characters typed after the operator.
+    std::string m_strText;
+    CMatchedWordList m_MatchedWords;
+    CSearchTree* m_pLeft = nullptr;
+    CSearchTree* m_pRight = nullptr;
+    int m_nDistance = 0;
+    std::uint32_t m_nUnit = 1;
+    std::uint32_t m_nDepth = 0;
+};
+
+// The nodes of a parsed query in query order; the list owns them.
+using CSearchTermList = std::vector<std::unique_ptr<CSearchTree>>;
+
+// The query language: normalising, scanning into nodes and linking them into a tree. Nothing
+// here keeps state between calls, and nothing recurses per term: a query of thousands of terms
+// parses, links and walks in linear time on a flat stack.
+namespace SearchQuery {
+
+// Upper-cases the query and turns the operator words " AND ", " OR " and " BUT NOT " outside
+// double-quoted stretches into " & ", " " and " % ".
+std::string NormalizeQuery(std::string_view query);
+
+// Normalises and scans the query into the node list: 0, 23 (not well formed) or 24 (no term).
+// On failure the list is left empty. A double quote that is never closed is closed by the end
+// of the query.
+ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes);
+
+// Links the nodes (not empty) into a tree by precedence key; equal keys nest to the right.
+// Returns the root. The tree does not own its nodes.
+CSearchTree* BuildSearchTree(const CSearchTermList& nodes);
+
+// Whether every operator of the tree has two children and every term none.
+bool IsWellFormed(const CSearchTree* root);
+
+// The tree as text: terms as their text, operators as AND(l,r), BUTNOT(l,r), WITHIN n(l,r),
+// PRECEDES n(l,r), OR(l,r) and PHRASE(l,r). For tests and logs.
+std::string FormatSearchTree(const CSearchTree* root);
+
+// Visits every node of the tree in pre-order (node, left subtree, right subtree).
+template <typename Visit>
+void VisitPreOrder(CSearchTree* root, Visit&& visit) {
+    std::vector<CSearchTree*> stack;
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        CSearchTree* node = stack.back();
+        stack.pop_back();
+        visit(node);
+        if (node->IsTerm()) continue;
+        if (node->m_pRight) stack.push_back(node->m_pRight);
+        if (node->m_pLeft) stack.push_back(node->m_pLeft);
+    }
+}
+
+}  // namespace SearchQuery

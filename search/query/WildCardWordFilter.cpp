@@ -1,0 +1,132 @@
+#include "search/query/WildCardWordFilter.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/text/CharClass.h"
+#include "search/indexfiles/IndexLookups.h"
+#include "search/query/HitRanges.h"
+#include "search/words/NoiseWordSet.h"
+
+SWildCardPattern MakeWildCardPattern(const char* text) {
+    SWildCardPattern pattern;
+    pattern.pText = text;
+    const char* single = std::strchr(text, '_');
+    const char* any = std::strchr(text, '%');
+    pattern.bSingleChar = single != nullptr;
+    if (single)
+        pattern.nPrefixLength = static_cast<int>(single - text);
+    else if (any)
+        pattern.nPrefixLength = static_cast<int>(any - text);
+    else
+        pattern.nPrefixLength = static_cast<int>(std::strlen(text));
+    return pattern;
+}
+
+bool IsRunnablePattern(const SWildCardPattern& pattern) {
+    return pattern.pText && (pattern.nPrefixLength > 0 || pattern.bSingleChar);
+}
+
+int ComparePattern(const SWildCardPattern& pattern, std::string_view word, const WordTextOrder& order) {
+    const std::string_view text(pattern.pText);
+    const auto prefix = static_cast<std::size_t>(pattern.nPrefixLength);
+    if (pattern.bSingleChar && prefix == text.size()) {
+        const std::size_t shorter = std::min(text.size(), word.size());
+        for (std::size_t i = 0; i < shorter; ++i) {
+            if (text[i] == '_') continue;
+            const int diff = order.comparePrefix(text.substr(i, 1), word.substr(i, 1), 1);
+            if (diff != 0) return diff;
+        }
+        if (text.size() == word.size()) return 0;
+        return word.size() < text.size() ? 1 : -1;
+    }
+    return order.comparePrefix(text.substr(0, prefix), word, prefix);
+}
+
+bool CWildCardWordFilter::Run(const SWildCardPattern& pattern, CMatchedWordList& words) {
+    SWildCardPattern prefixPattern = pattern;
+    if (!Seek(prefixPattern)) return false;
+    // Back to the last word before the prefix's words, or onto the first row.
+    if (Prev()) {
+        while (Matches(prefixPattern) && Prev()) {
+        }
+    }
+    SWildCardPattern fullPattern = pattern;
+    if (pattern.bSingleChar) fullPattern.nPrefixLength = static_cast<int>(std::strlen(pattern.pText));
+    if (!Next()) return true;
+    while (Matches(prefixPattern)) {
+        if ((!pattern.bSingleChar || Matches(fullPattern)) && IsNotExcluded()) EmitCurrent(words);
+        if (!Next()) break;
+    }
+    return true;
+}
+
+bool CWildCardWordFilter::IsNotExcluded() {
+    const std::string word(GetCurrentText());
+    const auto& noise = m_NoiseWords.GetWords();
+    if (noise.count(word)) return false;
+    if (m_Order.kind() == WordTextOrder::Kind::CaseInsensitive && noise.count(plat::text::toLower(word)))
+        return false;
+    return true;
+}
+
+std::string_view CMainWildCardWordFilter::TextOfRow(const SLookTextRow* row) const {
+    if (!row) return {};
+    return WordIndexLookup::TextAt(m_Text, row->textOffset).value_or(std::string_view{});
+}
+
+bool CMainWildCardWordFilter::Seek(SWildCardPattern& pattern) {
+    pattern.pWordBase = static_cast<const char*>(m_Text.GetData());
+    m_pCurrent = nullptr;
+    m_bAtStart = false;
+    std::uint32_t lo = 0;
+    std::uint32_t hi = m_LookText.GetCount();
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        const SLookTextRow* row = m_LookText.Goto(mid);
+        const int cmp = ComparePattern(pattern, TextOfRow(row), m_Order);
+        if (cmp == 0) {
+            m_pCurrent = row;
+            return true;
+        }
+        if (cmp < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return false;
+}
+
+bool CMainWildCardWordFilter::Prev() {
+    const SLookTextRow* row = m_LookText.Prev();
+    if (!row) {
+        m_bAtStart = true;
+        return false;
+    }
+    m_pCurrent = row;
+    return true;
+}
+
+bool CMainWildCardWordFilter::Next() {
+    if (m_bAtStart) {
+        m_bAtStart = false;
+        return m_pCurrent != nullptr;
+    }
+    const SLookTextRow* row = m_LookText.Next();
+    if (!row) return false;
+    m_pCurrent = row;
+    return true;
+}
+
+bool CMainWildCardWordFilter::Matches(SWildCardPattern& pattern) {
+    pattern.pWordBase = static_cast<const char*>(m_Text.GetData());
+    return m_pCurrent && ComparePattern(pattern, TextOfRow(m_pCurrent), m_Order) == 0;
+}
+
+std::string_view CMainWildCardWordFilter::GetCurrentText() {
+    return TextOfRow(m_pCurrent);
+}
+
+void CMainWildCardWordFilter::EmitCurrent(CMatchedWordList& words) {
+    if (m_pCurrent) words.push_back(std::make_shared<CMainLocatableWord>(m_pCurrent->wordId));
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/query/SearchTree.h"
+
+namespace {
+
+// The query's tree as text, or its failure as "#23" / "#24".
+std::string treeOf(const std::string& query) {
+    CSearchTermList nodes;
+    const ESCResult result = SearchQuery::ParseTerms(query, nodes);
+    if (result != ESCR_SUCCESS) {
+        EXPECT_TRUE(nodes.empty()) << query;
+        return "#" + std::to_string(result);
+    }
+    const CSearchTree* root = SearchQuery::BuildSearchTree(nodes);
+    EXPECT_TRUE(SearchQuery::IsWellFormed(root)) << query;
+    return SearchQuery::FormatSearchTree(root);
+}
+
+}  // namespace
+
+TEST(SearchTree, QueriesGiveTheirTrees) {
+    struct Case {
+        const char* query;
+        const char* tree;
+    } cases[] = {
+        {"cat dog", "OR(cat,dog)"},
+        {"cat OR dog", "OR(cat,dog)"},
+        {"cat and dog", "AND(cat,dog)"},
+        {"cat but not dog", "BUTNOT(cat,dog)"},
+        {"Cat AnD Dog", "AND(cat,dog)"},
+        {"cat&dog", "OR(cat,dog)"},
+        {"cat & dog bird", "AND(cat,OR(dog,bird))"},
+        {"(cat & dog) bird", "OR(AND(cat,dog),bird)"},
+        {"a & b & c", "AND(a,AND(b,c))"},
+        {"a % b % c", "BUTNOT(a,BUTNOT(b,c))"},
+        {"a & b % c /2 d +3 e f", "AND(a,BUTNOT(b,WITHIN 2(c,PRECEDES 3(d,OR(e,f)))))"},
+        {"cat /5 dog", "WITHIN 5(cat,dog)"},
+        {"cat +3 dog", "PRECEDES 3(cat,dog)"},
+        {"cat /s dog", "WITHIN 0(cat,dog)"},
+        {"cat / 5 dog", "WITHIN 5(cat,dog)"},
+        {"\"black cat\" dog", "OR(PHRASE(black,cat),dog)"},
+        {"dog \"black cat\"", "OR(dog,PHRASE(black,cat))"},
+        {"\"a b c\"", "PHRASE(a,PHRASE(b,c))"},
+        {"\"cat AND dog\"", "PHRASE(cat,PHRASE(and,dog))"},
+        {"\"black cat \" dog", "OR(PHRASE(black,cat),dog)"},
+        {"tax!", "tax%"},
+        {"wom*n", "wom_n"},
+        {"O'Brien-Smith", "obriensmith"},
+        {"[3w] cat", "cat"},
+        {"ca[xyz]t", "cat"},
+        {"a(b", "#23"},
+        {"AND cat", "OR(and,cat)"},
+        // an operator word at either end has no blank on that side and stays a word
+        {"cat OR", "OR(cat,or)"},
+        // the end of the query closes a quote left open
+        {"\"medical records", "PHRASE(medical,records)"},
+        {"cat \"medical records", "OR(cat,PHRASE(medical,records))"},
+        {"\"", "#24"},
+        {"cat / dog", "#23"},
+        {"& cat", "#23"},
+        {"cat &", "#23"},
+        {"cat & & dog", "#23"},
+        {"cat &dog", "#23"},
+        {"(cat", "#23"},
+        {"cat)", "#23"},
+        {"", "#24"},
+        {"   ", "#24"},
+        {"[x]", "#24"},
+        {"?!", "%"},
+        // an operator typed before a quote cannot become a phrase word
+        {"cat /\"black dog\"", "#23"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(treeOf(c.query), c.tree) << "query: " << c.query;
+}
+
+TEST(SearchTree, NormalizingLeavesQuotedOperatorsAndResumesAfterEachMatch) {
+    struct Case {
+        const char* query;
+        const char* normal;
+    } cases[] = {
+        {"a and b", "A & B"},     {"a or b", "A B"},
+        {"a but not b", "A % B"}, {"a and and b", "A & & B"},
+        {"a or or b", "A OR B"},  {"\"a and b\" and c", "\"A AND B\" & C"},
+        {"\"a and b", "\"A & B"}, {"x \"a or b\" or \"c and d\"", "X \"A OR B\" \"C AND D\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SearchQuery::NormalizeQuery(c.query), c.normal) << c.query;
+}
+
+TEST(SearchTree, NodesCarryDepthKindAndKey) {
+    CSearchTermList nodes;
+    ASSERT_EQ(SearchQuery::ParseTerms("(a /7 b) & c", nodes), ESCR_SUCCESS);
+    ASSERT_EQ(nodes.size(), 5u);
+    EXPECT_EQ(nodes[1]->m_nKind, CSearchTree::kWithin);
+    EXPECT_EQ(nodes[1]->m_nDistance, 7);
+    EXPECT_EQ(nodes[1]->m_nDepth, 1u);
+    EXPECT_EQ(nodes[1]->GetPrecedenceKey(), (1u << 16) | 2u);
+    EXPECT_EQ(nodes[3]->GetPrecedenceKey(), 0u);
+    EXPECT_EQ(nodes[4]->GetPrecedenceKey(), 0x0FFFFFFFu);
+    EXPECT_FALSE(nodes[0]->m_bWildCard);
+    ASSERT_EQ(SearchQuery::ParseTerms("tax! wom*n", nodes), ESCR_SUCCESS);
+    EXPECT_TRUE(nodes[0]->m_bWildCard);
+    EXPECT_TRUE(nodes[2]->m_bWildCard);
+}
+
+// A pasted page: ten thousand words, and as many nested parentheses, parse and link on a flat
+// stack in linear time (the sanitizer build runs this with its small stack checks).
+TEST(SearchTree, TenThousandTermsParseAndLinkWithoutRecursion) {
+    std::string query;
+    for (int i = 0; i < 10000; ++i) query += (i % 3 == 0 ? "alpha & " : i % 3 == 1 ? "beta " : "gamma /2 ");
+    query += "omega";
+    CSearchTermList nodes;
+    ASSERT_EQ(SearchQuery::ParseTerms(query, nodes), ESCR_SUCCESS);
+    EXPECT_EQ(nodes.size(), 20001u);
+    CSearchTree* root = SearchQuery::BuildSearchTree(nodes);
+    EXPECT_TRUE(SearchQuery::IsWellFormed(root));
+    EXPECT_EQ(root->m_nKind, CSearchTree::kAnd);
+    int terms = 0;
+    SearchQuery::VisitPreOrder(root, [&](CSearchTree* node) { terms += node->IsTerm(); });
+    EXPECT_EQ(terms, 10001);
+
+    std::string nested(10000, '(');
+    nested += "a b";
+    nested += std::string(10000, ')');
+    ASSERT_EQ(SearchQuery::ParseTerms(nested, nodes), ESCR_SUCCESS);
+    EXPECT_EQ(SearchQuery::FormatSearchTree(SearchQuery::BuildSearchTree(nodes)), "OR(a,b)");
+}
