@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/ui/WindowImpl.h"
 
@@ -32,6 +33,34 @@ Window* mainWindow() {
 void setMainWindow(Window* window) {
     main().window = window;
     main().widget = window != nullptr ? window->impl().widget.data() : nullptr;
+}
+
+void setOwnTaskbarEntry(Window& window, bool own) {
+    QWidget* w = widgetOf(&window);
+    if (w == nullptr || !w->isWindow()) return;
+    w->setProperty("platOwnTaskbarEntry", own);
+    const bool shown = w->isVisible();
+    // A window type of its own instead of the dialog's; changing it makes the native window
+    // anew, so a shown window is shown again.
+    const Qt::WindowFlags type = own ? Qt::Window : Qt::Dialog;
+    if ((w->windowFlags() & Qt::WindowType_Mask) != type) {
+        w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | type);
+        if (shown) w->show();
+    }
+    if (w->windowHandle() != nullptr) {
+        QWindow* owner = nullptr;
+        if (!own && window.parent() != nullptr && widgetOf(window.parent()) != nullptr) {
+            QWidget* ownerWidget = widgetOf(window.parent())->window();
+            ownerWidget->winId();
+            owner = ownerWidget->windowHandle();
+        }
+        w->windowHandle()->setTransientParent(owner);
+    }
+}
+
+bool hasOwnTaskbarEntry(const Window& window) {
+    const QWidget* w = widgetOf(&window);
+    return w != nullptr && w->property("platOwnTaskbarEntry").toBool();
 }
 
 gfx::Size screenSize() {

@@ -10,6 +10,12 @@ class Window;
 Window* mainWindow();
 void setMainWindow(Window* window);
 
+// Gives a top-level window a taskbar entry of its own (the system's application-window style):
+// the desktop treats it as a main window, not as a dialog of its owner, while the layer's
+// owner (centring, disabling during modal runs) stays. Off again restores the dialog's ways.
+void setOwnTaskbarEntry(Window& window, bool own = true);
+bool hasOwnTaskbarEntry(const Window& window);
+
 // The primary screen's size in pixels, and its work area: the part the desktop's own panels
 // leave to windows.
 gfx::Size screenSize();

@@ -207,8 +207,10 @@ bool HostWidget::event(QEvent* event) {
         case QEvent::Show:
             if (isWindow()) raiseStacking(this);
             // The owner is the transient parent of a top-level window; set again at each show,
-            // since changing a window's flags makes its native window anew.
-            if (isWindow() && owner != nullptr && owner->parent() != nullptr) {
+            // since changing a window's flags makes its native window anew (not for a window with
+            // a taskbar entry of its own, frame/Desktop.h).
+            if (isWindow() && owner != nullptr && owner->parent() != nullptr &&
+                !property("platOwnTaskbarEntry").toBool()) {
                 QWidget* ownerWidget = widgetOf(owner->parent());
                 if (ownerWidget != nullptr && windowHandle() != nullptr) {
                     ownerWidget->window()->winId();
