@@ -18,7 +18,7 @@
 #include "bundle/DtdFolder.h"
 #include "bundle/PubBundle.h"
 #include "printstyles/ThemeManager.h"
-#include "tools/bench/BenchBundle.h"
+#include "tools/bench/BenchSupport.h"
 #include "tools/make-sample/SampleTranscript.h"
 
 namespace fs = std::filesystem;

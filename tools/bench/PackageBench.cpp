@@ -18,7 +18,7 @@
 #include "foundation/files/TempFolder.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "printstyles/ThemeManager.h"
-#include "tools/bench/BenchBundle.h"
+#include "tools/bench/BenchSupport.h"
 #include "tools/make-sample/SampleTranscript.h"
 
 namespace {

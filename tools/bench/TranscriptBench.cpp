@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "printstyles/ThemeManager.h"
-#include "tools/bench/BenchBundle.h"
+#include "tools/bench/BenchSupport.h"
 #include "tools/make-sample/SampleTranscript.h"
 #include "transcript/container/CompressionEngine.h"
 #include "transcript/container/DecompressionEngine.h"

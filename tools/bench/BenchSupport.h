@@ -6,15 +6,21 @@
 
 class CThemeManager;
 
-// Inputs for the bundle benchmarks, made with the project's own writers.
+// What the benchmarks share: a private environment, inputs made with the project's own writers,
+// outside tools and folder sizes.
 namespace bench {
 
 // Points HOME, the XDG folders and TMPDIR at a fresh folder below the system's temporary
 // folder, so that a run touches none of the user's settings; gives that folder.
 std::string MakeScratchEnvironment(const char* name);
 
-// Writes a transcript of `pageCount` pages of deposition-like text (Q/A lines, colloquy,
-// names, dates and figures) with the transcript writer, as the sample maker writes its own.
+// Writes a transcript of the pages' lines (line 1 first, "" for a blank line) with the transcript
+// writer and the transcript's finishing step, as the sample maker writes its own; `title` is the
+// transcript's title.
+bool WriteTranscriptFile(const std::string& path, const std::vector<std::vector<std::string>>& pages,
+                         const std::string& title, CThemeManager& themes);
+
+// Writes a transcript of `pageCount` pages of the search corpus's deposition-like text.
 bool WriteDepositionTranscript(const std::string& path, int pageCount, unsigned seed, CThemeManager& themes);
 
 // Fills a file with `size` bytes that do not compress (a stand-in for video and scans).

@@ -1,4 +1,4 @@
-#include "tools/bench/BenchBundle.h"
+#include "tools/bench/BenchSupport.h"
 
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/proc/Process.h"
+#include "tools/bench/SearchCorpus.h"
 #include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/TXWriteFile.h"
@@ -18,67 +19,11 @@
 namespace bench {
 namespace {
 
-constexpr int kLinesPerPage = 25;
-
-const char* const kSpeakers[] = {"MR. ABERNATHY", "MS. TREGARTHEN", "THE REPORTER", "THE WITNESS"};
-const char* const kQuestions[] = {
-    "Q. Where were you standing when the forklift came around the corner?",
-    "Q. How many crates did you load on the ninth of February?",
-    "Q. Did you speak with Mr. Pellow before the end of your shift?",
-    "Q. Can you describe the lighting on bay four that evening?",
-    "Q. What did the maintenance log show for the week of",
-    "Q. Who else was on the loading dock at that time?",
-    "Q. I am showing you what has been marked as Exhibit",
-    "Q. Would you read the second paragraph into the record, please?",
-};
-const char* const kAnswers[] = {
-    "A. Near the ramp, maybe three metres from the drain.",
-    "A. I think it was forty-two, but I would have to check the sheet.",
-    "A. No, he had already left for the Lantern Quay depot.",
-    "A. One of the floodlights was out, the one over the ramp.",
-    "A. I do not remember exactly. It was late in the evening.",
-    "A. Ilse Vesey and two drivers from the night shift.",
-    "A. Yes, that is the report I signed on the tenth.",
-    "A. It says the drain was cleared on the first of February.",
-};
-const char* const kColloquy[] = {
-    "Objection, form.",
-    "Let the record reflect that the witness is pointing to the ramp.",
-    "We are off the record at",
-    "Could you repeat the question?",
-    "I will ask it a different way.",
-};
-
-// A number from 0 to count - 1.
-unsigned pick(std::mt19937& rng, std::size_t count) {
-    return static_cast<unsigned>(rng() % count);
-}
-
-// One line of a deposition: mostly questions and answers, some colloquy, with names, dates,
-// times and figures that change from line to line.
-std::string DepositionLine(std::mt19937& rng) {
-    char figures[64];
-    std::snprintf(figures, sizeof figures, " %u:%02u p.m., item %u of %u.", 1 + pick(rng, 11), pick(rng, 60),
-                  1 + pick(rng, 400), 400 + pick(rng, 600));
-    switch (pick(rng, 10)) {
-        case 0:
-            return std::string(kSpeakers[pick(rng, std::size(kSpeakers))]) + ": " +
-                   kColloquy[pick(rng, std::size(kColloquy))] + figures;
-        case 1:
-        case 2:
-            return std::string(kQuestions[pick(rng, std::size(kQuestions))]) + figures;
-        case 3:
-            return std::string(kAnswers[pick(rng, std::size(kAnswers))]) + figures;
-        default:
-            return pick(rng, 2) ? kQuestions[pick(rng, std::size(kQuestions))]
-                                : kAnswers[pick(rng, std::size(kAnswers))];
-    }
-}
-
-std::unique_ptr<CTranscriptPage> DepositionPage(std::uint32_t number, std::mt19937& rng) {
+std::unique_ptr<CTranscriptPage> TranscriptPage(std::uint32_t number, const std::vector<std::string>& texts) {
     std::vector<std::unique_ptr<CNumberedLine>> lines;
-    for (int line = 1; line <= kLinesPerPage; ++line)
-        lines.push_back(std::make_unique<CNumberedLine>(line, DepositionLine(rng), std::nullopt));
+    int line = 0;
+    for (const std::string& text : texts)
+        lines.push_back(std::make_unique<CNumberedLine>(++line, text, std::nullopt));
     return std::make_unique<CTranscriptPage>(number, 0, std::move(lines));
 }
 
@@ -103,31 +48,31 @@ std::string MakeScratchEnvironment(const char* name) {
     return root.string();
 }
 
-bool WriteDepositionTranscript(const std::string& path, int pageCount, unsigned seed, CThemeManager& themes) {
-    std::mt19937 rng(seed);
+bool WriteTranscriptFile(const std::string& path, const std::vector<std::vector<std::string>>& pages,
+                         const std::string& title, CThemeManager& themes) {
     const std::string bodyPath = path + ".body";
     bool ok = true;
     {
         CTXWriteFile writer;
         ok = writer.Create(bodyPath.c_str());
-        for (int page = 1; ok && page <= pageCount; ++page) {
-            const std::unique_ptr<CTranscriptPage> content =
-                DepositionPage(static_cast<std::uint32_t>(page), rng);
-            ok = writer.WriteLump(*content);
-        }
+        for (std::size_t page = 0; ok && page < pages.size(); ++page)
+            ok = writer.WriteLump(*TranscriptPage(static_cast<std::uint32_t>(page + 1), pages[page]));
         ok = writer.Close() && ok;
     }
     if (ok) {
         CTXAuxData aux;
-        aux.m_strTxTitle = "Deposition of Harlan Vesey, volume " + std::to_string(seed);
-        aux.m_strWitness = "Harlan Vesey";
-        aux.m_strCaseName = "Vesey v. Coldmere Freight Ltd.";
-        aux.m_strCaseNumber = "CV-2023-0417";
+        aux.m_strTxTitle = title;
         CRawTXFile raw(themes);
         ok = raw.FinalizeTranscript(bodyPath.c_str(), path.c_str(), {}, aux);
     }
-    std::filesystem::remove(bodyPath);
+    std::error_code error;
+    std::filesystem::remove(bodyPath, error);
     return ok;
+}
+
+bool WriteDepositionTranscript(const std::string& path, int pageCount, unsigned seed, CThemeManager& themes) {
+    return WriteTranscriptFile(path, DepositionPages(pageCount, seed),
+                               "Deposition volume " + std::to_string(seed), themes);
 }
 
 bool WriteIncompressibleFile(const std::string& path, std::size_t size, unsigned seed) {
