@@ -10,6 +10,7 @@
 #include "platform/gfx/QtBridge.h"
 #include "platform/sys/LastError.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WindowImpl.h"
 
 namespace plat::ui {
 
@@ -61,19 +62,7 @@ public:
             if (m_emptied) clipboard->clear();
             return true;
         }
-        auto* mime = new QMimeData;
-        for (const auto& [format, bytes] : m_pending) {
-            if (format == plat::clip::kText) {
-                mime->setText(gfx::qt::toQString(bytes));
-            } else if (format == plat::clip::kDib) {
-                const gfx::Image image = gfx::Image::fromPackedDib(bytes);
-                if (!image.isNull()) mime->setImageData(image.impl().image);
-            } else {
-                mime->setData(mimeTypeOf(format),
-                              QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-            }
-        }
-        clipboard->setMimeData(mime);
+        clipboard->setMimeData(toMimeData(m_pending));
         m_pending.clear();
         return true;
     }
@@ -108,6 +97,21 @@ private:
 };
 
 }  // namespace
+
+QMimeData* toMimeData(const std::map<unsigned, std::string>& formats) {
+    auto* mime = new QMimeData;
+    for (const auto& [format, bytes] : formats) {
+        if (format == plat::clip::kText) {
+            mime->setText(gfx::qt::toQString(bytes));
+        } else if (format == plat::clip::kDib || format == plat::clip::kBitmap) {
+            const gfx::Image image = gfx::Image::fromPackedDib(bytes);
+            if (!image.isNull()) mime->setImageData(image.impl().image);
+        } else if (const QString type = mimeTypeOf(format); !type.isEmpty()) {
+            mime->setData(type, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        }
+    }
+    return mime;
+}
 
 void installClipboardProvider() {
     static QtClipboardProvider provider;

@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Window.h"
 
+class QMimeData;
 class QPainter;
 class QScrollBar;
 
@@ -161,6 +162,10 @@ QWidget* widgetOf(const Window* window);
 // Makes a handle for a control widget, and marks a widget as a control with its id.
 Control controlFor(QWidget* widget);
 void markControl(QWidget* widget, int id, ControlKind kind);
+
+// The desktop's data for clipboard formats (text, a packed DIB, registered formats such as
+// "Rich Text Format"), as the clipboard and drags offer them; the caller owns it (Clipboard.cpp).
+QMimeData* toMimeData(const std::map<unsigned, std::string>& formats);
 
 // Font descriptions kept on widgets, so that font() answers what setFont() was given.
 void applyFont(QWidget* widget, const gfx::FontSpec& font);
