@@ -1,6 +1,7 @@
 #pragma once
 // For the window layer's .cpp files only.
 #include <functional>
+#include <string_view>
 
 class QTextEdit;
 class QTextDocument;
@@ -15,5 +16,8 @@ void setUpRichEdit(QTextEdit* edit, std::function<void(int)> routeOther);
 struct RtfTarget {
     QTextDocument* document = nullptr;
 };
+
+// The reader the program registered (empty when none), for the layer's other RTF readers.
+const std::function<bool(std::string_view, RtfTarget&)>& registeredRtfReader();
 
 }  // namespace plat::ui

@@ -25,6 +25,10 @@ void setRtfReader(RtfReader reader) {
     rtfReader() = std::move(reader);
 }
 
+const RtfReader& registeredRtfReader() {
+    return rtfReader();
+}
+
 long RichEdit::streamIn(int format, const std::function<long(char* buffer, long size)>& read) {
     auto* edit = qobject_cast<QTextEdit*>(widgetOfControl(*this));
     if (edit == nullptr || !read) return 0;
