@@ -23,6 +23,9 @@ public:
 };
 
 namespace qt {
+// The PDF writer's and the image printer's backends, for printers of the layer to wrap.
+std::unique_ptr<PageBackend> makePdfBackend();
+std::unique_ptr<PageBackend> makeImageBackend(std::shared_ptr<ImageJobLog> log);
 // A print context over the layer's own backend.
 std::unique_ptr<PrintContext> makePrintContext(const DeviceSpec& device, const JobSettings& settings,
                                                std::unique_ptr<PageBackend> backend);

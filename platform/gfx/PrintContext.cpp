@@ -146,6 +146,14 @@ std::unique_ptr<PrintContext> qt::makePrintContext(const DeviceSpec& device, con
     return std::make_unique<PrintContext>(DC::information(device), device, settings, std::move(backend));
 }
 
+std::unique_ptr<PageBackend> qt::makePdfBackend() {
+    return std::make_unique<PdfBackend>();
+}
+
+std::unique_ptr<PageBackend> qt::makeImageBackend(std::shared_ptr<ImageJobLog> log) {
+    return std::make_unique<ImageBackend>(std::move(log));
+}
+
 std::unique_ptr<PrintContext> PrintContext::forImages(const DeviceSpec& device, const JobSettings& settings,
                                                       std::shared_ptr<ImageJobLog> log) {
     return qt::makePrintContext(device, settings, std::make_unique<ImageBackend>(std::move(log)));
