@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -176,6 +177,7 @@ PrintDialog::PrintDialog(PrintRequest& request, Window* parent, const DialogTemp
 PrintDialog::~PrintDialog() = default;
 
 int PrintDialog::doModal() {
+    refreshPrinters();
     if (printers().empty()) return -1;
     return Dialog::doModal();
 }

@@ -2,6 +2,7 @@
 // For the print folder's .cpp files only: the process's printer state behind Printers.h.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct PrinterRegistry {
     std::string pdfName;
     std::string remembered;
     std::map<std::string, PrinterSettings> settings;
+    std::optional<std::vector<PrinterInfo>> systemPrinters;  // the CUPS queues, once asked
     // Tests: the image printers that stand in for the machine's queues, and their jobs.
     bool testMode = false;
     std::vector<PrinterInfo> testPrinters;

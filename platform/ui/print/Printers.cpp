@@ -1,12 +1,10 @@
 #include "platform/ui/print/Printers.h"
 
-#include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
-#include <map>
 
 #include "platform/gfx/PrintBackend.h"
 #include "platform/gfx/QtBridge.h"
@@ -62,10 +60,9 @@ PrinterInfo systemPrinter(const QPrinterInfo& queue) {
     info.canCopies = true;
     info.canCollate = true;
     QPrinter printer(queue, QPrinter::HighResolution);
-    info.defaultOrientation =
-        queue.defaultPageSize().isValid() && printer.pageLayout().orientation() == QPageLayout::Landscape
-            ? gfx::Orientation::Landscape
-            : gfx::Orientation::Portrait;
+    info.defaultOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape
+                                  ? gfx::Orientation::Landscape
+                                  : gfx::Orientation::Portrait;
     printer.setPageOrientation(QPageLayout::Portrait);
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
     const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
@@ -176,6 +173,10 @@ std::vector<PrinterInfo> printers() {
     }
     if (!r.pdfName.empty()) list.push_back(pdfPrinter(r.pdfName));
     return list;
+}
+
+void refreshPrinters() {
+    registry().systemPrinters.reset();
 }
 
 std::optional<PrinterInfo> findPrinter(const std::string& name) {

@@ -38,6 +38,8 @@ struct PrinterSettings {
 };
 
 std::vector<PrinterInfo> printers();
+// Asks CUPS for its queues again the next time the list is read (the print dialog does on opening).
+void refreshPrinters();
 std::optional<PrinterInfo> findPrinter(const std::string& name);
 
 // The process's default printer: the CUPS default when the process first asks, else the virtual
