@@ -18,6 +18,9 @@
 #include "search/words/NoiseWordSet.h"
 
 class CBuildProgressWrap;
+class CSearchTree;
+class CWordHitList;
+class IWordHits;
 class CFileIndexer;
 class CInMemoryWordIndex;
 class ISupplementalWordIndex;
@@ -59,6 +62,45 @@ public:
                                                   NDocumentsTbl::EDocType type) override;
     void SetCaseInsensitiveOrder(bool caseInsensitive) override { m_bCaseInsensitiveOrder = caseInsensitive; }
     void SetSearchOption(int option) override { m_nSearchOption = option; }
+
+    // The search (SearchClientSearch.cpp in search/query).
+    ESCResult Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet, const unsigned long* docIds,
+                     unsigned long docCount, IModalProgressBar* progress, unsigned long flags) override;
+    ESCResult GetWordWheel(NDocumentsTbl::EDocType type, std::uint32_t docKey,
+                           std::shared_ptr<TLookupTable<SWordWheelRowEx>>& wheel,
+                           std::shared_ptr<TLookupTable<char>>& names, bool copyToHeap) override;
+    ESCResult GetHitContext(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end) override;
+    using SearchNodes = std::vector<std::unique_ptr<CSearchTree>>;
+    using DocIdSet = std::unordered_set<std::uint32_t>;
+    std::string NormalizeQuery(const std::string& query);
+    virtual ESCResult ParseTerms(const std::string& query, SearchNodes& nodes);
+    virtual CSearchTree* BuildSearchTree(SearchNodes& nodes);
+    ESCResult SearchInt(const std::string& query, CWordHitList& hits, const unsigned long* docIds,
+                        unsigned long docCount, unsigned long flags);
+    virtual ESCResult GetDocList(const unsigned long* docIds, unsigned long docCount, unsigned long flags);
+    virtual ESCResult FindWordIds(CSearchTree* root);
+    virtual ESCResult FindRanges(CSearchTree* root, CWordHitList& hits);
+    virtual ESCResult EvaluateNode(CSearchTree* node, CWordHitList& out);
+    virtual void CollectTermHits(CSearchTree* term, CWordHitList& out);
+    virtual void CollectTermHitsInDocs(CSearchTree* term, CWordHitList& out);
+    virtual void CombineOr(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
+    virtual void CombineAnd(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
+    virtual void IntersectByDocument(CWordHitList& outLeft, CWordHitList& outRight, const CWordHitList& left,
+                                     const CWordHitList& right);
+    virtual void CombineButNot(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
+    virtual void CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right, int distance,
+                             bool ordered);
+    // 1 within, 0 not, 46 without the document's word wheel.
+    virtual int IsWithin(const SWordIndexRow& a, const SWordIndexRow& b, int distance);
+    virtual ESCResult CollectWordRows(const SWordIndexRow& a, const SWordIndexRow& b,
+                                      std::vector<SWordWheelRowEx>& rows);
+    // 1 within, 0 not, -1 when a or b is not among the rows.
+    virtual int CompareWordRanks(const std::vector<SWordWheelRowEx>& rows, const SWordIndexRow& a,
+                                 const SWordIndexRow& b, int distance);
+    // 1 when fewer than `distance` words lie between, 0 not, 46 without the word wheel.
+    virtual int CountWordsBetween(const SWordIndexRow& a, const SWordIndexRow& b, int distance);
+    virtual ESCResult WriteResultSet(CWordHitList& hits, TLookupTable<SResultSetRow>* resultSet);
+    virtual ESCResult WriteScore(TLookupTable<SResultSetRow>* resultSet);
 
     // IVTImgCacheFileIdFinder: word id / 256 + 1.
     std::uint32_t GetFileId(std::uint32_t wordId) override;
@@ -149,6 +191,12 @@ private:
                            std::shared_ptr<CFileIndexer>& indexer);
 
     void TrimWordIndexCache();
+    // Search steps (SearchClientSearch.cpp).
+    void ExtendPhraseChain(const CWordHitList& side, std::size_t rangeIndex, std::uint32_t occurrence,
+                           bool toTheRight, CWordHitList& out);
+    bool HoldProximityWheel(std::uint32_t docId);
+    // GetHitContext over the tables already open.
+    ESCResult ContextOfHit(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end);
 
     // 1. words per ".wir" file
     std::uint32_t m_dwWordsPerRawFile = 16;
@@ -210,6 +258,9 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> m_WordIndexStamps;
     std::uint32_t m_dwWordIndexUse = 0;
     std::size_t m_nWordIndexCapacity = kWordIndexCacheCapacity;
+    // the word-wheel table that the proximity steps hold, and its document
+    std::shared_ptr<TLookupTable<SWordWheelRowEx>> m_pProximityWheel;
+    std::uint32_t m_dwProximityWheelDoc = 0;
     // 20.-21.
     std::shared_ptr<CFileIndexer> m_pFileIndexer;
     bool m_bCaseInsensitiveOrder = false;

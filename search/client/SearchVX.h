@@ -9,12 +9,28 @@
 #include "search/mapfile/LookupTable.h"
 
 class CFileIndexer;
+class IModalProgressBar;
 
 // The word index and search of one content item, as the rest of the program holds it: a shared
 // pointer to this interface. CSearchClient implements it.
 class CSearchVX {
 public:
     virtual ~CSearchVX() = default;
+
+    // Runs a query into the caller's empty result set: 0 (also when nothing was found), 5 not
+    // open, 23 or 24 for a query that does not parse, 30 without a result set or its file. The
+    // rows stay readable until the caller closes the table, which deletes their file.
+    virtual ESCResult Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet,
+                             const unsigned long* docIds, unsigned long docCount, IModalProgressBar* progress,
+                             unsigned long flags) = 0;
+    // The word wheel of one document (its rows and its word list); both pointers must be empty.
+    // 0, 1 for a pointer already set, 5 not open, 30 a table that cannot be had.
+    virtual ESCResult GetWordWheel(NDocumentsTbl::EDocType type, std::uint32_t docKey,
+                                   std::shared_ptr<TLookupTable<SWordWheelRowEx>>& wheel,
+                                   std::shared_ptr<TLookupTable<char>>& names, bool copyToHeap) = 0;
+    // The context range of a result row whose document field still holds the build's document
+    // id; start and end keep what was set when a step fails.
+    virtual ESCResult GetHitContext(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end) = 0;
 
     // Sets the most rows a search writes.
     virtual void SetMaxResultRows(std::uint32_t maxRows) = 0;

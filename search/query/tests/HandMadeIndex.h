@@ -25,9 +25,10 @@ public:
         std::vector<SWordIndexRow> refs;  // sorted by document id
     };
 
+    // Written into `folder` (ending with a separator), or a fresh folder when empty.
     HandMadeIndex(const std::vector<Word>& words, WordTextOrder::Kind orderKind,
-                  const std::vector<SLookDocIdRow>& docs = {{0, 0}, {1, 1}})
-        : m_folder(testsupport::makeTempDir("hand-index").string() + "/") {
+                  const std::vector<SLookDocIdRow>& docs = {{0, 0}, {1, 1}}, const std::string& folder = {})
+        : m_folder(folder.empty() ? testsupport::makeTempDir("hand-index").string() + "/" : folder) {
         const WordTextOrder order(orderKind);
         std::string text;
         std::vector<SLookTextRow> lookText;

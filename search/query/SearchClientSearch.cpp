@@ -1,0 +1,635 @@
+// The search of CSearchClient: a query parsed, looked up, combined and written into the
+// caller's result set; the word wheel and the context of a hit.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "devkit/VXLogger.h"
+#include "foundation/files/ScopeGuard.h"
+#include "foundation/text/LogLocation.h"
+#include "search/client/SearchClient.h"
+#include "search/indexfiles/IndexFolder.h"
+#include "search/indexfiles/IndexLookups.h"
+#include "search/locations/DocLocationIndex.h"
+#include "search/query/HitContext.h"
+#include "search/query/HitRanges.h"
+#include "search/query/SearchTree.h"
+#include "search/query/WildCardWordFilter.h"
+#include "search/supplemental/SupplementalWordIndex.h"
+
+namespace {
+
+constexpr const char* kSource = "SearchClientSearch";
+constexpr const char* kSearchSignature =
+    "enum ESCResult __thiscall CSearchClient::Search(const char *,class TLookupTable<struct SResultSetRow> *,"
+    "unsigned long *,unsigned long,class IModalProgressBar *,unsigned long)";
+constexpr const char* kSearchIntSignature =
+    "enum ESCResult __thiscall CSearchClient::SearchInt(const char *,class std::list<class "
+    "std::shared_ptr<class "
+    "IWordHits> > &,unsigned long *,unsigned long,unsigned long)";
+constexpr const char* kGetWordWheelSignature =
+    "enum ESCResult __thiscall CSearchClient::GetWordWheel(enum NDocumentsTbl::EDocType,unsigned long,class "
+    "std::shared_ptr<class TLookupTable<struct SWordWheelRowEx> > &,class std::shared_ptr<class "
+    "TLookupTable<char> > &,bool)";
+
+bool logging(int level) {
+    const CVXLogger* logger = CVXLogger::GetLogger();
+    return logger && logger->LoggingAtLevel(level);
+}
+
+void logError(const std::string& text, int line, const char* signature) {
+    VXLogPPError(WithLogLocation(text, kSource, line, signature).c_str());
+}
+
+// An OCR occurrence: on a page, without a document-view code; its reading order does not follow
+// its location point.
+bool isOcr(const SWordIndexRow& occurrence) {
+    const std::uint16_t page = occurrence.page;
+    return page != 0 && !WordIndexFolder::HasReservedCode(occurrence.secondPoint);
+}
+
+// Whether a word-wheel row is the occurrence: equal location points and, for OCR rows, equal
+// second points and pages.
+bool isRowOf(const SWordWheelRowEx& row, const SWordIndexRow& occurrence) {
+    if (row.point != occurrence.point) return false;
+    const std::uint16_t page = row.page;
+    if (page == 0 || WordIndexFolder::HasReservedCode(row.secondPoint)) return true;
+    return row.secondPoint == occurrence.secondPoint && page == occurrence.page;
+}
+
+const SWordWheelRowEx* findRow(const std::vector<SWordWheelRowEx>& rows, const SWordIndexRow& occurrence) {
+    for (const SWordWheelRowEx& row : rows)
+        if (isRowOf(row, occurrence)) return &row;
+    return nullptr;
+}
+
+// The order of kinds in a scored result set: transcripts first.
+int kindRank(std::uint16_t kind) {
+    switch (kind) {
+        case 1:
+        case 11:
+            return 0;
+        case 2:
+        case 5:
+            return 5;
+        case 4:
+        case 6:
+            return 10;
+        case 3:
+        case 7:
+            return 15;
+        case 10:
+            return 20;
+        case 8:
+            return 25;
+        default:
+            return 30;
+    }
+}
+
+const CDocIdSet kNoDocuments;
+
+}  // namespace
+
+// ---- Query language ----
+
+std::string CSearchClient::NormalizeQuery(const std::string& query) {
+    return SearchQuery::NormalizeQuery(query);
+}
+
+ESCResult CSearchClient::ParseTerms(const std::string& query, SearchNodes& nodes) {
+    return SearchQuery::ParseTerms(query, nodes);
+}
+
+CSearchTree* CSearchClient::BuildSearchTree(SearchNodes& nodes) {
+    return SearchQuery::BuildSearchTree(nodes);
+}
+
+// ---- Search ----
+
+ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet,
+                                const unsigned long* docIds, unsigned long docCount,
+                                IModalProgressBar* /*progress*/, unsigned long flags) {
+    if (logging(0)) VXLogPPDebug(kSearchSignature);
+    std::string message;
+    ScopeGuard onExit([&] {
+        {
+            LockScope lock(m_SearchLock);
+            m_WordIndexFiles.clear();
+            m_WordIndexStamps.clear();
+        }
+        if (!message.empty()) logError(message, 470, kSearchSignature);
+    });
+    if (!resultSet) {
+        message = "CSearchClient::Search - NULL CSearchResultSet";
+        return ESCR_TABLE_UNAVAILABLE;
+    }
+    if (logging(1))
+        VXLogPPInfo(
+            ("CSearchClient::Search - Search term is " + query + ", result file is " + resultSet->GetName())
+                .c_str());
+    if (m_nOpen != 1) {
+        message = "CSearchClient::Search - ESCR_DB_NOT_OPEN";
+        return ESCR_DB_NOT_OPEN;
+    }
+    InitSearch();
+    CWordHitList hits;
+    if (const ESCResult r = SearchInt(query, hits, docIds, docCount, flags); r != ESCR_SUCCESS) return r;
+    if (const ESCResult r = WriteResultSet(hits, resultSet); r != ESCR_SUCCESS) {
+        message = "CSearchClient::Search - Error returned from call to WriteResultSet - " + std::to_string(r);
+        return r;
+    }
+    WriteScore(resultSet);
+    return ESCR_SUCCESS;
+}
+
+ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits, const unsigned long* docIds,
+                                   unsigned long docCount, unsigned long flags) {
+    SearchNodes nodes;
+    ScopeGuard onExit([&] {
+        nodes.clear();
+        m_ProximityCache.clear();
+        m_pProximityWheel.reset();
+    });
+    if (const ESCResult r = ParseTerms(query, nodes); r != ESCR_SUCCESS) {
+        logError("CSearchClient::SearchCount - Error returned from call to ParseTerms - " + std::to_string(r),
+                 511, kSearchIntSignature);
+        return r;
+    }
+    CSearchTree* root = BuildSearchTree(nodes);
+    GetDocList(docIds, docCount, flags);
+    FindWordIds(root);
+    FindRanges(root, hits);
+    return ESCR_SUCCESS;
+}
+
+ESCResult CSearchClient::GetDocList(const unsigned long* docIds, unsigned long docCount,
+                                    unsigned long flags) {
+    LockScope lock(m_SearchLock);
+    m_pDocFilter = std::make_unique<DocIdSet>();
+    if (!m_pDelegate) return ESCR_SUCCESS;
+    std::unique_ptr<IDocumentsTableSet> documents = m_pDelegate->GetDocumentsTableSet();
+    if (!documents) return ESCR_SUCCESS;
+    documents->SelectDocuments(docIds, static_cast<unsigned>(docCount), flags, m_nSearchOption);
+    std::uint32_t docId = 0;
+    NDocumentsTbl::EDocType type{};
+    while (documents->Next(docId, type))
+        if (docId != 0) m_pDocFilter->insert(docId);
+    return ESCR_SUCCESS;
+}
+
+ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
+    LockScope lock(m_SearchLock);
+    m_NoiseWords.Get();
+    const WordTextOrder order = WordTextOrder::ForCaseInsensitive(m_bCaseInsensitiveOrder);
+    SearchQuery::VisitPreOrder(root, [&](CSearchTree* node) {
+        if (!node->IsTerm()) return;
+        CMatchedWordList& words = node->m_MatchedWords;
+        if (!node->m_bWildCard) {
+            if (m_pLookTextTable && m_pTextTable) {
+                if (auto wordId =
+                        WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, node->m_strText, order))
+                    words.push_back(std::make_shared<CMainLocatableWord>(*wordId));
+            }
+            if (m_pSupplementalWordIndexSnapshot)
+                m_pSupplementalWordIndexSnapshot->FindWord(node->m_strText, words);
+            return;
+        }
+        const SWildCardPattern pattern = MakeWildCardPattern(node->m_strText.c_str());
+        if (!IsRunnablePattern(pattern)) return;
+        if (m_pLookTextTable && m_pTextTable) {
+            CMainWildCardWordFilter filter(*m_pLookTextTable, *m_pTextTable, m_NoiseWords, order);
+            filter.Run(pattern, words);
+        }
+        if (m_pSupplementalWordIndexSnapshot)
+            m_pSupplementalWordIndexSnapshot->FindWildCardWords(pattern, words, m_NoiseWords);
+    });
+    return ESCR_SUCCESS;
+}
+
+ESCResult CSearchClient::FindRanges(CSearchTree* root, CWordHitList& hits) {
+    if (!root) return ESCR_SUCCESS;
+    if (root->IsTerm()) {
+        CollectTermHitsInDocs(root, hits);
+        return ESCR_SUCCESS;
+    }
+    return EvaluateNode(root, hits);
+}
+
+// Evaluated with an explicit stack: a query of thousands of terms nests as deep as it is long.
+ESCResult CSearchClient::EvaluateNode(CSearchTree* node, CWordHitList& out) {
+    struct Frame {
+        CSearchTree* node;
+        CWordHitList* out;
+        std::unique_ptr<CWordHitList> left;
+        std::unique_ptr<CWordHitList> right;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({node, &out, nullptr, nullptr});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        CSearchTree* current = frame.node;
+        if (!current) {
+            stack.pop_back();
+            continue;
+        }
+        if (current->IsTerm()) {
+            CollectTermHits(current, *frame.out);
+            stack.pop_back();
+            continue;
+        }
+        if (!frame.left) {
+            frame.left = std::make_unique<CWordHitList>();
+            CWordHitList* target = frame.left.get();
+            stack.push_back({current->m_pLeft, target, nullptr, nullptr});
+            continue;
+        }
+        if (!frame.right) {
+            frame.right = std::make_unique<CWordHitList>();
+            CWordHitList* target = frame.right.get();
+            stack.push_back({current->m_pRight, target, nullptr, nullptr});
+            continue;
+        }
+        const CWordHitList& left = *frame.left;
+        const CWordHitList& right = *frame.right;
+        CWordHitList& target = *frame.out;
+        switch (current->m_nKind) {
+            case CSearchTree::kAnd:
+                CombineAnd(target, left, right);
+                break;
+            case CSearchTree::kButNot:
+                CombineButNot(target, left, right);
+                break;
+            case CSearchTree::kWithin:
+                CombineNear(target, left, right, current->m_nDistance, false);
+                break;
+            case CSearchTree::kPrecedes:
+            case CSearchTree::kPhrase:
+                CombineNear(target, left, right, current->m_nDistance, true);
+                break;
+            case CSearchTree::kOr:
+                CombineOr(target, left, right);
+                break;
+            default:
+                break;
+        }
+        stack.pop_back();
+    }
+    return ESCR_SUCCESS;
+}
+
+void CSearchClient::CollectTermHits(CSearchTree* term, CWordHitList& out) {
+    for (const auto& word : term->m_MatchedWords)
+        if (auto hits = word->GetHits(*this)) out.Add(std::move(hits));
+}
+
+void CSearchClient::CollectTermHitsInDocs(CSearchTree* term, CWordHitList& out) {
+    LockScope lock(m_SearchLock);
+    const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
+    for (const auto& word : term->m_MatchedWords) word->GetHitsInDocs(filter, out, *this);
+}
+
+void CSearchClient::CombineOr(CWordHitList& out, const CWordHitList& left, const CWordHitList& right) {
+    const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
+    for (const auto& hits : left) hits->FilterByDocs(filter, out, *this, nullptr, false);
+    for (const auto& hits : right) hits->FilterByDocs(filter, out, *this, nullptr, false);
+}
+
+void CSearchClient::CombineAnd(CWordHitList& out, const CWordHitList& left, const CWordHitList& right) {
+    IntersectByDocument(out, out, left, right);
+}
+
+void CSearchClient::IntersectByDocument(CWordHitList& outLeft, CWordHitList& outRight,
+                                        const CWordHitList& left, const CWordHitList& right) {
+    const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
+    CDocIdSet rightDocs;
+    CDocIdSet leftDocs;
+    for (const auto& hits : right) hits->CollectDocs(rightDocs, *this);
+    for (const auto& hits : left) hits->CollectDocs(leftDocs, *this);
+    for (const auto& hits : left) hits->FilterByDocs(filter, outLeft, *this, &rightDocs, false);
+    for (const auto& hits : right) hits->FilterByDocs(filter, outRight, *this, &leftDocs, false);
+}
+
+void CSearchClient::CombineButNot(CWordHitList& out, const CWordHitList& left, const CWordHitList& right) {
+    const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
+    CDocIdSet rightDocs;
+    for (const auto& hits : right) hits->CollectDocs(rightDocs, *this);
+    for (const auto& hits : left) hits->FilterByDocs(filter, out, *this, &rightDocs, true);
+}
+
+void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right,
+                                int distance, bool ordered) {
+    CWordHitList leftHits;
+    CWordHitList rightHits;
+    IntersectByDocument(leftHits, rightHits, left, right);
+    bool havePrevious = false;
+    std::uint32_t previousDoc = 0;
+    for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
+        IWordHits& rangeA = *leftHits[ai];
+        const std::uint32_t countA = rangeA.GetCount();
+        for (std::uint32_t i = 0; i < countA; ++i) {
+            SWordIndexRow a{};
+            if (!rangeA.GetIndexRowAt(i, a, *this)) break;
+            const std::uint32_t docA = a.docId;
+            if (distance != 0 && havePrevious && docA != previousDoc) m_pProximityWheel.reset();
+            havePrevious = true;
+            previousDoc = docA;
+            bool matched = false;
+            for (std::size_t bi = 0; bi < rightHits.size() && !matched; ++bi) {
+                IWordHits& rangeB = *rightHits[bi];
+                const std::uint32_t countB = rangeB.GetCount();
+                for (std::uint32_t j = 0; j < countB; ++j) {
+                    SWordIndexRow b{};
+                    if (!rangeB.GetIndexRowAt(j, b, *this)) break;
+                    if (b.docId != docA) continue;
+                    if (ordered && !(a.point < b.point) && !isOcr(a)) continue;
+                    const int within = IsWithin(a, b, distance);
+                    if (distance != 0 && within != 1) continue;
+                    rangeA.AddSingleHit(i, out);
+                    ExtendPhraseChain(leftHits, ai, i, true, out);
+                    ExtendPhraseChain(leftHits, ai, i, false, out);
+                    rangeB.AddSingleHit(j, out);
+                    ExtendPhraseChain(rightHits, bi, j, true, out);
+                    matched = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// From occurrence x of a range of `side`, adds the neighbouring words of a phrase one after
+// another: each next occurrence of another word of the side, adjacent in reading order on the
+// chosen side and not yet in the output.
+void CSearchClient::ExtendPhraseChain(const CWordHitList& side, std::size_t rangeIndex,
+                                      std::uint32_t occurrence, bool toTheRight, CWordHitList& out) {
+    IWordHits& origin = *side[rangeIndex];
+    SWordIndexRow x{};
+    if (!origin.GetIndexRowAt(occurrence, x, *this)) return;
+    std::size_t currentRange = rangeIndex;
+    std::uint32_t currentOccurrence = occurrence;
+    while (true) {
+        bool extended = false;
+        for (std::size_t yi = 0; yi < side.size() && !extended; ++yi) {
+            IWordHits& rangeY = *side[yi];
+            if (rangeY.IsSameWord(origin)) continue;
+            const std::uint32_t count = rangeY.GetCount();
+            for (std::uint32_t k = 0; k < count; ++k) {
+                if (yi == currentRange && k == currentOccurrence) continue;
+                SWordIndexRow y{};
+                if (!rangeY.GetIndexRowAt(k, y, *this)) break;
+                if (y.docId != x.docId) continue;
+                const bool onSide = toTheRight ? y.point > x.point : y.point < x.point;
+                if (!onSide && !isOcr(x)) continue;
+                if (IsWithin(y, x, 1) != 1) continue;
+                if (!rangeY.AddSingleHit(k, out)) continue;
+                x = y;
+                currentRange = yi;
+                currentOccurrence = k;
+                extended = true;
+                break;
+            }
+        }
+        if (!extended) return;
+    }
+}
+
+bool CSearchClient::HoldProximityWheel(std::uint32_t docId) {
+    if (m_pProximityWheel && m_dwProximityWheelDoc == docId) return true;
+    m_pProximityWheel = GetWordWheelResultSet(docId, false);
+    m_dwProximityWheelDoc = docId;
+    return m_pProximityWheel != nullptr;
+}
+
+int CSearchClient::IsWithin(const SWordIndexRow& a, const SWordIndexRow& b, int distance) {
+    const std::uint32_t docId = a.docId;
+    const auto entry = m_ProximityCache.find(docId);
+    if (entry != m_ProximityCache.end()) {
+        const int ranked = CompareWordRanks(entry->second, a, b, distance);
+        if (ranked >= 0) return ranked;
+    }
+    std::vector<SWordWheelRowEx> working;
+    if (entry != m_ProximityCache.end()) working = entry->second;
+    if (CollectWordRows(a, b, working) != ESCR_SUCCESS) return ESCR_NO_WORD_WHEEL;
+    if (!working.empty()) {
+        std::vector<SWordWheelRowEx>& stored = m_ProximityCache[docId];
+        stored = std::move(working);
+        const int ranked = CompareWordRanks(stored, a, b, distance);
+        if (ranked >= 0) return ranked;
+    }
+    return CountWordsBetween(a, b, distance);
+}
+
+ESCResult CSearchClient::CollectWordRows(const SWordIndexRow& a, const SWordIndexRow& b,
+                                         std::vector<SWordWheelRowEx>& rows) {
+    if (!HoldProximityWheel(a.docId)) return ESCR_NO_WORD_WHEEL;
+    bool needA = findRow(rows, a) == nullptr;
+    bool needB = findRow(rows, b) == nullptr;
+    TLookupTable<SWordWheelRowEx>& wheel = *m_pProximityWheel;
+    const std::uint32_t count = wheel.GetCount();
+    for (std::uint32_t index = 0; index < count && (needA || needB); ++index) {
+        const SWordWheelRowEx* row = wheel.Goto(index);
+        const bool isA = needA && isRowOf(*row, a);
+        const bool isB = needB && isRowOf(*row, b);
+        if (!isA && !isB) continue;
+        if (isA) needA = false;
+        if (isB) needB = false;
+        // The rows of one word are consecutive: copy them all.
+        const std::uint32_t wordId = row->wordId;
+        std::uint32_t first = index;
+        while (first > 0 && wheel.Goto(first - 1)->wordId == wordId) --first;
+        std::uint32_t last = first;
+        for (; last < count && wheel.Goto(last)->wordId == wordId; ++last) rows.push_back(*wheel.Goto(last));
+        index = last - 1;
+        if (needA && findRow(rows, a)) needA = false;
+        if (needB && findRow(rows, b)) needB = false;
+    }
+    return ESCR_SUCCESS;
+}
+
+int CSearchClient::CompareWordRanks(const std::vector<SWordWheelRowEx>& rows, const SWordIndexRow& a,
+                                    const SWordIndexRow& b, int distance) {
+    const SWordWheelRowEx* rowA = findRow(rows, a);
+    const SWordWheelRowEx* rowB = findRow(rows, b);
+    if (!rowA || !rowB) return -1;
+    const long long difference =
+        std::llabs(static_cast<long long>(rowA->rank) - static_cast<long long>(rowB->rank));
+    return difference <= distance ? 1 : 0;
+}
+
+int CSearchClient::CountWordsBetween(const SWordIndexRow& a, const SWordIndexRow& b, int distance) {
+    if (!HoldProximityWheel(a.docId)) return ESCR_NO_WORD_WHEEL;
+    TLookupTable<SWordWheelRowEx>& wheel = *m_pProximityWheel;
+    const std::uint32_t count = wheel.GetCount();
+    int between = 0;
+    const auto counted = [&]() { return ++between >= distance; };
+    const std::uint16_t pageA = a.page;
+    if (pageA == 0 || WordIndexFolder::HasReservedCode(a.secondPoint)) {
+        const std::uint32_t low = std::min<std::uint32_t>(a.point, b.point);
+        const std::uint32_t high = std::max<std::uint32_t>(a.point, b.point);
+        for (std::uint32_t index = 0; index < count; ++index) {
+            const std::uint32_t point = wheel.Goto(index)->point;
+            if (point > low && point < high && counted()) return 0;
+        }
+        return 1;
+    }
+    if (a.page != b.page) return 0;
+    const std::int64_t topA = a.point >> 16;
+    const std::int64_t topB = b.point >> 16;
+    const std::int64_t leftA = a.point & 0xFFFF;
+    const std::int64_t leftB = b.point & 0xFFFF;
+    const std::int64_t height = static_cast<std::int64_t>(a.secondPoint >> 16) - topA;
+    const std::int64_t half = height / 2;
+    const std::int64_t minY = std::min(topA, topB);
+    const std::int64_t maxY = std::max(topA, topB);
+    const std::int64_t minX = std::min(leftA, leftB);
+    const std::int64_t maxX = std::max(leftA, leftB);
+    const bool oneLine = maxY - minY < half;
+    const std::int64_t bandStart = minY - half;
+    const std::int64_t bandEnd = oneLine ? minY + half : maxY + half;
+    for (std::uint32_t index = 0; index < count; ++index) {
+        const SWordWheelRowEx* row = wheel.Goto(index);
+        if (row->page != pageA) continue;
+        const std::int64_t top = row->point >> 16;
+        const std::int64_t left = row->point & 0xFFFF;
+        if (top <= bandStart || top >= bandEnd) continue;
+        bool counts;
+        if (oneLine)
+            counts = left > minX && left < maxX;
+        else if (top - bandStart < height)
+            counts = left > minX;
+        else if (bandEnd - top < height)
+            counts = left < maxX;
+        else
+            counts = true;
+        if (counts && counted()) return 0;
+    }
+    return 1;
+}
+
+// ---- Result sets ----
+
+ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResultSetRow>* resultSet) {
+    std::string name;
+    resultSet->GetFileName(name);
+    if (name.empty() || !resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
+    std::uint32_t written = 0;
+    const std::uint32_t limit = m_dwMaxResultRows;
+    for (const auto& range : hits) {
+        const std::uint32_t count = range->GetCount();
+        for (std::uint32_t i = 0; i < count && written < limit; ++i) {
+            SResultSetRow row{};
+            std::uint32_t localDocId = 0;
+            range->GetHitResultAt(i, row, localDocId, *this);
+            const std::uint16_t kind = row.docKind;
+            if (kind == 1 || kind == 11) row.point = (row.point & ~0xFF00u) | (row.secondPoint & 0xFF00u);
+            // The context is computed while the row still names the build's document.
+            std::uint32_t start = 0;
+            std::uint32_t end = 0;
+            ContextOfHit(row, start, end);
+            row.contextStart = start;
+            row.contextEnd = end;
+            row.localDocId = localDocId;
+            if (!resultSet->AppendRow(row)) return ESCR_TABLE_UNAVAILABLE;
+            ++written;
+        }
+        if (written >= limit) break;
+    }
+    if (written == 0) {
+        // Nothing to map: the empty file goes at once and the table reads as empty.
+        resultSet->Close();
+        return ESCR_SUCCESS;
+    }
+    if (!resultSet->ReopenReadWrite()) return ESCR_TABLE_UNAVAILABLE;
+    auto* rows = static_cast<SResultSetRow*>(resultSet->GetData());
+    if (rows)
+        std::sort(rows, rows + resultSet->GetCount(), [](const SResultSetRow& x, const SResultSetRow& y) {
+            const std::uint32_t dx = x.localDocId, dy = y.localDocId;
+            if (dx != dy) return dx < dy;
+            const std::uint16_t px = x.page, py = y.page;
+            if (px != py) return px < py;
+            return x.point < y.point;
+        });
+    return ESCR_SUCCESS;
+}
+
+ESCResult CSearchClient::WriteScore(TLookupTable<SResultSetRow>* resultSet) {
+    auto* rows = resultSet ? static_cast<SResultSetRow*>(resultSet->GetData()) : nullptr;
+    if (!rows) return ESCR_SUCCESS;
+    std::sort(rows, rows + resultSet->GetCount(), [](const SResultSetRow& x, const SResultSetRow& y) {
+        const int kx = kindRank(x.docKind), ky = kindRank(y.docKind);
+        if (kx != ky) return kx < ky;
+        const std::uint32_t dx = x.localDocId, dy = y.localDocId;
+        if (dx != dy) return dx < dy;
+        const std::uint16_t px = x.page, py = y.page;
+        if (px != py) return px < py;
+        return x.point < y.point;
+    });
+    return ESCR_SUCCESS;
+}
+
+// ---- Hit context ----
+
+ESCResult CSearchClient::GetHitContext(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end) {
+    InitSearch();
+    return ContextOfHit(row, start, end);
+}
+
+ESCResult CSearchClient::ContextOfHit(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end) {
+    const std::uint16_t page = row.page;
+    const std::uint32_t point = row.point;
+    const std::uint32_t second = row.secondPoint;
+    const std::uint32_t docId = row.localDocId;
+    if (page == 0) {
+        start = point & ~0xFFu;
+        end = point | 0xFFu;
+        LockScope lock(m_SearchLock);
+        return HitContext::TranscriptLines(GetDocPageIndex(docId).get(), point, m_dwContextLines, start, end);
+    }
+    if (WordIndexFolder::HasReservedCode(second)) {
+        start = end = point;
+        LockScope lock(m_SearchLock);
+        return HitContext::DocumentLines(GetDocVTPageIndex(docId).get(), page, second, m_dwDocContextLines,
+                                         start, end);
+    }
+    start = point;
+    end = second;
+    return ESCR_SUCCESS;
+}
+
+// ---- Word wheel ----
+
+ESCResult CSearchClient::GetWordWheel(NDocumentsTbl::EDocType type, std::uint32_t docKey,
+                                      std::shared_ptr<TLookupTable<SWordWheelRowEx>>& wheel,
+                                      std::shared_ptr<TLookupTable<char>>& names, bool copyToHeap) {
+    if (wheel || names) {
+        logError("pResultSet and pNameSet must be null in this implementation of CSearchVX.", 731,
+                 kGetWordWheelSignature);
+        return ESCR_FAILED;
+    }
+    LockScope lock(m_SearchLock);
+    if (m_nOpen != 1) {
+        logError("CSearchClient::GetWordWheel - NULL CSearchResultSet", 754, kGetWordWheelSignature);
+        return ESCR_DB_NOT_OPEN;
+    }
+    InitSearch();
+    std::uint32_t docId = 0;
+    if (m_pDelegate) {
+        if (std::unique_ptr<IDocumentsTableSet> documents = m_pDelegate->GetDocumentsTableSet()) {
+            documents->SelectDocument(type, std::to_string(docKey));
+            NDocumentsTbl::EDocType found{};
+            if (!documents->Next(docId, found)) docId = 0;
+        }
+    }
+    wheel = GetWordWheelResultSet(docId, copyToHeap);
+    if (!wheel) {
+        logError("Failed to get word wheel result set.", 789, kGetWordWheelSignature);
+        return ESCR_TABLE_UNAVAILABLE;
+    }
+    names = GetWordWheelNamesResultSet(docId, copyToHeap);
+    if (!names) {
+        logError("Failed to get word wheel name result set.", 796, kGetWordWheelSignature);
+        return ESCR_TABLE_UNAVAILABLE;
+    }
+    return ESCR_SUCCESS;
+}

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devkit/VXLogger.h"
+#include "search/build/IndexFolderPrep.h"
+#include "search/client/SearchClient.h"
+#include "search/indexfiles/IndexFolder.h"
+#include "search/query/tests/HandMadeIndex.h"
+#include "search/tests/support/IndexFileWriter.h"
+#include "search/tests/support/IndexSequence.h"
+#include "search/tests/support/IndexTables.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/tests/support/ContainerBuilder.h"
+
+namespace {
+
+// A transcript's index, built the way the program builds it.
+struct Index {
+    std::shared_ptr<CSearchVX> client;
+    CSearchClient& search() const { return static_cast<CSearchClient&>(*client); }
+};
+
+Index buildTranscriptIndex(const std::vector<txtest::PageRecord>& pages) {
+    const auto base = testsupport::makeTempDir("search");
+    const std::string path = (base / "t.ptx").string();
+    testsupport::writeFile(path, txtest::buildTranscript(pages));
+    Index index;
+    EXPECT_EQ(searchtest::openItemIndex(base.string(), (base / "item").string() + "/", path,
+                                        NDocumentsTbl::eTranscript, index.client),
+              ESCR_SUCCESS);
+    return index;
+}
+
+// One page whose lines 1, 2, ... hold these texts.
+Index indexOfLines(const std::vector<std::string>& lines) {
+    txtest::PageRecord page;
+    for (const std::string& text : lines)
+        page.lines.push_back({static_cast<int>(page.lines.size() + 1), text, ""});
+    return buildTranscriptIndex({page});
+}
+
+struct Found {
+    ESCResult result = ESCR_SUCCESS;
+    std::vector<SResultSetRow> rows;
+};
+
+Found search(CSearchVX& client, const std::string& query) {
+    Found found;
+    TLookupTable<SResultSetRow> resultSet;
+    found.result = client.Search(query, &resultSet, nullptr, 0, nullptr, 0);
+    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next())
+        found.rows.push_back(*row);
+    return found;
+}
+
+// The rows as "word@line" in result order, the word as the index spells it.
+std::string describe(const Index& index, const std::vector<SResultSetRow>& rows) {
+    searchtest::IndexTables tables(index.search().GetBuildFolder());
+    std::map<std::uint32_t, std::string> words;
+    for (const SLookTextRow* row = tables.lookText.First(); row; row = tables.lookText.Next())
+        words[row->wordId] = static_cast<const char*>(tables.text.GetData()) + row->textOffset;
+    std::string out;
+    for (const SResultSetRow& row : rows) {
+        if (!out.empty()) out += ' ';
+        out += words[row.wordId] + "@" + std::to_string((row.point >> 8) & 0xFF);
+    }
+    return out;
+}
+
+std::string find(const std::vector<std::string>& lines, const std::string& query) {
+    const Index index = indexOfLines(lines);
+    const Found found = search(*index.client, query);
+    if (found.result != ESCR_SUCCESS) return "#" + std::to_string(found.result);
+    return describe(index, found.rows);
+}
+
+}  // namespace
+
+TEST(Search, PlantedTextGivesTheRowsOfEachOperator) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* query;
+        const char* rows;
+    } cases[] = {
+        {{"cat dog"}, "bird", ""},
+        {{"cat sat", "dog ran"}, "cat & dog", "cat@1 dog@2"},
+        {{"cat sat"}, "cat & dog", ""},
+        {{"cat sat", "dog ran"}, "cat % dog", ""},
+        {{"cat sat", "dog ran"}, "cat % bird", "cat@1"},
+        {{"cat wolf dog"}, "cat /3 dog", "cat@1 dog@1"},
+        {{"cat wolf fox bear dog"}, "cat /3 dog", ""},
+        {{"cat wolf", "fox dog"}, "dog /3 cat", "cat@1 dog@2"},
+        {{"cat dog"}, "cat +1 dog", "cat@1 dog@1"},
+        {{"dog cat"}, "cat +1 dog", ""},
+        {{"black dog cat", "the black cat"}, "\"black cat\"", "black@2 cat@2"},
+        {{"big cat black", "big black cat"}, "\"big black cat\"", "big@2 black@2 cat@2"},
+        {{"cat the zebra", "the cat"}, "\"the cat\"", "the@2 cat@2"},
+        {{"the of zebra", "of the"}, "\"of the\"", "of@2 the@2"},
+        {{"cat sat", "on a cat"}, "cat OR cat", "cat@1 cat@1 cat@2 cat@2"},
+        {{"sat cat"}, "\"sat cat", "sat@1 cat@1"},
+        {{"Smith aardvark Able zoo"}, "smi!", "Smith@1"},
+        {{"Smith aardvark Able zoo"}, "aa!", "aardvark@1"},
+        {{"Smith aardvark Able zoo"}, "AB*E", "Able@1"},
+        {{"cat"}, "cat &", "#23"},
+        {{"cat"}, "[x]", "#24"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(find(c.lines, c.query), c.rows) << "query: " << c.query;
+}
+
+TEST(Search, ResultSetsHoldAtMostTheLimitAndNeedAFile) {
+    const std::string logPath = (testsupport::testRoot() / "search.log").string();
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+    std::string line;
+    for (int i = 0; i < 1000; ++i) line += "cat ";
+    txtest::PageRecord page;
+    for (int i = 1; i <= 101; ++i) page.lines.push_back({i, line, ""});
+    const Index index = buildTranscriptIndex({page});
+    const Found found = search(*index.client, "cat");
+    ASSERT_EQ(found.result, ESCR_SUCCESS);
+    EXPECT_EQ(found.rows.size(), 100000u);
+    EXPECT_EQ(index.client->Search("cat", nullptr, nullptr, 0, nullptr, 0), ESCR_TABLE_UNAVAILABLE);
+    CVXLogger::Destroy();
+    EXPECT_NE(testsupport::readFile(logPath).find(
+                  "CSearchClient::Search - NULL CSearchResultSet\tSearchClientSearch 470"),
+              std::string::npos);
+}
+
+TEST(Search, TheResultFileGoesWithTheTableAndSearchesRepeat) {
+    const Index index = indexOfLines({"cat dog", "dog"});
+    TLookupTable<SResultSetRow> resultSet;
+    ASSERT_EQ(index.client->Search("dog", &resultSet, nullptr, 0, nullptr, 0), ESCR_SUCCESS);
+    ASSERT_EQ(resultSet.GetCount(), 2u);
+    const std::string file = resultSet.GetName();
+    EXPECT_NE(file.find("~MF"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    resultSet.Close();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(index.search().GetCachedWordIndexFiles().empty());
+
+    EXPECT_EQ(search(*index.client, "dog").rows.size(), 2u);
+    index.search().CloseSearch();
+    EXPECT_EQ(search(*index.client, "cat").rows.size(), 1u);
+}
+
+// A hand-made index in a real client's folder: rows the build would not make on its own.
+TEST(Search, TranscriptRowsCiteTheirLineAndCarryTheirContext) {
+    const auto base = testsupport::makeTempDir("cited");
+    const std::string root = (base / "item").string() + "/";
+    ASSERT_TRUE(PrepareIndexFolder(base.string(), root));
+    std::shared_ptr<CSearchVX> client;
+    ASSERT_EQ(CreateSearchClient(root, client, 0, nullptr), ESCR_SUCCESS);
+    const std::string build = WordIndexFolder::BuildFolder(root, 0);
+    const std::uint32_t at3_5 = (3u << 16) | (5u << 8) | 7u;
+    const std::uint32_t cited3_6 = (3u << 16) | (6u << 8) | 7u;
+    querytest::HandMadeIndex hand({{"cat", {{1, at3_5, cited3_6, 0}}}}, WordTextOrder::Kind::CaseInsensitive,
+                                  {{0, 0}, {1, 1}}, build);
+    std::vector<SPageIndexRow> lines;
+    for (std::uint32_t line = 1; line <= 25; ++line) lines.push_back({(3u << 16) | (line << 8)});
+    ASSERT_TRUE(searchtest::writeRows(build + WordIndexFolder::kPageName, lines));
+    ASSERT_TRUE(searchtest::writeRows(build + WordIndexFolder::kLookPageName,
+                                      std::vector<SLookPageRow>{{{1, 0}}, {{0, 24}}}));
+    client->SetCaseInsensitiveOrder(true);
+    const Found found = search(*client, "cat");
+    ASSERT_EQ(found.rows.size(), 1u);
+    const SResultSetRow& row = found.rows[0];
+    EXPECT_EQ(row.point, cited3_6);
+    EXPECT_EQ(row.localDocId, 1u);
+    EXPECT_EQ(row.docKind, 1u);
+    // Lines 4 to 8 around the cited line 6.
+    EXPECT_EQ(row.contextStart, (3u << 16) | (4u << 8));
+    EXPECT_EQ(row.contextEnd, (3u << 16) | (8u << 8));
+}
+
+TEST(Search, ScoringPutsTranscriptRowsFirst) {
+    const Index index = indexOfLines({"cat"});
+    const std::string path = (testsupport::makeTempDir("score") / "rows").string();
+    std::vector<SResultSetRow> rows = {
+        {1, 2, 3, 1, 50, 0xFFFF0000, 0, 0, 0}, {1, 1, 1, 0, 90, 0, 0, 0, 0},
+        {1, 1, 3, 1, 10, 0xFFFF0000, 0, 0, 0}, {1, 3, 1, 0, 20, 0, 0, 0, 0},
+        {1, 1, 1, 0, 30, 0, 0, 0, 0},
+    };
+    ASSERT_TRUE(searchtest::writeRows(path, rows));
+    TLookupTable<SResultSetRow> resultSet;
+    ASSERT_TRUE(resultSet.OpenReadWrite(path));
+    EXPECT_EQ(index.search().WriteScore(&resultSet), ESCR_SUCCESS);
+    std::string order;
+    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next())
+        order += std::to_string(row->docKind) + ":" + std::to_string(row->localDocId) + ":" +
+                 std::to_string(row->point) + " ";
+    EXPECT_EQ(order, "1:1:30 1:1:90 1:3:20 3:1:10 3:2:50 ");
+}
+
+TEST(Search, TenThousandTermsSearchWithoutRecursion) {
+    const Index index = indexOfLines({"cat dog", "bird"});
+    // cat & (x0 OR (x1 OR ... (x9998 OR dog))): the OR chain nests ten thousand deep.
+    std::string query = "cat & ";
+    for (int i = 0; i < 9999; ++i) query += "x" + std::to_string(i) + " ";
+    query += "dog";
+    const Found found = search(*index.client, query);
+    ASSERT_EQ(found.result, ESCR_SUCCESS);
+    EXPECT_EQ(describe(index, found.rows), "cat@1 dog@1");
+}
