@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "shell/kit/PumpThrottle.h"
 #include "shell/kit/ShellResources.h"
 
 namespace gfx = plat::gfx;
@@ -18,7 +18,7 @@ constexpr std::uint64_t kThrottleMs = 100;
 // The two process-wide throttles, shared by every progress dialog.
 struct Throttles {
     std::function<std::uint64_t()> ticks;
-    std::optional<std::uint64_t> lastPump;
+    CPumpThrottle pump{false};
     std::uint64_t lastPaint = 0;
     std::uint64_t now() const { return ticks ? ticks() : plat::ui::tickCount(); }
 };
@@ -165,15 +165,7 @@ void EndLongProcessDlg(plat::ui::Dialog* dialog, plat::ui::Window* owner) {
 }
 
 void PumpMessagesThrottled() {
-    Throttles& t = throttles();
-    const std::uint64_t now = t.now();
-    if (!t.lastPump) {
-        t.lastPump = now;
-        return;
-    }
-    if (now - *t.lastPump <= kThrottleMs) return;
-    t.lastPump = now;
-    plat::ui::processEvents();
+    if (throttles().pump.Due()) plat::ui::processEvents();
 }
 
 bool GetLongProcessBarState(plat::ui::Dialog* dialog, LongProcessBarState& state) {
@@ -187,6 +179,6 @@ bool GetLongProcessBarState(plat::ui::Dialog* dialog, LongProcessBarState& state
 void SetLongProcessTickSource(std::function<std::uint64_t()> ticks) {
     Throttles& t = throttles();
     t.ticks = std::move(ticks);
-    t.lastPump.reset();
+    t.pump.SetClock(t.ticks);
     t.lastPaint = 0;
 }
