@@ -179,6 +179,12 @@ bool Window::create(WindowKind kind, const gfx::Rect& rect, const std::string& t
     return true;
 }
 
+bool Window::setParent(Window* parent) {
+    if (isCreated()) return false;
+    m_parent = parent;
+    return true;
+}
+
 bool Window::isCreated() const {
     return m_impl->widget != nullptr;
 }

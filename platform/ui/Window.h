@@ -84,6 +84,9 @@ public:
     bool isCreated() const;
     void destroy();
     Window* parent() const { return m_parent; }
+    // Names the parent (or owner) before create(), for a window whose parent is known only
+    // when it is created; false, changing nothing, once the window exists.
+    bool setParent(Window* parent);
 
     void show();
     void hide();

@@ -126,3 +126,18 @@ TEST_F(ServicesTest, BeepReachesTheDriverInsteadOfTheSpeaker) {
     ui::messageBeep();
     EXPECT_EQ(driver.beeps(), (std::vector<unsigned>{0x10, 0}));
 }
+
+TEST_F(ServicesTest, ParentNamedBeforeCreationHoldsTheChild) {
+    ui::Window host;
+    ASSERT_TRUE(host.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 300, 200}, "Host"));
+    ui::Window child;  // made before its parent is known
+    EXPECT_FALSE(child.create(ui::WindowKind::Child, gfx::Rect{10, 20, 110, 70}));
+    ASSERT_TRUE(child.setParent(&host));
+    ASSERT_TRUE(child.create(ui::WindowKind::Child, gfx::Rect{10, 20, 110, 70}));
+    EXPECT_EQ(child.parent(), &host);
+    EXPECT_EQ(child.windowRect().left - host.clientToScreen(gfx::Point{0, 0}).x, 10);
+
+    ui::Window other;
+    EXPECT_FALSE(child.setParent(&other));  // the window exists: its parent stays
+    EXPECT_EQ(child.parent(), &host);
+}
