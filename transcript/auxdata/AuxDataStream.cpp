@@ -754,3 +754,15 @@ bool WriteAuxDataStream(XFile& out, CTXAuxData& aux, CThemeManager& themes, cons
     if (!BuildAuxDataStream(aux, themes, options, stream)) return false;
     return out.Write(stream.data(), static_cast<int>(stream.size()));
 }
+
+namespace {
+bool g_bUseReporterSettings = false;
+}  // namespace
+
+void SetUseReporterSettings(bool use) {
+    g_bUseReporterSettings = use;
+}
+
+bool GetUseReporterSettings() {
+    return g_bUseReporterSettings;
+}

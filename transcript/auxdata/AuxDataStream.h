@@ -15,6 +15,12 @@ struct SAuxReadOptions {
     bool storedSetupsUpdateTheme = false;
 };
 
+// The program's UseReporterSettings choice, one value for the process: every display read of
+// aux data passes it as storedSetupsUpdateTheme. False until start-up (or the transcript
+// window, after the options change) sets it.
+void SetUseReporterSettings(bool use);
+bool GetUseReporterSettings();
+
 // Reader of the aux-data item of an open transcript, every stream version from 1 to 22. The
 // item is read whole and parsed in memory: no read goes past its end, and a count beyond the
 // record's room or a short item makes the item malformed. An object entry of a kind it does

@@ -1,0 +1,53 @@
+#include "display/TXFilePageSource.h"
+
+#include "transcript/container/TXFile.h"
+
+void CTXFilePageSource::SetDocument(CTXFile* document) {
+    m_pDocument = document;
+    m_rows.assign(document != nullptr ? document->GetPageCount() : 0, Rows{});
+}
+
+int CTXFilePageSource::PageCount() {
+    return m_pDocument != nullptr ? m_pDocument->GetPageCount() : 0;
+}
+
+bool CTXFilePageSource::PageRows(int pageIndex, int& rows, int& labelledLines) {
+    if (m_pDocument == nullptr || pageIndex < 0 || pageIndex >= static_cast<int>(m_rows.size())) return false;
+    Rows& entry = m_rows[static_cast<std::size_t>(pageIndex)];
+    if (!entry.known) {
+        entry.known = true;
+        if (CTranscriptPage* page = m_pDocument->GetPage(static_cast<unsigned>(pageIndex))) {
+            entry.rows = page->GetPhysicalLineCount();
+            entry.labelled = page->GetLabelledLineCount();
+            entry.readable = true;
+            m_pDocument->ReleasePage(page);
+        }
+    }
+    rows = entry.rows;
+    labelledLines = entry.labelled;
+    return entry.readable;
+}
+
+bool CTXFilePageSource::PageLines(int pageIndex, std::vector<TxLineInfo>& lines) {
+    lines.clear();
+    if (m_pDocument == nullptr || pageIndex < 0) return false;
+    CTranscriptPage* page = m_pDocument->GetPage(static_cast<unsigned>(pageIndex));
+    if (page == nullptr) return false;
+    for (const CNumberedLine* line = page->GetFirstLine(); line != nullptr; line = line->GetNext())
+        lines.push_back(TxLineInfo{line->GetLineNumber(), line->GetText(), line->GetLabel() != nullptr});
+    m_pDocument->ReleasePage(page);
+    return true;
+}
+
+int CTXFilePageSource::RowsAbove(int pageIndex, int lineNumber, int position) {
+    if (m_pDocument == nullptr || pageIndex < 0) return 0;
+    CTranscriptPage* page = m_pDocument->GetPage(static_cast<unsigned>(pageIndex));
+    if (page == nullptr) return 0;
+    // The ordinal (from 1) of the first line numbered at least lineNumber.
+    int ordinal = 1;
+    for (const CNumberedLine* line = page->GetFirstLine();
+         line != nullptr && line->GetLineNumber() < lineNumber; line = line->GetNext())
+        ++ordinal;
+    m_pDocument->ReleasePage(page);
+    return m_pDocument->CountPhysicalLines(static_cast<unsigned>(pageIndex), ordinal, position);
+}

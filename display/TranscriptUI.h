@@ -1,0 +1,188 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "display/ContentWindow.h"
+#include "display/TXFilePageSource.h"
+#include "display/TxLayout.h"
+#include "platform/ui/Window.h"
+#include "shell/kit/KvoMouseWheel.h"
+#include "transcript/text/TranscriptPoint.h"
+
+class CTXAuxData;
+class CTXFile;
+class CTXOptions;
+class CTXSessionMgr;
+class CTxPS;
+
+constexpr int IDC_TRANSCRIPT_MARGIN = 680;
+
+// The window that shows one open transcript: all its pages one under the other as one
+// vertically scrolling strip of numbered lines in a fixed-pitch font, the line numbers in a
+// left margin. Layout and scrolling live in a CTxLayout; this window feeds it the metrics and
+// the client size and turns its requests into scroll bars, moved pixels and repaints. The
+// views derive from it and override its hooks.
+class CTranscriptUI : public plat::ui::Window, public CKvoMouseWheel, public ZrtAx::IZrtAxWindowBase {
+public:
+    static constexpr int kMinZoom = 10;
+    static constexpr int kMaxZoom = 1000;
+
+    // The options are read for the display values; the documents go back to the session
+    // manager when the renderer lets them go.
+    CTranscriptUI(std::shared_ptr<CTXOptions> options, CTXSessionMgr* sessions);
+    ~CTranscriptUI() override;
+
+    // Loads the document (taken over from the session manager) and creates the child window.
+    // An empty rectangle is the parent's client area below y = 20. The title and the two
+    // further arguments are not used. Always 1.
+    virtual int Create(plat::ui::Window* parent, CTXFile* document, const char* title, plat::gfx::Rect rect,
+                       int unused1, int unused2, std::uint32_t style);
+    virtual void Destroy();
+    virtual void CloseDocument();
+    // Reloads (the same document when none is given) and shows the window.
+    virtual void SetDocument(CTXFile* document, CTxPS* printSetup);
+    virtual void ApplyPrintSetup(CTxPS* printSetup);
+    virtual void SetFocus();
+    virtual bool HasFocus();
+    virtual bool GetShowTimestamps();
+    virtual int GetBoldMode();
+    virtual void ShowWindow(bool show);
+    virtual void MoveWindow(int x, int y, int width, int height);
+    // Kept within 10..1000 percent; the top page stays, at its top.
+    virtual void SetZoom(int percent);
+    virtual int GetZoom();
+    bool HasSelection() override;
+    // Copying belongs to the selection code; false here.
+    virtual bool CopySelection(bool withNumbers, bool keepLineBreaks);
+    virtual bool GetCopyPageLine();
+    virtual bool GetCopyCitation();
+    virtual void ScrollTo(int pageIndex, int line, bool redraw, bool atTop);
+    virtual void GetScrollPosition(int& topPage, int& topOffset);
+    virtual void SetScrollPosition(int topPage, int topOffset);
+    virtual void Invalidate(bool flag);
+    // The margin again after a display option changed.
+    virtual void RefreshLayout();
+    virtual bool IsVersionZero(std::uint16_t version);
+    // The plain renderer never draws the draft label.
+    virtual bool FilterDraftFlag(bool flag);
+    virtual plat::gfx::Size GetClientSize();
+    virtual bool GetAuxDraftFlag();
+    virtual void UpdateScrollRanges();
+    virtual void OnVScroll(int code, int pos);
+    virtual void OnVisiblePagesChanged() {}
+    virtual std::uint32_t GetTextColor() { return m_textColor; }
+    virtual void SetTextColor(std::uint32_t color) { m_textColor = color; }
+    // A line's label is drawn on a row of its own above the line.
+    virtual bool TimestampOnOwnRow() { return true; }
+    virtual bool IsWideLabelIndent() { return false; }
+    virtual int GetTextLeft(int charWidth) { return 3 * charWidth; }
+    virtual int GetPageDigits();
+    virtual void CreateFonts(int zoom);
+    virtual bool IsSignaturePage(int /*pageIndex*/) { return false; }
+    virtual bool SignaturesEnabled() { return true; }
+    virtual void OnVScrolled(bool /*redraw*/, int /*oldPos*/, int /*newPos*/) {}
+    virtual void OnTopPageChanged(int /*pageIndex*/) {}
+    virtual void CreateBrushes() {}
+
+    // The place under a client point (page index, line number, position); false without a
+    // document.
+    bool PointFromPosition(int x, int y, CTranscriptPoint& point);
+    void GetLineRect(int pageIndex, int line, plat::gfx::Rect& rect, int position);
+
+    // ZrtAx::IZrtAxWindowBase
+    plat::ui::Window* GetWindow() override { return this; }
+    void ScrollToAnnotation(long) override {}
+    void ScrollToExhibitLink(long) override {}
+    void ScrollTo(std::shared_ptr<IContentLocation> location) override;
+    void PrevPage() override;
+    void NextPage() override;
+    void PrevReportItem() override;
+    void NextReportItem() override;
+    void FitToWidth() override;
+    void FitToHeight() override;
+    void ActualSize() override {}
+    void ResetZoom() override {}
+    void Zoom(float factor) override;
+    void GetZoom(float& factor) override;
+    void CopySelectionToClipboard() override;
+    void CopySelectionToClipboardWithCitation() override;
+    void CopyOCRSelectionToClipboard(short first, long second) override;
+    void CopyFullDocumentOCRToClipboard() override;
+    void CopyActiveReportItemToClipboardWithCitation() override;
+    void CopyFullReportToClipboardWithCitation() override;
+    void GetPageCount(int& count) override;
+    void GetCurrentPage(int& page) override;
+    void GoToPage(int page) override;
+    void GetReportItems(long argument) override;
+    void GetActiveReportItem(long argument) override;
+    void SetActiveReportItem(int item) override;
+
+    CTXFile* GetDocument() const { return m_pDocument; }
+    CTXAuxData* GetAuxData() const { return m_pAux.get(); }
+    const CTxLayout& Layout() const { return m_layout; }
+    int GetCharWidth() const { return m_nCharWidth; }
+    int GetLineHeight() const { return m_nLineHeight; }
+    int GetLabelColumn() const { return m_nLabelColumn; }
+    int GetColumns() const { return m_nColumns; }
+    int GetFirstPageNumber() const { return m_nFirstPageNumber; }
+    int GetLastPageNumber() const { return m_nLastPageNumber; }
+    bool IsFullText() const { return m_nFullText != 0; }
+    bool IsDraft() const { return m_bDraft; }
+    std::uint32_t GetSecurityVersion() const { return m_nSecurityVersion; }
+    const plat::gfx::FontSpec& GetNormalFont() const { return m_normalFont; }
+    const plat::gfx::FontSpec& GetBoldFont() const { return m_boldFont; }
+    std::shared_ptr<CTXOptions> GetOptions() const { return m_pOptions; }
+
+protected:
+    void onSize(int width, int height) override;
+    void onVScroll(int code, int pos) override;
+    void onHScroll(int code, int pos) override;
+    bool onKeyDown(int virtualKey) override;
+    bool onMouseWheel(int delta, plat::gfx::Point screen, unsigned keys) override;
+    plat::ui::Cursor cursorAt(plat::gfx::Point point) override;
+    void ScrollStep(long first, int reserved, int backward, int unused) override;
+
+    // Loads the document and its aux data; `inCreate` also fills the aux data's fields.
+    void LoadDocument(CTXFile* document, bool inCreate);
+    // Label column, page digits and text left for the current metrics.
+    void ComputeMargin();
+
+    std::uint32_t m_textColor = 0;
+    int m_nZoom = 0;
+    CTXFile* m_pDocument = nullptr;
+    std::unique_ptr<CTXAuxData> m_pAux;
+    std::uint16_t m_nFullText = 0;
+    std::uint32_t m_nSecurityVersion = 0;
+    bool m_bDraft = false;
+    bool m_bSpare = false;
+    int m_nPageGap = 1;
+    int m_nFocusAfterScroll = 0;
+    int m_nFirstVisiblePage = 1;
+    int m_nLastVisiblePage = 1;
+    int m_nFirstPageNumber = 0;
+    int m_nLastPageNumber = 0;
+    int m_nColumns = 88;
+    int m_nPageDigits = 0;
+    int m_nLabelColumn = 0;
+    int m_nTextIndent = 4;
+    CTranscriptPoint m_selAnchor;
+    CTranscriptPoint m_selEnd;
+    std::shared_ptr<CTXOptions> m_pOptions;
+    CTXSessionMgr* m_pSessions;
+    plat::gfx::FontSpec m_normalFont;
+    plat::gfx::FontSpec m_boldFont;
+    int m_nCharWidth = 0;
+    int m_nLineHeight = 0;
+    int m_nAveWidth = 0;
+
+private:
+    class Sink;
+    // The copies share one rule: CopyCite forced to the wanted value for one copy.
+    void CopyWithCitation(bool cite);
+    void SyncLayout();
+
+    CTXFilePageSource m_source;
+    CTxLayout m_layout;
+    std::unique_ptr<Sink> m_pSink;
+};
