@@ -51,6 +51,14 @@ bool parseUnsigned(const std::string& text, std::uint32_t& value) {
     return true;
 }
 
+// Whether a table that did not open is an existing empty file: a document without rows (all its
+// words noise words), which reads as an empty table rather than as a missing wheel.
+bool isEmptyTable(const CMemoryMapFile& table, const std::string& path) {
+    plat::fs::Status status;
+    return table.GetErrorClass() == 0 && plat::fs::status(path, status) == 0 && !status.isDirectory &&
+           status.size == 0;
+}
+
 template <typename Table>
 void openSearchTable(std::unique_ptr<Table>& table, const std::string& path, const char* missingLine) {
     if (table) return;
@@ -113,6 +121,9 @@ const SLookDocIdRow* CSearchClient::GetLookDocRow(std::uint32_t index) {
 std::shared_ptr<TLookupTable<SWordIndexRow>>& CSearchClient::GetWordIndexFile(
     std::shared_ptr<TLookupTable<SWordIndexRow>>& out, std::uint32_t wordId) {
     LockScope lock(m_SearchLock);
+    out.reset();
+    // A closed client has no build folder to read.
+    if (m_nOpen != 1) return out;
     const std::uint32_t fileNumber = WordIndexFolder::WixFileNumber(wordId);
     m_WordIndexStamps[fileNumber] = ++m_dwWordIndexUse;
     if (const auto found = m_WordIndexFiles.find(fileNumber); found != m_WordIndexFiles.end()) {
@@ -220,6 +231,7 @@ void CSearchClient::ResetSearchState() {
 ESCResult CSearchClient::InitSearch() {
     if (logging(1)) VXLogPPInfo("CSearchClient::InitSearch( )");
     LockScope lock(m_SearchLock);
+    if (m_nOpen != 1) return ESCR_SUCCESS;
     using namespace WordIndexFolder;
     const std::string& folder = m_strBuildFolder;
     openSearchTable(m_pSpeechTable, folder + kParaName, "NO SPEECH FILE!");
@@ -320,10 +332,12 @@ std::shared_ptr<TLookupTable<SWordWheelRowEx>> CSearchClient::GetWordWheelResult
     } else {
         logNoSnapshot(471, kSignature);
     }
+    if (m_nOpen != 1) return nullptr;
     using namespace WordIndexFolder;
     const std::string idzName = IdzFileName(docId);
     auto rows = std::make_shared<TLookupTable<SWordWheelRowEx>>();
-    if (rows->OpenRead(m_strWheelFolder + idzName, copyToHeap)) return rows;
+    if (rows->OpenRead(m_strWheelFolder + idzName, copyToHeap) || isEmptyTable(*rows, m_strWheelFolder + idzName))
+        return rows;
     if (logging(1)) VXLogPPInfo(("Failed to open " + m_strWheelFolder + idzName).c_str());
 
     const std::string idxName = IdxFileName(docId);
@@ -374,9 +388,11 @@ std::shared_ptr<TLookupTable<char>> CSearchClient::GetWordWheelNamesResultSet(st
     } else {
         logNoSnapshot(590, kSignature);
     }
+    if (m_nOpen != 1) return nullptr;
     const std::string name = WordIndexFolder::WrdFileName(docId);
     auto names = std::make_shared<TLookupTable<char>>();
-    if (names->OpenRead(m_strWheelFolder + name, copyToHeap)) return names;
+    if (names->OpenRead(m_strWheelFolder + name, copyToHeap) || isEmptyTable(*names, m_strWheelFolder + name))
+        return names;
     if (logging(3))
         VXLogPPError(WithLogLocation("Failed to open " + m_strWheelFolder + name, kSource, 601, kSignature).c_str());
     return nullptr;

@@ -158,11 +158,17 @@ TEST(IndexBuild, NoiseWordsGetIdsAndReferencesButStayOutOfTheWheel) {
     EXPECT_EQ(fileBytes(item.wheel() + "1.wrd"), std::string(2, '\0'));
     EXPECT_TRUE(exists(item.wheel() + "1.idz"));
     EXPECT_EQ(fileBytes(item.wheel() + "1.idz"), "");
+    // The document's wheel reads as empty, not as missing.
+    auto* opened = dynamic_cast<CSearchClient*>(client.get());
+    ASSERT_NE(opened, nullptr);
+    const auto rows = opened->GetWordWheelResultSet(1, false);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->GetCount(), 0u);
+    EXPECT_NE(opened->GetWordWheelNamesResultSet(1, false), nullptr);
+    EXPECT_FALSE(exists(item.wheel() + "1.idx"));
     // The client now holds the build's noise words.
-    auto* searchClient = dynamic_cast<CSearchClient*>(client.get());
-    ASSERT_NE(searchClient, nullptr);
-    EXPECT_TRUE(searchClient->GetNoiseWordSet().IsLoaded());
-    EXPECT_EQ(searchClient->GetNoiseWordSet().GetWords().count("the"), 1u);
+    EXPECT_TRUE(opened->GetNoiseWordSet().IsLoaded());
+    EXPECT_EQ(opened->GetNoiseWordSet().GetWords().count("the"), 1u);
 }
 
 TEST(IndexBuild, AMissingContentFileGives31WithOnlyTheDocumentLookupsSized) {
