@@ -64,8 +64,9 @@ public:
     void SetSearchOption(int option) override { m_nSearchOption = option; }
 
     // The search (SearchClientSearch.cpp in search/query).
-    ESCResult Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet, const unsigned long* docIds,
-                     unsigned long docCount, IModalProgressBar* progress, unsigned long flags) override;
+    ESCResult Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet,
+                     const unsigned long* docIds, unsigned long docCount, IModalProgressBar* progress,
+                     unsigned long flags) override;
     ESCResult GetWordWheel(NDocumentsTbl::EDocType type, std::uint32_t docKey,
                            std::shared_ptr<TLookupTable<SWordWheelRowEx>>& wheel,
                            std::shared_ptr<TLookupTable<char>>& names, bool copyToHeap) override;
@@ -88,8 +89,8 @@ public:
     virtual void IntersectByDocument(CWordHitList& outLeft, CWordHitList& outRight, const CWordHitList& left,
                                      const CWordHitList& right);
     virtual void CombineButNot(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
-    virtual void CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right, int distance,
-                             bool ordered);
+    virtual void CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right,
+                             int distance, bool ordered);
     // 1 within, 0 not, 46 without the document's word wheel.
     virtual int IsWithin(const SWordIndexRow& a, const SWordIndexRow& b, int distance);
     virtual ESCResult CollectWordRows(const SWordIndexRow& a, const SWordIndexRow& b,

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devkit/VXLogger.h"
+#include "platform/text/ProcessCollation.h"
+#include "search/build/IndexFolderPrep.h"
+#include "search/client/SearchClient.h"
+#include "search/indexfiles/IndexFolder.h"
+#include "search/tests/support/IndexFileWriter.h"
+#include "search/wordlist/SimpleWordList.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+// A client on a fresh folder whose wheel of document 1 holds these words, each with `counts`
+// references (transcript rows on page 1 at lines 1, 2, ..., cited one line further down).
+struct Wheel {
+    std::shared_ptr<CSearchVX> client;
+    std::string folder;
+};
+
+Wheel wheelOf(const std::vector<std::string>& words, int references = 1) {
+    const auto base = testsupport::makeTempDir("wheel");
+    const std::string root = (base / "item").string() + "/";
+    EXPECT_TRUE(PrepareIndexFolder(base.string(), root));
+    Wheel wheel;
+    EXPECT_EQ(CreateSearchClient(root, wheel.client, 0, nullptr), ESCR_SUCCESS);
+    wheel.folder = WordIndexFolder::WheelFolder(root, 0);
+    std::vector<SWordWheelRowEx> rows;
+    std::vector<std::string_view> texts;
+    std::uint32_t rank = 0;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        texts.push_back(words[w]);
+        for (int r = 0; r < references; ++r) {
+            const std::uint32_t line = rank % 20 + 1;
+            rows.push_back({static_cast<std::uint32_t>(w + 1), 1, (1u << 16) | (line << 8) | 3u,
+                            (1u << 16) | ((line + 1) << 8) | 3u, rank, 0});
+            ++rank;
+        }
+    }
+    texts.push_back("");
+    EXPECT_TRUE(searchtest::writeRows(wheel.folder + "1.idz", rows));
+    EXPECT_TRUE(searchtest::writeTextTable(wheel.folder + "1.wrd", texts));
+    return wheel;
+}
+
+std::string describe(CWordList& list) {
+    std::string out;
+    for (int i = 0; i < list.GetEntryCount(); ++i) {
+        const WordListEntry* entry = list.GetEntry(i);
+        if (!out.empty()) out += ' ';
+        if (entry->kind == WordListEntry::kHeading)
+            out += static_cast<char>(entry->heading);
+        else
+            out += "[" + entry->word->GetText() + "]";
+    }
+    return out;
+}
+
+class CollationLocale {
+public:
+    explicit CollationLocale(const char* locale) { plat::text::setProcessCollationLocale(locale); }
+    ~CollationLocale() { plat::text::setProcessCollationLocale(""); }
+};
+
+}  // namespace
+
+TEST(SimpleWordList, WordsComeWithTheirHeadings) {
+    CollationLocale english("en_US.UTF-8");
+    struct Case {
+        std::vector<std::string> words;
+        const char* list;
+    } cases[] = {
+        {{"apple", "cherry", "7up"},
+         "A [apple] B C [cherry] D E F G H I J K L M N O P Q R S T U V W X Y Z 0 1 2 3 4 5 6 7 [7up]"},
+        {{"#tag", "apple"}, "A [apple]"},
+        {{"Able", "zoo"}, "A [Able] B C D E F G H I J K L M N O P Q R S T U V W X Y Z [zoo]"},
+    };
+    for (const Case& c : cases) {
+        const Wheel wheel = wheelOf(c.words);
+        CSimpleWordList list(wheel.client);
+        ASSERT_TRUE(list.LoadWordWheel(1, 1));
+        EXPECT_EQ(describe(list), c.list);
+        EXPECT_TRUE(list.IsComplete());
+    }
+}
+
+TEST(SimpleWordList, SpanishPutsEnyeAfterN) {
+    CollationLocale spanish("es_ES.UTF-8");
+    const Wheel wheel = wheelOf({"nube",
+                                 "\xF1"
+                                 "and\xFA",
+                                 "oso"});
+    CSimpleWordList list(wheel.client);
+    ASSERT_TRUE(list.LoadWordWheel(1, 1));
+    const std::string text = describe(list);
+    EXPECT_NE(text.find("N [nube] \xD1 [\xF1"
+                        "and\xFA] O [oso]"),
+              std::string::npos)
+        << text;
+}
+
+TEST(SimpleWordList, TheRestIsReadWhenAskedFor) {
+    CollationLocale english("en_US.UTF-8");
+    std::vector<std::string> words;
+    for (int i = 0; i < 60; ++i) words.push_back("w" + std::to_string(10 + i));
+    const Wheel wheel = wheelOf(words, 3);
+    CSimpleWordList list(wheel.client);
+    ASSERT_TRUE(list.LoadWordWheel(1, 1));
+    // Headings A to W, then words until the list holds 50 entries.
+    EXPECT_EQ(list.GetCount(), 50);
+    EXPECT_FALSE(list.IsComplete());
+    ASSERT_NE(list.GetAt(47), nullptr);
+    EXPECT_EQ(list.GetCount(), 50);
+    const WordListEntry* entry = list.GetAt(48);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(list.IsComplete());
+    EXPECT_EQ(list.GetCount(), 23 + 60 + 13);
+    EXPECT_EQ(list.GetAt(95)->heading, '9');
+    EXPECT_EQ(list.GetAt(96), nullptr);
+
+    // The second and the tenth word after the break, with their references.
+    for (int index : {24 + 27 + 1, 23 + 36}) {
+        auto* word = dynamic_cast<CSimpleConcordedWord*>(list.GetAt(index)->word);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(word->GetText(), "w" + std::to_string(10 + index - 23));
+        EXPECT_EQ(word->GetCount(), 3);
+        auto* offset = dynamic_cast<CSimpleWordOffset*>(word->GetOccurrence(2));
+        ASSERT_NE(offset, nullptr);
+        EXPECT_TRUE(offset->IsValid());
+        EXPECT_EQ(offset->m_pRow->wordId, word->GetWordId());
+        EXPECT_EQ(offset->m_pRow->rank, static_cast<std::uint32_t>((index - 23) * 3 + 2));
+        // Transcript rows are shown at the line where they are cited.
+        EXPECT_EQ(offset->m_pRow->point, offset->m_pRow->secondPoint);
+        EXPECT_EQ(offset->m_point.GetValue(), offset->m_pRow->point);
+        EXPECT_EQ(word->GetOccurrence(3), nullptr);
+    }
+}
+
+TEST(SimpleWordList, LoadsAreCachedAndAListIsLoadedOnce) {
+    const Wheel wheel = wheelOf({"apple", "cherry"});
+    CSimpleWordList list(wheel.client);
+    EXPECT_FALSE(CSimpleWordList(nullptr).LoadWordWheel(1, 1));
+    ASSERT_TRUE(list.LoadWordWheel(1, 1));
+    EXPECT_FALSE(list.LoadWordWheel(1, 1));  // the list holds a wheel already
+    std::filesystem::remove(wheel.folder + "1.idz");
+    std::filesystem::remove(wheel.folder + "1.idx");
+    EXPECT_TRUE(list.LoadWordWheelCached(1, 1));
+    EXPECT_EQ(describe(list), "A [apple] B C [cherry]");
+    // Another kind loads again, and the wheel is gone now.
+    EXPECT_FALSE(list.LoadWordWheelCached(2, 1));
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(WordWheel, GetWordWheelAnswersEachCase) {
+    const std::string logPath = (testsupport::testRoot() / "wheel.log").string();
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+    const Wheel wheel = wheelOf({"apple"});
+    std::shared_ptr<TLookupTable<SWordWheelRowEx>> rows;
+    std::shared_ptr<TLookupTable<char>> names;
+    ASSERT_EQ(wheel.client->GetWordWheel(NDocumentsTbl::eTranscript, 1, rows, names, false), ESCR_SUCCESS);
+    EXPECT_EQ(rows->GetCount(), 1u);
+    EXPECT_EQ(names->GetSize(), 7u);
+    // Pointers already set: refused before anything else.
+    EXPECT_EQ(wheel.client->GetWordWheel(NDocumentsTbl::eTranscript, 1, rows, names, false), ESCR_FAILED);
+    rows.reset();
+    names.reset();
+    ASSERT_EQ(wheel.client->GetWordWheel(NDocumentsTbl::eTranscript, 1, rows, names, true), ESCR_SUCCESS);
+
+    CSearchClient closed(new CDefaultSearchClientDBDelegate, true);
+    rows.reset();
+    names.reset();
+    EXPECT_EQ(closed.GetWordWheel(NDocumentsTbl::eTranscript, 1, rows, names, false), ESCR_DB_NOT_OPEN);
+    EXPECT_FALSE(rows);
+
+    std::filesystem::remove(wheel.folder + "1.wrd");
+    EXPECT_EQ(wheel.client->GetWordWheel(NDocumentsTbl::eTranscript, 1, rows, names, false),
+              ESCR_TABLE_UNAVAILABLE);
+    EXPECT_TRUE(rows);
+    EXPECT_FALSE(names);
+    rows.reset();
+    std::filesystem::remove(wheel.folder + "1.idz");
+    EXPECT_EQ(wheel.client->GetWordWheel(NDocumentsTbl::eTranscript, 1, rows, names, false),
+              ESCR_TABLE_UNAVAILABLE);
+    EXPECT_FALSE(rows);
+    EXPECT_FALSE(names);
+    CVXLogger::Destroy();
+    const std::string log = testsupport::readFile(logPath);
+    for (const char* line :
+         {"pResultSet and pNameSet must be null in this implementation of CSearchVX.\tSearchClientSearch 731",
+          "CSearchClient::GetWordWheel - NULL CSearchResultSet\tSearchClientSearch 754",
+          "Failed to get word wheel name result set.\tSearchClientSearch 796",
+          "Failed to get word wheel result set.\tSearchClientSearch 789"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
