@@ -212,6 +212,7 @@ bool CBundleManager::LoadBundle(const std::string& path) {
         }
         m_pBundle = std::make_unique<CPubBundle>(copy);
         m_pBundle->SetPackagePath("");
+        m_pBundle->SetSourceXmlPath(path);
         m_pBundle->SetWorkingCopy(true);
         m_pBundle->SetConfinedToFolder(true);
     } else {

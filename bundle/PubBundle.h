@@ -77,6 +77,10 @@ public:
     // path of bundle.xml.)
     const std::string& GetPackagePath() const { return m_strPackagePath; }
     void SetPackagePath(const std::string& path) { m_strPackagePath = path; }
+    // The bundle.xml a folder bundle was opened from (its working copy is elsewhere); empty
+    // for a package, a single-file bundle and an empty bundle.
+    const std::string& GetSourceXmlPath() const { return m_strSourceXmlPath; }
+    void SetSourceXmlPath(const std::string& path) { m_strSourceXmlPath = path; }
     // Gives a bundle without file the path its bundle.xml will be written to.
     void SetXmlFilePath(const std::string& path) { m_strFilePath = path; }
     // The folder of bundle.xml with a trailing separator; empty when the bundle has no file.
@@ -158,5 +162,6 @@ protected:
     bool m_bWorkingCopy = false;
     bool m_bConfined = false;
     std::string m_strPackagePath;
+    std::string m_strSourceXmlPath;
     int m_nLocatorCounter = 0;
 };

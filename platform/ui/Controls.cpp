@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/ControlWidgets.h"
@@ -218,6 +219,28 @@ void Button::setCheck(int state) {
 
 void Edit::setLimitText(int characters) {
     if (auto* edit = as<QLineEdit>(m_ref)) edit->setMaxLength(characters > 0 ? characters : 32767);
+}
+
+void Edit::setSel(int start, int end) {
+    auto* edit = as<QLineEdit>(m_ref);
+    if (edit == nullptr) return;
+    const int length = static_cast<int>(edit->text().size());
+    if (start < 0) {
+        edit->deselect();
+        return;
+    }
+    if (end < 0 || end > length) end = length;
+    start = std::min(start, length);
+    if (start > end) std::swap(start, end);
+    edit->setSelection(start, end - start);
+}
+
+std::pair<int, int> Edit::getSel() const {
+    auto* edit = as<QLineEdit>(m_ref);
+    if (edit == nullptr) return {0, 0};
+    if (!edit->hasSelectedText()) return {edit->cursorPosition(), edit->cursorPosition()};
+    const int start = edit->selectionStart();
+    return {start, start + static_cast<int>(edit->selectedText().size())};
 }
 
 void Edit::setReadOnly(bool readOnly) {

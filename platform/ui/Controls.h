@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
@@ -58,6 +59,10 @@ public:
     Edit(const Control& c) : Control(c) {}
     void setLimitText(int characters);
     void setReadOnly(bool readOnly);
+    // Selects characters [start, end) as EM_SETSEL does: (0, -1) selects all, (-1, ...) none.
+    void setSel(int start, int end);
+    // The selection as [start, end); start == end is the caret without a selection.
+    std::pair<int, int> getSel() const;
     // Typed characters (backspace as '\b') reach the edit only when the filter accepts them;
     // pasted text is not filtered. An empty filter takes every character again.
     void setCharFilter(std::function<bool(char)> accept);

@@ -203,6 +203,33 @@ TEST_F(DialogTest, RadioGroupsEndAtTheNextGroupAndEditsTakeTheirLimit) {
     EXPECT_EQ(dlg.name, "abcd");
 }
 
+TEST_F(DialogTest, EditSelectionFromCode) {
+    ui::DialogTemplate t;
+    t.width = 120;
+    t.height = 40;
+    t.controls = {{1201, ControlKind::Edit, "", 7, 7, 100, 14, ui::style::kEditPassword}};
+    ui::Dialog dlg(t, nullptr);
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        ui::Edit edit = d.item<ui::Edit>(1201);
+        edit.setText("SECRET");
+        edit.setSel(0, -1);
+        EXPECT_EQ(edit.getSel(), std::make_pair(0, 6));
+        edit.setSel(2, 4);
+        EXPECT_EQ(edit.getSel(), std::make_pair(2, 4));
+        edit.setSel(5, 99);  // an end past the text stops at its end
+        EXPECT_EQ(edit.getSel(), std::make_pair(5, 6));
+        edit.setSel(-1, 0);
+        EXPECT_EQ(edit.getSel().first, edit.getSel().second);
+        // Typing replaces a whole selection.
+        edit.setSel(0, -1);
+        edit.typeText("x");
+        EXPECT_EQ(edit.text(), "x");
+        return ui::IDCANCEL;
+    });
+    EXPECT_EQ(dlg.doModal(), ui::IDCANCEL);
+}
+
 TEST_F(DialogTest, ModalRunSurvivesItsOwnerGoing) {
     auto owner = std::make_unique<ui::Window>();
     ASSERT_TRUE(owner->create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 300, 200}, "Owner"));
