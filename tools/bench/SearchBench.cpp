@@ -10,6 +10,9 @@
 //                          'optimize' timed apart (counter optimize_s); rows read beforehand
 //   Ours/build_p1, _p3,    the word index of each transcript (and of the OCR document) built
 //   _ocr                   into its own folder, as the program builds an item's index
+//   Ours/query/NAME/SCOPE  Search into a fresh result set, every row's location read, the set
+//                          closed; on each of the p1 indexes in turn with the rows summed
+//                          (corpus), on the long transcript (p3) and on T001 (t001); warm
 //   FTS5/query/NAME/SCOPE  `SELECT rowid FROM lines WHERE lines MATCH ?` on the optimized table,
 //                          every rowid fetched, warm; the queries come from the queries file
 // Counters: pages, lines, tokens and tokens/s (word-character runs of the lines, the same count
@@ -36,10 +39,12 @@
 #include <string>
 #include <vector>
 
+#include "search/ESCResult.h"
 #include "search/build/IndexFolderPrep.h"
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexRows.h"
+#include "search/mapfile/LookupTable.h"
 #include "search/tests/support/IndexSequence.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/FileCounter.h"
@@ -219,6 +224,28 @@ void setCounts(benchmark::State& state, const LineCounts& counts, double seconds
 
 using Clock = bench::Clock;
 
+// Times one build. The first build of a case also counts the files created below `folder`
+// (the files a build removes again included): watching costs little beside a build, and the
+// median of the repetitions passes over one slower run, so no extra build is needed. Later
+// builds report the count of the first.
+std::pair<bool, double> timeBuild(benchmark::State& state, const std::string& key, const fs::path& folder,
+                                  const std::function<bool()>& build) {
+    static std::map<std::string, std::size_t> filesCreated;
+    bool built = false;
+    double seconds = 0;
+    const auto run = [&] {
+        const Clock::time_point start = Clock::now();
+        built = build();
+        seconds = bench::SecondsSince(start);
+    };
+    if (filesCreated.count(key))
+        run();
+    else
+        filesCreated[key] = bench::CountCreatedFiles(folder.string(), run);
+    state.counters["files_created"] = static_cast<double>(filesCreated[key]);
+    return {built, seconds};
+}
+
 // ---- the baseline ----
 
 void BaselineReadP1(benchmark::State& state) {
@@ -313,13 +340,13 @@ void Fts5Build(benchmark::State& state, const char* scope) {
         state.SkipWithError("the corpus transcripts cannot be read");
         return;
     }
-    const fs::path path = g_options.work / (std::string("fts5-build-") + scope + ".db");
+    const fs::path folder = g_options.work / (std::string("fts5-build-") + scope);
+    const fs::path path = folder / "lines.db";
     std::string error;
     for (auto _ : state) {
         Database database;
-        const Clock::time_point start = Clock::now();
-        const bool built = buildFts5(path, *rows, database, error);
-        const double seconds = bench::SecondsSince(start);
+        const auto [built, seconds] = timeBuild(state, std::string("fts5-") + scope, folder,
+                                                [&] { return buildFts5(path, *rows, database, error); });
         state.SetIterationTime(seconds);
         if (!built) {
             state.SkipWithError(("FTS5 build: " + error).c_str());
@@ -336,19 +363,7 @@ void Fts5Build(benchmark::State& state, const char* scope) {
         state.counters["distinct_words"] = static_cast<double>(distinctFts5Words(database.db));
         setCounts(state, rows->counts, seconds);
     }
-    // Files the build makes (the database and its rollback journal), in one untimed build.
-    static std::map<std::string, std::size_t> filesCreated;
-    if (!filesCreated.count(scope)) {
-        const fs::path counted = g_options.work / (std::string("fts5-count-") + scope);
-        bench::RemoveTree(counted.string());
-        filesCreated[scope] = bench::CountCreatedFiles(counted.string(), [&] {
-            Database database;
-            buildFts5(counted / "lines.db", *rows, database, error);
-        });
-        bench::RemoveTree(counted.string());
-    }
-    state.counters["files_created"] = static_cast<double>(filesCreated[scope]);
-    removeDatabase(path);
+    bench::RemoveTree(folder.string());
 }
 
 // ---- our word index ----
@@ -371,9 +386,11 @@ std::vector<IndexItem> indexItems(const std::string& scope) {
     return items;
 }
 
-// Builds every item's index into its folder inside `base` and lets its client go, as the
-// program's manager would. The failing item's name and result in `error`.
-bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std::string& error) {
+// Builds every item's index into its folder inside `base`; the open clients go to `kept`, or
+// are let go at once as the program's manager does after a build. The failing item's name and
+// result in `error`.
+bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std::string& error,
+                  std::vector<std::shared_ptr<CSearchVX>>* kept = nullptr) {
     for (const IndexItem& item : items) {
         std::string folder;
         std::shared_ptr<CSearchVX> client;
@@ -386,6 +403,7 @@ bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std
             error = "building the index of " + item.path.string() + " gave " + std::to_string(rc);
             return false;
         }
+        if (kept) kept->push_back(std::move(client));
     }
     return true;
 }
@@ -413,9 +431,8 @@ void OursBuild(benchmark::State& state, const char* scope) {
     for (auto _ : state) {
         bench::RemoveTree(base.string());
         fs::create_directories(base);
-        const Clock::time_point start = Clock::now();
-        const bool built = buildIndexes(base, items, error);
-        const double seconds = bench::SecondsSince(start);
+        const auto [built, seconds] = timeBuild(state, std::string("ours-") + scope, base,
+                                                [&] { return buildIndexes(base, items, error); });
         state.SetIterationTime(seconds);
         if (!built) {
             state.SkipWithError(error.c_str());
@@ -425,16 +442,6 @@ void OursBuild(benchmark::State& state, const char* scope) {
         state.counters["distinct_words"] = static_cast<double>(distinctIndexWords(base));
         setCounts(state, std::string(scope) == "ocr" ? ocrCounts() : scopeCounts(scope), seconds);
     }
-    // Every file the builds make, the ".wir" files they remove again included, in one untimed build.
-    static std::map<std::string, std::size_t> filesCreated;
-    if (!filesCreated.count(scope)) {
-        const fs::path counted = g_options.work / (std::string("ours-count-") + scope);
-        bench::RemoveTree(counted.string());
-        filesCreated[scope] =
-            bench::CountCreatedFiles(counted.string(), [&] { buildIndexes(counted, items, error); });
-        bench::RemoveTree(counted.string());
-    }
-    state.counters["files_created"] = static_cast<double>(filesCreated[scope]);
     bench::RemoveTree(base.string());
 }
 
@@ -535,6 +542,85 @@ void Fts5Query(benchmark::State& state, const Query& query, const std::string& s
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Our indexes of a query scope, built once per process, untimed, their clients kept open:
+// "corpus" the p1 transcripts, "p3" the long one, "t001" the first p1 transcript. Null when a
+// build fails.
+const std::vector<std::shared_ptr<CSearchVX>>* queryClients(const std::string& scope) {
+    static std::map<std::string, std::vector<std::shared_ptr<CSearchVX>>> opened;
+    const auto found = opened.find(scope);
+    if (found != opened.end()) return &found->second;
+    std::vector<IndexItem> items = indexItems(scope == "p3" ? "p3" : "p1");
+    if (scope == "t001") items.resize(std::min<std::size_t>(items.size(), 1));
+    std::vector<std::shared_ptr<CSearchVX>> clients;
+    std::string error;
+    const fs::path base = g_options.work / ("ours-query-" + scope);
+    bench::RemoveTree(base.string());
+    fs::create_directories(base);
+    if (items.empty() || !buildIndexes(base, items, error, &clients)) {
+        std::fprintf(stderr, "search_bench: %s\n", error.empty() ? "no transcripts" : error.c_str());
+        return nullptr;
+    }
+    return &(opened[scope] = std::move(clients));
+}
+
+// Runs the query on every client into a fresh result set, reads every row's location and closes
+// the set (which deletes its file). The rows summed, or -1 with the failing result in `rc`.
+std::int64_t runOurQuery(const std::vector<std::shared_ptr<CSearchVX>>& clients, const std::string& query,
+                         std::int64_t& locationSum, ESCResult& rc) {
+    std::int64_t rows = 0;
+    for (const std::shared_ptr<CSearchVX>& client : clients) {
+        TLookupTable<SResultSetRow> resultSet;
+        rc = client->Search(query, &resultSet, nullptr, 0, nullptr, 0);
+        if (rc != ESCR_SUCCESS) return -1;
+        for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next()) {
+            locationSum += row->page + row->point;
+            ++rows;
+        }
+        resultSet.Close();
+    }
+    return rows;
+}
+
+constexpr double kQueryBudgetSeconds = 20;
+
+void OursQuery(benchmark::State& state, const Query& query, const std::string& scope) {
+    const std::vector<std::shared_ptr<CSearchVX>>* clients = queryClients(scope);
+    if (!clients) {
+        state.SkipWithError("our indexes cannot be built");
+        return;
+    }
+    // A query whose one run takes longer than the budget is reported, not repeated: a whole run
+    // must stay within minutes.
+    static std::map<std::string, double> overBudget;
+    const std::string key = query.name + "/" + scope;
+    if (overBudget.count(key)) {
+        state.counters["warm_run_s"] = overBudget[key];
+        state.SkipWithError("one run is over the time budget of a query case");
+        return;
+    }
+    std::int64_t locationSum = 0;
+    ESCResult rc = ESCR_SUCCESS;
+    const Clock::time_point start = Clock::now();
+    std::int64_t rows = runOurQuery(*clients, query.ours, locationSum, rc);  // warm
+    const double warmSeconds = bench::SecondsSince(start);
+    state.counters["rows"] = static_cast<double>(rows);
+    if (warmSeconds > kQueryBudgetSeconds) {
+        overBudget[key] = warmSeconds;
+        state.counters["warm_run_s"] = warmSeconds;
+        state.SkipWithError("one run is over the time budget of a query case");
+        return;
+    }
+    for (auto _ : state) {
+        rows = runOurQuery(*clients, query.ours, locationSum, rc);
+        if (rows < 0) {
+            state.SkipWithError(("search gave " + std::to_string(rc)).c_str());
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(locationSum);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 // ---- registration ----
 
 void registerCases(const std::vector<Query>& queries) {
@@ -550,6 +636,13 @@ void registerCases(const std::vector<Query>& queries) {
     const auto query = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(g_options.repetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
     };
+    for (const Query& q : queries) {
+        if (q.ours.empty()) continue;
+        for (const char* scope : {"corpus", "p3", "t001"})
+            if (q.runsOn(scope))
+                query(benchmark::RegisterBenchmark(("Ours/query/" + q.name + "/" + scope).c_str(), OursQuery,
+                                                   q, std::string(scope)));
+    }
     for (const Query& q : queries) {
         if (q.fts5.empty()) continue;
         for (const auto& [scope, table] : {std::pair{"corpus", "p1"}, std::pair{"p3", "p3"}})

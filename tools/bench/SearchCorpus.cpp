@@ -18,10 +18,11 @@ namespace bench {
 namespace {
 
 // Integer-only pseudo-random numbers (splitmix64): the same sequence on every platform, unlike
-// the standard distributions.
+// the standard distributions. The seed is mixed first: the raw state only steps by a constant,
+// so nearby seeds would otherwise give the same sequence shifted by a few draws.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed) : m_state(seed) { m_state = next(); }
     std::uint64_t next() {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

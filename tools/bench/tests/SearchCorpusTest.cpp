@@ -45,6 +45,26 @@ TEST(SearchCorpus, SameSeedGivesTheSameTranscriptInTheLineFormat) {
     EXPECT_EQ(parsed, pages);
 }
 
+// Transcripts of nearby seeds (the corpus numbers its transcripts 1, 2, 3 ...) share no more
+// lines than chance gives: no seed continues another's sequence.
+TEST(SearchCorpus, NearbySeedsGiveDifferentText) {
+    const auto bodyLines = [](std::uint64_t seed) {
+        std::set<std::string> lines;
+        const std::vector<bench::PageLines> pages = bench::DepositionPages(30, seed);
+        for (std::size_t p = 1; p < pages.size(); ++p)
+            for (const std::string& line : pages[p])
+                if (line.size() > 40) lines.insert(line);
+        return lines;
+    };
+    const std::set<std::string> first = bodyLines(1);
+    for (std::uint64_t seed : {2, 3, 10}) {
+        const std::set<std::string> other = bodyLines(seed);
+        std::size_t shared = 0;
+        for (const std::string& line : other) shared += first.count(line);
+        EXPECT_LT(shared, other.size() / 20) << "seed " << seed;
+    }
+}
+
 TEST(SearchCorpus, ParsingTakesOnlyTheLineFormat) {
     struct Case {
         const char* text;
