@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "printstyles/ThemeManager.h"
 #include "search/build/IndexFolderPrep.h"
 #include "search/client/SearchClient.h"
 #include "search/indexfiles/IndexFolder.h"
@@ -13,6 +15,7 @@
 #include "search/tests/support/IndexFileWriter.h"
 #include "search/tests/support/IndexSequence.h"
 #include "search/tests/support/IndexTables.h"
+#include "tools/make-sample/SampleTranscript.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
@@ -204,4 +207,36 @@ TEST(Search, TenThousandTermsSearchWithoutRecursion) {
     const Found found = search(*index.client, query);
     ASSERT_EQ(found.result, ESCR_SUCCESS);
     EXPECT_EQ(describe(index, found.rows), "cat@1 dog@1");
+}
+
+// The sample depositions mention their exhibits on the lines that link to them.
+TEST(Search, ExhibitIsFoundOnEveryLinkedLineOfTheSampleDepositions) {
+    CThemeManager& themes = *CThemeManager::GetThemeMgr(0);
+    for (int deposition = 0; deposition < sample::kDepositionCount; ++deposition) {
+        SCOPED_TRACE(deposition);
+        const auto base = testsupport::makeTempDir("sample");
+        const std::string path = (base / "sample.ptx").string();
+        sample::SampleOptions options;
+        options.deposition = deposition;
+        ASSERT_TRUE(sample::WriteSampleTranscript(path, options, themes));
+        std::shared_ptr<CSearchVX> client;
+        ASSERT_EQ(searchtest::openItemIndex(base.string(), (base / "item").string() + "/", path,
+                                            NDocumentsTbl::eTranscript, client),
+                  ESCR_SUCCESS);
+        const Found found = search(*client, "exhibit");
+        ASSERT_EQ(found.result, ESCR_SUCCESS);
+        std::set<std::pair<unsigned, unsigned>> lines;
+        for (const SResultSetRow& row : found.rows) lines.insert({row.point >> 16, (row.point >> 8) & 0xFF});
+        const sample::SampleDeposition described = sample::DescribeDeposition(deposition);
+        ASSERT_FALSE(described.links.empty());
+        EXPECT_EQ(found.rows.size(), described.links.size());
+
+        for (const sample::SampleLink& link : described.links) {
+            bool seen = false;
+            // Index points carry the page's position in the transcript, counted from 0.
+            for (unsigned line = link.firstLine; line <= link.lastLine; ++line)
+                seen |= lines.count({link.page - 1, line}) != 0;
+            EXPECT_TRUE(seen) << link.exhibit << " page " << link.page << " line " << link.firstLine;
+        }
+    }
 }
