@@ -26,6 +26,7 @@ public:
             case QEvent::MouseButtonPress: {
                 auto* mouse = static_cast<QMouseEvent*>(event);
                 const QPoint p = mouse->position().toPoint();
+                if (mouse->button() == Qt::LeftButton && m_bar.leftClicksEaten()) return true;
                 if (mouse->button() != Qt::LeftButton || !m_bar.hasSizeGrip() ||
                     !m_bar.sizeGripRect().contains(gfx::Point{p.x(), p.y()}))
                     return false;

@@ -33,6 +33,10 @@ public:
     void setPrompt(const std::string& prompt);
     void clearPrompt();
 
+    // Left-button presses are eaten: neither the window's handlers nor the size grip see them.
+    void setLeftClicksEaten(bool eaten) { m_eatLeftClicks = eaten; }
+    bool leftClicksEaten() const { return m_eatLeftClicks; }
+
     void setSizeGrip(bool on);
     bool hasSizeGrip() const { return m_grip; }
     gfx::Rect sizeGripRect() const;
@@ -49,6 +53,7 @@ private:
     std::string m_prompt;
     bool m_hasPrompt = false;
     bool m_grip = true;
+    bool m_eatLeftClicks = false;
 };
 
 }  // namespace plat::ui

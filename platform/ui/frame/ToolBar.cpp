@@ -69,6 +69,7 @@ struct ToolControl::Item {
     int width = 0;
     bool enabled = true;
     bool checked = false;
+    bool ownerState = false;  // enabled and checked are the owner's, not the update pass's
     gfx::Rect rect;
     int separatorX = -1;  // where the group line is drawn; -1 for none
     QPointer<QWidget> widget;
@@ -204,6 +205,21 @@ void ToolControl::setWidth(int width) {
     item->width = width;
     repaintBar(item, true);
 }
+void ToolControl::setEnabled(bool enabled) {
+    const auto item = m_item.lock();
+    if (!item) return;
+    item->ownerState = true;
+    item->enabled = enabled;
+    if (item->widget) item->widget->setEnabled(enabled);
+    repaintBar(item, false);
+}
+void ToolControl::setChecked(bool checked) {
+    const auto item = m_item.lock();
+    if (!item) return;
+    item->ownerState = true;
+    item->checked = checked;
+    repaintBar(item, false);
+}
 bool ToolControl::isEnabled() const {
     const auto item = m_item.lock();
     return item && item->enabled;
@@ -247,6 +263,7 @@ int ToolBar::Impl::rowHeight() const {
 int ToolBar::Impl::itemWidth(const ToolBar& bar, const ToolControl::Item& item) const {
     if (item.type == ToolControlType::ComboBox || item.type == ToolControlType::Edit)
         return item.width > 0 ? item.width : kDefaultControlWidth;
+    if (item.width > 0) return item.width;
     const QFontMetrics metrics(gfx::qt::toQFont(bar.font(), 96));
     const int text = metrics.horizontalAdvance(gfx::qt::toQString(item.caption));
     int width = kButtonWidth;
@@ -483,6 +500,7 @@ void ToolBar::updateControls() {
     CommandTarget& route = owner() != nullptr ? *owner() : *this;
     bool changed = false;
     for (const auto& item : m_bar->items) {
+        if (item->ownerState) continue;
         const ToolControl handle(item);
         const CommandUI ui = queryCommandState(route, item->id, &handle);
         // Only an update handler checks a button or changes its caption.
@@ -618,8 +636,13 @@ void ToolBar::onPaint(gfx::DC& dc) {
                 dc.lineTo(cx + 3 - i, cy - 1 + i);
             }
         }
+        onDrawButtonOver(dc, ToolControl(item));
+        dc.selectFont(font());  // the owner's drawing may have chosen another
+        dc.setBkMode(gfx::BkMode::Transparent);
     }
 }
+
+void ToolBar::onDrawButtonOver(gfx::DC&, const ToolControl&) {}
 
 // Input ---------------------------------------------------------------------------------------
 

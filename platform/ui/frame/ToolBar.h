@@ -50,9 +50,13 @@ public:
     // Controls aligned right are kept at the right end of the bar, in their order.
     void setRightAligned(bool right);
     bool isRightAligned() const;
-    void setWidth(int width);  // of a combo box or edit
+    void setWidth(int width);  // of a combo box or edit, or a button's own width
     bool isEnabled() const;
     bool isChecked() const;
+    // The owner sets the state itself (the system's TB_ENABLEBUTTON and TB_CHECKBUTTON): it
+    // stays as set, the update pass leaving it alone from then on.
+    void setEnabled(bool enabled);
+    void setChecked(bool checked);
     gfx::Rect rect() const;  // in the bar's client coordinates, after the last layout
     // The combo box or edit of the control (an invalid handle for buttons).
     Control control() const;
@@ -128,6 +132,9 @@ public:
 protected:
     void onPaint(gfx::DC& dc) override;
     void onSize(int width, int height) override;
+    // Called for each button after the bar has drawn it (its rect() is where), so that the
+    // owner's drawing goes over the standard one; nothing by default.
+    virtual void onDrawButtonOver(gfx::DC& dc, const ToolControl& button);
 
 private:
     friend class ToolBarInput;
