@@ -93,8 +93,8 @@ bool removeConfined(const stdfs::path& folder) {
 bool IsSafeItemFolderName(const std::string& itemId) {
     if (itemId.empty() || itemId.size() > kMaxItemFolderName || itemId == "." || itemId == "..") return false;
     for (const char c : itemId) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-                        c == '_' || c == '.' || c == '{' || c == '}' || c == '-';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == ' ' || c == '_' || c == '.' || c == '{' || c == '}' || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -160,7 +160,8 @@ bool PrepareIndexFolder(const std::string& indexBase, const std::string& root) {
     XDirectory dir;
     dir.Open(path.c_str(), XDIR_CREATE | XDIR_WITHPARENTS);
     const std::string wheel = WordIndexFolder::WheelFolder(path, 0);
-    if (plat::fs::makeDirectory(withoutTrailingSeparators(wheel)) != 0 && !plat::fs::isDirectory(wheel)) return false;
+    if (plat::fs::makeDirectory(withoutTrailingSeparators(wheel)) != 0 && !plat::fs::isDirectory(wheel))
+        return false;
     return CCreateSearchFiles::CreateIndexFiles(WordIndexFolder::BuildFolder(path, 0));
 }
 

@@ -116,7 +116,7 @@ ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsT
     TLookupTable<SLookPageRow> vtLookPage;
     TLookupTable<SLookDocIdRow> lookDoc;
     TLookupTable<SLookWordRow> lookWord;
-    // Declared after the tables: the sink hears the outcome after they are unmapped.
+    // Owns the build's sink; when it goes, it tells the sink how the build ended.
     CBuildProgressWrap progress(std::make_unique<CBuildProgress>());
     m_pBuildProgress = &progress;
     ScopeGuard forgetProgress([this] { m_pBuildProgress = nullptr; });
@@ -142,8 +142,8 @@ ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsT
 
     // Rows written into the views reach the files here; a failed write-back loses them.
     bool written = true;
-    for (CMemoryMapFile* table : std::initializer_list<CMemoryMapFile*>{&lookSpeech, &lookPage, &vtLookPage,
-                                                                        &lookDoc, &lookWord})
+    for (CMemoryMapFile* table :
+         std::initializer_list<CMemoryMapFile*>{&lookSpeech, &lookPage, &vtLookPage, &lookDoc, &lookWord})
         if (!closeWritten(*table)) {
             logError("CSearchClient::BuildDocumentIndex - Failed to write " + table->GetName());
             written = false;
@@ -163,13 +163,13 @@ bool CSearchClient::ResizeDocLookups(TLookupTable<SLookSpeechRow>& speech, TLook
     const std::uint32_t rows = GetMaxDocId() + 1;
     const std::string& folder = m_strNewBuildFolder;
     if (!speech.OpenResized(folder + kLookParaName, rows * sizeof(SLookSpeechRow))) {
-        logLocatedError("ResizeDocLookups - Resize error for SpeechRowLookup - Check for read-only files", 1620,
-                        kSignature);
+        logLocatedError("ResizeDocLookups - Resize error for SpeechRowLookup - Check for read-only files",
+                        1620, kSignature);
         return false;
     }
     if (!page.OpenResized(folder + kLookPageName, rows * sizeof(SLookPageRow))) {
-        logLocatedError("ResizeDocLookups - Resize error for PageOffsetLookup - Check for read-only files", 1628,
-                        kSignature);
+        logLocatedError("ResizeDocLookups - Resize error for PageOffsetLookup - Check for read-only files",
+                        1628, kSignature);
         return false;
     }
     if (!vtPage.OpenResized(folder + kVTLookPageName, rows * sizeof(SLookPageRow))) {
@@ -186,10 +186,13 @@ bool CSearchClient::ResizeDocLookups(TLookupTable<SLookSpeechRow>& speech, TLook
 }
 
 bool CSearchClient::StoreFileIndex(const WordMap& words, const std::vector<CSpeechLocator>& speeches,
-                                   TLookupTable<SLookSpeechRow>& lookSpeech, const std::vector<std::uint32_t>& pages,
-                                   const std::vector<CVTPageLineInfo>& vtLines, TLookupTable<SLookPageRow>& lookPage,
+                                   TLookupTable<SLookSpeechRow>& lookSpeech,
+                                   const std::vector<std::uint32_t>& pages,
+                                   const std::vector<CVTPageLineInfo>& vtLines,
+                                   TLookupTable<SLookPageRow>& lookPage,
                                    TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId,
-                                   std::uint32_t localId, NDocumentsTbl::EDocType kind, const NoiseWords& noise) {
+                                   std::uint32_t localId, NDocumentsTbl::EDocType kind,
+                                   const NoiseWords& noise) {
     logInfo("CSearchClient::StoreFileIndex - dwDocID = " + std::to_string(docId) +
             ", dwLocalID = " + std::to_string(localId));
     if (!WriteIndexFiles(words, docId, localId, kind, noise)) return false;
@@ -206,7 +209,8 @@ bool CSearchClient::StoreFileIndex(const WordMap& words, const std::vector<CSpee
 bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, std::uint32_t localId,
                                     NDocumentsTbl::EDocType kind, const NoiseWords& noise) {
     static constexpr const char* kSignature =
-        "bool __thiscall CSearchClient::WriteIndexFiles(class std::map<...> &,unsigned long,unsigned long,enum "
+        "bool __thiscall CSearchClient::WriteIndexFiles(class std::map<...> &,unsigned long,unsigned "
+        "long,enum "
         "NDocumentsTbl::EDocType,class std::map<...> &)";
     using namespace WordIndexFolder;
     const std::string& folder = m_strNewBuildFolder;
@@ -227,8 +231,8 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
     logInfo("CSearchClient::WriteIndexFiles - Opening other files");
     CBufferedFile textRaw, lookTextRaw;
     if (const int err = textRaw.Open(folder + kTextRawName, false))
-        logLocatedError("CSearchClient::WriteIndexFiles - Failed to open Raw Text file " + folder + kTextRawName +
-                            " " + errorText(err),
+        logLocatedError("CSearchClient::WriteIndexFiles - Failed to open Raw Text file " + folder +
+                            kTextRawName + " " + errorText(err),
                         1745, kSignature);
     if (const int err = lookTextRaw.Open(folder + kLookTextRawName, false))
         logLocatedError("CSearchClient::WriteIndexFiles - Failed to open Raw Text Look file " + folder +
@@ -273,15 +277,15 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
         const std::uint32_t number = WirFileNumber(wordId, wordsPerRawFile);
         if (number != wirNumber) {
             if (wir.IsOpen() && !wir.Close()) {
-                logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " + std::to_string(wirNumber) +
-                         " " + errorNumber(wir.GetError()));
+                logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " +
+                         std::to_string(wirNumber) + " " + errorNumber(wir.GetError()));
                 ok = false;
             }
             wirNumber = number;
             // References that cannot be stored would vanish from every search: the build fails.
             if (const int err = wir.Open(folder + WirFileName(number), true)) {
-                logError("CSearchClient::WriteIndexFiles - Error opening Raw File Name " + std::to_string(number) +
-                         " " + errorNumber(err));
+                logError("CSearchClient::WriteIndexFiles - Error opening Raw File Name " +
+                         std::to_string(number) + " " + errorNumber(err));
                 ok = false;
             }
         }
@@ -297,8 +301,8 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
     if (ok && !writer.Finish()) ok = false;
     logInfo("CSearchClient::WriteIndexFiles - Finished Looping through words");
     if (wir.IsOpen() && !wir.Close()) {
-        logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " + std::to_string(wirNumber) + " " +
-                 errorNumber(wir.GetError()));
+        logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " + std::to_string(wirNumber) +
+                 " " + errorNumber(wir.GetError()));
         ok = false;
     }
     for (CBufferedFile* file : {&textRaw, &lookTextRaw})
@@ -364,7 +368,8 @@ bool CSearchClient::MergeTextWordFiles() {
     for (auto [table, name, writable] :
          {std::tuple<CMemoryMapFile*, const char*, bool>{&lookText, kLookTextName, true},
           std::tuple<CMemoryMapFile*, const char*, bool>{&text, kTextName, false}}) {
-        const bool opened = writable ? table->OpenReadWrite(folder + name) : table->OpenRead(folder + name, false);
+        const bool opened =
+            writable ? table->OpenReadWrite(folder + name) : table->OpenRead(folder + name, false);
         if (!openedOrEmpty(opened, *table)) {
             logError("CSearchClient::MergeTextWordFiles - Failed to open/read file: " + folder + name +
                      " - Error = " + std::to_string(plat::sys::lastError()));
@@ -385,7 +390,8 @@ bool CSearchClient::MergeTextWordFiles() {
             const auto word = WordIndexLookup::TextAt(text, row->textOffset);
             keyed.push_back({word ? order.key(*word) : std::u16string(), *row});
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
         for (std::uint32_t i = 0; i < count; ++i) lookText.SetRow(i, keyed[i].row);
         if (!closeWritten(lookText)) {
             logError("CSearchClient::MergeTextWordFiles - Failed to write " + folder + kLookTextName);
@@ -410,7 +416,8 @@ bool appendDocumentRows(const std::string& path, const char* name, const std::ve
                  " - Error num = " + errorNumber(err));
         return false;
     }
-    const auto first = static_cast<std::uint32_t>(file.GetStartSize() / static_cast<std::int64_t>(sizeof(Row)));
+    const auto first =
+        static_cast<std::uint32_t>(file.GetStartSize() / static_cast<std::int64_t>(sizeof(Row)));
     LookRow range;
     range.first = first;
     range.last = first + static_cast<std::uint32_t>(items.size()) - 1;
@@ -433,22 +440,26 @@ bool appendDocumentRows(const std::string& path, const char* name, const std::ve
 bool CSearchClient::WriteSpeechIndexFiles(const std::vector<CSpeechLocator>& speeches,
                                           TLookupTable<SLookSpeechRow>& lookSpeech, std::uint32_t docId) {
     return appendDocumentRows<SSpeechIndexRow>(
-        m_strNewBuildFolder + WordIndexFolder::kParaName, "WriteSpeechIndexFiles", speeches, lookSpeech, docId,
-        [](const CSpeechLocator& s) { return SSpeechIndexRow{s.start, s.end, static_cast<std::uint16_t>(s.kind)}; });
+        m_strNewBuildFolder + WordIndexFolder::kParaName, "WriteSpeechIndexFiles", speeches, lookSpeech,
+        docId, [](const CSpeechLocator& s) {
+            return SSpeechIndexRow{s.start, s.end, static_cast<std::uint16_t>(s.kind)};
+        });
 }
 
-bool CSearchClient::WritePageIndexFiles(const std::vector<std::uint32_t>& pages, TLookupTable<SLookPageRow>& lookPage,
-                                        std::uint32_t docId) {
-    return appendDocumentRows<SPageIndexRow>(m_strNewBuildFolder + WordIndexFolder::kPageName, "WritePageIndexFiles",
-                                             pages, lookPage, docId,
+bool CSearchClient::WritePageIndexFiles(const std::vector<std::uint32_t>& pages,
+                                        TLookupTable<SLookPageRow>& lookPage, std::uint32_t docId) {
+    return appendDocumentRows<SPageIndexRow>(m_strNewBuildFolder + WordIndexFolder::kPageName,
+                                             "WritePageIndexFiles", pages, lookPage, docId,
                                              [](std::uint32_t point) { return SPageIndexRow{point}; });
 }
 
 bool CSearchClient::WriteVTPageIndexFiles(const std::vector<CVTPageLineInfo>& lines,
                                           TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId) {
-    return appendDocumentRows<SVTPageIndexRow>(
-        m_strNewBuildFolder + WordIndexFolder::kVTPageName, "WriteVTPageIndexFiles", lines, vtLookPage, docId,
-        [](const CVTPageLineInfo& line) { return SVTPageIndexRow{line.offset, line.pageLine}; });
+    return appendDocumentRows<SVTPageIndexRow>(m_strNewBuildFolder + WordIndexFolder::kVTPageName,
+                                               "WriteVTPageIndexFiles", lines, vtLookPage, docId,
+                                               [](const CVTPageLineInfo& line) {
+                                                   return SVTPageIndexRow{line.offset, line.pageLine};
+                                               });
 }
 
 bool CSearchClient::ResizeWordLookup(TLookupTable<SLookWordRow>& lookWord) {
@@ -489,8 +500,8 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
     };
     auto closeWix = [&]() -> bool {
         if (!wix.IsOpen() || wix.Close()) return true;
-        logLocatedError("CSearchClient::MergeIndexFiles - Failed to write " + wix.GetPath() + " - Error = " +
-                            errorNumber(wix.GetError()),
+        logLocatedError("CSearchClient::MergeIndexFiles - Failed to write " + wix.GetPath() +
+                            " - Error = " + errorNumber(wix.GetError()),
                         2391, kSignature);
         return false;
     };
@@ -506,12 +517,13 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
             if (raw.OpenReadWrite(folder + name)) {
                 auto* data = static_cast<SWordIndexRawRow*>(raw.GetData());
                 rawCount = raw.GetCount();
-                std::stable_sort(data, data + rawCount, [](const SWordIndexRawRow& a, const SWordIndexRawRow& b) {
-                    if (a.wordId != b.wordId) return a.wordId < b.wordId;
-                    if (a.ref.docId != b.ref.docId) return a.ref.docId < b.ref.docId;
-                    if (a.ref.page != b.ref.page) return a.ref.page < b.ref.page;
-                    return a.ref.point < b.ref.point;
-                });
+                std::stable_sort(data, data + rawCount,
+                                 [](const SWordIndexRawRow& a, const SWordIndexRawRow& b) {
+                                     if (a.wordId != b.wordId) return a.wordId < b.wordId;
+                                     if (a.ref.docId != b.ref.docId) return a.ref.docId < b.ref.docId;
+                                     if (a.ref.page != b.ref.page) return a.ref.page < b.ref.page;
+                                     return a.ref.point < b.ref.point;
+                                 });
                 rows = data;
             } else if (const int errorClass = raw.GetErrorClass()) {
                 logLocatedError("CSearchClient::MergeIndexFiles - Failed to open/read file " + folder + name +
@@ -527,8 +539,8 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
             wixNumber = wixFile;
             wixRows = 0;
             if (const int err = wix.Open(folder + WixFileName(wixFile), false)) {
-                logLocatedError("CSearchClient::MergeIndexFiles - Failed to create " + folder + WixFileName(wixFile) +
-                                    " - Error = " + errorNumber(err),
+                logLocatedError("CSearchClient::MergeIndexFiles - Failed to create " + folder +
+                                    WixFileName(wixFile) + " - Error = " + errorNumber(err),
                                 2370, kSignature);
                 dropRaw();
                 return ESCR_WIX_CREATE_FAILED;

@@ -79,7 +79,8 @@ bool CWordWheelFileWriter::WriteRow(const SWordWheelRowEx& row) {
 
 bool CWordWheelFileWriter::Finish() {
     RankWordWheelRows(m_rows);
-    if (!m_rows.empty() && !m_idz.Write(m_rows.data(), m_rows.size() * sizeof(SWordWheelRowEx))) m_bFailed = true;
+    if (!m_rows.empty() && !m_idz.Write(m_rows.data(), m_rows.size() * sizeof(SWordWheelRowEx)))
+        m_bFailed = true;
     return !m_bFailed;
 }
 
@@ -99,10 +100,11 @@ bool CWordWheelFileWriter::Close() {
         if (!m_wrd.Close()) {
             ok = false;
             if (logging(3))
-                VXLogPPError(WithLogLocation("fclose() failed to close .WRD file for word index document id " +
-                                                 std::to_string(m_dwDocId),
-                                             kSource, 171, kCloseSignature)
-                                 .c_str());
+                VXLogPPError(
+                    WithLogLocation("fclose() failed to close .WRD file for word index document id " +
+                                        std::to_string(m_dwDocId),
+                                    kSource, 171, kCloseSignature)
+                        .c_str());
         }
     }
     m_rows.clear();

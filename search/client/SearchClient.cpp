@@ -196,8 +196,8 @@ ESCResult CSearchClient::Open(const std::string& folder, int connection, const c
             m_dwWordsPerRawFile = raw <= 1 ? 1 : raw;
         } else if (logging(2)) {
             // Not a case the file's writers make; the default keeps the index usable.
-            VXLogPPWarn(("CSearchClient::Open - " + wordsPerFile +
-                         " holds no numeric RAW; using " + std::to_string(m_dwWordsPerRawFile))
+            VXLogPPWarn(("CSearchClient::Open - " + wordsPerFile + " holds no numeric RAW; using " +
+                         std::to_string(m_dwWordsPerRawFile))
                             .c_str());
         }
     } else {
@@ -208,7 +208,8 @@ ESCResult CSearchClient::Open(const std::string& folder, int connection, const c
         }
     }
 
-    if (!m_pLoginLock->Lock(m_strBuildFolder + WordIndexFolder::kLoginLockName)) return ESCR_LOGIN_LOCK_FAILED;
+    if (!m_pLoginLock->Lock(m_strBuildFolder + WordIndexFolder::kLoginLockName))
+        return ESCR_LOGIN_LOCK_FAILED;
     if (noiseWordFile) m_NoiseWords.SetFileName(noiseWordFile);
     if (!m_pSupplementalWordIndex) m_pSupplementalWordIndex = std::make_shared<CInMemoryWordIndex>();
     m_nOpen = 1;
@@ -272,12 +273,14 @@ namespace {
 
 void logNoSnapshot(int line, const char* signature) {
     if (logging(3))
-        VXLogPPError(WithLogLocation("m_pSupplementalWordIndexSnapshot is empty", kSource, line, signature).c_str());
+        VXLogPPError(
+            WithLogLocation("m_pSupplementalWordIndexSnapshot is empty", kSource, line, signature).c_str());
 }
 
 // The view of a document's rows: row docId of the lookup names them in the table.
 template <typename View, typename Row, typename LookRow>
-std::shared_ptr<View> documentView(TLookupTable<LookRow>* lookup, TLookupTable<Row>* table, std::uint32_t docId) {
+std::shared_ptr<View> documentView(TLookupTable<LookRow>* lookup, TLookupTable<Row>* table,
+                                   std::uint32_t docId) {
     if (!lookup || !table) return nullptr;
     const LookRow* row = lookup->Goto(docId);
     if (!row) return nullptr;
@@ -323,7 +326,7 @@ std::shared_ptr<IDocSpeechIndex> CSearchClient::GetDocSpeechIndex(std::uint32_t 
 }
 
 std::shared_ptr<TLookupTable<SWordWheelRowEx>> CSearchClient::GetWordWheelResultSet(std::uint32_t docId,
-                                                                                  bool copyToHeap) {
+                                                                                    bool copyToHeap) {
     static constexpr const char* kSignature =
         "class std::shared_ptr<class TLookupTable<struct SWordWheelRowEx> > __thiscall "
         "CSearchClient::GetWordWheelResultSet(unsigned long,bool)";
@@ -336,7 +339,8 @@ std::shared_ptr<TLookupTable<SWordWheelRowEx>> CSearchClient::GetWordWheelResult
     using namespace WordIndexFolder;
     const std::string idzName = IdzFileName(docId);
     auto rows = std::make_shared<TLookupTable<SWordWheelRowEx>>();
-    if (rows->OpenRead(m_strWheelFolder + idzName, copyToHeap) || isEmptyTable(*rows, m_strWheelFolder + idzName))
+    if (rows->OpenRead(m_strWheelFolder + idzName, copyToHeap) ||
+        isEmptyTable(*rows, m_strWheelFolder + idzName))
         return rows;
     if (logging(1)) VXLogPPInfo(("Failed to open " + m_strWheelFolder + idzName).c_str());
 
@@ -350,9 +354,10 @@ std::shared_ptr<TLookupTable<SWordWheelRowEx>> CSearchClient::GetWordWheelResult
     CBufferedFile file;
     if (const int err = file.Open(m_strWheelFolder + idzName, false)) {
         if (logging(3))
-            VXLogPPError(WithLogLocation("fopen() failed opening " + m_strWheelFolder + idzName + " " + errnoText(err),
-                                         kSource, 509, kSignature)
-                             .c_str());
+            VXLogPPError(
+                WithLogLocation("fopen() failed opening " + m_strWheelFolder + idzName + " " + errnoText(err),
+                                kSource, 509, kSignature)
+                    .c_str());
         return nullptr;
     }
     std::vector<SWordWheelRowEx> converted;
@@ -379,7 +384,8 @@ std::shared_ptr<TLookupTable<SWordWheelRowEx>> CSearchClient::GetWordWheelResult
     return rows;
 }
 
-std::shared_ptr<TLookupTable<char>> CSearchClient::GetWordWheelNamesResultSet(std::uint32_t docId, bool copyToHeap) {
+std::shared_ptr<TLookupTable<char>> CSearchClient::GetWordWheelNamesResultSet(std::uint32_t docId,
+                                                                              bool copyToHeap) {
     static constexpr const char* kSignature =
         "class std::shared_ptr<class TLookupTable<char> > __thiscall "
         "CSearchClient::GetWordWheelNamesResultSet(unsigned long,bool)";
@@ -394,7 +400,8 @@ std::shared_ptr<TLookupTable<char>> CSearchClient::GetWordWheelNamesResultSet(st
     if (names->OpenRead(m_strWheelFolder + name, copyToHeap) || isEmptyTable(*names, m_strWheelFolder + name))
         return names;
     if (logging(3))
-        VXLogPPError(WithLogLocation("Failed to open " + m_strWheelFolder + name, kSource, 601, kSignature).c_str());
+        VXLogPPError(
+            WithLogLocation("Failed to open " + m_strWheelFolder + name, kSource, 601, kSignature).c_str());
     return nullptr;
 }
 

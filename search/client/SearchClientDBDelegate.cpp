@@ -26,8 +26,9 @@ bool CDefaultSearchClientDBDelegate::OnVersionMismatch() {
     return true;
 }
 
-ESCResult CDefaultSearchClientDBDelegate::GetBuildNumbers(std::uint32_t& buildNumber, std::uint32_t& wheelNumber,
-                                                          std::uint32_t& third, std::uint32_t) {
+ESCResult CDefaultSearchClientDBDelegate::GetBuildNumbers(std::uint32_t& buildNumber,
+                                                          std::uint32_t& wheelNumber, std::uint32_t& third,
+                                                          std::uint32_t) {
     buildNumber = 0;
     wheelNumber = 0;
     third = 0;

@@ -54,7 +54,8 @@ std::string distinctWordsXml(unsigned n) {
     std::vector<OcrWord> words;
     for (unsigned i = 0; i < n; ++i) {
         std::string text;
-        for (unsigned v = i + 1; v > 0; v = (v - 1) / 26) text.insert(text.begin(), static_cast<char>('a' + (v - 1) % 26));
+        for (unsigned v = i + 1; v > 0; v = (v - 1) / 26)
+            text.insert(text.begin(), static_cast<char>('a' + (v - 1) % 26));
         words.push_back({text, 10 * (i % 50), 20 * (i / 50), 10 * (i % 50) + 8, 20 * (i / 50) + 10});
     }
     return ocrXml({words});
@@ -85,7 +86,8 @@ const CNoiseWordSet::WordMap kNoNoise;
 // A transcript of one page whose lines 1, 2, ... hold these texts.
 std::string onePageTranscript(const std::vector<std::string>& lines) {
     txtest::PageRecord page;
-    for (const std::string& text : lines) page.lines.push_back({static_cast<int>(page.lines.size() + 1), text, ""});
+    for (const std::string& text : lines)
+        page.lines.push_back({static_cast<int>(page.lines.size() + 1), text, ""});
     return txtest::buildTranscript({page});
 }
 
@@ -110,8 +112,8 @@ bool exists(const std::string& path) {
 
 TEST(IndexBuild, TheWorkedExampleIsBuiltByteForByte) {
     const Item item = newItem("worked");
-    const std::string path = writeContent(
-        item, "ocr.xml", ocrXml({{{"Hello", 10, 20, 50, 30}, {"World", 60, 20, 100, 30}}}));
+    const std::string path =
+        writeContent(item, "ocr.xml", ocrXml({{{"Hello", 10, 20, 50, 30}, {"World", 60, 20, 100, 30}}}));
     std::shared_ptr<CSearchVX> client;
     ASSERT_EQ(searchtest::openItemIndex(item.base.string(), item.root, path, NDocumentsTbl::eOcrImage, client,
                                         &kNoNoise),
@@ -130,8 +132,8 @@ TEST(IndexBuild, TheWorkedExampleIsBuiltByteForByte) {
 TEST(IndexBuild, AKindWithoutIndexerGivesAnEmptyIndex) {
     const Item item = newItem("kind8");
     std::shared_ptr<CSearchVX> client;
-    ASSERT_EQ(searchtest::openItemIndex(item.base.string(), item.root, "/nonexistent", static_cast<EDocType>(8),
-                                        client),
+    ASSERT_EQ(searchtest::openItemIndex(item.base.string(), item.root, "/nonexistent",
+                                        static_cast<EDocType>(8), client),
               ESCR_SUCCESS);
     searchtest::IndexTables tables(item.build());
     ASSERT_EQ(tables.lookDoc.GetCount(), 2u);
@@ -146,11 +148,11 @@ TEST(IndexBuild, AKindWithoutIndexerGivesAnEmptyIndex) {
 
 TEST(IndexBuild, NoiseWordsGetIdsAndReferencesButStayOutOfTheWheel) {
     const Item item = newItem("noise");
-    const std::string path =
-        writeContent(item, "t.ptx", onePageTranscript({"the and of", "And THE"}));
+    const std::string path = writeContent(item, "t.ptx", onePageTranscript({"the and of", "And THE"}));
     std::shared_ptr<CSearchVX> client;
-    ASSERT_EQ(searchtest::openItemIndex(item.base.string(), item.root, path, NDocumentsTbl::eTranscript, client),
-              ESCR_SUCCESS);
+    ASSERT_EQ(
+        searchtest::openItemIndex(item.base.string(), item.root, path, NDocumentsTbl::eTranscript, client),
+        ESCR_SUCCESS);
     searchtest::IndexTables tables(item.build());
     EXPECT_EQ(tables.lookText.GetCount(), 3u);
     ASSERT_EQ(tables.lookWord.GetCount(), 4u);
@@ -176,7 +178,8 @@ TEST(IndexBuild, AMissingContentFileGives31WithOnlyTheDocumentLookupsSized) {
     std::shared_ptr<CSearchVX> client;
     ASSERT_TRUE(PrepareIndexFolder(item.base.string(), item.root));
     ASSERT_EQ(CreateSearchClient(item.root, client, 0, nullptr), ESCR_SUCCESS);
-    EXPECT_EQ(BuildSearchIndex(client, (item.base / "absent.xml").string(), NDocumentsTbl::eOcrImage, kNoNoise, false),
+    EXPECT_EQ(BuildSearchIndex(client, (item.base / "absent.xml").string(), NDocumentsTbl::eOcrImage,
+                               kNoNoise, false),
               ESCR_FILE_OPEN_FAILED);
     using namespace WordIndexFolder;
     const std::map<std::string, std::size_t> sizes = {
@@ -226,11 +229,11 @@ TEST(IndexBuild, WordsSplitIntoWixFilesOf256IdsWhateverTheRawFileSize) {
 
 TEST(IndexBuild, TranscriptsSortTheirWordsWithoutRegardToCaseOtherKindsByCodeUnits) {
     const Item item = newItem("order");
-    const std::string path =
-        writeContent(item, "t.ptx", onePageTranscript({"Zebra apple Mango"}));
+    const std::string path = writeContent(item, "t.ptx", onePageTranscript({"Zebra apple Mango"}));
     std::shared_ptr<CSearchVX> client;
-    ASSERT_EQ(searchtest::openItemIndex(item.base.string(), item.root, path, NDocumentsTbl::eTranscript, client),
-              ESCR_SUCCESS);
+    ASSERT_EQ(
+        searchtest::openItemIndex(item.base.string(), item.root, path, NDocumentsTbl::eTranscript, client),
+        ESCR_SUCCESS);
     searchtest::IndexTables tables(item.build());
     std::vector<std::string> sorted;
     for (const SLookTextRow* row = tables.lookText.First(); row; row = tables.lookText.Next())
@@ -250,11 +253,12 @@ TEST(IndexBuild, TranscriptsSortTheirWordsWithoutRegardToCaseOtherKindsByCodeUni
 
 TEST(IndexBuild, NativeDocumentsCarryTheirReservedCode) {
     const Item item = newItem("native");
-    searchtest::ScopedContentSource source(searchtest::nativeDocumentFromPages({"alpha beta\ngamma", "beta"}));
+    searchtest::ScopedContentSource source(
+        searchtest::nativeDocumentFromPages({"alpha beta\ngamma", "beta"}));
     const std::string path = writeContent(item, "doc.bin", "x");
     std::shared_ptr<CSearchVX> client;
-    ASSERT_EQ(searchtest::openItemIndex(item.base.string(), item.root, path, NDocumentsTbl::eNativeDocument, client,
-                                        &kNoNoise),
+    ASSERT_EQ(searchtest::openItemIndex(item.base.string(), item.root, path, NDocumentsTbl::eNativeDocument,
+                                        client, &kNoNoise),
               ESCR_SUCCESS);
     // The manager passes keep = false: the second open flag is set.
     EXPECT_TRUE(source.GetOpens().secondFlag);
@@ -298,8 +302,8 @@ TEST(IndexBuild, AFileTheBuildCannotWriteFailsTheBuildWith16) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Item item = newItem("spoiled");
-        const std::string path = writeContent(
-            item, "ocr.xml", ocrXml({{{"Hello", 10, 20, 50, 30}, {"World", 60, 20, 100, 30}}}));
+        const std::string path =
+            writeContent(item, "ocr.xml", ocrXml({{{"Hello", 10, 20, 50, 30}, {"World", 60, 20, 100, 30}}}));
         ASSERT_TRUE(PrepareIndexFolder(item.base.string(), item.root));
         std::shared_ptr<CSearchVX> client;
         ASSERT_EQ(CreateSearchClient(item.root, client, 0, nullptr), ESCR_SUCCESS);
@@ -320,6 +324,7 @@ TEST(IndexBuild, AWixFileThatCannotBeWrittenGives12) {
             stdfs::create_directory(item.build() + "1.wix");
         else
             stdfs::create_symlink("/dev/full", item.build() + "1.wix");
-        EXPECT_EQ(BuildSearchIndex(client, path, NDocumentsTbl::eOcrImage, kNoNoise, false), ESCR_WIX_CREATE_FAILED);
+        EXPECT_EQ(BuildSearchIndex(client, path, NDocumentsTbl::eOcrImage, kNoNoise, false),
+                  ESCR_WIX_CREATE_FAILED);
     }
 }

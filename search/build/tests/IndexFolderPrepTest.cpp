@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,7 +143,8 @@ TEST(IndexFolderPrep, PreparingEmptiesTheFolderAndMakesTheFreshLayout) {
     }
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = {"0", "wheel.0"};
-    for (const char* name : WordIndexFolder::kNewBuildFolderFiles) expected.push_back(std::string("0/") + name);
+    for (const char* name : WordIndexFolder::kNewBuildFolderFiles)
+        expected.push_back(std::string("0/") + name);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
 }
@@ -157,8 +157,9 @@ TEST(IndexFolderPrep, AFileThatCannotBeCreatedStopsTheFolderCreation) {
     CVXLogger::GetLogger()->SetLogLevel(1);
     EXPECT_FALSE(CCreateSearchFiles::CreateIndexFiles(folder.string() + "/"));
     CVXLogger::Destroy();
-    EXPECT_NE(testsupport::readFile(logPath).find("failed to create " + folder.string() + "/para.idx, because "),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::readFile(logPath).find("failed to create " + folder.string() + "/para.idx, because "),
+        std::string::npos);
     EXPECT_TRUE(stdfs::exists(folder / "text.idx"));
     EXPECT_FALSE(stdfs::exists(folder / "page.idx"));
 }
@@ -189,7 +190,8 @@ TEST(IndexFolderPrep, AFolderThatAClientHoldsIsNeitherPreparedNorRemoved) {
     EXPECT_FALSE(PrepareIndexFolder(base.string(), folder));
     EXPECT_FALSE(RemoveIndexFolder(base.string(), folder));
     EXPECT_EQ(testsupport::readFile(folder + "0/1.wix"), "data");
-    for (const char* name : WordIndexFolder::kNewBuildFolderFiles) EXPECT_TRUE(stdfs::exists(folder + "0/" + name));
+    for (const char* name : WordIndexFolder::kNewBuildFolderFiles)
+        EXPECT_TRUE(stdfs::exists(folder + "0/" + name));
     const char go = 'x';
     ASSERT_EQ(write(done[1], &go, 1), 1);
     int status = 0;

@@ -59,15 +59,20 @@ TEST(WordWheelRanking, ReadingOrderOfTranscriptAndOcrRows) {
     };
     const std::uint32_t page2line3 = (1u << 16) | (3u << 8), page1line30 = (30u << 8);
     const Case cases[] = {
-        {"transcript rows by point", {{1, 1, page2line3, page2line3, 0, 0}, {2, 1, page1line30, page1line30, 0, 0}},
+        {"transcript rows by point",
+         {{1, 1, page2line3, page2line3, 0, 0}, {2, 1, page1line30, page1line30, 0, 0}},
          {1, 0}},
         {"one line: by left edge", {box(1, 1, 60, 100, 90, 120), box(2, 1, 10, 104, 50, 124)}, {1, 0}},
         {"two lines: by top", {box(1, 1, 10, 115, 50, 135), box(2, 1, 60, 100, 90, 120)}, {1, 0}},
-        {"heights 20 and 6 disagree: by top", {box(1, 1, 10, 104, 50, 110), box(2, 1, 60, 100, 90, 120)}, {1, 0}},
+        {"heights 20 and 6 disagree: by top",
+         {box(1, 1, 10, 104, 50, 110), box(2, 1, 60, 100, 90, 120)},
+         {1, 0}},
         {"pages first", {box(1, 2, 10, 10, 50, 30), box(2, 1, 60, 500, 90, 520)}, {1, 0}},
-        {"equal keys keep buffer order", {box(7, 1, 10, 10, 50, 30), box(3, 1, 10, 10, 50, 30),
-                                          box(5, 1, 10, 10, 50, 30)}, {0, 1, 2}},
-        {"native rows with a reserved code by point", {{1, 1, 40, 0xFFFF0000, 0, 1}, {2, 1, 5, 0xFFFF0000, 0, 2}},
+        {"equal keys keep buffer order",
+         {box(7, 1, 10, 10, 50, 30), box(3, 1, 10, 10, 50, 30), box(5, 1, 10, 10, 50, 30)},
+         {0, 1, 2}},
+        {"native rows with a reserved code by point",
+         {{1, 1, 40, 0xFFFF0000, 0, 1}, {2, 1, 5, 0xFFFF0000, 0, 2}},
          {1, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(ranksOf(c.rows), c.ranks) << c.name;
@@ -76,7 +81,8 @@ TEST(WordWheelRanking, ReadingOrderOfTranscriptAndOcrRows) {
 TEST(WordWheelRanking, BoxesOnTheEdgeOfOneLineAreLogged) {
     LogCapture log;
     // Tops 100 and 104: within half of 20, not within half of 6.
-    EXPECT_EQ(ranksOf({box(11, 3, 60, 104, 90, 110), box(12, 3, 10, 100, 50, 120)}), (std::vector<std::uint32_t>{1, 0}));
+    EXPECT_EQ(ranksOf({box(11, 3, 60, 104, 90, 110), box(12, 3, 10, 100, 50, 120)}),
+              (std::vector<std::uint32_t>{1, 0}));
     const std::string text = log.text();
     EXPECT_TRUE(text.find("FirstWord :11 second word id :12 on page: 3") != std::string::npos ||
                 text.find("FirstWord :12 second word id :11 on page: 3") != std::string::npos)
@@ -91,8 +97,8 @@ TEST(WordWheelRanking, RandomBoxesGetEveryRankOnce) {
         const int count = 1 + static_cast<int>(random() % 600);
         for (int i = 0; i < count; ++i) {
             const unsigned top = random() % 400, left = random() % 400;
-            rows.push_back(box(static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(1 + random() % 3), left, top,
-                               left + random() % 80, top + random() % 40));
+            rows.push_back(box(static_cast<std::uint32_t>(i), static_cast<std::uint16_t>(1 + random() % 3),
+                               left, top, left + random() % 80, top + random() % 40));
         }
         std::vector<std::uint32_t> ranks = ranksOf(rows);
         std::sort(ranks.begin(), ranks.end());

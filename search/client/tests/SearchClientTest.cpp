@@ -94,8 +94,11 @@ TEST(SearchClient, OpenChecksTheIndexVersion) {
     struct Case {
         std::uint32_t major, minor;
         ESCResult result;
-    } cases[] = {{2, 2, ESCR_SUCCESS},      {1, 9, ESCR_INDEX_TOO_OLD}, {2, 1, ESCR_INDEX_TOO_OLD},
-                 {2, 3, ESCR_INDEX_TOO_NEW}, {3, 0, ESCR_INDEX_TOO_NEW}};
+    } cases[] = {{2, 2, ESCR_SUCCESS},
+                 {1, 9, ESCR_INDEX_TOO_OLD},
+                 {2, 1, ESCR_INDEX_TOO_OLD},
+                 {2, 3, ESCR_INDEX_TOO_NEW},
+                 {3, 0, ESCR_INDEX_TOO_NEW}};
     for (const Case& c : cases) {
         int mismatches = 0;
         CSearchClient client(new VersionDelegate(c.major, c.minor, &mismatches), true);
@@ -189,9 +192,10 @@ TEST(SearchClient, ALegacyWheelIsConvertedOnce) {
     auto client = openClient(folder);
     const std::string wheel = client->GetWheelFolder();
     // Two OCR words on one line, stored right one first, and a word on the next line.
-    ASSERT_TRUE(searchtest::writeRows<SWordWheelRow>(wheel + "1.idx", {{1, 1, (20u << 16) | 60, (30u << 16) | 100, 1},
-                                                                       {2, 1, (20u << 16) | 10, (30u << 16) | 50, 1},
-                                                                       {3, 1, (40u << 16) | 10, (50u << 16) | 50, 1}}));
+    ASSERT_TRUE(searchtest::writeRows<SWordWheelRow>(wheel + "1.idx",
+                                                     {{1, 1, (20u << 16) | 60, (30u << 16) | 100, 1},
+                                                      {2, 1, (20u << 16) | 10, (30u << 16) | 50, 1},
+                                                      {3, 1, (40u << 16) | 10, (50u << 16) | 50, 1}}));
     auto rows = client->GetWordWheelResultSet(1, false);
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->GetCount(), 3u);
