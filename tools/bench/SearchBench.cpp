@@ -344,6 +344,7 @@ void Fts5Build(benchmark::State& state, const char* scope) {
     const fs::path path = folder / "lines.db";
     std::string error;
     for (auto _ : state) {
+        fs::create_directories(folder);
         Database database;
         const auto [built, seconds] = timeBuild(state, std::string("fts5-") + scope, folder,
                                                 [&] { return buildFts5(path, *rows, database, error); });
