@@ -13,6 +13,7 @@
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/sheet/PropertySheet.h"
 #include "platform/ui/sheet/SheetTestDriver.h"
+#include "platform/ui/window/InputDriver.h"
 
 namespace ui = plat::ui;
 using ui::ControlKind;
@@ -208,6 +209,29 @@ TEST_F(PropertySheetTest, ModalRunThroughTheDriverSwitchesTypesAndEndsWithOK) {
     // The run's window is gone with its pages' windows; the page objects stay.
     EXPECT_FALSE(first.isCreated());
     EXPECT_EQ(sheet.pageCount(), 2);
+}
+
+TEST_F(PropertySheetTest, EnterAndEscapeOnAPagePressTheSheetsOKAndCancel) {
+    LoggingPage first("First", log);
+    ui::PropertySheet sheet("Sheet", nullptr);
+    sheet.addPage(&first);
+    ASSERT_TRUE(sheet.create());
+    ui::SheetDriver user(sheet);
+    ui::InputDriver input;
+    user.activeControl(1003).setFocus();
+    log.clear();
+    input.keyDown(sheet, ui::vk::kReturn);
+    EXPECT_EQ(log, (Log{"First:killActive", "First:apply+OK"}));
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), ui::IDOK);
+
+    sheet.show();
+    user.activeControl(1003).setFocus();
+    log.clear();
+    input.keyDown(sheet, ui::vk::kEscape);
+    EXPECT_EQ(log, (Log{"First:queryCancel", "First:reset"}));
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), ui::IDCANCEL);
 }
 
 TEST_F(PropertySheetTest, HelpButtonGivesTheSystemCommandOrTheActivePagesHelpCommand) {
