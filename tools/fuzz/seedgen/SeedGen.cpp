@@ -504,6 +504,18 @@ void indexFilesSeeds() {
     write("index_files", "seed-damaged-example", encodeIndexFiles(example));
 }
 
+// Queries: every operator, phrases open and closed, wildcards, brackets and the malformed forms.
+void searchQuerySeeds() {
+    const char* queries[] = {
+        "contract", "contract & signed", "contract and signed", "cat % dog", "cat but not dog",
+        "accident /5 vehicle", "cat +1 dog", "\"medical records\"", "\"medical records", "\"the cat\"",
+        "\"of the\"", "smi! aa!", "wom*n *at !tax", "(cat & dog) black", "cat OR cat", "[3w] cat",
+        "O'Brien-Smith", "cat )", "& cat", "cat / dog",
+    };
+    int n = 0;
+    for (const char* query : queries) write("search_query", "seed-" + std::to_string(++n), query);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -533,6 +545,7 @@ int main(int argc, char** argv) {
     tiffSeeds();
     indexFilesSeeds();
     ocrWordsSeeds();
+    searchQuerySeeds();
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

@@ -17,6 +17,7 @@ void fuzzLinkFile(const std::uint8_t* data, std::size_t size);
 void fuzzBundleIndex(const std::uint8_t* data, std::size_t size);
 void fuzzPackage(const std::uint8_t* data, std::size_t size);
 void fuzzOcrWords(const std::uint8_t* data, std::size_t size);
+void fuzzSearchQuery(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -35,6 +36,7 @@ const std::vector<Target>& allTargets() {
         {"bundle_index", fuzzBundleIndex},
         {"package", fuzzPackage},
         {"ocr_words", fuzzOcrWords},
+        {"search_query", fuzzSearchQuery},
     };
     return targets;
 }
