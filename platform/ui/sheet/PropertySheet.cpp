@@ -68,7 +68,8 @@ PropertyPage::PropertyPage(int templateId) : Dialog(pageTemplate(templateId), nu
 PropertyPage::PropertyPage(DialogTemplate dialogTemplate) : Dialog(pageTemplate(dialogTemplate), nullptr) {}
 
 PropertyPage::~PropertyPage() {
-    if (m_sheet != nullptr) m_sheet->forgetPage(this);
+    // A page deleted while on a sheet leaves it as if removed: another page takes its place.
+    if (m_sheet != nullptr) m_sheet->removePage(this);
 }
 
 std::string PropertyPage::title() const {
@@ -199,18 +200,6 @@ void PropertySheet::removePage(int index) {
         if (m_active < 0) m_active = next;
     }
     updateApplyButton();
-}
-
-void PropertySheet::forgetPage(PropertyPage* p) {
-    const int index = pageIndex(p);
-    if (index < 0) return;
-    m_pages.erase(m_pages.begin() + index);
-    if (m_sheet->tabs != nullptr) {
-        m_sheet->switching = true;
-        m_sheet->tabs->removeTab(index);
-        m_sheet->switching = false;
-    }
-    if (index < m_active || m_active >= pageCount()) m_active = std::max(0, m_active - 1);
 }
 
 bool PropertySheet::setActivePage(PropertyPage* p) {

@@ -148,7 +148,6 @@ private:
     bool apply(bool withOK);
     bool showPage(int index);
     bool makePageWindow(PropertyPage* page);
-    void forgetPage(PropertyPage* page);
     void layout();
     void updateApplyButton();
     void finish(int result);

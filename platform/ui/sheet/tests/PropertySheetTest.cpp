@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,15 @@ TEST_F(PropertySheetTest, PagesAddedAndRemovedKeepIndexesAndTheActivePage) {
     EXPECT_EQ(first.sheet(), nullptr);
     // Removing the active page shows the one taking its place.
     sheet.removePage(1);
+    EXPECT_EQ(sheet.activePage(), &second);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_EQ(user.tabTitles(), (std::vector<std::string>{"Second"}));
+
+    // A page deleted while active leaves the sheet the same way.
+    auto fourth = std::make_unique<LoggingPage>("Fourth", log);
+    sheet.addPage(fourth.get());
+    EXPECT_TRUE(sheet.setActivePage(1));
+    fourth.reset();
     EXPECT_EQ(sheet.activePage(), &second);
     EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(user.tabTitles(), (std::vector<std::string>{"Second"}));
