@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "controllers/core/WordIndexManager.h"
+#include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
+#include "images/exhibits/ExhibitFiles.h"
+#include "printstyles/ThemeManager.h"
+#include "search/client/SearchVX.h"
+#include "tools/make-sample/SampleTranscript.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WordIndexManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+        m_log = testsupport::testRoot() / "index.log";
+        CVXLogger::InitLoggerWithLogFileName(m_log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+        CVXLogger::GetLogger()->SetLogLevel(0);
+        m_root = testsupport::makeTempDir("base") / "index";
+        fs::create_directories(m_root);
+        m_transcript = (testsupport::makeTempDir("tx") / "sample.ptx").string();
+        ASSERT_TRUE(sample::WriteSampleTranscript(m_transcript, {}, *CThemeManager::GetThemeMgr(0)));
+        m_manager = RqxGetWordIndexManager();
+        ASSERT_NE(m_manager, nullptr);
+        m_manager->LoadNoiseWords();
+    }
+    void TearDown() override {
+        RqxDestroyWordIndexManager();
+        RegisterExhibitFiles(nullptr);
+        CVXLogger::Destroy();
+        SetKvoSettingsKey("");
+    }
+    std::shared_ptr<CSearchVX> request(const std::string& id,
+                                       NDocumentsTbl::EDocType type = NDocumentsTbl::eTranscript) {
+        return m_manager->GetSearchClientForItem(m_root.string(), id, type, m_transcript);
+    }
+    std::string log() {
+        CVXLogger::Destroy();
+        std::string text = testsupport::readFile(m_log);
+        CVXLogger::InitLoggerWithLogFileName(m_log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+        return text;
+    }
+
+    fs::path m_log;
+    fs::path m_root;
+    std::string m_transcript;
+    CSimpleWordIndexManager* m_manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WordIndexManagerTest, OneBuildServesEveryRequestUntilReleased) {
+    // A folder left by an earlier run is replaced by a fresh build.
+    testsupport::writeFile(m_root / "tx1" / "stale.txt", "old");
+    auto first = request("tx1");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(fs::exists(m_root / "tx1" / "stale.txt"));
+    EXPECT_TRUE(fs::is_directory(m_root / "tx1" / "wheel.0"));
+    const auto built = fs::last_write_time(m_root / "tx1" / "wheel.0");
+    EXPECT_EQ(request("tx1"), first);
+    EXPECT_EQ(fs::last_write_time(m_root / "tx1" / "wheel.0"), built);
+    EXPECT_EQ(m_manager->GetItemCount(), 1u);
+
+    auto second = request("tx2");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    first.reset();
+    m_manager->ReleaseSearchClientForItem("tx1");
+    EXPECT_FALSE(fs::exists(m_root / "tx1"));
+    EXPECT_TRUE(fs::exists(m_root / "tx2"));
+    m_manager->ReleaseSearchClientForItem("unknown");
+
+    // After a release the next request builds again.
+    EXPECT_TRUE(request("tx1"));
+    EXPECT_TRUE(fs::exists(m_root / "tx1"));
+    second.reset();
+    RqxDestroyWordIndexManager();
+    EXPECT_FALSE(fs::exists(m_root / "tx1"));
+    EXPECT_FALSE(fs::exists(m_root / "tx2"));
+    EXPECT_TRUE(fs::exists(m_root));
+    const std::string text = log();
+    EXPECT_NE(text.find("Locale: "), std::string::npos);
+    EXPECT_NE(text.find("Opening Word Index at "), std::string::npos);
+}
+
+TEST_F(WordIndexManagerTest, AnIdNeverLeavesTheRoot) {
+    const fs::path beside = m_root.parent_path() / "x";
+    testsupport::writeFile(beside / "sentinel.txt", "keep");
+    auto client = request("../x");
+    ASSERT_TRUE(client);
+    std::string folder;
+    client->GetRootFolder(folder);
+    EXPECT_EQ(fs::path(folder).parent_path().parent_path(), m_root);
+    client.reset();
+    m_manager->ReleaseSearchClientForItem("../x");
+    RqxDestroyWordIndexManager();
+    EXPECT_EQ(testsupport::readFile(beside / "sentinel.txt"), "keep");
+    EXPECT_TRUE(fs::is_empty(m_root));
+}
+
+TEST_F(WordIndexManagerTest, FailuresKeepNoEntry) {
+    // An empty root.
+    EXPECT_FALSE(m_manager->GetSearchClientForItem("", "tx", NDocumentsTbl::eTranscript, m_transcript));
+    // A build that fails: the file is not there.
+    EXPECT_FALSE(m_manager->GetSearchClientForItem(m_root.string(), "gone", NDocumentsTbl::eTranscript,
+                                                   (m_root.parent_path() / "missing.ptx").string()));
+    EXPECT_EQ(m_manager->GetItemCount(), 0u);
+    EXPECT_FALSE(fs::exists(m_root / "gone"));
+    EXPECT_NE(log().find("Word Index Build Failed Error: "), std::string::npos);
+    // The next request tries again.
+    EXPECT_TRUE(request("gone"));
+}
+
+namespace {
+class ThrowingExhibits : public IExhibitFiles {
+public:
+    bool ReadMetadata(const std::string&, SExhibitMetadata&) override { return false; }
+    bool ExtractNativeFile(const std::string&, const std::string&) override { return false; }
+    std::unique_ptr<IExtractedExhibitFile> ExtractOcrFile(const std::string&) override {
+        ThrowVXExceptionFn(0, "No image", "The exhibit holds no image", "test", 1, false);
+    }
+    bool CopyWithMetadata(const std::string&, const std::string&, const SExhibitMetadata&) override {
+        return false;
+    }
+    bool SavePagesAs(const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {
+        return false;
+    }
+    std::string BuildSaveAsFilter(const std::vector<std::string>&, std::vector<std::string>&) override {
+        return {};
+    }
+};
+}  // namespace
+
+TEST_F(WordIndexManagerTest, ImageItemsNeedTheExhibitService) {
+    // Absent service: the open failure and the extract failure are logged.
+    EXPECT_FALSE(request("img", NDocumentsTbl::eOcrImage));
+    std::string text = log();
+    EXPECT_NE(text.find("Cannot index this file. Error: Not available in this version: exhibits"),
+              std::string::npos);
+    EXPECT_NE(text.find("Word Index Extract Image OCR File failed: "), std::string::npos);
+
+    // An exhibit without an image.
+    RegisterExhibitFiles(std::make_shared<ThrowingExhibits>());
+    EXPECT_FALSE(request("img", NDocumentsTbl::eOcrImage));
+    text = log();
+    EXPECT_NE(text.find("Unable to open PEX File"), std::string::npos);
+    EXPECT_EQ(m_manager->GetItemCount(), 0u);
+    EXPECT_FALSE(fs::exists(m_root / "img"));
+}
+
+TEST_F(WordIndexManagerTest, DeclaresItsEvents) {
+    for (int code : {10, 11, 8, 9, 12, 13}) EXPECT_TRUE(m_manager->IsProduced(9200, code)) << code;
+    EXPECT_STREQ(m_manager->GetRegistryName(), "WordIndexManager");
+}
