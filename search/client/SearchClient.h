@@ -196,6 +196,8 @@ private:
     void ExtendPhraseChain(const CWordHitList& side, std::size_t rangeIndex, std::uint32_t occurrence,
                            bool toTheRight, CWordHitList& out);
     bool HoldProximityWheel(std::uint32_t docId);
+    // The document's word-wheel rows sorted by location, made once per search; null without a wheel.
+    const std::vector<SWordWheelRowEx>* SortedWheelRows(std::uint32_t docId);
     // GetHitContext over the tables already open.
     ESCResult ContextOfHit(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end);
 

@@ -2,6 +2,7 @@
 // caller's result set; the word wheel and the context of a hit.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "devkit/VXLogger.h"
@@ -60,6 +61,18 @@ bool isRowOf(const SWordWheelRowEx& row, const SWordIndexRow& occurrence) {
 const SWordWheelRowEx* findRow(const std::vector<SWordWheelRowEx>& rows, const SWordIndexRow& occurrence) {
     for (const SWordWheelRowEx& row : rows)
         if (isRowOf(row, occurrence)) return &row;
+    return nullptr;
+}
+
+// The same in rows sorted by location point.
+const SWordWheelRowEx* findSortedRow(const std::vector<SWordWheelRowEx>& rows,
+                                     const SWordIndexRow& occurrence) {
+    const std::uint32_t point = occurrence.point;
+    auto row =
+        std::lower_bound(rows.begin(), rows.end(), point,
+                         [](const SWordWheelRowEx& x, std::uint32_t value) { return x.point < value; });
+    for (; row != rows.end() && row->point == point; ++row)
+        if (isRowOf(*row, occurrence)) return &*row;
     return nullptr;
 }
 
@@ -401,23 +414,33 @@ bool CSearchClient::HoldProximityWheel(std::uint32_t docId) {
     return m_pProximityWheel != nullptr;
 }
 
+// The ranks come from one array per document and search: the document's word-wheel rows sorted
+// by location, so that finding an occurrence's rank and counting the words between two
+// occurrences are binary searches instead of walks over the wheel. The answers are those of
+// collecting each word's rows (CollectWordRows) and comparing their ranks (CompareWordRanks).
 int CSearchClient::IsWithin(const SWordIndexRow& a, const SWordIndexRow& b, int distance) {
-    const std::uint32_t docId = a.docId;
-    const auto entry = m_ProximityCache.find(docId);
-    if (entry != m_ProximityCache.end()) {
-        const int ranked = CompareWordRanks(entry->second, a, b, distance);
-        if (ranked >= 0) return ranked;
-    }
-    std::vector<SWordWheelRowEx> working;
-    if (entry != m_ProximityCache.end()) working = entry->second;
-    if (CollectWordRows(a, b, working) != ESCR_SUCCESS) return ESCR_NO_WORD_WHEEL;
-    if (!working.empty()) {
-        std::vector<SWordWheelRowEx>& stored = m_ProximityCache[docId];
-        stored = std::move(working);
-        const int ranked = CompareWordRanks(stored, a, b, distance);
-        if (ranked >= 0) return ranked;
+    const std::vector<SWordWheelRowEx>* rows = SortedWheelRows(a.docId);
+    if (!rows) return ESCR_NO_WORD_WHEEL;
+    const SWordWheelRowEx* rowA = findSortedRow(*rows, a);
+    const SWordWheelRowEx* rowB = rowA ? findSortedRow(*rows, b) : nullptr;
+    if (rowA && rowB) {
+        const long long difference =
+            std::llabs(static_cast<long long>(rowA->rank) - static_cast<long long>(rowB->rank));
+        return difference <= distance ? 1 : 0;
     }
     return CountWordsBetween(a, b, distance);
+}
+
+const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t docId) {
+    const auto found = m_ProximityCache.find(docId);
+    if (found != m_ProximityCache.end()) return &found->second;
+    if (!HoldProximityWheel(docId)) return nullptr;
+    TLookupTable<SWordWheelRowEx>& wheel = *m_pProximityWheel;
+    std::vector<SWordWheelRowEx> rows(wheel.GetCount());
+    if (!rows.empty()) std::memcpy(rows.data(), wheel.GetData(), rows.size() * sizeof(SWordWheelRowEx));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) { return x.point < y.point; });
+    return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
 }
 
 ESCResult CSearchClient::CollectWordRows(const SWordIndexRow& a, const SWordIndexRow& b,
@@ -467,6 +490,21 @@ int CSearchClient::CountWordsBetween(const SWordIndexRow& a, const SWordIndexRow
     if (pageA == 0 || WordIndexFolder::HasReservedCode(a.secondPoint)) {
         const std::uint32_t low = std::min<std::uint32_t>(a.point, b.point);
         const std::uint32_t high = std::max<std::uint32_t>(a.point, b.point);
+        if (const auto sorted = m_ProximityCache.find(a.docId); sorted != m_ProximityCache.end()) {
+            // The rows strictly between the two points, by binary search; fewer than the
+            // distance (and none at all for distance 0) is within.
+            const auto& rows = sorted->second;
+            const auto pointLess = [](const SWordWheelRowEx& row, std::uint32_t point) {
+                return row.point < point;
+            };
+            const auto pointGreater = [](std::uint32_t point, const SWordWheelRowEx& row) {
+                return point < row.point;
+            };
+            const auto first = std::upper_bound(rows.begin(), rows.end(), low, pointGreater);
+            const auto last = std::lower_bound(first, rows.end(), high, pointLess);
+            const long long inside = last - first;
+            return inside >= std::max(distance, 1) ? 0 : 1;
+        }
         for (std::uint32_t index = 0; index < count; ++index) {
             const std::uint32_t point = wheel.Goto(index)->point;
             if (point > low && point < high && counted()) return 0;

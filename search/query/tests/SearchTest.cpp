@@ -11,6 +11,8 @@
 #include "search/build/IndexFolderPrep.h"
 #include "search/client/SearchClient.h"
 #include "search/indexfiles/IndexFolder.h"
+#include "search/query/HitRanges.h"
+#include "search/query/SearchTree.h"
 #include "search/query/tests/HandMadeIndex.h"
 #include "search/tests/support/IndexFileWriter.h"
 #include "search/tests/support/IndexSequence.h"
@@ -239,4 +241,52 @@ TEST(Search, ExhibitIsFoundOnEveryLinkedLineOfTheSampleDepositions) {
             EXPECT_TRUE(seen) << link.exhibit << " page " << link.page << " line " << link.firstLine;
         }
     }
+}
+
+// Proximity answers from the document's sorted word-wheel rows are those of collecting the two
+// words' rows and comparing their ranks, or of counting the rows between when a word has none.
+TEST(Search, SortedWheelRowsAnswerAsTheCollectedRows) {
+    const char* vocabulary[] = {"cat", "dog", "the", "of", "bird", "fish", "and", "cow"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::vector<std::string> lines;
+    for (int l = 0; l < 20; ++l) {
+        std::string line;
+        for (int w = 0; w < 8; ++w) line += std::string(vocabulary[next() % 8]) + " ";
+        lines.push_back(line);
+    }
+    const Index index = indexOfLines(lines);
+    CSearchClient& search = index.search();
+    search.InitSearch();
+    // Every occurrence of every word, from the ".wix" rows.
+    std::vector<SWordIndexRow> occurrences;
+    for (std::uint32_t wordId = 1; search.GetLookWordRow(wordId); ++wordId) {
+        const SLookWordRow range = *search.GetLookWordRow(wordId);
+        std::shared_ptr<TLookupTable<SWordIndexRow>> wix;
+        search.GetWordIndexFile(wix, wordId);
+        for (std::uint32_t row = range.first; wix && row <= range.last && row < wix->GetCount(); ++row)
+            occurrences.push_back(*wix->Goto(row));
+    }
+    ASSERT_EQ(occurrences.size(), 160u);
+    int compared = 0;
+    for (std::size_t i = 0; i < occurrences.size(); i += 3) {
+        for (std::size_t j = 1; j < occurrences.size(); j += 7) {
+            const SWordIndexRow& a = occurrences[i];
+            const SWordIndexRow& b = occurrences[j];
+            for (int distance : {0, 1, 3}) {
+                std::vector<SWordWheelRowEx> rows;
+                ASSERT_EQ(search.CollectWordRows(a, b, rows), ESCR_SUCCESS);
+                int expected = search.CompareWordRanks(rows, a, b, distance);
+                if (expected < 0) {
+                    // Counted over the whole wheel, before the sorted rows exist.
+                    CWordHitList hits;
+                    search.SearchInt("zzz", hits, nullptr, 0, 0);
+                    expected = search.CountWordsBetween(a, b, distance);
+                }
+                EXPECT_EQ(search.IsWithin(a, b, distance), expected) << i << " " << j << " " << distance;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
