@@ -29,7 +29,7 @@ SWordWheelRowEx box(std::uint32_t wordId, std::uint16_t page, unsigned left, uns
 std::vector<std::uint32_t> ranksOf(std::vector<SWordWheelRowEx> rows) {
     RankWordWheelRows(rows);
     std::vector<std::uint32_t> ranks;
-    for (const SWordWheelRowEx& row : rows) ranks.push_back(row.rank);
+    for (const SWordWheelRowEx& row : rows) ranks.push_back(byValue(row.rank));
     return ranks;
 }
 
