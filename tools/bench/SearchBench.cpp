@@ -594,9 +594,14 @@ void OursQuery(benchmark::State& state, const Query& query, const std::string& s
     // must stay within minutes.
     static std::map<std::string, double> overBudget;
     const std::string key = query.name + "/" + scope;
+    const auto skip = [&](double seconds) {
+        char message[96];
+        std::snprintf(message, sizeof message, "one run took %.1f s, over the budget of %.0f s", seconds,
+                      kQueryBudgetSeconds);
+        state.SkipWithError(message);
+    };
     if (overBudget.count(key)) {
-        state.counters["warm_run_s"] = overBudget[key];
-        state.SkipWithError("one run is over the time budget of a query case");
+        skip(overBudget[key]);
         return;
     }
     std::int64_t locationSum = 0;
@@ -607,8 +612,7 @@ void OursQuery(benchmark::State& state, const Query& query, const std::string& s
     state.counters["rows"] = static_cast<double>(rows);
     if (warmSeconds > kQueryBudgetSeconds) {
         overBudget[key] = warmSeconds;
-        state.counters["warm_run_s"] = warmSeconds;
-        state.SkipWithError("one run is over the time budget of a query case");
+        skip(warmSeconds);
         return;
     }
     for (auto _ : state) {
