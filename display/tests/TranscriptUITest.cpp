@@ -1,6 +1,8 @@
 #include "display/tests/TranscriptFixture.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/window/InputDriver.h"
+#include "printstyles/HdrFtr.h"
+#include "printstyles/TxPS.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
 
@@ -136,4 +138,26 @@ TEST_F(TranscriptFixture, SetDocumentSwapsAndHandsTheOldOneBack) {
     view->Destroy();
     EXPECT_EQ(sessions.GetSessionCount(), 0u);
     EXPECT_EQ(view->GetDocument(), nullptr);
+}
+
+TEST_F(TranscriptFixture, PrintSetupGivesTheDisplayValues) {
+    Open(3);
+    CHdrFtr lines("Test", "Test", "HdrFtr");
+    CTxPS setup(lines, "Test", "Test", "Transcript", false);
+    setup.m_nTextBold = 4;
+    setup.m_bSpeakerBolding = true;
+    setup.m_bSpeakerOnly = false;
+    setup.m_nTimeStampMode = -1;
+    setup.m_bPrintSigImage = false;
+    setup.m_bPrintSeal = true;
+    view->ApplyPrintSetup(&setup);
+    EXPECT_EQ(view->GetBoldMode(), 4);
+    EXPECT_EQ(options->m_bSpeakerBolding, 1);
+    EXPECT_EQ(options->m_bSpeakerOnly, 0);
+    EXPECT_FALSE(view->GetShowTimestamps());
+    EXPECT_EQ(options->m_nPrintSigImage, 0);
+    EXPECT_EQ(options->m_nPrintSeal, 1);
+    setup.m_nTimeStampMode = 0;  // any mode but -1 shows them
+    view->ApplyPrintSetup(&setup);
+    EXPECT_TRUE(view->GetShowTimestamps());
 }
