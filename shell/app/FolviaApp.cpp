@@ -1,0 +1,281 @@
+#include "shell/app/FolviaApp.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+
+#include "bundle/BundleManager.h"
+#include "controllers/core/AppManager.h"
+#include "controllers/core/DisplayOptions.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/WordIndexManager.h"
+#include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
+#include "display/TranscriptOps.h"
+#include "foundation/events/EventDispatcher.h"
+#include "foundation/logstartup/ProxyLookup.h"
+#include "foundation/logstartup/VXLogInit.h"
+#include "foundation/settings/KvoSettings.h"
+#include "foundation/settings/TxImportLocale.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/sys/KnownFolders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/frame/Desktop.h"
+#include "printstyles/ThemeManager.h"
+#include "shell/app/BasePubMainFrm.h"
+#include "shell/kit/frame/HelpFile.h"
+#include "transcript/auxdata/AuxDataStream.h"
+
+int g_fifJBIG2 = -1;
+int g_fifPEX = -1;
+int g_fifPDF = -1;
+
+namespace {
+
+CFolviaApp* g_pCurrentApp = nullptr;
+
+constexpr const char* kAppName = "Scrivex Bundle Viewer";
+constexpr const char* kVersion = "6.6.0.48";
+constexpr const char* kNotice = "Copyright (c) Tessaly. All rights reserved.";
+
+void run(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+// The exception that escaped a handler of the event loop: a CVXException* is reported to the
+// user and freed; the program goes on in every case.
+void reportEscapedException(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (CVXException* e) {
+        ReportVXException(e, nullptr, true);
+    } catch (CException* e) {
+        ReportMFCException(e);
+    } catch (...) {
+        ReportUnknownException();
+    }
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// The extension of a name, its dot included; empty when the last part has none.
+std::string extensionOf(const std::string& name) {
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return name.substr(dot);
+}
+
+bool isAbsoluteName(const std::string& name) {
+    return !name.empty() && (name[0] == '\\' || name[0] == '/');
+}
+
+std::string joinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+CFolviaApp::CFolviaApp() : m_strProgramFolder(plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder)) {
+    g_pCurrentApp = this;
+}
+
+CFolviaApp::~CFolviaApp() {
+    m_pMainFrame.reset();
+    m_pLocale.reset();
+    if (g_pCurrentApp == this) g_pCurrentApp = nullptr;
+}
+
+CFolviaApp* CFolviaApp::Current() {
+    return g_pCurrentApp;
+}
+
+bool CFolviaApp::RunSteps(const std::vector<Step>& steps, const char* prefix) {
+    for (const Step& step : steps) {
+        m_stepsRun.push_back(std::string(prefix) + std::to_string(step.number) + " " + step.name);
+        if (step.run && !step.run()) return false;
+    }
+    return true;
+}
+
+bool CFolviaApp::InitInstance() {
+    return RunSteps(StartSteps(), "start ");
+}
+
+int CFolviaApp::ExitInstance() {
+    // The framework destroys the main frame when it closes, before the exit steps.
+    m_pMainFrame.reset();
+    RunSteps(ExitSteps(), "exit ");
+    return 0;
+}
+
+std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
+    return {
+        // The common controls, OLE and ActiveX hosting have no counterpart: the window layer
+        // provides every control it has.
+        {1, "common controls", nullptr},
+        {2, "application name", [this] { return m_strAppName = kAppName, true; }},
+        {3, "framework start-up",
+         [] {
+             plat::ui::ensureApplication();
+             plat::ui::setExceptionReporter(reportEscapedException);
+             return true;
+         }},
+        {4, "OLE", nullptr},
+        {5, "control hosting", nullptr},
+        {6, "profile",
+         [] {
+             SetFrameProfileKey(kViewerProfileKey);
+             SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+             return true;
+         }},
+        {7, "rich edit", nullptr},
+        {8, "logging", [this] { return InitLogging(), true; }},
+        {9, "PDF printer name", [this] { return run(m_services.recordPdfPrinterName), true; }},
+        {10, "locale keeper",
+         [this] { return m_pLocale = std::make_shared<CTxImportLocale>(2, 1, ""), true; }},
+        {11, "help file",
+         [] {
+             SetHelpFilePath(joinFolder(TESSALY_DATA_DIR, kHelpFileName));
+             return true;
+         }},
+        {12, "application manager",
+         [] {
+             if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_bViewer = true;
+             plat::ui::setDefaultCaption(RqxGetAppName());
+             return true;
+         }},
+        {13, "bundle manager",
+         [] {
+             if (CBundleManager* bundles = CBundleManager::GetInstance())
+                 bundles->SetApplicationDataFolder(RqxGetAppDataFolder());
+             return true;
+         }},
+        {14, "main frame",
+         [this] {
+             m_pMainFrame = m_frameFactory ? m_frameFactory() : nullptr;
+             if (!m_pMainFrame) return false;
+             if (!m_pMainFrame->LoadFrame()) {
+                 m_pMainFrame.reset();
+                 return false;
+             }
+             plat::ui::setMainWindow(m_pMainFrame.get());
+             return true;
+         }},
+        {15, "GDI+", nullptr},
+        {16, "image library", [this] { return run(m_services.startImageLibrary), true; }},
+        {17, "PDF library", [this] { return run(m_services.startPdfLibrary), true; }},
+        {18, "noise words",
+         [] {
+             if (CSimpleWordIndexManager* words = RqxGetWordIndexManager()) words->LoadNoiseWords();
+             return true;
+         }},
+        {19, "command line",
+         [this] {
+             // Switches ("-x") have no effect; the first other argument names the file.
+             m_strCommandLineFile.clear();
+             for (const std::string& argument : m_arguments) {
+                 if (!argument.empty() && argument[0] == '-') continue;
+                 m_strCommandLineFile = argument;
+                 break;
+             }
+             return true;
+         }},
+        {20, "show frame", [this] { return m_pMainFrame->show(), true; }},
+        {21, "UseReporterSettings",
+         [] {
+             COptionsController* options = RqxGetOptionsController();
+             CTranscriptDisplayOptions* display = options ? options->GetTranscriptDisplayOptions() : nullptr;
+             if (display) SetUseReporterSettings(display->m_bUseReporterSettings);
+             return true;
+         }},
+        {22, "command-line file", [this] { return OpenCommandLineFile(), true; }},
+        {23, "update frame", [this] { return m_pMainFrame->updateWindow(), true; }},
+        {24, "document viewer", [this] { return run(m_services.startDocumentViewer), true; }},
+        {25, "print controller", [this] { return run(m_services.setupPrintController), true; }},
+        {26, "theme manager",
+         [] {
+             if (CThemeManager* themes = CThemeManager::GetThemeMgr(0)) themes->m_bSaveHdrFtr = false;
+             return true;
+         }},
+    };
+}
+
+std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
+    return {
+        {1, "theme manager", [] { return CThemeManager::DestroyThemeMgr(true), true; }},
+        {2, "word-index manager", [] { return RqxDestroyWordIndexManager(), true; }},
+        {3, "bundle manager", [] { return CBundleManager::DestroyInstance(), true; }},
+        {4, "transcript operations", [] { return RegisterTranscriptOps(nullptr), true; }},
+        {5, "print controller", [this] { return run(m_services.releasePrintController), true; }},
+        {6, "document UI controller", [this] { return run(m_services.releaseDocUiController), true; }},
+        {7, "document controller", [this] { return run(m_services.releaseDocController), true; }},
+        {8, "options controller", [] { return RqxDestroyOptionsController(), true; }},
+        {9, "proxy configuration", [] { return CProxyLookup::FreeProxyInfo(), true; }},
+        {10, "application manager", [] { return RqxDestroyAppManager(), true; }},
+        {11, "GDI+", nullptr},
+        {12, "image library", [this] { return run(m_services.releaseImageLibrary), true; }},
+        {13, "document viewer", [this] { return run(m_services.releaseDocumentViewer), true; }},
+        {14, "event dispatcher", [] { return CEventDispatcher::DestroyInstance(), true; }},
+        {15, "locale keeper", [this] { return m_pLocale.reset(), true; }},
+        {16, "logger", [] { return CVXLogger::Destroy(), true; }},
+        {17, "UI toolkit", nullptr},
+    };
+}
+
+void CFolviaApp::InitLogging() {
+    CVXLogInit init(m_strAppName.c_str(), kVersion, kNotice, "Folvia.log", "TZLogLevel.xml", "Folvia/Log/",
+                    true, true, 20971520, 5, true);
+    const int result = init.Startup();
+    if (result == 0) return;
+    if (result == 1 || result == 2) {
+        init.ShowStartupFailure(result);
+        return;
+    }
+    char text[2048];
+    std::snprintf(text, sizeof text, "Failed (error: %d) to create log file %s.\nLogging will be disabled.",
+                  result, init.GetLogFile().c_str());
+    plat::msgbox::show(text, "", plat::msgbox::MB_OK);
+}
+
+void CFolviaApp::OpenCommandLineFile() {
+    const std::string& name = m_strCommandLineFile;
+    if (name.empty() || !m_pMainFrame) return;
+    const std::string extension = upper(extensionOf(name));
+    if (extension != ".PTZ" && extension != ".PTX" && extension != ".PEX" && extension != ".EXE") return;
+    try {
+        std::string path;
+        if (isAbsoluteName(name)) {
+            path = name;
+        } else {
+            // The current folder first, as the host's programs do, then the program's folder.
+            const std::string inCurrent = joinFolder(plat::fs::currentDirectory(), name);
+            path = plat::fs::exists(inCurrent) ? inCurrent : joinFolder(m_strProgramFolder, name);
+        }
+        if (!plat::fs::exists(path)) return;
+        m_pMainFrame->OpenFileFromCommandLine(plat::fs::hostPath(path).value_or(path));
+    } catch (CVXException* e) {
+        VXLogPPWarnF("%s\tFolvia 228 CFolviaApp::InitInstance", e->GetDevString().c_str());
+        e->Delete();
+    }
+}
+
+plat::ui::Window* GetMainWndHandle() {
+    return plat::ui::mainWindow();
+}
+
+plat::ui::Window* GetMainFrameWnd() {
+    return GetMainWndHandle();
+}
+
+const char* GetProductRegistryKey() {
+    return kOrvikZevudezirSettingsKey;
+}

@@ -1,0 +1,16 @@
+#include "shell/kit/frame/HelpFile.h"
+
+namespace {
+std::string& helpFilePath() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
+void SetHelpFilePath(const std::string& path) {
+    helpFilePath() = path;
+}
+
+const std::string& GetHelpFilePath() {
+    return helpFilePath();
+}
