@@ -86,7 +86,9 @@ void AppendRuns(std::uint32_t wordId, std::uint32_t first, std::uint32_t last, c
 std::shared_ptr<IWordHits> CMainLocatableWord::GetHits(IWordIndexFiles& files) {
     const SLookWordRow* row = files.GetLookWordRow(m_dwWordId);
     if (!row) return {};
-    return std::make_shared<CMainHitRangeRow>(m_dwWordId, row->first, row->last);
+    const std::uint32_t first = row->first;
+    const std::uint32_t last = row->last;
+    return std::make_shared<CMainHitRangeRow>(m_dwWordId, first, last);
 }
 
 void CMainLocatableWord::GetHitsInDocs(const CDocIdSet& docs, CWordHitList& out, IWordIndexFiles& files) {

@@ -488,9 +488,12 @@ int CSearchClient::CountWordsBetween(const SWordIndexRow& a, const SWordIndexRow
     const auto counted = [&]() { return ++between >= distance; };
     const std::uint16_t pageA = a.page;
     if (pageA == 0 || WordIndexFolder::HasReservedCode(a.secondPoint)) {
-        const std::uint32_t low = std::min<std::uint32_t>(a.point, b.point);
-        const std::uint32_t high = std::max<std::uint32_t>(a.point, b.point);
-        if (const auto sorted = m_ProximityCache.find(a.docId); sorted != m_ProximityCache.end()) {
+        const std::uint32_t pointA = a.point;
+        const std::uint32_t pointB = b.point;
+        const std::uint32_t low = std::min(pointA, pointB);
+        const std::uint32_t high = std::max(pointA, pointB);
+        const std::uint32_t docId = a.docId;
+        if (const auto sorted = m_ProximityCache.find(docId); sorted != m_ProximityCache.end()) {
             // The rows strictly between the two points, by binary search; fewer than the
             // distance (and none at all for distance 0) is within.
             const auto& rows = sorted->second;

@@ -128,5 +128,7 @@ std::string_view CMainWildCardWordFilter::GetCurrentText() {
 }
 
 void CMainWildCardWordFilter::EmitCurrent(CMatchedWordList& words) {
-    if (m_pCurrent) words.push_back(std::make_shared<CMainLocatableWord>(m_pCurrent->wordId));
+    if (!m_pCurrent) return;
+    const std::uint32_t wordId = m_pCurrent->wordId;  // rows are read by value
+    words.push_back(std::make_shared<CMainLocatableWord>(wordId));
 }

@@ -15,6 +15,12 @@
 
 namespace {
 
+// Members of packed rows are read by value: a reference to one may be misaligned.
+template <typename T>
+T byValue(T value) {
+    return value;
+}
+
 // A client on a fresh folder whose wheel of document 1 holds these words, each with `counts`
 // references (transcript rows on page 1 at lines 1, 2, ..., cited one line further down).
 struct Wheel {
@@ -131,11 +137,11 @@ TEST(SimpleWordList, TheRestIsReadWhenAskedFor) {
         auto* offset = dynamic_cast<CSimpleWordOffset*>(word->GetOccurrence(2));
         ASSERT_NE(offset, nullptr);
         EXPECT_TRUE(offset->IsValid());
-        EXPECT_EQ(offset->m_pRow->wordId, word->GetWordId());
-        EXPECT_EQ(offset->m_pRow->rank, static_cast<std::uint32_t>((index - 23) * 3 + 2));
+        EXPECT_EQ(byValue(offset->m_pRow->wordId), word->GetWordId());
+        EXPECT_EQ(byValue(offset->m_pRow->rank), static_cast<std::uint32_t>((index - 23) * 3 + 2));
         // Transcript rows are shown at the line where they are cited.
-        EXPECT_EQ(offset->m_pRow->point, offset->m_pRow->secondPoint);
-        EXPECT_EQ(offset->m_point.GetValue(), offset->m_pRow->point);
+        EXPECT_EQ(byValue(offset->m_pRow->point), byValue(offset->m_pRow->secondPoint));
+        EXPECT_EQ(offset->m_point.GetValue(), byValue(offset->m_pRow->point));
         EXPECT_EQ(word->GetOccurrence(3), nullptr);
     }
 }
