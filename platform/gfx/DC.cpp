@@ -48,19 +48,24 @@ struct DC::Impl {
         if (ownPainter) ownPainter->end();
         if (onEnd) onEnd(touched);
     }
+    // Takes the painter as it comes, keeping its clip (a paint's region) until the context sets
+    // one.
     void init(QPainter& p) {
-        attach(p);
+        usePainter(p);
         if (painter->hasClipping()) clip = painter->clipBoundingRect().toAlignedRect();
     }
-    // Points the context at a painter, carrying the font, pen, mapping and clip over (a print
-    // context moves from page to page this way).
-    void attach(QPainter& p) {
+    void usePainter(QPainter& p) {
         painter = &p;
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         image = painter->device()->devType() == QInternal::Image ? static_cast<QImage*>(painter->device())
                                                                  : nullptr;
         setFont(font);
+    }
+    // Points the context at a painter, carrying the font, pen, mapping and clip over (a print
+    // context moves from page to page this way).
+    void attach(QPainter& p) {
+        usePainter(p);
         painter->setPen(pen);
         painter->setWorldTransform(toDevice);
         applyClip();
