@@ -12,6 +12,7 @@
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/MenuBar.h"
 #include "platform/ui/frame/ToolBar.h"
+#include "shell/app/AppResources.h"
 #include "shell/kit/frame/FrameFurniture.h"
 #include "shell/kit/frame/ShellEvents.h"
 #include "shell/kit/frame/ShellIds.h"
@@ -173,6 +174,7 @@ std::unique_ptr<ui::MenuBar> CBasePubMainFrm::CreateMenuBar() {
 
 int CBasePubMainFrm::OnCreateFrame() {
     if (!createStatusBar(ID_MAIN_STATUS_BAR)) return -1;
+    RegisterAppResources();
     ui::ToolBar::loadCommandIcons(IDR_COMMAND_ICONS);
     if (ui::DockPane* pane = createDockPane(ID_NAVIGATION_PANE, 200)) {
         if (m_pNavigationPane) pane->attach(m_pNavigationPane.get());

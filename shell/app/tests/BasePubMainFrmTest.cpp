@@ -116,6 +116,8 @@ TEST_F(FrameTest, CreationBuildsTheFurniture) {
     EXPECT_EQ(frame.GetFrameMenuId(), 129);
     EXPECT_EQ(frame.titleUpdates, 1);
     EXPECT_EQ(frame.text(), "Viewer") << "the frame never rewrites its own title";
+    // Commands have their icons, the second and the tenth of the resource too.
+    for (int id : {32869, 32987, 33027}) EXPECT_GT(ui::ToolBar::commandIcon(id).width(), 0) << id;
 }
 
 TEST_F(FrameTest, RoutingSkipsThePaneForLinkAndAfterTheBars) {
