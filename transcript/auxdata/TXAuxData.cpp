@@ -453,3 +453,9 @@ void CTXAuxData::SetStationery(const SStationeryRecord& stationery) {
         m_stationery.Clear();
     }
 }
+
+void CTXAuxData::SetCustomWatermark(const std::string& text, const std::string& pages) {
+    m_strAuxText3 = CutText(text, kShortRoom);
+    m_strAuxText4 = CutText(pages, kShortRoom);
+    SetFlagBit(kFlagCustomWatermark, true);
+}

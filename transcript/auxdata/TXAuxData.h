@@ -219,6 +219,38 @@ public:
     // The decoded bitmap of signature picture i (decoded from its TIFF on first use), or null.
     const DibBlock* GetSignatureBitmap(int i);
 
+    // What the page painter and printing read. Draft: a status bit. Electronic signatures and
+    // the custom watermark: bits 0x10 and 0x100 of the flag word. The watermark's text and the
+    // page list it shows on (empty: every page): the third and fourth short texts (63
+    // characters each). The default signature page: the word stored after the signatures
+    // (page index, -1 for none).
+    static constexpr std::uint16_t kFlagElectronicSignatures = 0x10;
+    static constexpr std::uint16_t kFlagCustomWatermark = 0x100;
+    bool IsDraft() const { return (m_dwStatus & kStatusDraft) != 0; }
+    void SetDraft(bool draft) {
+        m_dwStatus = draft ? (m_dwStatus | kStatusDraft) : (m_dwStatus & ~kStatusDraft);
+    }
+    bool HasElectronicSignatures() const { return (m_wFlagWord & kFlagElectronicSignatures) != 0; }
+    void SetElectronicSignatures(bool on) { SetFlagBit(kFlagElectronicSignatures, on); }
+    bool HasCustomWatermark() const { return (m_wFlagWord & kFlagCustomWatermark) != 0; }
+    const std::string& GetWatermarkText() const { return m_strAuxText3; }
+    const std::string& GetWatermarkPageText() const { return m_strAuxText4; }
+    // Turns the custom watermark on with its text and page list (each cut to 63 characters).
+    void SetCustomWatermark(const std::string& text, const std::string& pages);
+    void ClearCustomWatermark() { SetFlagBit(kFlagCustomWatermark, false); }
+    int GetDefaultSignaturePage() const { return m_wAuxWord == 0xFFFF ? -1 : m_wAuxWord; }
+    void SetDefaultSignaturePage(int page) {
+        m_wAuxWord = page < 0 || page >= 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(page);
+    }
+    int GetSignatureCount() const { return m_nSignatureCount; }
+    int GetPictureCount() const { return m_nPictureCount; }
+    // The placement of picture i when it is placed (i below the picture count and a page
+    // index of 0 or more), else null.
+    const SSigPicture* GetPlacedPicture(int i) const {
+        if (i < 0 || i >= m_nPictureCount || i >= kMaxPictures || m_pictures[i].m_nPage < 0) return nullptr;
+        return &m_pictures[i];
+    }
+
     // Field tags (<WITNESS>, <DATE>, <OBJECT> ...) replaced in place; at most `capacity`
     // characters. An inserted object grows the capacity by its length plus one. Returns the
     // resulting length.
@@ -332,6 +364,9 @@ public:
     bool m_bReadInPart;
 
 private:
+    void SetFlagBit(std::uint16_t bit, bool on) {
+        m_wFlagWord = static_cast<std::uint16_t>(on ? (m_wFlagWord | bit) : (m_wFlagWord & ~bit));
+    }
     bool LoadRtfKeeping(const char* path, EThemeRtf kind, bool needsBrace);
 
     CThemeVX* m_pTheme;

@@ -97,12 +97,7 @@ std::vector<std::uint8_t> CTXWriteFile::SerializePage(const CTranscriptPage& pag
     for (const CNumberedLine* line = page.GetFirstLine(); line; line = line->GetNext()) ++count;
     Put(out, count, 2);
     for (const CNumberedLine* line = page.GetFirstLine(); line; line = line->GetNext()) {
-        Put(out, static_cast<std::uint32_t>(line->GetLineNumber() & 0xFF), 2);
-        PutText16(out, line->GetText());
-        const char* label = line->GetLabel();
-        const std::size_t labelLength = label ? std::min<std::size_t>(std::strlen(label), 0xFF) : 0;
-        out.push_back(static_cast<std::uint8_t>(labelLength));
-        out.insert(out.end(), label, label + labelLength);
+        line->AppendRecord(out);
         flags.push_back(static_cast<std::uint16_t>(line->GetFlags()));
     }
     PutText16(out, page.GetHeader());

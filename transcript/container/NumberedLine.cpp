@@ -1,5 +1,8 @@
 #include "transcript/container/NumberedLine.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/text/CharClass.h"
 
 CNumberedLine::CNumberedLine(int lineNumber, std::string text, std::optional<std::string> label)
@@ -49,4 +52,25 @@ int CNumberedLine::Classify(int previous) const {
     if (startsQuestionOrAnswer(m_text, start, 'A')) return carried | TXLINE_QA_START | TXLINE_ANSWER;
     if (startsWithSpeakerLabel(m_text, start)) return carried | TXLINE_COLLOQUY_START | TXLINE_COLLOQUY;
     return carried | (previous & 0x00FF);
+}
+
+void CNumberedLine::AppendRecord(std::vector<std::uint8_t>& out) const {
+    const auto number = static_cast<std::uint8_t>(m_nLineNumber & 0xFF);
+    const std::size_t textLength = std::min<std::size_t>(m_text.size(), 0xFFFF);
+    const std::size_t labelLength = m_label ? std::min<std::size_t>(m_label->size(), 0xFF) : 0;
+    out.reserve(out.size() + textLength + labelLength + 5);
+    out.push_back(number);
+    out.push_back(0);
+    out.push_back(static_cast<std::uint8_t>(textLength & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(textLength >> 8));
+    out.insert(out.end(), m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(textLength));
+    out.push_back(static_cast<std::uint8_t>(labelLength));
+    if (labelLength != 0)
+        out.insert(out.end(), m_label->begin(), m_label->begin() + static_cast<std::ptrdiff_t>(labelLength));
+}
+
+std::vector<std::uint8_t> CNumberedLine::Serialize() const {
+    std::vector<std::uint8_t> out;
+    AppendRecord(out);
+    return out;
 }

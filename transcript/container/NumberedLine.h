@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Line flags: every stored or computed flags word has TXLINE_SET.
 enum : int {
@@ -31,6 +33,13 @@ public:
     // Null when the line has no label.
     const char* GetLabel() const { return m_label ? m_label->c_str() : nullptr; }
     CNumberedLine* GetNext() const { return m_pNext; }
+
+    // The line's record as the transcript page stores it: u16 line number (the low byte of
+    // the number), u16 text length n, n text bytes, u8 label length m, m label bytes. A text
+    // longer than 65535 bytes keeps its first 65535; a label longer than 255 bytes keeps its
+    // first 255 (length byte 255). `AppendRecord` adds the record to `out`.
+    std::vector<std::uint8_t> Serialize() const;
+    void AppendRecord(std::vector<std::uint8_t>& out) const;
 
 private:
     friend class CTranscriptPage;

@@ -279,6 +279,82 @@ TEST_F(TranscriptWriter, SessionOpenedTranscriptGivesItsAuxDataThroughTheDocumen
     }
 }
 
+TEST_F(TranscriptWriter, LineRecordKeepsTheFirst255LabelBytesAndIsWhatThePageStores) {
+    const std::string label(300, 'L');
+    CNumberedLine line(263, "Q. Where?", label);
+    const std::vector<std::uint8_t> record = line.Serialize();
+    ASSERT_EQ(record.size(), 9u + 255u + 5u);
+    EXPECT_EQ(record[0], 263 & 0xFF);
+    EXPECT_EQ(record[1], 0);
+    EXPECT_EQ(record[2], 9);
+    EXPECT_EQ(record[3], 0);
+    EXPECT_EQ(std::string(record.begin() + 4, record.begin() + 13), "Q. Where?");
+    EXPECT_EQ(record[13], 255);
+    EXPECT_EQ(std::string(record.begin() + 14, record.end()), label.substr(0, 255));
+
+    // The page item is the line count, then the records of the lines in order.
+    std::vector<std::unique_ptr<CNumberedLine>> lines;
+    lines.push_back(std::make_unique<CNumberedLine>(1, "first", std::nullopt));
+    lines.push_back(std::make_unique<CNumberedLine>(263, "Q. Where?", label));
+    CTranscriptPage page(4, 0, std::move(lines), "", "");
+    const std::vector<std::uint8_t> item = CTXWriteFile::SerializePage(page);
+    const std::vector<std::uint8_t> first = page.GetFirstLine()->Serialize();
+    ASSERT_EQ(first.size(), 5u + 5u);
+    EXPECT_EQ(first.back(), 0);  // no label: length 0
+    ASSERT_GE(item.size(), 2 + first.size() + record.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), item.begin() + 2));
+    EXPECT_TRUE(std::equal(record.begin(), record.end(),
+                           item.begin() + 2 + static_cast<std::ptrdiff_t>(first.size())));
+}
+
+TEST_F(TranscriptWriter, PaintingFieldsOfTheAuxDataSurviveTheWriter) {
+    CTXAuxData aux;
+    EXPECT_FALSE(aux.IsDraft());
+    EXPECT_FALSE(aux.HasCustomWatermark());
+    EXPECT_EQ(aux.GetDefaultSignaturePage(), -1);
+    aux.SetDraft(true);
+    aux.SetElectronicSignatures(true);
+    aux.SetCustomWatermark("CONFIDENTIAL", "3-5");
+    aux.SetDefaultSignaturePage(1);
+    aux.m_nPictureCount = 2;
+    aux.m_pictures[0].m_nPage = -1;
+    aux.m_pictures[0].m_nState = 0;
+    aux.m_pictures[0].m_tiff = {'I', 'I', 42, 0};  // a stored slot: any bytes keep it
+    aux.m_pictures[1].m_tiff = {'I', 'I', 42, 0};
+    aux.m_pictures[1].m_nPage = 1;
+    aux.m_pictures[1].m_nLine = 3;
+    aux.m_pictures[1].m_nColumn = 20;
+    aux.m_pictures[1].m_nState = 0;
+    aux.m_pictures[1].m_nWidth = 150;
+    aux.m_pictures[1].m_nHeight = 50;
+    const std::string path = finalize(writeBody(SamplePages()), aux);
+
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession(path.c_str(), nullptr);
+    ASSERT_NE(file, nullptr);
+    CTXAuxData back;
+    std::uint16_t mark = 0;
+    ASSERT_EQ(file->ReadAuxData(themes(), back, mark, {}, nullptr), 1);
+    EXPECT_TRUE(back.IsDraft());
+    EXPECT_TRUE(back.HasElectronicSignatures());
+    EXPECT_TRUE(back.HasCustomWatermark());
+    EXPECT_EQ(back.GetWatermarkText(), "CONFIDENTIAL");
+    EXPECT_EQ(back.GetWatermarkPageText(), "3-5");
+    EXPECT_EQ(back.GetDefaultSignaturePage(), 1);
+    EXPECT_EQ(back.GetPlacedPicture(0), nullptr);  // not placed
+    ASSERT_NE(back.GetPlacedPicture(1), nullptr);
+    EXPECT_EQ(back.GetPlacedPicture(1)->m_nLine, 3);
+    EXPECT_EQ(back.GetPlacedPicture(1)->m_nColumn, 20);
+    EXPECT_EQ(back.GetPlacedPicture(2), nullptr);  // beyond the count
+    EXPECT_TRUE(sessions.CloseSession(file));
+
+    back.SetDraft(false);
+    back.ClearCustomWatermark();
+    EXPECT_FALSE(back.IsDraft());
+    EXPECT_FALSE(back.HasCustomWatermark());
+    EXPECT_TRUE(back.HasElectronicSignatures());
+}
+
 TEST_F(TranscriptWriter, EmptyPageListGivesHeaderWordsAnEmptyDirectoryAndTheAuxItem) {
     CTXAuxData aux;
     const std::string path = finalize(writeBody({}), aux);
@@ -329,6 +405,33 @@ TEST_F(TranscriptWriter, RewriteMakesAReadableCopyWithNewAuxData) {
     ASSERT_EQ(CAuxDataReader(copy, themes()).ReadAuxData(back, mark, {}), 1);
     EXPECT_EQ(back.m_strWitness, "Anselm Brightwater");
     EXPECT_EQ(back.m_dwEarlierBodyCrc, aux.m_dwBodyCrc);
+}
+
+// The stored mark of the source survives a rewrite that reads its aux data, whichever it is.
+TEST_F(TranscriptWriter, RewriteKeepsTheSourcesStoredMark) {
+    for (const bool sourceMark : {false, true}) {
+        SCOPED_TRACE(sourceMark);
+        CTXAuxData aux;
+        const std::string source = (testsupport::makeTempDir("marked") / "marked.ptx").string();
+        SFinalizeOptions finalizeOptions;
+        finalizeOptions.writerMark = sourceMark;
+        CRawTXFile raw(themes());
+        ASSERT_TRUE(
+            raw.FinalizeTranscript(writeBody(SamplePages()).c_str(), source.c_str(), finalizeOptions, aux));
+
+        const std::string target = (testsupport::makeTempDir("copy") / "copy.ptx").string();
+        CTXAuxData record;
+        SRewriteOptions options;
+        options.readSourceAuxData = true;
+        ASSERT_TRUE(raw.RewriteAuxData(source.c_str(), nullptr, target.c_str(), record, options));
+
+        CTXFile copy(256);
+        ASSERT_TRUE(copy.Open(target.c_str(), nullptr));
+        CTXAuxData back;
+        std::uint16_t mark = 7;
+        ASSERT_EQ(CAuxDataReader(copy, themes()).ReadAuxData(back, mark, {}), 1);
+        EXPECT_EQ(mark, sourceMark ? 1 : 0);
+    }
 }
 
 // A rewrite that reads the source's aux data refuses a stream it cannot read whole, so that
