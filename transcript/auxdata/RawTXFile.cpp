@@ -225,5 +225,7 @@ bool CRawTXFile::RewriteAuxData(const char* source, const char* password, const 
     if (!writer.Close()) return false;
     SFinalizeOptions finalize;
     finalize.keepTheme = true;
+    // The copy keeps the mark the record carries (read from the source, or set by the caller).
+    finalize.writerMark = aux.m_bWriterMark;
     return FinalizeTranscript(body.path.c_str(), target, finalize, aux);
 }
