@@ -10,6 +10,7 @@
 #include "foundation/text/LogLocation.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/FolderListingCache.h"
 #include "platform/sys/LastError.h"
 #include "search/build/BufferedFile.h"
 #include "search/build/WordWheelFileWriter.h"
@@ -111,6 +112,10 @@ ESCResult CSearchClient::IndexContent(const std::string& path, NDocumentsTbl::ED
 
 ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsTbl::EDocType kind,
                                             const NoiseWords& noise, bool keep) {
+    // The build creates and deletes thousands of files in its own folder; each creation of a
+    // name that is not there yet looks for it without regard to case. Keeping the listings for
+    // the build lists each folder once instead of once per file.
+    plat::fs::FolderListingCache listings;
     TLookupTable<SLookSpeechRow> lookSpeech;
     TLookupTable<SLookPageRow> lookPage;
     TLookupTable<SLookPageRow> vtLookPage;
