@@ -6,6 +6,7 @@
 #include "devkit/VXException.h"
 #include "display/DisplayResources.h"
 #include "display/TXOptions.h"
+#include "display/TxClipboard.h"
 #include "platform/ui/Resources.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/TxPS.h"
@@ -251,8 +252,37 @@ bool CTranscriptUI::HasSelection() {
     return m_selAnchor != m_selEnd;
 }
 
-bool CTranscriptUI::CopySelection(bool, bool) {
-    return false;
+void CTranscriptUI::SetSelection(CTranscriptPoint anchor, CTranscriptPoint end) {
+    m_selAnchor = anchor;
+    m_selEnd = end;
+    invalidate();
+}
+
+void CTranscriptUI::ClearSelection() {
+    SetSelection(CTranscriptPoint{}, CTranscriptPoint{});
+}
+
+CTranscriptRange CTranscriptUI::GetOrderedSelection() {
+    CTranscriptRange range(m_selAnchor, m_selEnd);
+    CTranscriptPoint end = range.GetEnd();
+    CTranscriptLocationTranslator::Translate(end, m_pDocument);
+    return CTranscriptRange(range.GetStart(), end);
+}
+
+bool CTranscriptUI::CopySelection(bool withNumbers, bool keepLineBreaks) {
+    if (m_pDocument == nullptr || !HasSelection()) return false;
+    CTxClipboard clipboard;
+    return clipboard.CopyToClipboard(m_pDocument, GetOrderedSelection(), this, GetCopyCitation(), withNumbers,
+                                     false, keepLineBreaks, nullptr, nullptr);
+}
+
+std::string CTranscriptUI::FormatSelection(bool headingCitation, bool withNumbers) {
+    if (m_pDocument == nullptr || !HasSelection()) return {};
+    CTxClipboard clipboard;
+    return clipboard
+        .FormatText(m_pDocument, GetOrderedSelection(), headingCitation, withNumbers, false, false, nullptr,
+                    nullptr)
+        .value_or(std::string{});
 }
 
 bool CTranscriptUI::GetCopyPageLine() {

@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "shell/kit/KvoMouseWheel.h"
 #include "transcript/text/TranscriptPoint.h"
+#include "transcript/text/TranscriptRange.h"
 
 class CTXAuxData;
 class CTXFile;
@@ -53,8 +54,16 @@ public:
     virtual void SetZoom(int percent);
     virtual int GetZoom();
     bool HasSelection() override;
-    // Copying belongs to the selection code; false here.
+    // Copies the ordered selection (an end at the start of a line ends at the line before),
+    // headed by the citation when GetCopyCitation; false without a selection or clipboard.
     virtual bool CopySelection(bool withNumbers, bool keepLineBreaks);
+    // The text of the ordered selection with the lines joined by blanks; empty without one.
+    virtual std::string FormatSelection(bool headingCitation, bool withNumbers);
+    // Points hold page indexes; an empty selection has both points equal.
+    virtual void SetSelection(CTranscriptPoint anchor, CTranscriptPoint end);
+    virtual void ClearSelection();
+    // The selection in order, its end moved off the start of a line.
+    CTranscriptRange GetOrderedSelection();
     virtual bool GetCopyPageLine();
     virtual bool GetCopyCitation();
     virtual void ScrollTo(int pageIndex, int line, bool redraw, bool atTop);

@@ -3,7 +3,25 @@
 #include <string>
 #include <vector>
 
+class CTXAuxData;
+
+struct TestLine {
+    int number;
+    std::string text;
+    std::string label;  // empty: none
+};
+struct TestPage {
+    std::vector<TestLine> lines;
+    std::uint32_t flags = 0;
+};
+
 // Writes a transcript with our writer: `pages` pages of `lines` lines each ("Page p line n"),
 // numbered from `firstNumber`, every page with the given page flags. Returns its path.
 std::string WriteTestTranscript(const std::string& name, int pages, int lines, std::uint32_t firstNumber = 1,
                                 std::uint32_t pageFlags = 0);
+
+// Writes the pages, numbered from `firstNumber`, with the aux data `aux`. Returns its path.
+std::string WriteTestTranscriptPages(const std::string& name, const std::vector<TestPage>& pages,
+                                     CTXAuxData& aux, std::uint32_t firstNumber = 1);
+// The pages WriteTestTranscript writes.
+std::vector<TestPage> TestPages(int pages, int lines, std::uint32_t pageFlags = 0);
