@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Rules of transcript painting that printing reuses: page lists, the speaker-label test, the
+// speaker exclusion list and the bolding of a line.
+
+// Whether `page` is in the page list: empty accepts every page; "a-b" the pages between a and
+// b (swapped when b is smaller), "a-" page a and later, "-b" pages up to b; otherwise numbers
+// separated by commas (or one number).
+bool IsPageInRangeText(const std::string& list, int page);
+
+// The line's text from `start`, trailing white space removed, holds ": " at an index above 4.
+bool IsSpeakerLabelText(const std::string& text, std::size_t start);
+
+// The text after its first ":" with trailing blanks removed contains an entry of the list.
+// The viewer passes an empty list.
+bool IsSpeakerExcluded(const std::string& text, const std::vector<std::string>& exclusions);
+
+// How a line is bolded: wholly, or its first `prefix` characters (the Q./A. designation).
+struct STxLineBolding {
+    bool whole = false;
+    std::size_t prefix = 0;
+    bool operator==(const STxLineBolding&) const = default;
+};
+// Bold modes: 0 question lines, 1 answer lines, 2 every line, 3 none, 4 question and answer
+// lines, 5 the question designation, 6 the answer designation, 7 both designations. A speaker
+// line is wholly bold when speaker bolding is on and speaker-only is off. `flags` are the line
+// flags (TXLINE_*).
+STxLineBolding GetLineBolding(int mode, int flags, const std::string& text, bool speakerBolding,
+                              bool speakerOnly);

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "display/TxPaintRules.h"
+#include "transcript/container/NumberedLine.h"
+
+TEST(TxPaintRules, PageListsAcceptTheirPages) {
+    struct Case {
+        const char* list;
+        int page;
+        bool in;
+    };
+    const Case cases[] = {
+        {"", 1, true},       {"", 999, true},      {"3-5", 2, false},    {"3-5", 3, true},   {"3-5", 5, true},
+        {"3-5", 6, false},   {"10-5", 5, true},    {"10-5", 10, true},   {"10-5", 4, false}, {"7-", 6, false},
+        {"7-", 7, true},     {"7-", 500, true},    {"-4", 1, true},      {"-4", 4, true},    {"-4", 5, false},
+        {"1,3,10", 3, true}, {"1,3,10", 10, true}, {"1,3,10", 2, false}, {"8", 8, true},     {"8", 18, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPageInRangeText(c.list, c.page), c.in) << c.list << " " << c.page;
+}
+
+TEST(TxPaintRules, SpeakerLabelNeedsAColonBlankBeyondIndexFour) {
+    EXPECT_TRUE(IsSpeakerLabelText("MR. SMITH: Objection.", 0));
+    EXPECT_TRUE(IsSpeakerLabelText("     MR. SMITH: Objection.", 5));
+    EXPECT_FALSE(IsSpeakerLabelText("ABCD: yes", 0));        // index 4
+    EXPECT_TRUE(IsSpeakerLabelText("ABCDE: yes", 0));        // index 5
+    EXPECT_FALSE(IsSpeakerLabelText("THE WITNESS:   ", 0));  // trailing blanks removed first
+    EXPECT_FALSE(IsSpeakerLabelText("short", 10));
+}
+
+TEST(TxPaintRules, ExclusionListMatchesTheTextAfterTheColon) {
+    EXPECT_FALSE(IsSpeakerExcluded("MR. SMITH: Objection.", {}));
+    EXPECT_TRUE(IsSpeakerExcluded("MR. SMITH: Objection.", {"Objection"}));
+    EXPECT_FALSE(IsSpeakerExcluded("MR. SMITH: Objection.", {"SMITH"}));
+    EXPECT_FALSE(IsSpeakerExcluded("no colon here", {"colon"}));
+}
+
+TEST(TxPaintRules, BoldingByModeFlagsAndText) {
+    const int q = TXLINE_SET | TXLINE_QUESTION | TXLINE_QA_START;
+    const int a = TXLINE_SET | TXLINE_ANSWER | TXLINE_QA_START;
+    const int qMore = TXLINE_SET | TXLINE_QUESTION;  // a question's continuation line
+    const int speaker = TXLINE_SET | TXLINE_COLLOQUY | TXLINE_COLLOQUY_START;
+    struct Case {
+        int mode, flags;
+        const char* text;
+        STxLineBolding want;
+    };
+    const Case cases[] = {
+        {0, q, "Q. Where?", {true, 0}},
+        {0, a, "A. Home.", {false, 0}},
+        {1, a, "A. Home.", {true, 0}},
+        {2, speaker, "MR. X: no", {true, 0}},
+        {3, q, "Q. Where?", {false, 0}},
+        {4, a, "A. Home.", {true, 0}},
+        {4, speaker, "MR. X: no", {false, 0}},
+        {5, q, "  Q. Where?", {false, 4}},
+        {5, q, "Q: Where?", {false, 2}},
+        {5, q, "A. Where?", {false, 0}},  // the letter is not the expected one
+        {5, a, "A. Home.", {false, 0}},
+        {6, a, "A. Home.", {false, 2}},
+        {6, q, "Q. Where?", {false, 0}},
+        {7, a, "   A Home.", {false, 4}},
+        {7, qMore, "Q. more", {false, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetLineBolding(c.mode, c.flags, c.text, false, false), c.want) << c.mode << " " << c.text;
+    EXPECT_EQ(GetLineBolding(3, speaker, "MR. X: no", true, false), (STxLineBolding{true, 0}));
+    EXPECT_EQ(GetLineBolding(3, speaker, "MR. X: no", true, true), (STxLineBolding{false, 0}));
+}
