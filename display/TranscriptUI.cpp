@@ -262,6 +262,16 @@ void CTranscriptUI::ClearSelection() {
     SetSelection(CTranscriptPoint{}, CTranscriptPoint{});
 }
 
+bool CTranscriptUI::GetVisibleRange(CTranscriptPoint& start, CTranscriptPoint& end) {
+    const plat::gfx::Size client = GetClientSize();
+    if (!PointFromPosition(0, m_nLineHeight - 1, start) ||
+        !PointFromPosition(0, client.cy + 1 - m_nLineHeight, end))
+        return false;
+    start.Set(start.GetPage(), start.GetLine(), 1);
+    end.Set(end.GetPage(), end.GetLine(), CTranscriptPoint::kEndOfLine);
+    return true;
+}
+
 CTranscriptRange CTranscriptUI::GetOrderedSelection() {
     CTranscriptRange range(m_selAnchor, m_selEnd);
     CTranscriptPoint end = range.GetEnd();

@@ -62,6 +62,9 @@ public:
     // Points hold page indexes; an empty selection has both points equal.
     virtual void SetSelection(CTranscriptPoint anchor, CTranscriptPoint end);
     virtual void ClearSelection();
+    // The points one line inside the window's top-left (position 1) and bottom-left (position
+    // 255); false without a document.
+    bool GetVisibleRange(CTranscriptPoint& start, CTranscriptPoint& end);
     // The selection in order, its end moved off the start of a line.
     CTranscriptRange GetOrderedSelection();
     virtual bool GetCopyPageLine();
