@@ -109,3 +109,31 @@ STxLineBolding GetLineBolding(int mode, int flags, const std::string& text, bool
     if (speaker && speakerBolding && !speakerOnly) bolding = {true, 0};
     return bolding;
 }
+
+STxSignatureSpot GetSignatureSpot(bool placed, int placedLine, int placedColumn, int highestLineNumber) {
+    if (placed) return {placedLine, placedColumn, std::max(placedLine, 6)};
+    return {highestLineNumber - 5, 37, 6};
+}
+
+STxSignatureDraw GetSignatureDraw(const STxSignatureSpot& spot, bool placed, int bottom, int lineHeight,
+                                  int fontHeight, int charWidth, int left, bool multiRow,
+                                  bool breakAfterColumn, bool ruled, int bitmapWidth) {
+    const int h = lineHeight;
+    const int f = fontHeight;
+    STxSignatureDraw draw;
+    draw.x = left + (spot.column < 1 ? 0 : spot.column * charWidth);
+    int b = bottom - 2 * h;
+    if (multiRow && breakAfterColumn) b -= h + h / 4;
+    b -= h + h / 4;
+    if (!multiRow) b -= f / 4;
+    b += f;
+    int g = 5 * f / 4;
+    if (ruled) {
+        b -= f / 4;
+        g = multiRow ? f / 2 : 3 * f / 4;
+    }
+    draw.imageY = b + g;
+    draw.sealY = draw.imageY + (spot.line < spot.sealLine ? (spot.sealLine - spot.line) * f : 0);
+    draw.sealX = placed ? draw.x + 3 * bitmapWidth / 4 : draw.x;
+    return draw;
+}

@@ -30,3 +30,28 @@ struct STxLineBolding {
 // flags (TXLINE_*).
 STxLineBolding GetLineBolding(int mode, int flags, const std::string& text, bool speakerBolding,
                               bool speakerOnly);
+
+// Where a signature sits on its page: its line and column and the line the seal follows. A
+// placed signature keeps its own (the seal line not above line 6); one without a placement goes
+// on the default page at the page's highest line number minus 5, column 37, seal line 6.
+struct STxSignatureSpot {
+    int line = 0;
+    int column = 0;
+    int sealLine = 6;
+};
+STxSignatureSpot GetSignatureSpot(bool placed, int placedLine, int placedColumn, int highestLineNumber);
+
+// The drawing positions of a signature and the seal. `bottom` is the y of the bottom of the
+// signature's line, `lineHeight` H, `fontHeight` F (the text height of the painting font),
+// `multiRow` whether the line has several rows, `breakAfterColumn` whether its first line
+// break lies beyond the column, `ruled` whether its text holds "-------", `left` the text's x.
+struct STxSignatureDraw {
+    int x = 0;
+    int imageY = 0;
+    int sealX = 0;
+    int sealY = 0;
+    bool operator==(const STxSignatureDraw&) const = default;
+};
+STxSignatureDraw GetSignatureDraw(const STxSignatureSpot& spot, bool placed, int bottom, int lineHeight,
+                                  int fontHeight, int charWidth, int left, bool multiRow,
+                                  bool breakAfterColumn, bool ruled, int bitmapWidth);

@@ -66,3 +66,34 @@ TEST(TxPaintRules, BoldingByModeFlagsAndText) {
     EXPECT_EQ(GetLineBolding(3, speaker, "MR. X: no", true, false), (STxLineBolding{true, 0}));
     EXPECT_EQ(GetLineBolding(3, speaker, "MR. X: no", true, true), (STxLineBolding{false, 0}));
 }
+
+TEST(TxPaintRules, SignaturePlacementArithmetic) {
+    EXPECT_EQ(GetSignatureSpot(false, 0, 0, 25).line, 20);
+    EXPECT_EQ(GetSignatureSpot(false, 0, 0, 25).column, 37);
+    EXPECT_EQ(GetSignatureSpot(false, 0, 0, 25).sealLine, 6);
+    EXPECT_EQ(GetSignatureSpot(true, 3, 12, 25).sealLine, 6);
+    EXPECT_EQ(GetSignatureSpot(true, 9, 12, 25).sealLine, 9);
+
+    // H 18, F 15, aveW 8, text at x 40, bottom of the signature's line at y 500.
+    struct Case {
+        const char* name;
+        STxSignatureSpot spot;
+        bool placed, multiRow, breakAfter, ruled;
+        STxSignatureDraw want;
+    };
+    const Case cases[] = {
+        // B = 500 - 36 - 22 - 3 + 15 = 454; G = 18 (5F/4): image 472; seal 3 lines lower.
+        {"one row", {3, 10, 6}, true, false, false, false, {120, 472, 120 + 75, 472 + 45}},
+        // B = 500 - 36 - 22 - 22 + 15 = 435; G = 18.
+        {"rows, break after the column", {8, 10, 8}, true, true, true, false, {120, 453, 195, 453}},
+        // B = 500 - 36 - 22 + 15 = 457; ruled: - 3, G = 7 (F/2).
+        {"rows, ruled", {8, 0, 8}, true, true, false, true, {40, 461, 115, 461}},
+        // B = 454 - 3 = 451; G = 11 (3F/4); no placement: seal at x.
+        {"one row ruled, default spot", {20, 37, 6}, false, false, false, true, {336, 462, 336, 462}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            GetSignatureDraw(c.spot, c.placed, 500, 18, 15, 8, 40, c.multiRow, c.breakAfter, c.ruled, 100),
+            c.want)
+            << c.name;
+}
