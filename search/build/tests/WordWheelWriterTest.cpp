@@ -11,6 +11,7 @@
 #include "search/build/WordWheelFileWriter.h"
 #include "search/indexers/FileIndexer.h"
 #include "search/mapfile/LookupTable.h"
+#include "search/tests/support/TestLog.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -33,21 +34,7 @@ std::vector<std::uint32_t> ranksOf(std::vector<SWordWheelRowEx> rows) {
     return ranks;
 }
 
-// Collects the log of a scope: the logger writes into a file of the test's folder.
-class LogCapture {
-public:
-    LogCapture() : m_path(testsupport::testRoot() / "writer.log") {
-        CVXLogger::InitLoggerWithLogFileName(m_path.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
-        CVXLogger::GetLogger()->SetLogLevel(1);
-    }
-    std::string text() {
-        CVXLogger::Destroy();
-        return testsupport::readFile(m_path);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+using searchtest::LogCapture;
 
 }  // namespace
 

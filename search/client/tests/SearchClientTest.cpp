@@ -13,6 +13,7 @@
 #include "search/indexfiles/IndexFolder.h"
 #include "search/locations/DocLocationIndex.h"
 #include "search/tests/support/IndexFileWriter.h"
+#include "search/tests/support/TestLog.h"
 #include "search/tests/support/WorkedExample.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -39,22 +40,9 @@ std::shared_ptr<CSearchClient> openClient(const std::string& folder) {
     return client;
 }
 
-// Collects the log of a test. The logger keeps the first file it is given and starts on the
-// first log call: a capture begins before anything of the test logs, once per test.
-class LogCapture {
-public:
-    explicit LogCapture(int level = 1) : m_path(testsupport::testRoot() / "client.log") {
-        CVXLogger::InitLoggerWithLogFileName(m_path.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
-        CVXLogger::GetLogger()->SetLogLevel(level);
-    }
-    std::string text() {
-        CVXLogger::Destroy();
-        return testsupport::readFile(m_path);
-    }
-
-private:
-    stdfs::path m_path;
-};
+// The logger keeps the first file it is given and starts on the first log call: a capture
+// begins before anything of the test logs, once per test.
+using searchtest::LogCapture;
 
 // A catalogue with a given version that counts its mismatch calls.
 class VersionDelegate : public CDefaultSearchClientDBDelegate {

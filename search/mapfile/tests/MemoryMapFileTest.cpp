@@ -13,6 +13,7 @@
 #include "search/indexfiles/IndexRows.h"
 #include "search/mapfile/LookupTable.h"
 #include "search/tests/support/IndexFileWriter.h"
+#include "search/tests/support/TestLog.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace stdfs = std::filesystem;
@@ -25,22 +26,7 @@ T byValue(T value) {
     return value;
 }
 
-// Collects the log of one test: the logger writes into a file of the test's folder.
-class LogCapture {
-public:
-    LogCapture() : m_path(testsupport::testRoot() / "search.log") {
-        CVXLogger::InitLoggerWithLogFileName(m_path.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
-        CVXLogger::GetLogger()->SetLogLevel(1);
-    }
-    // Ends the log and gives its text.
-    std::string text() {
-        CVXLogger::Destroy();
-        return testsupport::readFile(m_path);
-    }
-
-private:
-    stdfs::path m_path;
-};
+using searchtest::LogCapture;
 
 std::string tempFile(const std::string& name) {
     return (testsupport::makeTempDir("tables") / name).string();

@@ -10,6 +10,7 @@
 #include "search/client/SearchClient.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/tests/support/IndexFileWriter.h"
+#include "search/tests/support/TestLog.h"
 #include "search/wordlist/SimpleWordList.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -53,19 +54,6 @@ Wheel wheelOf(const std::vector<std::string>& words, int references = 1) {
     return wheel;
 }
 
-std::string describe(CWordList& list) {
-    std::string out;
-    for (int i = 0; i < list.GetEntryCount(); ++i) {
-        const WordListEntry* entry = list.GetEntry(i);
-        if (!out.empty()) out += ' ';
-        if (entry->kind == WordListEntry::kHeading)
-            out += static_cast<char>(entry->heading);
-        else
-            out += "[" + entry->word->GetText() + "]";
-    }
-    return out;
-}
-
 class CollationLocale {
 public:
     explicit CollationLocale(const char* locale) { plat::text::setProcessCollationLocale(locale); }
@@ -89,7 +77,7 @@ TEST(SimpleWordList, WordsComeWithTheirHeadings) {
         const Wheel wheel = wheelOf(c.words);
         CSimpleWordList list(wheel.client);
         ASSERT_TRUE(list.LoadWordWheel(1, 1));
-        EXPECT_EQ(describe(list), c.list);
+        EXPECT_EQ(searchtest::describeWordList(list), c.list);
         EXPECT_TRUE(list.IsComplete());
     }
 }
@@ -102,7 +90,7 @@ TEST(SimpleWordList, SpanishPutsEnyeAfterN) {
                                  "oso"});
     CSimpleWordList list(wheel.client);
     ASSERT_TRUE(list.LoadWordWheel(1, 1));
-    const std::string text = describe(list);
+    const std::string text = searchtest::describeWordList(list);
     EXPECT_NE(text.find("N [nube] \xD1 [\xF1"
                         "and\xFA] O [oso]"),
               std::string::npos)
@@ -155,7 +143,7 @@ TEST(SimpleWordList, LoadsAreCachedAndAListIsLoadedOnce) {
     std::filesystem::remove(wheel.folder + "1.idz");
     std::filesystem::remove(wheel.folder + "1.idx");
     EXPECT_TRUE(list.LoadWordWheelCached(1, 1));
-    EXPECT_EQ(describe(list), "A [apple] B C [cherry]");
+    EXPECT_EQ(searchtest::describeWordList(list), "A [apple] B C [cherry]");
     // Another kind loads again, and the wheel is gone now.
     EXPECT_FALSE(list.LoadWordWheelCached(2, 1));
     EXPECT_EQ(list.GetCount(), 0);

@@ -6,6 +6,7 @@
 
 #include "devkit/VXLogger.h"
 #include "platform/text/ProcessCollation.h"
+#include "search/tests/support/TestLog.h"
 #include "search/words/ConcordedWord.h"
 #include "search/words/WordList.h"
 #include "search/words/WordTree.h"
@@ -20,20 +21,6 @@ public:
     ~CollationLocale() { plat::text::setProcessCollationLocale(""); }
 };
 
-// The list as text: headings as themselves, words in brackets.
-std::string describe(CWordList& list) {
-    std::string out;
-    for (int i = 0; i < list.GetEntryCount(); ++i) {
-        const WordListEntry* entry = list.GetEntry(i);
-        if (!out.empty()) out += ' ';
-        if (entry->kind == WordListEntry::kHeading)
-            out += static_cast<char>(entry->heading);
-        else
-            out += "[" + entry->word->GetText() + "]";
-    }
-    return out;
-}
-
 // A list over its own tree, filled with words of that tree in the given order.
 std::string listOf(const std::vector<const char*>& words) {
     auto* tree = new CTXWordTree;
@@ -41,7 +28,7 @@ std::string listOf(const std::vector<const char*>& words) {
     CWordList list(tree, 8, false);
     list.BuildAlphabet();
     for (const char* word : words) list.AddEntry(tree->AddWord(word, 0, 1, 0, 0));
-    return describe(list);
+    return searchtest::describeWordList(list);
 }
 
 }  // namespace
