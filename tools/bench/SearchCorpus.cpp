@@ -124,8 +124,13 @@ constexpr const char* kColloquy[] = {"Objection, form.",    "Objection, foundati
                                      "Back on the record.", "Could you read that back, please?",
                                      "Move to strike."};
 
+// The generator's draws are made one statement at a time: the order in which the operands of
+// one expression are evaluated is left to the compiler, and the corpus must not depend on it.
 std::string syllable(Random& rng) {
-    return std::string(rng.pick(kOnsets)) + rng.pick(kVowels) + rng.pick(kCodas);
+    std::string text = rng.pick(kOnsets);
+    text += rng.pick(kVowels);
+    text += rng.pick(kCodas);
+    return text;
 }
 
 std::string capitalised(std::string word) {
@@ -155,9 +160,14 @@ public:
             // Surnames spread evenly among the invented words.
             const bool surname = (i + 1) * kSurnameCount / rest > i * kSurnameCount / rest;
             for (;;) {
-                std::string word =
-                    surname ? capitalised(syllable(rng) + rng.pick(kSurnameEndings))
-                            : syllable(rng) + syllable(rng) + (rng.percent(40) ? syllable(rng) : "");
+                std::string word = syllable(rng);
+                if (surname) {
+                    word += rng.pick(kSurnameEndings);
+                    word = capitalised(word);
+                } else {
+                    word += syllable(rng);
+                    if (rng.percent(40)) word += syllable(rng);
+                }
                 if (word.size() < 4 || word.size() > 14) continue;
                 std::string folded = word;
                 folded[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(folded[0])));
@@ -223,25 +233,37 @@ private:
     void line(std::string text) { m_lines.push_back(std::move(text)); }
 
     std::string date() {
-        return std::string(m_rng.pick(kMonths)) + " " + std::to_string(1 + m_rng.below(28)) + ", " +
-               std::to_string(2015 + m_rng.below(10));
+        std::string text = m_rng.pick(kMonths);
+        text += " " + std::to_string(1 + m_rng.below(28));
+        text += ", " + std::to_string(2015 + m_rng.below(10));
+        return text;
     }
     std::string time() {
         char text[16];
-        std::snprintf(text, sizeof text, "%u:%02u", 1 + m_rng.below(12), m_rng.below(60));
+        const unsigned hour = 1 + m_rng.below(12);
+        const unsigned minute = m_rng.below(60);
+        std::snprintf(text, sizeof text, "%u:%02u", hour, minute);
         return std::string(text) + (m_rng.percent(50) ? " a.m." : " p.m.");
     }
     std::string amount() {
         char text[32];
-        if (m_rng.percent(50))
-            std::snprintf(text, sizeof text, "$%u,%03u.%02u", 1 + m_rng.below(99), m_rng.below(1000),
-                          m_rng.below(100));
-        else
+        if (m_rng.percent(50)) {
+            const unsigned thousands = 1 + m_rng.below(99);
+            const unsigned units = m_rng.below(1000);
+            const unsigned cents = m_rng.below(100);
+            std::snprintf(text, sizeof text, "$%u,%03u.%02u", thousands, units, cents);
+        } else
             std::snprintf(text, sizeof text, "$%u", 5 * (1 + m_rng.below(200)));
         return text;
     }
-    std::string person() { return std::string(m_rng.percent(50) ? "Mr. " : "Ms. ") + m_words.surname(m_rng); }
-    std::string fullName() { return std::string(m_rng.pick(kFirstNames)) + " " + m_words.surname(m_rng); }
+    std::string person() {
+        std::string text = m_rng.percent(50) ? "Mr. " : "Ms. ";
+        return text + m_words.surname(m_rng);
+    }
+    std::string fullName() {
+        std::string text = m_rng.pick(kFirstNames);
+        return text + " " + m_words.surname(m_rng);
+    }
 
     // The caption page: court, parties, case number, witness, date, place and appearances.
     void caption() {
@@ -252,22 +274,29 @@ private:
         line(plaintiff + ",");
         line("Plaintiff,");
         char number[48];
-        std::snprintf(number, sizeof number, "v.                  Case No. CV-%u-%05u",
-                      2015 + m_rng.below(10), m_rng.below(100000));
+        const unsigned year = 2015 + m_rng.below(10);
+        const unsigned serial = m_rng.below(100000);
+        std::snprintf(number, sizeof number, "v.                  Case No. CV-%u-%05u", year, serial);
         line(number);
-        line(m_words.surname(m_rng) + " " + m_words.surname(m_rng) + " Holdings, Inc.,");
+        const std::string firstPartner = m_words.surname(m_rng);
+        line(firstPartner + " " + m_words.surname(m_rng) + " Holdings, Inc.,");
         line("Defendant.");
         line("");
         line("DEPOSITION OF " + upper(m_witnessFirst + " " + m_witness));
         line("");
-        line(std::string(m_rng.pick(kWeekdays)) + ", " + date());
+        const std::string weekday = m_rng.pick(kWeekdays);
+        line(weekday + ", " + date());
         line(time());
         line("");
-        line("Taken at the offices of " + m_words.surname(m_rng) + " & " + m_words.surname(m_rng) + " LLP");
-        line(std::to_string(10 + m_rng.below(990)) + " " + m_words.surname(m_rng) + " Street, Suite " +
+        const std::string firstFirm = m_words.surname(m_rng);
+        line("Taken at the offices of " + firstFirm + " & " + m_words.surname(m_rng) + " LLP");
+        const unsigned street = 10 + m_rng.below(990);
+        const std::string streetName = m_words.surname(m_rng);
+        line(std::to_string(street) + " " + streetName + " Street, Suite " +
              std::to_string(100 + m_rng.below(900)));
         line("");
-        line("Reported by: " + fullName() + ", CSR No. " + std::to_string(1000 + m_rng.below(9000)));
+        const std::string reporter = fullName();
+        line("Reported by: " + reporter + ", CSR No. " + std::to_string(1000 + m_rng.below(9000)));
         line("");
         line("APPEARANCES:");
         line("For the Plaintiff: " + std::string(m_rng.pick(kFirstNames)) + " " + m_examiner + ", Esq.");
@@ -342,14 +371,19 @@ private:
                     say(speaker, sentence(4, 14), ".");
                 if (m_rng.percent(15)) line("");
             } else if (kind < 90) {
-                line(m_rng.percent(50) ? "(Exhibit " + std::to_string(1 + m_rng.below(400)) +
-                                             " was marked for identification.)"
-                                       : "(Recess taken from " + time() + " to " + time() + ")");
+                if (m_rng.percent(50)) {
+                    line("(Exhibit " + std::to_string(1 + m_rng.below(400)) +
+                         " was marked for identification.)");
+                } else {
+                    const std::string from = time();
+                    line("(Recess taken from " + from + " to " + time() + ")");
+                }
                 line("");
             } else if (kind < 95) {
                 line(m_rng.pick(kPairSentences));
             } else {
-                say(m_rng.percent(50) ? "Q." : "A.", sentence(6, 22), ".");
+                const char* const mark = m_rng.percent(50) ? "Q." : "A.";
+                say(mark, sentence(6, 22), ".");
             }
         }
     }
