@@ -31,24 +31,23 @@ CHyperLink::~CHyperLink() {
 bool CHyperLink::Attach(ui::Dialog& dialog, int id) {
     const std::string text = dialog.control(id).text();
     if (!ui::createInPlaceOf(*this, id)) return false;
-    setText(text);
-    if (m_strURL.empty()) m_strURL = text;
-    if (text.empty()) setText(m_strURL);
-    PrepareFonts();
-    PositionWindow();
-    show();
+    ShowLink(text);
     return true;
 }
 
 bool CHyperLink::Create(const gfx::Rect& rect, const std::string& text, int) {
     if (!create(ui::WindowKind::Child, rect, text)) return false;
+    ShowLink(text);
+    return true;
+}
+
+void CHyperLink::ShowLink(const std::string& text) {
     setText(text);
     if (m_strURL.empty()) m_strURL = text;
     if (text.empty()) setText(m_strURL);
     PrepareFonts();
     PositionWindow();
     show();
-    return true;
 }
 
 void CHyperLink::PrepareFonts() {

@@ -59,6 +59,9 @@ protected:
     plat::ui::Cursor cursorAt(plat::gfx::Point point) override;
 
 private:
+    // The window text and address taken from each other, fonts, size and showing: the
+    // common end of Attach and Create.
+    void ShowLink(const std::string& text);
     void PrepareFonts();
     void PositionWindow();
     bool UnderlineShown() const;
