@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/BinderXMLDoc.h"
-#include "bundle/DtdFolder.h"
 #include "bundle/tests/BundleTestSupport.h"
+#include "bundle/xml/BinderXMLDoc.h"
+#include "bundle/xml/DtdFolder.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {

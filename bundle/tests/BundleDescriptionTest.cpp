@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "bundle/Bundle.h"
-#include "bundle/PubBundle.h"
+#include "bundle/model/Bundle.h"
+#include "bundle/model/PubBundle.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/PubBundleIndex.h"
+#include "bundle/manager/PubBundleIndex.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 

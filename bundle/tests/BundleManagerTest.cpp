@@ -9,12 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "bundle/BundleManager.h"
-#include "bundle/PubBundle.h"
-#include "bundle/PubBundleDocumentEvent.h"
-#include "bundle/PubBundleIndex.h"
-#include "bundle/PubBundleTxEvent.h"
-#include "bundle/TranscriptLinks.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/manager/PubBundleDocumentEvent.h"
+#include "bundle/manager/PubBundleIndex.h"
+#include "bundle/manager/PubBundleTxEvent.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/TranscriptLinks.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "foundation/events/EventProducer.h"
 #include "foundation/files/StdFolders.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bundle/Bundle.h"
+#include "bundle/model/Bundle.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "bundle/BundleXMLDoc.h"
-#include "bundle/OleDateTime.h"
-#include "bundle/PubBundleExhibit.h"
-#include "bundle/PubBundlePublisher.h"
-#include "bundle/PubBundleTranscript.h"
+#include "bundle/model/OleDateTime.h"
+#include "bundle/model/PubBundleExhibit.h"
+#include "bundle/model/PubBundlePublisher.h"
+#include "bundle/model/PubBundleTranscript.h"
 #include "bundle/tests/BundleTestSupport.h"
+#include "bundle/xml/BundleXMLDoc.h"
 
 namespace {
 

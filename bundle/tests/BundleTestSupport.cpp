@@ -1,8 +1,8 @@
 #include "bundle/tests/BundleTestSupport.h"
 
-#include "bundle/DtdFolder.h"
-#include "bundle/HashPTZ.h"
-#include "bundle/PubBundleXMLDoc.h"
+#include "bundle/package/HashPTZ.h"
+#include "bundle/xml/DtdFolder.h"
+#include "bundle/xml/PubBundleXMLDoc.h"
 #include "foundation/events/KvoEvent.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "tools/testsupport/TestEnvironment.h"

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/BundleTemplates.h"
-#include "bundle/BundleXMLDoc.h"
-#include "bundle/PubBundleXMLDoc.h"
 #include "bundle/tests/BundleTestSupport.h"
+#include "bundle/xml/BundleTemplates.h"
+#include "bundle/xml/BundleXMLDoc.h"
+#include "bundle/xml/PubBundleXMLDoc.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {

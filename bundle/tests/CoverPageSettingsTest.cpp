@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bundle/CoverPageSettings.h"
+#include "bundle/model/CoverPageSettings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle/NumericSortKey.h"
+#include "bundle/model/NumericSortKey.h"
 
 namespace {
 

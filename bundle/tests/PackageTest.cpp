@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "bundle/HashPTZ.h"
-#include "bundle/PackageSettings.h"
-#include "bundle/ReaderPTZ.h"
-#include "bundle/WriterPTZ.h"
+#include "bundle/package/HashPTZ.h"
+#include "bundle/package/PackageSettings.h"
+#include "bundle/package/ReaderPTZ.h"
+#include "bundle/package/WriterPTZ.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "foundation/crypto/Ripemd160.h"
 #include "foundation/settings/KvoSettings.h"

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/PubBundle.h"
-#include "bundle/PubBundleDocumentEvent.h"
-#include "bundle/PubBundleEvent.h"
+#include "bundle/manager/PubBundleDocumentEvent.h"
+#include "bundle/manager/PubBundleEvent.h"
+#include "bundle/model/PubBundle.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/TranscriptLinks.h"
+#include "bundle/model/TranscriptLinks.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 

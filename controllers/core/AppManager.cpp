@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "bundle/BundleManager.h"
-#include "bundle/PubBundle.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
 #include "devkit/VXLogger.h"
 #include "foundation/text/LogLocation.h"
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "bundle/BundleManager.h"
-#include "bundle/PubBundle.h"
-#include "bundle/PubBundleTranscript.h"
-#include "bundle/PubBundleTxEvent.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/manager/PubBundleTxEvent.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleTranscript.h"
 #include "devkit/VXLogger.h"
 #include "foundation/text/GuidText.h"
 #include "foundation/text/LogLocation.h"

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "bundle/ContentId.h"
-#include "bundle/OleDateTime.h"
+#include "bundle/model/ContentId.h"
+#include "bundle/model/OleDateTime.h"
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
 

@@ -4,7 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "bundle/ContentId.h"
+#include "bundle/model/ContentId.h"
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
 #include "platform/ui/frame/Frame.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "bundle/PubBundle.h"
+#include "bundle/model/PubBundle.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/controls/ControlAnchors.h"
 #include "shell/kit/controls/ReadOnlyDialog.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "bundle/BundleManager.h"
+#include "bundle/manager/BundleManager.h"
 #include "controllers/core/AppManager.h"
 #include "controllers/core/DisplayOptions.h"
 #include "controllers/core/OptionsController.h"

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/BundleManager.h"
-#include "bundle/BundleXMLDoc.h"
-#include "bundle/DtdFolder.h"
-#include "bundle/PubBundle.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/xml/BundleXMLDoc.h"
+#include "bundle/xml/DtdFolder.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/make-sample/SampleTranscript.h"

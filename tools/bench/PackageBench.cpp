@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "bundle/BundleManager.h"
-#include "bundle/BundleXMLDoc.h"
-#include "bundle/PubBundle.h"
-#include "bundle/ReaderPTZ.h"
-#include "bundle/WriterPTZ.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/package/ReaderPTZ.h"
+#include "bundle/package/WriterPTZ.h"
+#include "bundle/xml/BundleXMLDoc.h"
 #include "foundation/files/TempFolder.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "printstyles/ThemeManager.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "bundle/BundleManager.h"
-#include "bundle/BundleXMLDoc.h"
-#include "bundle/PubBundle.h"
-#include "bundle/TranscriptLinks.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/TranscriptLinks.h"
+#include "bundle/xml/BundleXMLDoc.h"
 #include "foundation/files/FileText.h"
 #include "foundation/files/TempFolder.h"
 #include "foundation/zip/ZlibEngine.h"

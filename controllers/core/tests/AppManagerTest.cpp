@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/BundleManager.h"
-#include "bundle/DtdFolder.h"
-#include "bundle/PubBundle.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/xml/DtdFolder.h"
 #include "controllers/core/AppManager.h"
 #include "platform/reg/Registry.h"
 #include "tools/testsupport/TestEnvironment.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bundle/PubBundleTranscript.h"
-#include "bundle/PubBundleTxEvent.h"
+#include "bundle/manager/PubBundleTxEvent.h"
+#include "bundle/model/PubBundleTranscript.h"
 #include "controllers/core/TranscriptInfo.h"
 #include "foundation/text/GuidText.h"
 #include "transcript/auxdata/TXAuxData.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle/PubBundle.h"
+#include "bundle/model/PubBundle.h"
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/settings/StringRegList.h"
 #include "platform/ui/Application.h"

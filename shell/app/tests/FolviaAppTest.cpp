@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle/BundleManager.h"
+#include "bundle/manager/BundleManager.h"
 #include "controllers/core/AppManager.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/fs/FileSystem.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "bundle/ContentId.h"
+#include "bundle/model/ContentId.h"
 #include "foundation/events/KvoEvent.h"
 
 // Opens the content of a navigation-tree item or a linked exhibit (25100/21): the main frame

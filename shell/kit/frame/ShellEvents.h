@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "bundle/ContentId.h"
+#include "bundle/model/ContentId.h"
 #include "foundation/events/KvoEvent.h"
 #include "transcript/text/TranscriptRange.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bundle/BundleManager.h"
-#include "bundle/ContentId.h"
-#include "bundle/DtdFolder.h"
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/ContentId.h"
+#include "bundle/xml/DtdFolder.h"
 #include "devkit/VXLogger.h"
 #include "foundation/xml/XMLDoc.h"
 #include "foundation/zip/ZipTempDir.h"
@@ -20,8 +20,8 @@
 #include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/AuxDataStream.h"
-#include "transcript/container/IndexLumpFile.h"
 #include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/IndexLumpFile.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TranscriptFileChecks.h"
 #include "transcript/tests/support/ContainerBuilder.h"
@@ -128,7 +128,8 @@ TEST_F(HostileFiles, XmlExternalEntityIsNeverRead) {
     for (const std::string& xml : {bytesOf(corpusFile("xml", "hostile-external-entity.xml")), own}) {
         XMLDoc fromText;
         if (fromText.loadXML(xml)) {
-            const std::string all = fromText.GetDocument()->xml() + XMLDoc::GetChildText(fromText.GetDocumentElement());
+            const std::string all =
+                fromText.GetDocument()->xml() + XMLDoc::GetChildText(fromText.GetDocumentElement());
             EXPECT_EQ(all.find("TOP-SECRET-VALUE"), std::string::npos);
             EXPECT_EQ(all.find("root:"), std::string::npos);
         }
@@ -180,7 +181,8 @@ TEST_F(HostileFiles, AuxStreamWithTwoHundredSignaturesIsRefused) {
     ASSERT_TRUE(file.Open(path.c_str(), nullptr));
     CTXAuxData aux;
     std::uint16_t mark = 0;
-    EXPECT_EQ(CAuxDataReader(file, *CThemeManager::GetThemeMgr(0)).ReadAuxData(aux, mark, SAuxReadOptions{}), 0);
+    EXPECT_EQ(CAuxDataReader(file, *CThemeManager::GetThemeMgr(0)).ReadAuxData(aux, mark, SAuxReadOptions{}),
+              0);
     EXPECT_LE(aux.m_nSignatureCount, CTXAuxData::kMaxSignatures);
     CThemeManager::DestroyThemeMgr(false);
 }

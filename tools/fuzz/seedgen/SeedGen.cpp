@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bundle/PubBundleIndex.h"
-#include "bundle/WriterPTZ.h"
+#include "bundle/manager/PubBundleIndex.h"
+#include "bundle/package/WriterPTZ.h"
 #include "foundation/imaging/DibApi.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "printstyles/ThemeManager.h"
@@ -51,13 +51,16 @@ std::string readAll(const fs::path& path) {
 void write(const std::string& target, const std::string& name, const std::string& bytes) {
     const fs::path folder = g_corpus / target;
     fs::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes textLike(std::size_t size) {
-    static const std::string words[] = {"Q. ", "the ", "witness ", "A. ", "Yes", ", ", "MR. SMITH: ", "court\n"};
+    static const std::string words[] = {"Q. ", "the ", "witness ",    "A. ",
+                                        "Yes", ", ",   "MR. SMITH: ", "court\n"};
     Bytes out;
-    for (std::size_t i = 0; out.size() < size; i = (i * 7 + 3) % 8) out.insert(out.end(), words[i].begin(), words[i].end());
+    for (std::size_t i = 0; out.size() < size; i = (i * 7 + 3) % 8)
+        out.insert(out.end(), words[i].begin(), words[i].end());
     out.resize(size);
     return out;
 }
@@ -67,7 +70,9 @@ std::vector<txtest::PageRecord> samplePages() {
     pages[0].lines = {{1, "CAPTION PAGE", ""}, {2, "", ""}, {3, "In the matter of\nan example", ""}};
     pages[0].flags = 0x1;
     pages[0].tail = txtest::PageTail::PageFlags;
-    pages[1].lines = {{1, "Q. Where were you?", ""}, {2, "A. At home.", ""}, {3, "and later", ""},
+    pages[1].lines = {{1, "Q. Where were you?", ""},
+                      {2, "A. At home.", ""},
+                      {3, "and later", ""},
                       {4, "Objection.", "MR. SMITH:"}};
     pages[1].header = "Header";
     pages[1].footer = "Footer";
@@ -80,7 +85,8 @@ std::vector<txtest::PageRecord> samplePages() {
 void lh5Seeds() {
     const std::vector<Bytes> plains = {{}, {'a'}, textLike(3000), Bytes(9000, 0), [] {
                                            Bytes all;
-                                           for (int i = 0; i < 256; ++i) all.push_back(static_cast<std::uint8_t>(i));
+                                           for (int i = 0; i < 256; ++i)
+                                               all.push_back(static_cast<std::uint8_t>(i));
                                            return all;
                                        }()};
     int n = 0;
@@ -145,7 +151,8 @@ auxtest::StreamSpec auxSpec() {
 void auxStreamSeeds() {
     for (std::uint32_t version : {1u, 8u, 15u, 21u}) {
         const Bytes stream = auxtest::buildStream(auxSpec(), version);
-        write("aux_stream", "seed-v" + std::to_string(version) + ".aux", std::string(stream.begin(), stream.end()));
+        write("aux_stream", "seed-v" + std::to_string(version) + ".aux",
+              std::string(stream.begin(), stream.end()));
     }
     // The current writer, from a record with a theme.
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
@@ -177,8 +184,8 @@ void auxStreamSeeds() {
 
 void pageItemSeeds() {
     int n = 0;
-    for (txtest::PageTail tail : {txtest::PageTail::None, txtest::PageTail::HeaderFooter, txtest::PageTail::PageFlags,
-                                  txtest::PageTail::Full}) {
+    for (txtest::PageTail tail : {txtest::PageTail::None, txtest::PageTail::HeaderFooter,
+                                  txtest::PageTail::PageFlags, txtest::PageTail::Full}) {
         txtest::PageRecord page = samplePages()[1];
         page.tail = tail;
         const Bytes bytes = txtest::serializePage(page);
@@ -187,7 +194,8 @@ void pageItemSeeds() {
 }
 
 // An archive of the named entries (name and content), written by our zip engine.
-std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries, const std::vector<bool>& store = {}) {
+std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries,
+                  const std::vector<bool>& store = {}) {
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         sources.push_back((g_scratch / ("source" + std::to_string(i))).string());
@@ -213,15 +221,17 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
 
 void zipSeeds() {
     const std::string text(reinterpret_cast<const char*>(textLike(400).data()), 400);
-    write("zip", "seed-deflated.zip", zipOf({{"bundle.xml", "<Bundle GUID=\"g\"/>\r\n"}, {"Transcripts/a.ptx", text}}));
-    write("zip", "seed-stored.zip", zipOf({{"a.txt", "stored entry"}, {"Exhibits\\b.txt", text}, {"empty", ""}},
-                                          {true, true, true}));
+    write("zip", "seed-deflated.zip",
+          zipOf({{"bundle.xml", "<Bundle GUID=\"g\"/>\r\n"}, {"Transcripts/a.ptx", text}}));
+    write("zip", "seed-stored.zip",
+          zipOf({{"a.txt", "stored entry"}, {"Exhibits\\b.txt", text}, {"empty", ""}}, {true, true, true}));
     const std::string good = "good entry";
     write("zip", "hostile-dotdot.zip", zipOf({{"good.txt", good}, {"../x", "escaped"}}));
     write("zip", "hostile-backslash-dotdot.zip", zipOf({{"good.txt", good}, {"..\\x", "escaped"}}));
     write("zip", "hostile-absolute.zip", zipOf({{"good.txt", good}, {"/etc/x", "escaped"}}));
     write("zip", "hostile-drive.zip", zipOf({{"good.txt", good}, {"C:\\x", "escaped"}}));
-    write("zip", "hostile-case.zip", zipOf({{"good.txt", good}, {"Readme.txt", "one"}, {"README.TXT", "two"}}));
+    write("zip", "hostile-case.zip",
+          zipOf({{"good.txt", good}, {"Readme.txt", "one"}, {"README.TXT", "two"}}));
 }
 
 const char* const kBundleText =
@@ -231,17 +241,22 @@ const char* const kBundleText =
     "<Zevudezir><CompanyName>Acme Reporting</CompanyName><Phone AreaCode=\"1\" Prefix=\"2\" Number=\"3\"/>"
     "<Client Reference=\"R-1\">Client Co</Client></Zevudezir>\r\n"
     "<DateTime Year=\"2020\" Month=\"2\" Day=\"29\" Hour=\"13\" Minute=\"14\" Second=\"15\"/>\r\n"
-    "<Case><CaseDescriptor Plaintiff=\"Pla\" Defendant=\"Def\" Number=\"42\" Type=\"Civil\">Pla v Def</CaseDescriptor>\r\n"
+    "<Case><CaseDescriptor Plaintiff=\"Pla\" Defendant=\"Def\" Number=\"42\" Type=\"Civil\">Pla v "
+    "Def</CaseDescriptor>\r\n"
     "<BundleSet>\r\n"
-    "<BundleTranscript PID=\"3\" Type=\"fact witness\" GUID=\"b0000000-0000-4000-8000-000000000001\"><Name>Depo 10</Name>"
+    "<BundleTranscript PID=\"3\" Type=\"fact witness\" "
+    "GUID=\"b0000000-0000-4000-8000-000000000001\"><Name>Depo 10</Name>"
     "<DateTime Year=\"2019\" Month=\"5\" Day=\"6\" Hour=\"7\" Minute=\"8\" Second=\"9\"/>"
     "<Locator ID=\"L-1\"><Path Type=\"Relative\">.\\Transcripts\\b.ptx</Path></Locator>"
     "<Flags IsDraft=\"Yes\" IsSigned=\"No\" IsMediaPresent=\"No\"/>"
-    "<GuidHistoryList><GuidHistoryItem>a0000000-0000-4000-8000-000000000009</GuidHistoryItem></GuidHistoryList>"
+    "<GuidHistoryList><GuidHistoryItem>a0000000-0000-4000-8000-000000000009</GuidHistoryItem></"
+    "GuidHistoryList>"
     "</BundleTranscript>\r\n"
-    "<BundleExhibit Type=\"T\" GUID=\"e0000000-0000-4000-8000-000000000005\"><Locator ID=\"E-1\" GUID=\"f1\"/>"
+    "<BundleExhibit Type=\"T\" GUID=\"e0000000-0000-4000-8000-000000000005\"><Locator ID=\"E-1\" "
+    "GUID=\"f1\"/>"
     "</BundleExhibit>\r\n"
-    "<BundlePortableExhibit Version=\"7\" GUID=\"c0000000-0000-4000-8000-000000000003\" ExhibitName=\"Ex 10\" "
+    "<BundlePortableExhibit Version=\"7\" GUID=\"c0000000-0000-4000-8000-000000000003\" ExhibitName=\"Ex "
+    "10\" "
     "ExhibitTitle=\"Letter\" ExhibitNum=\"10\" OCR=\"true\" IsImage=\"FALSE\">"
     "<Locator Page=\"2\" ID=\"L-2\" GUID=\"d2\"><Path Type=\"FULL\">old.pex</Path>"
     "<PathV2 Type=\"Relative\">.\\Exhibits\\new.pex</PathV2><ImageType Type=\"PEX\"/></Locator>"
@@ -271,7 +286,8 @@ void xmlSeeds() {
 
 void linkFileSeeds() {
     const std::string head =
-        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE TranscriptLinkData SYSTEM \"transcriptlinkdata2003_07_25.dtd\">\r\n"
+        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE TranscriptLinkData SYSTEM "
+        "\"transcriptlinkdata2003_07_25.dtd\">\r\n"
         "<TranscriptLinkData>\r\n<Transcript GUID=\"a1111111-0000-4000-8000-000000000001\">\r\n";
     const std::string link =
         "<TranscriptLink ExhibitID=\"E-1\" ExhibitFile=\"\" Action=\"\"><StartPoint Page=\"2\" Line=\"3\" "
@@ -307,7 +323,8 @@ void bundleIndexSeeds() {
     // Loading it made later saves go to the deleted repair copy while reporting success.
     write("bundle_index", "regress-2001-index-saved-to-copy.xml",
           "<?xml version=\"1.0\"?>\r\n<!DOCTYPE BundleIndex SYSTEM \"bundleindex2001_12_12.dtd\">\r\n"
-          "<BundleIndex Version=\"1\"><BundleIndexSet><BundleIndexItem ID=\"BI-17\" GUID=\"g17\"><Title>T</Title>"
+          "<BundleIndex Version=\"1\"><BundleIndexSet><BundleIndexItem ID=\"BI-17\" "
+          "GUID=\"g17\"><Title>T</Title>"
           "</BundleIndexItem></BundleIndexSet></BundleIndex>\r\n");
 }
 
@@ -353,13 +370,15 @@ void bundleXmlSeeds() {
           "<?xml version=\"1.0\"?>\r\n<!DOCTYPE Bundle SYSTEM \"bundle2003_07_25.dtd\">\r\n<Bundle/>\r\n");
     write("bundle_xml", "seed-no-dtd.xml",
           "<Bundle GUID=\"g\" Version=\"2\"><Case><BundleSet><BundleTranscript GUID=\"t\"><Name>Old</Name>"
-          "<Locator ID=\"L-7\"><Path Type=\"FULL\">/x/a.ptx</Path></Locator></BundleTranscript></BundleSet></Case></Bundle>\r\n");
+          "<Locator ID=\"L-7\"><Path "
+          "Type=\"FULL\">/x/a.ptx</Path></Locator></BundleTranscript></BundleSet></Case></Bundle>\r\n");
 }
 
 void dibSeeds() {
     DibCanvas canvas(5, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) canvas.pixel(x, y) = static_cast<std::uint32_t>(0x102030 * (x + 1) + 0x3F0000 * y);
+        for (int x = 0; x < 5; ++x)
+            canvas.pixel(x, y) = static_cast<std::uint32_t>(0x102030 * (x + 1) + 0x3F0000 * y);
     const fs::path file = g_scratch / "seed.bmp";
     for (int bits : {1, 4, 8, 16, 24, 32}) {
         HDIB dib = DibFromBitmap(&canvas, kDibRgb, bits, nullptr, 3780);
@@ -438,9 +457,11 @@ void ocrWordsSeeds() {
 void tiffSeeds() {
     write("tiff", "seed-rgb.tif", tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, false));
     write("tiff", "seed-gray-lzw.tif", tiffOf(1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, false));
-    write("tiff", "seed-palette-packbits.tif", tiffOf(1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, false));
+    write("tiff", "seed-palette-packbits.tif",
+          tiffOf(1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS, false));
     write("tiff", "seed-bilevel-g4.tif", tiffOf(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, false));
-    write("tiff", "seed-rgb-tiled-deflate.tif", tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true));
+    write("tiff", "seed-rgb-tiled-deflate.tif",
+          tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true));
 }
 
 template <typename Row>
@@ -507,10 +528,13 @@ void indexFilesSeeds() {
 // Queries: every operator, phrases open and closed, wildcards, brackets and the malformed forms.
 void searchQuerySeeds() {
     const char* queries[] = {
-        "contract", "contract & signed", "contract and signed", "cat % dog", "cat but not dog",
-        "accident /5 vehicle", "cat +1 dog", "\"medical records\"", "\"medical records", "\"the cat\"",
-        "\"of the\"", "smi! aa!", "wom*n *at !tax", "(cat & dog) black", "cat OR cat", "[3w] cat",
-        "O'Brien-Smith", "cat )", "& cat", "cat / dog",
+        "contract",       "contract & signed",   "contract and signed",
+        "cat % dog",      "cat but not dog",     "accident /5 vehicle",
+        "cat +1 dog",     "\"medical records\"", "\"medical records",
+        "\"the cat\"",    "\"of the\"",          "smi! aa!",
+        "wom*n *at !tax", "(cat & dog) black",   "cat OR cat",
+        "[3w] cat",       "O'Brien-Smith",       "cat )",
+        "& cat",          "cat / dog",
     };
     int n = 0;
     for (const char* query : queries) write("search_query", "seed-" + std::to_string(++n), query);
@@ -528,7 +552,8 @@ int main(int argc, char** argv) {
     std::string scratch = (fs::temp_directory_path() / "tessaly-seedgen-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) return 1;
     g_scratch = scratch;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TMPDIR"})
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TMPDIR"})
         ::setenv(name, scratch.c_str(), 1);
 
     lh5Seeds();

@@ -1,7 +1,7 @@
 // The user's bundle index: read, looked up, changed and written back.
 #include <string>
 
-#include "bundle/PubBundleIndex.h"
+#include "bundle/manager/PubBundleIndex.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 

@@ -1,10 +1,10 @@
 // bundle.xml into the in-memory bundle and back, and the read view with its element wrappers.
 #include <string>
 
-#include "bundle/Bundle.h"
-#include "bundle/PubBundle.h"
-#include "bundle/PubBundleExhibit.h"
-#include "bundle/PubBundleTranscript.h"
+#include "bundle/model/Bundle.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleExhibit.h"
+#include "bundle/model/PubBundleTranscript.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -30,7 +30,8 @@ void readView(const std::string& path) {
         FUZZ_CHECK(exhibit != nullptr);
         exhibit->GetExhibitName();
         for (int l = 0; l < 4; ++l) {
-            if (std::unique_ptr<CBundleLocator> locator = exhibit->GetLocator(l)) GetLocatorFullPath(*locator, &view);
+            if (std::unique_ptr<CBundleLocator> locator = exhibit->GetLocator(l))
+                GetLocatorFullPath(*locator, &view);
         }
     }
     for (int i = 0; i < std::min(view.GetExhibitCount(), kElementsRead); ++i) {

@@ -1,8 +1,8 @@
 // The transcript-link file reader, with the migration that gives old links their raw points.
 #include <string>
 
-#include "bundle/ContentId.h"
-#include "bundle/TranscriptLinks.h"
+#include "bundle/model/ContentId.h"
+#include "bundle/model/TranscriptLinks.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -39,7 +39,8 @@ void fuzzLinkFile(const std::uint8_t* data, std::size_t size) {
         readLinks(list, XMLDoc::GetAttributeValue(transcripts.item(i), "GUID"));
     if (transcripts.length() > 0) {
         const std::string guid = XMLDoc::GetAttributeValue(transcripts.item(0), "GUID");
-        list.RemoveLinks(CContentId(CContentId::kindTranscript, guid), CContentId(CContentId::kindDocument, "E-1"));
+        list.RemoveLinks(CContentId(CContentId::kindTranscript, guid),
+                         CContentId(CContentId::kindDocument, "E-1"));
     }
 }
 

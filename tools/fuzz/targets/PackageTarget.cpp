@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/PubBundle.h"
-#include "bundle/PubBundleTranscript.h"
-#include "bundle/ReaderPTZ.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleTranscript.h"
+#include "bundle/package/ReaderPTZ.h"
 #include "platform/fs/FileSystem.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
@@ -18,7 +18,8 @@ void checkFolder(const std::string& folder) {
     const std::optional<std::string> host = plat::fs::hostPath(folder);
     FUZZ_CHECK(host.has_value());
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(*host, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::recursive_directory_iterator it(*host, error), end; !error && it != end;
+         it.increment(error)) {
         FUZZ_CHECK(!it->is_symlink());
         FUZZ_CHECK(isInside(it->path(), *host));
     }
