@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/ui/RichEdit.h"
+#include "platform/ui/controls/RichEdit.h"
 
 // The callback a rich-edit control needs for embedded objects: it keeps the root storage and
 // gives each new object a child storage named "REOBJ<n>", and it builds the control's context

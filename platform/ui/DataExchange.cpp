@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/ui/Dialog.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace plat::ui {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/ModalDriver.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace plat::ui {
 

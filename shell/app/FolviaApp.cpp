@@ -22,7 +22,7 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/BasePubMainFrm.h"

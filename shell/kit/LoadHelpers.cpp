@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace {
 

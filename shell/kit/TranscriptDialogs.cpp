@@ -6,9 +6,9 @@
 #include "devkit/VXLogger.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/controls/SystemIcon.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "shell/kit/CenterWindow.h"
 #include "transcript/container/TranscriptFileChecks.h"
 

@@ -21,11 +21,11 @@
 #include <map>
 
 #include "platform/ui/ControlWidgets.h"
-#include "platform/ui/RichEditImpl.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlAccess.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/RichEditImpl.h"
 #include "platform/ui/controls/TextBrowser.h"
 #include "platform/ui/controls/TreeView.h"
 

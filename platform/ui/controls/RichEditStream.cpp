@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/gfx/QtBridge.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/RichEditImpl.h"
 #include "platform/ui/controls/ControlAccess.h"
+#include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/controls/RichEditImpl.h"
 
 namespace plat::ui {
 

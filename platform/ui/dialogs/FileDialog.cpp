@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/gfx/QtBridge.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace plat::ui {
 

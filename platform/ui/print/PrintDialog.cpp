@@ -9,7 +9,7 @@
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace plat::ui::print {
 

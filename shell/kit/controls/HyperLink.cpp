@@ -7,8 +7,8 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/ControlFactory.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "shell/kit/help/HtmlHelp.h"
 
 namespace ui = plat::ui;

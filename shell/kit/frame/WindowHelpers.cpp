@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "platform/ui/Controls.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
 
 void CSizeTracker::AdjustRect(int /*handle*/, plat::gfx::Rect& rect) const {

@@ -8,7 +8,7 @@
 #include "devkit/VXLogger.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/proc/Process.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
 #include "shell/kit/frame/HelpFile.h"
 

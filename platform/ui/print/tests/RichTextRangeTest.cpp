@@ -12,8 +12,8 @@
 
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/RichEditImpl.h"
+#include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/controls/RichEditImpl.h"
 #include "platform/ui/print/RichTextRange.h"
 
 namespace ui = plat::ui;

@@ -1,4 +1,4 @@
-#include "platform/ui/RichEdit.h"
+#include "platform/ui/controls/RichEdit.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -13,8 +13,8 @@
 #include <QUrl>
 
 #include "platform/gfx/QtBridge.h"
-#include "platform/ui/RichEditImpl.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/RichEditImpl.h"
 
 namespace plat::ui {
 
