@@ -59,7 +59,7 @@ public:
     static std::unique_ptr<PrintContext> forImages(const DeviceSpec& device, const JobSettings& settings,
                                                    std::shared_ptr<ImageJobLog> log);
     // Pages written to the PDF file that each document's output names. The sheet is printable to
-    // its edges: offsets and unprintable margins of the spec are ignored.
+    // its edges: the device's offsets and unprintable margins are ignored.
     static std::unique_ptr<PrintContext> forPdf(const DeviceSpec& device, const JobSettings& settings);
 
     const DeviceSpec& device() const { return m_device; }
