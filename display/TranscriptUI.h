@@ -167,7 +167,6 @@ protected:
     std::uint16_t m_nFullText = 0;
     std::uint32_t m_nSecurityVersion = 0;
     bool m_bDraft = false;
-    bool m_bSpare = false;
     int m_nPageGap = 1;
     int m_nFocusAfterScroll = 0;
     int m_nFirstVisiblePage = 1;

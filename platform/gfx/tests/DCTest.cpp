@@ -4,22 +4,13 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/gfx/tests/GuiAppTest.h"
+#include "platform/gfx/tests/PixelCount.h"
 
 namespace gfx = plat::gfx;
 
 namespace {
 
 using DCTest = gfxtest::GuiAppTest;
-
-int darkPixels(const gfx::Image& image, const gfx::Rect& area) {
-    int count = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            if (gfx::redOf(image.pixel(x, y)) < 128) ++count;
-        }
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -59,13 +50,13 @@ TEST_F(DCTest, DrawTextMeasuresAndPaintsInsideItsRectangle) {
     gfx::Rect measured{10, 5, 10, 5};
     dc.drawText("Hello", measured, format | gfx::dt::kCalcRect);
     EXPECT_EQ(measured.right - measured.left, dc.textExtent("Hello").cx);
-    EXPECT_EQ(darkPixels(image, gfx::Rect{0, 0, 200, 40}), 0);  // measuring draws nothing
+    EXPECT_EQ(gfxtest::darkPixels(image, gfx::Rect{0, 0, 200, 40}), 0);  // measuring draws nothing
 
     gfx::Rect box{10, 5, 190, 35};
     dc.drawText("Hello", box, format);
-    EXPECT_GT(darkPixels(image, measured), 10);
-    EXPECT_EQ(darkPixels(image, gfx::Rect{measured.right + 2, 0, 200, 40}), 0);
-    EXPECT_EQ(darkPixels(image, gfx::Rect{0, 0, 10, 40}), 0);
+    EXPECT_GT(gfxtest::darkPixels(image, measured), 10);
+    EXPECT_EQ(gfxtest::darkPixels(image, gfx::Rect{measured.right + 2, 0, 200, 40}), 0);
+    EXPECT_EQ(gfxtest::darkPixels(image, gfx::Rect{0, 0, 10, 40}), 0);
 }
 
 TEST_F(DCTest, ClipLimitsFillsAndReadsBackPixels) {

@@ -11,6 +11,7 @@
 
 #include "platform/gfx/PrintContext.h"
 #include "platform/gfx/tests/GuiAppTest.h"
+#include "platform/gfx/tests/PixelCount.h"
 
 namespace gfx = plat::gfx;
 
@@ -50,13 +51,6 @@ std::pair<int, int> inkOnRow(const gfx::Image& image, int y) {
         }
     }
     return {first, last};
-}
-
-int darkPixels(const gfx::Image& image, const gfx::Rect& area) {
-    int count = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) count += gfx::redOf(image.pixel(x, y)) < 128 ? 1 : 0;
-    return count;
 }
 
 }  // namespace
@@ -104,7 +98,7 @@ TEST_F(PrintContextTest, ImagePrinterReportsItsSheetAndDrawsAtItsResolution) {
         EXPECT_EQ(page.height(), 820);
         EXPECT_EQ(page.dpiX(), 300);
         EXPECT_EQ(inkOnRow(page, 105), std::make_pair(100, 399));  // one inch: 300 pixels
-        EXPECT_GT(darkPixels(page, gfx::Rect{100, 200, 400, 260}), 100);
+        EXPECT_GT(gfxtest::darkPixels(page, gfx::Rect{100, 200, 400, 260}), 100);
     }
 }
 
@@ -250,8 +244,8 @@ TEST_F(PrintContextTest, TextRunsTakeExplicitAdvancesAndAlphaBlends) {
     // Each glyph starts at its own x: 10, 60 and 140 (the cells are 12 pixels wide).
     const int starts[] = {10, 60, 140};
     for (int x : starts) {
-        EXPECT_GT(darkPixels(page, gfx::Rect{x, 10, x + 12, 40}), 5) << x;
-        EXPECT_EQ(darkPixels(page, gfx::Rect{x + 14, 10, x + 30, 40}), 0) << x;
+        EXPECT_GT(gfxtest::darkPixels(page, gfx::Rect{x, 10, x + 12, 40}), 5) << x;
+        EXPECT_EQ(gfxtest::darkPixels(page, gfx::Rect{x + 14, 10, x + 30, 40}), 0) << x;
     }
 
     // The watermark's light grey at alpha 140 over black and over white.

@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "platform/gfx/tests/PixelCount.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
@@ -49,14 +50,6 @@ ui::DialogTemplate buttonsTemplate(std::uint32_t okStyle, std::uint32_t cancelSt
 bool isDrawnDefault(ui::Dialog& d, int id) {
     const QObject* button = widgetOf(&d)->findChild<QObject*>(QStringLiteral("id%1").arg(id));
     return button != nullptr && button->property("default").toBool();
-}
-
-int darkPixels(const gfx::Image& image, const gfx::Rect& r) {
-    int count = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) count += gfx::redOf(image.pixel(x, y)) < 100 ? 1 : 0;
-    }
-    return count;
 }
 
 }  // namespace
@@ -197,7 +190,8 @@ TEST_F(DialogBehaviourTest, GroupBoxLineRunsThroughItsTitle) {
         // sits across it.
         EXPECT_LT(gfx::redOf(shown.pixel(box.left + 2, line)), 200);
         EXPECT_LT(gfx::redOf(shown.pixel(box.right - 5, line)), 200);
-        EXPECT_GT(darkPixels(shown, gfx::Rect{box.left + 6, box.top, box.left + 50, box.top + textHeight}),
+        EXPECT_GT(gfxtest::darkPixels(
+                      shown, gfx::Rect{box.left + 6, box.top, box.left + 50, box.top + textHeight}, 100),
                   20);
         // Nothing runs along the old place under the title.
         const int below = box.top + textHeight + 2;

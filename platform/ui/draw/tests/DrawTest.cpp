@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gfx/DC.h"
+#include "platform/gfx/tests/PixelCount.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/draw/CheckBoxCell.h"
@@ -46,14 +47,6 @@ gfx::Rect inkBounds(const gfx::Image& image, const gfx::Rect& r) {
     return bounds;
 }
 
-int darkPixels(const gfx::Image& image, const gfx::Rect& r) {
-    int count = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) count += gfx::redOf(image.pixel(x, y)) < 100 ? 1 : 0;
-    }
-    return count;
-}
-
 }  // namespace
 
 TEST_F(DrawTest, CheckBoxCellsDifferByStateAndEnablingAndSitCentred) {
@@ -77,10 +70,10 @@ TEST_F(DrawTest, CheckBoxCellsDifferByStateAndEnablingAndSitCentred) {
             // A tick leaves dark marks in the middle of an enabled box; a clear one none.
             const gfx::Rect middle{ink.left + 3, ink.top + 3, ink.right - 3, ink.bottom - 3};
             if (enabled && state == ui::CheckState::Checked) {
-                EXPECT_GT(darkPixels(image, middle), 3);
+                EXPECT_GT(gfxtest::darkPixels(image, middle, 100), 3);
             }
             if (state == ui::CheckState::Unchecked) {
-                EXPECT_EQ(darkPixels(image, middle), 0);
+                EXPECT_EQ(gfxtest::darkPixels(image, middle, 100), 0);
             }
         }
     }
