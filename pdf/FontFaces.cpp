@@ -1,0 +1,56 @@
+#include "pdf/FontFaces.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/gfx/DC.h"
+#include "platform/ui/print/Printers.h"
+
+namespace {
+
+struct FaceTable {
+    std::map<std::string, plat::gfx::FontSpec> faces;
+    std::vector<std::string> names;
+};
+
+FaceTable& table() {
+    static FaceTable instance;
+    return instance;
+}
+
+// The default printer's information context, else a context at the screen's resolution.
+std::unique_ptr<plat::gfx::DC> enumerationContext() {
+    namespace print = plat::ui::print;
+    if (auto ic = print::createInformationContext(print::defaultPrinter())) return ic;
+    return std::make_unique<plat::gfx::DC>(plat::gfx::DC::measuring(96, 96));
+}
+
+void enumerate() {
+    FaceTable& t = table();
+    const std::unique_ptr<plat::gfx::DC> dc = enumerationContext();
+    for (const std::string& family : dc->fontFamilies()) {
+        // A face already present keeps its first entry.
+        if (t.faces.emplace(family, plat::gfx::FontSpec{family}).second) t.names.push_back(family);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& GetPrinterFontNames() {
+    if (table().names.empty()) enumerate();
+    return table().names;
+}
+
+const plat::gfx::FontSpec& FindFontFace(const char* face) {
+    static const plat::gfx::FontSpec none{};
+    GetPrinterFontNames();
+    const std::string name = face ? face : "";
+    auto& faces = table().faces;
+    const auto found = faces.find(name);
+    if (found != faces.end()) return found->second;
+    // The system's faces (Courier New, Arial, Times New Roman) are installed under the names of
+    // the fonts that stand in for them; the font keeps the asked name, which the layer maps.
+    if (!name.empty() && faces.count(plat::gfx::hostFace(name)))
+        return faces.emplace(name, plat::gfx::FontSpec{name}).first->second;
+    return none;
+}
