@@ -22,7 +22,8 @@ PrinterRegistry& registry() {
 
 namespace {
 
-// The PDF printer's pages: US Letter at 300 dpi, printable to the edges.
+// The PDF printer's pages: US Letter at 600 dpi, portrait, printable to the edges; it makes no
+// copies, collation or duplex of its own.
 PrinterInfo pdfPrinter(const std::string& name) {
     PrinterInfo info;
     info.name = name;
@@ -30,7 +31,8 @@ PrinterInfo pdfPrinter(const std::string& name) {
     info.status = "Ready";
     info.type = "PDF writer";
     info.where = "PDF file";
-    info.device = gfx::DeviceSpec{};
+    info.device.dpiX = info.device.dpiY = 600;
+    info.device.paper = info.device.printable = gfx::Size{5100, 6600};
     return info;
 }
 
@@ -192,9 +194,11 @@ std::string defaultPrinter() {
     if (!r.defaultKnown) {
         r.defaultKnown = true;
         r.defaultName = r.testMode ? std::string() : gq::fromQString(QPrinterInfo::defaultPrinterName());
-        if (r.defaultName.empty()) r.defaultName = r.pdfName;
     }
-    return r.defaultName;
+    // Without a default of its own the process takes the virtual PDF printer once recorded: the
+    // only installed printer is the default, so a desktop without printers still previews and
+    // saves PDF.
+    return r.defaultName.empty() ? r.pdfName : r.defaultName;
 }
 
 void setDefaultPrinter(const std::string& name) {

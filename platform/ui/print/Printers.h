@@ -42,10 +42,11 @@ std::vector<PrinterInfo> printers();
 void refreshPrinters();
 std::optional<PrinterInfo> findPrinter(const std::string& name);
 
-// The process's default printer: the CUPS default when the process first asks, else the virtual
-// PDF printer when one is recorded; empty when there is none.
+// The process's default printer: the CUPS default when the process first asks (or the one set),
+// else the virtual PDF printer once recorded; empty when there is neither.
 std::string defaultPrinter();
-// Changes the default for this process only; an empty name leaves the process without one.
+// Changes the default for this process only; an empty name leaves the process with the PDF
+// printer, when recorded, or none.
 void setDefaultPrinter(const std::string& name);
 
 // Records the virtual PDF printer's name once; true when this call recorded it.

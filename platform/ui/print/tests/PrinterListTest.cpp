@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gfx/DC.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/print/PrintTestDriver.h"
+#include "platform/ui/print/Printers.h"
+
+namespace print = plat::ui::print;
+namespace gfx = plat::gfx;
+
+namespace {
+
+constexpr const char* kPdfPrinter = "Corvane Software Suite PDF Printer";
+
+class PrinterListTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::ui::ensureApplication(); }
+    print::PrintTestDriver printers;
+};
+
+TEST_F(PrinterListTest, PdfPrinterIsTheDefaultWhenNoOtherIsAndMeasuresAsALetterSheetAt600Dpi) {
+    EXPECT_EQ(print::defaultPrinter(), "");
+    ASSERT_TRUE(print::recordPdfPrinterName(kPdfPrinter));
+    EXPECT_EQ(print::defaultPrinter(), kPdfPrinter);
+    const auto info = print::findPrinter(kPdfPrinter);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->canDuplex || info->canCopies || info->canCollate);
+    EXPECT_EQ(info->defaultOrientation, gfx::Orientation::Portrait);
+    const auto ic = print::createInformationContext(print::defaultPrinter());
+    ASSERT_TRUE(ic);
+    const struct {
+        int index;
+        int value;
+    } caps[] = {{gfx::caps::kLogPixelsX, 600},     {gfx::caps::kLogPixelsY, 600},
+                {gfx::caps::kHorzRes, 5100},       {gfx::caps::kVertRes, 6600},
+                {gfx::caps::kPhysicalWidth, 5100}, {gfx::caps::kPhysicalHeight, 6600},
+                {gfx::caps::kPhysicalOffsetX, 0},  {gfx::caps::kPhysicalOffsetY, 0}};
+    for (const auto& c : caps) EXPECT_EQ(ic->deviceCaps(c.index), c.value) << c.index;
+}
+
+TEST_F(PrinterListTest, ASystemDefaultStaysTheDefaultBesideThePdfPrinter) {
+    print::PrinterInfo laser;
+    laser.name = "Bench Laser";
+    printers.addImagePrinter(laser);
+    print::setDefaultPrinter("Bench Laser");
+    print::recordPdfPrinterName(kPdfPrinter);
+    EXPECT_EQ(print::defaultPrinter(), "Bench Laser");
+    EXPECT_EQ(print::printers().size(), 2u);
+}
+
+}  // namespace
