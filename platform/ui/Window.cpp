@@ -192,6 +192,7 @@ bool Window::isCreated() const {
 void Window::destroy() {
     HostWidget* widget = m_impl->widget.data();
     if (widget == nullptr) return;
+    onDestroy();
     windowGoing(*this);
     for (const auto& [id, qtId] : m_impl->timers) widget->killTimer(qtId);
     m_impl->timers.clear();
@@ -201,6 +202,8 @@ void Window::destroy() {
     // Deleted later: the window may be destroyed from one of its own event handlers.
     widget->deleteLater();
 }
+
+void Window::onDestroy() {}
 
 void Window::show() {
     if (QWidget* w = widgetOf(this)) w->show();

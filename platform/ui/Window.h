@@ -209,6 +209,10 @@ protected:
     virtual void onPaint(gfx::DC& dc);
     virtual void onTimer(int id);
     virtual void onClose();
+    // The window is being destroyed and still exists (the system's WM_DESTROY); the handler
+    // must not destroy it again. A class that must hear it when its object is deleted calls
+    // destroy() in its own destructor.
+    virtual void onDestroy();
     virtual void onSize(int width, int height);
     // Keys a window may want before its children: Escape and Enter for dialogs.
     virtual bool onDialogKey(bool escape);
