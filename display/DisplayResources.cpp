@@ -1,5 +1,7 @@
 #include "display/DisplayResources.h"
 
+#include <cmath>
+
 #include "display/TranscriptSaveAsDlg.h"
 #include "display/TranscriptUI.h"
 #include "platform/gfx/Color.h"
@@ -32,6 +34,56 @@ ui::res::CursorResource marginCursor() {
         image.setPixel(x + 2, y, black);
     }
     return ui::res::CursorResource{image, gfx::Point{15, 0}};
+}
+
+// The notary seal: two dark-blue rings with a ring of dots between them and a five-pointed star
+// in the middle, on white (white leaves the page as it is when the seal is combined by AND).
+gfx::Image sealPicture() {
+    constexpr int kSize = 125;
+    constexpr double kCentre = (kSize - 1) / 2.0;
+    constexpr double kPi = 3.14159265358979323846;
+    const gfx::Color ink = gfx::rgb(0, 0, 128);
+    gfx::Image image(kSize, kSize);
+    image.fill(gfx::rgb(255, 255, 255));
+    // The star's ten corners, alternating outer and inner radius, the first pointing up.
+    double cornerX[10];
+    double cornerY[10];
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? 34.0 : 14.0;
+        const double angle = -kPi / 2 + i * kPi / 5;
+        cornerX[i] = kCentre + radius * std::cos(angle);
+        cornerY[i] = kCentre + radius * std::sin(angle);
+    }
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const double dx = x - kCentre;
+            const double dy = y - kCentre;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            bool inked = (r >= 58.5 && r <= 62.0) || (r >= 45.0 && r <= 47.0);
+            if (!inked && r > 49.5 && r < 55.5) {
+                // 24 dots around the band between the rings.
+                const double step = 2 * kPi / 24;
+                const double angle = std::atan2(dy, dx) + kPi;
+                const double nearest = std::round(angle / step) * step;
+                const double ex = kCentre + 52.5 * std::cos(nearest - kPi) - x;
+                const double ey = kCentre + 52.5 * std::sin(nearest - kPi) - y;
+                inked = ex * ex + ey * ey <= 4.0;
+            }
+            if (!inked) {
+                // Inside the star by the even-odd rule.
+                bool inside = false;
+                for (int i = 0, j = 9; i < 10; j = i++) {
+                    if ((cornerY[i] > y) != (cornerY[j] > y) &&
+                        x < (cornerX[j] - cornerX[i]) * (y - cornerY[i]) / (cornerY[j] - cornerY[i]) +
+                                cornerX[i])
+                        inside = !inside;
+                }
+                inked = inside;
+            }
+            if (inked) image.setPixel(x, y, ink);
+        }
+    }
+    return image;
 }
 
 ui::DialogTemplate saveAsPanel() {
@@ -75,6 +127,7 @@ void RegisterDisplayResources() {
     if (done) return;
     done = true;
     ui::res::addCursor(IDC_TRANSCRIPT_MARGIN, marginCursor());
+    if (!ui::res::loadBitmap(IDB_NOTARY_SEAL)) ui::res::addBitmap(IDB_NOTARY_SEAL, sealPicture());
     ui::res::addDialog(IDD_SAVE_TX_AS_PANEL, saveAsPanel());
     ui::res::addString(6735, "Top Left");
     ui::res::addString(6736, "Top Right");

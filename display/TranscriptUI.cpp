@@ -109,6 +109,7 @@ void CTranscriptUI::LoadDocument(CTXFile* document, bool inCreate) {
         m_pDocument = document;
     }
     m_source.SetDocument(m_pDocument);
+    m_sigPictures.clear();
     m_pAux = std::make_unique<CTXAuxData>();
     std::uint16_t mark = 0;
     std::uint32_t version = 0;
@@ -248,20 +249,6 @@ int CTranscriptUI::GetZoom() {
     return m_nZoom;
 }
 
-bool CTranscriptUI::HasSelection() {
-    return m_selAnchor != m_selEnd;
-}
-
-void CTranscriptUI::SetSelection(CTranscriptPoint anchor, CTranscriptPoint end) {
-    m_selAnchor = anchor;
-    m_selEnd = end;
-    invalidate();
-}
-
-void CTranscriptUI::ClearSelection() {
-    SetSelection(CTranscriptPoint{}, CTranscriptPoint{});
-}
-
 bool CTranscriptUI::GetVisibleRange(CTranscriptPoint& start, CTranscriptPoint& end) {
     const plat::gfx::Size client = GetClientSize();
     if (!PointFromPosition(0, m_nLineHeight - 1, start) ||
@@ -273,10 +260,9 @@ bool CTranscriptUI::GetVisibleRange(CTranscriptPoint& start, CTranscriptPoint& e
 }
 
 CTranscriptRange CTranscriptUI::GetOrderedSelection() {
-    CTranscriptRange range(m_selAnchor, m_selEnd);
-    CTranscriptPoint end = range.GetEnd();
-    CTranscriptLocationTranslator::Translate(end, m_pDocument);
-    return CTranscriptRange(range.GetStart(), end);
+    CTranscriptRange range;
+    GetSelection(range);
+    return range;
 }
 
 bool CTranscriptUI::CopySelection(bool withNumbers, bool keepLineBreaks) {

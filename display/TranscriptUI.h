@@ -1,21 +1,28 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/ContentWindow.h"
 #include "display/TXFilePageSource.h"
 #include "display/TxLayout.h"
+#include "display/TxSigPicture.h"
+#include "platform/gfx/DC.h"
 #include "platform/ui/Window.h"
 #include "shell/kit/KvoMouseWheel.h"
 #include "transcript/text/TranscriptPoint.h"
 #include "transcript/text/TranscriptRange.h"
 
+class CNumberedLine;
 class CTXAuxData;
 class CTXFile;
 class CTXOptions;
 class CTXSessionMgr;
 class CTxPS;
+class CTranscriptPage;
 
 constexpr int IDC_TRANSCRIPT_MARGIN = 680;
 
@@ -59,9 +66,20 @@ public:
     virtual bool CopySelection(bool withNumbers, bool keepLineBreaks);
     // The text of the ordered selection with the lines joined by blanks; empty without one.
     virtual std::string FormatSelection(bool headingCitation, bool withNumbers);
-    // Points hold page indexes; an empty selection has both points equal.
-    virtual void SetSelection(CTranscriptPoint anchor, CTranscriptPoint end);
+    // Points hold page indexes; an empty selection has both points equal. The range's start
+    // becomes the anchor; only the rows whose selected columns change are painted again.
+    virtual void SetSelection(const CTranscriptRange& range);
+    void SetSelection(CTranscriptPoint anchor, CTranscriptPoint end) {
+        SetSelection(CTranscriptRange(anchor, end));
+    }
     virtual void ClearSelection();
+    // The ordered selection; an end at position 0 of a line moves back to the end of the line
+    // before, and the stored point takes that value. False without a document.
+    virtual bool GetSelection(CTranscriptRange& range);
+    CTranscriptPoint GetSelectionAnchor() const { return m_selAnchor; }
+    CTranscriptPoint GetSelectionEnd() const { return m_selEnd; }
+    bool IsLineMode() const { return m_bLineMode; }
+    bool IsDragging() const { return m_bDragging; }
     // The points one line inside the window's top-left (position 1) and bottom-left (position
     // 255); false without a document.
     bool GetVisibleRange(CTranscriptPoint& start, CTranscriptPoint& end);
@@ -91,11 +109,80 @@ public:
     virtual int GetTextLeft(int charWidth) { return 3 * charWidth; }
     virtual int GetPageDigits();
     virtual void CreateFonts(int zoom);
-    virtual bool IsSignaturePage(int /*pageIndex*/) { return false; }
+    // Some shown signature lies on the page: its placement's page, or the default signature page
+    // for one without a placement.
+    virtual bool IsSignaturePage(int pageIndex);
     virtual bool SignaturesEnabled() { return true; }
     virtual void OnVScrolled(bool /*redraw*/, int /*oldPos*/, int /*newPos*/) {}
     virtual void OnTopPageChanged(int /*pageIndex*/) {}
     virtual void CreateBrushes() {}
+
+    // ---- painting ----
+    // Paints the client rectangle of the device context: white background, the pages from the top
+    // page down to the bottom edge, and the hooks below. Assumes nothing about a window, so the
+    // same code paints the window's off-screen image, print pages and pictures.
+    virtual void OnDraw(plat::gfx::DC& dc, const plat::gfx::Rect& client);
+    // The colour of the rules under the lines and of the margin line.
+    virtual plat::gfx::Color GetRuleColor() { return plat::gfx::rgb(220, 220, 255); }
+    virtual int AdjustTextLeft(int x) { return x; }
+    // True when it painted the margin itself; the rest of the client area is then made white.
+    virtual bool PaintMargin(plat::gfx::DC& /*dc*/, const plat::gfx::Rect& /*margin*/) { return false; }
+    virtual void BeforePaint() {}
+    // "Times New Roman" of the given (cell) height, regular.
+    virtual plat::gfx::FontSpec CreateLabelFont(int height);
+    // The custom watermark is on and the page number is in its page list.
+    virtual bool PageShowsWatermark(int pageNumber);
+    virtual bool IsSignatureShown(int /*index*/) { return true; }
+    virtual int GetSealedSignatureIndex() { return 0; }
+    // The pen of the line along the margin of each page; none: the rule pen.
+    virtual std::optional<plat::gfx::Color> GetMarginPen() { return std::nullopt; }
+    // True when it drew the line's number (and label) itself.
+    virtual bool DrawLineNumberSpecial(plat::gfx::DC& /*dc*/, int /*pageIndex*/, int /*lineNumber*/,
+                                       const std::string& /*number*/, const char* /*label*/, int /*y*/,
+                                       const plat::gfx::TextMetrics& /*metrics*/) {
+        return false;
+    }
+    // Before a row's text: the rule under the row when DrawRules is on and the page has no
+    // signature. `ordinal` counts the line's rows from 0; the columns are the row's in the line.
+    virtual void DrawLineDecoration(plat::gfx::DC& dc, int pageIndex, int lineNumber, int ordinal, int x,
+                                    int y, const plat::gfx::TextMetrics& metrics, int right,
+                                    const std::string& text, int firstColumn, int endColumn, bool labelDrawn);
+    // Whether some exhibit link covers the line; its rows are then drawn by DrawLinkedText.
+    virtual bool LineHasLinks(int /*pageIndex*/, int /*lineNumber*/) { return false; }
+    // Draws the characters of a row at (x, y): `text` starts at column `firstColumn` of the line,
+    // the row ends at `endColumn`. Plain text output here; views draw their links.
+    virtual void DrawLinkedText(plat::gfx::DC& dc, int x, int y, std::string_view text, int firstColumn,
+                                int endColumn, int pageIndex, int lineNumber,
+                                const plat::gfx::TextMetrics& metrics);
+    // After a row's text and its selection.
+    virtual void DrawHitHighlight(plat::gfx::DC& /*dc*/, int /*pageIndex*/, int /*lineNumber*/, int /*x*/,
+                                  int /*y*/, int /*firstColumn*/, int /*endColumn*/,
+                                  const plat::gfx::TextMetrics& /*metrics*/) {}
+    virtual void DrawLineOverlay(plat::gfx::DC& /*dc*/, int /*pageIndex*/, int /*lineNumber*/, int /*x*/,
+                                 int /*y*/, int /*firstColumn*/, int /*endColumn*/,
+                                 const plat::gfx::TextMetrics& /*metrics*/) {}
+    virtual void OnAfterPaint(plat::gfx::DC& /*dc*/, const plat::gfx::TextMetrics& /*metrics*/) {}
+    virtual void OnPaintCorner(plat::gfx::DC& /*dc*/, int /*x*/, int /*hOffset*/) {}
+    // The off-screen picture of a paint; a null picture makes the paint go straight to the
+    // window.
+    virtual plat::gfx::Image CreatePaintImage(int width, int height);
+    // A click on a signature page of a transcript with electronic signatures opens the
+    // signature (ShowSignature) and goes no further.
+    virtual bool OnLButtonDownHook(int x, int y);
+    virtual void ShowSignature(int /*index*/) {}
+    int GetFirstVisiblePage() const { return m_nFirstVisiblePage; }
+    int GetLastVisiblePage() const { return m_nLastVisiblePage; }
+    // The speaker labels that are never drawn bold; empty in the viewer.
+    void SetSpeakerExclusions(std::vector<std::string> exclusions) {
+        m_speakerExclusions = std::move(exclusions);
+    }
+
+    // ---- mouse selection ----
+    virtual void OnLButtonDown(int x, int y, unsigned keys);
+    virtual void OnLButtonUp();
+    virtual void OnMouseMove(int x, int y, unsigned keys);
+    virtual void OnSelectionEnd() {}
+    virtual void OnSelectionChanged(bool /*final*/) {}
 
     // The place under a client point (page index, line number, position); false without a
     // document.
@@ -153,6 +240,11 @@ protected:
     bool onKeyDown(int virtualKey) override;
     bool onMouseWheel(int delta, plat::gfx::Point screen, unsigned keys) override;
     plat::ui::Cursor cursorAt(plat::gfx::Point point) override;
+    void onPaint(plat::gfx::DC& dc) override;
+    void onTimer(int id) override;
+    void onMouseDown(plat::ui::MouseButton button, plat::gfx::Point point, unsigned keys) override;
+    void onMouseUp(plat::ui::MouseButton button, plat::gfx::Point point, unsigned keys) override;
+    void onMouseMove(plat::gfx::Point point, unsigned keys) override;
     void ScrollStep(long first, int reserved, int backward, int unused) override;
 
     // Loads the document and its aux data; `inCreate` also fills the aux data's fields.
@@ -179,6 +271,8 @@ protected:
     int m_nTextIndent = 4;
     CTranscriptPoint m_selAnchor;
     CTranscriptPoint m_selEnd;
+    bool m_bLineMode = false;
+    bool m_bDragging = false;
     std::shared_ptr<CTXOptions> m_pOptions;
     CTXSessionMgr* m_pSessions;
     plat::gfx::FontSpec m_normalFont;
@@ -186,8 +280,20 @@ protected:
     int m_nCharWidth = 0;
     int m_nLineHeight = 0;
     int m_nAveWidth = 0;
+    // One picture per signature of the aux data, rebuilt when their number differs; the seal.
+    std::vector<CTxSigPicture> m_sigPictures;
+    std::unique_ptr<CTxSigPicture> m_pSealPicture;
+    std::vector<std::string> m_speakerExclusions;
 
 private:
+    struct PaintState;
+    void PaintPageTop(plat::gfx::DC& dc, PaintState& state, const CTranscriptPage& page);
+    void PaintSignatures(plat::gfx::DC& dc, PaintState& state, const CTranscriptPage& page);
+    // Paints one numbered line from state.y; true when one of its rows was wholly visible.
+    bool PaintLine(plat::gfx::DC& dc, PaintState& state, const CNumberedLine& line, bool normalNumbers);
+    // Repaints the rows on screen whose selected columns differ between the two ranges.
+    void InvalidateSelectionChange(const CTranscriptRange& before, const CTranscriptRange& after);
+    CTranscriptRange CurrentSelection() const { return CTranscriptRange(m_selAnchor, m_selEnd); }
     class Sink;
     // The copies share one rule: CopyCite forced to the wanted value for one copy.
     void CopyWithCitation(bool cite);

@@ -137,3 +137,25 @@ STxSignatureDraw GetSignatureDraw(const STxSignatureSpot& spot, bool placed, int
     draw.sealX = placed ? draw.x + 3 * bitmapWidth / 4 : draw.x;
     return draw;
 }
+
+std::optional<std::pair<int, int>> SelectedRowColumns(const CTranscriptRange& range, int pageIndex,
+                                                      int lineNumber, int rowStart, int rowEnd) {
+    const CTranscriptPoint start = range.GetStart();
+    const CTranscriptPoint end = range.GetEnd();
+    const int startPage = static_cast<int>(start.GetPage());
+    const int endPage = static_cast<int>(end.GetPage());
+    const int startLine = static_cast<int>(start.GetLine());
+    const int endLine = static_cast<int>(end.GetLine());
+    if (pageIndex < startPage || pageIndex > endPage) return std::nullopt;
+    if (pageIndex == startPage && lineNumber < startLine) return std::nullopt;
+    if (pageIndex == endPage && lineNumber > endLine) return std::nullopt;
+    const int length = rowEnd - rowStart;
+    const int first = pageIndex == startPage && lineNumber == startLine
+                          ? static_cast<int>(start.GetPosition()) - rowStart
+                          : 0;
+    const int last = pageIndex == endPage && lineNumber == endLine
+                         ? std::min(length, static_cast<int>(end.GetPosition()) - rowStart)
+                         : length;
+    if (first > length || std::max(first, 0) >= last) return std::nullopt;
+    return std::pair<int, int>{std::max(first, 0), last};
+}

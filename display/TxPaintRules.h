@@ -1,7 +1,11 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "transcript/text/TranscriptRange.h"
 
 // Rules of transcript painting that printing reuses: page lists, the speaker-label test, the
 // speaker exclusion list and the bolding of a line.
@@ -55,3 +59,9 @@ struct STxSignatureDraw {
 STxSignatureDraw GetSignatureDraw(const STxSignatureSpot& spot, bool placed, int bottom, int lineHeight,
                                   int fontHeight, int charWidth, int left, bool multiRow,
                                   bool breakAfterColumn, bool ruled, int bitmapWidth);
+
+// The columns [first, end) of one display row that a selection covers: the row holds the
+// positions rowStart..rowEnd of line `lineNumber` on page index `pageIndex`. None when the row
+// has no selected character.
+std::optional<std::pair<int, int>> SelectedRowColumns(const CTranscriptRange& range, int pageIndex,
+                                                      int lineNumber, int rowStart, int rowEnd);

@@ -2,6 +2,11 @@
 #include <algorithm>
 
 #include "foundation/imaging/DibApi.h"
+#include "platform/gfx/Geometry.h"
+
+namespace plat::gfx {
+class DC;
+}
 
 // One signature picture as the page painter and printing place it: a copy of a device-
 // independent bitmap with its size in pixels, each pixel counting as 1/100 inch. The box of a
@@ -33,3 +38,12 @@ private:
     EFormat m_eFormat = formatDib;
     EContent m_eContent;
 };
+
+// Draws a signature picture (0.8 x zoom) or the seal (zoom x its size) with its left edge at x
+// and its bottom 40 % of its drawn height below the baseline y, combined with the page by AND
+// so that the text under it stays. A box wholly above the limit is skipped and one partly
+// above is clipped at the limit's top; a box starting beyond the limit's right edge is skipped
+// and one reaching that edge moves left by `shift`. A rich-text picture is not drawn. True
+// when something was drawn.
+bool DrawSigBitmap(plat::gfx::DC& dc, int x, int y, const CTxSigPicture& picture,
+                   const plat::gfx::Rect& limit, int shift, double zoom, bool seal);
