@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <unordered_set>
 
 #include "devkit/VXLogger.h"
@@ -27,7 +29,6 @@
 namespace {
 
 constexpr const char* kSource = "SearchClientBuild";
-constexpr std::size_t kCopyBlock = 64 * 1024;
 
 bool logging(int level) {
     const CVXLogger* logger = CVXLogger::GetLogger();
@@ -51,10 +52,6 @@ std::string errorNumber(int err) {
     return std::to_string(plat::sys::errorFromErrno(err));
 }
 
-std::string errorText(int err) {
-    return plat::sys::errorText(plat::sys::errorFromErrno(err));
-}
-
 // A table that opened as missing or empty has no recorded error; anything else has one.
 bool openedOrEmpty(bool opened, const CMemoryMapFile& table) {
     return opened || table.GetErrorClass() == 0;
@@ -65,17 +62,6 @@ bool closeWritten(CMemoryMapFile& table) {
     const bool hadError = table.GetErrorClass() != 0;
     table.Close();
     return hadError || table.GetErrorClass() == 0;
-}
-
-// Appends a whole file to another in blocks; 0 or the POSIX error of the read.
-int appendFile(plat::fs::File& from, CBufferedFile& to) {
-    std::string block(kCopyBlock, '\0');
-    for (;;) {
-        std::size_t done = 0;
-        if (const int err = from.read(block.data(), block.size(), done)) return err;
-        if (done == 0) return 0;
-        if (!to.Write(block.data(), done)) return to.GetError();
-    }
 }
 
 bool isIndexedKind(NDocumentsTbl::EDocType kind) {
@@ -112,10 +98,12 @@ ESCResult CSearchClient::IndexContent(const std::string& path, NDocumentsTbl::ED
 
 ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsTbl::EDocType kind,
                                             const NoiseWords& noise, bool keep) {
-    // The build creates and deletes thousands of files in its own folder; each creation of a
-    // name that is not there yet looks for it without regard to case. Keeping the listings for
-    // the build lists each folder once instead of once per file.
+    // Each creation of a name that is not there yet looks for it without regard to case.
+    // Keeping the listings for the build lists each of its folders once instead of once per file.
     plat::fs::FolderListingCache listings;
+    // What the steps hand on in memory is dropped when the build ends, whatever the outcome.
+    m_BuildScratch = {};
+    ScopeGuard dropScratch([this] { m_BuildScratch = {}; });
     TLookupTable<SLookSpeechRow> lookSpeech;
     TLookupTable<SLookPageRow> lookPage;
     TLookupTable<SLookPageRow> vtLookPage;
@@ -234,18 +222,8 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
     std::uint32_t nextOffset = text.GetSize();
 
     logInfo("CSearchClient::WriteIndexFiles - Opening other files");
-    CBufferedFile textRaw, lookTextRaw;
-    if (const int err = textRaw.Open(folder + kTextRawName, false))
-        logLocatedError("CSearchClient::WriteIndexFiles - Failed to open Raw Text file " + folder +
-                            kTextRawName + " " + errorText(err),
-                        1745, kSignature);
-    if (const int err = lookTextRaw.Open(folder + kLookTextRawName, false))
-        logLocatedError("CSearchClient::WriteIndexFiles - Failed to open Raw Text Look file " + folder +
-                            kLookTextRawName + " " + errorText(err),
-                        1752, kSignature);
     CWordWheelFileWriter writer(m_strNewWheelFolder, docId, localId, kind);
-    const bool writerOpen = writer.OpenForWrite();
-    if (!textRaw.IsOpen() || !lookTextRaw.IsOpen() || !writerOpen) {
+    if (!writer.OpenForWrite()) {
         writer.Close();
         return false;
     }
@@ -257,65 +235,48 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
     std::unordered_set<std::u16string> noiseKeys;
     for (const auto& entry : noise) noiseKeys.insert(folded.key(entry.first));
     const std::uint32_t reserved = ReservedCode(kind);
-    const std::uint32_t wordsPerRawFile = m_dwWordsPerRawFile;
 
-    CBufferedFile wir;
-    std::uint32_t wirNumber = 0;
+    // New words and every reference are kept for the merges, which write them into "text.idx",
+    // "looktext.idx" and the ".wix" files; no scratch file is written in between.
+    BuildScratch& scratch = m_BuildScratch;
+    scratch = {};
     bool ok = true;
-    for (const auto& [word, locators] : words) {
-        const std::string& wordText = word.text;
-        const bool isNoise = !noiseKeys.empty() && noiseKeys.count(folded.key(wordText)) != 0;
-        std::optional<std::uint32_t> known;
-        if (lookText.GetCount() > 0) known = WordIndexLookup::FindWordId(lookText, text, wordText, order);
-        std::uint32_t wordId;
-        if (known) {
-            wordId = *known;
-        } else {
-            const SLookTextRow row{nextId, nextOffset};
-            lookTextRaw.Write(&row, sizeof row);
-            textRaw.Write(wordText.c_str(), wordText.size() + 1);
-            wordId = nextId++;
-            nextOffset += static_cast<std::uint32_t>(wordText.size() + 1);
-        }
-        if (!isNoise && !writer.WriteWord(wordText)) ok = false;
-
-        const std::uint32_t number = WirFileNumber(wordId, wordsPerRawFile);
-        if (number != wirNumber) {
-            if (wir.IsOpen() && !wir.Close()) {
-                logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " +
-                         std::to_string(wirNumber) + " " + errorNumber(wir.GetError()));
-                ok = false;
+    try {
+        std::size_t references = 0;
+        for (const auto& entry : words) references += entry.second.size();
+        scratch.references.reserve(references);
+        for (const auto& [word, locators] : words) {
+            const std::string& wordText = word.text;
+            const bool isNoise = !noiseKeys.empty() && noiseKeys.count(folded.key(wordText)) != 0;
+            std::optional<std::uint32_t> known;
+            if (lookText.GetCount() > 0) known = WordIndexLookup::FindWordId(lookText, text, wordText, order);
+            std::uint32_t wordId;
+            if (known) {
+                wordId = *known;
+            } else {
+                scratch.newLookText.push_back({nextId, nextOffset});
+                scratch.newText.append(wordText.c_str(), wordText.size() + 1);
+                wordId = nextId++;
+                nextOffset += static_cast<std::uint32_t>(wordText.size() + 1);
             }
-            wirNumber = number;
-            // References that cannot be stored would vanish from every search: the build fails.
-            if (const int err = wir.Open(folder + WirFileName(number), true)) {
-                logError("CSearchClient::WriteIndexFiles - Error opening Raw File Name " +
-                         std::to_string(number) + " " + errorNumber(err));
+            if (!isNoise && !writer.WriteWord(wordText)) {
                 ok = false;
+                break;
+            }
+            for (const CWordLocator& locator : locators) {
+                const std::uint32_t second =
+                    reserved != 0 ? (reserved | (locator.secondLocation & 0xFFFF)) : locator.secondLocation;
+                scratch.references.push_back({wordId, {docId, locator.location, second, locator.page}});
+                if (!isNoise) writer.AddReference(wordId, locator);
             }
         }
-        if (!ok) break;
-        for (const CWordLocator& locator : locators) {
-            const std::uint32_t second =
-                reserved != 0 ? (reserved | (locator.secondLocation & 0xFFFF)) : locator.secondLocation;
-            const SWordIndexRawRow row{wordId, {docId, locator.location, second, locator.page}};
-            wir.Write(&row, sizeof row);
-            if (!isNoise) writer.AddReference(wordId, locator);
-        }
+    } catch (const std::bad_alloc&) {
+        logLocatedError("CSearchClient::WriteIndexFiles - Out of memory holding the references", 1790,
+                        kSignature);
+        ok = false;
     }
     if (ok && !writer.Finish()) ok = false;
     logInfo("CSearchClient::WriteIndexFiles - Finished Looping through words");
-    if (wir.IsOpen() && !wir.Close()) {
-        logError("CSearchClient::WriteIndexFiles - Error writing Raw File Name " + std::to_string(wirNumber) +
-                 " " + errorNumber(wir.GetError()));
-        ok = false;
-    }
-    for (CBufferedFile* file : {&textRaw, &lookTextRaw})
-        if (!file->Close()) {
-            logError("CSearchClient::WriteIndexFiles - Error writing " + file->GetPath() + " " +
-                     errorText(file->GetError()));
-            ok = false;
-        }
     lookText.Close();
     text.Close();
     if (!writer.Close()) ok = false;
@@ -325,47 +286,38 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
 
 bool CSearchClient::MergeTextWordFiles() {
     using namespace WordIndexFolder;
-    using plat::fs::Access;
-    using plat::fs::Disposition;
-    using plat::fs::Share;
     const std::string& folder = m_strNewBuildFolder;
+    BuildScratch& scratch = m_BuildScratch;
     CBufferedFile textIdx, lookTextIdx;
-    plat::fs::File textRaw, lookTextRaw;
-    const int errors[4] = {
-        textIdx.Open(folder + kTextName, true),
-        lookTextIdx.Open(folder + kLookTextName, true),
-        textRaw.open(folder + kTextRawName, Access::Read, Share::Read, Disposition::OpenExisting),
-        lookTextRaw.open(folder + kLookTextRawName, Access::Read, Share::Read, Disposition::OpenExisting),
-    };
-    static constexpr const char* kOpenLines[4] = {
+    const int errors[2] = {textIdx.Open(folder + kTextName, true),
+                           lookTextIdx.Open(folder + kLookTextName, true)};
+    static constexpr const char* kOpenLines[2] = {
         "CSearchClient::MergeTextWordFiles - Failed to open Text - Error = ",
         "CSearchClient::MergeTextWordFiles - Failed to open Text Look - Error = ",
-        "CSearchClient::MergeTextWordFiles - Failed to open Raw Text - Error = ",
-        "CSearchClient::MergeTextWordFiles - Failed to open Raw Look Text - Error = ",
     };
     bool ok = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         if (errors[i] != 0) {
             logError(kOpenLines[i] + errorNumber(errors[i]));
             ok = false;
         }
     if (!ok) return false;
 
+    // The new words' texts and rows go after those of earlier builds; the rows are sorted below.
     logInfo("CSearchClient::MergeTextWordFiles - Merging TextRaw");
-    int err = appendFile(textRaw, textIdx);
+    textIdx.Write(scratch.newText.data(), scratch.newText.size());
     logInfo("CSearchClient::MergeTextWordFiles - Merging TextLookRaw");
-    if (err == 0) err = appendFile(lookTextRaw, lookTextIdx);
-    textRaw.close();
-    lookTextRaw.close();
+    lookTextIdx.Write(scratch.newLookText.data(), scratch.newLookText.size() * sizeof(SLookTextRow));
+    int err = 0;
     for (CBufferedFile* file : {&textIdx, &lookTextIdx})
         if (!file->Close() && err == 0) err = file->GetError();
     if (err != 0) {
-        logError("CSearchClient::MergeTextWordFiles - Failed to merge the raw text files - Error = " +
+        logError("CSearchClient::MergeTextWordFiles - Failed to merge the new words - Error = " +
                  errorNumber(err));
         return false;
     }
-    plat::fs::removeFile(folder + kTextRawName);
-    plat::fs::removeFile(folder + kLookTextRawName);
+    std::string().swap(scratch.newText);
+    std::vector<SLookTextRow>().swap(scratch.newLookText);
 
     logInfo("CSearchClient::MergeTextWordFiles - Sorting");
     TLookupTable<SLookTextRow> lookText;
@@ -488,21 +440,56 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
     const std::string& folder = m_strNewBuildFolder;
     CBuildProgressWrap* progress = m_pBuildProgress;
     const std::uint32_t rowCount = lookWord.GetCount();
+    // The references are released when the merge ends, whatever the outcome.
+    std::vector<SWordIndexRawRow> raw = std::move(m_BuildScratch.references);
+    m_BuildScratch.references = {};
     if (progress && !progress->StartMerge(rowCount)) return ESCR_CANCELLED;
 
-    TLookupTable<SWordIndexRawRow> raw;
-    std::uint32_t rawNumber = 0;
-    const SWordIndexRawRow* rows = nullptr;
-    std::uint32_t rawCount = 0, rawAt = 0;
+    // The references in the order of the ".wix" files: by word id, then document id, page and
+    // location point; references equal in all four keep the order in which they were found.
+    // A counting pass places each word's references together in their found order (a word id
+    // outside the lookup table has no row to point at and is dropped); each word's run is then
+    // sorted stably on its own, and is usually in order already, since an indexer finds a word's
+    // occurrences in document order.
+    std::vector<std::uint32_t> start;
+    std::vector<SWordIndexRow> sorted;
+    try {
+        start.assign(static_cast<std::size_t>(rowCount) + 1, 0);
+        for (const SWordIndexRawRow& row : raw) {
+            const std::uint32_t id = row.wordId;
+            if (id != 0 && id < rowCount) ++start[id];
+        }
+        std::uint32_t total = 0;
+        for (std::uint32_t id = 0; id < rowCount; ++id) {
+            const std::uint32_t count = start[id];
+            start[id] = total;
+            total += count;
+        }
+        start[rowCount] = total;
+        sorted.resize(total);
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (const SWordIndexRawRow& row : raw) {
+            const std::uint32_t id = row.wordId;
+            if (id != 0 && id < rowCount) sorted[next[id]++] = row.ref;
+        }
+    } catch (const std::bad_alloc&) {
+        logLocatedError("CSearchClient::MergeIndexFiles - Out of memory sorting the references", 2350,
+                        kSignature);
+        return ESCR_OUT_OF_MEMORY;
+    }
+    std::vector<SWordIndexRawRow>().swap(raw);
+    const auto referenceLess = [](const SWordIndexRow& a, const SWordIndexRow& b) {
+        const std::uint32_t docA = a.docId, docB = b.docId;
+        if (docA != docB) return docA < docB;
+        const std::uint16_t pageA = a.page, pageB = b.page;
+        if (pageA != pageB) return pageA < pageB;
+        const std::uint32_t pointA = a.point, pointB = b.point;
+        return pointA < pointB;
+    };
+
     CBufferedFile wix;
     std::uint32_t wixNumber = 0;
     std::uint32_t wixRows = 0;
-    const std::uint32_t wordsPerRawFile = m_dwWordsPerRawFile;
-    auto dropRaw = [&] {
-        if (rawNumber == 0) return;
-        raw.Close();
-        plat::fs::removeFile(folder + WirFileName(rawNumber));
-    };
     auto closeWix = [&]() -> bool {
         if (!wix.IsOpen() || wix.Close()) return true;
         logLocatedError("CSearchClient::MergeIndexFiles - Failed to write " + wix.GetPath() +
@@ -510,34 +497,7 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
                         2391, kSignature);
         return false;
     };
-
     for (std::uint32_t wordId = 1; wordId < rowCount; ++wordId) {
-        const std::uint32_t number = WirFileNumber(wordId, wordsPerRawFile);
-        if (number != rawNumber) {
-            dropRaw();
-            rawNumber = number;
-            const std::string name = WirFileName(number);
-            rows = nullptr;
-            rawCount = rawAt = 0;
-            if (raw.OpenReadWrite(folder + name)) {
-                auto* data = static_cast<SWordIndexRawRow*>(raw.GetData());
-                rawCount = raw.GetCount();
-                std::stable_sort(data, data + rawCount,
-                                 [](const SWordIndexRawRow& a, const SWordIndexRawRow& b) {
-                                     if (a.wordId != b.wordId) return a.wordId < b.wordId;
-                                     if (a.ref.docId != b.ref.docId) return a.ref.docId < b.ref.docId;
-                                     if (a.ref.page != b.ref.page) return a.ref.page < b.ref.page;
-                                     return a.ref.point < b.ref.point;
-                                 });
-                rows = data;
-            } else if (const int errorClass = raw.GetErrorClass()) {
-                logLocatedError("CSearchClient::MergeIndexFiles - Failed to open/read file " + folder + name +
-                                    " - Error = " + std::to_string(plat::sys::lastError()),
-                                2350, kSignature);
-                closeWix();
-                return errorClass == 2 ? ESCR_OUT_OF_MEMORY : ESCR_SYSTEM_ERROR;
-            }
-        }
         const std::uint32_t wixFile = WixFileNumber(wordId);
         if (wixFile != wixNumber) {
             if (!closeWix()) return ESCR_WIX_CREATE_FAILED;
@@ -547,31 +507,24 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
                 logLocatedError("CSearchClient::MergeIndexFiles - Failed to create " + folder +
                                     WixFileName(wixFile) + " - Error = " + errorNumber(err),
                                 2370, kSignature);
-                dropRaw();
                 return ESCR_WIX_CREATE_FAILED;
             }
         }
-        // Rows of lower ids cannot remain in a sorted file; skipped should one be damaged.
-        while (rawAt < rawCount && rows[rawAt].wordId < wordId) ++rawAt;
-        const std::uint32_t first = wixRows;
-        while (rawAt < rawCount && rows[rawAt].wordId == wordId) {
-            wix.Write(&rows[rawAt].ref, sizeof(SWordIndexRow));
-            ++wixRows;
-            ++rawAt;
-        }
+        SWordIndexRow* first = sorted.data() + start[wordId];
+        SWordIndexRow* last = sorted.data() + start[wordId + 1];
+        if (!std::is_sorted(first, last, referenceLess)) std::stable_sort(first, last, referenceLess);
+        wix.Write(first, static_cast<std::size_t>(last - first) * sizeof(SWordIndexRow));
         SLookWordRow range;
-        range.first = first;
+        range.first = wixRows;
+        wixRows += static_cast<std::uint32_t>(last - first);
         range.last = wixRows - 1;
         lookWord.SetRow(wordId, range);
         if (progress && !progress->NextRow()) {
             closeWix();
-            dropRaw();
             return ESCR_CANCELLED;
         }
     }
-    const bool wixWritten = closeWix();
-    dropRaw();
-    if (!wixWritten) return ESCR_WIX_CREATE_FAILED;
+    if (!closeWix()) return ESCR_WIX_CREATE_FAILED;
     if (progress && !progress->Optimizing()) return ESCR_CANCELLED;
     return ESCR_SUCCESS;
 }

@@ -91,6 +91,9 @@ public:
     virtual void CombineButNot(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
     virtual void CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right,
                              int distance, bool ordered);
+    // From an occurrence of a range of one side, adds the neighbouring words of a phrase.
+    void ExtendPhraseChain(const CWordHitList& side, std::size_t rangeIndex, std::uint32_t occurrence,
+                           bool toTheRight, CWordHitList& out);
     // 1 within, 0 not, 46 without the document's word wheel.
     virtual int IsWithin(const SWordIndexRow& a, const SWordIndexRow& b, int distance);
     virtual ESCResult CollectWordRows(const SWordIndexRow& a, const SWordIndexRow& b,
@@ -193,15 +196,30 @@ private:
 
     void TrimWordIndexCache();
     // Search steps (SearchClientSearch.cpp).
-    void ExtendPhraseChain(const CWordHitList& side, std::size_t rangeIndex, std::uint32_t occurrence,
-                           bool toTheRight, CWordHitList& out);
+    // The right-hand occurrences of a proximity step in one document: in list order (range,
+    // then occurrence) and, as positions in that order, sorted by location point.
+    struct NearCandidate {
+        SWordIndexRow row;
+        std::uint32_t range;
+        std::uint32_t index;
+    };
+    struct NearCandidates {
+        std::vector<NearCandidate> inOrder;
+        std::vector<std::uint32_t> byPoint;
+        // Whether the document's wheel ranks grow with the location point; -1 not known yet.
+        int rankFollowsPoint = -1;
+    };
+    // The first candidate in list order that passes CombineNear's order and distance tests with a.
+    const NearCandidate* FindNearMatch(const SWordIndexRow& a, NearCandidates& document, int distance,
+                                       bool ordered);
     bool HoldProximityWheel(std::uint32_t docId);
     // The document's word-wheel rows sorted by location, made once per search; null without a wheel.
     const std::vector<SWordWheelRowEx>* SortedWheelRows(std::uint32_t docId);
     // GetHitContext over the tables already open.
     ESCResult ContextOfHit(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end);
 
-    // 1. words per ".wir" file
+    // 1. words per ".wir" file, as "WordsPerFile.xml" gives it; a build keeps its references in
+    // memory and writes no ".wir" file
     std::uint32_t m_dwWordsPerRawFile = 16;
     // 2. guards the open tables of the search; re-entrant
     TZFC::LMutex m_SearchLock;
@@ -226,6 +244,15 @@ private:
     std::uint32_t m_dwNewWheelNumber = 0;
     std::string m_strNewBuildFolder;
     std::string m_strNewWheelFolder;
+    // 10a. what a build keeps between its steps instead of scratch files: the texts of the words
+    // new to the folder with their text-lookup rows, and every reference with its word id, until
+    // the merges write them into the index files
+    struct BuildScratch {
+        std::string newText;
+        std::vector<SLookTextRow> newLookText;
+        std::vector<SWordIndexRawRow> references;
+    };
+    BuildScratch m_BuildScratch;
     // 11.
     CBuildProgressWrap* m_pBuildProgress = nullptr;
     IModalProgressBar* m_pProgressBar = nullptr;

@@ -286,8 +286,11 @@ TEST(IndexBuild, AFileTheBuildCannotWriteFailsTheBuildWith16) {
         void (*spoil)(const Item&);
     };
     const Case cases[] = {
-        {"a directory named 1.wir", NDocumentsTbl::eOcrImage,
-         [](const Item& item) { stdfs::create_directory(item.build() + "1.wir"); }},
+        {"text.idx leading to a full device", NDocumentsTbl::eOcrImage,
+         [](const Item& item) {
+             stdfs::remove(item.build() + WordIndexFolder::kTextName);
+             stdfs::create_symlink("/dev/full", item.build() + WordIndexFolder::kTextName);
+         }},
         {"1.wrd leading to a full device", NDocumentsTbl::eOcrImage,
          [](const Item& item) { stdfs::create_symlink("/dev/full", item.wheel() + "1.wrd"); }},
         {"1.idz as a directory, native document", NDocumentsTbl::eNativeDocument,
