@@ -4,7 +4,6 @@
 
 void CTXFilePageSource::SetDocument(CTXFile* document) {
     m_pDocument = document;
-    m_rows.assign(document != nullptr ? document->GetPageCount() : 0, Rows{});
 }
 
 int CTXFilePageSource::PageCount() {
@@ -12,20 +11,10 @@ int CTXFilePageSource::PageCount() {
 }
 
 bool CTXFilePageSource::PageRows(int pageIndex, int& rows, int& labelledLines) {
-    if (m_pDocument == nullptr || pageIndex < 0 || pageIndex >= static_cast<int>(m_rows.size())) return false;
-    Rows& entry = m_rows[static_cast<std::size_t>(pageIndex)];
-    if (!entry.known) {
-        entry.known = true;
-        if (CTranscriptPage* page = m_pDocument->GetPage(static_cast<unsigned>(pageIndex))) {
-            entry.rows = page->GetPhysicalLineCount();
-            entry.labelled = page->GetLabelledLineCount();
-            entry.readable = true;
-            m_pDocument->ReleasePage(page);
-        }
-    }
-    rows = entry.rows;
-    labelledLines = entry.labelled;
-    return entry.readable;
+    rows = 0;
+    labelledLines = 0;
+    if (m_pDocument == nullptr || pageIndex < 0) return false;
+    return m_pDocument->GetPageRows(static_cast<unsigned>(pageIndex), rows, labelledLines);
 }
 
 bool CTXFilePageSource::PageLines(int pageIndex, std::vector<TxLineInfo>& lines) {

@@ -7,7 +7,7 @@ class CTXFile;
 
 // The pages of an open transcript as the layout sees them. Each page is taken from the
 // document's page cache and handed back at once; the row counts, needed for every page by the
-// scroll range, are kept until the document changes.
+// scroll range, come from the document's one walk over its pages.
 class CTXFilePageSource : public ITxPageSource {
 public:
     void SetDocument(CTXFile* document);
@@ -19,12 +19,5 @@ public:
     int RowsAbove(int pageIndex, int lineNumber, int position) override;
 
 private:
-    struct Rows {
-        int rows = 0;
-        int labelled = 0;
-        bool known = false;
-        bool readable = false;
-    };
     CTXFile* m_pDocument = nullptr;
-    std::vector<Rows> m_rows;
 };

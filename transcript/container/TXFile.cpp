@@ -36,6 +36,11 @@ bool CTXFile::Open(const char* path, const char* password) {
     }
     m_nPageCount = static_cast<std::uint16_t>(count);
     m_stateBefore.assign(count, -1);
+    m_bScanned = false;
+    m_pageRows.clear();
+    m_nMaxLabelLength = 0;
+    m_longestLabel.clear();
+    m_nMaxLineLength = 0;
     if (m_cache.empty()) m_cache.resize(static_cast<std::size_t>(m_nChains));
     return true;
 }
@@ -240,34 +245,47 @@ bool CTXFile::GetPhysicalLineIndex(unsigned pageIndex, int lineNumber, int charC
 }
 
 int CTXFile::GetMaxLabelLength() {
-    if (m_nMaxLabelLength < 0) {
-        int longest = 0;
-        for (unsigned i = 0; i < m_nPageCount; ++i) {
-            CTranscriptPage* page = GetPage(i);
-            if (!page) continue;
-            if (page->GetMaxLabelLength() > longest) {
-                longest = page->GetMaxLabelLength();
-                m_longestLabel = page->GetLongestLabel();
-            }
-            ReleasePage(page);
-        }
-        m_nMaxLabelLength = longest;
-    }
+    ScanPages();
     return m_nMaxLabelLength;
 }
 
 int CTXFile::GetMaxLineLength() {
-    if (m_nMaxLineLength < 0) {
-        int longest = 0;
-        for (unsigned i = 0; i < m_nPageCount; ++i) {
-            CTranscriptPage* page = GetPage(i);
-            if (!page) continue;
-            longest = std::max(longest, page->GetMaxLineLength());
-            ReleasePage(page);
-        }
-        m_nMaxLineLength = longest;
-    }
+    ScanPages();
     return m_nMaxLineLength;
+}
+
+void CTXFile::ScanPages() {
+    if (m_bScanned) return;
+    m_bScanned = true;
+    m_pageRows.assign(m_nPageCount, PageRows{});
+    for (unsigned i = 0; i < m_nPageCount; ++i) {
+        // A cached page is used as it is; any other is read for this walk alone: the rows, the
+        // lengths and the labels do not depend on the line flags, so it is not classified.
+        std::unique_ptr<CTranscriptPage> loaded;
+        const CTranscriptPage* page = FindCached(i);
+        if (page == nullptr) {
+            bool hasLineFlags = false;
+            loaded = ReadPage(i, hasLineFlags);
+            page = loaded.get();
+        }
+        if (page == nullptr) continue;
+        m_pageRows[i] = PageRows{page->GetPhysicalLineCount(), page->GetLabelledLineCount()};
+        m_nMaxLineLength = std::max(m_nMaxLineLength, page->GetMaxLineLength());
+        if (page->GetMaxLabelLength() > m_nMaxLabelLength) {
+            m_nMaxLabelLength = page->GetMaxLabelLength();
+            m_longestLabel = page->GetLongestLabel();
+        }
+    }
+}
+
+bool CTXFile::GetPageRows(unsigned pageIndex, int& rows, int& labelledLines) {
+    ScanPages();
+    rows = 0;
+    labelledLines = 0;
+    if (pageIndex >= m_pageRows.size() || m_pageRows[pageIndex].rows < 0) return false;
+    rows = m_pageRows[pageIndex].rows;
+    labelledLines = m_pageRows[pageIndex].labelled;
+    return true;
 }
 
 bool CTXFile::BeginAccess() {

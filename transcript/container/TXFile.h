@@ -47,8 +47,16 @@ public:
     // Physical lines before the lineOrdinal-th numbered line (counted from 1), plus the line
     // feeds within its first charCount characters.
     virtual int CountPhysicalLines(unsigned pageIndex, int lineOrdinal, int charCount);
+    // The longest label and the longest physical line of the transcript, from ScanPages.
     virtual int GetMaxLabelLength();
     virtual int GetMaxLineLength();
+    // One walk over every page gathers what a view needs of the whole transcript: the longest
+    // line, the longest label and each page's rows (physical lines) and labelled lines. Pages not
+    // yet cached are decoded for the walk only and not classified. Later calls do nothing.
+    virtual void ScanPages();
+    // The rows and labelled lines of a page (ScanPages first); false, with zeros, when the page
+    // is absent or unreadable.
+    virtual bool GetPageRows(unsigned pageIndex, int& rows, int& labelledLines);
     virtual bool GetPhysicalLineIndex(unsigned pageIndex, int lineNumber, int charCount, int& index);
     // The transcript's aux data (see CAuxDataReader); `themes` is handed the stored theme. 1 on
     // success; 0 when the file cannot be read, has no aux data or the stream is malformed.
@@ -69,7 +77,7 @@ public:
     // Deletes the cached pages that nobody holds; pages still in use stay cached.
     virtual void FlushPageCache();
 
-    // The longest label text (valid after GetMaxLabelLength).
+    // The longest label text (valid after ScanPages).
     const std::string& GetLongestLabel() const { return m_longestLabel; }
     int GetAccessCount() const { return m_nAccessCount; }
 
@@ -82,9 +90,16 @@ private:
     void ClassifyOnLoad(CTranscriptPage& page);
     int StateBeforePage(unsigned pageIndex);
 
-    int m_nMaxLabelLength = -1;
+    // What ScanPages gathered; rows -1 for an unreadable page.
+    struct PageRows {
+        int rows = -1;
+        int labelled = 0;
+    };
+    bool m_bScanned = false;
+    std::vector<PageRows> m_pageRows;
+    int m_nMaxLabelLength = 0;
     std::string m_longestLabel;
-    int m_nMaxLineLength = -1;
+    int m_nMaxLineLength = 0;
     std::uint16_t m_nPageCount = 0;
     std::uint16_t m_nLeadingUnnumbered = 0xFFFF;
     std::uint16_t m_nTrailingUnnumbered = 0xFFFF;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/testsupport/TestEnvironment.h"
@@ -298,6 +300,79 @@ TEST(TranscriptDocument, DamagedPageItemReadsAsAbsentPage) {
     CTXFile file(256);
     ASSERT_TRUE(file.Open(path.c_str(), nullptr));
     EXPECT_EQ(file.GetPage(0), nullptr);
+}
+
+// The walk over every page gives what walking the pages one by one through the cache gives:
+// longest line and label (the first page's of two equally long labels), rows and labelled
+// lines per page, and nothing for an unreadable page; a page already cached is used as it is.
+TEST(TranscriptDocument, OneWalkGathersWhatThePageByPageWalksGive) {
+    auto page = [](std::vector<LineRecord> lines) {
+        PageRecord record;
+        record.lines = std::move(lines);
+        return record;
+    };
+    txtest::ContainerSpec spec;
+    const std::vector<PageRecord> pages = {
+        page({{1, "short", ""}, {2, "a\nb\nc", "10:00:01"}}),
+        page({{1, "a line of thirty characters..", "10:00:02 AM"}, {2, "x", ""}}),
+        page({{1, "", ""}}),
+        page({{1, "one\nthe second row is longer", "10:00:03 PM"}, {2, "q", "L"}, {3, "r", "L2"}}),
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        spec.items.push_back({static_cast<std::uint32_t>(i + 1), txtest::serializePage(pages[i])});
+    spec.items.insert(spec.items.begin() + 2, {0, {3, 0, 1, 0, 50, 0, 'x'}});  // unreadable
+    for (std::size_t i = 0; i < spec.items.size(); ++i) spec.items[i].id = static_cast<std::uint32_t>(i + 1);
+    const std::filesystem::path path = testsupport::makeTempDir("docs") / "walk.ptx";
+    testsupport::writeFile(path, txtest::buildContainer(spec));
+
+    struct Walk {
+        int longestLine = 0;
+        int longestLabel = 0;
+        std::string label;
+        std::vector<std::tuple<bool, int, int>> rows;
+        bool operator==(const Walk&) const = default;
+    };
+    CTXFile reference(8);
+    ASSERT_TRUE(reference.Open(path.c_str(), nullptr));
+    Walk expected;
+    for (unsigned i = 0; i < reference.GetPageCount(); ++i) {
+        CTranscriptPage* p = reference.GetPage(i);
+        expected.rows.emplace_back(p != nullptr, p ? p->GetPhysicalLineCount() : 0,
+                                   p ? p->GetLabelledLineCount() : 0);
+        if (p == nullptr) continue;
+        expected.longestLine = std::max(expected.longestLine, p->GetMaxLineLength());
+        if (p->GetMaxLabelLength() > expected.longestLabel) {
+            expected.longestLabel = p->GetMaxLabelLength();
+            expected.label = p->GetLongestLabel();
+        }
+        reference.ReleasePage(p);
+    }
+    ASSERT_EQ(5u, expected.rows.size());
+    EXPECT_EQ((std::tuple<bool, int, int>{false, 0, 0}), expected.rows[2]);
+    EXPECT_EQ((std::tuple<bool, int, int>{true, 4, 3}), expected.rows[4]);
+    EXPECT_EQ("10:00:02 AM", expected.label);
+
+    for (const bool cacheFirst : {false, true}) {
+        SCOPED_TRACE(cacheFirst);
+        CTXFile file(8);
+        ASSERT_TRUE(file.Open(path.c_str(), nullptr));
+        CTranscriptPage* held = cacheFirst ? file.GetPage(3) : nullptr;
+        Walk walked;
+        walked.longestLine = file.GetMaxLineLength();
+        walked.longestLabel = file.GetMaxLabelLength();
+        walked.label = file.GetLongestLabel();
+        for (unsigned i = 0; i < file.GetPageCount(); ++i) {
+            int rows = -1;
+            int labelled = -1;
+            const bool readable = file.GetPageRows(i, rows, labelled);
+            walked.rows.emplace_back(readable, rows, labelled);
+        }
+        EXPECT_EQ(expected, walked);
+        int rows = -1;
+        int labelled = -1;
+        EXPECT_FALSE(file.GetPageRows(5, rows, labelled));
+        file.ReleasePage(held);
+    }
 }
 
 }  // namespace
