@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "devkit/VXLogger.h"
 #include "foundation/files/ScopeGuard.h"
@@ -330,11 +331,39 @@ void CSearchClient::CombineButNot(CWordHitList& out, const CWordHitList& left, c
     for (const auto& hits : left) hits->FilterByDocs(filter, out, *this, &rightDocs, true);
 }
 
+// Each left occurrence is matched with the first right occurrence, in list order, of its
+// document that passes the order and distance tests; the matched pair and the neighbouring
+// words of a phrase go to the output. The right occurrences are grouped by document and sorted
+// by location, so that for a transcript occurrence only those inside its window are tested:
+// the window holds every location whose rank lies within the distance and every location with
+// fewer words between (the two ways IsWithin answers). The rows and their order are those of
+// testing every pair.
 void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right,
                                 int distance, bool ordered) {
     CWordHitList leftHits;
     CWordHitList rightHits;
     IntersectByDocument(leftHits, rightHits, left, right);
+    std::unordered_map<std::uint32_t, NearCandidates> candidates;
+    for (std::size_t bi = 0; bi < rightHits.size(); ++bi) {
+        IWordHits& rangeB = *rightHits[bi];
+        const std::uint32_t countB = rangeB.GetCount();
+        for (std::uint32_t j = 0; j < countB; ++j) {
+            SWordIndexRow b{};
+            if (!rangeB.GetIndexRowAt(j, b, *this)) break;
+            const std::uint32_t docB = b.docId;
+            candidates[docB].inOrder.push_back({b, static_cast<std::uint32_t>(bi), j});
+        }
+    }
+    for (auto& [docId, document] : candidates) {
+        std::vector<std::uint32_t>& byPoint = document.byPoint;
+        byPoint.resize(document.inOrder.size());
+        for (std::uint32_t k = 0; k < byPoint.size(); ++k) byPoint[k] = k;
+        const auto& inOrder = document.inOrder;
+        std::stable_sort(byPoint.begin(), byPoint.end(), [&inOrder](std::uint32_t x, std::uint32_t y) {
+            const std::uint32_t px = inOrder[x].row.point, py = inOrder[y].row.point;
+            return px < py;
+        });
+    }
     bool havePrevious = false;
     std::uint32_t previousDoc = 0;
     for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
@@ -347,28 +376,89 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             if (distance != 0 && havePrevious && docA != previousDoc) m_pProximityWheel.reset();
             havePrevious = true;
             previousDoc = docA;
-            bool matched = false;
-            for (std::size_t bi = 0; bi < rightHits.size() && !matched; ++bi) {
-                IWordHits& rangeB = *rightHits[bi];
-                const std::uint32_t countB = rangeB.GetCount();
-                for (std::uint32_t j = 0; j < countB; ++j) {
-                    SWordIndexRow b{};
-                    if (!rangeB.GetIndexRowAt(j, b, *this)) break;
-                    if (b.docId != docA) continue;
-                    if (ordered && !(a.point < b.point) && !isOcr(a)) continue;
-                    const int within = IsWithin(a, b, distance);
-                    if (distance != 0 && within != 1) continue;
-                    rangeA.AddSingleHit(i, out);
-                    ExtendPhraseChain(leftHits, ai, i, true, out);
-                    ExtendPhraseChain(leftHits, ai, i, false, out);
-                    rangeB.AddSingleHit(j, out);
-                    ExtendPhraseChain(rightHits, bi, j, true, out);
-                    matched = true;
-                    break;
-                }
+            const auto found = candidates.find(docA);
+            if (found == candidates.end()) continue;
+            const NearCandidate* match = FindNearMatch(a, found->second, distance, ordered);
+            if (!match) continue;
+            rangeA.AddSingleHit(i, out);
+            ExtendPhraseChain(leftHits, ai, i, true, out);
+            ExtendPhraseChain(leftHits, ai, i, false, out);
+            rightHits[match->range]->AddSingleHit(match->index, out);
+            ExtendPhraseChain(rightHits, match->range, match->index, true, out);
+        }
+    }
+}
+
+const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordIndexRow& a,
+                                                                 NearCandidates& document, int distance,
+                                                                 bool ordered) {
+    const auto passes = [&](const NearCandidate& candidate) {
+        const SWordIndexRow& b = candidate.row;
+        if (ordered && !(a.point < b.point) && !isOcr(a)) return false;
+        return distance == 0 || IsWithin(a, b, distance) == 1;
+    };
+    const auto firstPassing = [&]() -> const NearCandidate* {
+        for (const NearCandidate& candidate : document.inOrder)
+            if (passes(candidate)) return &candidate;
+        return nullptr;
+    };
+    if (distance == 0 || isOcr(a)) return firstPassing();
+    const std::uint32_t docId = a.docId;
+    const std::vector<SWordWheelRowEx>* sorted = SortedWheelRows(docId);
+    // Without the document's word wheel no occurrence is within.
+    if (!sorted) return nullptr;
+    const std::vector<SWordWheelRowEx>& rows = *sorted;
+    if (document.rankFollowsPoint < 0) {
+        document.rankFollowsPoint = 1;
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const std::uint32_t before = rows[k - 1].rank, after = rows[k].rank;
+            if (after < before) {
+                document.rankFollowsPoint = 0;
+                break;
             }
         }
     }
+    if (document.rankFollowsPoint == 0) return firstPassing();
+
+    // The window: locations with fewer than max(distance, 1) wheel rows strictly between them
+    // and a, widened to the rows whose rank is within the distance of a's.
+    const std::uint32_t point = a.point;
+    const long long wanted = std::max(distance, 1);
+    const auto pointLess = [](const SWordWheelRowEx& row, std::uint32_t value) { return row.point < value; };
+    const auto pointGreater = [](std::uint32_t value, const SWordWheelRowEx& row) {
+        return value < row.point;
+    };
+    const long long count = static_cast<long long>(rows.size());
+    const long long above = std::upper_bound(rows.begin(), rows.end(), point, pointGreater) - rows.begin();
+    const long long atOrAbove = std::lower_bound(rows.begin(), rows.end(), point, pointLess) - rows.begin();
+    std::uint32_t high =
+        above + wanted - 1 < count ? std::uint32_t{rows[above + wanted - 1].point} : UINT32_MAX;
+    std::uint32_t low = atOrAbove - wanted >= 0 ? std::uint32_t{rows[atOrAbove - wanted].point} : 0;
+    if (const SWordWheelRowEx* rowA = findSortedRow(rows, a)) {
+        const long long rank = rowA->rank;
+        const auto rankLess = [](const SWordWheelRowEx& row, long long value) {
+            return static_cast<long long>(row.rank) < value;
+        };
+        const auto rankGreater = [](long long value, const SWordWheelRowEx& row) {
+            return value < static_cast<long long>(row.rank);
+        };
+        const auto first = std::lower_bound(rows.begin(), rows.end(), rank - distance, rankLess);
+        const auto last = std::upper_bound(first, rows.end(), rank + distance, rankGreater);
+        if (first < last) {
+            const std::uint32_t firstPoint = first->point, lastPoint = (last - 1)->point;
+            low = std::min(low, firstPoint);
+            high = std::max(high, lastPoint);
+        }
+    }
+    const std::vector<NearCandidate>& inOrder = document.inOrder;
+    const std::vector<std::uint32_t>& byPoint = document.byPoint;
+    auto at = std::lower_bound(
+        byPoint.begin(), byPoint.end(), low,
+        [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
+    std::uint32_t best = UINT32_MAX;
+    for (; at != byPoint.end() && inOrder[*at].row.point <= high; ++at)
+        if (*at < best && passes(inOrder[*at])) best = *at;
+    return best == UINT32_MAX ? nullptr : &inOrder[best];
 }
 
 // From occurrence x of a range of `side`, adds the neighbouring words of a phrase one after

@@ -290,3 +290,107 @@ TEST(Search, SortedWheelRowsAnswerAsTheCollectedRows) {
     }
     EXPECT_GT(compared, 1000);
 }
+
+namespace {
+
+// The proximity step as first written, kept as the oracle of CombineNear: every left
+// occurrence against every right one, in list order.
+void pairWalkNear(CSearchClient& search, CWordHitList& out, const CWordHitList& left,
+                  const CWordHitList& right, int distance, bool ordered) {
+    CWordHitList leftHits;
+    CWordHitList rightHits;
+    search.IntersectByDocument(leftHits, rightHits, left, right);
+    for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
+        IWordHits& rangeA = *leftHits[ai];
+        for (std::uint32_t i = 0; i < rangeA.GetCount(); ++i) {
+            SWordIndexRow a{};
+            if (!rangeA.GetIndexRowAt(i, a, search)) break;
+            const std::uint16_t page = a.page;
+            const bool ocr = page != 0 && !WordIndexFolder::HasReservedCode(a.secondPoint);
+            bool matched = false;
+            for (std::size_t bi = 0; bi < rightHits.size() && !matched; ++bi) {
+                IWordHits& rangeB = *rightHits[bi];
+                for (std::uint32_t j = 0; j < rangeB.GetCount(); ++j) {
+                    SWordIndexRow b{};
+                    if (!rangeB.GetIndexRowAt(j, b, search)) break;
+                    if (b.docId != a.docId) continue;
+                    if (ordered && !(a.point < b.point) && !ocr) continue;
+                    if (distance != 0 && search.IsWithin(a, b, distance) != 1) continue;
+                    rangeA.AddSingleHit(i, out);
+                    search.ExtendPhraseChain(leftHits, ai, i, true, out);
+                    search.ExtendPhraseChain(leftHits, ai, i, false, out);
+                    rangeB.AddSingleHit(j, out);
+                    search.ExtendPhraseChain(rightHits, bi, j, true, out);
+                    matched = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// The ranges of a hit list as "word:first-last", in order.
+std::string rangesOf(const CWordHitList& hits) {
+    std::string out;
+    for (const auto& hits : hits) {
+        const auto& range = dynamic_cast<const CMainHitRangeRow&>(*hits);
+        out += std::to_string(range.GetWordId()) + ":" + std::to_string(range.GetFirst()) + "-" +
+               std::to_string(range.GetLast()) + " ";
+    }
+    return out;
+}
+
+}  // namespace
+
+// Proximity and phrase steps over many occurrences, two noise words on every line among them,
+// give the rows of testing every pair, in the same order, for every distance and both orders,
+// and for a phrase step whose right side is the output of another.
+TEST(Search, ProximityStepsGiveTheRowsOfThePairWalk) {
+    const char* vocabulary[] = {"cat", "dog", "bird", "fish", "cow", "of", "the", "and"};
+    std::uint32_t seed = 777;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::vector<std::string> lines;
+    for (int l = 0; l < 40; ++l) {
+        std::string line = "of the ";
+        for (int w = 0; w < 6; ++w) line += std::string(vocabulary[next() % 8]) + " ";
+        lines.push_back(line + "of the");
+    }
+    const Index index = indexOfLines(lines);
+    CSearchClient& search = index.search();
+    ASSERT_EQ(search.InitSearch(), ESCR_SUCCESS);
+    ASSERT_EQ(search.GetDocList(nullptr, 0, 0), ESCR_SUCCESS);
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t wordId = 1; search.GetLookWordRow(wordId); ++wordId) ids.push_back(wordId);
+    ASSERT_EQ(ids.size(), 8u);
+    const auto hitsOf = [&](std::uint32_t wordId, int times) {
+        CWordHitList hits;
+        for (int t = 0; t < times; ++t) hits.Add(CMainLocatableWord(wordId).GetHits(search));
+        return hits;
+    };
+    int nonEmpty = 0;
+    for (std::uint32_t x : ids) {
+        for (std::uint32_t y : ids) {
+            // The left word twice: the OR of a word with itself gives two ranges of it.
+            const CWordHitList left = hitsOf(x, x == ids[1] ? 2 : 1);
+            const CWordHitList right = hitsOf(y, 1);
+            for (int distance : {0, 1, 2, 5}) {
+                for (bool ordered : {false, true}) {
+                    CWordHitList fast, walked;
+                    search.CombineNear(fast, left, right, distance, ordered);
+                    pairWalkNear(search, walked, left, right, distance, ordered);
+                    EXPECT_EQ(rangesOf(fast), rangesOf(walked))
+                        << x << " " << y << " /" << distance << ordered;
+                    nonEmpty += !fast.empty();
+                }
+            }
+            // A three-word phrase: x then the pairs of y and the next word.
+            CWordHitList inner;
+            search.CombineNear(inner, right, hitsOf(ids[(y + 2) % ids.size()], 1), 1, true);
+            CWordHitList fast, walked;
+            search.CombineNear(fast, left, inner, 1, true);
+            pairWalkNear(search, walked, left, inner, 1, true);
+            EXPECT_EQ(rangesOf(fast), rangesOf(walked)) << x << " " << y << " phrase";
+        }
+    }
+    EXPECT_GT(nonEmpty, 300);
+}
