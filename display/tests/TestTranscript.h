@@ -25,3 +25,7 @@ std::string WriteTestTranscriptPages(const std::string& name, const std::vector<
                                      CTXAuxData& aux, std::uint32_t firstNumber = 1);
 // The pages WriteTestTranscript writes.
 std::vector<TestPage> TestPages(int pages, int lines, std::uint32_t pageFlags = 0);
+
+// An uncompressed 8-bit grey TIFF of width x height, black where `ink` says so and white
+// elsewhere, as a signature picture is stored in the aux data.
+std::vector<std::uint8_t> GreyTiff(int width, int height, bool (*ink)(int x, int y));

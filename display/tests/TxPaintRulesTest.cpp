@@ -97,3 +97,39 @@ TEST(TxPaintRules, SignaturePlacementArithmetic) {
             c.want)
             << c.name;
 }
+
+TEST(TxPaintRules, SelectedColumnsOfARow) {
+    using Columns = std::optional<std::pair<int, int>>;
+    const CTranscriptRange lines5To7(CTranscriptPoint(2, 5, 4), CTranscriptPoint(2, 7, 9));
+    const CTranscriptRange acrossPages(CTranscriptPoint(2, 24, 10), CTranscriptPoint(3, 2, 255));
+    const CTranscriptRange empty(CTranscriptPoint(2, 6, 3), CTranscriptPoint(2, 6, 3));
+    struct Case {
+        const char* name;
+        const CTranscriptRange& range;
+        int page, line, rowStart, rowEnd;
+        Columns want;
+    };
+    const Case cases[] = {
+        {"first line from its position", lines5To7, 2, 5, 0, 20, Columns({4, 20})},
+        {"middle line whole", lines5To7, 2, 6, 0, 30, Columns({0, 30})},
+        {"last line up to its position", lines5To7, 2, 7, 0, 30, Columns({0, 9})},
+        {"last line shorter than the position", lines5To7, 2, 7, 0, 6, Columns({0, 6})},
+        {"second row of the last line", lines5To7, 2, 7, 6, 20, Columns({0, 3})},
+        {"row of the last line past the end", lines5To7, 2, 7, 12, 20, std::nullopt},
+        {"second row of the first line", lines5To7, 2, 5, 2, 10, Columns({2, 8})},
+        {"first line's row before the start", lines5To7, 2, 5, 0, 3, std::nullopt},
+        {"line above", lines5To7, 2, 4, 0, 30, std::nullopt},
+        {"line below", lines5To7, 2, 8, 0, 30, std::nullopt},
+        {"page before", lines5To7, 1, 6, 0, 30, std::nullopt},
+        {"page after", lines5To7, 3, 6, 0, 30, std::nullopt},
+        {"start page, lines after the start", acrossPages, 2, 25, 0, 14, Columns({0, 14})},
+        {"end page, line within", acrossPages, 3, 1, 0, 14, Columns({0, 14})},
+        {"end at 255: the whole row", acrossPages, 3, 2, 0, 14, Columns({0, 14})},
+        {"end page, line after", acrossPages, 3, 3, 0, 14, std::nullopt},
+        {"empty row", lines5To7, 2, 6, 0, 0, std::nullopt},
+        {"empty selection", empty, 2, 6, 0, 30, std::nullopt},
+        {"no selection", CTranscriptRange(), 0, 1, 0, 30, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectedRowColumns(c.range, c.page, c.line, c.rowStart, c.rowEnd), c.want) << c.name;
+}
