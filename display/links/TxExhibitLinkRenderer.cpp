@@ -98,16 +98,20 @@ bool CTxExhibitLinkRenderer::BuildLinks() {
     CBundleManager* manager = GetBundleManager();
     const std::unique_ptr<CTranscriptLinks> links =
         manager ? manager->GetTranscriptLinks(m_contentId) : nullptr;
-    if (!links) return false;
-    for (int i = 0; i < links->GetLinkCount(); ++i) {
-        const std::unique_ptr<CTranscriptLink> link = links->GetLink(i);
-        if (!link) continue;
-        const Extent extent{link->GetStartPage(), link->GetStartLine(), link->GetStartPos(),
-                            link->GetEndPage(),   link->GetEndLine(),   link->GetEndPos()};
+    if (!links || !links->IsValid()) return false;
+    // The TranscriptLink elements in one walk over the Transcript element's children: asking
+    // for the count and the i-th link each time walks the children again for every link.
+    XmlDocumentPtr* xml = links->GetDocument();
+    for (XmlNodePtr child = links->GetTranscriptElement().firstChild(); xml != nullptr && child;
+         child = child.nextSibling()) {
+        if (child.type() != plat::xml::NodeType::Element || child.name() != "TranscriptLink") continue;
+        const CTranscriptLink link(*xml, child);
+        const Extent extent{link.GetStartPage(), link.GetStartLine(), link.GetStartPos(),
+                            link.GetEndPage(),   link.GetEndLine(),   link.GetEndPos()};
         CExhibitLinkData record;
         record.m_start = PackPoint(extent.startPage, extent.startLine, extent.startPos);
         record.m_end = PackPoint(extent.endPage, extent.endLine, extent.endPos);
-        record.m_strExhibitId = link->GetExhibitID();
+        record.m_strExhibitId = link.GetExhibitID();
         record.m_bEnabled = 1;
         record.m_nLinkType = 0;
         m_links.push_back(std::move(record));
