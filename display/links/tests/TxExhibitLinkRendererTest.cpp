@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/xml/DtdFolder.h"
+#include "display/TXOptions.h"
+#include "display/TranscriptUI.h"
 #include "display/links/TxExhibitLinkRenderer.h"
 #include "display/links/tests/BundleLinks.h"
 #include "display/tests/TestTranscript.h"
@@ -329,6 +333,101 @@ TEST_F(LinkDrawingTest, ALineWithoutLinksDrawsAsPlainText) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) differing += image.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(0, differing);
+}
+
+// A transcript view that draws its rows through a link renderer, as the viewer's view does:
+// its bold font as link font, the link font not used.
+class LinkedView : public CTranscriptUI {
+public:
+    using CTranscriptUI::CTranscriptUI;
+    bool LineHasLinks(int pageIndex, int lineNumber) override {
+        return links != nullptr && links->LineHasLink(pageIndex, lineNumber);
+    }
+    void DrawLinkedText(gfx::DC& dc, int x, int y, std::string_view text, int firstColumn, int, int pageIndex,
+                        int lineNumber, const gfx::TextMetrics& metrics) override {
+        links->DrawLineText(dc, x, y, text.data(), static_cast<int>(text.size()), firstColumn, pageIndex,
+                            lineNumber, metrics, false, GetBoldFont());
+    }
+    std::unique_ptr<CTxExhibitLinkRenderer> links;
+};
+
+class LinkedViewTest : public LinkRendererTest {
+protected:
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 420;
+
+    void SetUp() override {
+        LinkRendererTest::SetUp();
+        ASSERT_TRUE(host.create(plat::ui::WindowKind::TopLevel, gfx::Rect{0, 0, kWidth, kHeight}, "Host"));
+        host.show();
+    }
+    void TearDown() override {
+        views.clear();
+        LinkRendererTest::TearDown();
+    }
+    // A view over a new session of the transcript, with a link renderer when asked.
+    LinkedView& MakeView(const std::string& path, bool withLinks) {
+        views.push_back(std::make_unique<LinkedView>(std::make_shared<CTXOptions>(), &sessions));
+        LinkedView& view = *views.back();
+        CTXFile* opened = sessions.OpenSession(path.c_str(), "");
+        EXPECT_NE(opened, nullptr);
+        if (withLinks) {
+            view.links = std::make_unique<CTxExhibitLinkRenderer>(opened, CContentId(0, kTranscriptId));
+            view.links->BuildLinks();
+        }
+        view.Create(&host, opened, "", gfx::Rect{}, 0, 0, 0x50300000);
+        return view;
+    }
+    static gfx::Image Paint(CTranscriptUI& view) {
+        gfx::Image image(kWidth, kHeight);
+        gfx::DC dc(image);
+        view.OnDraw(dc, gfx::Rect{0, 0, kWidth, kHeight});
+        return image;
+    }
+    static int CountLinkBlue(const gfx::Image& image, const gfx::Rect& area) {
+        int count = 0;
+        for (int y = std::max(area.top, 0); y < std::min(area.bottom, image.height()); ++y)
+            for (int x = std::max(area.left, 0); x < std::min(area.right, image.width()); ++x)
+                count += IsBlue(image.pixel(x, y)) ? 1 : 0;
+        return count;
+    }
+
+    plat::ui::Window host;
+    std::vector<std::unique_ptr<LinkedView>> views;
+};
+
+TEST_F(LinkedViewTest, ATranscriptWithoutLinksPaintsAsWithoutTheRenderer) {
+    CTXAuxData aux;
+    const std::string path = WriteTestTranscriptPages("plain.ptx", TestPages(3, 25), aux);
+    ASSERT_FALSE(path.empty());
+    LinkedView& withRenderer = MakeView(path, true);
+    LinkedView& without = MakeView(path, false);
+    ASSERT_TRUE(withRenderer.links->GetLinks().empty());
+    const gfx::Image a = Paint(withRenderer);
+    const gfx::Image b = Paint(without);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(0, differing);
+    EXPECT_EQ(0, CountLinkBlue(a, gfx::Rect{0, 0, kWidth, kHeight}));
+}
+
+TEST_F(LinkedViewTest, LinkedRowsArePaintedInTheLinkColour) {
+    CTXAuxData aux;
+    const std::string path = WriteTestTranscriptPages("linked.ptx", TestPages(3, 25), aux);
+    ASSERT_FALSE(path.empty());
+    // Line 2 of the first page, and lines 6 to 7 of the first page (over a line break).
+    const std::vector<BundleLinkSpec> links{{0, 2, 0, 0, 2, 6, "X1"}, {0, 6, 7, 0, 7, 4, "X2"}};
+    ASSERT_FALSE(WriteBundleLinks(kTranscriptId, links).empty());
+    LinkedView& view = MakeView(path, true);
+    const gfx::Image image = Paint(view);
+    auto row = [&](int line) {
+        gfx::Rect rect;
+        view.GetLineRect(0, line, rect, 0);
+        return gfx::Rect{0, rect.top, kWidth, rect.bottom};
+    };
+    for (int line : {2, 6, 7}) EXPECT_GT(CountLinkBlue(image, row(line)), 0) << line;
+    for (int line : {1, 3, 5, 8, 10}) EXPECT_EQ(0, CountLinkBlue(image, row(line))) << line;
 }
 
 }  // namespace
