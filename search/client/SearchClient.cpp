@@ -256,6 +256,8 @@ void CSearchClient::CloseSearch() {
     m_WordIndexFiles.clear();
     m_WordIndexStamps.clear();
     m_dwWordIndexUse = 0;
+    m_ProximityCache.clear();
+    m_pProximityWheel.reset();
     m_pDocFilter.reset();
     m_pSpeechTable.reset();
     m_pPageTable.reset();

@@ -45,6 +45,8 @@ public:
 
     static constexpr std::uint32_t kDefaultMaxResultRows = 100000;
     static constexpr std::size_t kWordIndexCacheCapacity = 5;
+    // A search's rows stay in memory up to this many (1 MiB) when its result set has no name.
+    static constexpr std::uint32_t kInMemoryResultRows = 32768;
 
     // Takes the delegate; owned when `ownsDelegate`.
     CSearchClient(ISearchClientDBDelegate* delegate, bool ownsDelegate);
@@ -111,8 +113,8 @@ public:
 
     // IWordIndexFiles
     const SLookWordRow* GetLookWordRow(std::uint32_t index) override;
-    std::shared_ptr<TLookupTable<SWordIndexRow>>& GetWordIndexFile(std::shared_ptr<TLookupTable<SWordIndexRow>>& out,
-                                                                  std::uint32_t wordId) override;
+    std::shared_ptr<TLookupTable<SWordIndexRow>>& GetWordIndexFile(
+        std::shared_ptr<TLookupTable<SWordIndexRow>>& out, std::uint32_t wordId) override;
     const SLookDocIdRow* GetLookDocRow(std::uint32_t index) override;
 
     // Opens the index folder (the root; a separator is added when missing): catalogue, version,
@@ -140,7 +142,8 @@ public:
     std::shared_ptr<IDocVTPageIndex> GetDocVTPageIndex(std::uint32_t docId);
     // A document's word-wheel rows (".idz"; a legacy ".idx" is converted once) and its word list
     // (".wrd"); empty when they cannot be had.
-    std::shared_ptr<TLookupTable<SWordWheelRowEx>> GetWordWheelResultSet(std::uint32_t docId, bool copyToHeap);
+    std::shared_ptr<TLookupTable<SWordWheelRowEx>> GetWordWheelResultSet(std::uint32_t docId,
+                                                                         bool copyToHeap);
     std::shared_ptr<TLookupTable<char>> GetWordWheelNamesResultSet(std::uint32_t docId, bool copyToHeap);
 
     // State that tests and the word-index manager read.
@@ -182,12 +185,12 @@ private:
     bool WriteIndexFiles(const WordMap& words, std::uint32_t docId, std::uint32_t localId,
                          NDocumentsTbl::EDocType kind, const NoiseWords& noise);
     bool MergeTextWordFiles();
-    bool WriteSpeechIndexFiles(const std::vector<CSpeechLocator>& speeches, TLookupTable<SLookSpeechRow>& lookSpeech,
-                               std::uint32_t docId);
+    bool WriteSpeechIndexFiles(const std::vector<CSpeechLocator>& speeches,
+                               TLookupTable<SLookSpeechRow>& lookSpeech, std::uint32_t docId);
     bool WritePageIndexFiles(const std::vector<std::uint32_t>& pages, TLookupTable<SLookPageRow>& lookPage,
                              std::uint32_t docId);
-    bool WriteVTPageIndexFiles(const std::vector<CVTPageLineInfo>& lines, TLookupTable<SLookPageRow>& vtLookPage,
-                               std::uint32_t docId);
+    bool WriteVTPageIndexFiles(const std::vector<CVTPageLineInfo>& lines,
+                               TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId);
     bool ResizeWordLookup(TLookupTable<SLookWordRow>& lookWord);
     ESCResult MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord);
     // Runs the indexer of the kind over the file; the indexer is left in `indexer`.
@@ -213,7 +216,8 @@ private:
     const NearCandidate* FindNearMatch(const SWordIndexRow& a, NearCandidates& document, int distance,
                                        bool ordered);
     bool HoldProximityWheel(std::uint32_t docId);
-    // The document's word-wheel rows sorted by location, made once per search; null without a wheel.
+    // The document's word-wheel rows sorted by location, made once and kept until CloseSearch;
+    // null without a wheel.
     const std::vector<SWordWheelRowEx>* SortedWheelRows(std::uint32_t docId);
     // GetHitContext over the tables already open.
     ESCResult ContextOfHit(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end);
@@ -237,7 +241,7 @@ private:
     // 8.
     bool m_bOwnsDelegate = false;
     ISearchClientDBDelegate* m_pDelegate = nullptr;
-    // 9. word-wheel rows per document for the proximity steps of a search
+    // 9. word-wheel rows per document for the proximity steps, kept until CloseSearch
     std::map<std::uint32_t, std::vector<SWordWheelRowEx>> m_ProximityCache;
     // 10. where a build writes (the active folders in this system)
     std::uint32_t m_dwNewBuildNumber = 0;

@@ -296,6 +296,22 @@ bool CMemoryMapFile::ReopenReadWrite() {
     return opened;
 }
 
+bool CMemoryMapFile::SetHeapData(const void* data, std::uint32_t size) {
+    Close();
+    m_strName.clear();
+    if (size == 0) return true;
+    m_heapCopy.reset(new (std::nothrow) unsigned char[size]);
+    if (!m_heapCopy) {
+        RecordError(ENOMEM);
+        return false;
+    }
+    std::memcpy(m_heapCopy.get(), data, size);
+    m_pData = m_heapCopy.get();
+    m_dwSize = size;
+    m_bWritable = true;
+    return true;
+}
+
 void CMemoryMapFile::Attach(const CMemoryMapFile& other) {
     Close();
     m_bAttached = true;

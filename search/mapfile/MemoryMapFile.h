@@ -53,6 +53,8 @@ public:
     virtual std::string& MakeTempFileName(std::string& out) const;
     virtual void SetDeleteOnClose(bool deleteOnClose) { m_bDeleteOnClose = deleteOnClose; }
     virtual void SetName(const std::string& name) { m_strName = name; }
+    // Holds a heap copy of the bytes, writable, without a file or a name (rows made in memory).
+    virtual bool SetHeapData(const void* data, std::uint32_t size);
     // Shares the other object's data without copying it; the other must stay open longer.
     virtual void Attach(const CMemoryMapFile& other);
     // Opens the file for writing at its end, creating it when missing; no view.

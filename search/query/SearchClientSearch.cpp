@@ -126,12 +126,9 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
                                 IModalProgressBar* /*progress*/, unsigned long flags) {
     if (logging(0)) VXLogPPDebug(kSearchSignature);
     std::string message;
+    // The ".wix" tables stay open for the next search, like the tables of InitSearch, until
+    // CloseSearch: mapping them again for every search cost more than the search itself.
     ScopeGuard onExit([&] {
-        {
-            LockScope lock(m_SearchLock);
-            m_WordIndexFiles.clear();
-            m_WordIndexStamps.clear();
-        }
         if (!message.empty()) logError(message, 470, kSearchSignature);
     });
     if (!resultSet) {
@@ -159,12 +156,10 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
 
 ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits, const unsigned long* docIds,
                                    unsigned long docCount, unsigned long flags) {
+    // The documents' sorted word-wheel rows (the proximity cache) and the held wheel stay for
+    // later searches until CloseSearch: sorting a wheel costs more than a search.
     SearchNodes nodes;
-    ScopeGuard onExit([&] {
-        nodes.clear();
-        m_ProximityCache.clear();
-        m_pProximityWheel.reset();
-    });
+    ScopeGuard onExit([&] { nodes.clear(); });
     if (const ESCResult r = ParseTerms(query, nodes); r != ESCR_SUCCESS) {
         logError("CSearchClient::SearchCount - Error returned from call to ParseTerms - " + std::to_string(r),
                  511, kSearchIntSignature);
@@ -640,15 +635,22 @@ int CSearchClient::CountWordsBetween(const SWordIndexRow& a, const SWordIndexRow
 
 // ---- Result sets ----
 
+// The rows are made in memory first. A result set without a stored name that holds at most
+// kInMemoryResultRows rows keeps them on the heap: no temporary file is made, and closing the
+// table frees them as it would have deleted the file. A named result set, or a larger one, goes
+// to its file as before: appended with delete-on-close and reopened read/write.
 ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResultSetRow>* resultSet) {
+    const bool named = !resultSet->GetName().empty();
     std::string name;
-    resultSet->GetFileName(name);
-    if (name.empty() || !resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
-    std::uint32_t written = 0;
+    if (named) {
+        resultSet->GetFileName(name);
+        if (!resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
+    }
+    std::vector<SResultSetRow> rows;
     const std::uint32_t limit = m_dwMaxResultRows;
     for (const auto& range : hits) {
         const std::uint32_t count = range->GetCount();
-        for (std::uint32_t i = 0; i < count && written < limit; ++i) {
+        for (std::uint32_t i = 0; i < count && rows.size() < limit; ++i) {
             SResultSetRow row{};
             std::uint32_t localDocId = 0;
             range->GetHitResultAt(i, row, localDocId, *this);
@@ -661,26 +663,35 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
             row.contextStart = start;
             row.contextEnd = end;
             row.localDocId = localDocId;
-            if (!resultSet->AppendRow(row)) return ESCR_TABLE_UNAVAILABLE;
-            ++written;
+            rows.push_back(row);
         }
-        if (written >= limit) break;
+        if (rows.size() >= limit) break;
     }
-    if (written == 0) {
+    const auto bytes = static_cast<std::uint32_t>(rows.size() * sizeof(SResultSetRow));
+    const auto byLocation = [](const SResultSetRow& x, const SResultSetRow& y) {
+        const std::uint32_t dx = x.localDocId, dy = y.localDocId;
+        if (dx != dy) return dx < dy;
+        const std::uint16_t px = x.page, py = y.page;
+        if (px != py) return px < py;
+        return x.point < y.point;
+    };
+    if (!named && rows.size() <= kInMemoryResultRows) {
+        std::sort(rows.begin(), rows.end(), byLocation);
+        return resultSet->SetHeapData(rows.data(), bytes) ? ESCR_SUCCESS : ESCR_TABLE_UNAVAILABLE;
+    }
+    if (!named) {
+        resultSet->GetFileName(name);
+        if (name.empty() || !resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
+    }
+    if (resultSet->Write(rows.data(), bytes) != bytes) return ESCR_TABLE_UNAVAILABLE;
+    if (rows.empty()) {
         // Nothing to map: the empty file goes at once and the table reads as empty.
         resultSet->Close();
         return ESCR_SUCCESS;
     }
     if (!resultSet->ReopenReadWrite()) return ESCR_TABLE_UNAVAILABLE;
-    auto* rows = static_cast<SResultSetRow*>(resultSet->GetData());
-    if (rows)
-        std::sort(rows, rows + resultSet->GetCount(), [](const SResultSetRow& x, const SResultSetRow& y) {
-            const std::uint32_t dx = x.localDocId, dy = y.localDocId;
-            if (dx != dy) return dx < dy;
-            const std::uint16_t px = x.page, py = y.page;
-            if (px != py) return px < py;
-            return x.point < y.point;
-        });
+    auto* mapped = static_cast<SResultSetRow*>(resultSet->GetData());
+    if (mapped) std::sort(mapped, mapped + resultSet->GetCount(), byLocation);
     return ESCR_SUCCESS;
 }
 

@@ -128,6 +128,17 @@ TEST(Search, ResultSetsHoldAtMostTheLimitAndNeedAFile) {
     const Found found = search(*index.client, "cat");
     ASSERT_EQ(found.result, ESCR_SUCCESS);
     EXPECT_EQ(found.rows.size(), 100000u);
+    // A result set over the in-memory size goes to a "~MF" temporary that goes with the table.
+    {
+        TLookupTable<SResultSetRow> resultSet;
+        ASSERT_EQ(index.client->Search("cat", &resultSet, nullptr, 0, nullptr, 0), ESCR_SUCCESS);
+        const std::string file = resultSet.GetName();
+        EXPECT_NE(file.find("~MF"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(resultSet.GetCount(), 100000u);
+        resultSet.Close();
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
     EXPECT_EQ(index.client->Search("cat", nullptr, nullptr, 0, nullptr, 0), ESCR_TABLE_UNAVAILABLE);
     CVXLogger::Destroy();
     EXPECT_NE(testsupport::readFile(logPath).find(
@@ -135,21 +146,31 @@ TEST(Search, ResultSetsHoldAtMostTheLimitAndNeedAFile) {
               std::string::npos);
 }
 
-TEST(Search, TheResultFileGoesWithTheTableAndSearchesRepeat) {
+// A small result set without a name stays in memory; the ".wix" tables stay open for the next
+// search until CloseSearch.
+TEST(Search, SmallResultsStayInMemoryAndSearchesRepeat) {
     const Index index = indexOfLines({"cat dog", "dog"});
     TLookupTable<SResultSetRow> resultSet;
     ASSERT_EQ(index.client->Search("dog", &resultSet, nullptr, 0, nullptr, 0), ESCR_SUCCESS);
     ASSERT_EQ(resultSet.GetCount(), 2u);
-    const std::string file = resultSet.GetName();
-    EXPECT_NE(file.find("~MF"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(resultSet.GetName().empty());
+    EXPECT_EQ((resultSet.Goto(1)->point >> 8) & 0xFF, 2u);
+    // Scoring sorts the rows in place.
+    EXPECT_EQ(index.search().WriteScore(&resultSet), ESCR_SUCCESS);
     resultSet.Close();
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(index.search().GetCachedWordIndexFiles().empty());
+    EXPECT_EQ(resultSet.GetCount(), 0u);
+    EXPECT_FALSE(index.search().GetCachedWordIndexFiles().empty());
 
     EXPECT_EQ(search(*index.client, "dog").rows.size(), 2u);
     index.search().CloseSearch();
+    EXPECT_TRUE(index.search().GetCachedWordIndexFiles().empty());
     EXPECT_EQ(search(*index.client, "cat").rows.size(), 1u);
+    // A named result set keeps its file.
+    const std::string named = (testsupport::makeTempDir("named") / "rows").string();
+    resultSet.SetName(named);
+    ASSERT_EQ(index.client->Search("dog", &resultSet, nullptr, 0, nullptr, 0), ESCR_SUCCESS);
+    EXPECT_EQ(resultSet.GetCount(), 2u);
+    EXPECT_EQ(std::filesystem::file_size(named), 2 * sizeof(SResultSetRow));
 }
 
 // A hand-made index in a real client's folder: rows the build would not make on its own.
@@ -279,8 +300,8 @@ TEST(Search, SortedWheelRowsAnswerAsTheCollectedRows) {
                 int expected = search.CompareWordRanks(rows, a, b, distance);
                 if (expected < 0) {
                     // Counted over the whole wheel, before the sorted rows exist.
-                    CWordHitList hits;
-                    search.SearchInt("zzz", hits, nullptr, 0, 0);
+                    search.CloseSearch();
+                    search.InitSearch();
                     expected = search.CountWordsBetween(a, b, distance);
                 }
                 EXPECT_EQ(search.IsWithin(a, b, distance), expected) << i << " " << j << " " << distance;
