@@ -425,10 +425,7 @@ ui::Cursor CTranscriptUI::cursorAt(gfx::Point point) {
             return ui::Cursor::resource(IDC_TRANSCRIPT_MARGIN);
         return ui::Cursor{};
     }
-    CTranscriptPoint place;
-    if (SignaturesEnabled() && PointFromPosition(point.x, point.y, place) &&
-        IsSignaturePage(static_cast<int>(place.GetPage())))
-        return ui::Cursor{ui::Cursor::Shape::Hand};
+    if (SignatureIndexAt(point.x, point.y) >= 0) return ui::Cursor{ui::Cursor::Shape::Hand};
     return ui::Cursor{ui::Cursor::Shape::IBeam};
 }
 

@@ -169,6 +169,9 @@ public:
     // A click on a signature page of a transcript with electronic signatures opens the
     // signature (ShowSignature) and goes no further.
     virtual bool OnLButtonDownHook(int x, int y);
+    // The signature a click at the client point opens: the placed one on the point's page, or
+    // signature 0 on the default page when none is placed; -1 for none.
+    int SignatureIndexAt(int x, int y);
     virtual void ShowSignature(int /*index*/) {}
     int GetFirstVisiblePage() const { return m_nFirstVisiblePage; }
     int GetLastVisiblePage() const { return m_nLastVisiblePage; }

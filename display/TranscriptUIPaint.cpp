@@ -403,12 +403,12 @@ bool CTranscriptUI::PaintLine(gfx::DC& dc, PaintState& s, const CNumberedLine& l
     return visible;
 }
 
-bool CTranscriptUI::OnLButtonDownHook(int x, int y) {
-    if (!m_pAux || !m_pAux->HasElectronicSignatures() || !SignaturesEnabled()) return false;
+int CTranscriptUI::SignatureIndexAt(int x, int y) {
+    if (!m_pAux || !m_pAux->HasElectronicSignatures() || !SignaturesEnabled()) return -1;
     CTranscriptPoint point;
-    if (!PointFromPosition(x, y, point)) return false;
+    if (!PointFromPosition(x, y, point)) return -1;
     const int pageIndex = static_cast<int>(point.GetPage());
-    if (!IsSignaturePage(pageIndex)) return false;
+    if (!IsSignaturePage(pageIndex)) return -1;
     int index = -1;
     bool anyPlaced = false;
     for (int i = 0; i < m_pAux->GetSignatureCount(); ++i) {
@@ -418,7 +418,12 @@ bool CTranscriptUI::OnLButtonDownHook(int x, int y) {
         if (index < 0 && placed->m_nPage == pageIndex) index = i;
     }
     if (!anyPlaced && pageIndex == m_pAux->GetDefaultSignaturePage()) index = 0;
-    if (index < 0 || !IsSignatureShown(index)) return false;
+    return index >= 0 && IsSignatureShown(index) ? index : -1;
+}
+
+bool CTranscriptUI::OnLButtonDownHook(int x, int y) {
+    const int index = SignatureIndexAt(x, y);
+    if (index < 0) return false;
     ShowSignature(index);
     return true;
 }

@@ -32,6 +32,12 @@ public:
     bool IsSignatureShown(int) override { return !hideSignatures; }
     void OnSelectionEnd() override { ++selectionEnds; }
     void OnSelectionChanged(bool final) override { changes.push_back(final); }
+    bool PaintMargin(gfx::DC& dc, const gfx::Rect& margin) override {
+        if (!ownMargin) return false;
+        dc.fillRect(margin, gfx::rgb(255, 255, 0));
+        return true;
+    }
+    void OnPaintCorner(gfx::DC&, int x, int hOffset) override { corner = {x, hOffset}; }
     gfx::Image CreatePaintImage(int width, int height) override {
         return noImage ? gfx::Image() : CTranscriptUI::CreatePaintImage(width, height);
     }
@@ -42,6 +48,8 @@ public:
     int selectionEnds = 0;
     std::vector<bool> changes;
     bool noImage = false;
+    bool ownMargin = false;
+    std::pair<int, int> corner{-1, -1};
 
 protected:
     void onPaint(gfx::DC& dc) override {
@@ -174,9 +182,51 @@ TEST_F(TranscriptPaint, NumbersLabelsAndRowsStandWhereTheLayoutPutsThem) {
         EXPECT_GE(MinRed(image, box), 100) << row;
         EXPECT_LT(MinRed(image, TextBox(0, 8, page2 + row * h)), 80) << row;  // its text stays black
     }
-    // Both pages had a wholly visible line.
+    // Both pages had a wholly visible line: told once.
     EXPECT_EQ(view->GetFirstVisiblePage(), 1);
     EXPECT_EQ(view->GetLastVisiblePage(), 2);
+    const int told = view->visibleChanges;
+    Paint();
+    EXPECT_EQ(view->visibleChanges, told);
+    Paint(kWidth, 3 * h);
+    EXPECT_EQ(view->GetLastVisiblePage(), 1);
+    EXPECT_EQ(view->visibleChanges, told + 1);
+    // The corner hook gets the x left of the margin's page-number part.
+    EXPECT_EQ(view->corner, (std::pair<int, int>{view->Layout().TextLeft() - W() * (1 + 3), 0}));
+}
+
+TEST_F(TranscriptPaint, MarginPaintedByTheHookStays) {
+    Open(MixedPages());
+    view->ownMargin = true;
+    const gfx::Image image = Paint();
+    EXPECT_EQ(image.pixel(2, 300), gfx::rgb(255, 255, 0));
+    EXPECT_EQ(image.pixel(view->Layout().TextLeft() + 1, 300), gfx::rgb(255, 255, 255));
+    EXPECT_LT(MinRed(image, NumberBox(1, 0)), 80);  // the numbers over it
+}
+
+TEST_F(TranscriptPaint, SpeakerLabelsBoldUnlessExcluded) {
+    TestPage page;
+    page.lines = {{1, "MR. SMITH:  I object.", ""}, {2, "THE COURT:  Overruled.", ""}};
+    Open({page});
+    options->m_bSpeakerBolding = 0;
+    const gfx::Image plain = Paint();
+    options->m_bSpeakerBolding = 1;
+    options->m_bSpeakerOnly = 1;
+    view->SetSpeakerExclusions({"Overruled"});
+    const gfx::Image labels = Paint();
+    // "MR. SMITH:" bold, the speech not; the excluded line keeps its normal font.
+    EXPECT_GT(gfxtest::darkPixels(labels, TextBox(0, 10, 0)), gfxtest::darkPixels(plain, TextBox(0, 10, 0)));
+    EXPECT_EQ(gfxtest::darkPixels(labels, TextBox(10, 11, 0)),
+              gfxtest::darkPixels(plain, TextBox(10, 11, 0)));
+    EXPECT_EQ(gfxtest::darkPixels(labels, TextBox(0, 22, H())),
+              gfxtest::darkPixels(plain, TextBox(0, 22, H())));
+    view->SetSpeakerExclusions({});
+    EXPECT_GT(gfxtest::darkPixels(Paint(), TextBox(0, 10, H())),
+              gfxtest::darkPixels(plain, TextBox(0, 10, H())));
+    // Speaker bolding without "only": the whole line.
+    options->m_bSpeakerOnly = 0;
+    const gfx::Image whole = Paint();
+    EXPECT_GT(gfxtest::darkPixels(whole, TextBox(12, 9, 0)), gfxtest::darkPixels(plain, TextBox(12, 9, 0)));
 }
 
 TEST_F(TranscriptPaint, PagesEndWithTheGapLines) {
@@ -386,12 +436,15 @@ TEST_F(TranscriptPaint, SealWithoutPlacementsLeavesTheTextUnderItVisible) {
     view->SetScrollPosition(0, 0);
     EXPECT_EQ(Paint().pixel(630, ascent), gfx::rgb(220, 220, 255));
 
-    // A click on the signature page opens the signature instead of selecting.
+    // A click on the signature page opens the signature instead of selecting; the hand cursor
+    // shows it.
+    EXPECT_EQ(view->SignatureIndexAt(200, 5), -1);
     ui::InputDriver input;
     input.click(*view, gfx::Point{200, 5});
     EXPECT_TRUE(view->shown.empty());
     EXPECT_FALSE(view->HasSelection());
     view->SetScrollPosition(1, 0);
+    EXPECT_EQ(view->SignatureIndexAt(200, 5), 0);
     input.click(*view, gfx::Point{200, 5});
     EXPECT_EQ(view->shown, std::vector<int>{0});
     EXPECT_FALSE(view->hasCapture());
