@@ -2,7 +2,7 @@
 
 #include "foundation/zip/ZipStream.h"
 
-long CZipXmlDoc::LoadFromEntry(ZlibEngineEx* engine, ZipArchive* archive) {
+long CZipXmlDoc::LoadFromEntry(ZlibEngineEx* engine, ZipArchive* archive, bool bPreserveWhiteSpace) {
     // Entries are read with the DOM of the newer parser whatever the document's level.
     if (!m_pDoc) m_pDoc = std::make_unique<XmlDocumentPtr>();
     CZipStream stream(engine, archive);
@@ -12,7 +12,8 @@ long CZipXmlDoc::LoadFromEntry(ZlibEngineEx* engine, ZipArchive* archive) {
         return static_cast<int>(read);
     };
     plat::xml::ParseOptions options;
-    options.preserveWhiteSpace = true;
+    options.preserveWhiteSpace = bPreserveWhiteSpace;
+    m_bPreserveWhiteSpace = bPreserveWhiteSpace;
     options.dtdFolder = m_strDtdSearchFolder;
     m_lastParse = m_pDoc->loadStream(reader, "", options);
     m_strMissingDtd = m_lastParse.missingDtd;

@@ -9,7 +9,7 @@ class CZipXmlDoc : public XMLDoc {
 public:
     using XMLDoc::XMLDoc;
 
-    // Parses the open entry (white space kept); the parse result, 0 when it parsed. The
-    // caller opens the entry before and closes it after.
-    long LoadFromEntry(ZlibEngineEx* engine, ZipArchive* archive);
+    // Parses the open entry, keeping white-space-only text unless told not to; the parse
+    // result, 0 when it parsed. The caller opens the entry before and closes it after.
+    long LoadFromEntry(ZlibEngineEx* engine, ZipArchive* archive, bool bPreserveWhiteSpace = true);
 };

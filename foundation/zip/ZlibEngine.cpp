@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -74,7 +76,8 @@ std::uint32_t get32(const std::uint8_t* p) {
 }
 
 // Reads exactly `count` bytes; false on an error or a short file.
-bool readExactly(plat::fs::File& file, void* buffer, std::size_t count) {
+template <class Input>
+bool readExactly(Input& file, void* buffer, std::size_t count) {
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
         std::size_t done = 0;
@@ -85,7 +88,8 @@ bool readExactly(plat::fs::File& file, void* buffer, std::size_t count) {
     return true;
 }
 
-bool readAt(plat::fs::File& file, std::int64_t offset, void* buffer, std::size_t count) {
+template <class Input>
+bool readAt(Input& file, std::int64_t offset, void* buffer, std::size_t count) {
     std::int64_t position = 0;
     return file.seek(offset, 0, position) == 0 && readExactly(file, buffer, count);
 }
@@ -170,8 +174,56 @@ void writeCentralHeader(std::uint8_t* header, const EntryRecord& record) {
 
 }  // namespace
 
+namespace {
+
+// What an archive is read from: a file, or a source the caller reads and seeks itself.
+class ArchiveInput {
+public:
+    virtual ~ArchiveInput() = default;
+    virtual int read(void* buffer, std::size_t count, std::size_t& done) = 0;
+    virtual int seek(std::int64_t distance, int origin, std::int64_t& position) = 0;
+};
+
+class FileInput : public ArchiveInput {
+public:
+    explicit FileInput(plat::fs::File* file) : m_file(file) {}
+    int read(void* buffer, std::size_t count, std::size_t& done) override {
+        return m_file->read(buffer, count, done);
+    }
+    int seek(std::int64_t distance, int origin, std::int64_t& position) override {
+        return m_file->seek(distance, origin, position);
+    }
+
+private:
+    plat::fs::File* m_file;
+};
+
+class SourceInput : public ArchiveInput {
+public:
+    explicit SourceInput(const ZipByteSource& source) : m_source(source) {}
+    int read(void* buffer, std::size_t count, std::size_t& done) override {
+        const unsigned wanted = static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30));
+        const unsigned got = m_source.read(buffer, 1, wanted, m_source.handle);
+        done = std::min<std::size_t>(got, wanted);
+        return 0;
+    }
+    int seek(std::int64_t distance, int origin, std::int64_t& position) override {
+        if (distance < LONG_MIN || distance > LONG_MAX) return EINVAL;
+        if (m_source.seek(m_source.handle, static_cast<long>(distance), origin) != 0) return EIO;
+        const long at = m_source.tell(m_source.handle);
+        if (at < 0) return EIO;
+        position = at;
+        return 0;
+    }
+
+private:
+    ZipByteSource m_source;
+};
+
+}  // namespace
+
 struct ZipArchive {
-    plat::fs::File* file = nullptr;
+    std::unique_ptr<ArchiveInput> input;
     std::unique_ptr<plat::fs::File> ownedFile;
     std::int64_t fileSize = 0;
     std::int64_t centralDirectoryOffset = 0;
@@ -200,7 +252,7 @@ struct ZlibEngineEx::Impl {
     bool writePending(plat::fs::File& archive);
     int finishEntry(ZipArchive* archive);
     int inflateInto(ZipArchive* archive, std::uint8_t* out, std::uint32_t length);
-    ZipArchive* open(plat::fs::File* file, std::unique_ptr<plat::fs::File> owned);
+    ZipArchive* open(std::unique_ptr<ArchiveInput> input, std::unique_ptr<plat::fs::File> owned);
 };
 
 std::uint32_t ZlibEngineEx::ReadBlockSizeNow() {
@@ -383,9 +435,11 @@ int ZlibEngineEx::ZIPcompressEx(int count, const char* const* sourcePaths, const
 
 // ------------------------------------------------------------------ reading
 
-ZipArchive* ZlibEngineEx::Impl::open(plat::fs::File* file, std::unique_ptr<plat::fs::File> owned) {
+ZipArchive* ZlibEngineEx::Impl::open(std::unique_ptr<ArchiveInput> input,
+                                     std::unique_ptr<plat::fs::File> owned) {
     auto archive = std::make_unique<ZipArchive>();
-    archive->file = file;
+    ArchiveInput* file = input.get();
+    archive->input = std::move(input);
     archive->ownedFile = std::move(owned);
     std::int64_t size = 0;
     if (file->seek(0, 2, size) != 0 || size < kEndRecordSize) return nullptr;
@@ -449,13 +503,18 @@ ZipArchive* ZlibEngineEx::OpenArchive(const char* path, const char* mode) {
     if (file->open(path, plat::fs::Access::Read, plat::fs::Share::Read,
                    plat::fs::Disposition::OpenExisting) != 0)
         return nullptr;
-    plat::fs::File* raw = file.get();
-    return m_impl->open(raw, std::move(file));
+    auto input = std::make_unique<FileInput>(file.get());
+    return m_impl->open(std::move(input), std::move(file));
 }
 
 ZipArchive* ZlibEngineEx::OpenArchiveFile(plat::fs::File* file) {
     if (!file || !file->isOpen()) return nullptr;
-    return m_impl->open(file, nullptr);
+    return m_impl->open(std::make_unique<FileInput>(file), nullptr);
+}
+
+ZipArchive* ZlibEngineEx::OpenArchiveSource(const ZipByteSource& source) {
+    if (!source.read || !source.seek || !source.tell) return nullptr;
+    return m_impl->open(std::make_unique<SourceInput>(source), nullptr);
 }
 
 int ZlibEngineEx::CloseArchive(ZipArchive* archive) {
@@ -496,7 +555,7 @@ ZipArchive* ZlibEngineEx::OpenEntry(ZipArchive* archive, int index) {
     // The data starts after the local header's own name and extra field.
     std::uint8_t header[kLocalHeaderSize];
     if (std::int64_t(record.localHeaderOffset) + kLocalHeaderSize > archive->fileSize ||
-        !readAt(*archive->file, record.localHeaderOffset, header, sizeof header) ||
+        !readAt(*archive->input, record.localHeaderOffset, header, sizeof header) ||
         get32(header) != kLocalSignature)
         return nullptr;
     record.localFlags = get16(header + 6);
@@ -505,7 +564,7 @@ ZipArchive* ZlibEngineEx::OpenEntry(ZipArchive* archive, int index) {
                                    get16(header + 26) + record.localExtraLength;
     std::int64_t position = 0;
     if (dataStart + record.compressedSize > archive->fileSize ||
-        archive->file->seek(dataStart, 0, position) != 0)
+        archive->input->seek(dataStart, 0, position) != 0)
         return nullptr;
 
     Impl& impl = *m_impl;
@@ -540,7 +599,7 @@ int ZlibEngineEx::Impl::inflateInto(ZipArchive* archive, std::uint8_t* out, std:
     while (stream.avail_out == length && !streamEnded) {
         if (stream.avail_in == 0 && remaining > 0) {
             const std::uint32_t count = std::min<std::uint32_t>(blockSize, remaining);
-            if (!readExactly(*archive->file, readBuffer.data(), count)) return -1;
+            if (!readExactly(*archive->input, readBuffer.data(), count)) return -1;
             remaining -= count;
             stream.next_in = readBuffer.data();
             stream.avail_in = count;
@@ -571,7 +630,7 @@ int ZlibEngineEx::ReadEntry(void* buffer, int length, ZipArchive* archive) {
         if (impl.remaining == 0) return impl.finishEntry(archive);
         count = static_cast<std::uint32_t>(
             std::min<std::uint64_t>({static_cast<std::uint64_t>(length), impl.remaining, room}));
-        if (count == 0 || !readExactly(*archive->file, out, count)) {
+        if (count == 0 || !readExactly(*archive->input, out, count)) {
             impl.damaged = true;
             return -1;
         }

@@ -8,6 +8,18 @@ namespace plat::fs {
 class File;
 }
 
+// A random-access byte source that the caller keeps open, in the shape of the stream an
+// image library hands its plug-ins: the engine reads and seeks through it and never closes it.
+struct ZipByteSource {
+    void* handle = nullptr;
+    // Items of `size` bytes read into the buffer; fewer at the end.
+    unsigned (*read)(void* buffer, unsigned size, unsigned count, void* handle) = nullptr;
+    // 0 when the position was set; origin 0 start, 1 current, 2 end.
+    int (*seek)(void* handle, long offset, int origin) = nullptr;
+    // The current position, negative on an error.
+    long (*tell)(void* handle) = nullptr;
+};
+
 // An open archive, made by ZlibEngineEx::OpenArchive and freed by ZlibEngineEx::CloseArchive.
 struct ZipArchive;
 
@@ -42,6 +54,8 @@ public:
     ZipArchive* OpenArchive(const char* path, const char* mode);
     // The same over a file the caller opened and keeps: CloseArchive leaves it open.
     ZipArchive* OpenArchiveFile(plat::fs::File* file);
+    // The same over a caller's source: CloseArchive leaves it open.
+    ZipArchive* OpenArchiveSource(const ZipByteSource& source);
     // 0, or -1 while an entry is open (the archive then stays open).
     int CloseArchive(ZipArchive* archive);
 

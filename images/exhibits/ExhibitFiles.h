@@ -15,6 +15,7 @@ struct SExhibitMetadata {
     double m_dtDate = 0.0;  // automation date
     bool m_bHasDate = false;
     bool m_bIsImage = false;
+    bool m_bHasOcr = false;
     // The native file name recorded for the first page; empty when none.
     std::string m_strPage0FileName;
 };

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -637,6 +638,50 @@ TEST(ZipXmlDoc, ParsesTheOpenEntry) {
     EXPECT_EQ(detached.Read(buffer, sizeof buffer, &read), 1);
     EXPECT_EQ(read, 0u);
     engine.CloseArchive(archive);
+}
+
+TEST(ZipXmlDoc, WhiteSpaceOnlyTextIsDroppedOnRequest) {
+    const std::string path =
+        engineArchive({{"list.xml", "<List>\r\n  <Item>a</Item>\r\n  <Item>b</Item>\r\n</List>"}});
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    for (const bool keep : {true, false}) {
+        CZipXmlDoc doc;
+        ASSERT_NE(engine.OpenEntry(archive, 0), nullptr);
+        EXPECT_EQ(doc.LoadFromEntry(&engine, archive, keep), 0);
+        engine.CloseEntry(archive);
+        EXPECT_EQ(XMLDoc::GetChildNodes(doc.GetDocumentElement()).length(), keep ? 5u : 2u) << keep;
+    }
+    engine.CloseArchive(archive);
+}
+
+// A caller's source (read, seek and tell over its own handle) reads like a file and is left open.
+TEST(ZlibEngine, ReadsThroughACallersSource) {
+    const std::string path = engineArchive({{"a.txt", "alpha"}, {"b.txt", std::string(5000, 'b')}});
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    ZipByteSource source;
+    source.handle = stream;
+    source.read = [](void* buffer, unsigned size, unsigned count, void* handle) {
+        return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
+    };
+    source.seek = [](void* handle, long offset, int origin) {
+        return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
+    };
+    source.tell = [](void* handle) { return std::ftell(static_cast<std::FILE*>(handle)); };
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchiveSource(source);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(engine.FindEntry(archive, "B.TXT"), 1);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(engine.ReadWholeEntry(archive, 1, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(5000, 'b'));
+    EXPECT_EQ(engine.CloseArchive(archive), 0);
+    EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);  // still open
+    std::fclose(stream);
+
+    EXPECT_EQ(engine.OpenArchiveSource(ZipByteSource{}), nullptr);
 }
 
 TEST(ZlibEngine, BlockSizeComesFromSettings) {
