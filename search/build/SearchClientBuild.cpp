@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <unordered_set>
@@ -62,6 +63,27 @@ bool closeWritten(CMemoryMapFile& table) {
     const bool hadError = table.GetErrorClass() != 0;
     table.Close();
     return hadError || table.GetErrorClass() == 0;
+}
+
+// Reads a whole file into `out`; a missing file reads as empty. 0 or the POSIX error.
+int readWholeFile(const std::string& path, std::string& out) {
+    using namespace plat::fs;
+    out.clear();
+    File file;
+    if (const int err = file.open(path, Access::Read, Share::ReadWrite, Disposition::OpenExisting))
+        return err == ENOENT ? 0 : err;
+    std::int64_t size = 0;
+    if (const int err = file.size(size)) return err;
+    out.resize(static_cast<std::size_t>(size));
+    std::size_t at = 0;
+    while (at < out.size()) {
+        std::size_t done = 0;
+        if (const int err = file.read(out.data() + at, out.size() - at, done)) return err;
+        if (done == 0) break;
+        at += done;
+    }
+    out.resize(at);
+    return 0;
 }
 
 bool isIndexedKind(NDocumentsTbl::EDocType kind) {
@@ -245,6 +267,7 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
         std::size_t references = 0;
         for (const auto& entry : words) references += entry.second.size();
         scratch.references.reserve(references);
+        writer.Reserve(references);
         for (const auto& [word, locators] : words) {
             const std::string& wordText = word.text;
             const bool isNoise = !noiseKeys.empty() && noiseKeys.count(folded.key(wordText)) != 0;
@@ -288,9 +311,11 @@ bool CSearchClient::MergeTextWordFiles() {
     using namespace WordIndexFolder;
     const std::string& folder = m_strNewBuildFolder;
     BuildScratch& scratch = m_BuildScratch;
-    CBufferedFile textIdx, lookTextIdx;
-    const int errors[2] = {textIdx.Open(folder + kTextName, true),
-                           lookTextIdx.Open(folder + kLookTextName, true)};
+    // The words of earlier builds in this folder (none for a fresh folder): their texts give the
+    // keys of their rows, which are sorted again together with the new ones.
+    std::string text, lookBytes;
+    const int errors[2] = {readWholeFile(folder + kTextName, text),
+                           readWholeFile(folder + kLookTextName, lookBytes)};
     static constexpr const char* kOpenLines[2] = {
         "CSearchClient::MergeTextWordFiles - Failed to open Text - Error = ",
         "CSearchClient::MergeTextWordFiles - Failed to open Text Look - Error = ",
@@ -303,59 +328,62 @@ bool CSearchClient::MergeTextWordFiles() {
         }
     if (!ok) return false;
 
-    // The new words' texts and rows go after those of earlier builds; the rows are sorted below.
+    // The new words' texts go after those of earlier builds, where their rows point.
     logInfo("CSearchClient::MergeTextWordFiles - Merging TextRaw");
-    textIdx.Write(scratch.newText.data(), scratch.newText.size());
-    logInfo("CSearchClient::MergeTextWordFiles - Merging TextLookRaw");
-    lookTextIdx.Write(scratch.newLookText.data(), scratch.newLookText.size() * sizeof(SLookTextRow));
-    int err = 0;
-    for (CBufferedFile* file : {&textIdx, &lookTextIdx})
-        if (!file->Close() && err == 0) err = file->GetError();
+    CBufferedFile textIdx;
+    int err = textIdx.Open(folder + kTextName, true);
+    if (err == 0 && !textIdx.Write(scratch.newText.data(), scratch.newText.size())) err = textIdx.GetError();
+    if (!textIdx.Close() && err == 0) err = textIdx.GetError();
     if (err != 0) {
-        logError("CSearchClient::MergeTextWordFiles - Failed to merge the new words - Error = " +
-                 errorNumber(err));
+        logError("CSearchClient::MergeTextWordFiles - Failed to write " + folder + kTextName +
+                 " - Error = " + errorNumber(err));
         return false;
     }
+    text += scratch.newText;
     std::string().swap(scratch.newText);
+
+    logInfo("CSearchClient::MergeTextWordFiles - Merging TextLookRaw");
+    std::vector<SLookTextRow> rows(lookBytes.size() / sizeof(SLookTextRow));
+    if (!rows.empty()) std::memcpy(rows.data(), lookBytes.data(), rows.size() * sizeof(SLookTextRow));
+    std::string().swap(lookBytes);
+    rows.insert(rows.end(), scratch.newLookText.begin(), scratch.newLookText.end());
     std::vector<SLookTextRow>().swap(scratch.newLookText);
 
     logInfo("CSearchClient::MergeTextWordFiles - Sorting");
-    TLookupTable<SLookTextRow> lookText;
-    TLookupTable<char> text;
-    for (auto [table, name, writable] :
-         {std::tuple<CMemoryMapFile*, const char*, bool>{&lookText, kLookTextName, true},
-          std::tuple<CMemoryMapFile*, const char*, bool>{&text, kTextName, false}}) {
-        const bool opened =
-            writable ? table->OpenReadWrite(folder + name) : table->OpenRead(folder + name, false);
-        if (!openedOrEmpty(opened, *table)) {
-            logError("CSearchClient::MergeTextWordFiles - Failed to open/read file: " + folder + name +
-                     " - Error = " + std::to_string(plat::sys::lastError()));
-            return false;
-        }
-    }
-    const std::uint32_t count = lookText.GetCount();
-    if (count > 0) {
-        // Each word's sort key is made once; the rows are then ordered by key.
+    if (!rows.empty()) {
+        // Each word's sort key is made once; the rows are then ordered by key, in the word order
+        // that the search's binary search of "looktext.idx" expects.
         const WordTextOrder order = WordTextOrder::ForCaseInsensitive(m_bCaseInsensitiveOrder);
         struct Keyed {
             std::u16string key;
             SLookTextRow row;
         };
         std::vector<Keyed> keyed;
-        keyed.reserve(count);
-        for (const SLookTextRow* row = lookText.First(); row; row = lookText.Next()) {
-            const auto word = WordIndexLookup::TextAt(text, row->textOffset);
-            keyed.push_back({word ? order.key(*word) : std::u16string(), *row});
+        keyed.reserve(rows.size());
+        for (const SLookTextRow& row : rows) {
+            const std::uint32_t offset = row.textOffset;
+            // A text without its NUL within the file has no word: it sorts first.
+            const std::size_t end = offset < text.size() ? text.find('\0', offset) : std::string::npos;
+            keyed.push_back({end == std::string::npos
+                                 ? std::u16string()
+                                 : order.key(std::string_view(text).substr(offset, end - offset)),
+                             row});
         }
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-        for (std::uint32_t i = 0; i < count; ++i) lookText.SetRow(i, keyed[i].row);
-        if (!closeWritten(lookText)) {
-            logError("CSearchClient::MergeTextWordFiles - Failed to write " + folder + kLookTextName);
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].row;
+
+        CBufferedFile lookTextIdx;
+        err = lookTextIdx.Open(folder + kLookTextName, false);
+        if (err == 0 && !lookTextIdx.Write(rows.data(), rows.size() * sizeof(SLookTextRow)))
+            err = lookTextIdx.GetError();
+        if (!lookTextIdx.Close() && err == 0) err = lookTextIdx.GetError();
+        if (err != 0) {
+            logError("CSearchClient::MergeTextWordFiles - Failed to write " + folder + kLookTextName +
+                     " - Error = " + errorNumber(err));
             return false;
         }
     }
-    text.Close();
     logInfo("CSearchClient::MergeTextWordFiles - Exiting");
     return true;
 }

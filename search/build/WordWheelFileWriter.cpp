@@ -134,7 +134,41 @@ bool ReadsBefore(const SWordWheelRowEx& a, const SWordWheelRowEx& b) {
     return topA < topB;
 }
 
+namespace {
+
+// Whether ReadsBefore orders this row by its location point alone.
+bool readsByPoint(const SWordWheelRowEx& row) {
+    return row.page == 0 || WordIndexFolder::HasReservedCode(row.secondPoint);
+}
+
+// Ranks rows that all read by location point. Between such rows ReadsBefore is "a's point is
+// smaller", a strict weak ordering, so a stable sort of the rows is the order of (point, buffer
+// position) pairs. Those pairs are ordered by a least-significant-digit radix sort of the point,
+// one byte per pass; each pass keeps the order of equal bytes, so equal points stay in buffer
+// order. A pass whose byte is the same for every row is skipped.
+void rankByPoint(std::vector<SWordWheelRowEx>& rows) {
+    const std::size_t count = rows.size();
+    std::vector<std::uint64_t> keys(count), moved(count);
+    for (std::size_t i = 0; i < count; ++i) keys[i] = (std::uint64_t{rows[i].point} << 32) | i;
+    for (unsigned shift = 32; shift < 64; shift += 8) {
+        std::size_t start[257] = {};
+        for (const std::uint64_t key : keys) ++start[((key >> shift) & 0xFF) + 1];
+        if (std::find(start + 1, start + 257, count) != start + 257) continue;
+        for (int digit = 0; digit < 256; ++digit) start[digit + 1] += start[digit];
+        for (const std::uint64_t key : keys) moved[start[(key >> shift) & 0xFF]++] = key;
+        keys.swap(moved);
+    }
+    for (std::size_t rank = 0; rank < count; ++rank)
+        rows[static_cast<std::size_t>(keys[rank] & 0xFFFFFFFFu)].rank = static_cast<std::uint32_t>(rank);
+}
+
+}  // namespace
+
 void RankWordWheelRows(std::vector<SWordWheelRowEx>& rows) {
+    if (rows.size() <= 0xFFFFFFFFu && std::all_of(rows.begin(), rows.end(), readsByPoint)) {
+        rankByPoint(rows);
+        return;
+    }
     std::vector<const SWordWheelRowEx*> order(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) order[i] = &rows[i];
     // The OCR predicate is not transitive (one line is judged pairwise): a merge sort stays in

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
 
     // Creates the ".idz" and then the ".wrd" file, emptying existing ones.
     bool OpenForWrite();
+    // Room for this many rows, so that adding references does not move the buffer again and again.
+    void Reserve(std::size_t rows) { m_rows.reserve(rows); }
     bool WriteWord(const std::string& word) override;
     bool WriteRow(const SWordWheelRowEx& row) override;
     bool Finish() override;
@@ -69,5 +72,7 @@ private:
 bool ReadsBefore(const SWordWheelRowEx& a, const SWordWheelRowEx& b);
 
 // Gives every row its 0-based position in the reading order as its rank; rows that compare
-// equal keep their order. The rows stay where they are.
+// equal keep their order. The rows stay where they are. When every row reads by location point
+// (transcripts, native documents) the order is a plain stable order of points, found by a radix
+// sort; OCR rows go through the pairwise predicate.
 void RankWordWheelRows(std::vector<SWordWheelRowEx>& rows);

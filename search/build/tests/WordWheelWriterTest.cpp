@@ -95,6 +95,37 @@ TEST(WordWheelRanking, RandomBoxesGetEveryRankOnce) {
     }
 }
 
+TEST(WordWheelRanking, ManyRowsByPointRankAsTheStableReadingOrder) {
+    // Transcript rows (page 0) and native rows (a reserved code) of one buffer: points drawn from
+    // the 81 values whose four bytes are each 0x01, 0x80 or 0xFE, so that equal points are many
+    // and each byte alone tells some points apart. The ranks must be those of a stable sort with
+    // ReadsBefore.
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t i = 0; i < 81; ++i) {
+        std::uint32_t value = 0;
+        for (std::uint32_t digits = i, byte = 0; byte < 4; ++byte, digits /= 3)
+            value |= std::uint32_t{digits % 3 == 0 ? 0x01u : digits % 3 == 1 ? 0x80u : 0xFEu} << (8 * byte);
+        values.push_back(value);
+    }
+    for (const bool native : {false, true}) {
+        std::vector<SWordWheelRowEx> rows;
+        for (std::uint32_t i = 0; i < 5000; ++i) {
+            const std::uint32_t point = values[random() % values.size()];
+            rows.push_back({i, 1, point, native ? 0xFFFD0000u | (i & 0xFFFF) : point, 0,
+                            static_cast<std::uint16_t>(native ? 1 + i % 7 : 0)});
+        }
+        std::vector<std::size_t> order(rows.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return ReadsBefore(rows[a], rows[b]); });
+        std::vector<std::uint32_t> expected(rows.size());
+        for (std::size_t rank = 0; rank < order.size(); ++rank)
+            expected[order[rank]] = static_cast<std::uint32_t>(rank);
+        EXPECT_EQ(ranksOf(rows), expected) << (native ? "native" : "transcript");
+    }
+}
+
 TEST(WordWheelFileWriter, WritesTheWordListAndRankedRowsOfADocument) {
     const std::string folder = testsupport::makeTempDir("wheel").string() + "/";
     {
