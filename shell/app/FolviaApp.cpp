@@ -18,6 +18,7 @@
 #include "foundation/logstartup/VXLogInit.h"
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/settings/TxImportLocale.h"
+#include "images/exhibits/PexExhibitFiles.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
@@ -171,7 +172,12 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
              return true;
          }},
         {15, "GDI+", nullptr},
-        {16, "image library", [this] { return run(m_services.startImageLibrary), true; }},
+        {16, "image library",
+         [this] {
+             // The portable-exhibit services need no image engine: they are there from here on.
+             RegisterPexExhibitFiles();
+             return run(m_services.startImageLibrary), true;
+         }},
         {17, "PDF library", [this] { return run(m_services.startPdfLibrary), true; }},
         {18, "noise words",
          [] {
@@ -222,7 +228,11 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
         {9, "proxy configuration", [] { return CProxyLookup::FreeProxyInfo(), true; }},
         {10, "application manager", [] { return RqxDestroyAppManager(), true; }},
         {11, "GDI+", nullptr},
-        {12, "image library", [this] { return run(m_services.releaseImageLibrary), true; }},
+        {12, "image library",
+         [this] {
+             RegisterExhibitFiles(nullptr);
+             return run(m_services.releaseImageLibrary), true;
+         }},
         {13, "document viewer", [this] { return run(m_services.releaseDocumentViewer), true; }},
         {14, "event dispatcher", [] { return CEventDispatcher::DestroyInstance(), true; }},
         {15, "locale keeper", [this] { return m_pLocale.reset(), true; }},

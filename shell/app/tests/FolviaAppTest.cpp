@@ -8,6 +8,7 @@
 #include "bundle/manager/BundleManager.h"
 #include "controllers/core/AppManager.h"
 #include "foundation/settings/KvoSettings.h"
+#include "images/exhibits/ExhibitFiles.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/ui/Application.h"
@@ -117,6 +118,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_EQ(GetMainFrameWnd(), frame);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_STREQ(GetProductRegistryKey(), "SOFTWARE\\Tessaly\\Orvik Zevudezir");
+    EXPECT_NE(GetExhibitFiles(), nullptr) << "the portable-exhibit services";
 
     // Exit with no bundle ever opened.
     log.clear();
@@ -144,6 +146,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
                                              "exit 16 logger",
                                              "exit 17 UI toolkit"};
     EXPECT_EQ(log, exited);
+    EXPECT_EQ(GetExhibitFiles(), nullptr);
     EXPECT_EQ(app->GetMainFrame(), nullptr);
     EXPECT_EQ(app->m_pLocale, nullptr);
     EXPECT_EQ(GetMainWndHandle(), nullptr);
