@@ -69,6 +69,8 @@ struct RtfTarget;
 // layer has none of its own). Answers false for RTF it cannot read.
 using RtfReader = std::function<bool(std::string_view rtf, RtfTarget& target)>;
 void setRtfReader(RtfReader reader);
+// Whether a reader is registered: commands that show RTF are offered only then.
+bool hasRtfReader();
 
 // A rich-edit control (kind RichEdit). On any other control every call fails or does nothing.
 class RichEdit : public Control {

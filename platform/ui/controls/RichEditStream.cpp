@@ -25,6 +25,10 @@ void setRtfReader(RtfReader reader) {
     rtfReader() = std::move(reader);
 }
 
+bool hasRtfReader() {
+    return static_cast<bool>(rtfReader());
+}
+
 const RtfReader& registeredRtfReader() {
     return rtfReader();
 }

@@ -220,6 +220,7 @@ TEST_F(SmallControlsTest, RichEditStreamsRtfInChunksThroughTheRegisteredReader) 
         return static_cast<long>(n);
     };
     // Without a reader RTF cannot be read.
+    EXPECT_FALSE(ui::hasRtfReader());
     EXPECT_EQ(edit.streamIn(ui::kStreamRtf, reader), 0);
     // A reader of the program's kind: here one that takes the text between the header and '}'.
     ui::setRtfReader([](std::string_view text, ui::RtfTarget& target) {
@@ -229,6 +230,7 @@ TEST_F(SmallControlsTest, RichEditStreamsRtfInChunksThroughTheRegisteredReader) 
                                               static_cast<qsizetype>(text.size() - 8)));
         return true;
     });
+    EXPECT_TRUE(ui::hasRtfReader());
     position = 0;
     calls = 0;
     EXPECT_EQ(edit.streamIn(ui::kStreamRtf, reader), static_cast<long>(rtf.size()));
@@ -240,6 +242,7 @@ TEST_F(SmallControlsTest, RichEditStreamsRtfInChunksThroughTheRegisteredReader) 
     EXPECT_EQ(edit.streamIn(ui::kStreamText, reader), 10);
     EXPECT_EQ(edit.text(), "plain text");
     ui::setRtfReader(nullptr);
+    EXPECT_FALSE(ui::hasRtfReader());
 }
 
 TEST_F(SmallControlsTest, AnchoredControlsFollowTheResizedDialog) {
