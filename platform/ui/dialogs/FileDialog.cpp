@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <vector>
 
 #include "platform/gfx/QtBridge.h"
@@ -191,8 +192,12 @@ std::string FileDialog::typedName() const {
 }
 
 void FileDialog::setTypedName(const std::string& name) {
-    if (QLineEdit* box = m_file->chooser != nullptr ? m_file->chooser->nameBox() : nullptr)
-        box->setText(toQString(name));
+    QLineEdit* box = m_file->chooser != nullptr ? m_file->chooser->nameBox() : nullptr;
+    if (box == nullptr) return;
+    // Set, not typed: the chooser's completion would select a matching file and write the
+    // selection back into the box (a name listed twice, in quotes).
+    const QSignalBlocker quiet(box);
+    box->setText(toQString(name));
 }
 
 void FileDialog::typeName(const std::string& text) {

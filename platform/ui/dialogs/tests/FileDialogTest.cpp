@@ -135,6 +135,19 @@ TEST_F(FileDialogTest, StandardChecksAskBeforeAcceptingAName) {
     ASSERT_EQ(driver.messageBoxes().size(), 2u);
     EXPECT_EQ(driver.messageBoxes()[0].text, "exists.ptx already exists.\nDo you want to replace it?");
 
+    // A full name of an existing file set into the box is taken as it is.
+    driver.onNextDialog([this](ui::Dialog& d) {
+        auto& save = dynamic_cast<ui::FileDialog&>(d);
+        save.setTypedName(folder + "/exists.ptx");
+        EXPECT_EQ(save.typedName(), folder + "/exists.ptx");
+        save.accept();
+        return -1;
+    });
+    driver.answerNextMessageBox(ui::IDYES);
+    ui::FileDialog again(false, "ptx", "", ui::ofn::kOverwritePrompt, kFilter, nullptr);
+    EXPECT_EQ(again.doModal(), ui::IDOK);
+    EXPECT_EQ(again.pathName(), folder + "/exists.ptx");
+
     // Open with must-exist: a missing file is refused with the system's message; Cancel ends it.
     driver.onNextDialog([this](ui::Dialog& d) {
         auto& open = dynamic_cast<ui::FileDialog&>(d);
@@ -147,8 +160,8 @@ TEST_F(FileDialogTest, StandardChecksAskBeforeAcceptingAName) {
     ui::FileDialog open(true, "", "", ui::ofn::kFileMustExist | ui::ofn::kPathMustExist, kFilter, nullptr);
     EXPECT_EQ(open.doModal(), ui::IDCANCEL);
     EXPECT_EQ(open.pathName(), "");
-    ASSERT_EQ(driver.messageBoxes().size(), 3u);
-    EXPECT_EQ(driver.messageBoxes()[2].text,
+    ASSERT_EQ(driver.messageBoxes().size(), 4u);
+    EXPECT_EQ(driver.messageBoxes()[3].text,
               "missing.ptx\nFile not found.\nCheck the file name and try again.");
 
     // A folder that does not exist, with path-must-exist.
@@ -161,7 +174,7 @@ TEST_F(FileDialogTest, StandardChecksAskBeforeAcceptingAName) {
     });
     ui::FileDialog nowhere(false, "ptx", "", ui::ofn::kPathMustExist, kFilter, nullptr);
     EXPECT_EQ(nowhere.doModal(), ui::IDCANCEL);
-    ASSERT_EQ(driver.messageBoxes().size(), 4u);
-    EXPECT_EQ(driver.messageBoxes()[3].text,
+    ASSERT_EQ(driver.messageBoxes().size(), 5u);
+    EXPECT_EQ(driver.messageBoxes()[4].text,
               folder + "/nowhere\nPath does not exist.\nCheck the path and try again.");
 }
