@@ -233,6 +233,18 @@ int renameFile(const std::string& from, const std::string& to) {
     return ::rename(hostFrom->c_str(), hostTo->c_str()) == 0 ? renamed() : errno;
 }
 
+int replaceFile(const std::string& from, const std::string& to) {
+    const auto hostFrom = hostPath(from);
+    const auto hostTo = hostPath(to);
+    if (!hostFrom || !hostTo) return ENOENT;
+    struct stat target {};
+    if (::stat(hostTo->c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return EISDIR;
+    if (::rename(hostFrom->c_str(), hostTo->c_str()) != 0) return errno;
+    listing::noteRemoved(*hostFrom);
+    listing::noteCreated(*hostTo);
+    return 0;
+}
+
 int makeDirectory(const std::string& name) {
     const auto host = hostPath(name);
     if (!host) return ENOENT;

@@ -38,6 +38,9 @@ int setModificationTime(const std::string& name, std::int64_t time);
 
 int removeFile(const std::string& name);
 int renameFile(const std::string& from, const std::string& to);
+// Moves `from` onto `to` in one step, replacing an existing file there (EISDIR for a folder):
+// readers see the old file or the new one, never neither. Both lie in the same file system.
+int replaceFile(const std::string& from, const std::string& to);
 int makeDirectory(const std::string& name);
 // EBUSY for the process's current directory, as a folder in use cannot be removed.
 int removeDirectory(const std::string& name);

@@ -242,13 +242,22 @@ TEST(FileSystem, CopyKeepsTimeAndModeAndNeverReplacesWhenAsked) {
     EXPECT_EQ(testsupport::readFile(from), "content");
 }
 
-TEST(FileSystem, RenameKeepsAnExistingTargetAndFoldersInUseStay) {
+TEST(FileSystem, RenameKeepsAnExistingTargetReplaceTakesItsPlaceAndFoldersInUseStay) {
     const stdfs::path dir = testsupport::makeTempDir("ren");
     testsupport::writeFile(dir / "a", "a");
     testsupport::writeFile(dir / "b", "b");
     EXPECT_EQ(renameFile((dir / "a").string(), (dir / "b").string()), EEXIST);
     EXPECT_EQ(testsupport::readFile(dir / "b"), "b");
     EXPECT_EQ(renameFile((dir / "a").string(), (dir / "c").string()), 0);
+    // Replacing takes the place of the existing file, but never of a folder.
+    EXPECT_EQ(replaceFile((dir / "c").string(), (dir / "b").string()), 0);
+    EXPECT_EQ(testsupport::readFile(dir / "b"), "a");
+    EXPECT_FALSE(exists((dir / "c").string()));
+    EXPECT_EQ(replaceFile((dir / "b").string(), (dir / "new").string()), 0);
+    EXPECT_EQ(testsupport::readFile(dir / "new"), "a");
+    ASSERT_EQ(makeDirectory((dir / "folder").string()), 0);
+    EXPECT_EQ(replaceFile((dir / "new").string(), (dir / "folder").string()), EISDIR);
+    EXPECT_TRUE(exists((dir / "new").string()));
 
     const stdfs::path sub = dir / "sub";
     ASSERT_EQ(makeDirectory(sub.string()), 0);
