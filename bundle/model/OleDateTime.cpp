@@ -1,5 +1,6 @@
 #include "bundle/model/OleDateTime.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "transcript/auxdata/TxOleDate.h"
@@ -52,4 +53,34 @@ int OleDateTime::GetMinute() const {
 int OleDateTime::GetSecond() const {
     Fields f;
     return ToFields(f) ? f.second : -1;
+}
+
+std::string OleDateTime::Format(const char* format) const {
+    static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                              "July",    "August",   "September", "October", "November", "December"};
+    Fields f;
+    if (!format || !ToFields(f)) return {};
+    std::string out;
+    char number[16];
+    for (const char* c = format; *c; ++c) {
+        if (*c != '%' || c[1] == '\0') {
+            out += *c;
+            continue;
+        }
+        switch (*++c) {
+            case 'd': std::snprintf(number, sizeof number, "%02d", f.day); break;
+            case 'm': std::snprintf(number, sizeof number, "%02d", f.month); break;
+            case 'y': std::snprintf(number, sizeof number, "%02d", f.year % 100); break;
+            case 'Y': std::snprintf(number, sizeof number, "%d", f.year); break;
+            case 'H': std::snprintf(number, sizeof number, "%02d", f.hour); break;
+            case 'M': std::snprintf(number, sizeof number, "%02d", f.minute); break;
+            case 'S': std::snprintf(number, sizeof number, "%02d", f.second); break;
+            case 'b': std::snprintf(number, sizeof number, "%.3s", kMonths[f.month - 1]); break;
+            case 'B': std::snprintf(number, sizeof number, "%s", kMonths[f.month - 1]); break;
+            case '%': std::snprintf(number, sizeof number, "%%"); break;
+            default: std::snprintf(number, sizeof number, "%%%c", *c); break;
+        }
+        out += number;
+    }
+    return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // An automation date (days since 30 December 1899, the fraction being the time of day) with a
 // validity status, as the bundle documents store dates. Fields of an invalid date read as -1.
@@ -24,6 +25,10 @@ public:
     int GetHour() const;
     int GetMinute() const;
     int GetSecond() const;
+
+    // The date in a format of strftime's codes %d %m %y %Y %H %M %S %b %B and %%, month names
+    // in English whatever the locale; any other character is copied. Empty for an invalid date.
+    std::string Format(const char* format) const;
 
     bool operator==(const OleDateTime&) const = default;
 

@@ -157,3 +157,20 @@ TEST(OleDateTime, FieldsOfValidAndInvalidDates) {
     EXPECT_FALSE(OleDateTime::FromFields(0, 0, 0, 0, 0, 0).IsValid());
     EXPECT_EQ(OleDateTime::FromFields(0, 0, 0, 0, 0, 0).GetMonth(), -1);
 }
+
+TEST(OleDateTime, FormatsWithEnglishMonthNames) {
+    const OleDateTime date = OleDateTime::FromFields(2024, 3, 5, 16, 7, 9);
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%b %d, %Y", "Mar 05, 2024"},
+        {"%B %d, %Y", "March 05, 2024"},
+        {"%m/%d/%y %H:%M:%S", "03/05/24 16:07:09"},
+        {"100%% %q", "100% %q"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(date.Format(c.format), c.expected) << c.format;
+    EXPECT_EQ(OleDateTime::FromFields(2024, 12, 1, 0, 0, 0).Format("%b"), "Dec");
+    EXPECT_EQ(OleDateTime(0.0, OleDateTime::invalid).Format("%Y"), "");
+}
