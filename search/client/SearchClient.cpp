@@ -257,6 +257,7 @@ void CSearchClient::CloseSearch() {
     m_WordIndexStamps.clear();
     m_dwWordIndexUse = 0;
     m_ProximityCache.clear();
+    m_AscendingLines.clear();
     m_pProximityWheel.reset();
     m_pDocFilter.reset();
     m_pSpeechTable.reset();

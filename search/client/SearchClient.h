@@ -219,6 +219,15 @@ private:
     // The document's word-wheel rows sorted by location, made once and kept until CloseSearch;
     // null without a wheel.
     const std::vector<SWordWheelRowEx>* SortedWheelRows(std::uint32_t docId);
+    // The line index of the document whose rows WriteResultSet writes.
+    struct ContextLines {
+        bool held = false;
+        std::uint32_t docId = 0;
+        std::unique_ptr<IDocPageIndex> ascending;
+        std::shared_ptr<IDocPageIndex> view;
+    };
+    void TranscriptContext(const SResultSetRow& row, ContextLines& lines, std::uint32_t& start,
+                           std::uint32_t& end);
     // GetHitContext over the tables already open.
     ESCResult ContextOfHit(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end);
 
@@ -243,6 +252,8 @@ private:
     ISearchClientDBDelegate* m_pDelegate = nullptr;
     // 9. word-wheel rows per document for the proximity steps, kept until CloseSearch
     std::map<std::uint32_t, std::vector<SWordWheelRowEx>> m_ProximityCache;
+    // per document, whether its line rows in "page.idx" rise strictly; kept until CloseSearch
+    std::map<std::uint32_t, bool> m_AscendingLines;
     // 10. where a build writes (the active folders in this system)
     std::uint32_t m_dwNewBuildNumber = 0;
     std::uint32_t m_dwNewWheelNumber = 0;

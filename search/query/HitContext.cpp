@@ -1,5 +1,8 @@
 #include "search/query/HitContext.h"
 
+#include <algorithm>
+
+#include "search/indexfiles/IndexRows.h"
 #include "search/locations/DocLocationIndex.h"
 
 namespace HitContext {
@@ -59,6 +62,52 @@ ESCResult DocumentLines(IDocVTPageIndex* lines, std::uint16_t page, std::uint32_
     start = row.textOffset;
     if (const ESCResult r = lines->GetRow(last, row); r != ESCR_SUCCESS) return r;
     end = row.textOffset;
+    return ESCR_SUCCESS;
+}
+
+bool AscendingLines::Rise(const SPageIndexRow* rows, std::uint32_t count) {
+    for (std::uint32_t i = 1; i < count; ++i) {
+        const std::uint32_t before = rows[i - 1].point, after = rows[i].point;
+        if (after <= before) return false;
+    }
+    return true;
+}
+
+std::uint32_t AscendingLines::KeyAt(std::uint32_t index) const {
+    return m_pRows[index].point;
+}
+
+ESCResult AscendingLines::Find(std::uint32_t point, std::uint32_t& ordinal) {
+    const std::uint32_t key = point & ~std::uint32_t{0xFF};
+    if (m_nCount == 0) return ESCR_LOCATION_NOT_FOUND;
+    // The first row not below the key, galloping forward from the last line found.
+    std::uint32_t low = 0;
+    std::uint32_t high = m_nCount;
+    if (m_nLast < m_nCount && KeyAt(m_nLast) <= key) {
+        low = m_nLast;
+        std::uint32_t step = 1;
+        while (low + step < m_nCount && KeyAt(low + step) < key) {
+            low += step;
+            step *= 2;
+        }
+        high = std::min(m_nCount, low + step + 1);
+    }
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (KeyAt(middle) < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low >= m_nCount || KeyAt(low) != key) return ESCR_LOCATION_NOT_FOUND;
+    m_nLast = low;
+    ordinal = low;
+    return ESCR_SUCCESS;
+}
+
+ESCResult AscendingLines::GetRow(std::uint32_t ordinal, std::uint32_t& point) {
+    if (ordinal >= m_nCount) return ESCR_FAILED;
+    point = KeyAt(ordinal);
     return ESCR_SUCCESS;
 }
 

@@ -2,6 +2,9 @@
 #include <cstdint>
 
 #include "search/ESCResult.h"
+#include "search/locations/DocLocationIndex.h"
+
+struct SPageIndexRow;
 
 class IDocPageIndex;
 class IDocVTPageIndex;
@@ -20,5 +23,25 @@ ESCResult TranscriptLines(IDocPageIndex* pages, std::uint32_t point, std::uint32
 // page << 16 | the low half of the second point.
 ESCResult DocumentLines(IDocVTPageIndex* lines, std::uint16_t page, std::uint32_t secondPoint,
                         std::uint32_t moreLines, std::uint32_t& start, std::uint32_t& end);
+
+// A transcript's line rows (a run of the page table) whose line keys rise strictly: Find
+// answers as the page table's binary search does, starting from the line it found last,
+// since the rows a search writes come in location order.
+class AscendingLines : public IDocPageIndex {
+public:
+    // Whether the rows rise strictly, so that every key has at most one row.
+    static bool Rise(const SPageIndexRow* rows, std::uint32_t count);
+    AscendingLines(const SPageIndexRow* rows, std::uint32_t count) : m_pRows(rows), m_nCount(count) {}
+    std::uint32_t GetLastIndex() override { return m_nCount - 1; }
+    ESCResult Find(std::uint32_t point, std::uint32_t& ordinal) override;
+    ESCResult GetRow(std::uint32_t ordinal, std::uint32_t& point) override;
+
+private:
+    std::uint32_t KeyAt(std::uint32_t index) const;
+
+    const SPageIndexRow* m_pRows;
+    std::uint32_t m_nCount;
+    std::uint32_t m_nLast = 0;
+};
 
 }  // namespace HitContext

@@ -17,17 +17,6 @@ std::uint64_t rangeKey(std::uint32_t wordId, std::uint32_t first) {
     return (std::uint64_t{wordId} << 32) | first;
 }
 
-// The reference at a row of the word's table, read by value; false past the table.
-bool readReference(IWordIndexFiles& files, std::uint32_t wordId, std::uint32_t rowIndex, SWordIndexRow& out) {
-    std::shared_ptr<TLookupTable<SWordIndexRow>> table;
-    files.GetWordIndexFile(table, wordId);
-    if (!table) return false;
-    const SWordIndexRow* row = table->Goto(rowIndex);
-    if (!row) return false;
-    out = *row;
-    return true;
-}
-
 }  // namespace
 
 void CWordHitList::Add(std::shared_ptr<IWordHits> hits) {
@@ -140,7 +129,7 @@ bool CMainHitRangeRow::GetHitResultAt(std::uint32_t i, SResultSetRow& row, std::
         localDocId = 0;
     };
     SWordIndexRow ref{};
-    if (!readReference(files, m_dwWordId, m_dwFirst + i, ref)) {
+    if (!ReadReference(files, i, ref)) {
         VXLogPPError(WithLogLocation("Index out of range, " + std::to_string(i), kSource, 156,
                                      kGetHitResultAtSignature)
                          .c_str());
@@ -164,8 +153,25 @@ bool CMainHitRangeRow::GetHitResultAt(std::uint32_t i, SResultSetRow& row, std::
     return true;
 }
 
+TLookupTable<SWordIndexRow>* CMainHitRangeRow::Table(IWordIndexFiles& files) {
+    if (m_pTableFiles != &files) {
+        m_pTableFiles = &files;
+        files.GetWordIndexFile(m_pTable, m_dwWordId);
+    }
+    return m_pTable.get();
+}
+
+// The reference at occurrence i, read by value; false past the table.
+bool CMainHitRangeRow::ReadReference(IWordIndexFiles& files, std::uint32_t i, SWordIndexRow& out) {
+    TLookupTable<SWordIndexRow>* table = Table(files);
+    const SWordIndexRow* row = table ? table->Goto(m_dwFirst + i) : nullptr;
+    if (!row) return false;
+    out = *row;
+    return true;
+}
+
 bool CMainHitRangeRow::GetIndexRowAt(std::uint32_t i, SWordIndexRow& row, IWordIndexFiles& files) {
-    if (readReference(files, m_dwWordId, m_dwFirst + i, row)) return true;
+    if (ReadReference(files, i, row)) return true;
     row = SWordIndexRow{};
     return false;
 }

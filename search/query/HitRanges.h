@@ -6,6 +6,7 @@
 
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexRows.h"
+#include "search/mapfile/LookupTable.h"
 
 class IWordHits;
 
@@ -99,9 +100,15 @@ public:
     std::uint32_t GetLast() const { return m_dwLast; }
 
 private:
+    // The word's reference table, asked of `files` once and kept while the range lives.
+    TLookupTable<SWordIndexRow>* Table(IWordIndexFiles& files);
+    bool ReadReference(IWordIndexFiles& files, std::uint32_t i, SWordIndexRow& out);
+
     std::uint32_t m_dwWordId;
     std::uint32_t m_dwFirst;
     std::uint32_t m_dwLast;
+    IWordIndexFiles* m_pTableFiles = nullptr;
+    std::shared_ptr<TLookupTable<SWordIndexRow>> m_pTable;
 };
 
 namespace WordHits {

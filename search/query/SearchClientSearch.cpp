@@ -648,6 +648,8 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
     }
     std::vector<SResultSetRow> rows;
     const std::uint32_t limit = m_dwMaxResultRows;
+    LockScope lock(m_SearchLock);
+    ContextLines lines;
     for (const auto& range : hits) {
         const std::uint32_t count = range->GetCount();
         for (std::uint32_t i = 0; i < count && rows.size() < limit; ++i) {
@@ -659,7 +661,10 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
             // The context is computed while the row still names the build's document.
             std::uint32_t start = 0;
             std::uint32_t end = 0;
-            ContextOfHit(row, start, end);
+            if (row.page == 0 && m_pSupplementalWordIndexSnapshot)
+                TranscriptContext(row, lines, start, end);
+            else
+                ContextOfHit(row, start, end);
             row.contextStart = start;
             row.contextEnd = end;
             row.localDocId = localDocId;
@@ -711,6 +716,39 @@ ESCResult CSearchClient::WriteScore(TLookupTable<SResultSetRow>* resultSet) {
 }
 
 // ---- Hit context ----
+
+// ContextOfHit for a transcript row, with the line index of the row's document kept from the
+// row before: the page table's own rows when they rise strictly (checked once per document until
+// CloseSearch), found from the line found last; otherwise the client's view. The same ranges.
+void CSearchClient::TranscriptContext(const SResultSetRow& row, ContextLines& lines, std::uint32_t& start,
+                                      std::uint32_t& end) {
+    const std::uint32_t point = row.point;
+    const std::uint32_t docId = row.localDocId;
+    start = point & ~0xFFu;
+    end = point | 0xFFu;
+    if (!lines.held || lines.docId != docId) {
+        lines.held = true;
+        lines.docId = docId;
+        lines.ascending.reset();
+        lines.view = m_pSupplementalWordIndexSnapshot->GetDocPageIndex(docId);
+        const SLookPageRow* range =
+            !lines.view && m_pLookPageTable && m_pPageTable ? m_pLookPageTable->Goto(docId) : nullptr;
+        if (range) {
+            const std::uint32_t first = range->first, last = range->last;
+            if (first <= last && last < m_pPageTable->GetCount()) {
+                const auto* rows = static_cast<const SPageIndexRow*>(m_pPageTable->GetData()) + first;
+                const std::uint32_t count = last - first + 1;
+                const auto checked = m_AscendingLines.try_emplace(docId, false);
+                if (checked.second) checked.first->second = HitContext::AscendingLines::Rise(rows, count);
+                if (checked.first->second)
+                    lines.ascending = std::make_unique<HitContext::AscendingLines>(rows, count);
+            }
+        }
+        if (!lines.view && !lines.ascending) lines.view = GetDocPageIndex(docId);
+    }
+    IDocPageIndex* index = lines.ascending ? lines.ascending.get() : lines.view.get();
+    HitContext::TranscriptLines(index, point, m_dwContextLines, start, end);
+}
 
 ESCResult CSearchClient::GetHitContext(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end) {
     InitSearch();

@@ -35,6 +35,42 @@ std::string linesOf(ESCResult result, std::uint32_t start, std::uint32_t end) {
 
 }  // namespace
 
+// The line rows of a transcript searched from the line found last give the page table's
+// answers for hits in location order, after a step back, for lines missing in between and
+// outside, and one line alone; rows that do not rise strictly are refused.
+TEST(HitContext, AscendingLinesAnswerAsThePageTable) {
+    std::vector<SPageIndexRow> rows;
+    for (std::uint32_t page = 0; page < 40; ++page)
+        for (std::uint32_t line = 1; line <= 25; ++line)
+            if (line != 7) rows.push_back({pointOf(page, line)});
+    TLookupTable<SPageIndexRow> table;
+    openRows(table, rows, "page.idx");
+    const auto* data = static_cast<const SPageIndexRow*>(table.GetData());
+    const auto count = static_cast<std::uint32_t>(rows.size());
+    ASSERT_TRUE(HitContext::AscendingLines::Rise(data, count));
+    std::vector<std::uint32_t> hits;
+    for (std::uint32_t page = 0; page < 41; page += 3)
+        for (std::uint32_t line = 0; line <= 26; line += 2) hits.push_back(pointOf(page, line, line));
+    hits.push_back(pointOf(2, 5));
+    hits.push_back(pointOf(39, 25, 255));
+    hits.push_back(pointOf(0, 1));
+    hits.push_back(pointOf(0, 0));
+    for (std::uint32_t first : {0u, 100u, count - 1}) {
+        CMainDocPageIndex pages(&table, static_cast<int>(first), static_cast<int>(count - 1));
+        HitContext::AscendingLines ascending(data + first, count - first);
+        for (std::uint32_t hit : hits) {
+            std::uint32_t start = hit & ~0xFFu, end = hit | 0xFFu;
+            const ESCResult expected = HitContext::TranscriptLines(&pages, hit, 5, start, end);
+            std::uint32_t fastStart = hit & ~0xFFu, fastEnd = hit | 0xFFu;
+            const ESCResult found = HitContext::TranscriptLines(&ascending, hit, 5, fastStart, fastEnd);
+            EXPECT_EQ(linesOf(found, fastStart, fastEnd), linesOf(expected, start, end))
+                << first << " " << hit;
+        }
+    }
+    rows.push_back(rows.back());
+    EXPECT_FALSE(HitContext::AscendingLines::Rise(rows.data(), static_cast<std::uint32_t>(rows.size())));
+}
+
 TEST(HitContext, TranscriptLinesGrowUpFirstAndStopAtTheEnds) {
     std::vector<SPageIndexRow> rows;
     for (std::uint32_t page = 1; page <= 2; ++page)
