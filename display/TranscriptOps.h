@@ -24,6 +24,8 @@ public:
     virtual bool ShowCoverPage(CTXAuxData& aux) = 0;
     virtual bool ShowErrataSheet(CTXAuxData& aux) = 0;
     virtual bool ShowWitnessCertificate(CTXAuxData& aux) = 0;
+    // Why the command cannot run in this version, as status and tip text; empty when it can.
+    virtual std::string UnavailableReason(int command) = 0;
 };
 
 // The text shown for the transcript operations' commands while no implementation is registered.
