@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "bundle/manager/BundleManager.h"
 #include "controllers/core/AppManager.h"
 #include "controllers/core/DisplayOptions.h"
 #include "controllers/core/OptionsController.h"
 #include "controllers/core/WordIndexManager.h"
+#include "controllers/ops/TxOpsUI.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "display/TranscriptOps.h"
@@ -158,6 +160,10 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          [] {
              if (CBundleManager* bundles = CBundleManager::GetInstance())
                  bundles->SetApplicationDataFolder(RqxGetAppDataFolder());
+             // The transcript pages reach the transcript commands through the display's
+             // registry; the controller itself lives until exit step 4.
+             if (cui::CTxOpsUI* ops = RqxGetTxOpsUI())
+                 RegisterTranscriptOps(std::shared_ptr<ITranscriptOps>(ops, [](ITranscriptOps*) {}));
              return true;
          }},
         {14, "main frame",
@@ -220,7 +226,12 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
         {1, "theme manager", [] { return CThemeManager::DestroyThemeMgr(true), true; }},
         {2, "word-index manager", [] { return RqxDestroyWordIndexManager(), true; }},
         {3, "bundle manager", [] { return CBundleManager::DestroyInstance(), true; }},
-        {4, "transcript operations", [] { return RegisterTranscriptOps(nullptr), true; }},
+        {4, "transcript operations",
+         [] {
+             RegisterTranscriptOps(nullptr);
+             RqxDestroyTxOpsUI();
+             return true;
+         }},
         {5, "print controller", [this] { return run(m_services.releasePrintController), true; }},
         {6, "document UI controller", [this] { return run(m_services.releaseDocUiController), true; }},
         {7, "document controller", [this] { return run(m_services.releaseDocController), true; }},

@@ -7,6 +7,8 @@
 
 #include "bundle/manager/BundleManager.h"
 #include "controllers/core/AppManager.h"
+#include "controllers/ops/TxOpsUI.h"
+#include "display/TranscriptOps.h"
 #include "foundation/settings/KvoSettings.h"
 #include "images/exhibits/ExhibitFiles.h"
 #include "platform/fs/FileSystem.h"
@@ -119,6 +121,8 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_STREQ(GetProductRegistryKey(), "SOFTWARE\\Tessaly\\Orvik Zevudezir");
     EXPECT_NE(GetExhibitFiles(), nullptr) << "the portable-exhibit services";
+    EXPECT_EQ(GetTranscriptOps(), RqxGetTxOpsUI()) << "the transcript commands";
+    ASSERT_NE(GetTranscriptOps(), nullptr);
 
     // Exit with no bundle ever opened.
     log.clear();
@@ -147,6 +151,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
                                              "exit 17 UI toolkit"};
     EXPECT_EQ(log, exited);
     EXPECT_EQ(GetExhibitFiles(), nullptr);
+    EXPECT_EQ(GetTranscriptOps(), nullptr);
     EXPECT_EQ(app->GetMainFrame(), nullptr);
     EXPECT_EQ(app->m_pLocale, nullptr);
     EXPECT_EQ(GetMainWndHandle(), nullptr);
