@@ -13,6 +13,8 @@ namespace {
 
 // Page items are a few kilobytes; anything near this size is a damaged size word.
 constexpr std::uint32_t kMaxItemSize = 64u * 1024 * 1024;
+// Items whose extent in the file is at most this long are read with one read.
+constexpr std::uint64_t kWholeItemRead = 1024 * 1024;
 constexpr std::uint32_t kPlainTrailerSize = 12;
 constexpr std::uint32_t kCipherTrailerSize = 28;
 
@@ -218,6 +220,42 @@ std::uint64_t CIndexLumpFile::ItemExtentEnd(std::uint32_t offset) const {
     return next == m_sortedOffsets.end() ? m_nDirOffset : *next;
 }
 
+bool CIndexLumpFile::ReadItemExtent(std::uint32_t index, std::vector<std::uint8_t>& extent) {
+    extent.clear();
+    if (index >= m_nItems || m_offsets[index] == 0 || !IsItemOffsetInBody(m_offsets[index])) return false;
+    const std::uint64_t start = m_nBase + std::uint64_t{m_offsets[index]};
+    const std::uint64_t end = m_nBase + ItemExtentEnd(m_offsets[index]);
+    if (end < start + 4 || end - start > kWholeItemRead) return false;
+    extent.resize(static_cast<std::size_t>(end - start));
+    extent.resize(ReadAt(start, extent.data(), static_cast<std::uint32_t>(extent.size())));
+    if (extent.size() >= 4) return true;
+    extent.clear();
+    return false;
+}
+
+bool CIndexLumpFile::DecodeItemExtent(CDecompressionEngine& decoder, const std::vector<std::uint8_t>& extent,
+                                      std::vector<std::uint8_t>& data) {
+    data.clear();
+    if (extent.size() < 4) return false;
+    const std::uint32_t size = le32(extent.data());
+    if (size > kMaxItemSize) return false;
+    std::size_t at = 4;
+    data.reserve(size);
+    const bool ok = decoder.Decode(
+        size,
+        [&](unsigned char* buffer, int wanted) {
+            const std::size_t n = std::min(static_cast<std::size_t>(std::max(wanted, 0)), extent.size() - at);
+            std::memcpy(buffer, extent.data() + at, n);
+            at += n;
+            return static_cast<int>(n);
+        },
+        [&](const unsigned char* buffer, int n) {
+            data.insert(data.end(), buffer, buffer + n);
+            return n;
+        });
+    return ok && data.size() == size;
+}
+
 bool CIndexLumpFile::ReadItem(std::uint32_t index, std::optional<std::vector<std::uint8_t>>& data,
                               std::uint32_t& id) {
     data.reset();
@@ -225,13 +263,23 @@ bool CIndexLumpFile::ReadItem(std::uint32_t index, std::optional<std::vector<std
     if (index >= m_nItems || m_offsets[index] == 0) return true;
     const std::uint32_t offset = m_offsets[index];
     if (!IsItemOffsetInBody(offset)) return false;
+    // A page item is small: its size word and coded bytes are read at once, rather than with a
+    // seek and a read for each piece the decoder asks for.
+    std::vector<std::uint8_t> block;
+    std::vector<std::uint8_t> extent;
+    if (ReadItemExtent(index, extent)) {
+        if (!DecodeItemExtent(m_decoder, extent, block)) return false;
+        data = std::move(block);
+        return true;
+    }
+    // A large item is read piece by piece.
     std::uint32_t size = 0;
-    if (!ReadPlainU32(m_nBase + std::uint64_t{offset}, size) || size > kMaxItemSize) return false;
-    std::uint64_t position = m_nBase + std::uint64_t{offset} + 4;
+    const std::uint64_t start = m_nBase + std::uint64_t{offset};
+    if (!ReadPlainU32(start, size) || size > kMaxItemSize) return false;
+    std::uint64_t position = start + 4;
     const std::uint64_t end = m_nBase + ItemExtentEnd(offset);
     // The next item starting inside this one's size word means overlapping items.
     if (end < position) return false;
-    std::vector<std::uint8_t> block;
     block.reserve(size);
     const bool ok = m_decoder.Decode(
         size,

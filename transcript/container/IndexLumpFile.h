@@ -33,6 +33,14 @@ public:
     // Decodes item `index`. An index past the directory or an empty item gives true with
     // `data` empty (nullopt); a damaged item gives false.
     bool ReadItem(std::uint32_t index, std::optional<std::vector<std::uint8_t>>& data, std::uint32_t& id);
+    // The stored bytes of a small item (at most 1 MiB in the file): its size word and coded
+    // bytes, deciphered, for DecodeItemExtent. False, with `extent` empty, for an empty, large
+    // or unreadable item (ReadItem tells them apart).
+    bool ReadItemExtent(std::uint32_t index, std::vector<std::uint8_t>& extent);
+    // Decodes what ReadItemExtent read, with the caller's decoder: threads that decode items in
+    // parallel each use their own. False for a damaged item.
+    static bool DecodeItemExtent(CDecompressionEngine& decoder, const std::vector<std::uint8_t>& extent,
+                                 std::vector<std::uint8_t>& data);
     // Reads plain (deciphered) bytes at an absolute file offset; the number of bytes read,
     // less than `count` at the end of the file or on a read error.
     std::uint32_t ReadAt(std::uint64_t offset, void* dest, std::uint32_t count);

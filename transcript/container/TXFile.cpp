@@ -1,6 +1,7 @@
 #include "transcript/container/TXFile.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/fs/File.h"
 
@@ -258,22 +259,69 @@ void CTXFile::ScanPages() {
     if (m_bScanned) return;
     m_bScanned = true;
     m_pageRows.assign(m_nPageCount, PageRows{});
+    struct PageStats {
+        bool readable = false;
+        int rows = 0;
+        int labelled = 0;
+        int longestLine = 0;
+        std::string longestLabel;
+    };
+    std::vector<PageStats> stats(m_nPageCount);
+    const auto measure = [](const CTranscriptPage& page, PageStats& out) {
+        out.readable = true;
+        out.rows = page.GetPhysicalLineCount();
+        out.labelled = page.GetLabelledLineCount();
+        out.longestLine = page.GetMaxLineLength();
+        out.longestLabel = page.GetLongestLabel();
+    };
+    // A cached page is measured as it is. The stored bytes of the others are read here, in
+    // order (the file is not shared between threads), then decoded and measured on several
+    // threads, each with its own decoder. The rows, lengths and labels do not depend on the
+    // line flags, so these pages are not classified and not cached.
+    std::vector<std::vector<std::uint8_t>> extents(m_nPageCount);
+    std::vector<unsigned> pending;
     for (unsigned i = 0; i < m_nPageCount; ++i) {
-        // A cached page is used as it is; any other is read for this walk alone: the rows, the
-        // lengths and the labels do not depend on the line flags, so it is not classified.
-        std::unique_ptr<CTranscriptPage> loaded;
-        const CTranscriptPage* page = FindCached(i);
-        if (page == nullptr) {
+        if (const CTranscriptPage* cached = FindCached(i)) {
+            measure(*cached, stats[i]);
+        } else if (ReadItemExtent(i, extents[i])) {
+            pending.push_back(i);
+        } else {
+            // Empty, large or damaged items go the usual way.
             bool hasLineFlags = false;
-            loaded = ReadPage(i, hasLineFlags);
-            page = loaded.get();
+            if (const std::unique_ptr<CTranscriptPage> page = ReadPage(i, hasLineFlags))
+                measure(*page, stats[i]);
         }
-        if (page == nullptr) continue;
-        m_pageRows[i] = PageRows{page->GetPhysicalLineCount(), page->GetLabelledLineCount()};
-        m_nMaxLineLength = std::max(m_nMaxLineLength, page->GetMaxLineLength());
-        if (page->GetMaxLabelLength() > m_nMaxLabelLength) {
-            m_nMaxLabelLength = page->GetMaxLabelLength();
-            m_longestLabel = page->GetLongestLabel();
+    }
+    const auto decode = [&](std::size_t first, std::size_t step) {
+        const auto decoder = std::make_unique<CDecompressionEngine>();
+        std::vector<std::uint8_t> data;
+        for (std::size_t k = first; k < pending.size(); k += step) {
+            const unsigned i = pending[k];
+            if (!DecodeItemExtent(*decoder, extents[i], data)) continue;
+            bool hasLineFlags = false;
+            const std::unique_ptr<CTranscriptPage> page = CTranscriptPage::FromItem(
+                data.data(), data.size(), static_cast<std::uint16_t>(i), GetItemId(i), hasLineFlags);
+            if (page) measure(*page, stats[i]);
+        }
+    };
+    // A thread for every 64 pages, at most as many as the processor runs at once (and 8).
+    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::clamp<std::size_t>(pending.size() / 64, 1, std::min<std::size_t>(hardware, 8));
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(decode, t, threads);
+    decode(0, threads);
+    for (std::thread& helper : helpers) helper.join();
+
+    // In page order, so that of two labels of the same length the earlier page's is kept.
+    for (unsigned i = 0; i < m_nPageCount; ++i) {
+        const PageStats& page = stats[i];
+        if (!page.readable) continue;
+        m_pageRows[i] = PageRows{page.rows, page.labelled};
+        m_nMaxLineLength = std::max(m_nMaxLineLength, page.longestLine);
+        if (static_cast<int>(page.longestLabel.size()) > m_nMaxLabelLength) {
+            m_nMaxLabelLength = static_cast<int>(page.longestLabel.size());
+            m_longestLabel = page.longestLabel;
         }
     }
 }

@@ -302,77 +302,115 @@ TEST(TranscriptDocument, DamagedPageItemReadsAsAbsentPage) {
     EXPECT_EQ(file.GetPage(0), nullptr);
 }
 
-// The walk over every page gives what walking the pages one by one through the cache gives:
-// longest line and label (the first page's of two equally long labels), rows and labelled
-// lines per page, and nothing for an unreadable page; a page already cached is used as it is.
-TEST(TranscriptDocument, OneWalkGathersWhatThePageByPageWalksGive) {
-    auto page = [](std::vector<LineRecord> lines) {
-        PageRecord record;
-        record.lines = std::move(lines);
-        return record;
-    };
-    txtest::ContainerSpec spec;
-    const std::vector<PageRecord> pages = {
-        page({{1, "short", ""}, {2, "a\nb\nc", "10:00:01"}}),
-        page({{1, "a line of thirty characters..", "10:00:02 AM"}, {2, "x", ""}}),
-        page({{1, "", ""}}),
-        page({{1, "one\nthe second row is longer", "10:00:03 PM"}, {2, "q", "L"}, {3, "r", "L2"}}),
-    };
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        spec.items.push_back({static_cast<std::uint32_t>(i + 1), txtest::serializePage(pages[i])});
-    spec.items.insert(spec.items.begin() + 2, {0, {3, 0, 1, 0, 50, 0, 'x'}});  // unreadable
-    for (std::size_t i = 0; i < spec.items.size(); ++i) spec.items[i].id = static_cast<std::uint32_t>(i + 1);
-    const std::filesystem::path path = testsupport::makeTempDir("docs") / "walk.ptx";
-    testsupport::writeFile(path, txtest::buildContainer(spec));
+// What walking the pages one by one through the page cache gives: longest line and label (the
+// first page's of two equally long labels), rows and labelled lines per page, nothing for an
+// unreadable page.
+struct PageWalk {
+    int longestLine = 0;
+    int longestLabel = 0;
+    std::string label;
+    std::vector<std::tuple<bool, int, int>> rows;
+    bool operator==(const PageWalk&) const = default;
+};
 
-    struct Walk {
-        int longestLine = 0;
-        int longestLabel = 0;
-        std::string label;
-        std::vector<std::tuple<bool, int, int>> rows;
-        bool operator==(const Walk&) const = default;
-    };
-    CTXFile reference(8);
-    ASSERT_TRUE(reference.Open(path.c_str(), nullptr));
-    Walk expected;
-    for (unsigned i = 0; i < reference.GetPageCount(); ++i) {
-        CTranscriptPage* p = reference.GetPage(i);
-        expected.rows.emplace_back(p != nullptr, p ? p->GetPhysicalLineCount() : 0,
-                                   p ? p->GetLabelledLineCount() : 0);
+PageWalk WalkPageByPage(const std::string& path) {
+    CTXFile file(8);
+    PageWalk walk;
+    if (!file.Open(path.c_str(), nullptr)) return walk;
+    for (unsigned i = 0; i < file.GetPageCount(); ++i) {
+        CTranscriptPage* p = file.GetPage(i);
+        walk.rows.emplace_back(p != nullptr, p ? p->GetPhysicalLineCount() : 0,
+                               p ? p->GetLabelledLineCount() : 0);
         if (p == nullptr) continue;
-        expected.longestLine = std::max(expected.longestLine, p->GetMaxLineLength());
-        if (p->GetMaxLabelLength() > expected.longestLabel) {
-            expected.longestLabel = p->GetMaxLabelLength();
-            expected.label = p->GetLongestLabel();
+        walk.longestLine = std::max(walk.longestLine, p->GetMaxLineLength());
+        if (p->GetMaxLabelLength() > walk.longestLabel) {
+            walk.longestLabel = p->GetMaxLabelLength();
+            walk.label = p->GetLongestLabel();
         }
-        reference.ReleasePage(p);
+        file.ReleasePage(p);
     }
+    return walk;
+}
+
+// The same from the document's one walk; `cachedPage` is taken from the cache first (-1: none).
+PageWalk WalkOnce(const std::string& path, int cachedPage) {
+    CTXFile file(8);
+    PageWalk walk;
+    if (!file.Open(path.c_str(), nullptr)) return walk;
+    CTranscriptPage* held = cachedPage >= 0 ? file.GetPage(static_cast<unsigned>(cachedPage)) : nullptr;
+    walk.longestLine = file.GetMaxLineLength();
+    walk.longestLabel = file.GetMaxLabelLength();
+    walk.label = file.GetLongestLabel();
+    for (unsigned i = 0; i < file.GetPageCount(); ++i) {
+        int rows = -1;
+        int labelled = -1;
+        const bool readable = file.GetPageRows(i, rows, labelled);
+        walk.rows.emplace_back(readable, rows, labelled);
+    }
+    int rows = -1;
+    int labelled = -1;
+    EXPECT_FALSE(file.GetPageRows(file.GetPageCount(), rows, labelled));
+    file.ReleasePage(held);
+    return walk;
+}
+
+// A container of the pages with an unreadable item put in before page index `damagedAt`.
+std::string WriteWithDamagedPage(const std::string& name, const std::vector<PageRecord>& pages,
+                                 std::size_t damagedAt) {
+    txtest::ContainerSpec spec;
+    for (const PageRecord& page : pages) spec.items.push_back({0, txtest::serializePage(page)});
+    spec.items.insert(spec.items.begin() + static_cast<std::ptrdiff_t>(damagedAt),
+                      {0, {3, 0, 1, 0, 50, 0, 'x'}});  // three lines promised, one cut short
+    for (std::size_t i = 0; i < spec.items.size(); ++i) spec.items[i].id = static_cast<std::uint32_t>(i + 1);
+    const std::filesystem::path path = testsupport::makeTempDir("docs") / name;
+    testsupport::writeFile(path, txtest::buildContainer(spec));
+    return path.string();
+}
+
+PageRecord LinesPage(std::vector<LineRecord> lines) {
+    PageRecord record;
+    record.lines = std::move(lines);
+    return record;
+}
+
+TEST(TranscriptDocument, OneWalkGathersWhatThePageByPageWalksGive) {
+    const std::vector<PageRecord> pages = {
+        LinesPage({{1, "short", ""}, {2, "a\nb\nc", "10:00:01"}}),
+        LinesPage({{1, "a line of thirty characters..", "10:00:02 AM"}, {2, "x", ""}}),
+        LinesPage({{1, "", ""}}),
+        LinesPage({{1, "one\nthe second row is longer", "10:00:03 PM"}, {2, "q", "L"}, {3, "r", "L2"}}),
+    };
+    const std::string path = WriteWithDamagedPage("walk.ptx", pages, 2);
+    const PageWalk expected = WalkPageByPage(path);
     ASSERT_EQ(5u, expected.rows.size());
     EXPECT_EQ((std::tuple<bool, int, int>{false, 0, 0}), expected.rows[2]);
     EXPECT_EQ((std::tuple<bool, int, int>{true, 4, 3}), expected.rows[4]);
     EXPECT_EQ("10:00:02 AM", expected.label);
+    EXPECT_EQ(expected, WalkOnce(path, -1));
+    EXPECT_EQ(expected, WalkOnce(path, 3));
+}
 
-    for (const bool cacheFirst : {false, true}) {
-        SCOPED_TRACE(cacheFirst);
-        CTXFile file(8);
-        ASSERT_TRUE(file.Open(path.c_str(), nullptr));
-        CTranscriptPage* held = cacheFirst ? file.GetPage(3) : nullptr;
-        Walk walked;
-        walked.longestLine = file.GetMaxLineLength();
-        walked.longestLabel = file.GetMaxLabelLength();
-        walked.label = file.GetLongestLabel();
-        for (unsigned i = 0; i < file.GetPageCount(); ++i) {
-            int rows = -1;
-            int labelled = -1;
-            const bool readable = file.GetPageRows(i, rows, labelled);
-            walked.rows.emplace_back(readable, rows, labelled);
-        }
-        EXPECT_EQ(expected, walked);
-        int rows = -1;
-        int labelled = -1;
-        EXPECT_FALSE(file.GetPageRows(5, rows, labelled));
-        file.ReleasePage(held);
+// Enough pages for the walk to decode on several threads: every page differs, the longest line
+// and label lie on late pages, and one page in the middle is unreadable.
+TEST(TranscriptDocument, OneWalkOverManyPagesGivesThePageByPageResult) {
+    std::vector<PageRecord> pages;
+    for (int p = 0; p < 700; ++p) {
+        std::vector<LineRecord> lines;
+        for (int n = 1; n <= 1 + p % 25; ++n)
+            lines.push_back(
+                {n, std::string(static_cast<std::size_t>((p * 7 + n) % 60), 'w') + (n % 5 == 0 ? "\nx" : ""),
+                 n % 4 == 0 ? std::string(static_cast<std::size_t>(1 + (p + n) % 9), 'L') : ""});
+        pages.push_back(LinesPage(std::move(lines)));
     }
+    pages[640].lines[0].text = std::string(90, 'z');
+    pages[650].lines[0].label = "THE LONGEST LABEL OF ALL";
+    const std::string path = WriteWithDamagedPage("many.ptx", pages, 333);
+    const PageWalk expected = WalkPageByPage(path);
+    ASSERT_EQ(701u, expected.rows.size());
+    EXPECT_EQ(90, expected.longestLine);
+    EXPECT_EQ("THE LONGEST LABEL OF ALL", expected.label);
+    EXPECT_EQ(expected, WalkOnce(path, -1));
+    EXPECT_EQ(expected, WalkOnce(path, 500));
 }
 
 }  // namespace
