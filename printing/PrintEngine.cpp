@@ -50,11 +50,6 @@ EngineState& state() {
     return instance;
 }
 
-void setError(int code, unsigned long windowsError = 0) {
-    state().lastError = code;
-    state().lastWindowsError = windowsError;
-}
-
 void setCurrentPrinter(const std::string& name) {
     state().currentPrinter = name.substr(0, kMaxName);
 }
@@ -90,9 +85,14 @@ ui::DialogTemplate manualDuplexTemplate() {
 
 }  // namespace
 
+void CPrintEngine::SetPrinterError(int code, unsigned long windowsError) {
+    state().lastError = code;
+    state().lastWindowsError = windowsError;
+}
+
 CPrintEngine::CPrintEngine() {
     state().currentPrinter.clear();
-    setError(kPrinterErrorNone);
+    SetPrinterError(kPrinterErrorNone);
 }
 
 CPrintEngine::~CPrintEngine() {
@@ -143,12 +143,12 @@ std::unique_ptr<gfx::DC> CPrintEngine::GetDefaultPrinterIC(ui::Window*, std::str
                                                            CPrintEngine* engine) {
     const std::string name = print::defaultPrinter();
     if (name.empty()) {
-        if (engine) setError(kPrinterErrorNoDefault, 2);
+        if (engine) SetPrinterError(kPrinterErrorNoDefault, 2);
         return nullptr;
     }
     if (device) *device = name.substr(0, kMaxName);
     if (engine) {
-        setError(kPrinterErrorNone);
+        SetPrinterError(kPrinterErrorNone);
         setCurrentPrinter(name);
     }
     std::unique_ptr<gfx::DC> ic = print::createInformationContext(name);
@@ -157,7 +157,7 @@ std::unique_ptr<gfx::DC> CPrintEngine::GetDefaultPrinterIC(ui::Window*, std::str
             "Failed to CreateIC: " + CLogWin32Error(kErrorInvalidPrinterName).ToString(), 218,
             "static struct HDC__ *__cdecl CPrintEngine::GetDefaultPrinterIC(struct HWND__ *,char *,char *,"
             "char *,class CPrintEngine *)");
-        if (engine) setError(kPrinterErrorContext, kErrorInvalidPrinterName);
+        if (engine) SetPrinterError(kPrinterErrorContext, kErrorInvalidPrinterName);
     }
     return ic;
 }
@@ -207,7 +207,7 @@ void CPrintEngine::AttachDialogHook(ui::Dialog& base) {
 
 bool CPrintEngine::DoPrintDlg(ui::Window* parent, print::PrintRequest* dialog, bool noSelectPrinter) {
     state().currentPrinter.clear();
-    setError(kPrinterErrorNone);
+    SetPrinterError(kPrinterErrorNone);
 
     // The remembered printer, else the default.
     std::unique_ptr<gfx::DC> ic;
@@ -216,10 +216,10 @@ bool CPrintEngine::DoPrintDlg(ui::Window* parent, print::PrintRequest* dialog, b
         ic = print::createInformationContext(remembered);
         if (ic) {
             setCurrentPrinter(remembered);
-            setError(kPrinterErrorNone);
+            SetPrinterError(kPrinterErrorNone);
         } else {
             setCurrentPrinter(remembered);
-            setError(kPrinterErrorContext, kErrorInvalidPrinterName);
+            SetPrinterError(kPrinterErrorContext, kErrorInvalidPrinterName);
         }
     } else {
         ic = GetDefaultPrinterIC(parent, nullptr, this);
@@ -242,7 +242,7 @@ bool CPrintEngine::DoPrintDlg(ui::Window* parent, print::PrintRequest* dialog, b
     print::PrinterSettings devMode = print::printerSettings(device);
     SPrinterCaps caps;
     if (!print::findPrinter(device)) {
-        setError(kPrinterErrorOpen, kErrorInvalidPrinterName);
+        SetPrinterError(kPrinterErrorOpen, kErrorInvalidPrinterName);
         ShowPrinterError(parent);
         return failure();
     }
@@ -293,10 +293,10 @@ bool CPrintEngine::DoPrintDlg(ui::Window* parent, print::PrintRequest* dialog, b
 
 bool CPrintEngine::GetPrinterCaps(const std::string& device, SPrinterCaps& caps) {
     setCurrentPrinter(device);
-    setError(kPrinterErrorNone);
+    SetPrinterError(kPrinterErrorNone);
     const auto info = print::findPrinter(device);
     if (!info) {
-        setError(kPrinterErrorInfo, kErrorInvalidPrinterName);
+        SetPrinterError(kPrinterErrorInfo, kErrorInvalidPrinterName);
         return false;
     }
     caps.duplex = info->canDuplex;
@@ -335,9 +335,9 @@ int CPrintEngine::GetDuplexMode(const print::PrinterSettings& devMode) const {
 std::unique_ptr<gfx::PrintContext> CPrintEngine::CreatePrinterContext(const std::string& device,
                                                                       print::PrinterSettings& devMode) {
     setCurrentPrinter(device);
-    setError(kPrinterErrorNone);
+    SetPrinterError(kPrinterErrorNone);
     if (!print::findPrinter(device)) {
-        setError(kPrinterErrorOpen, kErrorInvalidPrinterName);
+        SetPrinterError(kPrinterErrorOpen, kErrorInvalidPrinterName);
         return nullptr;
     }
     SPrinterCaps caps;
@@ -347,7 +347,7 @@ std::unique_ptr<gfx::PrintContext> CPrintEngine::CreatePrinterContext(const std:
         m_nManualDuplex = 0;
     }
     if (m_nDuplexMode != 0 && !caps.duplex) {
-        setError(kPrinterErrorDuplex);
+        SetPrinterError(kPrinterErrorDuplex);
         return nullptr;
     }
     int deviceCopies = 1;
@@ -366,7 +366,7 @@ std::unique_ptr<gfx::PrintContext> CPrintEngine::CreatePrinterContext(const std:
     SetupDevMode(device, devMode, m_nDuplexMode, deviceCopies, deviceCollate);
     print::keepPrinterSettings(device, devMode);
     std::unique_ptr<gfx::PrintContext> dc = print::createPrinterContext(device, devMode);
-    if (!dc) setError(kPrinterErrorContext, kErrorInvalidPrinterName);
+    if (!dc) SetPrinterError(kPrinterErrorContext, kErrorInvalidPrinterName);
     return dc;
 }
 

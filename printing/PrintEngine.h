@@ -118,6 +118,9 @@ public:
                              std::unique_ptr<plat::gfx::PrintContext> dc);
 
 protected:
+    // Records a printer problem (and the system error that came with it) for the texts above.
+    static void SetPrinterError(int code, unsigned long windowsError = 0);
+
     std::string m_szSectionKey;
     plat::gfx::PrintContext* m_hDC = nullptr;
     plat::ui::Dialog* m_hProgress = nullptr;

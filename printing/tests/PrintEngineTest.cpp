@@ -53,6 +53,7 @@ public:
         m_nForceSingleSend = single;
         m_nManualToRealDuplex = manualToReal;
     }
+    using CPrintEngine::SetPrinterError;
     int copies() const { return m_nCopies; }
     int collate() const { return m_nCollate; }
     int manual() const { return m_nManualDuplex; }
@@ -275,21 +276,48 @@ TEST_F(PrintEngineTest, SectionKeyDropsTheLeadingBackslashesOfANetworkPrinter) {
 TEST_F(PrintEngineTest, ErrorTextsOfEveryCode) {
     addPrinter("Bench", false, false, false);
     RecordingEngine engine;
-    EXPECT_FALSE(engine.CreatePrinterContext("Gone", *std::make_unique<print::PrinterSettings>()));
-    char text[1024];
-    EXPECT_EQ(CPrintEngine::GetPrinterErrorText(text, sizeof text), 2);
-    EXPECT_STREQ(text, "Could not access the selected printer: Gone\r\nWindows error code: 1801");
-    char small[48];
+    print::PrinterSettings devMode;
+    EXPECT_FALSE(engine.CreatePrinterContext("\\\\srv\\Gone", devMode));  // names the printer
+    EXPECT_EQ(CPrintEngine::GetLastPrinterError(), 2);
+    const std::string unknown =
+        "An unknown problem was encountered while printing.\r\nPlease check your printer configuration "
+        "before "
+        "trying again.";
+    const struct {
+        int code;
+        std::string text;
+    } cases[] = {
+        {0, unknown},
+        {1, "There is no default printer.\r\nPlease select a default printer before trying again."},
+        {2, "Could not access the selected printer: \\\\srv\\Gone\r\nWindows error code: 5"},
+        {3, unknown},
+        {4, "Could not get information for the selected printer: \\\\srv\\Gone\r\nWindows error code: 5"},
+        {5, "Could not retrieve properties for the selected printer: \\\\srv\\Gone\r\nWindows error code: 5"},
+        {6,
+         "Could not create device context for the selected printer: \\\\srv\\Gone\r\nWindows error code: 5"},
+        {7,
+         "Printer cannot fulfill request for duplexing. Check printer settings through Control Panel: "
+         "\"\\\\srv\\Gone\""},
+    };
+    for (const auto& c : cases) {
+        RecordingEngine::SetPrinterError(c.code, 5);
+        char text[1024];
+        EXPECT_EQ(CPrintEngine::GetPrinterErrorText(text, sizeof text), c.code);
+        EXPECT_EQ(std::string(text), c.text) << c.code;
+    }
+    // The name goes in only as far as the buffer allows.
+    RecordingEngine::SetPrinterError(2, 1801);
+    char small[70];
     CPrintEngine::GetPrinterErrorText(small, sizeof small);
-    EXPECT_EQ(std::string(small).size(), 47u);
+    EXPECT_EQ(std::string(small),
+              "Could not access the selected printer: \\\\sr\r\nWindows error code: 1801");
 
     EXPECT_FALSE(CPrintEngine::GetDefaultPrinterIC(nullptr, nullptr, &engine));
-    EXPECT_EQ(CPrintEngine::GetPrinterErrorText(text, sizeof text), 1);
-    EXPECT_STREQ(text,
-                 "There is no default printer.\r\nPlease select a default printer before trying again.");
-
+    EXPECT_EQ(CPrintEngine::GetLastPrinterError(), 1);
     CPrintEngine::ShowPrinterError(nullptr);
     ASSERT_EQ(driver.messageBoxes().size(), 1u);
+    EXPECT_EQ(driver.messageBoxes()[0].text,
+              "There is no default printer.\r\nPlease select a default printer before trying again.");
     EXPECT_EQ(driver.messageBoxes()[0].caption, RqxGetAppName());
     EXPECT_EQ(driver.messageBoxes()[0].icon(), plat::msgbox::MB_ICONWARNING);
 }
@@ -390,6 +418,27 @@ TEST_F(PrintEngineTest, ChoosingTheRecordedPdfPrinterByItsExactNameSetsTheToPdfF
     };
     EXPECT_TRUE(choose(kPdfPrinter));
     EXPECT_FALSE(choose("Corvane Software Suite PDF"));
+
+    // The PDF printer calls back with its own context: the record takes it, the flags of the
+    // last dialog and the range, and the engine no longer counts as printing to the PDF printer.
+    RecordingEngine engine;
+    print::PrintRequest record;
+    engine.FillPdfPrintRequest(record, print::createPrinterContext(kPdfPrinter, {}));
+    EXPECT_EQ(record.flags, 0x114u);
+    EXPECT_TRUE(record.dc);
+    print::PrintRequest request;
+    engine.InitPrintDlg(request);
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<print::PrintDialog&>(d);
+        dialog.pickPrinter(kPdfPrinter);
+        dialog.control(ui::IDOK).click();
+        return -1;
+    });
+    ASSERT_TRUE(engine.DoPrintDlg(nullptr, &request, false));
+    ASSERT_TRUE(engine.IsToPdfPrinter());
+    engine.FillPdfPrintRequest(record, print::createPrinterContext(kPdfPrinter, {}));
+    EXPECT_EQ(record.flags, request.flags);
+    EXPECT_FALSE(engine.IsToPdfPrinter());
 }
 
 TEST_F(PrintEngineTest, PrintToFileAndThePdfPrinterWriteAPdfOfThePages) {

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "printing/PrintUtil.h"
 #include "printstyles/HdrFtr.h"
+#include "printstyles/Stationery.h"
 #include "printstyles/TxPS.h"
 
 namespace gfx = plat::gfx;
@@ -267,6 +268,53 @@ TEST_F(PrintUtilTest, TransparentBitmapPrintsOnlyItsOtherPixels) {
         EXPECT_EQ(image.pixel(12, 25), black ? gfx::rgb(0, 0, 0) : gfx::rgb(0, 0, 255));
         EXPECT_EQ(image.pixel(5, 5), gfx::rgb(0, 255, 0));
     }
+}
+
+TEST_F(PrintUtilTest, CondensedSheetsPlaceNumberAndRangeTextByTheirBands) {
+    gfx::DC ref = gfx::DC::information(printerSpec(300));
+    CTxPS condensed(hdrFtr, "", "", "", true);
+    condensed.m_strPageNumberFont = "Arial";
+    condensed.m_nPageNumberPitch = 12;
+    condensed.m_nCondensedPagePos = 5;
+    const auto taken = [&](int order, int range, const std::string& rangeText) {
+        condensed.m_nPageOrderPos = order;
+        condensed.m_nPageRangePos = range;
+        gfx::Rect rc{0, 0, 2400, 3000};
+        CPrintUtil::DrawSheetPageNumbers(ref, ref, 2.0f, condensed, &rc, false, false, 3, rangeText);
+        return std::make_pair(rc.top, 3000 - rc.bottom);
+    };
+    const auto [topOne, none] = taken(1, 1, "1-4");
+    EXPECT_GT(topOne, 0);  // together, at the range's position
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(taken(1, 1, "").second, taken(4, 4, "x").second);  // no range text: the condensed position
+    EXPECT_EQ(taken(0, 2, "1-4"), std::make_pair(topOne, 0));    // one band: the number takes no space
+    EXPECT_EQ(taken(0, 4, "1-4").first, topOne);                 // different bands: each takes its own
+    EXPECT_GT(taken(0, 4, "1-4").second, 0);
+    EXPECT_EQ(taken(-1, -1, "1-4"), std::make_pair(0, 0));
+}
+
+TEST_F(PrintUtilTest, PictureStationeryTakesAThirdOfThePageAtItsPosition) {
+    gfx::Image picture(30, 10);
+    picture.fill(gfx::rgb(200, 0, 0));
+    const std::string dib = picture.toPackedDib();
+    SStationeryRecord stationery;
+    stationery.type = 0;
+    stationery.data.assign(dib.begin(), dib.end());
+    stationery.width = 30;
+    stationery.height = 10;
+    stationery.position = 3;  // top right
+    gfx::Image image = page(300, 400, 144);
+    gfx::DC dc(image);
+    gfx::Rect rc{0, 0, 300, 400};
+    CPrintUtil::DrawStationery(dc, dc, &rc, 2.0f, true, stationery, gfx::Rect{0, 0, 300, 400}, 6);
+    EXPECT_EQ(rc.top, 100 / 3 + 6);  // the picture's height and the padding
+    EXPECT_EQ(image.pixel(250, 10), gfx::rgb(200, 0, 0));
+    EXPECT_EQ(image.pixel(150, 10), kWhite);  // not over the middle third
+    EXPECT_EQ(image.pixel(250, 40), kWhite);
+    stationery.position = 0;  // the whole page, taking no space
+    CPrintUtil::DrawStationery(dc, dc, &rc, 2.0f, true, stationery, gfx::Rect{0, 0, 300, 400}, 6);
+    EXPECT_EQ(rc.top, 100 / 3 + 6);
+    EXPECT_EQ(image.pixel(150, 390), gfx::rgb(200, 0, 0));
 }
 
 }  // namespace
