@@ -67,7 +67,8 @@ void element(Out& out, const char* name, const std::string& value) {
 }
 
 void fileLine(Out& out, const CPexAuxDataFile& file) {
-    out << "   <File ID=" << Q << file.m_strID << Q << ">";
+    out << "   <File ID=" << Q;
+    out.esc(file.m_strID) << Q << ">";
     out.esc(file.m_strName) << "</File>\r\n";
 }
 
@@ -176,7 +177,7 @@ bool CWriterExXml::Write(const CPexAuxData* record, CXmlStream* sink) {
 bool CWriterExXml::WriteHeader(const CPexAuxData* record, CXmlStream* sink) {
     Out out(sink);
     out << "<?xml version=\"1.0\"?>\r\n<!DOCTYPE AuxData [<!ENTITY nbsp \"&#32;\">]>\r\n<AuxData>\r\n"
-        << "<Document GUID=\"" << record->m_strGUID << "\">\r\n\r\n";
+        << "<Document GUID=\"" << CWriterExXml::EscapeText(record->m_strGUID) << "\">\r\n\r\n";
     return out.ok();
 }
 
@@ -306,7 +307,8 @@ bool CWriterExXml::WritePages(const CPexAuxData* record, CXmlStream* sink) {
         out.num(page.m_nPages) << Q << ">\r\n";
         out << "    <Original>";
         out.esc(page.m_strOriginal) << "</Original>\r\n";
-        out << "    <File ID=" << Q << page.m_File.m_strID << Q << ">";
+        out << "    <File ID=" << Q;
+        out.esc(page.m_File.m_strID) << Q << ">";
         out.esc(page.m_File.m_strName) << "</File>\r\n";
         out << "    <NativeDPI>";
         out.num(page.m_nNativeDPI) << "</NativeDPI>\r\n";
@@ -333,7 +335,8 @@ bool CWriterExXml::WriteLinks(const CPexAuxData* record, CXmlStream* sink) {
     out << "  <Links>\r\n";
     for (const auto& link : record->m_Links) {
         if (!link) continue;
-        out << "   <TranscriptLink ID=" << Q << link->m_strID << Q << " Action=" << Q;
+        out << "   <TranscriptLink ID=" << Q;
+        out.esc(link->m_strID) << Q << " Action=" << Q;
         out.esc(link->m_strAction) << Q << ">\r\n";
         for (const auto& [name, point] :
              {std::pair{"StartPoint", link->m_Start}, std::pair{"EndPoint", link->m_End}}) {

@@ -27,7 +27,9 @@ private:
 
 // Writes one record as the text of "auxdata.xml": CRLF line ends, fixed indentation, plain
 // ASCII (every character from 0x80 is a character reference). Each section stops at the
-// first write the sink refuses and answers false.
+// first write the sink refuses and answers false. Identifiers (GUIDs) are escaped like every
+// other text: a GUID text is unchanged by it, and an identifier read from a foreign file
+// cannot break the document.
 class CWriterExXml {
 public:
     virtual ~CWriterExXml() = default;

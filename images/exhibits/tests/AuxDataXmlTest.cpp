@@ -215,3 +215,19 @@ TEST(AuxDataReader, FailuresOfTheRead) {
     EXPECT_FALSE(readXml("<AuxData><Other/></AuxData>", PEX_AUX_META, r));
     EXPECT_TRUE(readXml(document("<Pages/><Annotations/>"), PEX_AUX_ALL, r));
 }
+
+// Identifiers read from a foreign file are escaped when written: the document stays well
+// formed and reads back the same.
+TEST(AuxDataWriter, HostileIdentifiersAreEscaped) {
+    CPexAuxData r;
+    r.m_strGUID = "g\"><Injected/>";
+    auto link = std::make_unique<CPexAuxDataTxLink>();
+    link->m_strID = "l&\"";
+    r.m_Links.push_back(std::move(link));
+    const std::string xml = writeXml(r);
+    EXPECT_NE(xml.find("<Document GUID=\"g&quot;&gt;&lt;Injected/&gt;\">"), std::string::npos);
+    CPexAuxData read;
+    ASSERT_TRUE(readXml(xml, PEX_AUX_ALL, read));
+    EXPECT_EQ(read.m_strGUID, r.m_strGUID);
+    EXPECT_EQ(read.m_Links[0]->m_strID, "l&\"");
+}

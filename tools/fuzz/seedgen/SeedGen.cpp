@@ -16,6 +16,9 @@
 #include "bundle/package/WriterPTZ.h"
 #include "foundation/imaging/DibApi.h"
 #include "foundation/zip/ZlibEngine.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/WriterExXml.h"
+#include "images/exhibits/WriterPEX.h"
 #include "printstyles/ThemeManager.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexRows.h"
@@ -542,6 +545,152 @@ void searchQuerySeeds() {
 
 }  // namespace
 
+// Portable exhibits written by our own writers: auxdata.xml of a small and a full record, an
+// older document, and packages of images and of a native document, plus a package whose
+// members are named to climb out of the extraction folder.
+class SeedSink : public CXmlStream {
+public:
+    bool PutText(const char* text) override {
+        m_text += text;
+        return true;
+    }
+    bool PutChar(char c) override {
+        m_text += c;
+        return true;
+    }
+    std::string m_text;
+};
+
+std::string auxdataOf(const CPexAuxData& record) {
+    SeedSink sink;
+    CWriterExXml writer;
+    writer.Write(&record, &sink);
+    return sink.m_text;
+}
+
+CPexAuxData seedRecord() {
+    CPexAuxData r;
+    r.m_strGUID = "0A1B2C3D-0000-4000-8000-00000000ABCD";
+    r.m_strName = "Letter &  memo \xE9";
+    r.m_strAuthor = "Ann";
+    r.m_nDataType = CPexAuxData::kResearch;
+    const OleDateTime date = OleDateTime::FromFields(2023, 11, 30, 8, 15, 0);
+    r.SetDate(&date);
+    CPexItemDate item;
+    item.m_nType = 1;
+    item.m_Date = date;
+    r.m_DocLevelDates.push_back(item);
+    r.m_Issues[0].m_nID = 7;
+    r.m_Issues[0].m_strText = "Damages";
+    r.AddDocLevelIssue("b");
+    r.AddDocLevelIssue("A");
+    r.m_Notes[0].m_strText = "w1\r\n\r\nw2";
+    r.m_Notes[0].m_Created = date;
+    r.m_bIsVantor = true;
+    r.m_strVZDatabase = "DB";
+    r.SetVZRequestDate(&date);
+    for (int i = 0; i < 2; ++i) {
+        auto page = std::make_unique<CPexAuxDataPage>();
+        page->m_nNumber = i + 1;
+        page->m_strType = "TIF";
+        page->m_nPages = 2 + i;
+        page->m_File.m_strID = "11111111-2222-4333-8444-55555555555" + std::to_string(i);
+        page->m_File.m_strName = "p" + std::to_string(i) + ".tif";
+        r.m_Pages.push_back(std::move(page));
+    }
+    r.m_dwTotalPages = 5;
+    CPexAuxDataFile ocr;
+    ocr.m_strID = "33333333-2222-4333-8444-555555555555";
+    ocr.m_strName = "OCR.xml";
+    r.SetOcrFile(&ocr);
+    auto link = std::make_unique<CPexAuxDataTxLink>();
+    link->m_strID = "77777777-2222-4333-8444-555555555555";
+    link->m_Start.Set(12, 3, 0);
+    link->m_End.Set(12, 5, 40);
+    r.m_Links.push_back(std::move(link));
+    auto annotation = std::make_unique<CPexAuxDataAnnotation>();
+    annotation->m_nPage = 1;
+    annotation->m_bHasDate = true;
+    annotation->m_Date = date;
+    annotation->m_Issues.push_back(&r.m_Issues[0]);
+    annotation->m_strComment = "check";
+    r.m_Annotations.push_back(std::move(annotation));
+    r.m_KeyFacts = {{5, "Motive"}};
+    return r;
+}
+
+void pexSeeds() {
+    write("pex_aux_data", "seed-fresh.xml", auxdataOf(CPexAuxData()));
+    write("pex_aux_data", "seed-full.xml", auxdataOf(seedRecord()));
+    write("pex_aux_data", "seed-older-forms.xml",
+          "<?xml version=\"1.0\"?>\r\n<AuxData><Document GUID=\"G\"><Category>Old</Category><Comments>note"
+          "</Comments><DataFormat>text</DataFormat><Pages><Page Pages=\"4\"/><Page/></Pages><Annotations>"
+          "<Annotation Page=\"p0\"><IssueList><IssueID IDREF=\"Iss009\"/></IssueList></Annotation>"
+          "</Annotations></Document></AuxData>\r\n");
+
+    const fs::path folder = g_scratch / "pex";
+    fs::create_directories(folder);
+    const auto source = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+    const auto package = [&](CPexAuxData& record, CAddFilePEX* pages, CAddFilePEX* ocr,
+                             CAddFilePEX* attachments) {
+        const fs::path target = folder / "out.pex";
+        fs::remove(target);
+        CWriterPEX writer;
+        if (!writer.WritePEX(target.c_str(), &record, pages, ocr, attachments, nullptr)) {
+            std::fprintf(stderr, "fuzz_seedgen: the exhibit package writer failed\n");
+            std::exit(1);
+        }
+        return readAll(target);
+    };
+    CPexAuxData images = seedRecord();
+    CAddFilePEX first, ocr, attachment;
+    first.m_strID = "11111111-2222-4333-8444-555555555550";
+    first.m_strFileName = "scan.tif";
+    first.m_strSource =
+        source("scan.tif", tiffOf(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, false));
+    first.m_nPages = 1;
+    auto second = std::make_unique<CAddFilePEX>();
+    second->m_strID = "11111111-2222-4333-8444-555555555551";
+    second->m_strFileName = "photo.JPG";
+    second->m_strSource = source("photo.JPG", "not really a JPEG");
+    first.m_pNext = std::move(second);
+    ocr.m_strID = "33333333-2222-4333-8444-555555555555";
+    ocr.m_strSource = source("ocr.xml",
+                             "<Document><Page><Word X1=\"1\" Y1=\"2\" X2=\"3\" Y2=\"4\">Hi</Word></Page>"
+                             "</Document>");
+    attachment.m_strID = "66666666-2222-4333-8444-555555555555";
+    attachment.m_strFileName = "OCR.xml";
+    attachment.m_strSource = source("attached.txt", "an attachment named like a member");
+    write("pex_package", "seed-images.pex", package(images, &first, &ocr, &attachment));
+
+    CPexAuxData text;
+    text.m_strGUID = "44444444-2222-4333-8444-555555555555";
+    text.m_bIsImage = false;
+    CAddFilePEX doc;
+    doc.m_strID = "55555555-2222-4333-8444-555555555555";
+    doc.m_strFileName = "memo.doc";
+    doc.m_strSource = source("memo.doc", "native document bytes");
+    write("pex_package", "seed-text.pex", package(text, &doc, nullptr, nullptr));
+
+    CPexAuxData hostile;
+    for (const char* name : {"../x", "/abs", "C:\\x", "a\\..\\..\\x", "P0.TIF"}) {
+        auto page = std::make_unique<CPexAuxDataPage>();
+        page->m_File.m_strName = name;
+        hostile.m_Pages.push_back(std::move(page));
+    }
+    write("pex_package", "hostile-names-outside.pex",
+          zipOf({{"auxdata.xml", auxdataOf(hostile)},
+                 {"../x", "payload"},
+                 {"/abs", "payload"},
+                 {"C:\\x", "payload"},
+                 {"a\\..\\..\\x", "payload"},
+                 {"p0.tif", "first"},
+                 {"P0.TIF", "same name in another case"}}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgen <corpus folder>\n");
@@ -571,6 +720,7 @@ int main(int argc, char** argv) {
     indexFilesSeeds();
     ocrWordsSeeds();
     searchQuerySeeds();
+    pexSeeds();
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

@@ -18,6 +18,8 @@ void fuzzBundleIndex(const std::uint8_t* data, std::size_t size);
 void fuzzPackage(const std::uint8_t* data, std::size_t size);
 void fuzzOcrWords(const std::uint8_t* data, std::size_t size);
 void fuzzSearchQuery(const std::uint8_t* data, std::size_t size);
+void fuzzPexAuxData(const std::uint8_t* data, std::size_t size);
+void fuzzPexPackage(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -37,6 +39,8 @@ const std::vector<Target>& allTargets() {
         {"package", fuzzPackage},
         {"ocr_words", fuzzOcrWords},
         {"search_query", fuzzSearchQuery},
+        {"pex_aux_data", fuzzPexAuxData},
+        {"pex_package", fuzzPexPackage},
     };
     return targets;
 }
