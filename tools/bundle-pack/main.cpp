@@ -8,6 +8,10 @@
 // there is one (make-sample writes them): tab-separated lines "Title <text>", "Kind <kind>" and
 // "Link <exhibit name> <page> <first line> <last line>". Without it the title is the file name
 // and the transcript gets one link to Ex 1.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,9 +24,12 @@
 #include "bundle/model/PubBundle.h"
 #include "bundle/model/TranscriptLinks.h"
 #include "bundle/xml/BundleXMLDoc.h"
+#include "devkit/VXException.h"
 #include "foundation/files/FileText.h"
 #include "foundation/files/TempFolder.h"
-#include "foundation/zip/ZlibEngine.h"
+#include "images/exhibits/PEXFile.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/WriterPEX.h"
 #include "platform/fs/FileSystem.h"
 #include "printstyles/ThemeManager.h"
 
@@ -31,13 +38,16 @@ namespace {
 struct SampleExhibit {
     const char* name;
     const char* title;
+    int imagePages;  // pages of a generated TIFF; 0: a text exhibit holding an RTF document
+    const char* type;
+    const char* author;
 };
 
 constexpr SampleExhibit kExhibits[] = {
-    {"Ex 1", "Incident report of 9 February"},
-    {"Ex 2", "Drain maintenance log, bay four"},
-    {"Ex 10", "Photograph of loading bay four"},
-    {"Ex 12", "Report of Dr. Ysolde Marrack Penhallow"},
+    {"Ex 1", "Incident report of 9 February", 3, "Report", "Site safety office"},
+    {"Ex 2", "Drain maintenance log, bay four", 0, "Log", "Facilities team"},
+    {"Ex 10", "Photograph of loading bay four", 1, "Photograph", "Site safety office"},
+    {"Ex 12", "Report of Dr. Ysolde Marrack Penhallow", 0, "Expert report", "Dr. Ysolde Marrack Penhallow"},
 };
 
 struct LinkSpec {
@@ -100,18 +110,88 @@ std::optional<TranscriptSpec> readTranscriptSpec(const std::string& ptx) {
     return spec;
 }
 
-// A placeholder portable exhibit: a zip holding the exhibit's text as "RTF.rtf".
-bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit) {
-    CTempFolder temp;
-    const std::string rtf = temp.GetPath() + "/RTF.rtf";
-    if (!WriteWholeFile(rtf, std::string("{\\rtf1\\ansi {\\b ") + exhibit.name + "}\\par " + exhibit.title +
-                                 "\\par (sample exhibit)\\par}")) {
-        return false;
+// A bilevel TIFF of `pages` pages that looks like typed sheets: a frame, a heading bar and
+// lines of "words" whose lengths vary from line to line.
+bool writeSampleTiff(const std::string& path, int pages) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) return false;
+    const std::uint32_t width = 850, height = 1100;
+    std::vector<std::uint8_t> row((width + 7) / 8);
+    bool ok = true;
+    for (int page = 0; page < pages && ok; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 100.0f);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 100.0f);
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, page, pages);
+        for (std::uint32_t y = 0; y < height && ok; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            const auto black = [&](std::uint32_t x) {
+                row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            };
+            const bool frame = y == 40 || y == height - 40;
+            for (std::uint32_t x = 40; x < width - 40; ++x) {
+                if (frame || x == 40 || x == width - 41) black(x);
+            }
+            if (y >= 80 && y < 110) {
+                for (std::uint32_t x = 100; x < 450u + 40u * static_cast<std::uint32_t>(page); ++x) black(x);
+            } else if (y >= 160 && y < height - 80 && (y - 160) % 30 < 12) {
+                const std::uint32_t line = (y - 160) / 30;
+                const std::uint32_t end = 300 + (line * 97 + static_cast<std::uint32_t>(page) * 53) % 450;
+                for (std::uint32_t x = 100; x < end; ++x) {
+                    if ((x / 9 + line) % 7 != 0) black(x);  // gaps between words
+                }
+            }
+            ok = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+        }
+        ok = ok && TIFFWriteDirectory(tiff) == 1;
     }
-    const char* sources[] = {rtf.c_str()};
-    const char* names[] = {"RTF.rtf"};
-    ZlibEngineEx engine;
-    return engine.ZIPcompressEx(1, sources, names, path.c_str(), 6) == 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+// A portable exhibit written by the exhibit package writer: an image exhibit of generated
+// TIFF pages, or a text exhibit holding an RTF document.
+bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, const std::string& guid) {
+    CTempFolder temp;
+    CPexAuxData record;
+    record.m_strGUID = guid;
+    record.m_strName = exhibit.name;
+    record.m_strDescription = exhibit.title;
+    record.m_strType = exhibit.type;
+    record.m_strAuthor = exhibit.author;
+    record.m_strRecipient = "Tregarthen & Moyle";
+    record.m_strExhibitPrefix = "Ex";
+    record.m_strExhibitNumber = std::string(exhibit.name).substr(3);
+    record.m_strBatesStart = "TM" + record.m_strExhibitNumber + "-0001";
+    const OleDateTime date = OleDateTime::FromFields(2021, 2, 9, 0, 0, 0);
+    record.SetDate(&date);
+    CAddFilePEX page;
+    if (exhibit.imagePages > 0) {
+        record.m_bIsImage = true;
+        page.m_strFileName = "scan.tif";
+        page.m_strSource = temp.GetPath() + "/scan.tif";
+        page.m_nPages = exhibit.imagePages;
+        if (!writeSampleTiff(page.m_strSource, exhibit.imagePages)) return false;
+        record.m_strBatesEnd = "TM" + record.m_strExhibitNumber + "-000" + std::to_string(exhibit.imagePages);
+    } else {
+        record.m_bIsImage = false;
+        page.m_strFileName = "document.rtf";
+        page.m_strSource = temp.GetPath() + "/document.rtf";
+        if (!WriteWholeFile(page.m_strSource, std::string("{\\rtf1\\ansi {\\b ") + exhibit.name + "}\\par " +
+                                                  exhibit.title + "\\par (sample exhibit)\\par}"))
+            return false;
+        record.m_strBatesEnd = record.m_strBatesStart;
+    }
+    CWriterPEX writer;
+    return writer.WritePEX(path.c_str(), &record, &page, nullptr, nullptr, nullptr);
 }
 
 void appendLink(XmlDocumentPtr& document, XmlNodePtr transcript, const std::string& exhibitId, unsigned page,
@@ -174,7 +254,8 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
         item.m_strPathType = "Relative";
         item.m_strImageType = "PEX";
         exhibit.AddExhibitItem(item);
-        if (!writeExhibitFile(manager.GetExhibitsFolder() + exhibit.m_strGUID + ".pex", sample) ||
+        if (!writeExhibitFile(manager.GetExhibitsFolder() + exhibit.m_strGUID + ".pex", sample,
+                              exhibit.m_strGUID) ||
             !bundle->AddExhibit(exhibit, false))
             return 1;
         exhibitIds[sample.name] = exhibit.m_strGUID;
@@ -232,6 +313,27 @@ int check(const std::string& package, int expectedTranscripts) {
         linked += static_cast<int>(exhibits.size());
         std::printf("transcript %s: %s, %zu linked exhibits\n", guid.c_str(), transcript.m_strTitle.c_str(),
                     exhibits.size());
+    }
+    // Every exhibit is a portable exhibit that opens and reads back.
+    for (const auto& [guid, exhibit] : bundle->GetExhibitMap()) {
+        const std::string path = manager.GetExhibitPath(CContentId(CContentId::kindDocument, guid));
+        try {
+            std::unique_ptr<IPEXFile> pex = CPEXFileFactory::OpenPEXFile(path);
+            CPexAuxData record;
+            if (!pex->ReadAuxData(&record, PEX_AUX_ALL) || record.m_strGUID != guid ||
+                pex->GetPageCount() == 0) {
+                std::fprintf(stderr, "bundle-pack: exhibit %s does not read back\n",
+                             exhibit.m_strExhibitName.c_str());
+                return 1;
+            }
+            std::printf("exhibit %s: %s, %s, %u pages\n", exhibit.m_strExhibitName.c_str(),
+                        record.m_strName.c_str(), record.m_bIsImage ? "image" : "text",
+                        record.m_dwTotalPages);
+        } catch (CVXException* e) {
+            std::fprintf(stderr, "bundle-pack: %s\n", e->GetError().c_str());
+            e->Delete();
+            return 1;
+        }
     }
     std::printf("%d transcripts, %d exhibits\n", bundle->GetTranscriptCount(),
                 bundle->GetPortableExhibitCount());
