@@ -209,8 +209,8 @@ private:
     struct NearCandidates {
         std::vector<NearCandidate> inOrder;
         std::vector<std::uint32_t> byPoint;
-        // Whether the document's wheel ranks grow with the location point; -1 not known yet.
-        int rankFollowsPoint = -1;
+        // The sorted wheel row found for the left occurrence before.
+        std::uint32_t finger = 0;
     };
     // The first candidate in list order that passes CombineNear's order and distance tests with a.
     const NearCandidate* FindNearMatch(const SWordIndexRow& a, NearCandidates& document, int distance,
@@ -254,6 +254,8 @@ private:
     std::map<std::uint32_t, std::vector<SWordWheelRowEx>> m_ProximityCache;
     // per document, whether its line rows in "page.idx" rise strictly; kept until CloseSearch
     std::map<std::uint32_t, bool> m_AscendingLines;
+    // per document of the proximity cache, whether its wheel ranks grow with the location point
+    std::map<std::uint32_t, bool> m_RankFollowsPoint;
     // 10. where a build writes (the active folders in this system)
     std::uint32_t m_dwNewBuildNumber = 0;
     std::uint32_t m_dwNewWheelNumber = 0;

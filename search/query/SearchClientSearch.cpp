@@ -402,57 +402,100 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
     const std::vector<SWordWheelRowEx>* sorted = SortedWheelRows(docId);
     // Without the document's word wheel no occurrence is within.
     if (!sorted) return nullptr;
+    const auto follows = m_RankFollowsPoint.find(docId);
+    if (follows == m_RankFollowsPoint.end() || !follows->second) return firstPassing();
     const std::vector<SWordWheelRowEx>& rows = *sorted;
-    if (document.rankFollowsPoint < 0) {
-        document.rankFollowsPoint = 1;
-        for (std::size_t k = 1; k < rows.size(); ++k) {
-            const std::uint32_t before = rows[k - 1].rank, after = rows[k].rank;
-            if (after < before) {
-                document.rankFollowsPoint = 0;
-                break;
-            }
-        }
-    }
-    if (document.rankFollowsPoint == 0) return firstPassing();
-
-    // The window: locations with fewer than max(distance, 1) wheel rows strictly between them
-    // and a, widened to the rows whose rank is within the distance of a's.
+    const auto count = static_cast<std::uint32_t>(rows.size());
+    const auto pointAt = [&rows](std::uint32_t k) -> std::uint32_t { return rows[k].point; };
+    const auto rankAt = [&rows](std::uint32_t k) -> long long { return rows[k].rank; };
+    // The first row at a's point or above, galloping from the row found for the occurrence before.
     const std::uint32_t point = a.point;
+    std::uint32_t low = 0;
+    std::uint32_t high = count;
+    if (document.finger < count && pointAt(document.finger) < point) {
+        std::uint32_t bound = document.finger;
+        for (std::uint32_t step = 1; bound < count && pointAt(bound) < point; step *= 2) {
+            low = bound + 1;
+            bound = low + step;
+        }
+        high = std::min(bound, count);
+    }
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (pointAt(middle) < point)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const std::uint32_t atOrAbove = low;
+    document.finger = atOrAbove;
+    std::uint32_t above = atOrAbove;
+    while (above < count && pointAt(above) == point) ++above;
+    std::uint32_t rowA = count;
+    for (std::uint32_t k = atOrAbove; k < above && rowA == count; ++k)
+        if (isRowOf(rows[k], a)) rowA = k;
+
+    // The window: the rows with fewer than max(distance, 1) rows strictly between them and a,
+    // widened to the rows whose rank is within the distance of a's; [first, last) holds every
+    // row whose point lies in it.
     const long long wanted = std::max(distance, 1);
-    const auto pointLess = [](const SWordWheelRowEx& row, std::uint32_t value) { return row.point < value; };
-    const auto pointGreater = [](std::uint32_t value, const SWordWheelRowEx& row) {
-        return value < row.point;
-    };
-    const long long count = static_cast<long long>(rows.size());
-    const long long above = std::upper_bound(rows.begin(), rows.end(), point, pointGreater) - rows.begin();
-    const long long atOrAbove = std::lower_bound(rows.begin(), rows.end(), point, pointLess) - rows.begin();
-    std::uint32_t high =
-        above + wanted - 1 < count ? std::uint32_t{rows[above + wanted - 1].point} : UINT32_MAX;
-    std::uint32_t low = atOrAbove - wanted >= 0 ? std::uint32_t{rows[atOrAbove - wanted].point} : 0;
-    if (const SWordWheelRowEx* rowA = findSortedRow(rows, a)) {
-        const long long rank = rowA->rank;
-        const auto rankLess = [](const SWordWheelRowEx& row, long long value) {
-            return static_cast<long long>(row.rank) < value;
-        };
-        const auto rankGreater = [](long long value, const SWordWheelRowEx& row) {
-            return value < static_cast<long long>(row.rank);
-        };
-        const auto first = std::lower_bound(rows.begin(), rows.end(), rank - distance, rankLess);
-        const auto last = std::upper_bound(first, rows.end(), rank + distance, rankGreater);
-        if (first < last) {
-            const std::uint32_t firstPoint = first->point, lastPoint = (last - 1)->point;
-            low = std::min(low, firstPoint);
-            high = std::max(high, lastPoint);
+    const bool lowOpen = atOrAbove < wanted;
+    const bool highOpen = above + wanted - 1 >= count;
+    std::uint32_t lowRow = lowOpen ? 0 : static_cast<std::uint32_t>(atOrAbove - wanted);
+    std::uint32_t highRow = highOpen ? count : static_cast<std::uint32_t>(above + wanted - 1);
+    long long rankA = 0;
+    if (rowA < count) {
+        rankA = rankAt(rowA);
+        std::uint32_t first = rowA;
+        std::uint32_t last = rowA;
+        while (first > 0 && rankAt(first - 1) >= rankA - distance) --first;
+        while (last < count && rankAt(last) <= rankA + distance) ++last;
+        if (rankA - distance <= rankA + distance) {
+            lowRow = std::min(lowRow, first);
+            if (!highOpen && last > first) highRow = std::max(highRow, last - 1);
         }
     }
+    const std::uint32_t lowPoint = lowOpen && lowRow == 0 ? 0 : pointAt(lowRow);
+    const std::uint32_t highPoint = highRow >= count ? UINT32_MAX : pointAt(highRow);
+    std::uint32_t first = lowOpen && lowRow == 0 ? 0 : lowRow;
+    while (first > 0 && pointAt(first - 1) == lowPoint) --first;
+    std::uint32_t last = highRow >= count ? count : highRow + 1;
+    while (last < count && pointAt(last) == highPoint) ++last;
+
+    // IsWithin(a, b) for b inside the window, with its searches kept to the window.
+    const auto within = [&](const SWordIndexRow& b) {
+        const std::uint32_t pointB = b.point;
+        if (rowA < count) {
+            const auto begin = rows.begin() + first, end = rows.begin() + last;
+            auto row = std::lower_bound(
+                begin, end, pointB, [](const SWordWheelRowEx& x, std::uint32_t v) { return x.point < v; });
+            for (; row != end && row->point == pointB; ++row)
+                if (isRowOf(*row, b)) {
+                    const long long rankB = row->rank;
+                    return std::llabs(rankA - rankB) <= distance;
+                }
+        }
+        if (!HoldProximityWheel(docId)) return false;
+        const std::uint32_t lowest = std::min(point, pointB), highest = std::max(point, pointB);
+        const auto begin = rows.begin() + first, end = rows.begin() + last;
+        const auto from = std::upper_bound(
+            begin, end, lowest, [](std::uint32_t v, const SWordWheelRowEx& x) { return v < x.point; });
+        const auto to = std::lower_bound(
+            from, end, highest, [](const SWordWheelRowEx& x, std::uint32_t v) { return x.point < v; });
+        return to - from < wanted;
+    };
     const std::vector<NearCandidate>& inOrder = document.inOrder;
     const std::vector<std::uint32_t>& byPoint = document.byPoint;
     auto at = std::lower_bound(
-        byPoint.begin(), byPoint.end(), low,
+        byPoint.begin(), byPoint.end(), lowPoint,
         [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
     std::uint32_t best = UINT32_MAX;
-    for (; at != byPoint.end() && inOrder[*at].row.point <= high; ++at)
-        if (*at < best && passes(inOrder[*at])) best = *at;
+    for (; at != byPoint.end() && inOrder[*at].row.point <= highPoint; ++at) {
+        if (*at > best) continue;
+        const SWordIndexRow& b = inOrder[*at].row;
+        if (ordered && !(a.point < b.point)) continue;
+        if (within(b)) best = *at;
+    }
     return best == UINT32_MAX ? nullptr : &inOrder[best];
 }
 
@@ -525,6 +568,14 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     if (!rows.empty()) std::memcpy(rows.data(), wheel.GetData(), rows.size() * sizeof(SWordWheelRowEx));
     std::stable_sort(rows.begin(), rows.end(),
                      [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) { return x.point < y.point; });
+    // Whether the reading-order ranks grow with the point, as in a transcript: then the rows
+    // whose rank lies within a distance are a run of these rows (CombineNear's window).
+    bool follows = true;
+    for (std::size_t k = 1; k < rows.size() && follows; ++k) {
+        const std::uint32_t before = rows[k - 1].rank, after = rows[k].rank;
+        follows = before <= after;
+    }
+    m_RankFollowsPoint[docId] = follows;
     return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
 }
 
