@@ -6,6 +6,7 @@
 #include "foundation/ui/RichEditOleObjectMgr.h"
 #include "platform/ui/controls/ControlAnchors.h"
 #include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/window/WindowIcon.h"
 #include "transcript/auxdata/TXAuxData.h"
 
 namespace ui = plat::ui;
@@ -67,6 +68,7 @@ bool CTxCoverPageDlg::onInitDialog() {
     ui::RichEdit text = item<ui::RichEdit>(kText);
     m_pOleMgr = std::make_shared<CRichEditOleObjectMgr>(text);
     setText(TitleOf(m_nKind));
+    ui::setWindowIcon(*this, {});
     m_aux.InstantiateFieldsInto(m_aux, nullptr);
     m_nReadPosition = 0;
     text.streamIn(ui::kStreamRtf, [this](char* buffer, long size) { return ReadChunk(buffer, size); });

@@ -9,8 +9,10 @@
 #include "controllers/ops/TranPropertiesDlg.h"
 #include "controllers/ops/tests/OpsFixture.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/DateEdit.h"
+#include "platform/ui/window/InputDriver.h"
 #include "shell/kit/frame/HelpFile.h"
 #include "shell/kit/help/HtmlHelp.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -170,6 +172,8 @@ TEST_F(PropertiesTest, ReadOnlyLookWithCloseSignatureAndHelp) {
         for (int id : {Dlg::kType, Dlg::kLastName, Dlg::kTitle, Dlg::kComment, Dlg::kDate, Dlg::kParty})
             EXPECT_FALSE(dialog.control(id).isEnabled()) << id;
         EXPECT_EQ(dialog.itemText(Dlg::kComment), "Taken by video link.");
+        ui::InputDriver input;
+        input.keyDown(dialog, ui::vk::kF1);
         dialog.routeCommand(Dlg::kSysContextHelp);
         dialog.control(Dlg::kSignature).click();
         dialog.control(Dlg::kClose).click();
@@ -181,8 +185,10 @@ TEST_F(PropertiesTest, ReadOnlyLookWithCloseSignatureAndHelp) {
     });
     EXPECT_EQ(dialog.doModal(), ui::IDCANCEL);
     EXPECT_EQ(signatureCaption, "Scrivex Signature");
-    ASSERT_EQ(opened.size(), 1u);
+    // The help key and the caption's help button.
+    ASSERT_EQ(opened.size(), 2u);
     EXPECT_NE(opened[0].find("cshid=103"), std::string::npos) << opened[0];
+    EXPECT_EQ(opened[1], opened[0]);
     SetDesktopOpener({});
 }
 

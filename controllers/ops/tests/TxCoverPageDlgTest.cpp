@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/window/WindowIcon.h"
 #include "transcript/auxdata/TXAuxData.h"
 
 namespace ui = plat::ui;
@@ -30,6 +31,7 @@ public:
 
 struct Shown {
     std::string title;
+    bool iconless = false;
     plat::gfx::Rect client, text, textAfterResize, clientAfterResize;
 };
 
@@ -39,6 +41,7 @@ Shown run(CTxCoverPageDlg& dialog) {
     Shown shown;
     driver.onNextDialog([&](ui::Dialog&) {
         shown.title = dialog.text();
+        shown.iconless = ui::windowIcon(dialog).isNull();
         shown.client = dialog.clientRect();
         shown.text = dialog.control(CTxCoverPageDlg::kText).rect();
         const plat::gfx::Rect frame = dialog.windowRect();
@@ -53,8 +56,11 @@ Shown run(CTxCoverPageDlg& dialog) {
 
 }  // namespace
 
-TEST(TxCoverPageDlg, EachKindShowsItsTitleAndItsOwnText) {
+TEST(TxCoverPageDlg, EachKindShowsItsTitleAndItsOwnTextWithoutAnIcon) {
     ui::ensureApplication();
+    plat::gfx::Image programIcon(16, 16);
+    programIcon.fill(plat::gfx::rgb(0, 90, 0));
+    ui::setProgramIcon(programIcon);
     CTXAuxData aux;
     aux.m_coverPageRTF.Set("{\\rtf1 cover}");
     aux.m_witnessCertificateRTF.Set("{\\rtf1 certificate}");
@@ -72,9 +78,11 @@ TEST(TxCoverPageDlg, EachKindShowsItsTitleAndItsOwnText) {
         CTxCoverPageDlg dialog(aux, c.kind, nullptr);
         const Shown shown = run(dialog);
         EXPECT_EQ(shown.title, c.title);
+        EXPECT_TRUE(shown.iconless);
         ASSERT_EQ(reader.texts.size(), 1u) << c.kind;
         EXPECT_EQ(reader.texts[0], c.text);
     }
+    ui::setProgramIcon({});
 }
 
 TEST(TxCoverPageDlg, LongPageArrivesWholeWithItsFieldsFilledAndTheTextFollowsTheWindow) {
