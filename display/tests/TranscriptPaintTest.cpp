@@ -229,6 +229,20 @@ TEST_F(TranscriptPaint, SpeakerLabelsBoldUnlessExcluded) {
     EXPECT_GT(gfxtest::darkPixels(whole, TextBox(12, 9, 0)), gfxtest::darkPixels(plain, TextBox(12, 9, 0)));
 }
 
+TEST_F(TranscriptPaint, RowsStopAt255Characters) {
+    TestPage page;
+    page.lines = {{1, std::string(300, 'M'), ""},
+                  {2, std::string(10, 'M') + "\n" + std::string(300, 'M'), ""}};
+    Open({page});
+    const int width = TextX(310);
+    const gfx::Image image = Paint(width, 4 * H());
+    for (const int row : {0, 2}) {
+        EXPECT_GT(gfxtest::darkPixels(image, TextBox(254, 1, row * H())), 0) << row;
+        EXPECT_EQ(gfxtest::darkPixels(image, gfx::Rect{TextX(255), row * H(), width, (row + 1) * H()}), 0)
+            << row;
+    }
+}
+
 TEST_F(TranscriptPaint, PagesEndWithTheGapLines) {
     Open(MixedPages());
     const int h = H();
