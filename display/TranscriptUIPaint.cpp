@@ -29,6 +29,12 @@ constexpr int kWatermarkHeight = 72;
 constexpr int kDraftLabelHeight = 144;
 constexpr std::size_t kMaxRowCharacters = 255;
 
+// Selecting a font makes the context measure its characters again, so a paint selects one only
+// when it differs from the current.
+void useFont(gfx::DC& dc, const gfx::FontSpec& font) {
+    if (!(dc.font() == font)) dc.selectFont(font);
+}
+
 void drawLine(gfx::DC& dc, int x1, int y1, int x2, int y2) {
     dc.moveTo(x1, y1);
     dc.lineTo(x2, y2);
@@ -154,9 +160,9 @@ void CTranscriptUI::OnDraw(gfx::DC& dc, const gfx::Rect& client) {
     if (m_nFullText != 0 && m_bDraft) {
         s.draftLabel = true;
         s.draftFont = CreateLabelFont(kDraftLabelHeight);
-        dc.selectFont(s.draftFont);
+        useFont(dc, s.draftFont);
         s.draftHeight = dc.textMetrics().height;
-        dc.selectFont(m_normalFont);
+        useFont(dc, m_normalFont);
     }
 
     const int pageCount = m_pDocument->GetPageCount();
@@ -229,7 +235,7 @@ void CTranscriptUI::PaintPageTop(gfx::DC& dc, PaintState& s, const CTranscriptPa
     const int x = s.textLeft - s.hOffset + 5;
     int watermarkTop = s.y;
     if (s.draftLabel && 2 * s.draftHeight < page.GetPhysicalLineCount() * s.lineHeight) {
-        dc.selectFont(s.draftFont);
+        useFont(dc, s.draftFont);
         const gfx::Color old = dc.setTextColor(kLabelGrey);
         dc.textOut(x, s.y, "DRAFT");
         dc.textOut(x, s.y + s.draftHeight, "COPY");
@@ -237,12 +243,12 @@ void CTranscriptUI::PaintPageTop(gfx::DC& dc, PaintState& s, const CTranscriptPa
         watermarkTop += 2 * s.draftHeight;
     }
     if (s.watermarkOn && PageShowsWatermark(static_cast<int>(page.GetPageNumber()))) {
-        dc.selectFont(s.watermarkFont);
+        useFont(dc, s.watermarkFont);
         const gfx::Color old = dc.setTextColor(kLabelGrey);
         dc.textOut(x, watermarkTop, m_pAux->GetWatermarkText());
         dc.setTextColor(old);
     }
-    dc.selectFont(m_normalFont);
+    useFont(dc, m_normalFont);
     PaintSignatures(dc, s, page);
     const int marginX = s.textLeft - s.hOffset;
     dc.setPen(GetMarginPen().value_or(s.ruleColor));
@@ -320,6 +326,7 @@ bool CTranscriptUI::PaintLine(gfx::DC& dc, PaintState& s, const CNumberedLine& l
     const bool hasLabel = label != nullptr && *label != '\0';
     const bool ownRow = TimestampOnOwnRow();
     if (ownRow && s.showTimestamps && hasLabel) {
+        useFont(dc, m_normalFont);
         const gfx::Color old = dc.setTextColor(kOwnRowLabel);
         dc.textOut(m_nTextIndent + s.textLeft - s.hOffset, s.y, label);
         dc.setTextColor(old);
@@ -330,7 +337,7 @@ bool CTranscriptUI::PaintLine(gfx::DC& dc, PaintState& s, const CNumberedLine& l
 
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "%d", lineNumber);
-    dc.selectFont(m_normalFont);
+    useFont(dc, m_normalFont);
     dc.setTextColor(normalNumbers ? s.textColor : kGreyNumber);
     bool labelDrawn = false;
     if (!DrawLineNumberSpecial(dc, s.pageIndex, lineNumber, number, label, s.y, s.metrics)) {
@@ -367,7 +374,7 @@ bool CTranscriptUI::PaintLine(gfx::DC& dc, PaintState& s, const CNumberedLine& l
             std::size_t drawn = 0;
             if (ordinal == 0 && bolding.prefix > 0) {
                 drawn = std::min(bolding.prefix, row.size());
-                dc.selectFont(m_boldFont);
+                useFont(dc, m_boldFont);
                 dc.textOut(x, s.y, row.substr(0, drawn));
                 x += static_cast<int>(drawn) * w;
             }
@@ -377,19 +384,18 @@ bool CTranscriptUI::PaintLine(gfx::DC& dc, PaintState& s, const CNumberedLine& l
                 if (length > 0 && IsSpeakerLabelText(rowText, 0) &&
                     !IsSpeakerExcluded(rowText, m_speakerExclusions)) {
                     drawn = std::min(static_cast<std::size_t>(length), row.size());
-                    dc.selectFont(m_boldFont);
+                    useFont(dc, m_boldFont);
                     dc.textOut(x, s.y, row.substr(0, drawn));
                     x += static_cast<int>(drawn) * w;
                 }
             }
-            dc.selectFont(lineFont);
+            useFont(dc, lineFont);
             const std::string_view rest = row.substr(drawn);
             if (LineHasLinks(s.pageIndex, lineNumber))
                 DrawLinkedText(dc, x, s.y, rest, first + static_cast<int>(drawn), end, s.pageIndex,
                                lineNumber, s.metrics);
             else
                 dc.textOut(x, s.y, rest);
-            dc.selectFont(m_normalFont);
             if (s.y >= s.client.top && s.y + h <= s.client.bottom) visible = true;
             if (const auto columns = SelectedRowColumns(s.selection, s.pageIndex, lineNumber, first, end))
                 dc.invertRect(gfx::Rect{left + w * columns->first, s.y, left + w * columns->second, s.y + h});
