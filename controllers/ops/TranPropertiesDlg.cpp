@@ -79,12 +79,10 @@ ui::DialogTemplate propertiesDialog() {
 
 }  // namespace
 
-CTranPropertiesDlg::CTranPropertiesDlg(const CContentId& id, const std::string& path,
-                                       const CPubTranscriptInfo& info, const CTXAuxData& aux, bool readOnly,
-                                       ui::Window* parent)
+CTranPropertiesDlg::CTranPropertiesDlg(const CContentId& id, const CPubTranscriptInfo& info,
+                                       const CTXAuxData& aux, bool readOnly, ui::Window* parent)
     : ui::Dialog(propertiesDialog(), parent),
       m_contentId(id),
-      m_strPath(path),
       m_info(info),
       m_aux(aux),
       m_bReadOnly(readOnly) {

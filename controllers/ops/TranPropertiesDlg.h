@@ -35,8 +35,9 @@ public:
     static constexpr const char* kDateFormat = " MM / dd / yyyy";
 
     // The summary and the aux data belong to the caller and outlive the dialog.
-    CTranPropertiesDlg(const CContentId& id, const std::string& path, const CPubTranscriptInfo& info,
-                       const CTXAuxData& aux, bool readOnly, plat::ui::Window* parent);
+    // The signature dialog finds the transcript's file through the bundle by the content id.
+    CTranPropertiesDlg(const CContentId& id, const CPubTranscriptInfo& info, const CTXAuxData& aux,
+                       bool readOnly, plat::ui::Window* parent);
 
     // The title the fields give: the last name (with ", " and the first name for witness types),
     // then " - Vol. " and the volume.
@@ -52,7 +53,6 @@ private:
     void OnSignature();
 
     CContentId m_contentId;
-    std::string m_strPath;
     CPubTranscriptInfo m_info;
     const CTXAuxData& m_aux;
     bool m_bReadOnly;

@@ -1,6 +1,5 @@
 #include "controllers/ops/TxOpsUI.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -16,8 +15,6 @@
 #include "controllers/ops/TranPropertiesDlg.h"
 #include "controllers/ops/TxCoverPageDlg.h"
 #include "devkit/VXLogger.h"
-#include "display/TranscriptSaveAsDlg.h"
-#include "foundation/files/ScopeGuard.h"
 #include "foundation/files/XFileSys.h"
 #include "foundation/text/LogLocation.h"
 #include "platform/fs/File.h"
@@ -171,7 +168,7 @@ bool CTxOpsUI::TranscriptProperties(const CContentId& id, ui::Window* parent, bo
     CPubTranscriptInfo info;
     info.SetFromAuxData(*aux);
     info.SetFromBundleTranscript(record);
-    CTranPropertiesDlg dialog(id, path, info, *aux, readOnly, parent);
+    CTranPropertiesDlg dialog(id, info, *aux, readOnly, parent);
     // A read-write run would write a changed summary back; no caller of this program asks for it.
     return dialog.doModal() == ui::IDOK;
 }
@@ -210,12 +207,7 @@ bool CTxOpsUI::SaveBundleAs(int kind, const CContentId&, ui::Window*, bool) {
 
 std::string CTxOpsUI::UnavailableReason(int command) {
     for (const WaitingCommand& waiting : kWaitingSaveCommands)
-        if (waiting.command == command) {
-            char text[128];
-            std::snprintf(text, sizeof text, kKindNotAvailable,
-                          CTranscriptSaveAsDlg::FormatName(waiting.kind).c_str());
-            return text;
-        }
+        if (waiting.command == command) return KindNotAvailableText(waiting.kind);
     for (int id : kRichTextCommands)
         if (id == command && !ui::hasRtfReader()) return kNeedsRtfReader;
     return {};

@@ -90,8 +90,9 @@ public:
     bool SaveTranscriptAsAscii(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsRtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
 
-    // Whether a save kind has its writer in this version.
+    // Whether a save kind has its writer in this version, and what the user is told when not.
     static bool IsSaveKindAvailable(int kind);
+    static std::string KindNotAvailableText(int kind);
     // The title turned into a file name: each of < > : " / \ | * ? becomes '_'.
     static std::string DefaultFileName(const std::string& title);
     // The plain-text layout of the save-as record's eleven options.

@@ -77,6 +77,12 @@ bool CTxOpsUI::IsSaveKindAvailable(int kind) {
     return kind == kScrivex || kind == kAscii || kind == kRtf;
 }
 
+std::string CTxOpsUI::KindNotAvailableText(int kind) {
+    char text[160];
+    std::snprintf(text, sizeof text, kKindNotAvailable, CTranscriptSaveAsDlg::FormatName(kind).c_str());
+    return text;
+}
+
 std::string CTxOpsUI::DefaultFileName(const std::string& title) {
     std::string name = title;
     for (char& c : name)
@@ -120,9 +126,7 @@ bool CTxOpsUI::SaveTranscriptAs(int kind, const CContentId& id, ui::Window* pare
 
     if (!IsSaveKindAvailable(chosen)) {
         // Told before any file is touched.
-        char text[160];
-        std::snprintf(text, sizeof text, kKindNotAvailable, CTranscriptSaveAsDlg::FormatName(chosen).c_str());
-        ui::messageBox(text);
+        ui::messageBox(KindNotAvailableText(chosen));
         return false;
     }
     if (plat::fs::sameFile(target, path)) {

@@ -38,7 +38,7 @@ protected:
     }
     // Opens the dialog read-only and runs `look` while it is open.
     int Run(const std::function<void(Dlg&)>& look) {
-        Dlg dialog(CContentId(CContentId::kindTranscript, "t-1"), "", m_info, m_aux, true, nullptr);
+        Dlg dialog(CContentId(CContentId::kindTranscript, "t-1"), m_info, m_aux, true, nullptr);
         ui::TestDriver driver;
         driver.onNextDialog([&](ui::Dialog&) {
             look(dialog);
@@ -160,7 +160,7 @@ TEST_F(PropertiesTest, ReadOnlyLookWithCloseSignatureAndHelp) {
         opened.push_back(url);
         return 0ul;
     });
-    Dlg dialog(CContentId(CContentId::kindTranscript, "t-1"), "", m_info, m_aux, true, nullptr);
+    Dlg dialog(CContentId(CContentId::kindTranscript, "t-1"), m_info, m_aux, true, nullptr);
     ui::TestDriver driver;
     std::string signatureCaption;
     driver.onNextDialog([&](ui::Dialog&) {
