@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controllers/core/AppManager.h"
+#include "devkit/VXException.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
@@ -192,6 +193,36 @@ TEST_F(PrintEngineTest, CancelAbortsSilentlyAndAFailedPageAbortsAndIsReported) {
     EXPECT_EQ(engine.PrintPages(nullptr, "Deposition", dc.get(), 1, 4, 1, 1, 0), 0);
     EXPECT_EQ(driver.messageBoxes().size(), 2u);  // only the prompt
     EXPECT_TRUE(log->jobs.back().aborted || log->jobs.back().ended);
+}
+
+TEST_F(PrintEngineTest, ExceptionsWhilePrintingAreShownAndAbortTheJob) {
+    auto log = addPrinter("Laser", false, false, false);
+    RecordingEngine engine;
+    print::PrinterSettings devMode;
+    auto dc = engine.CreatePrinterContext("Laser", devMode);
+    engine.onDraw = [](int index) -> bool {
+        if (index == 1)
+            ThrowVXExceptionFn(2, "The page cannot be laid out.", nullptr, __FILE__, __LINE__, false);
+        return true;
+    };
+    EXPECT_EQ(engine.PrintPages(nullptr, "Deposition", dc.get(), 1, 3, 1, 1, 0), 0);
+    engine.onDraw = [](int index) -> bool {
+        if (index == 0) throw 42;
+        return true;
+    };
+    EXPECT_EQ(engine.PrintPages(nullptr, "Deposition", dc.get(), 1, 3, 1, 1, 0), 0);
+    ASSERT_EQ(driver.messageBoxes().size(), 2u);
+    EXPECT_EQ(driver.messageBoxes()[0].text, "The page cannot be laid out.");
+    EXPECT_EQ(driver.messageBoxes()[1].text, "Unexpected unknown exception during print preview");
+    for (const auto& box : driver.messageBoxes()) EXPECT_EQ(box.icon(), plat::msgbox::MB_ICONERROR);
+    ASSERT_EQ(log->jobs.size(), 2u);
+    EXPECT_TRUE(log->jobs[0].aborted && log->jobs[1].aborted);
+
+    // A default printer that cannot be reached gives no context and error 6.
+    print::setDefaultPrinter("Ghost");
+    EXPECT_FALSE(CPrintEngine::GetDefaultPrinterIC(nullptr, nullptr, &engine));
+    EXPECT_EQ(CPrintEngine::GetLastPrinterError(), 6);
+    EXPECT_EQ(CPrintEngine::GetCurrentPrinterName(), "Ghost");
 }
 
 TEST_F(PrintEngineTest, CopiesAndCollationGoToThePrinterOnlyWhenItMakesThem) {

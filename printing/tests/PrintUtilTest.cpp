@@ -86,6 +86,28 @@ TEST_F(PrintUtilTest, CoordinatesPassUnchangedWhenPrintingAndScaleByZoomInPrevie
     EXPECT_EQ(offset, (gfx::Point{24, 24}));
 }
 
+TEST_F(PrintUtilTest, FontPairKeepsTheOutputFontWithinTheReferenceLine) {
+    gfx::DC printer = gfx::DC::information(printerSpec(300));
+    gfx::DC screen = gfx::DC::measuring(96, 96);
+    for (float zoom : {1.0f, 2.0f, 3.0f}) {
+        gfx::FontSpec refFont, outFont;
+        CPrintUtil::CreateFontPair(screen, printer, 12, zoom, true, 48, "Arial", refFont, outFont);
+        EXPECT_EQ(refFont.height, -50);
+        EXPECT_EQ(refFont.weight, 700);
+        printer.selectFont(refFont);
+        const gfx::TextMetrics ref = printer.textMetrics();
+        screen.selectFont(outFont);
+        EXPECT_LE(screen.textMetrics().height,
+                  CPrintUtil::ToOutputY(screen, printer,
+                                        ref.height + ref.internalLeading + ref.externalLeading, zoom));
+        EXPECT_GE(outFont.height, -static_cast<int>(96 * 12 * zoom / 144));  // never larger than the start
+    }
+    gfx::FontSpec refFont, outFont;
+    CPrintUtil::CreateFontPair(printer, printer, 12, 2.0f, false, 48, "Arial", refFont, outFont);
+    EXPECT_EQ(refFont, outFont);
+    EXPECT_EQ(outFont.height, -50);
+}
+
 TEST_F(PrintUtilTest, UnitConversions) {
     gfx::DC at300 = gfx::DC::information(printerSpec(300));
     gfx::DC at100 = gfx::DC::information(printerSpec(100));
