@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
 #include "display/TranscriptUI.h"
 #include "display/TxPaintRules.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/window/InputDriver.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXSessionMgr.h"
 
@@ -479,6 +481,24 @@ TEST_F(TranscriptPaint, WindowShowsTheOffScreenPictureAndPaintsStraightWithoutIt
         EXPECT_EQ(differ, 0) << noImage;
         EXPECT_GT(gfxtest::darkPixels(shown, TextBox(0, 10, 0)), 0) << noImage;
     }
+}
+
+TEST_F(TranscriptPaint, DebugLinesOfTheStraightPaintAndTheButton) {
+    // The log of this test's process, started before anything logs.
+    const auto logPath = testsupport::testRoot() / "paint.log";
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+    Open(MixedPages());
+    view->noImage = true;
+    view->invalidate();
+    view->updateWindow();
+    ui::InputDriver input;
+    input.click(*view, gfx::Point{TextX(1), 6 * H() + 8 + H() / 2});  // page 2
+    CVXLogger::Destroy();
+    const std::string log = testsupport::readFile(logPath);
+    EXPECT_NE(log.find("CTranscriptUI::OnDraw: Mem DC aquisition failed creating bitmap. Error = "),
+              std::string::npos);
+    EXPECT_NE(log.find("CTranscriptUI::OnLButtonDown() page: 1"), std::string::npos);
 }
 
 // ---- selection ----
