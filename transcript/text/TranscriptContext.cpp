@@ -271,12 +271,9 @@ private:
     Kind m_hitKind = Kind::Other;
 };
 
-}  // namespace
-
-bool GetContextByLines(CTXFile& file, CTranscriptPoint& start, CTranscriptPoint& end, int& linesBefore,
-                       int& linesAfter, int lineCount, bool odd) {
-    const int before = lineCount / 2;
-    const int after = lineCount - lineCount / 2 - (odd ? 1 : 0);
+// Widens start and end by up to `before` and `after` physical lines.
+void WidenByLines(CTXFile& file, CTranscriptPoint& start, CTranscriptPoint& end, int& linesBefore,
+                  int& linesAfter, int before, int after) {
     linesBefore = 0;
     linesAfter = 0;
     LineCursor first(file);
@@ -289,6 +286,21 @@ bool GetContextByLines(CTXFile& file, CTranscriptPoint& start, CTranscriptPoint&
         linesAfter = MoveBy(last, after, +1);
         end = last.Point(end.GetPosition());
     }
+}
+
+}  // namespace
+
+bool GetContextByLines(CTXFile& file, CTranscriptPoint& start, CTranscriptPoint& end, int& linesBefore,
+                       int& linesAfter, int lineCount, bool odd) {
+    WidenByLines(file, start, end, linesBefore, linesAfter, lineCount / 2,
+                 lineCount - lineCount / 2 - (odd ? 1 : 0));
+    return true;
+}
+
+bool GetPreviewRangeByLines(CTXFile& file, CTranscriptPoint& start, CTranscriptPoint& end, int& linesBefore,
+                            int& linesAfter, int lineCount) {
+    const int after = std::max(0, lineCount / 2);
+    WidenByLines(file, start, end, linesBefore, linesAfter, std::max(0, lineCount - 1 - after), after);
     return true;
 }
 

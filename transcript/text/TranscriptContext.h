@@ -12,6 +12,11 @@ class CTXFile;
 bool GetContextByLines(CTXFile& file, CTranscriptPoint& start, CTranscriptPoint& end, int& linesBefore,
                        int& linesAfter, int lineCount, bool odd);
 
+// The preview of a hit by lines: `lineCount` lines in all with the hit's own line, lineCount / 2
+// after it and the rest before it, stopping at the ends of the transcript. Always true.
+bool GetPreviewRangeByLines(CTXFile& file, CTranscriptPoint& start, CTranscriptPoint& end, int& linesBefore,
+                            int& linesAfter, int lineCount);
+
 // Whole question-and-answer exchanges around the hit: the lines grow on both sides until they
 // hold `exchanges` complete exchanges, until `lineLimit` lines (with `useLimit`), or until both
 // ends of the transcript are reached. The start point ends at position 0 of its line, the end

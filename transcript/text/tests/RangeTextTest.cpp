@@ -211,6 +211,23 @@ TEST(TranscriptContext, ByLinesStopsAtTheEndsOfTheTranscript) {
     }
 }
 
+TEST(TranscriptContext, PreviewByLinesPutsTheLargerHalfBeforeTheHit) {
+    auto file = openTwoPages();
+    const struct {
+        int count;
+        int before, after;
+    } cases[] = {{1, 0, 0}, {2, 0, 1}, {4, 1, 2}, {5, 2, 2}};
+    for (const auto& c : cases) {
+        CTranscriptPoint start = at(1, 1, 4);
+        CTranscriptPoint end = start;
+        int before = -1;
+        int after = -1;
+        EXPECT_TRUE(GetPreviewRangeByLines(*file, start, end, before, after, c.count));
+        EXPECT_EQ(before, c.before) << c.count;
+        EXPECT_EQ(after, c.after) << c.count;
+    }
+}
+
 TEST(TranscriptContext, ByExchangesTakesTheQuestionAndTheWholeAnswer) {
     auto file = openTranscript({page({"A. Before.", "Q. What did you do", "then?", "A. I went home.",
                                       "I stayed there.", "Q. And then?", "A. Slept."})},
