@@ -15,6 +15,8 @@ namespace {
 constexpr std::uint32_t kMaxItemSize = 64u * 1024 * 1024;
 // Items whose extent in the file is at most this long are read with one read.
 constexpr std::uint64_t kWholeItemRead = 1024 * 1024;
+// The most bytes read at once for several items.
+constexpr std::uint64_t kBatchRead = 64 * 1024 * 1024;
 constexpr std::uint32_t kPlainTrailerSize = 12;
 constexpr std::uint32_t kCipherTrailerSize = 28;
 
@@ -231,6 +233,44 @@ bool CIndexLumpFile::ReadItemExtent(std::uint32_t index, std::vector<std::uint8_
     if (extent.size() >= 4) return true;
     extent.clear();
     return false;
+}
+
+void CIndexLumpFile::ReadItemExtents(const std::vector<std::uint32_t>& indexes,
+                                     std::vector<std::vector<std::uint8_t>>& extents) {
+    extents.assign(indexes.size(), {});
+    // The places of the small items, as ReadItemExtent takes them.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> places(indexes.size());
+    std::uint64_t low = UINT64_MAX;
+    std::uint64_t high = 0;
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+        const std::uint32_t index = indexes[k];
+        if (index >= m_nItems || m_offsets[index] == 0 || !IsItemOffsetInBody(m_offsets[index])) continue;
+        const std::uint64_t start = m_nBase + std::uint64_t{m_offsets[index]};
+        const std::uint64_t end = m_nBase + ItemExtentEnd(m_offsets[index]);
+        if (end < start + 4 || end - start > kWholeItemRead) continue;
+        places[k] = {start, end};
+        low = std::min(low, start);
+        high = std::max(high, end);
+        total += end - start;
+    }
+    if (total == 0) return;
+    // Items lying close together (the pages of a transcript follow each other) are read with one
+    // read; scattered ones, or too many bytes at once, one by one.
+    if (high - low > kBatchRead || high - low > total + total / 2) {
+        for (std::size_t k = 0; k < indexes.size(); ++k)
+            if (places[k].second != 0) ReadItemExtent(indexes[k], extents[k]);
+        return;
+    }
+    std::vector<std::uint8_t> span(static_cast<std::size_t>(high - low));
+    span.resize(ReadAt(low, span.data(), static_cast<std::uint32_t>(span.size())));
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+        const auto [start, end] = places[k];
+        if (end == 0 || start - low + 4 > span.size()) continue;
+        const auto first = span.begin() + static_cast<std::ptrdiff_t>(start - low);
+        extents[k].assign(first, span.begin() + static_cast<std::ptrdiff_t>(
+                                                    std::min<std::uint64_t>(end - low, span.size())));
+    }
 }
 
 bool CIndexLumpFile::DecodeItemExtent(CDecompressionEngine& decoder, const std::vector<std::uint8_t>& extent,

@@ -37,6 +37,10 @@ public:
     // bytes, deciphered, for DecodeItemExtent. False, with `extent` empty, for an empty, large
     // or unreadable item (ReadItem tells them apart).
     bool ReadItemExtent(std::uint32_t index, std::vector<std::uint8_t>& extent);
+    // ReadItemExtent for each of the items, with one read when they lie close together in the
+    // file; an item it refuses gets an empty extent.
+    void ReadItemExtents(const std::vector<std::uint32_t>& indexes,
+                         std::vector<std::vector<std::uint8_t>>& extents);
     // Decodes what ReadItemExtent read, with the caller's decoder: threads that decode items in
     // parallel each use their own. False for a damaged item.
     static bool DecodeItemExtent(CDecompressionEngine& decoder, const std::vector<std::uint8_t>& extent,

@@ -274,30 +274,37 @@ void CTXFile::ScanPages() {
         out.longestLine = page.GetMaxLineLength();
         out.longestLabel = page.GetLongestLabel();
     };
-    // A cached page is measured as it is. The stored bytes of the others are read here, in
-    // order (the file is not shared between threads), then decoded and measured on several
-    // threads, each with its own decoder. The rows, lengths and labels do not depend on the
-    // line flags, so these pages are not classified and not cached.
-    std::vector<std::vector<std::uint8_t>> extents(m_nPageCount);
-    std::vector<unsigned> pending;
+    // A cached page is measured as it is. The stored bytes of the others are read here, with
+    // one read when they lie together (the file is not shared between threads), then decoded and
+    // measured on several threads, each with its own decoder. The rows, lengths and labels do not depend on
+    // the line flags, so these pages are not classified and not cached.
+    std::vector<std::uint32_t> uncached;
     for (unsigned i = 0; i < m_nPageCount; ++i) {
-        if (const CTranscriptPage* cached = FindCached(i)) {
+        if (const CTranscriptPage* cached = FindCached(i))
             measure(*cached, stats[i]);
-        } else if (ReadItemExtent(i, extents[i])) {
-            pending.push_back(i);
-        } else {
-            // Empty, large or damaged items go the usual way.
-            bool hasLineFlags = false;
-            if (const std::unique_ptr<CTranscriptPage> page = ReadPage(i, hasLineFlags))
-                measure(*page, stats[i]);
+        else
+            uncached.push_back(i);
+    }
+    std::vector<std::vector<std::uint8_t>> extents;
+    ReadItemExtents(uncached, extents);
+    std::vector<std::size_t> pending;  // into uncached and extents
+    for (std::size_t k = 0; k < uncached.size(); ++k) {
+        if (!extents[k].empty()) {
+            pending.push_back(k);
+            continue;
         }
+        // Empty, large or damaged items go the usual way.
+        bool hasLineFlags = false;
+        if (const std::unique_ptr<CTranscriptPage> page = ReadPage(uncached[k], hasLineFlags))
+            measure(*page, stats[uncached[k]]);
     }
     const auto decode = [&](std::size_t first, std::size_t step) {
         const auto decoder = std::make_unique<CDecompressionEngine>();
         std::vector<std::uint8_t> data;
-        for (std::size_t k = first; k < pending.size(); k += step) {
-            const unsigned i = pending[k];
-            if (!DecodeItemExtent(*decoder, extents[i], data)) continue;
+        for (std::size_t n = first; n < pending.size(); n += step) {
+            const std::size_t k = pending[n];
+            const std::uint32_t i = uncached[k];
+            if (!DecodeItemExtent(*decoder, extents[k], data)) continue;
             bool hasLineFlags = false;
             const std::unique_ptr<CTranscriptPage> page = CTranscriptPage::FromItem(
                 data.data(), data.size(), static_cast<std::uint16_t>(i), GetItemId(i), hasLineFlags);

@@ -313,10 +313,10 @@ struct PageWalk {
     bool operator==(const PageWalk&) const = default;
 };
 
-PageWalk WalkPageByPage(const std::string& path) {
+PageWalk WalkPageByPage(const std::string& path, const char* password = nullptr) {
     CTXFile file(8);
     PageWalk walk;
-    if (!file.Open(path.c_str(), nullptr)) return walk;
+    if (!file.Open(path.c_str(), password)) return walk;
     for (unsigned i = 0; i < file.GetPageCount(); ++i) {
         CTranscriptPage* p = file.GetPage(i);
         walk.rows.emplace_back(p != nullptr, p ? p->GetPhysicalLineCount() : 0,
@@ -333,10 +333,10 @@ PageWalk WalkPageByPage(const std::string& path) {
 }
 
 // The same from the document's one walk; `cachedPage` is taken from the cache first (-1: none).
-PageWalk WalkOnce(const std::string& path, int cachedPage) {
+PageWalk WalkOnce(const std::string& path, int cachedPage, const char* password = nullptr) {
     CTXFile file(8);
     PageWalk walk;
-    if (!file.Open(path.c_str(), nullptr)) return walk;
+    if (!file.Open(path.c_str(), password)) return walk;
     CTranscriptPage* held = cachedPage >= 0 ? file.GetPage(static_cast<unsigned>(cachedPage)) : nullptr;
     walk.longestLine = file.GetMaxLineLength();
     walk.longestLabel = file.GetMaxLabelLength();
@@ -356,8 +356,9 @@ PageWalk WalkOnce(const std::string& path, int cachedPage) {
 
 // A container of the pages with an unreadable item put in before page index `damagedAt`.
 std::string WriteWithDamagedPage(const std::string& name, const std::vector<PageRecord>& pages,
-                                 std::size_t damagedAt) {
+                                 std::size_t damagedAt, const std::string& password = {}) {
     txtest::ContainerSpec spec;
+    spec.password = password;
     for (const PageRecord& page : pages) spec.items.push_back({0, txtest::serializePage(page)});
     spec.items.insert(spec.items.begin() + static_cast<std::ptrdiff_t>(damagedAt),
                       {0, {3, 0, 1, 0, 50, 0, 'x'}});  // three lines promised, one cut short
@@ -411,6 +412,10 @@ TEST(TranscriptDocument, OneWalkOverManyPagesGivesThePageByPageResult) {
     EXPECT_EQ("THE LONGEST LABEL OF ALL", expected.label);
     EXPECT_EQ(expected, WalkOnce(path, -1));
     EXPECT_EQ(expected, WalkOnce(path, 500));
+    // Enciphered, the stored bytes read at once are deciphered as those read item by item.
+    const std::string enciphered = WriteWithDamagedPage("many-key.ptx", pages, 333, "KEY");
+    EXPECT_EQ(expected, WalkPageByPage(enciphered, "KEY"));
+    EXPECT_EQ(expected, WalkOnce(enciphered, -1, "KEY"));
 }
 
 }  // namespace
