@@ -245,6 +245,23 @@ TEST_F(TranscriptPaint, RowsStopAt255Characters) {
     }
 }
 
+TEST_F(TranscriptPaint, HorizontalScrollMovesNumbersAndTextTogether) {
+    TestPage page;
+    page.lines = Lines(5, std::string(120, 'W'));
+    Open({page});
+    const gfx::Image before = Paint();
+    ui::InputDriver input;
+    input.scroll(*view, ui::ScrollBar::Horizontal, ui::sb::kLineDown);
+    ASSERT_EQ(view->Layout().HOffset(), W());
+    const gfx::Image after = Paint();
+    int differ = 0;
+    for (int y = 0; y < 5 * H(); ++y)
+        for (int x = 0; x < 500; ++x) differ += after.pixel(x, y) != before.pixel(x + W(), y) ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(after.pixel(view->Layout().TextLeft() - W(), 2),
+              before.pixel(view->Layout().TextLeft() - W(), 2));
+}
+
 TEST_F(TranscriptPaint, PagesEndWithTheGapLines) {
     Open(MixedPages());
     const int h = H();
