@@ -23,10 +23,7 @@ const CTxPS* setupFor(bool condensed) {
 
 CTxFonts::CTxFonts() = default;
 
-CTxFonts::~CTxFonts() {
-    // The records refer to the handles: drop them first.
-    m_fonts.clear();
-}
+CTxFonts::~CTxFonts() = default;
 
 CBasePS* CTxFonts::GetPrintSettings() {
     return CurrentPrintSetups().fullSize;

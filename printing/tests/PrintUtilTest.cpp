@@ -206,6 +206,26 @@ TEST_F(PrintUtilTest, TooWideHeaderLineShrinksToFourPointsAndEveryLineSharesTheS
     EXPECT_EQ(rc.bottom, 3000 - heightAt(4) - 25);
 }
 
+TEST_F(PrintUtilTest, PreviewCutsTextsThatReachTheCentreWherePrintOnlyShrinks) {
+    setup.m_strHdrFtrFont = "Arial";
+    setup.m_nHdrFtrPitch = 10;
+    setup.m_nPageNumPos = -1;
+    CHdrFtr header(hdrFtr);
+    header.SetLines({std::string(60, 'W'), "", "", "", "Centre", "", "", "", "", "", "", ""});
+    int rightmost[2] = {};
+    for (const bool preview : {false, true}) {
+        gfx::Image image = page(600, 200, 100);
+        gfx::DC dc(image);
+        gfx::Rect rc{0, 0, 600, 200};
+        CPrintUtil::SHeaderFooterBlock block;
+        block.preview = preview;
+        CPrintUtil::DrawHeaderFooterBlock(dc, dc, &rc, 2.0f, setup, header, block);
+        rightmost[preview] = inkOf(image, gfx::Rect{0, 0, 260, rc.top}).right;
+    }
+    EXPECT_GT(rightmost[false], 220);  // printed whole, into the centre
+    EXPECT_LT(rightmost[true], 200);   // cut to a third of the width with dots
+}
+
 TEST_F(PrintUtilTest, PageNumberWithRangeTextIsOneCentredLineAtTheBottom) {
     gfx::Image image = page(850, 1100, 100);
     gfx::DC dc(image);
