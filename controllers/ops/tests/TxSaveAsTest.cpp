@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -179,6 +181,27 @@ TEST_F(SaveAsTest, FailingWriterLeavesTheOldTargetAsItWas) {
         fs::remove(out / c.name);
         EXPECT_TRUE(namesIn(out).empty()) << c.kind;
     }
+}
+
+TEST_F(SaveAsTest, TextWriteFailingMidwayIsReportedAndKeepsTheOldTarget) {
+    const CContentId id = AddTranscript("t-1", "Long");
+    const fs::path out = testsupport::makeTempDir("out");
+    testsupport::writeFile(out / "long.txt", "the old target");
+    // From the user's choice on, no file may grow past a few kilobytes: the copy stops midway.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool saved = Save(2, id, 2, (out / "long.txt").string(), [&](CTranscriptSaveAsDlg&) {
+        rlimit small = before;
+        small.rlim_cur = 3000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{cui::CTxOpsUI::kUnableToSave});
+    EXPECT_EQ(testsupport::readFile(out / "long.txt"), "the old target");
+    EXPECT_EQ(namesIn(out), std::vector<std::string>{"long.txt"});
 }
 
 TEST_F(SaveAsTest, FolderThatCannotBeWrittenGivesUnableToCreate) {
