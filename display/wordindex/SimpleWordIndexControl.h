@@ -1,0 +1,100 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "bundle/model/ContentId.h"
+#include "display/wordindex/WordIndexInterfaces.h"
+#include "display/wordindex/WordIndexUI.h"
+#include "foundation/events/EventProducer.h"
+#include "foundation/events/KvoEvent.h"
+#include "search/DocumentsTbl.h"
+#include "search/indexfiles/IndexRows.h"
+#include "search/wordlist/SimpleWordList.h"
+#include "transcript/text/TranscriptPoint.h"
+
+class CSearchVX;
+class IBaseContentDisplayRequest;
+class IWordIndexVTDocumentContentRequest;
+
+// A reference of the word index was activated (300/2): the content id's number and text.
+class CSimpleWordIndexControlEvent : public CKvoEvent {
+public:
+    static constexpr int kCategory = 300;
+    static constexpr int kCode = 2;
+    explicit CSimpleWordIndexControlEvent(const CContentId& id)
+        : CKvoEvent(kCategory, kCode), m_contentId(id) {}
+    std::unique_ptr<CKvoEvent> Clone() const override {
+        return std::make_unique<CSimpleWordIndexControlEvent>(*this);
+    }
+
+    CContentId m_contentId;
+    int m_nValue = 0;
+};
+
+// The word-index pane of one content item: the words of the item's word index, its fonts, the
+// hover colours, type-ahead, and the content window told to show a reference when it is
+// activated.
+class CSimpleWordIndexControl : public CWordIndexUI,
+                                public CEventProducer,
+                                public IWordDriverMessageInterface {
+public:
+    CSimpleWordIndexControl();
+    ~CSimpleWordIndexControl() override;
+
+    const char* GetRegistryName() override { return "WordIndexControl"; }
+
+    // Opens the item's word list through the word-index manager and creates the pane. The title
+    // is not used. False when the window cannot be made.
+    virtual bool Initialize(IBaseContentDisplayRequest* request, IWordSelectionNotifier* notifier,
+                            const CContentId& id, const std::string& title, plat::ui::Window* parent,
+                            const plat::gfx::Rect& rect, NDocumentsTbl::EDocType docType);
+    void SetDocumentContentRequest(IWordIndexVTDocumentContentRequest* request) { m_pDocRequest = request; }
+
+    // 1 transcript; 2 a rectangle on a document page; 3, 4, 5 a native document's text.
+    static int ClassifySearchHit(const SWordWheelRowEx& row);
+
+    int Update(bool force) override;
+    void OnVScroll(int code, int pos) override;
+    void GoToWord(const std::string& text) override;
+    void OnChar(char ch) override;
+    void OnReferenceClicked(bool rightButton, int x, int y) override;
+    void SetSelectedOffset(CWordOffset* reference) override;
+    void CreateFonts() override;
+    void PrepareReferenceArea(plat::gfx::DC& dc, int* x, int* y, plat::gfx::Rect* area, int* indent,
+                              CConcordedWord* word, int firstIndex, int lineHeight, int mode) override;
+    void DrawReference(plat::gfx::DC& dc, int x, int* y, CWordOffset* reference, int index, const char* text,
+                       int width, int lineHeight, int mode) override;
+    virtual void OnMouseMove(plat::gfx::Point point, unsigned keys);
+    // Shows the reference's place in the content window and highlights it.
+    void DisplayReference(const SWordWheelRowEx& row, const std::string& word, bool fromClick);
+
+    const CContentId& GetContentId() const { return m_contentId; }
+    std::string GetTypeAhead() const {
+        return std::string(m_szTypeAhead, static_cast<std::size_t>(m_nTypeAhead));
+    }
+    const plat::gfx::Rect& GetHoverRect() const { return m_rcHover; }
+
+protected:
+    std::optional<SCitation> GetCitation(CWordOffset* reference) override;
+    void onMouseMove(plat::gfx::Point point, unsigned keys) override;
+    // The entry that stops a type-ahead walk for the text, or -1.
+    int FindTypedEntry(const std::string& text) const;
+    std::shared_ptr<CSearchVX> OpenSearchClient();
+
+    plat::gfx::Rect m_rcPrevHover;
+    plat::gfx::Rect m_rcHover;
+    plat::gfx::FontSpec m_hoverFont;
+    bool m_bFontsMade = false;
+    IBaseContentDisplayRequest* m_pRequest = nullptr;
+    IWordIndexVTDocumentContentRequest* m_pDocRequest = nullptr;
+    IWordSelectionNotifier* m_pNotifier = nullptr;
+    CContentId m_contentId;
+    int m_nScrollCount = 0;
+    NDocumentsTbl::EDocType m_docType = NDocumentsTbl::eTranscript;
+    SWordWheelRowEx m_row{};
+    CSimpleWordOffset m_selected;
+    CTranscriptPoint m_ptPreview;
+    bool m_bUpdatePending = false;
+    bool m_bClientRequested = false;
+    std::shared_ptr<CSimpleWordList> m_pSimpleList;
+};
