@@ -255,6 +255,9 @@ bool CPrintEngine::DoPrintDlg(ui::Window* parent, print::PrintRequest* dialog, b
 
     std::string chosen = device;
     if (!noSelectPrinter) {
+        // 0xFFFF marks a range not given yet; the dialog offers the whole document then.
+        if (dialog->fromPage == 0xFFFF) dialog->fromPage = dialog->minPage;
+        if (dialog->toPage == 0xFFFF) dialog->toPage = dialog->maxPage;
         const ui::DialogTemplate extension = manualDuplexTemplate();
         print::PrintDialog printDialog(*dialog, parent, &extension);
         AttachDialogHook(printDialog);

@@ -401,6 +401,7 @@ TEST_F(PrintEngineTest, DialogLoadsEachPrintersManualDuplexChoicesAndKeepsCopies
         EXPECT_FALSE(dialog.control(print::pdc::kSelection).isEnabled());
         EXPECT_EQ(dialog.control(print::pdc::kCollatePicture).rect().width(), 136);
         EXPECT_EQ(dialog.control(print::pdc::kCollatePicture).rect().height(), 48);
+        EXPECT_EQ(dialog.itemText(print::pdc::kTo), "12");
         EXPECT_EQ(dialog.item<ui::Button>(kIdManualDuplex).checked(), 0);
         EXPECT_FALSE(dialog.control(kIdReverseBackPages).isEnabled());
         EXPECT_TRUE(dialog.pickPrinter("Office Duplex"));
