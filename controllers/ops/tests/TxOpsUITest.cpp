@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bundle/manager/PubBundleDocumentEvent.h"
+#include "controllers/core/SignatureDlg.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "controllers/ops/tests/OpsFixture.h"
 #include "devkit/VXException.h"
 #include "display/TranscriptOps.h"
+#include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
@@ -175,4 +178,27 @@ TEST_F(OpsTest, PrintWindowIconFollowsTheViewerFlag) {
     ASSERT_FALSE(other.isNull());
     EXPECT_NE(viewer.pixel(6, 10), other.pixel(6, 10));
     EXPECT_EQ(viewer.pixel(16, 16), m_ops->GetPrintWindowIcon().pixel(16, 16));
+}
+
+TEST_F(OpsTest, SignatureDialogOfABundleTranscriptNamesItInTheCertificateEvent) {
+    const CContentId id = AddTranscript("t-1", "One");
+    struct Recorder : CEventConsumer {
+        Recorder() { Subscribe(CTxCertEvent::kCategory, CTxCertEvent::kCode); }
+        const char* GetRegistryName() override { return "Recorder"; }
+        void OnEvent(CKvoEvent* event) override {
+            if (auto* cert = dynamic_cast<CTxCertEvent*>(event)) events.emplace_back(*cert);
+        }
+        std::vector<CTxCertEvent> events;
+    } recorder;
+    CSignatureDlg dialog(id, "", 0, nullptr);
+    EXPECT_EQ(dialog.GetPath(), PathOf(id));
+    ui::TestDriver driver;
+    driver.onNextDialog([&](ui::Dialog&) {
+        dialog.control(CSignedTxDlgBase::kCertificate).click();
+        return ui::IDOK;
+    });
+    dialog.doModal();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].m_contentId, id);
+    EXPECT_EQ(recorder.events[0].m_strText, PathOf(id));
 }
