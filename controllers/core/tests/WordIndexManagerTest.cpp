@@ -7,6 +7,9 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "images/exhibits/ExhibitFiles.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/PexExhibitFiles.h"
+#include "images/exhibits/WriterPEX.h"
 #include "printstyles/ThemeManager.h"
 #include "search/client/SearchVX.h"
 #include "tools/make-sample/SampleTranscript.h"
@@ -154,6 +157,42 @@ TEST_F(WordIndexManagerTest, ImageItemsNeedTheExhibitService) {
     EXPECT_NE(text.find("Unable to open PEX File"), std::string::npos);
     EXPECT_EQ(m_manager->GetItemCount(), 0u);
     EXPECT_FALSE(fs::exists(m_root / "img"));
+}
+
+// With the portable-exhibit services registered, an image exhibit is indexed from the OCR
+// file its package holds; a text exhibit is refused as not an image.
+TEST_F(WordIndexManagerTest, ImageItemsAreIndexedFromTheirPortableExhibit) {
+    RegisterPexExhibitFiles();
+    const fs::path dir = testsupport::makeTempDir("pex");
+    testsupport::writeFile(dir / "page.tif", "page");
+    testsupport::writeFile(
+        dir / "ocr.xml",
+        "<Document><Page><Line><Word X1=\"10\" Y1=\"20\" X2=\"50\" Y2=\"30\">Hello</Word>"
+        "<Word X1=\"60\" Y1=\"20\" X2=\"100\" Y2=\"30\">World</Word></Line></Page></Document>");
+    const std::vector<std::string> images{(dir / "page.tif").string()};
+    const std::string ocr = (dir / "ocr.xml").string();
+    const std::string image = (dir / "image.pex").string();
+    CPexAuxData record;
+    ASSERT_EQ(CPEXFileFactory::ConstructImagePEXFile(image, &images, &record, 1, &ocr), 0);
+    // The request names the package: its OCR file is extracted for the build.
+    const std::shared_ptr<CSearchVX> client =
+        m_manager->GetSearchClientForItem(m_root.string(), "pex", NDocumentsTbl::eOcrImage, image);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(m_manager->GetItemCount(), 1u);
+
+    CPexAuxData text;
+    text.m_bIsImage = false;
+    CAddFilePEX doc;
+    doc.m_strFileName = "memo.doc";
+    doc.m_strSource = (dir / "page.tif").string();
+    const std::string textPackage = (dir / "text.pex").string();
+    CWriterPEX writer;
+    ASSERT_TRUE(writer.WritePEX(textPackage.c_str(), &text, &doc, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        m_manager->GetSearchClientForItem(m_root.string(), "text", NDocumentsTbl::eOcrImage, textPackage));
+    const std::string logged = log();
+    EXPECT_EQ(logged.find("Unable to open PEX File '" + image), std::string::npos);
+    EXPECT_NE(logged.find("Unable to open PEX File '" + textPackage), std::string::npos);
 }
 
 TEST_F(WordIndexManagerTest, DeclaresItsEvents) {
