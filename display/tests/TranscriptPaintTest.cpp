@@ -32,6 +32,7 @@ public:
     void OnVisiblePagesChanged() override { ++visibleChanges; }
     void ShowSignature(int index) override { shown.push_back(index); }
     bool IsSignatureShown(int) override { return !hideSignatures; }
+    int GetSealedSignatureIndex() override { return sealIndex; }
     void OnSelectionEnd() override { ++selectionEnds; }
     void OnSelectionChanged(bool final) override { changes.push_back(final); }
     bool PaintMargin(gfx::DC& dc, const gfx::Rect& margin) override {
@@ -47,6 +48,7 @@ public:
     int visibleChanges = 0;
     std::vector<int> shown;
     bool hideSignatures = false;
+    int sealIndex = 0;
     int selectionEnds = 0;
     std::vector<bool> changes;
     bool noImage = false;
@@ -426,6 +428,17 @@ TEST_F(TranscriptPaint, PlacedSignatureAndSealAtTheirComputedPlaces) {
     view->hideSignatures = true;
     const gfx::Image hidden = Paint();
     EXPECT_EQ(gfxtest::darkPixels(hidden, gfx::Rect{draw.x, top, draw.sealX + 125, draw.sealY + 50}), 0);
+
+    // Without the seal, the picture alone at 0.8 (its 80 x 20 bar 64 x 16), and at the view's zoom.
+    view->hideSignatures = false;
+    view->sealIndex = -1;
+    const int atZoom100 =
+        gfxtest::darkPixels(Paint(), gfx::Rect{view->Layout().TextLeft() + 1, 0, kWidth, 25 * h});
+    EXPECT_EQ(atZoom100, 64 * 16);
+    view->SetZoom(200);
+    // 0.8 x 2: the bar's 80 x 20 pixels become 128 x 32.
+    EXPECT_EQ(gfxtest::darkPixels(Paint(), gfx::Rect{view->Layout().TextLeft() + 1, 0, kWidth, 25 * H()}),
+              128 * 32);
 }
 
 TEST_F(TranscriptPaint, SealWithoutPlacementsLeavesTheTextUnderItVisible) {
