@@ -48,9 +48,7 @@ bool CTranscriptUI::GetSelection(CTranscriptRange& range) {
 void CTranscriptUI::SetSelection(const CTranscriptRange& range) {
     if (m_pDocument == nullptr) return;
     const CTranscriptRange before = CurrentSelection();
-    if (before.GetStart() == range.GetStart() && before.GetEnd() == range.GetEnd() &&
-        m_selAnchor == range.GetStart())
-        return;
+    if (before.GetStart() == range.GetStart() && before.GetEnd() == range.GetEnd()) return;
     m_selAnchor = range.GetStart();
     m_selEnd = range.GetEnd();
     InvalidateSelectionChange(before, CurrentSelection());
