@@ -699,6 +699,9 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
     }
     std::vector<SResultSetRow> rows;
     const std::uint32_t limit = m_dwMaxResultRows;
+    std::size_t wanted = 0;
+    for (const auto& range : hits) wanted += range->GetCount();
+    rows.reserve(std::min<std::size_t>(wanted, limit));
     LockScope lock(m_SearchLock);
     ContextLines lines;
     for (const auto& range : hits) {
@@ -731,8 +734,10 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
         if (px != py) return px < py;
         return x.point < y.point;
     };
+    // Rows of one word come in location order already: they are sorted only when they are not.
     if (!named && rows.size() <= kInMemoryResultRows) {
-        std::sort(rows.begin(), rows.end(), byLocation);
+        if (!std::is_sorted(rows.begin(), rows.end(), byLocation))
+            std::sort(rows.begin(), rows.end(), byLocation);
         return resultSet->SetHeapData(rows.data(), bytes) ? ESCR_SUCCESS : ESCR_TABLE_UNAVAILABLE;
     }
     if (!named) {
@@ -747,14 +752,15 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
     }
     if (!resultSet->ReopenReadWrite()) return ESCR_TABLE_UNAVAILABLE;
     auto* mapped = static_cast<SResultSetRow*>(resultSet->GetData());
-    if (mapped) std::sort(mapped, mapped + resultSet->GetCount(), byLocation);
+    if (mapped && !std::is_sorted(mapped, mapped + resultSet->GetCount(), byLocation))
+        std::sort(mapped, mapped + resultSet->GetCount(), byLocation);
     return ESCR_SUCCESS;
 }
 
 ESCResult CSearchClient::WriteScore(TLookupTable<SResultSetRow>* resultSet) {
     auto* rows = resultSet ? static_cast<SResultSetRow*>(resultSet->GetData()) : nullptr;
     if (!rows) return ESCR_SUCCESS;
-    std::sort(rows, rows + resultSet->GetCount(), [](const SResultSetRow& x, const SResultSetRow& y) {
+    const auto byKind = [](const SResultSetRow& x, const SResultSetRow& y) {
         const int kx = kindRank(x.docKind), ky = kindRank(y.docKind);
         if (kx != ky) return kx < ky;
         const std::uint32_t dx = x.localDocId, dy = y.localDocId;
@@ -762,7 +768,10 @@ ESCResult CSearchClient::WriteScore(TLookupTable<SResultSetRow>* resultSet) {
         const std::uint16_t px = x.page, py = y.page;
         if (px != py) return px < py;
         return x.point < y.point;
-    });
+    };
+    // After WriteResultSet the rows of a set of one kind rank are in this order already.
+    SResultSetRow* end = rows + resultSet->GetCount();
+    if (!std::is_sorted(rows, end, byKind)) std::sort(rows, end, byKind);
     return ESCR_SUCCESS;
 }
 
