@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "bundle/manager/BundleManager.h"
 #include "foundation/crypto/Sha1.h"
 
 namespace fs = std::filesystem;
@@ -58,4 +59,9 @@ std::string GetSearchFilesRoot(const std::string& bundleFolder) {
     const fs::path root = searchFiles / digestOf(bundleFolder);
     if (!makePrivateFolder(root)) return {};
     return root.string();
+}
+
+std::string GetCurrentSearchFilesFolder() {
+    CBundleManager* manager = GetBundleManager();
+    return manager != nullptr ? GetSearchFilesRoot(manager->GetCurrentBundleFolder()) : std::string();
 }

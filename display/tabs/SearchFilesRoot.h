@@ -8,3 +8,7 @@
 // $XDG_CACHE_HOME/tessaly/SearchFiles/<digest of the bundle folder>, mode 0700, made on demand.
 // Empty when it cannot be made.
 std::string GetSearchFilesRoot(const std::string& bundleFolder);
+
+// The root for the bundle the bundle manager has open: what every content window's
+// GetSearchFilesFolder answers.
+std::string GetCurrentSearchFilesFolder();

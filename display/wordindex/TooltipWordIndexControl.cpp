@@ -87,6 +87,11 @@ void CTooltipWordIndexControl::OnMouseMove(gfx::Point point, unsigned keys) {
     CSimpleWordIndexControl::OnMouseMove(point, keys);
 }
 
+int CTooltipWordIndexControl::Show(bool showIt) {
+    if (!showIt && m_pTip) m_pTip->HideTip();
+    return CSimpleWordIndexControl::Show(showIt);
+}
+
 void CTooltipWordIndexControl::onSize(int width, int height) {
     if (m_pTip) m_pTip->HideTip();
     CSimpleWordIndexControl::onSize(width, height);

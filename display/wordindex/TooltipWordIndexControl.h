@@ -18,6 +18,8 @@ public:
                     const plat::gfx::Rect& rect, NDocumentsTbl::EDocType docType) override;
     void OnReferenceClicked(bool rightButton, int x, int y) override;
     void OnMouseMove(plat::gfx::Point point, unsigned keys) override;
+    // Hiding the pane hides its tip.
+    int Show(bool show) override;
 
     // The tip handler: a tip at a screen point, its painting, its size and its place.
     void OnTipRequest(int x, int y) override;

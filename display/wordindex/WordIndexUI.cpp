@@ -285,6 +285,15 @@ void CWordIndexUI::onMouseUp(ui::MouseButton button, gfx::Point point, unsigned)
     OnButtonUp(point.x, point.y, button == ui::MouseButton::Right);
 }
 
+void CWordIndexUI::onCaptureLost() {
+    if (!m_bTracking) return;
+    m_bTracking = 0;
+    if (m_bPressedInside) {
+        m_bPressedInside = 0;
+        RepaintPressed();
+    }
+}
+
 void CWordIndexUI::OnButtonUp(int x, int y, bool rightButton) {
     if (!hasCapture() || !m_bTracking) return;
     releaseCapture();

@@ -36,7 +36,7 @@ public:
     int Create(plat::ui::Window* parent, const plat::gfx::Rect& rect, std::unique_ptr<CWIOptions> options,
                std::shared_ptr<CWordList> list);
     void DestroyWindow();
-    int Show(bool show);
+    virtual int Show(bool show);
 
     // Moves the list to the first word equal to or after the text; for a word the index does not
     // hold, may tell the user why (the options' "DisplayExcludeMsg"). Always 1.
@@ -78,6 +78,8 @@ protected:
     void onMouseUp(plat::ui::MouseButton button, plat::gfx::Point point, unsigned keys) override;
     bool onMouseWheel(int delta, plat::gfx::Point screen, unsigned keys) override;
     plat::ui::Cursor cursorAt(plat::gfx::Point point) override;
+    // The capture taken away ends a press without activating anything.
+    void onCaptureLost() override;
     void ScrollStep(long first, int reserved, int backward, int unused) override;
 
     plat::ui::Window* m_pParent = nullptr;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bundle/manager/BundleManager.h"
 #include "display/tabs/OpenContentErr.h"
 #include "display/tabs/SearchFilesRoot.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -83,4 +84,10 @@ TEST(SearchFilesRoot, EachBundleGetsItsOwnPrivateFolderOutsideIt) {
     ASSERT_EQ(::stat(fs::path(rootA).parent_path().c_str(), &parent), 0);
     EXPECT_EQ(parent.st_mode & 0777, 0700u);
     EXPECT_TRUE(fs::is_empty(bundleA));
+
+    // Content windows ask for the root of the bundle that is open.
+    EXPECT_EQ(GetCurrentSearchFilesFolder(),
+              GetSearchFilesRoot(GetBundleManager()->GetCurrentBundleFolder()));
+    EXPECT_FALSE(GetCurrentSearchFilesFolder().empty());
+    CBundleManager::DestroyInstance();
 }

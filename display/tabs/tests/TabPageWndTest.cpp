@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/frame/Frame.h"
 #include "platform/ui/frame/MdiArea.h"
 
@@ -224,4 +226,16 @@ TEST_F(TabPageTest, LongTitleIsClippedAtTheRightEdge) {
     for (int y = 1; y < 25; ++y)
         if (gfx::redOf(image.pixel(118, y)) < 120 || gfx::redOf(image.pixel(117, y)) < 120) ++dark;
     EXPECT_GT(dark, 0);
+}
+
+TEST_F(TabPageTest, PageIconsAreOurOwnAndDifferByKind) {
+    RegisterTabPageResources();
+    const std::optional<gfx::Image> transcript = ui::res::loadBitmap(CTabPageWnd::kTranscriptIconId);
+    const std::optional<gfx::Image> document = ui::res::loadBitmap(CTabPageWnd::kDocumentIconId);
+    ASSERT_TRUE(transcript && document);
+    EXPECT_EQ(transcript->width(), 16);
+    int differing = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) differing += transcript->pixel(x, y) != document->pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 4);
 }

@@ -243,6 +243,16 @@ TEST_F(TipTest, TranscriptTipShowsNumLinesAroundTheHit) {
         control->GetTipUI()->HideTip();
     }
 
+    // Hiding the pane takes its tip away.
+    ui::InputDriver again;
+    again.moveTo(*control, gfx::Point{on.x + 1, on.y});
+    again.moveTo(*control, on);
+    control->fireTimer(CTipUI::kRestTimer);
+    ASSERT_NE(control->GetTipUI()->TipWindow(), nullptr);
+    control->Show(false);
+    EXPECT_EQ(control->GetTipUI()->TipWindow(), nullptr);
+    control->Show(true);
+
     // Preview off: no tip.
     previewOptions().m_bShowPreview = false;
     ui::InputDriver input;
