@@ -76,11 +76,26 @@ private:
 std::string resolveCaseInsensitively(const std::string& path) {
     // A longer path reaches nothing through the host's calls: it is left to fail where it is used.
     if (path.size() >= PATH_MAX) return path;
-    const bool absolute = path[0] == '/';
-    std::string result = absolute ? "/" : "";
-    Descriptor folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // Most missing names lie in a folder that exists as named (a file about to be created): the
+    // host then reaches that folder in one call, every part of it kept as given, and only the
+    // last part is looked up. Otherwise the walk starts at the top.
+    std::string result;
+    std::size_t pos = 0;
+    Descriptor folder(-1);
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        folder.reset(::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        result = path.substr(0, slash + 1);
+        pos = slash + 1;
+    }
+    if (folder.get() < 0) {
+        const bool absolute = path[0] == '/';
+        result = absolute ? "/" : "";
+        pos = absolute ? 1 : 0;
+        folder.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     bool matching = folder.get() >= 0;
-    for (std::size_t pos = absolute ? 1 : 0; pos <= path.size();) {
+    while (pos <= path.size()) {
         std::size_t end = path.find('/', pos);
         if (end == std::string::npos) end = path.size();
         std::string part = path.substr(pos, end - pos);

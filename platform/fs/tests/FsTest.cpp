@@ -35,6 +35,9 @@ TEST(HostPath, MapsBackslashesAndFindsNamesOfAnotherCase) {
     EXPECT_EQ(hostPath(base + "\\case files\\exhibit.pdf"), base + "/Case Files/Exhibit.PDF");
     // A missing last part keeps its spelling below the matched folder.
     EXPECT_EQ(hostPath(base + "/CASE FILES/New.txt"), base + "/Case Files/New.txt");
+    // In a folder named exactly, the last part is still matched without regard to case.
+    EXPECT_EQ(hostPath(base + "/Case Files/EXHIBIT.pdf"), base + "/Case Files/Exhibit.PDF");
+    EXPECT_EQ(hostPath(base + "/Case Files/New.txt"), base + "/Case Files/New.txt");
     EXPECT_FALSE(hostPath("C:\\Data\\file.ptx"));
     EXPECT_FALSE(hostPath("\\\\server\\share\\a.txt"));
     EXPECT_FALSE(hostPath(""));
