@@ -639,6 +639,16 @@ TEST_F(TranscriptSelection, DragNearTheBottomScrollsOnEveryTick) {
     input.release(*view, gfx::Point{TextX(2), bottom - 2});
     EXPECT_FALSE(view->hasTimer(1));
     EXPECT_GT(view->GetSelectionEnd(), view->GetSelectionAnchor());
+
+    // A drag whose capture went elsewhere stops its timer at the next tick, without scrolling.
+    input.press(*view, gfx::Point{TextX(2), RowY(3)});
+    ASSERT_TRUE(view->hasTimer(1));
+    host.setCapture();
+    const int offset = view->Layout().TopOffset();
+    view->fireTimer(1);
+    EXPECT_FALSE(view->hasTimer(1));
+    EXPECT_EQ(view->Layout().TopOffset(), offset);
+    host.releaseCapture();
 }
 
 TEST_F(TranscriptSelection, AChangeRepaintsOnlyTheRowsWhoseColumnsChanged) {
