@@ -62,7 +62,6 @@ struct CTranscriptUI::PaintState {
     int y = 0;
     int pageIndex = 0;
     bool showTimestamps = false;
-    bool labelRows = false;
     int boldMode = 3;
     CTranscriptRange selection;
     gfx::Color textColor = 0;
@@ -146,7 +145,6 @@ void CTranscriptUI::OnDraw(gfx::DC& dc, const gfx::Rect& client) {
         dc.fillRect(client, kWhite);
 
     s.showTimestamps = GetShowTimestamps();
-    s.labelRows = s.showTimestamps && TimestampOnOwnRow();
     s.boldMode = GetBoldMode();
     s.selection = CurrentSelection();
     s.textColor = GetTextColor();
