@@ -42,9 +42,9 @@ struct WaitingCommand {
 };
 constexpr WaitingCommand kWaitingSaveCommands[] = {
     {ID_SAVE_TX_XML, CTxOpsUI::kBinderXml},
-    {33037, CTxOpsUI::kPtf},
-    {33058, CTxOpsUI::kSbf},
-    {33059, CTxOpsUI::kMdb},
+    {ID_SAVE_TX_PTF, CTxOpsUI::kPtf},
+    {ID_SAVE_TX_SBF, CTxOpsUI::kSbf},
+    {ID_SAVE_TX_OTHER, CTxOpsUI::kMdb},
 };
 
 // The commands that show a rich-text page of the aux data.

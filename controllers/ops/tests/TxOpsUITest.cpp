@@ -155,9 +155,9 @@ TEST_F(OpsTest, WaitingCommandsNameTheirReason) {
     };
     const Case saves[] = {
         {ID_SAVE_TX_XML, "Saving as Vivuri XML is not available in this version."},
-        {33037, "Saving as Portable Transcript Format is not available in this version."},
-        {33058, "Saving as Summation SBF is not available in this version."},
-        {33059, "Saving as Sanction MDB is not available in this version."},
+        {ID_SAVE_TX_PTF, "Saving as Portable Transcript Format is not available in this version."},
+        {ID_SAVE_TX_SBF, "Saving as Summation SBF is not available in this version."},
+        {ID_SAVE_TX_OTHER, "Saving as Sanction MDB is not available in this version."},
         {ID_SAVE_TX_SCRIVEX, ""},
     };
     for (const Case& c : saves) EXPECT_EQ(m_ops->UnavailableReason(c.command), c.reason) << c.command;

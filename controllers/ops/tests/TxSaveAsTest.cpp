@@ -69,11 +69,15 @@ TEST_F(SaveAsTest, ScrivexCopyOntoItselfChangesNothingAndOntoAnotherFileReplaces
     const std::string bytes = testsupport::readFile(own);
     const auto before = namesIn(fs::path(own).parent_path());
 
-    EXPECT_TRUE(Save(1, id, 1, own));
-    EXPECT_EQ(m_typedName, "Smith _Vol. 1__ _a_b_c_d_e__");
-    EXPECT_TRUE(m_boxes.empty());
-    EXPECT_TRUE(testsupport::readFile(own) == bytes);
-    EXPECT_EQ(namesIn(fs::path(own).parent_path()), before);
+    // The same file in any letter case.
+    const std::string shouted = (fs::path(own).parent_path() / "T-1.PTX").string();
+    for (const std::string& target : {own, shouted}) {
+        EXPECT_TRUE(Save(1, id, 1, target)) << target;
+        EXPECT_EQ(m_typedName, "Smith _Vol. 1__ _a_b_c_d_e__");
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_TRUE(testsupport::readFile(own) == bytes);
+        EXPECT_EQ(namesIn(fs::path(own).parent_path()), before);
+    }
 
     const fs::path out = testsupport::makeTempDir("out");
     testsupport::writeFile(out / "copy.ptx", "an older file");
