@@ -103,6 +103,31 @@ int kindRank(std::uint16_t kind) {
 
 const CDocIdSet kNoDocuments;
 
+// Sorts rows that come as runs already in order (the rows of each word are in location order):
+// the runs are found and merged pairwise, instead of sorting the rows afresh; rows already in
+// order are left as they are.
+template <typename Less>
+void sortRuns(SResultSetRow* begin, SResultSetRow* end, Less less) {
+    std::vector<SResultSetRow*> starts;
+    for (SResultSetRow* row = begin; row != end; ++row)
+        if (row == begin || less(*row, *(row - 1))) starts.push_back(row);
+    // Many short runs: a sort costs less than the merges.
+    if (starts.size() > 64) {
+        std::sort(begin, end, less);
+        return;
+    }
+    while (starts.size() > 1) {
+        std::vector<SResultSetRow*> merged;
+        for (std::size_t k = 0; k < starts.size(); k += 2) {
+            merged.push_back(starts[k]);
+            if (k + 1 < starts.size())
+                std::inplace_merge(starts[k], starts[k + 1], k + 2 < starts.size() ? starts[k + 2] : end,
+                                   less);
+        }
+        starts.swap(merged);
+    }
+}
+
 }  // namespace
 
 // ---- Query language ----
@@ -736,8 +761,7 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
     };
     // Rows of one word come in location order already: they are sorted only when they are not.
     if (!named && rows.size() <= kInMemoryResultRows) {
-        if (!std::is_sorted(rows.begin(), rows.end(), byLocation))
-            std::sort(rows.begin(), rows.end(), byLocation);
+        sortRuns(rows.data(), rows.data() + rows.size(), byLocation);
         return resultSet->SetHeapData(rows.data(), bytes) ? ESCR_SUCCESS : ESCR_TABLE_UNAVAILABLE;
     }
     if (!named) {
@@ -752,8 +776,7 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
     }
     if (!resultSet->ReopenReadWrite()) return ESCR_TABLE_UNAVAILABLE;
     auto* mapped = static_cast<SResultSetRow*>(resultSet->GetData());
-    if (mapped && !std::is_sorted(mapped, mapped + resultSet->GetCount(), byLocation))
-        std::sort(mapped, mapped + resultSet->GetCount(), byLocation);
+    if (mapped) sortRuns(mapped, mapped + resultSet->GetCount(), byLocation);
     return ESCR_SUCCESS;
 }
 
@@ -771,7 +794,7 @@ ESCResult CSearchClient::WriteScore(TLookupTable<SResultSetRow>* resultSet) {
     };
     // After WriteResultSet the rows of a set of one kind rank are in this order already.
     SResultSetRow* end = rows + resultSet->GetCount();
-    if (!std::is_sorted(rows, end, byKind)) std::sort(rows, end, byKind);
+    sortRuns(rows, end, byKind);
     return ESCR_SUCCESS;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -106,6 +107,9 @@ TEST(Search, PlantedTextGivesTheRowsOfEachOperator) {
         {{"cat the zebra", "the cat"}, "\"the cat\"", "the@2 cat@2"},
         {{"the of zebra", "of the"}, "\"of the\"", "of@2 the@2"},
         {{"cat sat", "on a cat"}, "cat OR cat", "cat@1 cat@1 cat@2 cat@2"},
+        {{"signal sign", "signed sign", "sign signal"},
+         "sign!",
+         "signal@1 sign@1 signed@2 sign@2 sign@3 signal@3"},
         {{"sat cat"}, "\"sat cat", "sat@1 cat@1"},
         {{"Smith aardvark Able zoo"}, "smi!", "Smith@1"},
         {{"Smith aardvark Able zoo"}, "aa!", "aardvark@1"},
@@ -114,6 +118,20 @@ TEST(Search, PlantedTextGivesTheRowsOfEachOperator) {
         {{"cat"}, "[x]", "#24"},
     };
     for (const Case& c : cases) EXPECT_EQ(find(c.lines, c.query), c.rows) << "query: " << c.query;
+}
+
+// Seventy words, each on a line above the one before in word order: the rows come as seventy
+// runs and leave sorted by line.
+TEST(Search, RowsOfManyWordsLeaveInLocationOrder) {
+    std::vector<std::string> lines;
+    std::string expected;
+    for (int line = 1; line <= 70; ++line) {
+        char word[8];
+        std::snprintf(word, sizeof word, "aw%03d", 70 - line);
+        lines.push_back(word);
+        expected += (line > 1 ? " " : "") + std::string(word) + "@" + std::to_string(line);
+    }
+    EXPECT_EQ(find(lines, "aw!"), expected);
 }
 
 TEST(Search, ResultSetsHoldAtMostTheLimitAndNeedAFile) {
