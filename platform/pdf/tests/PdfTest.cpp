@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/pdf/Pdf.h"
+#include "platform/pdf/tests/support/PdfFixture.h"
+
+namespace {
+
+std::unique_ptr<plat::pdf::Document> openText(const std::string& bytes) {
+    return plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+TEST(PdfTest, PagesAreMeasuredInPointsAndRenderedOntoWhite) {
+    const std::string bytes = pdftest::makePdf({{612, 792}, {300, 200}});
+    auto document = openText(bytes);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 2);
+    double w = 0, h = 0;
+    ASSERT_TRUE(document->pageSize(1, w, h));
+    EXPECT_NEAR(w, 300, 0.5);
+    EXPECT_NEAR(h, 200, 0.5);
+    EXPECT_FALSE(document->pageSize(2, w, h));
+
+    // 144 dpi: the 72-point square covers the top-left 144 x 144 pixels.
+    const int width = 600, height = 400;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * 3 * height, 0x55);
+    ASSERT_TRUE(document->render(1, 144, width, height, pixels.data(), std::size_t(width) * 3));
+    auto at = [&](int x, int y) { return pixels[std::size_t(y) * width * 3 + std::size_t(x) * 3]; };
+    EXPECT_EQ(at(10, 10), 0);
+    EXPECT_EQ(at(140, 140), 0);
+    EXPECT_EQ(at(150, 150), 255);
+    EXPECT_EQ(at(599, 399), 255);
+    EXPECT_FALSE(document->render(2, 72, 10, 10, pixels.data(), 30));
+}
+
+TEST(PdfTest, DamagedOrForeignBytesDoNotOpen) {
+    const std::string good = pdftest::makePdf({{100, 100}});
+    for (const std::string& bytes :
+         {std::string("%PD"), good.substr(0, good.size() / 3), std::string("hello world")}) {
+        EXPECT_FALSE(openText(bytes)) << bytes.size();
+    }
+    EXPECT_FALSE(plat::pdf::Document::open(nullptr, 0));
+}
