@@ -155,14 +155,25 @@ ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsT
     if (!ResizeWordLookup(lookWord)) return ESCR_LOOKUP_SIZE_FAILED;
     if (const ESCResult rc = MergeIndexFiles(lookWord)) return rc;
 
-    // Rows written into the views reach the files here; a failed write-back loses them.
+    // Rows written into the views reach the files here; a failed write-back loses them. The
+    // word lookup's rows were made in memory: they are written whole.
     bool written = true;
     for (CMemoryMapFile* table :
-         std::initializer_list<CMemoryMapFile*>{&lookSpeech, &lookPage, &vtLookPage, &lookDoc, &lookWord})
+         std::initializer_list<CMemoryMapFile*>{&lookSpeech, &lookPage, &vtLookPage, &lookDoc})
         if (!closeWritten(*table)) {
             logError("CSearchClient::BuildDocumentIndex - Failed to write " + table->GetName());
             written = false;
         }
+    CBufferedFile lookWordFile;
+    const std::string lookWordPath = m_strNewBuildFolder + WordIndexFolder::kLookWordName;
+    if (lookWordFile.Open(lookWordPath, false) != 0 ||
+        !lookWordFile.Write(lookWord.GetData(), lookWord.GetSize()) || !lookWordFile.Close()) {
+        lookWordFile.Close();
+        logError("CSearchClient::BuildDocumentIndex - Failed to write " + lookWordPath +
+                 " - Error = " + errorNumber(lookWordFile.GetError()));
+        written = false;
+    }
+    lookWord.Close();
     if (!written) return ESCR_STORE_DOCUMENT_FAILED;
     m_NoiseWords.Assign(noise);
     return ESCR_SUCCESS;
@@ -449,16 +460,38 @@ bool CSearchClient::WriteVTPageIndexFiles(const std::vector<CVTPageLineInfo>& li
 
 bool CSearchClient::ResizeWordLookup(TLookupTable<SLookWordRow>& lookWord) {
     using namespace WordIndexFolder;
+    using namespace plat::fs;
     const std::string& folder = m_strNewBuildFolder;
-    TLookupTable<SLookTextRow> lookText;
-    if (!openedOrEmpty(lookText.OpenRead(folder + kLookTextName, false), lookText)) {
-        logError("CSearchClient::ResizeWordLookup - Failed to open/read file: " + folder + kLookTextName +
-                 " - Error = " + std::to_string(plat::sys::lastError()));
+    std::int64_t size = 0;
+    {
+        File lookText;
+        int err =
+            lookText.open(folder + kLookTextName, Access::Read, Share::ReadWrite, Disposition::OpenExisting);
+        if (err == 0) err = lookText.size(size);
+        if (err != 0 && err != ENOENT) {
+            logError("CSearchClient::ResizeWordLookup - Failed to open/read file: " + folder + kLookTextName +
+                     " - Error = " + errorNumber(err));
+            return false;
+        }
+    }
+    // One row per word plus row 0. The rows are set in memory during the merge and written in
+    // one piece when the build ends (BuildDocumentIndex); the file gets its size here, so that a
+    // file that cannot be written fails this step.
+    const auto bytes = static_cast<std::uint32_t>(size) / 8 * 8 + 8;
+    File file;
+    int err = file.open(folder + kLookWordName, Access::ReadWrite, Share::ReadWrite, Disposition::OpenAlways);
+    if (err == 0) err = file.truncate(bytes);
+    if (file.isOpen()) {
+        const int closed = file.close();
+        if (err == 0) err = closed;
+    }
+    if (err != 0) {
+        logError("CSearchClient::ResizeWordLookup - Failed to size " + folder + kLookWordName +
+                 " - Error = " + errorNumber(err));
         return false;
     }
-    const std::uint32_t size = lookText.GetSize();
-    lookText.Close();
-    return lookWord.OpenResized(folder + kLookWordName, size / 8 * 8 + 8);
+    const std::vector<unsigned char> zeros(bytes);
+    return lookWord.SetHeapData(zeros.data(), bytes);
 }
 
 ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
