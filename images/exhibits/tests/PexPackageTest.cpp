@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "devkit/VXException.h"
+#include "foundation/files/XErrHandler.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "images/exhibits/PEXFile.h"
 #include "images/exhibits/WriterPEX.h"
@@ -172,10 +173,14 @@ TEST_F(PexPackage, ConstructionCodes) {
     const std::vector<std::string> missing{path("missing.tif")};
     EXPECT_EQ(CPEXFileFactory::ConstructImagePEXFile(path("m.pex"), &missing, &record, 1, nullptr), 1002);
     EXPECT_FALSE(fs::exists(path("m.pex")));
-    // Missing folders are made.
+    // Missing folders are made; success clears the current file error.
+    XErrSetError("XERR_TEST", "an earlier failure");
     const std::string deep = path("a/b/c/deep.pex");
     EXPECT_EQ(CPEXFileFactory::ConstructImagePEXFile(deep, &images, &record, 1, nullptr), 0);
     EXPECT_TRUE(fs::exists(deep));
+    EXPECT_STREQ(XErrGetErrorName(), "");
+    // Every build folder is gone, after failures too.
+    EXPECT_TRUE(fs::is_empty(testsupport::testRoot() / "tmp"));
 
     const std::string text = log.text();
     EXPECT_NE(text.find("CPEXFileFactory::ConstructImagePEXFile Construction of PEX File '" + path("n.pex") +
