@@ -251,6 +251,30 @@ TEST(IndexBuild, TranscriptsSortTheirWordsWithoutRegardToCaseOtherKindsByCodeUni
     EXPECT_EQ(byValue(idz.Goto(0)->page), 0u);
 }
 
+TEST(IndexBuild, ASecondBuildIntoTheFolderKeepsTheWordsOfTheFirst) {
+    // Words already in "looktext.idx" keep their ids; new ones get the next ids, their texts go
+    // after the earlier ones, and the rows of both are sorted together.
+    const Item item = newItem("again");
+    const std::string first = writeContent(item, "first.xml", ocrXml({{{"delta", 10, 20, 50, 30}}}));
+    const std::string second = writeContent(
+        item, "second.xml",
+        ocrXml({{{"echo", 10, 20, 50, 30}, {"alpha", 60, 20, 90, 30}, {"delta", 100, 20, 150, 30}}}));
+    ASSERT_TRUE(PrepareIndexFolder(item.base.string(), item.root));
+    std::shared_ptr<CSearchVX> client;
+    ASSERT_EQ(CreateSearchClient(item.root, client, 0, nullptr), ESCR_SUCCESS);
+    ASSERT_EQ(BuildSearchIndex(client, first, NDocumentsTbl::eOcrImage, kNoNoise, false), ESCR_SUCCESS);
+    ASSERT_EQ(BuildSearchIndex(client, second, NDocumentsTbl::eOcrImage, kNoNoise, false), ESCR_SUCCESS);
+    EXPECT_EQ(fileBytes(item.build() + WordIndexFolder::kTextName), std::string("delta\0alpha\0echo\0", 17));
+    searchtest::IndexTables tables(item.build());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+    for (const SLookTextRow* row = tables.lookText.First(); row; row = tables.lookText.Next())
+        rows.emplace_back(byValue(row->wordId), byValue(row->textOffset));
+    EXPECT_EQ(rows, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 6}, {1, 0}, {3, 12}}));
+    // The second build's references: alpha (2), delta (1) and echo (3), one each.
+    ASSERT_EQ(tables.lookWord.GetCount(), 4u);
+    EXPECT_EQ(tables.Wix(1).GetCount(), 3u);
+}
+
 TEST(IndexBuild, NativeDocumentsCarryTheirReservedCode) {
     const Item item = newItem("native");
     searchtest::ScopedContentSource source(
