@@ -179,7 +179,11 @@ bool CMainHitRangeRow::GetIndexRowAt(std::uint32_t i, SWordIndexRow& row, IWordI
 bool CMainHitRangeRow::AddSingleHit(std::uint32_t i, CWordHitList& out) {
     const std::uint32_t row = m_dwFirst + i;
     if (out.HoldsRangeAt(m_dwWordId, row)) return false;
-    out.Add(std::make_shared<CMainHitRangeRow>(m_dwWordId, row, row));
+    auto single = std::make_shared<CMainHitRangeRow>(m_dwWordId, row, row);
+    // The single row reads the same table.
+    single->m_pTableFiles = m_pTableFiles;
+    single->m_pTable = m_pTable;
+    out.Add(std::move(single));
     return true;
 }
 

@@ -15,6 +15,10 @@
 //                          (corpus), on the long transcript (p3) and on T001 (t001); warm
 //   FTS5/query/NAME/SCOPE  `SELECT rowid FROM lines WHERE lines MATCH ?` on the optimized table,
 //                          every rowid fetched, warm; the queries come from the queries file
+//   Ours/wordlist/first_load, _rest   the word-index list of the long transcript: its first 50
+//                          entries, then the rest (CSimpleWordList)
+//   FTS5/wordlist/first_load, _rest   the first 50 terms of the FTS5 vocabulary of the same
+//                          lines, then the rest
 // Counters: pages, lines, tokens and tokens/s (word-character runs of the lines, the same count
 // for both sides), distinct words, bytes on disk, files created (in a separate untimed run),
 // peak RSS of the process (run one case per process for a per-case figure).
@@ -28,6 +32,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +51,7 @@
 #include "search/indexfiles/IndexRows.h"
 #include "search/mapfile/LookupTable.h"
 #include "search/tests/support/IndexSequence.h"
+#include "search/wordlist/SimpleWordList.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/FileCounter.h"
 #include "transcript/container/TXFile.h"
@@ -626,6 +632,69 @@ void OursQuery(benchmark::State& state, const Query& query, const std::string& s
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// ---- the word-index list ----
+
+// Ours: CSimpleWordList over the long transcript's word wheel, its first load (the first 50
+// entries, each read) or, after an untimed first load, reading the rest (every entry asked for,
+// which reads the remaining words). FTS5: its vocabulary table over the long transcript's table,
+// the first 50 terms or the terms after them. Counter: entries (ours) or terms (FTS5).
+void OursWordList(benchmark::State& state, bool rest) {
+    const std::vector<std::shared_ptr<CSearchVX>>* clients = queryClients("p3");
+    if (!clients || clients->empty()) {
+        state.SkipWithError("our index of the long transcript cannot be built");
+        return;
+    }
+    std::int64_t entries = 0;
+    for (auto _ : state) {
+        CSimpleWordList list(clients->front());
+        Clock::time_point start = Clock::now();
+        const bool loaded = list.LoadWordWheel(NDocumentsTbl::eTranscript, 1);
+        if (!loaded) {
+            state.SkipWithError("the word wheel cannot be loaded");
+            return;
+        }
+        if (rest) start = Clock::now();
+        const int first = rest ? CSimpleWordList::kFirstLoadEntries : 0;
+        const int end = rest ? INT_MAX : CSimpleWordList::kFirstLoadEntries;
+        entries = 0;
+        for (int index = first; index < end; ++index) {
+            const WordListEntry* entry = list.GetAt(index);
+            if (!entry) break;
+            benchmark::DoNotOptimize(entry->word);
+            ++entries;
+        }
+        state.SetIterationTime(bench::SecondsSince(start));
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+}
+
+void Fts5WordList(benchmark::State& state, bool rest) {
+    sqlite3* db = queryDatabase("p3");
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = rest ? "SELECT term FROM temp.vocabulary LIMIT -1 OFFSET 50"
+                           : "SELECT term FROM temp.vocabulary LIMIT 50";
+    if (!db ||
+        !execute(db,
+                 "CREATE VIRTUAL TABLE IF NOT EXISTS temp.vocabulary USING fts5vocab(main, lines, 'row')") ||
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the FTS5 vocabulary cannot be read");
+        return;
+    }
+    std::int64_t terms = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        terms = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+            ++terms;
+        }
+        sqlite3_reset(statement);
+        state.SetIterationTime(bench::SecondsSince(start));
+    }
+    sqlite3_finalize(statement);
+    state.counters["entries"] = static_cast<double>(terms);
+}
+
 // ---- registration ----
 
 void registerCases(const std::vector<Query>& queries) {
@@ -641,6 +710,13 @@ void registerCases(const std::vector<Query>& queries) {
     const auto query = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(g_options.repetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
     };
+    const auto list = [](benchmark::internal::Benchmark* b) {
+        b->Repetitions(g_options.repetitions)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    };
+    list(benchmark::RegisterBenchmark("Ours/wordlist/first_load", OursWordList, false));
+    list(benchmark::RegisterBenchmark("Ours/wordlist/rest", OursWordList, true));
+    list(benchmark::RegisterBenchmark("FTS5/wordlist/first_load", Fts5WordList, false));
+    list(benchmark::RegisterBenchmark("FTS5/wordlist/rest", Fts5WordList, true));
     for (const Query& q : queries) {
         if (q.ours.empty()) continue;
         for (const char* scope : {"corpus", "p3", "t001"})
