@@ -24,3 +24,24 @@ public:
     std::vector<std::string> m_texts;
     bool m_bFlag2 = true;
 };
+
+// The four kinds the document controller fires; consumers tell them apart by type and code.
+template <int Code>
+class CPubBundleDocumentEventOf : public CPubBundleDocumentEvent {
+public:
+    static constexpr int kCode = Code;
+    CPubBundleDocumentEventOf(const CContentId& id, CPubBundleExhibit* record)
+        : CPubBundleDocumentEvent(Code, id, record) {}
+    std::unique_ptr<CKvoEvent> Clone() const override {
+        return std::make_unique<CPubBundleDocumentEventOf>(*this);
+    }
+};
+
+// A document joined the bundle (25300/11).
+using CPubBundleAddDocEvent = CPubBundleDocumentEventOf<11>;
+// A document's properties changed (25300/13).
+using CPubBundleChangeDocEvent = CPubBundleDocumentEventOf<13>;
+// A document's file was deleted: the bundle manager removes the document (25300/9).
+using CPubBundleDeleteDocEvent = CPubBundleDocumentEventOf<9>;
+// A document is about to be deleted: its pages close (25300/28).
+using CPubBundleCloseDocEvent = CPubBundleDocumentEventOf<28>;

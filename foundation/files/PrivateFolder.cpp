@@ -14,7 +14,8 @@ bool MakePrivateFolder(const std::string& folder) {
     // Created with mode 0700 in one step, so there is no moment at which others may enter.
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
     return (info.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
 }
 
