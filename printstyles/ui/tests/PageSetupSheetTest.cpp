@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/sheet/SheetTestDriver.h"
+#include "printstyles/tests/TestStore.h"
+#include "printstyles/ui/SetupPages.h"
+#include "printstyles/ui/tests/SheetFixture.h"
+#include "shell/kit/frame/HelpFile.h"
+#include "shell/kit/help/HtmlHelp.h"
+
+namespace ui = plat::ui;
+using namespace pagesetuptest;
+using testsupport::SectionStore;
+using testsupport::StoredValue;
+
+namespace {
+
+std::optional<StoredValue> Stored(const char* section, const char* name) {
+    auto value = SectionStore(section).value(name);
+    if (!value) return std::nullopt;
+    return testsupport::decode(*value);
+}
+
+class PageSetupSheetTest : public PageSetupTest {};
+
+// Every kind: its pages in order, its title, and what a first Apply does (the transcript-like
+// kinds count their Page page as modified once shown; image and document sheets do not).
+TEST_F(PageSetupSheetTest, SheetsByDataTypeHaveTheirPagesTitlesAndCategory) {
+    struct Case {
+        int dataType;
+        int contentType;
+        std::vector<std::string> tabs;
+        std::string title;
+        int category;  // of the first Apply's event, 0 for none
+    };
+    const std::vector<Case> cases = {
+        {1,
+         0,
+         {"Page", "Border", "Text", "Numbering", "Advanced"},
+         "Page Setup - Full-sized Transcript",
+         14100},
+        {2,
+         0,
+         {"Page", "Border", "Text", "Numbering", "Condensed", "Advanced"},
+         "Page Setup - Condensed Transcript",
+         14200},
+        {3, 0, {"Page", "Border", "Word Index", "Numbering"}, "Page Setup - Word Index", 14300},
+        {6, 0, {"Page", "Border"}, "Page Setup - Errata", 14500},
+        {7, 0, {"Page", "Border"}, "Page Setup - Cover Page", 14600},
+        {25, 0, {"Page", "Border"}, "Page Setup - Witness certificate", 16000},
+        {14, 0, {"Page", "Border", "Numbering"}, "Page Setup - Full-sized ", 0},
+        {15, 0, {"Page", "Border", "Numbering", "Condensed"}, "Page Setup - Condensed ", 14200},
+        {16, 1, {"Page", "Border", "Numbering"}, "Page Setup - Full-sized Document", 0},
+        {17, 1, {"Page", "Border", "Numbering", "Condensed"}, "Page Setup - Condensed Document", 14200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataType);
+        Recorder recorder(nullptr);
+        auto sheet = MakeSheet(c.dataType, false, true, c.contentType);
+        ASSERT_TRUE(sheet->Show(nullptr, false));
+        ui::SheetDriver driver(*sheet);
+        EXPECT_EQ(driver.tabTitles(), c.tabs);
+        EXPECT_EQ(sheet->text(), c.title);
+        // The condensed sheets' Condensed page counts as modified once shown.
+        if (c.dataType == 15 || c.dataType == 17) driver.clickTab(3);
+        driver.press(ui::kIdApplyNow);
+        if (c.category == 0) {
+            EXPECT_TRUE(recorder.events.empty());
+        } else {
+            ASSERT_EQ(recorder.events.size(), 1u);
+            EXPECT_EQ(recorder.events[0].category, c.category);
+            EXPECT_EQ(recorder.events[0].code, 13);
+            EXPECT_EQ(recorder.events[0].theme, theme);
+        }
+        EXPECT_EQ(PageSetupCategory(c.dataType),
+                  c.category == 0 ? (c.dataType == 14 || c.dataType == 16 ? 14100 : 0) : c.category);
+    }
+}
+
+TEST_F(PageSetupSheetTest, EventFlagsCarryPreviewAndHeaderFooterSaving) {
+    Recorder recorder(nullptr);
+    auto sheet = MakeSheet(setupkind::kWitness, /*preview*/ true, /*fixedHdrFtr*/ false);
+    ASSERT_TRUE(sheet->Show(nullptr, false));
+    ui::SheetDriver driver(*sheet);
+    driver.press(ui::kIdApplyNow);
+    driver.press(ui::IDCANCEL);
+    ASSERT_EQ(recorder.events.size(), 2u);
+    const std::array<std::uint8_t, 6> applied{0, 0, 1, 0, 0, 1};
+    EXPECT_EQ(recorder.events[0].flags, applied);
+    EXPECT_EQ(recorder.events[1].code, 22);
+    EXPECT_EQ(recorder.events[1].flags, applied);
+
+    Recorder second(nullptr);
+    auto fixed = MakeSheet(setupkind::kFullSize);
+    ASSERT_TRUE(fixed->Show(nullptr, false));
+    ui::SheetDriver(*fixed).press(ui::kIdApplyNow);
+    ASSERT_EQ(second.events.size(), 1u);
+    EXPECT_EQ(second.events[0].flags, (std::array<std::uint8_t, 6>{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(PageSetupSheetTest, FreshImageSheetAppliesNothingAndOKOnlyHides) {
+    Recorder recorder(nullptr);
+    const int left = FullSize().m_nLeftMargin;
+    auto sheet = MakeSheet(setupkind::kImageFull);
+    ASSERT_TRUE(sheet->Show(nullptr, false));
+    ui::SheetDriver driver(*sheet);
+    driver.press(ui::kIdApplyNow);
+    driver.press(ui::IDOK);
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(sheet->isCreated());
+    EXPECT_EQ(FullSize().m_nLeftMargin, left);
+    // A later Show brings the same window and pages back.
+    CPageSetupPage* page = sheet->PagePage();
+    ASSERT_TRUE(sheet->Show(nullptr, false));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->PagePage(), page);
+}
+
+TEST_F(PageSetupSheetTest, TwoModifiedPagesWriteBothAndFireOnceAfterTheSecond) {
+    Recorder recorder(&FullSize());
+    FullSize().m_nExternalBorder = 1;
+    FullSize().m_nBorderLeft = 0;
+    auto sheet = MakeSheet(setupkind::kFullSize);
+    ASSERT_TRUE(sheet->Show(nullptr, false));
+    ui::SheetDriver driver(*sheet);
+    TypeInto(*sheet->PagePage(), 6729, "2.5");
+    driver.clickTab(1);
+    sheet->BorderPage()->control(6873).click();
+    driver.press(ui::kIdApplyNow);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].code, 13);
+    EXPECT_EQ(recorder.events[0].leftMargin, 2500);
+    EXPECT_EQ(recorder.events[0].borderLeft, 1);
+    EXPECT_FALSE(sheet->isApplyEnabled());
+    // The theme manager saved the setups on the event.
+    EXPECT_EQ(Stored("TranscriptPrintSetup", "LeftMargin"), StoredValue(2500));
+    EXPECT_EQ(Stored("TranscriptPrintSetup", "BorderLeft"), StoredValue(1));
+}
+
+TEST_F(PageSetupSheetTest, AChangedMarginSurvivesAReloadOfTheStore) {
+    {
+        auto sheet = MakeSheet(setupkind::kCondensed);
+        ASSERT_TRUE(sheet->Show(nullptr, false));
+        TypeInto(*sheet->PagePage(), 6731, "0.75");
+        ui::SheetDriver(*sheet).press(ui::IDOK);
+        EXPECT_FALSE(sheet->isVisible());
+    }
+    CThemeManager::DestroyThemeMgr(false);
+    manager = CThemeManager::GetThemeMgr(0);
+    theme = manager->GetNoTheme();
+    EXPECT_EQ(Condensed().m_nTopMargin, 750);
+}
+
+TEST_F(PageSetupSheetTest, CancelAfterApplyFiresOneCancelPerShownPageAndSavesPlacementAndPage) {
+    Recorder recorder(nullptr);
+    auto sheet = MakeSheet(setupkind::kFullSize);
+    ASSERT_TRUE(sheet->Show(nullptr, false));
+    ui::SheetDriver driver(*sheet);
+    driver.clickTab(2);
+    driver.press(ui::kIdApplyNow);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    SectionStore("Page Setup Full-Sized A").DeleteSection();
+    driver.press(ui::IDCANCEL);
+    ASSERT_EQ(recorder.events.size(), 3u);  // the Page and Text pages were shown
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(recorder.events[i].code, 22);
+        EXPECT_EQ(recorder.events[i].category, 14100);
+        EXPECT_EQ(recorder.events[i].flags[5], 1);
+    }
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(Stored("Page Setup Full-Sized A", "LastType"), StoredValue(1));
+    EXPECT_EQ(Stored("Page Setup Full-Sized A", "FsPage"), StoredValue(2));
+    auto right = Stored("Page Setup Full-Sized A", "NormalRight");
+    ASSERT_TRUE(right.has_value());
+    EXPECT_NE(std::get<int>(*right), 0);
+}
+
+TEST_F(PageSetupSheetTest, RememberedPagesFollowTheKindAndSection) {
+    auto cancelOn = [this](int dataType, int page) {
+        auto sheet = MakeSheet(dataType);
+        EXPECT_TRUE(sheet->Show(nullptr, false));
+        ui::SheetDriver driver(*sheet);
+        driver.clickTab(page);
+        driver.press(ui::IDCANCEL);
+    };
+    auto startOf = [this](int dataType) {
+        auto sheet = MakeSheet(dataType);
+        EXPECT_TRUE(sheet->Show(nullptr, false));
+        return sheet->activeIndex();
+    };
+    cancelOn(setupkind::kFullSize, 3);
+    EXPECT_EQ(startOf(setupkind::kFullSize), 3);
+    cancelOn(setupkind::kWordIndex, 2);
+    EXPECT_EQ(Stored("Page Setup Full-Sized A", "WIPage"), StoredValue(2));
+    EXPECT_EQ(startOf(setupkind::kFullSize), 0);  // "LastType" is the word index's now
+    cancelOn(setupkind::kCoverPage, 1);
+    EXPECT_EQ(Stored("Page Setup Full-Sized A", "CoverPage"), StoredValue(1));
+    EXPECT_EQ(startOf(setupkind::kCoverPage), 1);
+    // The condensed kinds keep their own section.
+    cancelOn(setupkind::kCondensed, 4);
+    EXPECT_EQ(Stored("Page Setup Condensed A", "ConPage"), StoredValue(4));
+    EXPECT_EQ(Stored("Page Setup Condensed A", "LastType"), StoredValue(2));
+    EXPECT_EQ(Stored("Page Setup Full-Sized A", "LastType"), StoredValue(7));
+    EXPECT_EQ(startOf(setupkind::kCondensed), 4);
+}
+
+TEST_F(PageSetupSheetTest, PlacementIsRestoredOnlyWithARightAndBottomEdge) {
+    SectionStore section("Page Setup Full-Sized A");
+    section.WriteInt("ShowCmd", 1);
+    section.WriteInt("NormalLeft", 40);
+    section.WriteInt("NormalTop", 30);
+    section.WriteInt("NormalRight", 0);
+    section.WriteInt("NormalBottom", 700);
+    auto ignored = MakeSheet(setupkind::kErrata);
+    ASSERT_TRUE(ignored->Show(nullptr, false));
+    EXPECT_NE(ignored->windowRect().left, 40);
+    section.WriteInt("NormalRight", 640);
+    auto restored = MakeSheet(setupkind::kErrata);
+    ASSERT_TRUE(restored->Show(nullptr, false));
+    EXPECT_EQ(restored->windowRect().left, 40);
+}
+
+TEST_F(PageSetupSheetTest, CaptionHelpOpensTheActivePagesTopic) {
+    const std::filesystem::path help = std::filesystem::temp_directory_path() / "pagesetup-help.htm";
+    std::ofstream(help) << "help";
+    SetHelpFilePath(help.string());
+    std::vector<std::string> opened;
+    SetDesktopOpener([&opened](const std::string& target) {
+        opened.push_back(target);
+        return 0ul;
+    });
+    auto sheet = MakeSheet(setupkind::kCondensed);
+    ASSERT_TRUE(sheet->Show(nullptr, false));
+    ui::SheetDriver driver(*sheet);
+    driver.pressContextHelp();
+    driver.clickTab(4);
+    driver.pressContextHelp();
+    SetDesktopOpener({});
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[0].find("4004"), std::string::npos) << opened[0];
+    EXPECT_NE(opened[1].find("4000"), std::string::npos) << opened[1];
+}
+
+TEST(PageSetupNotifierTest, CountsItsUsersAndGoesAtZero) {
+    EXPECT_EQ(CurrentPageSetupNotifier(), nullptr);
+    CPageSetupNotifier* first = AcquirePageSetupNotifier();
+    EXPECT_EQ(AcquirePageSetupNotifier(), first);
+    EXPECT_TRUE(first->IsProduced(16000, 13));
+    EXPECT_TRUE(first->IsProduced(14400, 22));
+    EXPECT_STREQ(first->GetRegistryName(), "PageSetupNotifier");
+    ReleasePageSetupNotifier();
+    EXPECT_EQ(CurrentPageSetupNotifier(), first);
+    ReleasePageSetupNotifier();
+    EXPECT_EQ(CurrentPageSetupNotifier(), nullptr);
+    ReleasePageSetupNotifier();  // a release at zero is harmless
+    EXPECT_EQ(CurrentPageSetupNotifier(), nullptr);
+}
+
+}  // namespace
