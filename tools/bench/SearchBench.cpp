@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -634,10 +633,10 @@ void OursQuery(benchmark::State& state, const Query& query, const std::string& s
 
 // ---- the word-index list ----
 
-// Ours: CSimpleWordList over the long transcript's word wheel, its first load (the first 50
-// entries, each read) or, after an untimed first load, reading the rest (every entry asked for,
-// which reads the remaining words). FTS5: its vocabulary table over the long transcript's table,
-// the first 50 terms or the terms after them. Counter: entries (ours) or terms (FTS5).
+// Ours: CSimpleWordList over the long transcript's word wheel, its first load (which makes the
+// first 50 entries) or, after an untimed first load, every entry asked for in turn (which reads
+// the remaining words). FTS5: its vocabulary table over the long transcript's table, the first 50
+// terms or the terms after them. Counter: entries (ours) or terms (FTS5).
 void OursWordList(benchmark::State& state, bool rest) {
     const std::vector<std::shared_ptr<CSearchVX>>* clients = queryClients("p3");
     if (!clients || clients->empty()) {
@@ -648,20 +647,19 @@ void OursWordList(benchmark::State& state, bool rest) {
     for (auto _ : state) {
         CSimpleWordList list(clients->front());
         Clock::time_point start = Clock::now();
-        const bool loaded = list.LoadWordWheel(NDocumentsTbl::eTranscript, 1);
-        if (!loaded) {
+        if (!list.LoadWordWheel(NDocumentsTbl::eTranscript, 1)) {
             state.SkipWithError("the word wheel cannot be loaded");
             return;
         }
-        if (rest) start = Clock::now();
-        const int first = rest ? CSimpleWordList::kFirstLoadEntries : 0;
-        const int end = rest ? INT_MAX : CSimpleWordList::kFirstLoadEntries;
-        entries = 0;
-        for (int index = first; index < end; ++index) {
-            const WordListEntry* entry = list.GetAt(index);
-            if (!entry) break;
-            benchmark::DoNotOptimize(entry->word);
-            ++entries;
+        entries = list.GetCount();
+        if (rest) {
+            // Every entry asked for in turn: the one near the end of the first load reads the rest.
+            start = Clock::now();
+            entries = 0;
+            for (int index = 0; const WordListEntry* entry = list.GetAt(index); ++index) {
+                benchmark::DoNotOptimize(entry->word);
+                ++entries;
+            }
         }
         state.SetIterationTime(bench::SecondsSince(start));
     }
