@@ -1,0 +1,36 @@
+#include "images/engine/ImageLibrary.h"
+
+#include <FreeImage.h>
+
+#include "images/engine/ImageManager.h"
+#include "images/engine/Plugins.h"
+#include "images/engine/TzImageFIImpl.h"
+
+namespace {
+
+void DLL_CALLCONV outputMessage(FREE_IMAGE_FORMAT format, const char* message) {
+    CTzImageFIImpl::OutputMessage(format, message);
+}
+
+// FreeImage keeps a plug-in once registered, so a second start finds it by its format name.
+int registerPlugin(FI_InitProc init, const char* format) {
+    const FREE_IMAGE_FORMAT known = FreeImage_GetFIFFromFormat(format);
+    if (known != FIF_UNKNOWN) return known;
+    FreeImage_RegisterLocalPlugin(init);
+    return FreeImage_GetFIFFromFormat(format);
+}
+
+}  // namespace
+
+void StartImageLibrary() {
+    FreeImage_Initialise(FALSE);
+    FreeImage_SetOutputMessage(outputMessage);
+    g_fPDFDisplayScale = TzImage::CImageManager::ReadPdfDisplayResScale();
+    g_fifPDF = registerPlugin(PDFInit, "PDF");
+    g_fifPEX = registerPlugin(PEXInit, "PEX");
+}
+
+void ReleaseImageLibrary() {
+    FreeImage_SetOutputMessage(nullptr);
+    FreeImage_DeInitialise();
+}
