@@ -12,10 +12,14 @@ void DLL_CALLCONV outputMessage(FREE_IMAGE_FORMAT format, const char* message) {
     CTzImageFIImpl::OutputMessage(format, message);
 }
 
-// FreeImage keeps a plug-in once registered, so a second start finds it by its format name.
-int registerPlugin(FI_InitProc init, const char* format) {
+// FreeImage keeps a plug-in once registered, so a second start finds it by its format name
+// and only reads its limits again.
+int registerPlugin(FI_InitProc init, void (*readLimits)(), const char* format) {
     const FREE_IMAGE_FORMAT known = FreeImage_GetFIFFromFormat(format);
-    if (known != FIF_UNKNOWN) return known;
+    if (known != FIF_UNKNOWN) {
+        readLimits();
+        return known;
+    }
     FreeImage_RegisterLocalPlugin(init);
     return FreeImage_GetFIFFromFormat(format);
 }
@@ -26,8 +30,8 @@ void StartImageLibrary() {
     FreeImage_Initialise(FALSE);
     FreeImage_SetOutputMessage(outputMessage);
     g_fPDFDisplayScale = TzImage::CImageManager::ReadPdfDisplayResScale();
-    g_fifPDF = registerPlugin(PDFInit, "PDF");
-    g_fifPEX = registerPlugin(PEXInit, "PEX");
+    g_fifPDF = registerPlugin(PDFInit, ReadPdfLimits, "PDF");
+    g_fifPEX = registerPlugin(PEXInit, ReadPexLimits, "PEX");
 }
 
 void ReleaseImageLibrary() {

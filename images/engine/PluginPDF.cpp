@@ -24,9 +24,15 @@ constexpr const char* kSource = "PluginPDF";
 int s_formatId = -1;
 std::string s_extensions;
 
+// The message is passed as an argument, never as the format: texts carry paths and '%'.
 void report(const std::string& text) {
     FreeImage_OutputMessageProc(s_formatId, "%s", text.c_str());
 }
+
+// FreeImage asks for the page count and closes even after a failed open, with no data. The
+// open's own report (with its content code) is the one the image must keep, so those two
+// stay silent then.
+bool s_openFailed = false;
 
 #define PDF_LOG(level, text) TzImage::log::at(level, kSource, __LINE__, __func__, text)
 #define PDF_DEBUGF(...) TzImage::log::atF(0, kSource, __LINE__, __func__, __VA_ARGS__)
@@ -53,8 +59,7 @@ const char* DLL_CALLCONV Extension() {
     return s_extensions.c_str();
 }
 
-void* DLL_CALLCONV Open(FreeImageIO* io, fi_handle handle, BOOL read) {
-    (void)read;
+void* OpenData(FreeImageIO* io, fi_handle handle) {
     try {
         auto data = std::make_unique<FIPDF>();
         data->io = io;
@@ -88,9 +93,15 @@ void* DLL_CALLCONV Open(FreeImageIO* io, fi_handle handle, BOOL read) {
     return nullptr;
 }
 
+void* DLL_CALLCONV Open(FreeImageIO* io, fi_handle handle, BOOL) {
+    void* data = OpenData(io, handle);
+    s_openFailed = data == nullptr;
+    return data;
+}
+
 void DLL_CALLCONV Close(FreeImageIO*, fi_handle, void* data) {
     if (!data) {
-        report("FreeImage Close() PDF plugin data is invalid");
+        if (!s_openFailed) report("FreeImage Close() PDF plugin data is invalid");
         return;
     }
     auto* pdf = static_cast<FIPDF*>(data);
@@ -104,7 +115,7 @@ void DLL_CALLCONV Close(FreeImageIO*, fi_handle, void* data) {
 
 int DLL_CALLCONV PageCount(FreeImageIO*, fi_handle, void* data) {
     if (!data) {
-        report("FreeImage PageCount() PDF plugin data is invalid");
+        if (!s_openFailed) report("FreeImage PageCount() PDF plugin data is invalid");
         return 0;
     }
     auto* pdf = static_cast<FIPDF*>(data);
@@ -249,7 +260,10 @@ void PDFInit(Plugin* plugin, int formatId) {
     s_extensions = GetImageFileExtensions(2);
     for (char& c : s_extensions)
         if (c == '|') c = ',';
+    ReadPdfLimits();
+}
 
+void ReadPdfLimits() {
     PdfCeilingSettings settings;
     std::uint32_t ceiling = 0;
     settings.ReadDWord("PdfPixelCeiling", ceiling, std::uint32_t(kDefaultPdfPixelCeiling));

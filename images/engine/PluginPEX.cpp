@@ -21,9 +21,15 @@ namespace {
 constexpr const char* kSource = "PluginPEX";
 int s_formatId = -1;
 
+// The message is passed as an argument, never as the format: texts carry paths and '%'.
 void report(const std::string& text) {
     FreeImage_OutputMessageProc(s_formatId, "%s", text.c_str());
 }
+
+// FreeImage asks for the page count and closes even after a failed open, with no data. The
+// open's own report (with its content code) is the one the image must keep, so those two
+// stay silent then.
+bool s_openFailed = false;
 
 #define PEX_LOG(level, text) TzImage::log::at(level, kSource, __LINE__, __func__, text)
 
@@ -69,7 +75,7 @@ const char* DLL_CALLCONV Extension() {
     return "pex";
 }
 
-void* DLL_CALLCONV Open(FreeImageIO* io, fi_handle handle, BOOL) {
+void* OpenData(FreeImageIO* io, fi_handle handle) {
     try {
         auto data = std::make_unique<PexData>();
         data->source.io = io;
@@ -91,9 +97,15 @@ void* DLL_CALLCONV Open(FreeImageIO* io, fi_handle handle, BOOL) {
     return nullptr;
 }
 
+void* DLL_CALLCONV Open(FreeImageIO* io, fi_handle handle, BOOL) {
+    void* data = OpenData(io, handle);
+    s_openFailed = data == nullptr;
+    return data;
+}
+
 void DLL_CALLCONV Close(FreeImageIO*, fi_handle, void* data) {
     if (!data) {
-        report("FreeImage Close() PEX plugin data is invalid");
+        if (!s_openFailed) report("FreeImage Close() PEX plugin data is invalid");
         return;
     }
     delete static_cast<PexData*>(data);
@@ -102,7 +114,7 @@ void DLL_CALLCONV Close(FreeImageIO*, fi_handle, void* data) {
 int DLL_CALLCONV PageCount(FreeImageIO*, fi_handle, void* data) {
     try {
         if (!data) {
-            report("FreeImage PageCount() PEX plugin data is invalid");
+            if (!s_openFailed) report("FreeImage PageCount() PEX plugin data is invalid");
             return 0;
         }
         CPexAuxData aux;
@@ -297,7 +309,10 @@ void PEXInit(Plugin* plugin, int formatId) {
     plugin->pagecount_proc = PageCount;
     plugin->validate_proc = Validate;
     plugin->load_proc = Load;
+    ReadPexLimits();
+}
 
+void ReadPexLimits() {
     g_nPexPixelLimit = 0;
     g_nPexDpmLimit = 0;
     plat::reg::Key key;

@@ -12,6 +12,9 @@ struct Plugin;
 void PDFInit(Plugin* plugin, int formatId);
 // Portable exhibits as read-only multi-page images of their page files.
 void PEXInit(Plugin* plugin, int formatId);
+// The registry limits, read by the Init procedures (again by a second start-up).
+void ReadPdfLimits();
+void ReadPexLimits();
 
 // The display resolution / 72 that PDF pages are rendered at without load flag bit 0.
 extern float g_fPDFDisplayScale;
