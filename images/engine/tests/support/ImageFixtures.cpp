@@ -43,17 +43,17 @@ bool writeBilevelPage(TIFF* tif, std::uint16_t compression, std::uint16_t photom
     return TIFFWriteDirectory(tif) != 0;
 }
 
-bool writeGreyPage(TIFF* tif, int squares) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+bool writeGreyPage(TIFF* tif, int squares, int width = kWidth) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kHeight);
-    std::vector<std::uint8_t> row(kWidth);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
     for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) row[std::size_t(x)] = inSquare(x, y, 2 * squares - 1) ? 0 : 255;
+        for (int x = 0; x < width; ++x) row[std::size_t(x)] = inSquare(x, y, 2 * squares - 1) ? 0 : 255;
         if (TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) < 0) return false;
     }
     return TIFFWriteDirectory(tif) != 0;
@@ -75,7 +75,7 @@ bool writeGreyTiff(const std::string& path, int pages) {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) return false;
     bool ok = true;
-    for (int page = 0; ok && page < pages; ++page) ok = writeGreyPage(tif, page + 1);
+    for (int page = 0; ok && page < pages; ++page) ok = writeGreyPage(tif, page + 1, kWidth + page);
     TIFFClose(tif);
     return ok;
 }
