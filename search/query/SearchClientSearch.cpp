@@ -103,6 +103,9 @@ int kindRank(std::uint16_t kind) {
 
 const CDocIdSet kNoDocuments;
 
+// The documents whose sorted word-wheel rows a client keeps from one search to the next.
+constexpr std::size_t kKeptProximityDocuments = 16;
+
 // Sorts rows that come as runs already in order (the rows of each word are in location order):
 // the runs are found and merged pairwise, instead of sorting the rows afresh; rows already in
 // order are left as they are.
@@ -182,7 +185,12 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
 ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits, const unsigned long* docIds,
                                    unsigned long docCount, unsigned long flags) {
     // The documents' sorted word-wheel rows (the proximity cache) and the held wheel stay for
-    // later searches until CloseSearch: sorting a wheel costs more than a search.
+    // later searches until CloseSearch: sorting a wheel costs more than a search. An index of
+    // many documents keeps those of a few only, so that memory does not grow with every search.
+    if (m_ProximityCache.size() > kKeptProximityDocuments) {
+        m_ProximityCache.clear();
+        m_RankFollowsPoint.clear();
+    }
     SearchNodes nodes;
     ScopeGuard onExit([&] { nodes.clear(); });
     if (const ESCResult r = ParseTerms(query, nodes); r != ESCR_SUCCESS) {

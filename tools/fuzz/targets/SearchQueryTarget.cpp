@@ -67,7 +67,8 @@ void fuzzSearchQuery(const std::uint8_t* data, std::size_t size) {
     TLookupTable<SResultSetRow> resultSet;
     const ESCResult result = search.Search(query, &resultSet, nullptr, 0, nullptr, 0);
     FUZZ_CHECK(result == parsed);
-    FUZZ_CHECK(search.GetCachedWordIndexFiles().empty());
+    // The .wix tables stay open for the next search, no more than the cache holds.
+    FUZZ_CHECK(search.GetCachedWordIndexFiles().size() <= CSearchClient::kWordIndexCacheCapacity);
     if (result != ESCR_SUCCESS) {
         FUZZ_CHECK(resultSet.GetCount() == 0);
         return;
