@@ -4,6 +4,7 @@
 
 #include "foundation/ui/UiPlacement.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/window/WindowActivation.h"
 #include "printstyles/BasePS.h"
 #include "printstyles/ThemeEvent.h"
 #include "printstyles/ThemeManager.h"
@@ -227,7 +228,7 @@ bool CTxPageSetupSheet::Show(ui::Window*, bool isSigned) {
     m_bSigned = isSigned;
     if (isCreated()) {
         show();
-        setFocus();
+        ui::activateWindow(*this);
         return true;
     }
     while (pageCount() > 0) removePage(pageCount() - 1);
@@ -249,6 +250,7 @@ bool CTxPageSetupSheet::Show(ui::Window*, bool isSigned) {
         UiPlacementTarget target(*this);
         RestoreWindowPlacement(target);
     }
+    ui::setOwnTaskBarButton(*this, true);
     show();
     setActivePage(m_nStartPage < pageCount() ? m_nStartPage : 0);
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/sheet/SheetTestDriver.h"
+#include "platform/ui/window/WindowActivation.h"
 #include "printstyles/tests/TestStore.h"
 #include "printstyles/ui/SetupPages.h"
 #include "printstyles/ui/tests/SheetFixture.h"
@@ -118,6 +119,8 @@ TEST_F(PageSetupSheetTest, FreshImageSheetAppliesNothingAndOKOnlyHides) {
     CPageSetupPage* page = sheet->PagePage();
     ASSERT_TRUE(sheet->Show(nullptr, false));
     EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(ui::isActiveWindow(*sheet));
+    EXPECT_TRUE(ui::hasOwnTaskBarButton(*sheet));
     EXPECT_EQ(sheet->PagePage(), page);
 }
 
