@@ -73,6 +73,13 @@ bool CTxSetupPage::onApply(bool withOK) {
     return applied && result;
 }
 
+bool CTxSetupPage::onKeyDown(int virtualKey) {
+    constexpr int kHelpKey = 0x70;  // F1
+    if (virtualKey != kHelpKey) return ui::PropertyPage::onKeyDown(virtualKey);
+    ShowHelp();
+    return true;
+}
+
 void CTxSetupPage::onOK() {
     if (m_pSheet->isVisible()) m_pSheet->hide();
 }

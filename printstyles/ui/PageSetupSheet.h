@@ -54,6 +54,8 @@ public:
 
 protected:
     bool onApply(bool withOK) override;
+    // The help key opens the page's topic.
+    bool onKeyDown(int virtualKey) override;
     void onOK() override;
     void onReset() override;
     bool IsCondensedSetup() const;

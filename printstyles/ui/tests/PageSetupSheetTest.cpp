@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/sheet/SheetTestDriver.h"
+#include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "printstyles/tests/TestStore.h"
 #include "printstyles/ui/SetupPages.h"
@@ -243,10 +244,16 @@ TEST_F(PageSetupSheetTest, CaptionHelpOpensTheActivePagesTopic) {
     driver.pressContextHelp();
     driver.clickTab(4);
     driver.pressContextHelp();
+    // The help key where the focus is, on a control of the active page.
+    driver.clickTab(2);
+    sheet->TextPage()->control(6919).setFocus();
+    ui::InputDriver keys;
+    keys.keyDown(*sheet->TextPage(), 0x70);
     SetDesktopOpener({});
-    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened.size(), 3u);
     EXPECT_NE(opened[0].find("4004"), std::string::npos) << opened[0];
     EXPECT_NE(opened[1].find("4000"), std::string::npos) << opened[1];
+    EXPECT_NE(opened[2].find("4005"), std::string::npos) << opened[2];
 }
 
 TEST(PageSetupNotifierTest, CountsItsUsersAndGoesAtZero) {
