@@ -28,6 +28,15 @@ protected:
     static bool Enabled(ui::Window& page, int id) { return page.control(id).isEnabled(); }
     static bool Visible(ui::Window& page, int id) { return page.control(id).isVisible(); }
     static int Selected(ui::Dialog& page, int id) { return page.item<ui::ListControl>(id).curSel(); }
+    // Whether the page draws anything but its background where the control sits.
+    static bool DrawnAt(ui::Window& page, const plat::gfx::Rect& r) {
+        const plat::gfx::Image shot = page.grab();
+        const auto background = shot.pixel(r.left, r.top);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (shot.pixel(x, y) != background) return true;
+        return false;
+    }
 
     std::unique_ptr<CTxPageSetupSheet> sheet;
     std::unique_ptr<ui::SheetDriver> driver;
