@@ -5,6 +5,7 @@
 
 #include "images/exhibits/OcrElementText.h"
 #include "images/exhibits/tests/PexTestSupport.h"
+#include "transcript/text/TranscriptPoint.h"
 
 using pextest::fullRecord;
 
@@ -41,6 +42,9 @@ TEST(PexAuxData, LinkPointLayout) {
     EXPECT_EQ(point.GetPage(), 0x1234u);
     EXPECT_EQ(point.GetLine(), 0x56u);
     EXPECT_EQ(point.GetPos(), 0x78u);
+    // The transcript's own point keeps the page high and the position low.
+    EXPECT_EQ(CTranscriptPoint(0x1234, 0x56, 0x78).GetValue(), 0x12345678u);
+    EXPECT_NE(CTranscriptPoint(0x1234, 0x56, 0x78).GetValue(), point.GetPacked());
     // Values wider than their field are cut to it, never spilling into the next one.
     EXPECT_EQ(CPexAuxDataTxLinkPoint(0x12345, 0x1FF, 0).GetPacked(), 0x00FF2345u);
 }
