@@ -272,7 +272,8 @@ TEST_F(TipTest, TipAtTheWorkAreasRightEdgeOpensLeftOfTheReference) {
     ASSERT_GE(on.y, 0);
     ui::InputDriver input;
     input.moveTo(*control, on);
-    control->fireTimer(CTipUI::kRestTimer);
+    // The tip comes from the pane's own rest timer, run by the event loop.
+    ui::runEventsFor(CTipUI::kTimerPeriod + 300);
     ui::Window* tip = control->GetTipUI()->TipWindow();
     ASSERT_NE(tip, nullptr);
     const int referenceLeft = control->clientToScreen(gfx::Point{control->GetSelectedRect().left, 0}).x;
