@@ -258,7 +258,7 @@ void CSearchClient::CloseSearch() {
     m_dwWordIndexUse = 0;
     m_ProximityCache.clear();
     m_AscendingLines.clear();
-    m_RankFollowsPoint.clear();
+    m_WheelPoints.clear();
     m_pProximityWheel.reset();
     m_pDocFilter.reset();
     m_pSpeechTable.reset();

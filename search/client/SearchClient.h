@@ -254,8 +254,16 @@ private:
     std::map<std::uint32_t, std::vector<SWordWheelRowEx>> m_ProximityCache;
     // per document, whether its line rows in "page.idx" rise strictly; kept until CloseSearch
     std::map<std::uint32_t, bool> m_AscendingLines;
-    // per document of the proximity cache, whether its wheel ranks grow with the location point
-    std::map<std::uint32_t, bool> m_RankFollowsPoint;
+    // per document of the proximity cache: its rows' points and ranks in arrays of their own
+    // (small to walk), whether the ranks grow with the location point, and whether no row is an
+    // OCR row (a row is then found by its point alone)
+    struct WheelPoints {
+        std::vector<std::uint32_t> points;
+        std::vector<std::uint32_t> ranks;
+        bool rankFollowsPoint = false;
+        bool plainRows = false;
+    };
+    std::map<std::uint32_t, WheelPoints> m_WheelPoints;
     // 10. where a build writes (the active folders in this system)
     std::uint32_t m_dwNewBuildNumber = 0;
     std::uint32_t m_dwNewWheelNumber = 0;

@@ -189,7 +189,7 @@ ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits,
     // many documents keeps those of a few only, so that memory does not grow with every search.
     if (m_ProximityCache.size() > kKeptProximityDocuments) {
         m_ProximityCache.clear();
-        m_RankFollowsPoint.clear();
+        m_WheelPoints.clear();
     }
     SearchNodes nodes;
     ScopeGuard onExit([&] { nodes.clear(); });
@@ -435,38 +435,35 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
     const std::vector<SWordWheelRowEx>* sorted = SortedWheelRows(docId);
     // Without the document's word wheel no occurrence is within.
     if (!sorted) return nullptr;
-    const auto follows = m_RankFollowsPoint.find(docId);
-    if (follows == m_RankFollowsPoint.end() || !follows->second) return firstPassing();
+    const auto extra = m_WheelPoints.find(docId);
+    if (extra == m_WheelPoints.end() || !extra->second.rankFollowsPoint) return firstPassing();
     const std::vector<SWordWheelRowEx>& rows = *sorted;
+    const WheelPoints& wheel = extra->second;
+    const std::vector<std::uint32_t>& points = wheel.points;
     const auto count = static_cast<std::uint32_t>(rows.size());
-    const auto pointAt = [&rows](std::uint32_t k) -> std::uint32_t { return rows[k].point; };
-    const auto rankAt = [&rows](std::uint32_t k) -> long long { return rows[k].rank; };
-    // The first row at a's point or above, galloping from the row found for the occurrence before.
+    const auto pointAt = [&points](std::uint32_t k) -> std::uint32_t { return points[k]; };
+    const auto rankAt = [&wheel](std::uint32_t k) -> long long { return wheel.ranks[k]; };
+    // Whether row k is the occurrence (isRowOf), reading the row itself only for OCR rows.
+    const auto isRowAt = [&](std::uint32_t k, const SWordIndexRow& occurrence) {
+        return wheel.plainRows ? points[k] == std::uint32_t{occurrence.point} : isRowOf(rows[k], occurrence);
+    };
+    // The first row at a's point or above. The left occurrences come in location order, so the
+    // points are walked forward from the row found for the occurrence before: a walk over
+    // neighbouring memory costs less than jumps across the array. An occurrence behind it is
+    // searched for.
     const std::uint32_t point = a.point;
-    std::uint32_t low = 0;
-    std::uint32_t high = count;
-    if (document.finger < count && pointAt(document.finger) < point) {
-        std::uint32_t bound = document.finger;
-        for (std::uint32_t step = 1; bound < count && pointAt(bound) < point; step *= 2) {
-            low = bound + 1;
-            bound = low + step;
-        }
-        high = std::min(bound, count);
-    }
-    while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        if (pointAt(middle) < point)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    const std::uint32_t atOrAbove = low;
+    std::uint32_t atOrAbove = std::min(document.finger, count);
+    if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point)
+        atOrAbove = static_cast<std::uint32_t>(
+            std::lower_bound(points.begin(), points.begin() + atOrAbove, point) - points.begin());
+    else
+        while (atOrAbove < count && pointAt(atOrAbove) < point) ++atOrAbove;
     document.finger = atOrAbove;
     std::uint32_t above = atOrAbove;
     while (above < count && pointAt(above) == point) ++above;
     std::uint32_t rowA = count;
     for (std::uint32_t k = atOrAbove; k < above && rowA == count; ++k)
-        if (isRowOf(rows[k], a)) rowA = k;
+        if (isRowAt(k, a)) rowA = k;
 
     // The window: the rows with fewer than max(distance, 1) rows strictly between them and a,
     // widened to the rows whose rank is within the distance of a's; [first, last) holds every
@@ -498,23 +495,17 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
     // IsWithin(a, b) for b inside the window, with its searches kept to the window.
     const auto within = [&](const SWordIndexRow& b) {
         const std::uint32_t pointB = b.point;
+        const auto begin = points.begin() + first, end = points.begin() + last;
         if (rowA < count) {
-            const auto begin = rows.begin() + first, end = rows.begin() + last;
-            auto row = std::lower_bound(
-                begin, end, pointB, [](const SWordWheelRowEx& x, std::uint32_t v) { return x.point < v; });
-            for (; row != end && row->point == pointB; ++row)
-                if (isRowOf(*row, b)) {
-                    const long long rankB = row->rank;
-                    return std::llabs(rankA - rankB) <= distance;
-                }
+            for (auto at = std::lower_bound(begin, end, pointB); at != end && *at == pointB; ++at) {
+                const auto k = static_cast<std::uint32_t>(at - points.begin());
+                if (isRowAt(k, b)) return std::llabs(rankA - rankAt(k)) <= distance;
+            }
         }
         if (!HoldProximityWheel(docId)) return false;
         const std::uint32_t lowest = std::min(point, pointB), highest = std::max(point, pointB);
-        const auto begin = rows.begin() + first, end = rows.begin() + last;
-        const auto from = std::upper_bound(
-            begin, end, lowest, [](std::uint32_t v, const SWordWheelRowEx& x) { return v < x.point; });
-        const auto to = std::lower_bound(
-            from, end, highest, [](const SWordWheelRowEx& x, std::uint32_t v) { return x.point < v; });
+        const auto from = std::upper_bound(begin, end, lowest);
+        const auto to = std::lower_bound(from, end, highest);
         return to - from < wanted;
     };
     const std::vector<NearCandidate>& inOrder = document.inOrder;
@@ -603,12 +594,18 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
                      [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) { return x.point < y.point; });
     // Whether the reading-order ranks grow with the point, as in a transcript: then the rows
     // whose rank lies within a distance are a run of these rows (CombineNear's window).
-    bool follows = true;
-    for (std::size_t k = 1; k < rows.size() && follows; ++k) {
-        const std::uint32_t before = rows[k - 1].rank, after = rows[k].rank;
-        follows = before <= after;
+    WheelPoints& extra = m_WheelPoints[docId];
+    extra.rankFollowsPoint = true;
+    extra.plainRows = true;
+    extra.points.resize(rows.size());
+    extra.ranks.resize(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        extra.points[k] = rows[k].point;
+        extra.ranks[k] = rows[k].rank;
+        if (k > 0 && extra.ranks[k] < extra.ranks[k - 1]) extra.rankFollowsPoint = false;
+        const std::uint16_t page = rows[k].page;
+        if (page != 0 && !WordIndexFolder::HasReservedCode(rows[k].secondPoint)) extra.plainRows = false;
     }
-    m_RankFollowsPoint[docId] = follows;
     return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
 }
 
