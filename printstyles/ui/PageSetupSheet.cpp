@@ -4,6 +4,7 @@
 
 #include "foundation/ui/UiPlacement.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "printstyles/BasePS.h"
 #include "printstyles/ThemeEvent.h"
@@ -257,7 +258,7 @@ bool CTxPageSetupSheet::Show(ui::Window*, bool isSigned) {
         UiPlacementTarget target(*this);
         RestoreWindowPlacement(target);
     }
-    ui::setOwnTaskBarButton(*this, true);
+    ui::setOwnTaskbarEntry(*this);
     show();
     setActivePage(m_nStartPage < pageCount() ? m_nStartPage : 0);
     return true;

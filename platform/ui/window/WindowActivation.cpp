@@ -25,22 +25,4 @@ bool isActiveWindow(const Window& window) {
     return widget != nullptr && QApplication::activeWindow() == widget->window();
 }
 
-void setOwnTaskBarButton(Window& window, bool own) {
-    QWidget* widget = widgetOf(&window);
-    if (widget == nullptr || !widget->isWindow()) return;
-    // A dialog owned by another window is left off the task bar by the desktop; the normal
-    // window type, with the owner kept, gets a button of its own.
-    const Qt::WindowFlags flags = widget->windowFlags();
-    const Qt::WindowFlags type = own ? Qt::Window : Qt::Dialog;
-    if ((flags & Qt::WindowType_Mask) == type) return;
-    const bool shown = widget->isVisible();
-    widget->setWindowFlags((flags & ~Qt::WindowType_Mask) | type);
-    if (shown) widget->show();
-}
-
-bool hasOwnTaskBarButton(const Window& window) {
-    const QWidget* widget = widgetOf(&window);
-    return widget != nullptr && widget->isWindow() && widget->windowType() == Qt::Window;
-}
-
 }  // namespace plat::ui

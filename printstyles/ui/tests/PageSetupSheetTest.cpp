@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/sheet/SheetTestDriver.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/WindowActivation.h"
@@ -121,7 +122,7 @@ TEST_F(PageSetupSheetTest, FreshImageSheetAppliesNothingAndOKOnlyHides) {
     ASSERT_TRUE(sheet->Show(nullptr, false));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(ui::isActiveWindow(*sheet));
-    EXPECT_TRUE(ui::hasOwnTaskBarButton(*sheet));
+    EXPECT_TRUE(ui::hasOwnTaskbarEntry(*sheet));
     EXPECT_EQ(sheet->PagePage(), page);
 }
 

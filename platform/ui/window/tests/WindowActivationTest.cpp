@@ -7,7 +7,7 @@
 
 namespace ui = plat::ui;
 
-TEST(WindowActivation, AnOwnedDialogGetsItsOwnTaskBarButtonAndComesToTheFront) {
+TEST(WindowActivation, AnOwnedDialogAndItsOwnerComeToTheFrontInTurn) {
     ui::ensureApplication();
     ui::Window owner;
     ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, {10, 10, 410, 310}, "Owner"));
@@ -20,13 +20,6 @@ TEST(WindowActivation, AnOwnedDialogGetsItsOwnTaskBarButtonAndComesToTheFront) {
     ui::Dialog dialog(t, &owner);
     ASSERT_TRUE(dialog.createModeless());
     dialog.show();
-    EXPECT_FALSE(ui::hasOwnTaskBarButton(dialog));
-
-    ui::setOwnTaskBarButton(dialog, true);
-    EXPECT_TRUE(ui::hasOwnTaskBarButton(dialog));
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.parent(), &owner);
-    EXPECT_TRUE(dialog.control(1001).isValid());
 
     ui::activateWindow(owner);
     EXPECT_TRUE(ui::isActiveWindow(owner));
@@ -35,8 +28,4 @@ TEST(WindowActivation, AnOwnedDialogGetsItsOwnTaskBarButtonAndComesToTheFront) {
     dialog.show();
     ui::activateWindow(dialog);
     EXPECT_TRUE(ui::isActiveWindow(dialog));
-
-    ui::setOwnTaskBarButton(dialog, false);
-    EXPECT_FALSE(ui::hasOwnTaskBarButton(dialog));
-    EXPECT_TRUE(dialog.isVisible());
 }
