@@ -16,6 +16,9 @@
 #include "devkit/VXException.h"
 #include "foundation/events/EventConsumer.h"
 #include "foundation/settings/KvoSettings.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/PexExhibitFiles.h"
+#include "images/exhibits/WriterPEX.h"
 #include "platform/fs/File.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +127,47 @@ TEST_F(PubDocControllerTest, TheRecordComesFromTheExhibitAtMidnightOrWithMinusOn
     EXPECT_FALSE(m_controller->GetDocument(dated, record));
     RegisterExhibitFiles(nullptr);
     EXPECT_FALSE(m_controller->GetDocument(dated, record));
+}
+
+// The registered portable-exhibit services answer for a package written by the exhibit
+// writer: the record read from its auxdata.xml, then the document deleted.
+TEST_F(PubDocControllerTest, ARealPortableExhibitIsReadAndDeleted) {
+    RegisterPexExhibitFiles();
+    const fs::path dir = testsupport::makeTempDir("pex");
+    testsupport::writeFile(dir / "page.tif", "page");
+    testsupport::writeFile(dir / "ocr.xml", "<OCR/>");
+    CPexAuxData written;
+    written.m_strGUID = "real";
+    written.m_strName = "Contract";
+    written.m_strType = "Agreement";
+    written.m_strAuthor = "Ann";
+    written.m_strRecipient = "Bo";
+    written.m_strBatesStart = "B001";
+    written.m_strBatesEnd = "B004";
+    const OleDateTime date = OleDateTime::FromFields(2010, 3, 5, 18, 0, 0);
+    written.SetDate(&date);
+    const std::vector<std::string> images{(dir / "page.tif").string()};
+    const std::string ocr = (dir / "ocr.xml").string();
+    ASSERT_EQ(CPEXFileFactory::ConstructImagePEXFile((dir / "real.pex").string(), &images, &written, 4, &ocr),
+              0);
+    const CContentId id = AddDocument(*m_bundles, "real", testsupport::readFile(dir / "real.pex"));
+
+    cui::CDocumentData record;
+    ASSERT_TRUE(m_controller->GetDocument(id, record));
+    EXPECT_EQ(record.m_strId, "real");
+    EXPECT_EQ(record.m_strName, "Contract");
+    EXPECT_EQ(record.m_strType, "Agreement");
+    EXPECT_EQ(record.m_strAuthor, "Ann");
+    EXPECT_EQ(record.m_strRecipient, "Bo");
+    EXPECT_EQ(record.m_strFirstBates, "B001");
+    EXPECT_EQ(record.m_strLastBates, "B004");
+    EXPECT_EQ(record.m_date.GetValue(), 40242.0);  // the day, at midnight
+    EXPECT_TRUE(record.m_bHasOcr);
+    EXPECT_TRUE(record.m_bIsImage);
+
+    const std::string path = m_bundles->GetExhibitPath(id);
+    EXPECT_TRUE(RqxGetPubDocUIController()->DeleteContent(id, 1));
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(PubDocControllerTest, RememberedValuesStopAtTheFirstEmptyOne) {
