@@ -361,3 +361,39 @@ TEST_F(ControlTest, WordIndexWindowStaysEmptyWhenTheControlCannotBeMade) {
         EXPECT_EQ(window.GetSplit(), nullptr);
     }
 }
+
+namespace {
+class DocumentTipTest : public ControlFixture<CTooltipWordIndexControl> {
+protected:
+    NDocumentsTbl::EDocType docType() const override { return NDocumentsTbl::eNativeDocument; }
+};
+}  // namespace
+
+TEST_F(DocumentTipTest, DocumentTipShowsTheLinesAroundTheWordOrSaysTheTextIsUnavailable) {
+    SWordWheelRowEx hit = row(1234, 0xFFFF0000, 2);
+    CSimpleWordOffset reference;
+    reference.m_pRow = &hit;
+    control->SetSelectedOffset(&reference);
+    ui::Window tip;
+    ASSERT_TRUE(tip.create(ui::WindowKind::Popup, gfx::Rect{0, 0, 300, 100}));
+    gfx::DC text = tip.measuringDC();
+    text.selectFont(gfx::stockFont(gfx::StockFont::AnsiVar));
+    const int lineHeight = text.textMetrics().height;
+
+    gfx::DC measure = tip.measuringDC();
+    control->DrawPreview(tip, measure, true);
+    gfx::DC bold = tip.measuringDC();
+    bold.selectFont(CreateBoldFont());
+    EXPECT_EQ(tip.windowRect().width(), bold.textExtent("[Text Unavailable]").cx + 6);
+
+    FakeDocument document;
+    control->SetDocumentContentRequest(&document);
+    previewOptions().m_nNumLines = 3;
+    control->DrawPreview(tip, measure, true);
+    // One line before, the hit line (its tab cleaned to a blank) and one after.
+    EXPECT_EQ(tip.windowRect().height(), 3 * lineHeight + 2);
+    gfx::DC sized = tip.measuringDC();
+    sized.selectFont(gfx::stockFont(gfx::StockFont::AnsiVar));
+    const int hitLine = sized.textExtent("lead  tail").cx + bold.textExtent("Hit").cx;
+    EXPECT_EQ(tip.windowRect().width(), std::max(hitLine, sized.textExtent("before 1").cx) + 6);
+}
