@@ -8,6 +8,9 @@
 #include "DocTestSupport.h"
 #include "controllers/core/PubSaveAs.h"
 #include "controllers/core/PubSaveAsDialog.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/PexExhibitFiles.h"
+#include "images/exhibits/WriterPEX.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -166,6 +169,35 @@ TEST_F(PubSaveAsTest, NativeCopiesOnlyForTheStoredTypeElseConvertsOrFails) {
     const std::string pdf = Exhibit("brief", "brief.pdf", true);
     EXPECT_TRUE(Save(pdf, kPubDocSaveNative, "brief.pdf"));
     EXPECT_EQ(m_files->calls.back(), "native " + (m_folder / "brief.pdf").string());
+}
+
+// With the portable-exhibit services registered, a real package is saved as a package that
+// opens with the same record, and as the native file it keeps.
+TEST_F(PubSaveAsTest, RealPortableExhibitsSaveAsPackageAndNativeFile) {
+    RegisterPexExhibitFiles();
+    testsupport::writeFile(m_folder / "memo-source.doc", "native bytes");
+    CPexAuxData record;
+    record.m_strGUID = "0A1B2C3D-0000-4000-8000-00000000ABCD";
+    record.m_strName = "memo";
+    record.m_strAuthor = "Ann";
+    record.m_bIsImage = false;
+    CAddFilePEX doc;
+    doc.m_strFileName = "memo.doc";
+    doc.m_strSource = (m_folder / "memo-source.doc").string();
+    const std::string exhibit = (m_folder / "source.pex").string();
+    CWriterPEX writer;
+    ASSERT_TRUE(writer.WritePEX(exhibit.c_str(), &record, &doc, nullptr, nullptr, nullptr));
+
+    ASSERT_TRUE(Save(exhibit, kPubDocSavePex, "copy.pex"));
+    SExhibitMetadata copied;
+    ASSERT_TRUE(GetExhibitFiles()->ReadMetadata((m_folder / "copy.pex").string(), copied));
+    EXPECT_EQ(copied.m_strGUID, record.m_strGUID);
+    EXPECT_EQ(copied.m_strName, "memo");
+    EXPECT_EQ(copied.m_strAuthor, "Ann");
+    EXPECT_FALSE(copied.m_bIsImage);
+
+    ASSERT_TRUE(Save(exhibit, kPubDocSaveNative, "saved"));
+    EXPECT_EQ(testsupport::readFile(m_folder / "saved.doc"), "native bytes");
 }
 
 }  // namespace
