@@ -20,6 +20,7 @@
 #include "foundation/logstartup/VXLogInit.h"
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/settings/TxImportLocale.h"
+#include "images/engine/ImageLibrary.h"
 #include "images/exhibits/PexExhibitFiles.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/msgbox/MessageBox.h"
@@ -31,10 +32,6 @@
 #include "shell/app/BasePubMainFrm.h"
 #include "shell/kit/frame/HelpFile.h"
 #include "transcript/auxdata/AuxDataStream.h"
-
-int g_fifJBIG2 = -1;
-int g_fifPEX = -1;
-int g_fifPDF = -1;
 
 namespace {
 
@@ -182,6 +179,9 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          [this] {
              // The portable-exhibit services need no image engine: they are there from here on.
              RegisterPexExhibitFiles();
+             // FreeImage's messages become the last image error; the PDF and portable-exhibit
+             // plug-ins are registered and their format ids stored.
+             StartImageLibrary();
              return run(m_services.startImageLibrary), true;
          }},
         {17, "PDF library", [this] { return run(m_services.startPdfLibrary), true; }},
@@ -242,7 +242,9 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
         {12, "image library",
          [this] {
              RegisterExhibitFiles(nullptr);
-             return run(m_services.releaseImageLibrary), true;
+             run(m_services.releaseImageLibrary);
+             ReleaseImageLibrary();
+             return true;
          }},
         {13, "document viewer", [this] { return run(m_services.releaseDocumentViewer), true; }},
         {14, "event dispatcher", [] { return CEventDispatcher::DestroyInstance(), true; }},

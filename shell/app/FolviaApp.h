@@ -89,7 +89,8 @@ private:
 // The profile that holds the main frame's placement, below the current user's settings.
 inline constexpr const char* kViewerProfileKey = "Software\\Tessaly\\Scrivex Bundle Viewer";
 
-// The image library's format ids of the program's plug-ins; -1 until the library is started.
+// The image library's format ids of the program's plug-ins; -1 until the library is started
+// (defined by the image engine).
 extern int g_fifJBIG2;
 extern int g_fifPEX;
 extern int g_fifPDF;

@@ -10,6 +10,7 @@
 #include "controllers/ops/TxOpsUI.h"
 #include "display/TranscriptOps.h"
 #include "foundation/settings/KvoSettings.h"
+#include "images/engine/TzImageFIImpl.h"
 #include "images/exhibits/ExhibitFiles.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/sys/KnownFolders.h"
@@ -121,6 +122,8 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_STREQ(GetProductRegistryKey(), "SOFTWARE\\Tessaly\\Orvik Zevudezir");
     EXPECT_NE(GetExhibitFiles(), nullptr) << "the portable-exhibit services";
+    EXPECT_NE(g_fifPDF, -1) << "the PDF plug-in";
+    EXPECT_NE(g_fifPEX, -1) << "the portable-exhibit plug-in";
     EXPECT_EQ(GetTranscriptOps(), RqxGetTxOpsUI()) << "the transcript commands";
     ASSERT_NE(GetTranscriptOps(), nullptr);
 
