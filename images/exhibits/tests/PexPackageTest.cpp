@@ -286,6 +286,7 @@ TEST_F(PexPackage, GetterMessages) {
 }
 
 TEST_F(PexPackage, PartCache) {
+    pextest::LogCapture log(1);
     CPexAuxData record;
     record.m_strName = "Cached";
     record.m_KeyFacts = {{1, "fact"}};
@@ -311,11 +312,25 @@ TEST_F(PexPackage, PartCache) {
     EXPECT_EQ(same.GetPageEntryCount(), 2u);
     EXPECT_EQ(same.m_KeyFacts.size(), 1u);
 
+    // Repeated getters answer from the record: auxdata.xml was parsed once so far.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(pex->GetName(), "Cached");
+        EXPECT_EQ(pex->GetPageCount(), 2u);
+        EXPECT_TRUE(pex->IsImage());
+    }
+
     // Other parts: read again.
     CPexAuxData all;
     ASSERT_TRUE(pex->ReadAuxData(&all, PEX_AUX_ALL));
     EXPECT_EQ(pex->GetLoadedParts(), PEX_AUX_ALL);
     EXPECT_EQ(all.GetPageEntryCount(), 2u);
+
+    const std::string text = log.text();
+    std::size_t parses = 0;
+    for (std::size_t at = text.find("ReadAuxData Openzip file"); at != std::string::npos;
+         at = text.find("ReadAuxData Openzip file", at + 1))
+        ++parses;
+    EXPECT_EQ(parses, 2u);
 }
 
 TEST_F(PexPackage, FailedRereadClearsTheLoadedParts) {
