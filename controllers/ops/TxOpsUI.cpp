@@ -200,11 +200,6 @@ plat::gfx::Image CTxOpsUI::GetPrintWindowIcon() {
     return *ui::res::loadBitmap(id);
 }
 
-bool CTxOpsUI::SaveBundleAs(int kind, const CContentId&, ui::Window*, bool) {
-    VXLogPPDebugF("Saving the bundle as kind %d is not available in this version.", kind);
-    return false;
-}
-
 std::string CTxOpsUI::UnavailableReason(int command) {
     for (const WaitingCommand& waiting : kWaitingSaveCommands)
         if (waiting.command == command) return KindNotAvailableText(waiting.kind);

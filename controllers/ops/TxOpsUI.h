@@ -7,6 +7,7 @@
 #include "platform/gfx/Image.h"
 
 class CContentId;
+class CExportProgressDlg;
 class CTXAuxData;
 class CTXFile;
 struct PlainTextLayout;
@@ -90,6 +91,28 @@ public:
     bool SaveTranscriptAsAscii(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsRtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
 
+    // The bundle save commands. A null parent means the main window. Each returns whether the
+    // bundle was written.
+    bool SaveBundlePackage(const std::string& path, const std::string& title, bool portable,
+                           plat::ui::Window* parent);
+    bool CopyViewerFiles(const std::string& binFolder, CExportProgressDlg* progress);
+    bool SaveBundleAsTvx(const CContentId& id, const std::string& target, const std::string& title,
+                         plat::ui::Window* parent);
+    bool SaveBundleAsSbf(const std::string& target, plat::ui::Window* parent);
+    bool SaveAsSanctionMdb(const CContentId& id, const std::string& target, plat::ui::Window* parent,
+                           bool bundleMode);
+    bool SaveBundleAsSanctionCase(const std::string& target, plat::ui::Window* parent);
+    // The bundle save kind's name in the waiting message ("Tessaly" ...).
+    static std::string BundleKindNotAvailableText(int kind);
+    static constexpr const char* kInstallKey = "Software\\Mardane\\Scrivex Bundle Viewer";
+    static constexpr const char* kSelectOneTranscript =
+        "To save a bundle in the TVX format, please select one transcript first.";
+    static constexpr const char* kTranscriptMustBeSelected =
+        "A transcript must be selected for saving as Tessaly TVX";
+    static constexpr const char* kUnableToSaveBundle = "Unable to save the bundle as %s.";
+    static constexpr const char* kReplaceDiskFiles =
+        "%s already holds a bundle disk.\nDo you want to replace its files?";
+
     // Whether a save kind has its writer in this version, and what the user is told when not.
     static bool IsSaveKindAvailable(int kind);
     static std::string KindNotAvailableText(int kind);
@@ -97,6 +120,11 @@ public:
     static std::string DefaultFileName(const std::string& title);
     // The plain-text layout of the save-as record's eleven options.
     static PlainTextLayout LayoutFromSettings(const SSaveTXAsRecord& record);
+
+protected:
+    // Shows the caption, text and position on the export progress dialog; true when the user
+    // has cancelled.
+    virtual bool UpdateProgress(CExportProgressDlg* progress, const char* text, int position);
 
 private:
     bool ShowCoverPageDlg(CTXAuxData& aux, int kind);
