@@ -158,6 +158,10 @@ void FileDialog::setInitialDir(const std::string& folder) {
     m_file->initialDir = folder;
 }
 
+void FileDialog::setDefaultExt(const std::string& extension) {
+    m_file->defaultExt = extension;
+}
+
 void FileDialog::setFilterIndex(int index) {
     m_file->filterIndex = index;
 }

@@ -29,6 +29,9 @@ public:
     void setTitle(const std::string& title);
     void setInitialDir(const std::string& folder);
     void setFilterIndex(int index);
+    // The extension given to a name typed without one (no dot); a dialog whose types have
+    // different extensions sets the picked type's in onTypeChange.
+    void setDefaultExt(const std::string& extension);
     // The type chosen (from 1): the one set before the run, then the user's.
     int filterIndex() const;
     // A dialog template whose controls show below the standard ones, as a panel of the dialog;

@@ -178,3 +178,30 @@ TEST_F(FileDialogTest, StandardChecksAskBeforeAcceptingAName) {
     EXPECT_EQ(driver.messageBoxes()[4].text,
               folder + "/nowhere\nPath does not exist.\nCheck the path and try again.");
 }
+
+// A name typed without an extension gets the default one that the type change set.
+TEST_F(FileDialogTest, ABareNameGetsTheDefaultExtensionSetForThePickedType) {
+    class TypedDialog : public ui::FileDialog {
+    public:
+        TypedDialog() : FileDialog(false, "ptx", "Smith", ui::ofn::kPathMustExist, kFilter, nullptr) {}
+
+    protected:
+        void onTypeChange(int index) override {
+            const char* extensions[] = {"ptx", "txt", "rtf", "ptf"};
+            setDefaultExt(extensions[index - 1]);
+        }
+    };
+    for (int type : {1, 3}) {
+        ui::TestDriver driver;
+        driver.onNextDialog([&](ui::Dialog& dialog) {
+            auto& file = dynamic_cast<ui::FileDialog&>(dialog);
+            if (type != 1) file.pickType(type);
+            file.setTypedName(folder + "/Smith");
+            file.accept();
+            return ui::IDCANCEL;
+        });
+        TypedDialog dialog;
+        ASSERT_EQ(dialog.doModal(), ui::IDOK);
+        EXPECT_EQ(dialog.pathName(), folder + (type == 1 ? "/Smith.ptx" : "/Smith.rtf"));
+    }
+}
