@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devkit/VXException.h"
+#include "display/tests/TestTranscript.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/PrintContext.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/print/PrintTestDriver.h"
+#include "platform/ui/print/Printers.h"
+#include "printing/PrintSetups.h"
+#include "printing/TXPrintHandler.h"
+#include "printstyles/HdrFtr.h"
+#include "printstyles/ThemeManager.h"
+#include "printstyles/TxPS.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXSessionMgr.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+namespace print = plat::ui::print;
+
+namespace {
+
+constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
+
+gfx::DeviceSpec printerSpec(int dpi) {
+    gfx::DeviceSpec d;
+    d.dpiX = d.dpiY = dpi;
+    d.paper = gfx::Size{85 * dpi / 10, 11 * dpi};
+    d.offset = gfx::Point{dpi / 4, dpi / 4};
+    d.printable = gfx::Size{d.paper.cx - dpi / 2, d.paper.cy - dpi / 2};
+    return d;
+}
+
+// Exposes the seal placement and records where signatures were placed.
+class ProbeHandler : public CTXPrintHandler {
+public:
+    using CTXPrintHandler::CTXPrintHandler;
+    using CTXPrintHandler::m_hdcRef;
+    std::vector<gfx::Point> placed;
+    void OnSignaturePlaced(const gfx::Rect&, int x, int baseline) override {
+        if (x >= 0) placed.push_back({x, baseline});
+    }
+};
+
+class TXPrintHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        print::PrinterInfo p;
+        p.name = "Image 300";
+        p.device = printerSpec(300);
+        printers.addImagePrinter(p);
+        print::setDefaultPrinter(p.name);
+        for (CTxPS* s : {&full, &condensed}) {
+            s->m_nStartFullSized = -1;
+            s->m_nEndFullSized = -1;
+            s->m_nTopMargin = s->m_nBottomMargin = s->m_nLeftMargin = s->m_nRightMargin = 1000;
+        }
+        SetPrintTheme(nullptr);
+        CurrentPrintSetups().fullSize = &full;
+        CurrentPrintSetups().condensed = &condensed;
+        aux.m_strTxTitle = "Smith deposition";
+    }
+    void TearDown() override {
+        sessions.CloseAllSessions();
+        SetPrintTheme(nullptr);
+        CThemeManager::DestroyThemeMgr(false);
+    }
+
+    CTXFile* open(const std::vector<TestPage>& pages) {
+        const std::string path = WriteTestTranscriptPages("t.ptx", pages, aux);
+        EXPECT_FALSE(path.empty());
+        return sessions.OpenSession(path.c_str(), "");
+    }
+
+    // Prints the sheets on an image printer of the resolution.
+    std::vector<gfx::Image> printSheets(CTXPrintHandler& handler, const std::vector<int>& sheets,
+                                        int dpi = 300) {
+        auto log = std::make_shared<gfx::ImageJobLog>();
+        auto dc = gfx::PrintContext::forImages(printerSpec(dpi), gfx::JobSettings{}, log);
+        handler.Paginate(nullptr, *dc);
+        EXPECT_TRUE(dc->startDoc(gfx::DocInfo{"test", ""}));
+        for (int sheet : sheets) {
+            dc->startPage();
+            EXPECT_TRUE(handler.OnDrawPage(*dc, *dc, sheet, 2.0f, false, 1));
+            dc->endPage();
+        }
+        dc->endDoc();
+        return log->jobs.empty() ? std::vector<gfx::Image>{} : log->jobs.back().pages;
+    }
+
+    print::PrintTestDriver printers;
+    ui::TestDriver driver;
+    CTXSessionMgr sessions;
+    CTXAuxData aux;
+    CHdrFtr hdrFtr{"", "", ""};
+    CTxPS full{hdrFtr, "", "", "", false};
+    CTxPS condensed{hdrFtr, "", "", "", true};
+};
+
+// The rightmost inked column in the rows, -1 for none.
+int rightmostInk(const gfx::Image& page, int top, int bottom) {
+    int right = -1;
+    for (int y = std::max(top, 0); y < std::min(bottom, page.height()); ++y)
+        for (int x = page.width() - 1; x > right; --x)
+            if ((page.pixel(x, y) & 0xFFFFFF) != kWhite) {
+                right = x;
+                break;
+            }
+    return right;
+}
+
+TEST_F(TXPrintHandlerTest, TitlesAndDescriptor) {
+    CTXFile* file = open(TestPages(2, 25));
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &full);
+    EXPECT_EQ(handler.GetDocumentTitle(), "Smith deposition");
+    EXPECT_EQ(handler.GetFileDescriptor(), "Smith deposition - Full-Sized");
+    ProbeHandler condensedHandler(file, nullptr, 1, &condensed);
+    EXPECT_EQ(condensedHandler.GetFileDescriptor(), "Transcript - Condensed");
+    EXPECT_EQ(condensedHandler.GetDocumentTitle(), "t.ptx");
+}
+
+TEST_F(TXPrintHandlerTest, CondensedPageGetsTheSameFittedHeightTwice) {
+    condensed.m_nPrintPitch = 12;
+    condensed.m_nTranscriptRows = 2;
+    condensed.m_nTranscriptColumns = 2;
+    CTXFile* file = open(TestPages(4, 25));
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &condensed);
+    printSheets(handler, {0});
+    const int first = handler.CachedFontHeight(1);
+    // 12 points at 300 dpi is -50; 25 lines do not fit a quarter of the sheet at that size.
+    EXPECT_LT(first, 0);
+    EXPECT_GT(first, -50);
+    handler.ClearLayoutCache();
+    printSheets(handler, {0});
+    EXPECT_EQ(handler.CachedFontHeight(1), first);
+    EXPECT_EQ(handler.CachedFontHeight(3), first) << "the same text on every page";
+}
+
+TEST_F(TXPrintHandlerTest, ACellNothingFitsRaisesTheFontException) {
+    full.m_nLineToTextSpaces = 100000;
+    CTXFile* file = open(TestPages(1, 25));
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &full);
+    try {
+        printSheets(handler, {0});
+        FAIL() << "no exception";
+    } catch (CVXException* e) {
+        EXPECT_EQ(e->GetType(), 1);
+        EXPECT_EQ(e->GetError(), "The selected printer does not support the following font:  " +
+                                     full.m_strFullSizedFont + ".");
+        delete e;
+    }
+}
+
+TEST_F(TXPrintHandlerTest, DoubleSpacingShrinksOnlyTheGapsAndBrokenLinesTakeTwoRows) {
+    full.m_nDoubleSpacing = 1;
+    full.m_nFullPageHeight = 0;
+    std::vector<TestPage> pages = TestPages(2, 25);
+    pages[1].lines[3].text = "first row\nsecond row";
+    CTXFile* file = open(pages);
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &full);
+    printSheets(handler, {0});
+    const int p = handler.GetLineSpacing();
+    const int g = handler.GetLineGap();
+    EXPECT_EQ(handler.GetRowCount(), 25);
+    EXPECT_GT(p, 0);
+    EXPECT_LT(g, p);
+    const int height = handler.GetSheetRect().height();
+    EXPECT_LE(25 * p + 25 * g, height);
+    printSheets(handler, {1});
+    EXPECT_EQ(handler.GetRowCount(), 26);
+    EXPECT_EQ(handler.GetLineSpacing(), p) << "the pitch is kept";
+}
+
+TEST_F(TXPrintHandlerTest, PiecesAreCutAt120Characters) {
+    full.m_nFullPageHeight = 1;
+    full.m_nExternalBorder = 0;
+    full.m_nPageNumPos = -1;
+    full.m_nPageNumInMargin = 1;
+    TestPage page;
+    page.lines = {
+        {1, std::string(120, 'X'), ""}, {2, std::string(150, 'X'), ""}, {3, std::string(100, 'X'), ""}};
+    CTXFile* file = open({page});
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &full);
+    const std::vector<gfx::Image> printed = printSheets(handler, {0});
+    ASSERT_EQ(printed.size(), 1u);
+    // The rightmost ink of each band of inked rows, top to bottom.
+    std::vector<int> rights;
+    bool inBand = false;
+    for (int y = 0; y < printed[0].height(); ++y) {
+        const int right = rightmostInk(printed[0], y, y + 1);
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) rights.push_back(right);
+        inBand = true;
+        rights.back() = std::max(rights.back(), right);
+    }
+    ASSERT_EQ(rights.size(), 3u);
+    EXPECT_EQ(rights[1], rights[0]) << "150 characters print as 120";
+    EXPECT_LT(rights[2], rights[0]);
+}
+
+TEST_F(TXPrintHandlerTest, SealPlacementKeepsTheSealInsideTheCell) {
+    CTXFile* file = open(TestPages(1, 25));
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &full);
+    auto ic = gfx::DC::information(printerSpec(300));
+    handler.m_hdcRef = &ic;
+    handler.SetSealSize(375, 375);
+    const gfx::Rect cell{100, 1000, 2000, 3000};
+    const struct {
+        const char* name;
+        int x, baseline;
+        int expectedX, expectedBaseline;
+    } cases[] = {
+        // Top 1100 - 225 = 875 lies above 1000: the seal moves down by 125 so its top is 1000.
+        {"above the top", 500, 1100, 500, 1225},
+        {"inside", 500, 2000, 500, 2000},
+        // Bottom 2900 + 150 = 3050 passes 3000 by 50.
+        {"below the bottom", 500, 2900, 500, 2850},
+        // Right edge 1900 + 375 passes 2000: put left of the signature at x 1800.
+        {"past the right edge", 1900, 2000, 1800 - 375, 2000},
+        {"left of the cell", 50, 2000, 100, 2000},
+    };
+    for (const auto& c : cases) {
+        int x = c.x, baseline = c.baseline;
+        handler.PlaceSeal(x, baseline, 1800, cell, nullptr);
+        EXPECT_EQ(x, c.expectedX) << c.name;
+        EXPECT_EQ(baseline, c.expectedBaseline) << c.name;
+        EXPECT_GE(CTxSigPicture::TopFromBaseline(baseline, 375), cell.top) << c.name;
+    }
+    // Right-aligned and lifted by floor(0.848 h) - floor(0.6 h) = 318 - 225 = 93.
+    CNotarySealAdjustment adjustment(0.0f, 0.0f, 0, true, true);
+    int x = 1900, baseline = 2000;
+    handler.PlaceSeal(x, baseline, 1800, cell, &adjustment);
+    EXPECT_EQ(x, 2000 - 375);
+    EXPECT_EQ(baseline, 2000 - 93);
+    // Offsets in inches through the unit scale: one tenth of an inch is 30 dots at 300 dpi.
+    CNotarySealAdjustment tenths(1.0f, 2.0f, 1, false, false);
+    x = 500;
+    baseline = 2000;
+    handler.PlaceSeal(x, baseline, 400, cell, &tenths);
+    EXPECT_EQ(x, 530);
+    EXPECT_EQ(baseline, 2060);
+}
+
+TEST_F(TXPrintHandlerTest, SignatureAtColumnOneStartsAtTheText) {
+    full.m_bPrintSigImage = true;
+    full.m_bPrintSeal = false;
+    aux.m_nPictureCount = 1;
+    aux.m_pictures[0].m_tiff = GreyTiff(40, 20, [](int x, int y) { return x > 5 && y > 5; });
+    aux.m_pictures[0].m_nWidth = 40;
+    aux.m_pictures[0].m_nHeight = 20;
+    aux.m_pictures[0].m_nPage = 1;
+    aux.m_pictures[0].m_nLine = 10;
+    aux.m_pictures[0].m_nColumn = 1;
+    aux.m_pictures[0].m_nState = 0;
+    CTXFile* file = open(TestPages(3, 25));
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &full);
+    printSheets(handler, {0, 1, 2});
+    ASSERT_EQ(handler.placed.size(), 1u) << "only on its page";
+    EXPECT_EQ(handler.placed[0].x, handler.GetTextX());
+}
+
+TEST_F(TXPrintHandlerTest, SheetFooterNeedsAnIdentifier) {
+    full.m_nPrintUniqueID = 1;
+    full.m_nExternalBorder = 0;
+    CTXFile* file = open(TestPages(1, 1));
+    ASSERT_NE(file, nullptr);
+    for (bool withId : {false, true}) {
+        CTXAuxData record;
+        record.m_guidTx = withId ? GUID{0x12345678, 0xABCD, 0xEF01, {1, 2, 3, 4, 5, 6, 7, 8}} : GUID{};
+        ProbeHandler handler(file, &record, 1, &full);
+        const std::vector<gfx::Image> printed = printSheets(handler, {0});
+        ASSERT_EQ(printed.size(), 1u);
+        const gfx::Image& page = printed[0];
+        // The sheet's bottom-right corner, a quarter inch inside the printable area.
+        const int right = rightmostInk(page, page.height() - 150, page.height());
+        if (withId)
+            EXPECT_GT(right, page.width() - 120);
+        else
+            EXPECT_EQ(right, -1);
+    }
+}
+
+// A cover part of a fixed number of pages that paints each of them with a mark.
+class FakeCover : public CPreviewHandler {
+public:
+    explicit FakeCover(int pages) : m_pages(pages) {}
+    std::string GetDocumentTitle() override { return "Cover"; }
+    std::string GetFileDescriptor() override { return "Cover"; }
+    int Paginate(ui::Window*, gfx::DC&) override { return m_pages; }
+    bool OnDrawPage(gfx::DC&, gfx::DC&, int pageIndex, float, bool, int) override {
+        drawn.push_back(pageIndex);
+        return true;
+    }
+    std::vector<int> drawn;
+
+private:
+    int m_pages;
+};
+
+TEST_F(TXPrintHandlerTest, CoverPagesComeFirstUnlessTheSetupLeavesThemOut) {
+    FakeCover* cover = nullptr;
+    CTXAndCoverPrintHandler::SetCoverPartFactory([&](CTxPS*, const std::string& rtf) {
+        EXPECT_EQ(rtf, "{\\rtf1 Cover}");
+        auto part = std::make_unique<FakeCover>(2);
+        cover = part.get();
+        return part;
+    });
+    aux.m_coverPageRTF.text = "{\\rtf1 Cover}";
+    aux.m_coverPageRTF.capacity = aux.m_coverPageRTF.text.size() + 1;
+    CTXFile* file = open(TestPages(5, 25));
+    ASSERT_NE(file, nullptr);
+    auto dc = gfx::DC::information(printerSpec(300));
+    for (int leaveOut : {0, 1}) {
+        full.m_nNoCoverPagePrint = leaveOut;
+        CTXAndCoverPrintHandler handler(file, &aux, 1, &full);
+        ASSERT_NE(cover, nullptr);
+        const int covers = leaveOut ? 0 : 2;
+        EXPECT_EQ(handler.Paginate(nullptr, dc), covers + 5);
+        EXPECT_EQ(handler.GetCoverPageCount(), covers);
+        EXPECT_EQ(handler.PageNumberToIndex(1, true), 0);
+        EXPECT_EQ(handler.PageNumberToIndex(4, true), covers + 3);
+        EXPECT_EQ(handler.GetFirstPageNumber(), 1);
+        printSheets(handler, {0, 1});
+        EXPECT_EQ(cover->drawn, leaveOut ? std::vector<int>{} : std::vector<int>({0, 1}));
+    }
+    CTXAndCoverPrintHandler::SetCoverPartFactory(nullptr);
+}
+
+}  // namespace
