@@ -10,6 +10,8 @@
 #include "controllers/core/AppManager.h"
 #include "controllers/core/DisplayOptions.h"
 #include "controllers/core/OptionsController.h"
+#include "controllers/core/PubDocController.h"
+#include "controllers/core/PubDocUIController.h"
 #include "controllers/core/WordIndexManager.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "devkit/VXException.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
+#include "printing/TXPrintHandler.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/BasePubMainFrm.h"
 #include "shell/kit/frame/HelpFile.h"
@@ -161,6 +164,8 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
              // registry; the controller itself lives until exit step 4.
              if (cui::CTxOpsUI* ops = RqxGetTxOpsUI())
                  RegisterTranscriptOps(std::shared_ptr<ITranscriptOps>(ops, [](ITranscriptOps*) {}));
+             // The transcript windows get their print handlers through the printing interface.
+             RegisterPrintHandlers();
              return true;
          }},
         {14, "main frame",
@@ -233,8 +238,18 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
              return true;
          }},
         {5, "print controller", [this] { return run(m_services.releasePrintController), true; }},
-        {6, "document UI controller", [this] { return run(m_services.releaseDocUiController), true; }},
-        {7, "document controller", [this] { return run(m_services.releaseDocController), true; }},
+        {6, "document UI controller",
+         [this] {
+             run(m_services.releaseDocUiController);
+             RqxDestroyPubDocUIController();
+             return true;
+         }},
+        {7, "document controller",
+         [this] {
+             run(m_services.releaseDocController);
+             RqxDestroyPubDocController();
+             return true;
+         }},
         {8, "options controller", [] { return RqxDestroyOptionsController(), true; }},
         {9, "proxy configuration", [] { return CProxyLookup::FreeProxyInfo(), true; }},
         {10, "application manager", [] { return RqxDestroyAppManager(), true; }},
