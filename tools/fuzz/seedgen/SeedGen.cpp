@@ -16,9 +16,11 @@
 #include "bundle/package/WriterPTZ.h"
 #include "foundation/imaging/DibApi.h"
 #include "foundation/zip/ZlibEngine.h"
+#include "images/engine/tests/support/ImageFixtures.h"
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/WriterExXml.h"
 #include "images/exhibits/WriterPEX.h"
+#include "platform/pdf/tests/support/PdfFixture.h"
 #include "printstyles/ThemeManager.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexRows.h"
@@ -691,6 +693,50 @@ void pexSeeds() {
                  {"P0.TIF", "same name in another case"}}));
 }
 
+// Image files of the engine's tests, and exhibits holding them, for the page-by-page target.
+void imagePageSeeds() {
+    const fs::path folder = g_scratch / "images";
+    fs::create_directories(folder);
+    const auto made = [&](const std::string& name, bool ok) {
+        if (!ok) {
+            std::fprintf(stderr, "fuzz_seedgen: could not write %s\n", name.c_str());
+            std::exit(1);
+        }
+        write("image_pages", "seed-" + name, readAll(folder / name));
+        return (folder / name).string();
+    };
+    const std::string fax = made("fax.tif", imgtest::writeFaxTiff((folder / "fax.tif").string()));
+    made("grey.tif", imgtest::writeGreyTiff((folder / "grey.tif").string(), 3));
+    made("two.gif", imgtest::writeTwoFrameGif((folder / "two.gif").string()));
+    const std::string jpeg =
+        made("page.jpg", imgtest::writeRaster((folder / "page.jpg").string(), 24, 11811));
+    made("page.png", imgtest::writeRaster((folder / "page.png").string(), 32, 0));
+    made("page.bmp", imgtest::writeRaster((folder / "page.bmp").string(), 8, 0));
+    const std::string pdf = (folder / "pages.pdf").string();
+    std::ofstream(pdf, std::ios::binary) << pdftest::makePdf({{200, 100}, {100, 150}});
+    made("pages.pdf", true);
+
+    const auto exhibit = [&](const std::string& name,
+                             const std::vector<std::pair<std::string, int>>& members) {
+        CPexAuxData record;
+        std::vector<std::unique_ptr<CAddFilePEX>> entries;
+        for (const auto& [source, pages] : members) {
+            auto entry = std::make_unique<CAddFilePEX>();
+            entry->m_strSource = source;
+            entry->m_strFileName = fs::path(source).filename().string();
+            entry->m_nPages = pages;
+            entries.push_back(std::move(entry));
+        }
+        for (std::size_t i = entries.size(); i-- > 1;) entries[i - 1]->m_pNext = std::move(entries[i]);
+        CWriterPEX writer;
+        made(name, writer.WritePEX((folder / name).c_str(), &record, entries.front().get(), nullptr, nullptr,
+                                   nullptr));
+    };
+    exhibit("fax.pex", {{fax, 3}});
+    exhibit("mixed.pex", {{jpeg, 1}, {pdf, 2}});
+    exhibit("pdf-first.pex", {{pdf, 2}});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgen <corpus folder>\n");
@@ -721,6 +767,7 @@ int main(int argc, char** argv) {
     ocrWordsSeeds();
     searchQuerySeeds();
     pexSeeds();
+    imagePageSeeds();
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

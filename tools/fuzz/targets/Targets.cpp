@@ -20,6 +20,7 @@ void fuzzOcrWords(const std::uint8_t* data, std::size_t size);
 void fuzzSearchQuery(const std::uint8_t* data, std::size_t size);
 void fuzzPexAuxData(const std::uint8_t* data, std::size_t size);
 void fuzzPexPackage(const std::uint8_t* data, std::size_t size);
+void fuzzImagePages(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -41,6 +42,7 @@ const std::vector<Target>& allTargets() {
         {"search_query", fuzzSearchQuery},
         {"pex_aux_data", fuzzPexAuxData},
         {"pex_package", fuzzPexPackage},
+        {"image_pages", fuzzImagePages},
     };
     return targets;
 }
