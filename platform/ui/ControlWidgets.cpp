@@ -37,6 +37,15 @@ void UpDownWidget::setPos(int pos) {
     if (m_buddy && m_setBuddyInt) m_buddy->setText(QString::number(m_pos));
 }
 
+int UpDownWidget::pos() const {
+    if (m_buddy && m_setBuddyInt) {
+        bool ok = false;
+        const int typed = m_buddy->text().toInt(&ok);
+        if (ok) return std::clamp(typed, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    }
+    return m_pos;
+}
+
 void UpDownWidget::step(int delta) {
     // A buddy the user typed into gives the starting number.
     if (m_buddy && m_setBuddyInt) {

@@ -20,7 +20,9 @@ public:
     UpDownWidget(QWidget* parent, bool setBuddyInt);
     void setRange(int lower, int upper);
     void setPos(int pos);
-    int pos() const { return m_pos; }
+    // With a buddy that shows the number, the buddy's text is the position (clamped to the
+    // range) as soon as it holds a number, as the system's control reads it.
+    int pos() const;
     void step(int delta);
     void setBuddy(QLineEdit* buddy) { m_buddy = buddy; }
     std::function<void()> onChanged;

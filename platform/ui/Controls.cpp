@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -213,7 +214,14 @@ int Button::checked() const {
 
 void Button::setCheck(int state) {
     if (auto* button = as<QAbstractButton>(m_ref)) {
-        if (button->isCheckable()) button->setChecked(state != 0);
+        if (!button->isCheckable()) return;
+        // A radio button of an exclusive group is cleared from code too (BM_SETCHECK does), so
+        // that a group can show no choice.
+        QButtonGroup* group = button->group();
+        const bool lift = state == 0 && button->isChecked() && group != nullptr && group->exclusive();
+        if (lift) group->setExclusive(false);
+        button->setChecked(state != 0);
+        if (lift) group->setExclusive(true);
     }
 }
 

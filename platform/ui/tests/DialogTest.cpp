@@ -98,6 +98,11 @@ TEST_F(DialogTest, ControlKindsKeepTheirInputRules) {
         spin.setRange(0, 200);
         spin.step(1);
         EXPECT_EQ(d.itemText(1001), "124");
+        // A number typed into the buddy is the position, held within the range.
+        for (const auto& [typed, pos] : {std::pair{"57", 57}, std::pair{"999", 200}}) {
+            digits.setText(typed);
+            EXPECT_EQ(spin.pos(), pos) << typed;
+        }
 
         ui::ListControl combo = d.item<ui::ListControl>(1005);
         combo.addString("pear");
@@ -191,6 +196,11 @@ TEST_F(DialogTest, RadioGroupsEndAtTheNextGroupAndEditsTakeTheirLimit) {
         EXPECT_EQ(d.item<ui::Button>(1103).checked(), 1);
         d.control(1104).click();
         EXPECT_EQ(d.item<ui::Button>(1102).checked(), 1);
+        // Cleared from code, a group shows no choice; set again, it has its choice back.
+        d.item<ui::Button>(1102).setCheck(0);
+        EXPECT_EQ(d.item<ui::Button>(1102).checked(), 0);
+        EXPECT_EQ(d.item<ui::Button>(1101).checked(), 0);
+        d.item<ui::Button>(1102).setCheck(1);
         ui::Edit name = d.item<ui::Edit>(1105);
         name.typeText("cdef");
         EXPECT_EQ(name.text(), "abcd");  // the check's limit holds while typing
