@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "display/TXOptions.h"
 #include "display/TranscriptUI.h"
 #include "display/TxPaintRules.h"
@@ -514,6 +515,8 @@ TEST_F(TranscriptPaint, WindowShowsTheOffScreenPictureAndPaintsStraightWithoutIt
 }
 
 TEST_F(TranscriptPaint, DebugLinesOfTheStraightPaintAndTheButton) {
+    // The logger starts once per process: ctest runs this test in a process of its own.
+    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
     // The log of this test's process, started before anything logs.
     const auto logPath = testsupport::testRoot() / "paint.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "display/TxLayout.h"
 #include "platform/ui/Input.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -150,6 +151,8 @@ TEST_F(TxLayoutTest, PixelScrollingStopsAtBothEnds) {
 }
 
 TEST_F(TxLayoutTest, LineDownAtTheMaximumLogsAndStays) {
+    // The logger starts once per process: ctest runs this test in a process of its own.
+    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
     const auto logPath = testsupport::testRoot() / "display.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
