@@ -90,7 +90,7 @@ std::string resolveCaseInsensitively(const std::string& path) {
     }
     if (folder.get() < 0) {
         const bool absolute = path[0] == '/';
-        result = absolute ? "/" : "";
+        result.assign(absolute ? 1 : 0, '/');
         pos = absolute ? 1 : 0;
         folder.reset(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
