@@ -1,8 +1,5 @@
 #include "display/tabs/SearchFilesRoot.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +8,7 @@
 
 #include "bundle/manager/BundleManager.h"
 #include "foundation/crypto/Sha1.h"
+#include "foundation/files/PrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,17 +35,6 @@ std::string digestOf(const std::string& text) {
     return hex;
 }
 
-// Makes the folder when missing and leaves it to the user alone; false when it is not a
-// folder of ours afterwards.
-bool makePrivateFolder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directory(folder, error);
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    return (info.st_mode & 07777) == 0700 || ::chmod(folder.c_str(), 0700) == 0;
-}
-
 }  // namespace
 
 std::string GetSearchFilesRoot(const std::string& bundleFolder) {
@@ -55,9 +42,9 @@ std::string GetSearchFilesRoot(const std::string& bundleFolder) {
     std::error_code error;
     fs::create_directories(base, error);
     const fs::path searchFiles = base / "SearchFiles";
-    if (!makePrivateFolder(searchFiles)) return {};
+    if (!MakePrivateFolder(searchFiles.string())) return {};
     const fs::path root = searchFiles / digestOf(bundleFolder);
-    if (!makePrivateFolder(root)) return {};
+    if (!MakePrivateFolder(root.string())) return {};
     return root.string();
 }
 
