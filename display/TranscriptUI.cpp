@@ -8,6 +8,7 @@
 #include "display/TXOptions.h"
 #include "display/TxClipboard.h"
 #include "platform/ui/Resources.h"
+#include "printing/iface/PrintHandlerFactory.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/TxPS.h"
 #include "transcript/auxdata/AuxDataStream.h"
@@ -110,6 +111,7 @@ void CTranscriptUI::LoadDocument(CTXFile* document, bool inCreate) {
     }
     m_source.SetDocument(m_pDocument);
     m_sigPictures.clear();
+    m_pPrintHandler.reset();
     m_pAux = std::make_unique<CTXAuxData>();
     std::uint16_t mark = 0;
     std::uint32_t version = 0;
@@ -164,9 +166,21 @@ void CTranscriptUI::Destroy() {
 
 void CTranscriptUI::CloseDocument() {
     if (m_pDocument == nullptr) return;
+    m_pPrintHandler.reset();
     if (m_pSessions != nullptr) m_pSessions->CloseSession(m_pDocument);
     m_pDocument = nullptr;
     m_source.SetDocument(nullptr);
+}
+
+CPreviewHandler* CTranscriptUI::GetPrintHandler() {
+    if (!m_pPrintHandler && m_pDocument != nullptr) {
+        try {
+            m_pPrintHandler = MakeTranscriptPrintHandler(m_pDocument, m_pAux.get(), m_nFullText, nullptr);
+        } catch (CVXException* e) {
+            LogVXException(e, "TranscriptUI", __LINE__);
+        }
+    }
+    return m_pPrintHandler.get();
 }
 
 void CTranscriptUI::SetDocument(CTXFile* document, CTxPS* printSetup) {

@@ -17,6 +17,7 @@
 #include "transcript/text/TranscriptRange.h"
 
 class CNumberedLine;
+class CPreviewHandler;
 class CTXAuxData;
 class CTXFile;
 class CTXOptions;
@@ -222,6 +223,10 @@ public:
 
     CTXFile* GetDocument() const { return m_pDocument; }
     CTXAuxData* GetAuxData() const { return m_pAux.get(); }
+    // The transcript print handler over the document and its aux data, made on the first call
+    // through the factory that start-up registers; null without a document, a factory or a
+    // default printer (logged).
+    CPreviewHandler* GetPrintHandler();
     const CTxLayout& Layout() const { return m_layout; }
     int GetCharWidth() const { return m_nCharWidth; }
     int GetLineHeight() const { return m_nLineHeight; }
@@ -259,6 +264,7 @@ protected:
     int m_nZoom = 0;
     CTXFile* m_pDocument = nullptr;
     std::unique_ptr<CTXAuxData> m_pAux;
+    std::shared_ptr<CPreviewHandler> m_pPrintHandler;
     std::uint16_t m_nFullText = 0;
     std::uint32_t m_nSecurityVersion = 0;
     bool m_bDraft = false;

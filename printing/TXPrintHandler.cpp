@@ -14,6 +14,7 @@
 #include "platform/ui/Resources.h"
 #include "printing/PrintSetups.h"
 #include "printing/PrintUtil.h"
+#include "printing/iface/PrintHandlerFactory.h"
 #include "printstyles/DocItemAdjustment.h"
 #include "printstyles/Stationery.h"
 #include "printstyles/ThemeEvent.h"
@@ -731,4 +732,10 @@ int CTXAndCoverPrintHandler::GetFirstPageNumber() {
 int CTXAndCoverPrintHandler::PageNumberToIndex(int number, bool first) {
     if (m_nCoverPages && number >= 1 && number <= m_nCoverPages) return number - 1;
     return CTXPrintHandler::PageNumberToIndex(number, first) + m_nCoverPages;
+}
+
+void RegisterPrintHandlers() {
+    RegisterTranscriptPrintHandlerFactory([](CTXFile* file, CTXAuxData* aux, int kind, CTxPS* setup) {
+        return std::shared_ptr<CPreviewHandler>(std::make_shared<CTXPrintHandler>(file, aux, kind, setup));
+    });
 }

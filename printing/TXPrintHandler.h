@@ -138,3 +138,7 @@ private:
     std::unique_ptr<CPreviewHandler> m_pCover;
     int m_nCoverPages = 0;
 };
+
+// Registers the transcript print handler with the printing interface, for the windows that
+// reach printing only through it. Start-up calls it once.
+void RegisterPrintHandlers();
