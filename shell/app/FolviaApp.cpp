@@ -32,6 +32,7 @@
 #include "platform/ui/frame/Desktop.h"
 #include "printing/TXPrintHandler.h"
 #include "printstyles/ThemeManager.h"
+#include "rtf/RtfReader.h"
 #include "shell/app/BasePubMainFrm.h"
 #include "shell/kit/frame/HelpFile.h"
 #include "transcript/auxdata/AuxDataStream.h"
@@ -166,6 +167,8 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
                  RegisterTranscriptOps(std::shared_ptr<ITranscriptOps>(ops, [](ITranscriptOps*) {}));
              // The transcript windows get their print handlers through the printing interface.
              RegisterPrintHandlers();
+             // Rich edits and printed rich text read RTF through the program's reader.
+             rtf::RegisterWithWindowLayer();
              return true;
          }},
         {14, "main frame",

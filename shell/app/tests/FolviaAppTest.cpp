@@ -16,6 +16,7 @@
 #include "platform/sys/KnownFolders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/frame/Desktop.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/FolviaApp.h"
@@ -126,6 +127,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_NE(g_fifPEX, -1) << "the portable-exhibit plug-in";
     EXPECT_EQ(GetTranscriptOps(), RqxGetTxOpsUI()) << "the transcript commands";
     ASSERT_NE(GetTranscriptOps(), nullptr);
+    EXPECT_TRUE(plat::ui::hasRtfReader()) << "the RTF reader";
 
     // Exit with no bundle ever opened.
     log.clear();
