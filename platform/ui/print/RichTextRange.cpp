@@ -23,6 +23,8 @@ struct Line {
     int position = 0;
     double top = 0;
     double bottom = 0;
+    bool breakBefore = false;  // the line starts a paragraph that starts a new page
+    bool breakAfter = false;   // the line ends a paragraph after which a new page starts
 };
 
 }  // namespace
@@ -52,10 +54,14 @@ struct RichTextRange::Impl {
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             const QTextLayout* layout = block.layout();
             const QRectF box = document.documentLayout()->blockBoundingRect(block);
+            const QTextFormat::PageBreakFlags breaks = block.blockFormat().pageBreakPolicy();
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
-                lines.push_back(Line{block.position() + line.textStart(), box.top() + line.y(),
-                                     box.top() + line.y() + line.height()});
+                lines.push_back(
+                    Line{block.position() + line.textStart(), box.top() + line.y(),
+                         box.top() + line.y() + line.height(),
+                         i == 0 && (breaks & QTextFormat::PageBreak_AlwaysBefore) != 0,
+                         i + 1 == layout->lineCount() && (breaks & QTextFormat::PageBreak_AlwaysAfter) != 0});
             }
         }
     }
@@ -105,13 +111,17 @@ int RichTextRange::formatRange(const gfx::DC& reference, gfx::DC* target, const 
     if (rect.isEmpty() || start >= length()) return std::min(start, length());
     d.layOut(dpiX, dpiY, rect.width());
 
-    // The first line holding the start, then every whole line that fits below it.
+    // The first line holding the start, then every whole line that fits below it, up to a
+    // paragraph's page break.
     auto first = std::upper_bound(d.lines.begin(), d.lines.end(), start,
                                   [](int pos, const Line& line) { return pos < line.position; });
     if (first != d.lines.begin()) --first;
     const double top = first->top;
     auto end = first;
-    while (end != d.lines.end() && end->bottom - top <= rect.height()) ++end;
+    while (end != d.lines.end() && end->bottom - top <= rect.height()) {
+        if (end != first && end->breakBefore) break;
+        if ((end++)->breakAfter) break;
+    }
     if (end == first) ++end;  // a line taller than the rectangle goes alone rather than never
     const int next = end == d.lines.end() ? length() : end->position;
 

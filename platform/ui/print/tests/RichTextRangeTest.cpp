@@ -22,8 +22,9 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-// A stand-in for the program's RTF reader: paragraphs separated by "\par", and "\pict" for a
-// red square picture of 120 pixels (at the layout's resolution).
+// A stand-in for the program's RTF reader: paragraphs separated by "\par", "\pict" for a
+// red square picture of 120 pixels (at the layout's resolution), and a paragraph starting with
+// "\page " starts a new page.
 bool readTestRtf(std::string_view rtf, ui::RtfTarget& target) {
     if (rtf.substr(0, 5) != "{\\rtf") return false;
     QTextDocument& doc = *target.document;
@@ -37,12 +38,18 @@ bool readTestRtf(std::string_view rtf, ui::RtfTarget& target) {
     while (!body.empty()) {
         const std::size_t end = body.find("\\par");
         const std::string_view paragraph = body.substr(0, end);
-        if (!firstParagraph) cursor.insertBlock();
+        if (!firstParagraph) cursor.insertBlock(QTextBlockFormat());
         firstParagraph = false;
         if (paragraph == "\\pict") {
             QTextImageFormat picture;
             picture.setName(QStringLiteral("pict"));
             cursor.insertImage(picture);
+        } else if (paragraph.substr(0, 6) == "\\page ") {
+            QTextBlockFormat format;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cursor.setBlockFormat(format);
+            cursor.insertText(
+                QString::fromLatin1(paragraph.data() + 6, static_cast<qsizetype>(paragraph.size() - 6)));
         } else {
             cursor.insertText(
                 QString::fromLatin1(paragraph.data(), static_cast<qsizetype>(paragraph.size())));
@@ -159,6 +166,18 @@ TEST_F(RichTextRangeTest, DrawsPicturesUnderTheTargetsMapping) {
     EXPECT_NEAR(red, 120 * 120, 500);
     EXPECT_GT(inkIn(screen, gfx::Rect{0, 0, 192, 192}, true), red + 50);  // and the text
     EXPECT_EQ(inkIn(screen, gfx::Rect{0, 0, 192, 192}, false), 0);
+}
+
+TEST_F(RichTextRangeTest, APageBreakEndsThePageEvenWhenMoreWouldFit) {
+    print::RichTextRange text;
+    ASSERT_TRUE(text.load("{\\rtfOne\\par\\page Two\\parThree\\par\\page Four}"));
+    const gfx::DC reference = gfx::DC::information(printerSheet());
+    const gfx::Rect rectTwips{0, 0, 4320, 4320};
+    std::vector<int> starts{0};
+    for (int pos = 0; pos < text.length();)
+        starts.push_back(pos = text.formatRange(reference, nullptr, rectTwips, pos));
+    // "One\n", "Two\nThree\n", "Four": a break is never taken before a page's first line.
+    EXPECT_EQ(starts, (std::vector<int>{0, 4, 14, 18}));
 }
 
 TEST_F(RichTextRangeTest, TextTheReaderRefusesLoadsNothing) {
