@@ -1,0 +1,287 @@
+// Printing the long transcript of the search corpus to a PDF file through the print engine and
+// the virtual PDF printer, beside enscript and ps2pdf making a PDF of the same text, in the same
+// run.
+//
+//   print_pdf_bench --text P3.txt --ptx P3.ptx --work DIR [benchmark flags]
+//
+// The transcript is written once from the corpus text by our writer when --ptx does not exist
+// yet (untimed); the anchor's text (each page's numbered lines, a form feed between pages) is
+// written once from the transcript (untimed). Each output PDF is checked for its page count.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/files/FileText.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/PrintContext.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/print/Printers.h"
+#include "printing/PrintEngine.h"
+#include "printing/PrintSetups.h"
+#include "printing/TXPrintHandler.h"
+#include "printstyles/ThemeManager.h"
+#include "printstyles/ThemeVX.h"
+#include "printstyles/TxPS.h"
+#include "tools/bench/BenchSupport.h"
+#include "tools/bench/SearchCorpus.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+namespace fs = std::filesystem;
+namespace gfx = plat::gfx;
+
+namespace {
+
+struct Options {
+    std::string text;
+    std::string ptx;
+    std::string work;
+} g_options;
+
+int g_transcriptPages = 0;
+
+// The engine of one print: the handler's pages into the PDF file named for the job.
+class PdfEngine : public CPrintEngine {
+public:
+    PdfEngine(CPreviewHandler& handler, std::string output)
+        : m_handler(handler), m_output(std::move(output)) {}
+    int StartPrintJob(gfx::PrintContext* dc, gfx::DocInfo& doc, int& cancelled) override {
+        doc.output = m_output;
+        return CPrintEngine::StartPrintJob(dc, doc, cancelled);
+    }
+    void PreparePage(gfx::PrintContext* dc, int index, int option) override {
+        m_handler.PreparePage(dc, index, option, true);
+    }
+    bool DrawPage(gfx::PrintContext* dc, int index, int backPage, int /*option*/) override {
+        return m_handler.OnDrawPage(*dc, *dc, index, 2.0f, backPage != 0, 1);
+    }
+
+private:
+    CPreviewHandler& m_handler;
+    std::string m_output;
+};
+
+// The peak resident memory of the process so far, in MiB.
+double PeakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// The page count of a PDF file as pdfinfo reports it; -1 when it cannot be read.
+int PdfPages(const std::string& path) {
+    const std::string listing = (fs::path(g_options.work) / "pdfinfo.txt").string();
+    const std::string command = "pdfinfo '" + path + "' > '" + listing + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return -1;
+    std::string text;
+    if (!ReadWholeFile(listing, text)) return -1;
+    const std::size_t at = text.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 6);
+}
+
+// One print of the transcript under the "[No Theme]" setup of the kind (1 full size, 2
+// condensed 2 x 2), from the session's open to the file's close; the sheets printed.
+int PrintOnce(int kind, const std::string& output, double& paginateMs, double& printMs, double& openMs) {
+    CThemeManager& themes = *CThemeManager::GetThemeMgr(0);
+    CThemeVX* theme = themes.GetTheme(CThemeManager::kNoThemeName);
+    SetPrintTheme(theme);
+    CTxPS* setup = kind == 1 ? CurrentPrintSetups().fullSize : CurrentPrintSetups().condensed;
+    if (!setup) return -1;
+    if (kind == 2) {
+        setup->m_nTranscriptRows = 2;
+        setup->m_nTranscriptColumns = 2;
+    }
+    setup->m_nNoCoverPagePrint = 1;
+    const auto t0 = bench::Clock::now();
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession(g_options.ptx.c_str(), "");
+    if (!file) return -1;
+    CTXAuxData aux;
+    file->ReadHeader(themes, aux);
+    const auto t1 = bench::Clock::now();
+    CTXAndCoverPrintHandler handler(file, &aux, 1, setup);
+    PdfEngine engine(handler, output);
+    std::string device;
+    auto ic = CPrintEngine::GetDefaultPrinterIC(nullptr, &device, &engine);
+    if (!ic) return -1;
+    const int pages = handler.Paginate(nullptr, *ic);
+    const auto t2 = bench::Clock::now();
+    const std::optional<plat::ui::print::PrinterInfo> printer = plat::ui::print::findPrinter(device);
+    if (!printer) return -1;
+    auto dc = gfx::PrintContext::forPdf(printer->device, gfx::JobSettings{});
+    const int ok = engine.PrintPages(nullptr, "P6", dc.get(), 1, pages, 1, 1, 0);
+    dc.reset();
+    sessions.CloseAllSessions();
+    const auto t3 = bench::Clock::now();
+    openMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    paginateMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    printMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    return ok ? pages : -1;
+}
+
+void OursPrint(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const std::string output =
+        (fs::path(g_options.work) / ("ours-" + std::to_string(kind) + ".pdf")).string();
+    double open = 0, paginate = 0, print = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        const auto t0 = bench::Clock::now();
+        pages = PrintOnce(kind, output, paginate, print, open);
+        state.SetIterationTime(bench::SecondsSince(t0));
+        if (pages < 0) {
+            state.SkipWithError("the print failed");
+            return;
+        }
+    }
+    const int printed = PdfPages(output);
+    if (printed != pages) {
+        state.SkipWithError("the PDF has another page count");
+        return;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["paginate_ms"] = paginate / n;
+    state.counters["print_ms"] = print / n;
+    state.counters["pdf_pages"] = printed;
+    state.counters["transcript_pages"] = g_transcriptPages;
+    state.counters["pages_per_s"] = benchmark::Counter(printed * n, benchmark::Counter::kIsRate);
+    state.counters["peak_mib"] = PeakMiB();
+}
+
+// The anchor: the same text through enscript to PostScript and ps2pdf to PDF.
+void AnchorPrint(benchmark::State& state) {
+    const std::string text = (fs::path(g_options.work) / "anchor.txt").string();
+    const std::string ps = (fs::path(g_options.work) / "anchor.ps").string();
+    const std::string pdf = (fs::path(g_options.work) / "anchor.pdf").string();
+    for (auto _ : state) {
+        const auto t0 = bench::Clock::now();
+        const int a = bench::RunTool("enscript",
+                                     {"--quiet", "--no-header", "--font=Courier10", "--truncate-lines",
+                                      "--lines-per-page=26", "--output=" + ps, text},
+                                     g_options.work);
+        const int b = a == 0 ? bench::RunTool("ps2pdf", {ps, pdf}, g_options.work) : -1;
+        state.SetIterationTime(bench::SecondsSince(t0));
+        if (a != 0 || b != 0) {
+            state.SkipWithError("enscript or ps2pdf failed (are enscript and ghostscript installed?)");
+            return;
+        }
+    }
+    const int printed = PdfPages(pdf);
+    state.counters["pdf_pages"] = printed;
+    if (printed != g_transcriptPages) state.SkipWithError("the anchor's PDF has another page count");
+}
+
+bool ParseOptions(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--text" && hasValue)
+            g_options.text = argv[++i];
+        else if (arg == "--ptx" && hasValue)
+            g_options.ptx = argv[++i];
+        else if (arg == "--work" && hasValue)
+            g_options.work = argv[++i];
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return !g_options.ptx.empty() && !g_options.work.empty();
+}
+
+// The transcript written once from the corpus text through our writer.
+bool EnsureTranscript(CThemeManager& themes) {
+    if (fs::exists(g_options.ptx)) return true;
+    std::string text;
+    std::string error;
+    std::vector<bench::PageLines> pages;
+    if (g_options.text.empty() || !ReadWholeFile(g_options.text, text) ||
+        !bench::ParseTranscriptText(text, pages, error)) {
+        std::fprintf(stderr, "print_pdf_bench: no transcript text to write %s from %s\n",
+                     g_options.ptx.c_str(), error.c_str());
+        return false;
+    }
+    fs::create_directories(fs::path(g_options.ptx).parent_path());
+    const std::string partial = g_options.ptx + ".partial";
+    if (!bench::WriteTranscriptFile(partial, pages, "P3", themes)) return false;
+    fs::rename(partial, g_options.ptx);
+    return true;
+}
+
+// The anchor's text: each page's numbered lines, a form feed between pages.
+bool WriteAnchorText() {
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession(g_options.ptx.c_str(), "");
+    if (!file) return false;
+    g_transcriptPages = file->GetPageCount();
+    std::string text;
+    for (int p = 0; p < g_transcriptPages; ++p) {
+        if (p > 0) text += '\f';
+        CTranscriptPage* page = file->GetPage(static_cast<unsigned>(p));
+        if (!page) return false;
+        for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext()) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%2d  ", line->GetLineNumber());
+            std::string body = line->GetText();
+            for (char& c : body)
+                if (c == '\n') c = ' ';
+            text += number + body + "\n";
+        }
+        file->ReleasePage(page);
+    }
+    sessions.CloseAllSessions();
+    return WriteWholeFile((fs::path(g_options.work) / "anchor.txt").string(), text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!ParseOptions(argc, argv)) {
+        std::fprintf(stderr,
+                     "usage: print_pdf_bench [--text P3.txt] --ptx P3.ptx --work DIR [benchmark flags]\n");
+        return 2;
+    }
+    std::error_code error;
+    fs::create_directories(g_options.work, error);
+    g_options.work = fs::absolute(g_options.work).string();
+    g_options.ptx = fs::absolute(g_options.ptx).string();
+    ::setenv("TMPDIR", g_options.work.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    bench::MakeScratchEnvironment("print-pdf-bench");
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    if (themes == nullptr || !EnsureTranscript(*themes)) return 1;
+    plat::ui::ensureApplication();
+    // No system printer: the virtual PDF printer is the default.
+    plat::ui::print::setDefaultPrinter("");
+    CPrintEngine::RecordPdfPrinterName();
+    if (!WriteAnchorText()) {
+        std::fprintf(stderr, "print_pdf_bench: the anchor's text could not be written\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RegisterBenchmark("Ours/print_pdf", OursPrint)
+        ->Arg(1)
+        ->Arg(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Anchor/enscript_ps2pdf", AnchorPrint)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
