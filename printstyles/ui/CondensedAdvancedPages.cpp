@@ -8,9 +8,6 @@ namespace ui = plat::ui;
 
 namespace {
 constexpr int kFullSizedControls[] = {6825, 6934, 6824, 6935};
-int Bool(int value) {
-    return value ? 1 : 0;
-}
 }  // namespace
 
 // ---- CCondensedPage ----
@@ -36,7 +33,7 @@ int CCondensedPage::LayoutIndex(int columns, int rows) {
 
 CCondensedPage::CCondensedPage(CBasePS* setup, CTxPageSetupSheet* sheet) : CTxSetupPage(1553, setup, sheet) {
     CTxPS& s = Setup();
-    m_nCentreNotesColumn = Bool(s.m_nCentreNotesColumn);
+    m_nCentreNotesColumn = CheckState(s.m_nCentreNotesColumn);
     m_nStartFullSized = s.m_nStartFullSized == -1 ? 0 : s.m_nStartFullSized;
     m_nEndFullSized = s.m_nEndFullSized;
     m_bCondensedPageNum = s.m_nCondensedPageNum != 0;
@@ -186,9 +183,9 @@ void CCondensedPage::ShowHelp() {
 
 CAdvancedPage::CAdvancedPage(CBasePS* setup, CTxPageSetupSheet* sheet) : CTxSetupPage(1554, setup, sheet) {
     CTxPS& s = Setup();
-    m_nPrintSigDetails = m_nSigDetailsRead = Bool(s.m_nPrintSigDetails);
-    m_nPrintUniqueID = Bool(s.m_nPrintUniqueID);
-    m_nAppendWordIndex = Bool(s.m_nAppendWordIndex);
+    m_nPrintSigDetails = m_nSigDetailsRead = CheckState(s.m_nPrintSigDetails);
+    m_nPrintUniqueID = CheckState(s.m_nPrintUniqueID);
+    m_nAppendWordIndex = CheckState(s.m_nAppendWordIndex);
     m_nHdrFtrPadding = s.m_nHdrFtrPadding;
     m_nLineToTextSpaces = s.m_nLineToTextSpaces;
     m_nPrintSigImage = m_nSigImageRead = s.m_bPrintSigImage ? 1 : 0;
@@ -236,7 +233,7 @@ bool CAdvancedPage::onInitDialog() {
         control(6866).enable(false);
     }
     for (int id : {6960, 6961, 6957, 6958, 6959, 7107, 7108, 7104}) control(id).show(false);
-    item<ui::Edit>(6870).setCharFilter([](char c) { return (c >= '0' && c <= '9') || c == '\b'; });
+    SetDigitsOnly(control(6870));
     return focus;
 }
 

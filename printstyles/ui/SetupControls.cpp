@@ -149,3 +149,7 @@ void CFloatEdit::Attach(const ui::Control& edit) {
     m_edit = edit;
     m_edit.setCharFilter([](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '\b'; });
 }
+
+void SetDigitsOnly(ui::Edit edit) {
+    edit.setCharFilter([](char c) { return (c >= '0' && c <= '9') || c == '\b'; });
+}

@@ -88,6 +88,13 @@ private:
     plat::ui::Edit m_edit;
 };
 
+// A stored flag as a check box's state (any non-zero value is checked).
+inline int CheckState(int value) {
+    return value ? 1 : 0;
+}
+// The digits-only style of a number field: other typed characters are dropped.
+void SetDigitsOnly(plat::ui::Edit edit);
+
 // The fixed lists.
 const std::vector<std::string>& PageSizesWithAuto();
 const std::vector<std::string>& PageSizesOnly();

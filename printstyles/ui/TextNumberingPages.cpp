@@ -28,10 +28,6 @@ std::string ExpandAmountText(int quarters) {
     return text;
 }
 
-int Bool(int value) {
-    return value ? 1 : 0;
-}
-
 }  // namespace
 
 // ---- CFontPage ----
@@ -39,10 +35,10 @@ int Bool(int value) {
 CFontPage::CFontPage(CBasePS* setup, CTxPageSetupSheet* sheet, bool speakerChoice)
     : CTxSetupPage(1551, setup, sheet), m_bSpeakerChoice(speakerChoice) {
     CTxPS& s = Setup();
-    m_nFullSizedBold = Bool(s.m_nFullSizedBold);
-    m_nAlternateBold = Bool(s.m_nAlternateBold);
-    m_nNoHdrFirstPage = Bool(s.m_nNoHdrFirstPage);
-    m_nMarginLineNums = Bool(s.m_nMarginLineNums);
+    m_nFullSizedBold = CheckState(s.m_nFullSizedBold);
+    m_nAlternateBold = CheckState(s.m_nAlternateBold);
+    m_nNoHdrFirstPage = CheckState(s.m_nNoHdrFirstPage);
+    m_nMarginLineNums = CheckState(s.m_nMarginLineNums);
     m_nUseSpacing = s.m_bUseSpacing ? 1 : 0;
     m_nSpacing = s.m_nDoubleSpacing ? 0 : (s.m_nFullPageHeight ? 1 : -1);
     m_nSpeakerBolding = s.m_bSpeakerBolding ? 1 : 0;
@@ -181,15 +177,15 @@ void CFontPage::ShowHelp() {
 CNumberingPage::CNumberingPage(CBasePS* setup, CTxPageSetupSheet* sheet, int dataType)
     : CTxSetupPage(1552, setup, sheet), m_nDataType(dataType) {
     CTxPS& s = Setup();
-    m_nPageNumberBold = Bool(s.m_nPageNumberBold);
-    m_nLineNumberBold = Bool(s.m_nLineNumberBold);
+    m_nPageNumberBold = CheckState(s.m_nPageNumberBold);
+    m_nLineNumberBold = CheckState(s.m_nLineNumberBold);
     m_nFirstPageLineNumber = s.m_nFirstPageLineNumber;
     m_nLastPagesLineNumber = s.m_nLastPagesLineNumber;
-    m_nPageNumPage = Bool(s.m_nPageNumPage);
-    m_nPageNumSwapDuplex = Bool(s.m_nPageNumSwapDuplex);
+    m_nPageNumPage = CheckState(s.m_nPageNumPage);
+    m_nPageNumSwapDuplex = CheckState(s.m_nPageNumSwapDuplex);
     m_nLineNumberParens = s.m_bLineNumberParens ? 1 : 0;
-    m_nTimeStampBold = Bool(s.m_nTimeStampBold);
-    m_nPageNumInsideHdrFtr = Bool(s.m_nPageNumInsideHdrFtr);
+    m_nTimeStampBold = CheckState(s.m_nTimeStampBold);
+    m_nPageNumInsideHdrFtr = CheckState(s.m_nPageNumInsideHdrFtr);
     m_nPageNumberBrackets = s.m_bPageNumberBrackets ? 1 : 0;
     for (int id : {6748, 6750, 6749}) {
         onNotify(id, ui::notify::kSelChange, [this] {

@@ -10,15 +10,6 @@
 
 namespace ui = plat::ui;
 
-namespace {
-int Bool(int value) {
-    return value ? 1 : 0;
-}
-void DigitsOnly(ui::Edit edit) {
-    edit.setCharFilter([](char c) { return (c >= '0' && c <= '9') || c == '\b'; });
-}
-}  // namespace
-
 // ---- CWordIndexPage ----
 
 int CWordIndexPage::MaxPitch(int columns) {
@@ -71,7 +62,7 @@ bool CWordIndexPage::onInitDialog() {
     columns.setCurSel(s.m_nColumnCount - 1);
     control(6816).enable(item<ui::Button>(6821).checked() != 0);
     MarkModified();
-    DigitsOnly(control(6816));
+    SetDigitsOnly(control(6816));
     return focus;
 }
 
@@ -110,10 +101,10 @@ void CWordIndexPage::ShowHelp() {
 CWINumberingPage::CWINumberingPage(CBasePS* setup, CTxPageSetupSheet* sheet)
     : CTxSetupPage(1556, setup, sheet) {
     m_nPageNumberBrackets = setup->m_bPageNumberBrackets ? 1 : 0;
-    m_nPageNumberBold = Bool(setup->m_nPageNumberBold);
-    m_nPageNumPage = Bool(setup->m_nPageNumPage);
-    m_nPageNumSwapDuplex = Bool(setup->m_nPageNumSwapDuplex);
-    m_nPageNumInsideHdrFtr = Bool(setup->m_nPageNumInsideHdrFtr);
+    m_nPageNumberBold = CheckState(setup->m_nPageNumberBold);
+    m_nPageNumPage = CheckState(setup->m_nPageNumPage);
+    m_nPageNumSwapDuplex = CheckState(setup->m_nPageNumSwapDuplex);
+    m_nPageNumInsideHdrFtr = CheckState(setup->m_nPageNumInsideHdrFtr);
     onNotify(6748, ui::notify::kSelChange, [this] {
         control(6749).enable(item<ui::ListControl>(6748).curSel() > 0);
         MarkModified();
