@@ -324,3 +324,21 @@ TEST_F(BundleSaveTest, TheOtherExportKindsWaitForTheirExporters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BundleSaveTest, TvxFromTheFrameProposesTheOnlyTranscriptsTitle) {
+    AddTranscript("t-1", "Smith: Vol 1");
+    auto exporters = std::make_shared<FakeCaseExport>();
+    RegisterCaseExport(exporters);
+    ui::TestDriver driver;
+    std::string proposed, caption;
+    driver.onNextDialog(saveAs(m_target, "out", 0, &proposed, &caption));
+    EXPECT_TRUE(m_ops->SaveBundleAs(4, CContentId(), nullptr, false));
+    EXPECT_EQ(proposed, "Smith_ Vol 1");
+    EXPECT_EQ(caption, "Save As Tessaly");
+    ASSERT_EQ(exporters->calls.size(), 1u);
+    EXPECT_EQ(exporters->calls[0], "tvx t-1 " + (m_target / "out.tvx").string());
+}
+
+}  // namespace
