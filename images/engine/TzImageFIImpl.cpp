@@ -382,6 +382,22 @@ bool CTzImageFIImpl::CreateFromHBITMAP(const HDIB& bitmap) {
     return true;
 }
 
+bool CTzImageFIImpl::CreateFromHBITMAP(const DibCanvas& canvas) {
+    g_strLastImageError.clear();
+    if (canvas.width <= 0 || canvas.height <= 0 ||
+        canvas.pixels.size() < std::size_t(canvas.width) * std::size_t(canvas.height))
+        return false;
+    FIBITMAP* page = FreeImage_Allocate(canvas.width, canvas.height, 32);
+    if (!page) return false;
+    // 0x00RRGGBB words are FreeImage's blue, green, red, spare bytes in memory; rows turn
+    // from top first to bottom first.
+    for (int y = 0; y < canvas.height; ++y)
+        std::memcpy(FreeImage_GetScanLine(page, canvas.height - 1 - y),
+                    &canvas.pixels[std::size_t(y) * canvas.width], std::size_t(canvas.width) * 4);
+    SetCurrentBitmap(nullptr, own(page));
+    return true;
+}
+
 TzImage::SizeF CTzImageFIImpl::GetSize() {
     if (!m_pCurrent) return {0, 0};
     return {float(FreeImage_GetWidth(m_pCurrent)), float(FreeImage_GetHeight(m_pCurrent))};

@@ -26,6 +26,8 @@ public:
     ~CTzImageFIImpl() override;
 
     bool CreateFromHBITMAP(const HDIB& bitmap) override;
+    // A 32-bit page of the canvas's size.
+    bool CreateFromHBITMAP(const DibCanvas& canvas);
     using CTzImage::Load;
     int Load(const std::string& path, const std::string& dataFolder, int page,
              std::shared_ptr<TzImage::CPageViewPropertiesProvider> viewProps,

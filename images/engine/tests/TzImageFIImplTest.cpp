@@ -204,4 +204,28 @@ TEST_F(FIImageTest, CreateFromADibBlockTakesItsSizeAndDepth) {
     HDIB shortBlock = std::make_unique<DibBlock>(dib->begin(), dib->begin() + 60);
     CTzImageFIImpl other(false);
     EXPECT_FALSE(other.CreateFromHBITMAP(shortBlock));
+
+    DibCanvas canvas(5, 3, 0x00FFFFFF);
+    canvas.pixel(4, 0) = 0x00FF0000;
+    canvas.pixel(0, 2) = 0x000000FF;
+    CTzImageFIImpl fromCanvas(false);
+    ASSERT_TRUE(fromCanvas.CreateFromHBITMAP(canvas));
+    auto picture = fromCanvas.GetPagePicture();
+    EXPECT_EQ(picture->BitsPerPixel(), 32);
+    EXPECT_EQ(picture->PixelArgb(4, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(picture->PixelArgb(0, 2) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_FALSE(fromCanvas.CreateFromHBITMAP(DibCanvas()));
+}
+
+TEST_F(FIImageTest, MultiPageFormatsAreTheContainersAndThePlugins) {
+    struct Case {
+        int format;
+        bool multi;
+    };
+    for (const Case& c :
+         {Case{FIF_ICO, true}, Case{FIF_TIFF, true}, Case{FIF_GIF, true}, Case{g_fifPDF, true},
+          Case{g_fifPEX, true}, Case{FIF_JPEG, false}, Case{FIF_PNG, false}, Case{-1, false}})
+        EXPECT_EQ(CTzImageFIImpl::IsMultiPage(c.format), c.multi) << c.format;
+    // JBIG2 is not registered yet: its id matches nothing.
+    EXPECT_EQ(g_fifJBIG2, -1);
 }
