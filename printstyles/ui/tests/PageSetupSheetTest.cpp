@@ -38,49 +38,52 @@ TEST_F(PageSetupSheetTest, SheetsByDataTypeHaveTheirPagesTitlesAndCategory) {
         int contentType;
         std::vector<std::string> tabs;
         std::string title;
-        int category;  // of the first Apply's event, 0 for none
+        int category;
+        bool firstApplyFires;
     };
     const std::vector<Case> cases = {
         {1,
          0,
          {"Page", "Border", "Text", "Numbering", "Advanced"},
          "Page Setup - Full-sized Transcript",
-         14100},
+         14100,
+         true},
         {2,
          0,
          {"Page", "Border", "Text", "Numbering", "Condensed", "Advanced"},
          "Page Setup - Condensed Transcript",
-         14200},
-        {3, 0, {"Page", "Border", "Word Index", "Numbering"}, "Page Setup - Word Index", 14300},
-        {6, 0, {"Page", "Border"}, "Page Setup - Errata", 14500},
-        {7, 0, {"Page", "Border"}, "Page Setup - Cover Page", 14600},
-        {25, 0, {"Page", "Border"}, "Page Setup - Witness certificate", 16000},
-        {14, 0, {"Page", "Border", "Numbering"}, "Page Setup - Full-sized ", 0},
-        {15, 0, {"Page", "Border", "Numbering", "Condensed"}, "Page Setup - Condensed ", 14200},
-        {16, 1, {"Page", "Border", "Numbering"}, "Page Setup - Full-sized Document", 0},
-        {17, 1, {"Page", "Border", "Numbering", "Condensed"}, "Page Setup - Condensed Document", 14200},
+         14200,
+         true},
+        {3, 0, {"Page", "Border", "Word Index", "Numbering"}, "Page Setup - Word Index", 14300, true},
+        {6, 0, {"Page", "Border"}, "Page Setup - Errata", 14500, true},
+        {7, 0, {"Page", "Border"}, "Page Setup - Cover Page", 14600, true},
+        {25, 0, {"Page", "Border"}, "Page Setup - Witness certificate", 16000, true},
+        {14, 0, {"Page", "Border", "Numbering"}, "Page Setup - Full-sized ", 14100, false},
+        {15, 0, {"Page", "Border", "Numbering", "Condensed"}, "Page Setup - Condensed ", 14200, true},
+        {16, 1, {"Page", "Border", "Numbering"}, "Page Setup - Full-sized Document", 14100, false},
+        {17, 1, {"Page", "Border", "Numbering", "Condensed"}, "Page Setup - Condensed Document", 14200, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dataType);
+        EXPECT_EQ(PageSetupCategory(c.dataType), c.category);
         Recorder recorder(nullptr);
         auto sheet = MakeSheet(c.dataType, false, true, c.contentType);
         ASSERT_TRUE(sheet->Show(nullptr, false));
         ui::SheetDriver driver(*sheet);
         EXPECT_EQ(driver.tabTitles(), c.tabs);
         EXPECT_EQ(sheet->text(), c.title);
-        // The condensed sheets' Condensed page counts as modified once shown.
+        // The condensed image and document sheets count as modified once their Condensed page
+        // has been shown.
         if (c.dataType == 15 || c.dataType == 17) driver.clickTab(3);
         driver.press(ui::kIdApplyNow);
-        if (c.category == 0) {
+        if (!c.firstApplyFires) {
             EXPECT_TRUE(recorder.events.empty());
-        } else {
-            ASSERT_EQ(recorder.events.size(), 1u);
-            EXPECT_EQ(recorder.events[0].category, c.category);
-            EXPECT_EQ(recorder.events[0].code, 13);
-            EXPECT_EQ(recorder.events[0].theme, theme);
+            continue;
         }
-        EXPECT_EQ(PageSetupCategory(c.dataType),
-                  c.category == 0 ? (c.dataType == 14 || c.dataType == 16 ? 14100 : 0) : c.category);
+        ASSERT_EQ(recorder.events.size(), 1u);
+        EXPECT_EQ(recorder.events[0].category, c.category);
+        EXPECT_EQ(recorder.events[0].code, 13);
+        EXPECT_EQ(recorder.events[0].theme, theme);
     }
 }
 
