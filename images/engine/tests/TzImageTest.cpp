@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "devkit/VXLogger.h"
 #include "images/engine/TzImage.h"
 #include "platform/reg/Registry.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 using namespace TzImage;
 
@@ -36,6 +38,10 @@ public:
     void PerformRotation(double angle) override { rotations.push_back(angle); }
 
     CPageViewProperties& props() { return CurrentPageProps(); }
+    void LoadWith(std::shared_ptr<CPageViewPropertiesProvider> views,
+                  std::shared_ptr<CPageHilitesProvider> hilites) {
+        LoadBase(std::move(views), std::move(hilites));
+    }
     std::vector<double> rotations;
 };
 
@@ -188,4 +194,26 @@ TEST_F(TzImageTest, ZoomLimitsComeFromTheSettingsAndAreWrittenBack) {
     EXPECT_FLOAT_EQ(image.GetZoomScale(), 0.5f);
     image.SetZoomScale(7.0f);
     EXPECT_FLOAT_EQ(image.GetZoomScale(), 4.0f);
+}
+
+TEST_F(TzImageTest, TheBaseLoadKeepsGivenProvidersOrMakesMapOnesAndSaysSo) {
+    const auto log = testsupport::testRoot() / "engine.log";
+    CVXLogger::InitLoggerWithLogFileName(log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+    PagesOnly image(2);  // loads with no providers
+    auto hilites = std::make_shared<CMultiPageHilitesProvider>(1.0f);
+    auto views = std::make_shared<CMultiPageViewPropertiesProvider>();
+    PagesOnly given(2);
+    given.LoadWith(views, hilites);
+    EXPECT_EQ(given.GetHilitesProvider(), hilites);
+    EXPECT_EQ(given.GetViewPropertiesProvider(), views);
+    CVXLogger::Destroy();
+    const std::string text = testsupport::readFile(log);
+    auto count = [&](const std::string& needle) {
+        int n = 0;
+        for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Allocating CMultiPageViewPropertiesProvider\tTzImage "), 2) << text;
+    EXPECT_EQ(count("Allocating CMultiPageHilitesProvider\tTzImage "), 2);
 }
