@@ -24,10 +24,15 @@ int registerPlugin(FI_InitProc init, void (*readLimits)(), const char* format) {
     return FreeImage_GetFIFFromFormat(format);
 }
 
+// Starts not yet matched by a release: FreeImage counts its own initialisations, and a
+// release without a start would take away one it did not give.
+int s_starts = 0;
+
 }  // namespace
 
 void StartImageLibrary() {
     FreeImage_Initialise(FALSE);
+    ++s_starts;
     FreeImage_SetOutputMessage(outputMessage);
     g_fPDFDisplayScale = TzImage::CImageManager::ReadPdfDisplayResScale();
     g_fifPDF = registerPlugin(PDFInit, ReadPdfLimits, "PDF");
@@ -35,6 +40,8 @@ void StartImageLibrary() {
 }
 
 void ReleaseImageLibrary() {
+    if (s_starts == 0) return;
+    --s_starts;
     FreeImage_SetOutputMessage(nullptr);
     FreeImage_DeInitialise();
 }

@@ -4,5 +4,5 @@
 // the PDF display resolution is read, and the PDF and portable-exhibit plug-ins are
 // registered with their format ids stored. Running it again keeps the registered plug-ins.
 void StartImageLibrary();
-// Exit: the callback removed and FreeImage released.
+// Exit: the callback removed and FreeImage released; nothing without a start before it.
 void ReleaseImageLibrary();

@@ -229,3 +229,17 @@ TEST_F(FIImageTest, MultiPageFormatsAreTheContainersAndThePlugins) {
     // JBIG2 is not registered yet: its id matches nothing.
     EXPECT_EQ(g_fifJBIG2, -1);
 }
+
+TEST_F(FIImageTest, AReleaseRemovesTheCallbackAndAnUnmatchedReleaseLeavesFreeImageWorking) {
+    ReleaseImageLibrary();
+    ReleaseImageLibrary();
+    ASSERT_TRUE(imgtest::writeRaster(file("after.png"), 24, 0));
+    g_strLastImageError = "kept";
+    FreeImage_OutputMessageProc(FIF_PNG, "%s", "not routed");
+    EXPECT_EQ(g_strLastImageError, "kept");
+    CTzImageFIImpl image(false);
+    EXPECT_EQ(image.Load(file("after.png"), 0), 1);
+    StartImageLibrary();
+    FreeImage_OutputMessageProc(FIF_PNG, "%s", "routed 100%");
+    EXPECT_EQ(g_strLastImageError, "routed 100%");
+}
