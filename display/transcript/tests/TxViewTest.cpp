@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controllers/core/AppManager.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/SignedTxDlg.h"
+#include "display/TXOptions.h"
+#include "display/tests/TestTranscript.h"
+#include "display/transcript/TxView.h"
+#include "foundation/events/EventConsumer.h"
+#include "foundation/settings/KvoSettings.h"
+#include "foundation/text/GuidHolder.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/tests/PixelCount.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/window/InputDriver.h"
+#include "printstyles/ThemeManager.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXSessionMgr.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+
+namespace {
+
+class Hits : public ITranscriptSearchHitProvider {
+public:
+    std::vector<CTranscriptRange> GetHitsOnLine(const CContentId&, int pageIndex, int line) override {
+        std::vector<CTranscriptRange> out;
+        for (const auto& [p, l, range] : hits)
+            if (p == pageIndex && l == line) out.push_back(range);
+        return out;
+    }
+    struct Hit {
+        int page;
+        int line;
+        CTranscriptRange range;
+    };
+    std::vector<Hit> hits;
+};
+
+// The view with the signature dialog replaced by a record of the index it was asked for.
+class ProbeView : public CViewerTxUI {
+public:
+    using CViewerTxUI::CViewerTxUI;
+    void ShowSignature(int index) override {
+        asked.push_back(index);
+        if (real) CViewerTxUI::ShowSignature(index);
+    }
+    bool real = false;
+    std::vector<int> asked;
+};
+
+class Selections : public CEventConsumer {
+public:
+    Selections() {
+        Subscribe(CViewerSelectionEvent::kCategory, CViewerSelectionEvent::kSelected);
+        Subscribe(CViewerSelectionEvent::kCategory, CViewerSelectionEvent::kCleared);
+    }
+    const char* GetRegistryName() override { return "Selections"; }
+    void OnEvent(CKvoEvent* event) override {
+        if (auto* e = dynamic_cast<CViewerSelectionEvent*>(event)) seen.push_back(*e);
+    }
+    std::vector<CViewerSelectionEvent> seen;
+};
+
+class TxViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+        ui::ensureApplication();
+        ASSERT_TRUE(host.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 640, 480}, "Host"));
+        host.show();
+        Display()->SetDefaults();
+    }
+    void TearDown() override {
+        view.reset();
+        if (CTXSessionMgr* sessions = RqxGetTranscriptManager()) sessions->CloseAllSessions();
+        CThemeManager::DestroyThemeMgr(false);
+        RqxDestroyOptionsController();
+        RqxDestroyAppManager();
+        SetKvoSettingsKey("");
+    }
+    static CTranscriptDisplayOptions* Display() {
+        return RqxGetOptionsController()->GetTranscriptDisplayOptions();
+    }
+    void Open(const std::vector<TestPage>& pages, CTXAuxData& aux, std::uint32_t firstNumber = 1) {
+        static int serial = 0;
+        const std::string path =
+            WriteTestTranscriptPages("view" + std::to_string(++serial) + ".ptx", pages, aux, firstNumber);
+        ASSERT_FALSE(path.empty());
+        CTXFile* document = RqxGetTranscriptManager()->OpenSession(path.c_str(), "");
+        ASSERT_NE(document, nullptr);
+        view = std::make_unique<ProbeView>(options, CContentId(CContentId::kindTranscript, "tx1"), &hits,
+                                           document, "", nullptr, nullptr);
+        view->Create(&host, document, "", gfx::Rect{}, 0, 0, 0x50300000);
+    }
+    void Open(int pages, int lines = 25, std::uint32_t firstNumber = 1) {
+        CTXAuxData aux;
+        Open(TestPages(pages, lines), aux, firstNumber);
+    }
+    gfx::Image Paint() {
+        gfx::Image image(640, 480);
+        gfx::DC dc(image);
+        view->OnDraw(dc, gfx::Rect{0, 0, 640, 480});
+        return image;
+    }
+    int W() const { return view->GetCharWidth(); }
+    int H() const { return view->GetLineHeight(); }
+
+    ui::Window host;
+    Hits hits;
+    std::shared_ptr<CTXOptions> options = std::make_shared<CTXOptions>();
+    std::unique_ptr<ProbeView> view;
+};
+
+TEST_F(TxViewTest, MarginHoldsPageDigitsLabelsAndThreeMore) {
+    Open(2);
+    EXPECT_EQ(view->Layout().TextLeft(), 8 * W());  // 5 + 0 + 3 without timestamps
+
+    Display()->m_bShowTimeStamps = true;
+    std::vector<TestPage> pages = TestPages(300, 2);
+    pages[4].lines[1].label = "10:00:00";
+    CTXAuxData aux;
+    Open(pages, aux);
+    EXPECT_EQ(view->Layout().TextLeft(), 15 * W());  // 3 + 9 + 3
+    // The margin is tinted and closed by a black line.
+    const gfx::Image image = Paint();
+    EXPECT_EQ(image.pixel(2, 2 * H() + 2), CBaseTxUI::kMarginColor);
+}
+
+TEST_F(TxViewTest, FirstLineOfAPageShowsPageColonLine) {
+    Open(13, 25);
+    view->SetScrollPosition(11, 0);
+    const gfx::Image image = Paint();
+    const int right = view->Layout().TextLeft() - view->GetCharWidth() / 2;
+    // "12:1" fills four columns left of the text on the page's first row; line 2 only one.
+    const gfx::Rect wide{right - 4 * W(), 0, right - W(), H()};
+    EXPECT_GT(gfxtest::darkPixels(image, wide), 0);
+    const gfx::Rect second{right - 4 * W(), H(), right - W(), 2 * H()};
+    EXPECT_EQ(gfxtest::darkPixels(image, second), 0);
+}
+
+TEST_F(TxViewTest, BoldModeMapsToTheRendererAndUnknownIsStoredAsNone) {
+    Open(1);
+    const struct {
+        int stored;
+        int mode;
+        int after;
+    } cases[] = {{1, 1, 1}, {2, 2, 2}, {4, 4, 4}, {3, 0, 3}, {0, 3, 0}, {5, 3, 0}};
+    for (const auto& c : cases) {
+        Display()->m_nBoldMode = c.stored;
+        EXPECT_EQ(view->GetBoldMode(), c.mode) << c.stored;
+        EXPECT_EQ(Display()->m_nBoldMode, c.after) << c.stored;
+    }
+}
+
+TEST_F(TxViewTest, MarginClickDoesNothingAndRightClickOutsideClearsTheSelection) {
+    Open(2);
+    ui::InputDriver input;
+    input.click(*view, gfx::Point{3, 3 * H()});
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_FALSE(view->IsDragging());
+
+    view->SetSelection(CTranscriptPoint(0, 2, 0), CTranscriptPoint(0, 4, 5));
+    ui::TestDriver driver;
+    driver.answerNextMenu(0);
+    const int x = view->Layout().TextLeft() + 20 * W();
+    input.click(*view, gfx::Point{x, 2 * H() + 2}, ui::MouseButton::Right);  // inside: kept
+    EXPECT_TRUE(view->HasSelection());
+    EXPECT_NE(view->GetContextRange().GetStart(), view->GetContextRange().GetEnd());
+    driver.answerNextMenu(0);
+    input.click(*view, gfx::Point{x, 12 * H() + 2}, ui::MouseButton::Right);  // outside: cleared
+    EXPECT_FALSE(view->HasSelection());
+    ASSERT_EQ(driver.menus().size(), 2u);
+    const ui::Menu& menu = driver.menus()[1].menu;
+    ASSERT_EQ(menu.items.size(), 2u);
+    EXPECT_EQ(menu.items[0].id, CViewerTxUI::IDM_CONTEXT_COPY);
+    EXPECT_EQ(menu.items[1].text, "Play Video");
+}
+
+TEST_F(TxViewTest, HitBlockRunsAcrossPageBoundaries) {
+    Open(3, 25);
+    const struct {
+        int page, line, context;
+        CTranscriptRange block;
+    } cases[] = {
+        {1, 10, 2, {CTranscriptPoint(1, 8, 0), CTranscriptPoint(1, 12, 255)}},
+        {1, 1, 2, {CTranscriptPoint(0, 24, 0), CTranscriptPoint(1, 3, 255)}},
+        {0, 2, 3, {CTranscriptPoint(0, 1, 0), CTranscriptPoint(0, 5, 255)}},
+        {1, 24, 3, {CTranscriptPoint(1, 21, 0), CTranscriptPoint(2, 2, 255)}},
+        {2, 24, 3, {CTranscriptPoint(2, 21, 0), CTranscriptPoint(2, 25, 255)}},
+    };
+    for (const auto& c : cases) {
+        view->ShowHitLines(c.page, c.line, c.context);
+        EXPECT_TRUE(view->IsHitBlockShown());
+        EXPECT_EQ(view->GetHitBlock().GetStart(), c.block.GetStart()) << c.page << ":" << c.line;
+        EXPECT_EQ(view->GetHitBlock().GetEnd(), c.block.GetEnd()) << c.page << ":" << c.line;
+    }
+    // Boxed lines keep their text and take the pale fill.
+    view->ShowHitLines(0, 3, 1);
+    view->SetScrollPosition(0, 0);
+    const gfx::Image image = Paint();
+    EXPECT_EQ(image.pixel(600, 2 * H() + H() / 2), CBaseTxUI::kHitBlockFill);
+    EXPECT_EQ(image.pixel(600, 2 * H()), CBaseTxUI::kHitBlockEdge);
+    EXPECT_EQ(image.pixel(600, 5 * H() + H() / 2), gfx::rgb(255, 255, 255));
+    view->ShowHitLines(0, 0, 0);
+    EXPECT_FALSE(view->IsHitBlockShown());
+}
+
+TEST_F(TxViewTest, SearchHitsShadeTheirColumns) {
+    Open(2);
+    // "Page 1 line 3": a point hit on "line" (column 7) and a range over "Page".
+    hits.hits = {{0, 3, CTranscriptRange(CTranscriptPoint(), CTranscriptPoint(0, 3, 7))},
+                 {0, 5, CTranscriptRange(CTranscriptPoint(0, 5, 0), CTranscriptPoint(0, 5, 4))}};
+    const gfx::Image image = Paint();
+    const int left = view->Layout().TextLeft() + 10;
+    auto shaded = [&](int row, int column) {
+        return image.pixel(left + column * W() + 1, row * H() + H() - 1) == CBaseTxUI::kHitShade;
+    };
+    EXPECT_TRUE(shaded(2, 7));
+    EXPECT_TRUE(shaded(2, 10));
+    EXPECT_FALSE(shaded(2, 11));
+    EXPECT_FALSE(shaded(2, 6));
+    EXPECT_TRUE(shaded(4, 0));
+    EXPECT_FALSE(shaded(4, 4));
+}
+
+TEST_F(TxViewTest, SelectionEventsCarryPageNumbers) {
+    Open(3, 25, 5);
+    Selections seen;
+    view->SetSelection(CTranscriptPoint(1, 2, 3), CTranscriptPoint(2, 4, 6));
+    view->OnSelectionChanged(true);
+    view->ClearSelection();
+    view->OnSelectionChanged(true);
+    ASSERT_EQ(seen.seen.size(), 2u);
+    EXPECT_EQ(seen.seen[0].GetCode(), CViewerSelectionEvent::kSelected);
+    EXPECT_EQ(seen.seen[0].m_start, CTranscriptPoint(6, 2, 3));
+    EXPECT_EQ(seen.seen[0].m_end, CTranscriptPoint(7, 4, 6));
+    EXPECT_EQ(seen.seen[0].m_range.GetStart(), CTranscriptPoint(1, 2, 3));
+    EXPECT_EQ(seen.seen[1].GetCode(), CViewerSelectionEvent::kCleared);
+    EXPECT_EQ(seen.seen[1].m_start.GetValue(), 0u);
+}
+
+TEST_F(TxViewTest, ClickOnTheSecondSignatureAsksForIndexOne) {
+    CTXAuxData aux;
+    aux.m_nSignatureCount = 2;
+    aux.m_nPictureCount = 2;
+    aux.SetElectronicSignatures(true);
+    for (int i = 0; i < 2; ++i) {
+        SSigPicture& picture = aux.m_pictures[i];
+        picture.m_tiff = GreyTiff(40, 20, [](int, int) { return true; });
+        picture.m_nWidth = 40;
+        picture.m_nHeight = 20;
+        picture.m_nState = 0;
+        picture.m_nPage = static_cast<std::uint16_t>(i);
+        picture.m_nLine = 10;
+        picture.m_nColumn = 20;
+    }
+    Open(TestPages(2, 25), aux);
+    ui::InputDriver input;
+    const int x = view->Layout().TextLeft() + 30 * W();
+    view->SetScrollPosition(1, 0);
+    input.click(*view, gfx::Point{x, 5});
+    view->SetScrollPosition(0, 0);
+    input.click(*view, gfx::Point{x, 5});
+    EXPECT_EQ(view->asked, (std::vector<int>{1, 0}));
+
+    // The signature dialog opens at the clicked record, with both records shown.
+    CPublisherAppManager* manager = RqxGetAppManager();
+    ASSERT_NE(manager, nullptr);
+    manager->m_signatureSelections.Store(CGuid(view->GetAuxData()->m_guidTx).ToString(), *view->GetAuxData());
+    view->real = true;
+    ui::TestDriver driver;
+    int record = -1;
+    driver.onNextDialog([&record](ui::Dialog& d) {
+        if (auto* signature = dynamic_cast<CSignedTxDlgBase*>(&d)) record = signature->GetRecordIndex();
+        return ui::IDCANCEL;
+    });
+    view->SetScrollPosition(1, 0);
+    input.click(*view, gfx::Point{x, 5});
+    EXPECT_EQ(record, 1);
+    manager->m_signatureSelections.Clear();
+}
+
+TEST_F(TxViewTest, GoToANumberPastTheTranscriptScrollsToTheLastPage) {
+    Open(4, 25, 5);
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(9000, "7");
+        d.control(ui::IDOK).click();
+        return -1;
+    });
+    view->GoToPageCommand();
+    int page = -1;
+    int offset = -1;
+    view->GetScrollPosition(page, offset);
+    EXPECT_EQ(page, 2);
+}
+
+}  // namespace
