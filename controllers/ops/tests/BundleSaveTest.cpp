@@ -342,3 +342,31 @@ TEST_F(BundleSaveTest, TvxFromTheFrameProposesTheOnlyTranscriptsTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BundleSaveTest, EveryTypeButTheDiskAsksBeforeReplacingAndTheOptionsAreKept) {
+    testsupport::writeFile(m_target / "old.ptz", "old");
+    ui::TestDriver driver;
+    for (int type : {1, 2}) {
+        driver.answerNextMessageBox(ui::IDYES);
+        driver.onNextDialog(saveAs(m_target, "old.ptz"));
+        CBundleSaveAsDlg dialog(type, "old", nullptr);
+        dialog.m_nPdfFormatOptions = 5;
+        ASSERT_EQ(dialog.DoSaveAs(false), 1);
+    }
+    ASSERT_EQ(driver.messageBoxes().size(), 1u) << "only type 1 asks";
+    EXPECT_NE(driver.messageBoxes()[0].text.find("old.ptz already exists."), std::string::npos);
+
+    // The options come from the section at every run: what the last run stored.
+    CBundleSaveAsDlg reread(1, "x", nullptr);
+    reread.Load();
+    EXPECT_EQ(reread.m_nPdfFormatOptions, 0);
+    reread.m_nPdfFormatOptions = 3;
+    reread.Save();
+    CBundleSaveAsDlg again(1, "x", nullptr);
+    again.Load();
+    EXPECT_EQ(again.m_nPdfFormatOptions, 3);
+}
+
+}  // namespace
