@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QRegularExpression>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/tests/TestTranscript.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/PrintContext.h"
+#include "platform/ui/Application.h"
+#include "printing/PrintSetups.h"
+#include "printing/RtfPrintHandler.h"
+#include "printstyles/BasePS.h"
+#include "printstyles/HdrFtr.h"
+#include "printstyles/Stationery.h"
+#include "rtf/RtfReader.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/text/TxRtfWriter.h"
+
+namespace gfx = plat::gfx;
+
+namespace {
+
+constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
+
+gfx::DeviceSpec printerSpec(int dpi) {
+    gfx::DeviceSpec d;
+    d.dpiX = d.dpiY = dpi;
+    d.paper = gfx::Size{85 * dpi / 10, 11 * dpi};
+    d.offset = gfx::Point{dpi / 4, dpi / 5};
+    d.printable = gfx::Size{d.paper.cx - 2 * d.offset.x, d.paper.cy - 2 * d.offset.y};
+    return d;
+}
+
+// A paragraph long enough to fill about a third of a page.
+std::string longParagraph(int n) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Paragraph " + std::to_string(n) + " says something worth reading. ";
+    return text + "\\par ";
+}
+
+int countPixels(const gfx::Image& image, bool (*match)(gfx::Color)) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += match(image.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+    return count;
+}
+
+bool isInk(gfx::Color c) {
+    return c != kWhite;
+}
+
+class RtfPrintHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::ui::ensureApplication();
+        rtf::RegisterWithWindowLayer();
+        cover.m_nTopMargin = cover.m_nBottomMargin = cover.m_nLeftMargin = cover.m_nRightMargin = 1000;
+        cover.m_nBorderCover = 0;
+        cover.m_nBlankDuplexAfterCover = 0;
+        CurrentPrintSetups().cover = &cover;
+    }
+    void TearDown() override {
+        CurrentPrintSetups().cover = nullptr;
+        sessions.CloseAllSessions();
+    }
+
+    // The pages printed on an image printer.
+    std::vector<gfx::Image> print(CRTFPrintHandler& handler, int dpi = 300) {
+        auto log = std::make_shared<gfx::ImageJobLog>();
+        auto dc = gfx::PrintContext::forImages(printerSpec(dpi), gfx::JobSettings{}, log);
+        const int pages = handler.Paginate(nullptr, *dc);
+        EXPECT_TRUE(dc->startDoc(gfx::DocInfo{"test", ""}));
+        for (int page = 0; page < pages; ++page) {
+            dc->startPage();
+            EXPECT_TRUE(handler.OnDrawPage(*dc, *dc, page, 2.0f, false, 1));
+            dc->endPage();
+        }
+        dc->endDoc();
+        return log->jobs.empty() ? std::vector<gfx::Image>{} : log->jobs.back().pages;
+    }
+
+    CHdrFtr hdrFtr{"", "", ""};
+    CCoverPagePS cover{hdrFtr, "", "", ""};
+    CTXSessionMgr sessions;
+};
+
+}  // namespace
+
+TEST_F(RtfPrintHandlerTest, OurWritersTranscriptPrintsEachTranscriptPageOnAPageOfItsOwn) {
+    const std::string path = WriteTestTranscript("three.ptx", 3, 25);
+    CTXFile* file = sessions.OpenSession(path.c_str(), "");
+    ASSERT_NE(file, nullptr);
+    const std::string rtfPath = (testsupport::testRoot() / "three.rtf").string();
+    ASSERT_TRUE(CTxRtfWriter().ExportToRtf(*file, rtfPath));
+    const std::string text = testsupport::readFile(rtfPath);
+
+    CRTFPrintHandler handler;
+    handler.SetPrintKind(7);
+    handler.SetRtfText(text.data(), static_cast<int>(text.size()));
+    const std::string pdfPath = (testsupport::testRoot() / "three.pdf").string();
+    auto dc = gfx::PrintContext::forPdf(printerSpec(600), gfx::JobSettings{});
+    ASSERT_EQ(handler.Paginate(nullptr, *dc), 3);  // all three, not the first two only
+    ASSERT_TRUE(dc->startDoc(gfx::DocInfo{"three", pdfPath}));
+    for (int page = 0; page < 3; ++page) {
+        dc->startPage();
+        EXPECT_TRUE(handler.OnDrawPage(*dc, *dc, page, 2.0f, false, 1));
+        dc->endPage();
+    }
+    ASSERT_TRUE(dc->endDoc());
+
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(QString::fromStdString(pdfPath));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 3);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        const QString words = pdf->page(page)->text(QRectF());
+        const QString own = QStringLiteral("Page %1 line").arg(page + 1);
+        EXPECT_TRUE(words.contains(QRegularExpression(own + " 1\\b"))) << words.left(200).toStdString();
+        EXPECT_TRUE(words.contains(QRegularExpression(own + " 25\\b"))) << words.right(200).toStdString();
+        for (int other = 1; other <= 3; ++other) {
+            if (other != page + 1) {
+                EXPECT_FALSE(words.contains(QStringLiteral("Page %1 line").arg(other)));
+            }
+        }
+    }
+}
+
+TEST_F(RtfPrintHandlerTest, InlineFormattingPicturesTablesAndBreaksReachThePage) {
+    QImage blue(60, 60, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    const std::string head =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs48 ";
+    struct Case {
+        std::string body;
+        int pages;
+        bool (*colour)(gfx::Color);
+        int atLeast;
+    } cases[] = {
+        {"{\\b\\cf1 Bold red words}", 1, [](gfx::Color c) { return c == gfx::rgb(255, 0, 0); }, 200},
+        {"caf\\'e9 \\u8212? done", 1, isInk, 200},
+        {"{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 " + png.toHex().toStdString() + "}", 1,
+         [](gfx::Color c) { return c == gfx::rgb(0, 0, 255); }, 280 * 280},
+        {"\\trowd\\cellx2000\\cellx4000\\pard\\intbl Left\\cell Right\\cell\\row\\pard after", 1, isInk, 200},
+        {"first\\par\\page second\\page third", 3, isInk, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 40));
+        const std::string text = head + c.body + "}";
+        CRTFPrintHandler handler;
+        handler.SetRtfText(text.data(), static_cast<int>(text.size()));
+        const std::vector<gfx::Image> pages = print(handler);
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+        for (const gfx::Image& page : pages) EXPECT_GE(countPixels(page, c.colour), c.atLeast);
+    }
+}
+
+TEST_F(RtfPrintHandlerTest, PageCountsForEmptyRefusedAndDuplexTexts) {
+    auto dc = gfx::DC::information(printerSpec(300));
+    const std::string one = "{\\rtf1 Errata: page 4, line 7 reads \\'93yes\\'94.}";
+    const std::string deep = "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}";
+    struct Case {
+        std::string text;
+        bool duplex;
+        int blankAfter;
+        int pages;
+    } cases[] = {
+        {"", true, 1, 0},
+        {"{\\rtf1 }", true, 1, 0},
+        {"{\\rtf1 truncated {\\b text", true, 1, 0},
+        {deep, true, 1, 0},
+        {one, false, 1, 1},
+        {one, true, 0, 1},
+        {one, true, 1, 2},
+        {"{\\rtf1 a\\page b}", true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 30) + (c.duplex ? " duplex" : "") + (c.blankAfter ? " blank" : ""));
+        cover.m_nBlankDuplexAfterCover = c.blankAfter;
+        CRTFPrintHandler handler;
+        handler.SetRtfText(c.text.empty() ? nullptr : c.text.data(), static_cast<int>(c.text.size()));
+        EXPECT_EQ(handler.Paginate(nullptr, nullptr, dc, c.duplex), c.pages);
+        EXPECT_EQ(handler.GetLastPageNumber(0), c.pages);
+    }
+    // The blank duplex page prints as an empty page.
+    cover.m_nBlankDuplexAfterCover = 1;
+    CRTFPrintHandler handler;
+    handler.SetRtfText(one.data(), static_cast<int>(one.size()));
+    const std::vector<gfx::Image> pages = print(handler);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_GT(countPixels(pages[0], isInk), 100);
+    EXPECT_EQ(countPixels(pages[1], isInk), 0);
+}
+
+TEST_F(RtfPrintHandlerTest, PreviewAtZoomTwoDrawsThePrintedPixelsAtEqualResolution) {
+    std::string text = "{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}";
+    for (int i = 0; i < 7; ++i) text += longParagraph(i);
+    text += "{\\cf1\\b last words}}";
+    const gfx::DeviceSpec spec = printerSpec(300);
+    for (int page : {0, 2}) {
+        SCOPED_TRACE(page);
+        CRTFPrintHandler printing;
+        printing.SetRtfText(text.data(), static_cast<int>(text.size()));
+        const std::vector<gfx::Image> printed = print(printing);
+        ASSERT_GE(printed.size(), 3u);
+
+        CRTFPrintHandler preview;
+        preview.SetRtfText(text.data(), static_cast<int>(text.size()));
+        auto printerIC = gfx::DC::information(spec);
+        gfx::Image paper(spec.paper.cx, spec.paper.cy);
+        paper.setResolution(300, 300);
+        paper.fill(kWhite);
+        gfx::DC screen(paper);
+        ASSERT_EQ(preview.Paginate(nullptr, &screen, printerIC, false), static_cast<int>(printed.size()));
+        ASSERT_TRUE(preview.OnDrawPage(screen, printerIC, page, 2.0f, false, 1));
+        EXPECT_EQ(screen.mapMode(), gfx::MapMode::Text);
+
+        // The preview shows the paper; the printer's page is its printable part.
+        const gfx::Image& sheet = printed[static_cast<std::size_t>(page)];
+        int differ = 0, ink = 0;
+        for (int y = 0; y < sheet.height(); ++y) {
+            for (int x = 0; x < sheet.width(); ++x) {
+                const gfx::Color p = sheet.pixel(x, y) & 0xFFFFFF;
+                ink += p != kWhite ? 1 : 0;
+                differ += p != (paper.pixel(x + spec.offset.x, y + spec.offset.y) & 0xFFFFFF) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 1000);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST_F(RtfPrintHandlerTest, BorderedCoverDrawsTheBorderAndKeepsTheTextInsideIt) {
+    const std::string text = "{\\rtf1\\fs96 Cover}";
+    cover.m_nBorderCover = 1;
+    cover.m_nExternalBorder = 3;  // 6/144 inch
+    cover.m_nBorderLeft = cover.m_nBorderRight = cover.m_nBorderTop = cover.m_nBorderBottom = 1;
+    cover.m_nInternalBorder = 2;
+    CRTFPrintHandler handler;
+    handler.SetRtfText(text.data(), static_cast<int>(text.size()));
+    const std::vector<gfx::Image> pages = print(handler);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(cover.m_nInternalBorder, 0);
+    // The body starts an inch from the paper's edge, less the printer's offset: the border's
+    // top line runs across there, and the text begins 18/144 inch below the line.
+    const gfx::DeviceSpec spec = printerSpec(300);
+    const int borderTop = 300 - spec.offset.y;
+    const gfx::Image& page = pages[0];
+    int lineInk = 0;
+    for (int x = 400; x < 2000; ++x) lineInk += (page.pixel(x, borderTop + 2) & 0xFFFFFF) != kWhite ? 1 : 0;
+    EXPECT_EQ(lineInk, 1600);
+    int firstTextRow = -1;
+    for (int y = borderTop + 30; y < page.height() && firstTextRow < 0; ++y)
+        for (int x = 400; x < 2000; ++x)
+            if ((page.pixel(x, y) & 0xFFFFFF) != kWhite) {
+                firstTextRow = y;
+                break;
+            }
+    EXPECT_GE(firstTextRow, borderTop + 25 + 37);
+}
+
+TEST_F(RtfPrintHandlerTest, RtfStationeryIsDrawnOnEveryPageAndPicturesAreLeftToTheUtilities) {
+    const std::string text = "{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\cf1\\fs72 LETTERHEAD}";
+    SStationeryRecord stationery;
+    stationery.type = CStationery::kRawData;
+    stationery.data.assign(text.begin(), text.end());
+    auto log = std::make_shared<gfx::ImageJobLog>();
+    auto dc = gfx::PrintContext::forImages(printerSpec(300), gfx::JobSettings{}, log);
+    ASSERT_TRUE(dc->startDoc(gfx::DocInfo{"letters", ""}));
+    for (int page = 0; page < 2; ++page) {
+        dc->startPage();
+        EXPECT_TRUE(CRTFPrintHandler::DrawStationery(*dc, *dc, 2.0f, stationery));
+        dc->endPage();
+    }
+    dc->endDoc();
+    ASSERT_EQ(log->jobs.back().pages.size(), 2u);
+    for (const gfx::Image& page : log->jobs.back().pages)
+        EXPECT_GT(countPixels(page, [](gfx::Color c) { return c == gfx::rgb(0, 0, 255); }), 500);
+    SStationeryRecord picture;
+    picture.type = CStationery::kDib;
+    EXPECT_FALSE(CRTFPrintHandler::DrawStationery(*dc, *dc, 2.0f, picture));
+}
