@@ -257,3 +257,16 @@ TEST_F(PubDocControllerTest, PropertiesAreShownReadOnlyWithANullDateAndNothingIs
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PubDocControllerTest, ThePathToContentIsTheExhibitsInTheViewersModeOnly) {
+    const CContentId id = AddDated("d1", false);
+    RqxGetAppManager()->m_bViewer = false;
+    EXPECT_EQ(m_controller->GetPathToContent(id), "");
+    RqxGetAppManager()->m_bViewer = true;
+    EXPECT_EQ(m_controller->GetPathToContent(id), m_bundles->GetExhibitPath(id));
+    EXPECT_FALSE(m_controller->GetPathToContent(id).empty());
+}
+
+}  // namespace
