@@ -276,21 +276,40 @@ void CBasePrintHandler::PrepareSheet(gfx::DC& ref, float zoom) {
     m_nTimestampWidth = 0;
     m_nLineNumberWidth = 0;
     CTxPS& s = *m_pSetup;
-    BuildScreenFonts(ref, IsCondensedSetup());
-    gfx::DC& out = m_hdcOut ? *m_hdcOut : ref;
-    const auto measure = [&](int type, const std::string& text) {
-        const int* widths = GetFontSpec(type).GetCharWidths();
-        return CPrintUtil::MeasureTextRun(ref, out, widths, 0, 0, zoom, text, static_cast<int>(text.size()),
-                                          0.0f, 0, nullptr);
-    };
+    // The column widths depend on the fonts, the sample and the printer only: measured again
+    // only when one of them changed since the last sheet.
+    const CTxPS* fontSetup =
+        IsCondensedSetup() ? CurrentPrintSetups().condensed : CurrentPrintSetups().fullSize;
+    std::string key = std::to_string(ref.dpiX()) + "/" + std::to_string(ref.dpiY()) + "/" +
+                      std::to_string(s.m_bLineNumberParens) + "/" + std::to_string(s.m_nTimeStampMode) + "/" +
+                      std::to_string(m_nTimestampChars) + "/" + m_strTimestampSample;
+    if (fontSetup)
+        key += "/" + fontSetup->m_strLineNumberFont + "/" + std::to_string(fontSetup->m_nLineNumberPitch) +
+               "/" + std::to_string(fontSetup->m_nLineNumberBold) + "/" + fontSetup->m_strTimeStampFont +
+               "/" + std::to_string(fontSetup->m_nTimeStampPitch) + "/" +
+               std::to_string(fontSetup->m_nTimeStampBold) + "/" + fontSetup->m_strHdrFtrFont + "/" +
+               std::to_string(fontSetup->m_nHdrFtrPitch);
+    if (key != m_strColumnKey) {
+        BuildScreenFonts(ref, IsCondensedSetup());
+        gfx::DC& out = m_hdcOut ? *m_hdcOut : ref;
+        const auto measure = [&](int type, const std::string& text) {
+            const int* widths = GetFontSpec(type).GetCharWidths();
+            return CPrintUtil::MeasureTextRun(ref, out, widths, 0, 0, zoom, text,
+                                              static_cast<int>(text.size()), 0.0f, 0, nullptr);
+        };
+        m_nMeasuredLineNumberWidth = measure(CTxFonts::kLineNumbers, s.m_bLineNumberParens ? "(24)" : "24");
+        m_nMeasuredTimestampWidth = m_nTimestampChars > 0 && s.m_nTimeStampMode != -1
+                                        ? measure(CTxFonts::kTimestamps, m_strTimestampSample)
+                                        : 0;
+        m_strColumnKey = key;
+    }
     const int u = CPrintUtil::UnitsToDeviceX(ref, 14);
-    m_nLineNumberWidth = measure(CTxFonts::kLineNumbers, s.m_bLineNumberParens ? "(24)" : "24");
+    m_nLineNumberWidth = m_nMeasuredLineNumberWidth;
     const bool marginNumbers = s.m_nMarginLineNums && IsFullSizeSheet();
     int leftExtra = marginNumbers ? u + m_nLineNumberWidth : 0;
     int rightExtra = 0;
     if (m_nTimestampChars > 0) {
-        m_nTimestampWidth =
-            s.m_nTimeStampMode == -1 ? 0 : measure(CTxFonts::kTimestamps, m_strTimestampSample);
+        m_nTimestampWidth = m_nMeasuredTimestampWidth;
         if (s.m_nMarginTimeStamps) {
             if (s.m_nTimeStampMode != 0)
                 rightExtra = u + m_nTimestampWidth;

@@ -264,4 +264,8 @@ protected:
     int m_nRow = 0;
     int m_nColumn = 0;
     int m_nLineSpacing = 0;
+    // What the column widths were last measured for, and the widths.
+    std::string m_strColumnKey;
+    int m_nMeasuredLineNumberWidth = 0;
+    int m_nMeasuredTimestampWidth = 0;
 };

@@ -193,8 +193,40 @@ int CTXPrintHandler::CachedFontHeight(int page) const {
     return it == m_fontHeightCache.end() ? 0 : it->second;
 }
 
+void CTXPrintHandler::PrepareSheet(gfx::DC& ref, float zoom) {
+    const std::string before = m_strColumnKey;
+    CBasePrintHandler::PrepareSheet(ref, zoom);
+    // Screen fonts measured afresh replace the page's line-number and time-stamp fonts.
+    if (m_strColumnKey != before) m_builtFonts.reset();
+}
+
+void CTXPrintHandler::UsePageFonts(int height, int outputHeight, bool bold, int page, bool fullSize) {
+    const FontKey key{height, outputHeight, bold, GetFontType(page, 1), fullSize};
+    if (m_builtFonts == key) return;
+    BuildPageFonts(*m_hdcRef, height, outputHeight, bold, page, fullSize, IsCondensedSetup());
+    m_builtFonts = key;
+}
+
+const int* CTXPrintHandler::WidthsOf(int type) {
+    if (m_pMeasured) {
+        switch (type) {
+            case CTxFonts::kText:
+                return m_pMeasured->widths[0].data();
+            case CTxFonts::kTextBold:
+                return m_pMeasured->widths[1].data();
+            case CTxFonts::kLineNumbers:
+                return m_pMeasured->widths[2].data();
+            case CTxFonts::kTimestamps:
+                return m_pMeasured->widths[3].data();
+            default:
+                break;
+        }
+    }
+    return GetFontSpec(type).GetCharWidths();
+}
+
 int CTXPrintHandler::RunWidth(int type, const std::string& text) {
-    const int* widths = GetFontSpec(type).GetCharWidths();
+    const int* widths = WidthsOf(type);
     gfx::DC& ref = *m_hdcRef;
     return CPrintUtil::MeasureTextRun(ref, m_hdcOut ? *m_hdcOut : ref, widths, 0, 0, m_fZoom, text,
                                       static_cast<int>(text.size()), m_nExpandBy / 4.0f, 0, nullptr);
@@ -246,12 +278,30 @@ int CTXPrintHandler::MeasureLine(const CNumberedLine* line) {
 
 bool CTXPrintHandler::PageDoesNotFit(CTranscriptPage& page, int pageIndex, int height, const gfx::Rect& cell,
                                      bool bold, bool fullSize) {
-    gfx::DC& ref = *m_hdcRef;
-    BuildPageFonts(ref, height, 0, bold, pageIndex, fullSize, IsCondensedSetup());
+    // The fonts of a height are measured once; later tests at that height reuse the widths.
+    const FontKey key{height, 0, bold, GetFontType(pageIndex, 1), fullSize};
+    auto found = m_measured.find(key);
+    if (found == m_measured.end()) {
+        UsePageFonts(height, 0, bold, pageIndex, fullSize);
+        SMeasured measured;
+        const int types[4] = {CTxFonts::kText, CTxFonts::kTextBold, CTxFonts::kLineNumbers,
+                              CTxFonts::kTimestamps};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const int* widths = GetFontSpec(types[i]).GetCharWidths();
+            std::copy(widths, widths + 256, measured.widths[i].begin());
+        }
+        measured.text = GetFontSpec(CTxFonts::kText).GetTextMetric();
+        found = m_measured.emplace(key, measured).first;
+    }
+    m_pMeasured = &found->second;
+    struct Done {
+        const SMeasured*& p;
+        ~Done() { p = nullptr; }
+    } done{m_pMeasured};
     int w = 0;
     for (CNumberedLine* line = page.GetFirstLine(); line; line = line->GetNext())
         w = std::max(w, MeasureLine(line));
-    const int* widths = GetFontSpec(CTxFonts::kText).GetCharWidths();
+    const int* widths = WidthsOf(CTxFonts::kText);
     const int h = std::max(widths[static_cast<unsigned char>(' ')], widths[static_cast<unsigned char>('w')]);
     const int S = m_pSetup->m_nLineToTextSpaces;
     const int a = std::max(S - 1, 0);
@@ -296,7 +346,7 @@ bool CTXPrintHandler::PageDoesNotFit(CTranscriptPage& page, int pageIndex, int h
         }
         m_nTextX = m_nLineNumberX + S * h;
     }
-    const int textHeight = GetFontSpec(CTxFonts::kText).GetTextMetric().height;
+    const int textHeight = m_pMeasured->text.height;
     return k * h + w > cell.width() || m_nRowCount * textHeight > cell.height();
 }
 
@@ -379,10 +429,9 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
         m_fontHeightCache[d.page] = h;
     }
     const int outputHeight = &out == &ref ? 0 : CPrintUtil::ToOutputY(out, ref, h, m_fZoom);
-    BuildPageFonts(ref, h, outputHeight, d.bold, d.page, d.fullSize, IsCondensedSetup());
-    // The page's columns for this height.
+    // The page's columns for this height, then its fonts for drawing.
     PageDoesNotFit(page, d.page, h, cell, d.bold, d.fullSize);
-    BuildPageFonts(ref, h, outputHeight, d.bold, d.page, d.fullSize, IsCondensedSetup());
+    UsePageFonts(h, outputHeight, d.bold, d.page, d.fullSize);
     VXLogPPDebugF("Transcript Page (%d) Final Screen Pitch: %d; Print Pitch: %d", d.page, outputHeight, h);
 
     const gfx::TextMetrics& tm = GetFontSpec(CTxFonts::kText).GetTextMetric();

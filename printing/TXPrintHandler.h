@@ -1,8 +1,11 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "foundation/events/EventConsumer.h"
 #include "printing/BasePrintHandler.h"
@@ -48,6 +51,7 @@ public:
     void SelectPage(int page) override;
     int GetLineSlots() override { return m_nLineSlots; }
     void ClearLayoutCache() override { m_fontHeightCache.clear(); }
+    void PrepareSheet(plat::gfx::DC& ref, float zoom) override;
     // The width of a line's widest piece, with the fixed columns on its first piece.
     virtual int MeasureLine(const CNumberedLine* line);
 
@@ -87,6 +91,23 @@ protected:
     // The width of a run in a font type.
     int RunWidth(int type, const std::string& text);
     void LoadSeal();
+    // The page fonts at a height, built only when the fonts built last differ.
+    void UsePageFonts(int height, int outputHeight, bool bold, int page, bool fullSize);
+    // The character widths of a font type: the fit test's measurements while it runs, else the
+    // built font's.
+    const int* WidthsOf(int type);
+
+    // What the fit test needs of the fonts at one height, measured once per handler: the widths
+    // of the text, bold text, line-number and time-stamp fonts and the text font's metrics.
+    struct SMeasured {
+        std::array<std::array<int, 256>, 4> widths{};
+        plat::gfx::TextMetrics text{};
+    };
+    using FontKey =
+        std::tuple<int, int, bool, int, bool>;  // height, output height, bold, font type, full size
+    std::map<FontKey, SMeasured> m_measured;
+    const SMeasured* m_pMeasured = nullptr;
+    std::optional<FontKey> m_builtFonts;
 
     std::map<int, int> m_fontHeightCache;
     CTXAuxData* m_pAuxData = nullptr;
