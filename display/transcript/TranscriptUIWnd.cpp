@@ -1,0 +1,434 @@
+#include "display/transcript/TranscriptUIWnd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleTranscript.h"
+#include "controllers/core/AppManager.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/SignatureDlg.h"
+#include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
+#include "display/TXOptions.h"
+#include "display/TranscriptOps.h"
+#include "foundation/files/TempFile.h"
+#include "foundation/text/GuidHolder.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "printstyles/ThemeManager.h"
+#include "shell/kit/dialogs/GoToPageDlg.h"
+#include "shell/kit/dialogs/ZoomDialog.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+
+namespace {
+
+int g_nTranscriptZoom = 100;  // process-wide, not saved
+
+constexpr int kToolSaveAs = 32929;
+constexpr int kToolProperties = 32845;
+constexpr int kToolPreview = 32938;
+constexpr int kToolPrint = 33072;
+constexpr int kToolSearch = 32946;
+constexpr int kToolFindPrev = 32930;
+constexpr int kToolFindNext = 32931;
+constexpr int kToolPlayVideo = 32921;
+
+std::vector<int> zoomList(int kind) {
+    if (kind == 1) return {50, 75, 87, 100, 125, 150, 200};
+    return {87, 100, 125, 150, 200};
+}
+
+std::string percentText(int percent) {
+    return std::to_string(percent) + "%";
+}
+
+}  // namespace
+
+// ---- zoom box ----
+
+int txzoom::Clamp(int percent) {
+    return std::clamp(percent, kMinZoom, kMaxZoom);
+}
+
+void txzoom::Fill(ui::ListControl combo, int kind) {
+    combo.resetContent();
+    for (const int percent : zoomList(kind)) combo.addString(percentText(percent));
+    combo.setCurSel(combo.findStringExact("100%"));
+}
+
+int txzoom::GetZoomValue(ui::ListControl combo) {
+    const int selected = combo.curSel();
+    if (selected < 0) return 100;
+    return std::atoi(combo.itemText(selected).c_str());
+}
+
+void txzoom::SetZoomValue(ui::ListControl combo, int percent, bool refill, int kind) {
+    if (refill) Fill(combo, kind);
+    const std::string text = percentText(percent);
+    if (combo.findStringExact(text) < 0) {
+        // The list has no insertion at a place: it is laid out again with the entry in order.
+        std::vector<std::string> entries;
+        for (int i = 0; i < combo.count(); ++i) entries.push_back(combo.itemText(i));
+        auto at = std::find_if(entries.begin(), entries.end(),
+                               [percent](const std::string& e) { return std::atoi(e.c_str()) >= percent; });
+        entries.insert(at, text);
+        combo.resetContent();
+        for (const std::string& e : entries) combo.addString(e);
+    }
+    combo.setCurSel(combo.findStringExact(text));
+}
+
+// ---- tool bar ----
+
+CViewerTranscriptToolbar::CViewerTranscriptToolbar(ui::Window* parent, ITxToolBarCmd* owner)
+    : ui::ToolBar(parent), m_pOwner(owner) {
+    RegisterProducer(kZoomEvent, kZoomCode);
+    Subscribe(kZoomEvent, kZoomCode);
+    onCommand(IDC_PAGE, [this] { OnPageButton(); });
+    onCommand(IDC_ZOOM, [this] { OnZoomChosen(); });
+    onUpdate(IDC_PAGE, [](ui::CommandUI& c) { c.enable(); });
+    onUpdate(IDC_ZOOM, [](ui::CommandUI& c) { c.enable(); });
+}
+
+CViewerTranscriptToolbar::~CViewerTranscriptToolbar() = default;
+
+bool CViewerTranscriptToolbar::Create() {
+    if (!createBar()) return false;
+    const struct {
+        int id;
+        bool group;
+        const char* tip;
+    } buttons[] = {{kToolSaveAs, false, "Save As"},
+                   {kToolProperties, false, "Properties"},
+                   {kToolPreview, true, "Print Preview"},
+                   {kToolPrint, false, "Print"}};
+    for (const auto& b : buttons) addButton(b.id, b.group).setTooltip(b.tip);
+    ui::ToolControl zoom = addComboBox(IDC_ZOOM, 50, false, true);
+    zoom.setTooltip("Magnification");
+    txzoom::Fill(ZoomBox(), 1);
+    txzoom::SetZoomValue(ZoomBox(), CViewerTranscriptUIWnd::GetZoom(), false, 1);
+    addButton(kToolSearch, true).setTooltip("Search");
+    addButton(kToolFindPrev).setTooltip("Find Previous");
+    addButton(kToolFindNext).setTooltip("Find Next");
+    addButton(kToolPlayVideo, true).setTooltip("Play Video");
+    ui::ToolControl page = addButton(IDC_PAGE, true);
+    page.setStyle(ui::ToolStyle::Caption);
+    page.setRightAligned(true);
+    page.setTooltip("Go to Specific Page");
+    OnVisiblePages(0, 0, 0, 0);
+    return true;
+}
+
+ui::ListControl CViewerTranscriptToolbar::ZoomBox() const {
+    return ui::ListControl(control(IDC_ZOOM).control());
+}
+
+void CViewerTranscriptToolbar::OnVisiblePages(int firstVisible, int, int firstPage, int lastPage) {
+    m_nCurrent = firstVisible;
+    m_nFirstPage = firstPage;
+    m_nLastPage = lastPage;
+    char text[64];
+    std::snprintf(text, sizeof text, "Page %d of %d", firstVisible, lastPage);
+    control(IDC_PAGE).setCaption(text);
+    layout();
+    invalidate();
+}
+
+void CViewerTranscriptToolbar::ShowZoom(int percent, bool refill) {
+    txzoom::SetZoomValue(ZoomBox(), percent, refill, 1);
+}
+
+void CViewerTranscriptToolbar::OnPageButton() {
+    CGoToPageDlg dlg(parent());
+    dlg.SetPageRange(m_nCurrent, m_nFirstPage, m_nLastPage);
+    if (dlg.doModal() != ui::IDOK || m_pOwner == nullptr) return;
+    m_pOwner->GoToPage(dlg.GetPage() - m_nFirstPage);
+}
+
+void CViewerTranscriptToolbar::OnZoomChosen() {
+    const int percent = txzoom::Clamp(txzoom::GetZoomValue(ZoomBox()));
+    if (auto* window = dynamic_cast<CViewerTranscriptUIWnd*>(parent())) window->SetZoom(percent);
+    Fire(kZoomEvent, kZoomCode);
+}
+
+void CViewerTranscriptToolbar::OnEvent(CKvoEvent* event) {
+    if (event->GetCategory() == kZoomEvent && event->GetCode() == kZoomCode)
+        ShowZoom(CViewerTranscriptUIWnd::GetZoom(), false);
+}
+
+bool CViewerTranscriptToolbar::onCmdMsg(ui::CommandMessage& msg) {
+    return handleOwn(msg);
+}
+
+// ---- window ----
+
+CViewerTranscriptUIWnd::CViewerTranscriptUIWnd() : m_pOptions(std::make_shared<CTXOptions>()) {
+    Subscribe(COptionsControllerEvent::kCategory, COptionsControllerEvent::kCode);
+    Subscribe(CViewerTranscriptToolbar::kZoomEvent, CViewerTranscriptToolbar::kZoomCode);
+    RegisterCommands();
+}
+
+CViewerTranscriptUIWnd::~CViewerTranscriptUIWnd() {
+    m_pView.reset();
+    m_pToolBar.reset();
+    m_pTempFile.reset();
+}
+
+int CViewerTranscriptUIWnd::GetZoom() {
+    return g_nTranscriptZoom;
+}
+
+void CViewerTranscriptUIWnd::SetZoom(int percent) {
+    g_nTranscriptZoom = txzoom::Clamp(percent);
+    if (m_pView) m_pView->SetZoom(g_nTranscriptZoom);
+    if (m_pToolBar) m_pToolBar->ShowZoom(g_nTranscriptZoom, true);
+}
+
+bool CViewerTranscriptUIWnd::CreateWnd(ui::Window* parent, const gfx::Rect& rect) {
+    setParent(parent);
+    if (!create(ui::WindowKind::Child, rect)) return false;
+    m_pToolBar = std::make_unique<CViewerTranscriptToolbar>(this, this);
+    m_pToolBar->Create();
+    show();
+    return true;
+}
+
+bool CViewerTranscriptUIWnd::CreateTxWnd() {
+    CBundleManager* bundles = GetBundleManager();
+    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
+    CPubBundleTranscript record;
+    if (bundle == nullptr || !bundle->GetTranscript(m_contentId, record)) return true;
+    const std::string path = bundles->GetTranscriptPath(m_contentId);
+    m_pTempFile.reset();
+    try {
+        m_pTempFile = std::make_unique<CTempFile>(path.c_str(), true);
+    } catch (CVXException* e) {
+        ReportVXException(e, nullptr, true);
+        return false;
+    }
+    CTXSessionMgr* sessions = RqxGetTranscriptManager();
+    CTXFile* document = sessions ? sessions->OpenSession(m_pTempFile->GetPath().c_str(), "") : nullptr;
+    if (document == nullptr) {
+        VXLogPP(3, "Failed to acquire temp transcript.");
+        return false;
+    }
+    m_pView.reset();
+    m_pView =
+        std::make_unique<CViewerTxUI>(m_pOptions, m_contentId, this, document, std::string(), nullptr, this);
+    m_pView->Create(this, document, record.m_strTitle.c_str(), gfx::Rect{}, 0, 0, 0x50300000);
+
+    CTXAuxData aux;
+    std::uint16_t mark = 0;
+    std::uint32_t version = 0;
+    if (CThemeManager* themes = CThemeManager::GetThemeMgr(0)) {
+        if (document->ReadAuxData(*themes, aux, mark, {}, &version) == 1 && version < 9)
+            ui::messageBox(kSecurityWarning, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONINFORMATION);
+    }
+    m_pView->SetZoom(GetZoom());
+    m_pView->ShowWindow(true);
+    const gfx::Rect client = clientRect();
+    onSize(client.width(), client.height());
+    return true;
+}
+
+void CViewerTranscriptUIWnd::onSize(int width, int height) {
+    int h = 0;
+    if (m_pToolBar && m_pToolBar->isCreated()) {
+        h = m_pToolBar->heightForWidth(width);
+        m_pToolBar->moveWindow(gfx::Rect{0, 0, width, h});
+        m_pToolBar->layout();
+        m_pToolBar->show();
+    }
+    if (m_pView) m_pView->MoveWindow(0, h, width, height - h);
+}
+
+void CViewerTranscriptUIWnd::onDestroy() {
+    m_pView.reset();
+    m_pToolBar.reset();
+    m_pTempFile.reset();
+    ui::Window::onDestroy();
+}
+
+void CViewerTranscriptUIWnd::ShowRange(const CTranscriptRange& range) {
+    if (!m_pView) return;
+    CTranscriptRange shown = range;
+    if (range.GetStart() == range.GetEnd()) {
+        const CTranscriptPoint p = range.GetStart();
+        shown = CTranscriptRange(p, CTranscriptPoint(p.GetPage(), p.GetLine(), 255));
+    }
+    m_pView->SetSelection(shown);
+    m_pView->ScrollTo(static_cast<int>(shown.GetStart().GetPage()),
+                      static_cast<int>(shown.GetStart().GetLine()), true, false);
+}
+
+void CViewerTranscriptUIWnd::GoToPage(int pageIndex) {
+    if (m_pView) m_pView->ScrollTo(pageIndex, 0, true, true);
+}
+
+void CViewerTranscriptUIWnd::OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage) {
+    if (m_pToolBar && m_pToolBar->isCreated())
+        m_pToolBar->OnVisiblePages(firstVisible, lastVisible, firstPage, lastPage);
+}
+
+std::vector<CTranscriptRange> CViewerTranscriptUIWnd::GetHitsOnLine(const CContentId&, int pageIndex,
+                                                                    int line) {
+    // Packed points compare as unsigned numbers: a point lies on the line when it is at or past
+    // (page, line, 0) and before the first point of the next line.
+    const std::uint32_t from = CTranscriptPoint(pageIndex, line, 0).GetValue();
+    const std::uint32_t to = from + 0x100u;
+    auto onLine = [from, to](CTranscriptPoint p) { return p.GetValue() >= from && p.GetValue() < to; };
+    std::vector<CTranscriptRange> out;
+    for (const CTranscriptRange& hit : m_hits) {
+        const CTranscriptPoint key = hit.GetStart().GetValue() == 0 ? hit.GetEnd() : hit.GetStart();
+        if (onLine(key) || onLine(hit.GetEnd())) out.push_back(hit);
+    }
+    return out;
+}
+
+void CViewerTranscriptUIWnd::ClearHits() {
+    m_hits.clear();
+    invalidate();
+    if (m_pView) m_pView->Invalidate(true);
+}
+
+bool CViewerTranscriptUIWnd::SetHitRanges(const std::vector<CTranscriptRange>& ranges) {
+    m_hits = ranges;
+    return true;
+}
+
+bool CViewerTranscriptUIWnd::AddHitPoints(const std::vector<CTranscriptPoint>& points, const std::string&) {
+    for (const CTranscriptPoint& p : points) m_hits.emplace_back(CTranscriptPoint(), p);
+    return true;
+}
+
+bool CViewerTranscriptUIWnd::GetHitPoints(std::vector<CTranscriptPoint>& points) const {
+    for (const CTranscriptRange& hit : m_hits) points.push_back(hit.GetStart());
+    return true;
+}
+
+bool CViewerTranscriptUIWnd::DisplayHit(int kind, CTranscriptPoint point) {
+    if (kind != 1) return false;
+    if (m_pView) {
+        m_pView->ScrollTo(static_cast<int>(point.GetPage()), static_cast<int>(point.GetLine()), true, false);
+        m_pView->Invalidate(true);
+    }
+    return true;
+}
+
+void CViewerTranscriptUIWnd::OnEvent(CKvoEvent* event) {
+    if (event->GetCategory() == COptionsControllerEvent::kCategory &&
+        event->GetCode() == COptionsControllerEvent::kCode) {
+        auto* options = dynamic_cast<COptionsControllerEvent*>(event);
+        if (options != nullptr && options->m_nKind == kOptionsKindTranscriptDisplay && m_pView)
+            m_pView->RefreshLayout();
+        return;
+    }
+    if (event->GetCategory() == CViewerTranscriptToolbar::kZoomEvent &&
+        event->GetCode() == CViewerTranscriptToolbar::kZoomCode && m_pView)
+        m_pView->SetZoom(GetZoom());
+}
+
+bool CViewerTranscriptUIWnd::onCmdMsg(ui::CommandMessage& msg) {
+    // The tool bar's own handlers first (the page button and the zoom box), then the window's.
+    if (m_pToolBar && m_pToolBar->onCmdMsg(msg)) return true;
+    return handleOwn(msg);
+}
+
+void CViewerTranscriptUIWnd::ZoomBy(int delta) {
+    VXLogPPDebug(delta > 0 ? "void __thiscall CViewerTranscriptUIWnd::OnCmdZoomIn(void)"
+                           : "void __thiscall CViewerTranscriptUIWnd::OnCmdZoomOut(void)");
+    if (!m_pView) return;
+    // Held within 10..1000: from 10 Zoom Out stays at 10.
+    const int z = txzoom::Clamp(m_pView->GetZoom() + delta);
+    m_pView->SetZoom(z);
+    g_nTranscriptZoom = z;
+    if (m_pToolBar) m_pToolBar->ShowZoom(z, true);
+}
+
+void CViewerTranscriptUIWnd::ZoomCustom() {
+    VXLogPPDebug("void __thiscall CViewerTranscriptUIWnd::OnCmdZoomCustom(void)");
+    CZoomDialog dlg(GetZoom(), this);
+    if (dlg.doModal() != ui::IDOK) return;
+    SetZoom(dlg.m_nZoom);
+}
+
+bool CViewerTranscriptUIWnd::AuxTextPresent(int command) const {
+    const CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
+    if (aux == nullptr) return false;
+    switch (command) {
+        case ID_COVER_PAGE:
+            return aux->m_coverPageRTF.IsPresent() && !aux->m_coverPageRTF.text.empty();
+        case ID_ERRATA_SHEET:
+            return aux->m_errataSheetRTF.IsPresent() && !aux->m_errataSheetRTF.text.empty();
+        default:
+            return aux->m_witnessCertificateRTF.IsPresent() && !aux->m_witnessCertificateRTF.text.empty();
+    }
+}
+
+void CViewerTranscriptUIWnd::RegisterCommands() {
+    auto hasSelection = [this](ui::CommandUI& c) { c.enable(m_pView && m_pView->HasSelection()); };
+    for (const int id : {static_cast<int>(ID_COPY), static_cast<int>(ID_CONTEXT_COPY)}) {
+        onCommand(id, [this] {
+            if (m_pView) m_pView->CopyCommand();
+        });
+        onUpdate(id, hasSelection);
+    }
+    onCommand(ID_ZOOM_IN, [this] { ZoomBy(10); });
+    onCommand(ID_ZOOM_OUT, [this] { ZoomBy(-10); });
+    onCommand(ID_ZOOM_CUSTOM, [this] { ZoomCustom(); });
+    for (const int id :
+         {static_cast<int>(ID_ZOOM_IN), static_cast<int>(ID_ZOOM_OUT), static_cast<int>(ID_ZOOM_CUSTOM)})
+        onUpdate(id, [](ui::CommandUI& c) { c.enable(); });
+
+    // The transcript operations: disabled with their reason while none is registered.
+    auto opsUpdate = [](ui::CommandUI& c) {
+        ITranscriptOps* ops = GetTranscriptOps();
+        const std::string reason = ops ? ops->UnavailableReason(c.id) : kTranscriptOpsUnavailable;
+        c.enable(reason.empty());
+    };
+    for (const int id : {static_cast<int>(ID_SAVE_AS), static_cast<int>(ID_SAVE_AS_SCRIVEX)}) {
+        onCommand(id, [this] {
+            if (ITranscriptOps* ops = GetTranscriptOps()) ops->SaveTranscriptAs(1, m_contentId, this);
+        });
+        onUpdate(id, opsUpdate);
+    }
+    onCommand(ID_PROPERTIES, [this] {
+        if (m_pView) m_pView->ShowDocumentProperties();
+    });
+    onUpdate(ID_PROPERTIES, opsUpdate);
+    for (const int id : {static_cast<int>(ID_COVER_PAGE), static_cast<int>(ID_ERRATA_SHEET),
+                         static_cast<int>(ID_WITNESS_CERTIFICATE)}) {
+        onCommand(id, [this, id] {
+            ITranscriptOps* ops = GetTranscriptOps();
+            CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
+            if (ops == nullptr || aux == nullptr) return;
+            if (id == ID_COVER_PAGE)
+                ops->ShowCoverPage(*aux);
+            else if (id == ID_ERRATA_SHEET)
+                ops->ShowErrataSheet(*aux);
+            else
+                ops->ShowWitnessCertificate(*aux);
+        });
+        onUpdate(id, [this, opsUpdate](ui::CommandUI& c) {
+            opsUpdate(c);
+            if (c.enabled) c.enable(AuxTextPresent(c.id));
+        });
+    }
+    onCommand(ID_SIGNATURE, [this] {
+        CSignatureDlg dlg(m_contentId, "", 0, this);
+        dlg.doModal();
+    });
+    onUpdate(ID_SIGNATURE, [this](ui::CommandUI& c) {
+        CPublisherAppManager* manager = RqxGetAppManager();
+        const CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
+        c.enable(manager && aux &&
+                 manager->m_signatureSelections.CountSelected(CGuid(aux->m_guidTx).ToString()) >= 1);
+    });
+}
