@@ -23,6 +23,7 @@
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
+#include "video/VideoServices.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -172,6 +173,8 @@ bool CViewerTranscriptToolbar::onCmdMsg(ui::CommandMessage& msg) {
 CViewerTranscriptUIWnd::CViewerTranscriptUIWnd() : m_pOptions(std::make_shared<CTXOptions>()) {
     Subscribe(COptionsControllerEvent::kCategory, COptionsControllerEvent::kCode);
     Subscribe(CViewerTranscriptToolbar::kZoomEvent, CViewerTranscriptToolbar::kZoomCode);
+    Subscribe(CTzVideoEvent::kCategory, CTzVideoEvent::kCode);
+    RegisterProducer(CTzVideoEvent::kCategory, CTzVideoEvent::kCode);
     RegisterCommands();
 }
 
@@ -323,6 +326,20 @@ bool CViewerTranscriptUIWnd::DisplayHit(int kind, CTranscriptPoint point) {
 }
 
 void CViewerTranscriptUIWnd::OnEvent(CKvoEvent* event) {
+    if (auto* video = dynamic_cast<CTzVideoEvent*>(event)) {
+        if (!m_pView) return;
+        if (auto* place = dynamic_cast<CTzHistoricalVideoLocationChangeEvent*>(video)) {
+            // Only the transcript the video plays: the id text when the event has no kind,
+            // else the kind.
+            const CContentId& id = place->m_contentId;
+            const bool mine = id.m_nKind == CContentId::kindNone ? id.m_strId == m_contentId.m_strId
+                                                                 : id.m_nKind == m_contentId.m_nKind;
+            if (mine) m_pView->ShowHitLines(place->m_nPage, place->m_nLine, place->m_nContext);
+        } else if (auto* clip = dynamic_cast<CTzVideoClipSelectionEvent*>(video)) {
+            m_pView->SetSelection(clip->m_range);
+        }
+        return;
+    }
     if (event->GetCategory() == COptionsControllerEvent::kCategory &&
         event->GetCode() == COptionsControllerEvent::kCode) {
         auto* options = dynamic_cast<COptionsControllerEvent*>(event);
@@ -372,7 +389,67 @@ bool CViewerTranscriptUIWnd::AuxTextPresent(int command) const {
     }
 }
 
+bool CViewerTranscriptUIWnd::MediaPresent() const {
+    CBundleManager* bundles = GetBundleManager();
+    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
+    CPubBundleTranscript record;
+    return bundle != nullptr && bundle->GetTranscript(m_contentId, record) && record.m_bIsMediaPresent;
+}
+
+void CViewerTranscriptUIWnd::PlayVideo() {
+    int v[6] = {-1, -1, -1, -1, -1, -1};
+    CTranscriptRange selection;
+    if (m_pView && m_pView->GetSelection(selection) &&
+        (selection.GetStart().GetValue() != 0 || selection.GetEnd().GetValue() != 0)) {
+        const CTranscriptPoint a = selection.GetStart();
+        const CTranscriptPoint b = selection.GetEnd();
+        const int values[6] = {static_cast<int>(a.GetPage()),     static_cast<int>(a.GetLine()),
+                               static_cast<int>(a.GetPosition()), static_cast<int>(b.GetPage()),
+                               static_cast<int>(b.GetLine()),     static_cast<int>(b.GetPosition())};
+        std::copy(std::begin(values), std::end(values), v);
+    } else if (m_pView && m_pView->GetContextPoint().GetValue() != 0) {
+        const CTranscriptPoint p = m_pView->GetContextPoint();
+        const int values[6] = {static_cast<int>(p.GetPage()),
+                               static_cast<int>(p.GetLine()),
+                               static_cast<int>(p.GetPosition()),
+                               0xFFFF,
+                               255,
+                               255};
+        std::copy(std::begin(values), std::end(values), v);
+    }
+    if (COptionsController* options = RqxGetOptionsController()) {
+        if (CVideoDataOptions* video = options->GetVideoDataOptions()) {
+            video->m_bShowVideoPane = true;
+            video->Save(false);
+        }
+    }
+    CTzHistoricalVideoPlayEvent event(v[0], v[1], v[2], v[3], v[4], v[5], m_contentId);
+    Fire(&event);
+}
+
+void CViewerTranscriptUIWnd::VideoPlayer() {
+    if (!VideoPaneIsPlaying()) {
+        PlayVideo();
+        return;
+    }
+    if (COptionsController* options = RqxGetOptionsController()) {
+        if (CVideoDataOptions* video = options->GetVideoDataOptions()) {
+            video->m_bShowVideoPane = false;
+            video->Save(true);
+        }
+    }
+    CTzHistoricalVideoCloseEvent event;
+    Fire(&event);
+}
+
 void CViewerTranscriptUIWnd::RegisterCommands() {
+    onCommand(ID_PLAY_VIDEO, [this] { PlayVideo(); });
+    onUpdate(ID_PLAY_VIDEO, [this](ui::CommandUI& c) { c.enable(MediaPresent()); });
+    onCommand(ID_VIDEO_PLAYER, [this] { VideoPlayer(); });
+    onUpdate(ID_VIDEO_PLAYER, [this](ui::CommandUI& c) {
+        c.enable(MediaPresent());
+        c.setCheck(c.enabled && VideoPaneIsPlaying());
+    });
     auto hasSelection = [this](ui::CommandUI& c) { c.enable(m_pView && m_pView->HasSelection()); };
     for (const int id : {static_cast<int>(ID_COPY), static_cast<int>(ID_CONTEXT_COPY)}) {
         onCommand(id, [this] {

@@ -85,6 +85,8 @@ public:
         ID_ERRATA_SHEET = 32847,
         ID_WITNESS_CERTIFICATE = 33088,
         ID_SIGNATURE = 32848,
+        ID_PLAY_VIDEO = 32921,
+        ID_VIDEO_PLAYER = 33025,
     };
     static constexpr const char* kSecurityWarning =
         "This file was created without the latest security protocols.  Please verify with your provider that "
@@ -135,6 +137,9 @@ private:
     void ZoomCustom();
     bool AuxTextPresent(int command) const;
     void RegisterCommands();
+    void PlayVideo();
+    void VideoPlayer();
+    bool MediaPresent() const;
 
     CContentId m_contentId;
     std::shared_ptr<CTXOptions> m_pOptions;

@@ -21,6 +21,7 @@
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXSessionMgr.h"
+#include "video/VideoServices.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -40,6 +41,12 @@ public:
     bool ShowWitnessCertificate(CTXAuxData&) override { return true; }
     std::string UnavailableReason(int) override { return {}; }
     int covers = 0;
+};
+
+class CEventProducerProbe : public CEventProducer {
+public:
+    CEventProducerProbe() { RegisterProducer(CTzVideoEvent::kCategory, CTzVideoEvent::kCode); }
+    const char* GetRegistryName() override { return "VideoPane"; }
 };
 
 class TranscriptWndTest : public ::testing::Test {
@@ -209,6 +216,51 @@ TEST_F(TranscriptWndTest, HitsOnALineAndRangesShownFromAPoint) {
     EXPECT_EQ(selected.GetEnd(), CTranscriptPoint(1, 3, 255));
     EXPECT_TRUE(w.DisplayHit(1, CTranscriptPoint(2, 1, 0)));
     EXPECT_FALSE(w.DisplayHit(2, CTranscriptPoint(2, 1, 0)));
+}
+
+class VideoEvents : public CEventConsumer {
+public:
+    VideoEvents() { Subscribe(CTzVideoEvent::kCategory, CTzVideoEvent::kCode); }
+    const char* GetRegistryName() override { return "VideoEvents"; }
+    void OnEvent(CKvoEvent* event) override {
+        if (auto* play = dynamic_cast<CTzHistoricalVideoPlayEvent*>(event))
+            plays.push_back({play->m_nStartPage, play->m_nStartLine, play->m_nStartPos, play->m_nEndPage,
+                             play->m_nEndLine, play->m_nEndPos});
+    }
+    std::vector<std::vector<int>> plays;
+};
+
+TEST_F(TranscriptWndTest, PlayVideoSendsTheSelectionOrNothingAndClipsSelectInEveryWindow) {
+    CTXAuxData aux;
+    const CContentId id = AddTranscript("video", 3, 1, aux);
+    CViewerTranscriptUIWnd& first = Open(id);
+    VideoEvents seen;
+    ui::sendCommand(first, CViewerTranscriptUIWnd::ID_PLAY_VIDEO);
+    first.GetView()->SetSelection(CTranscriptPoint(1, 2, 3), CTranscriptPoint(1, 4, 5));
+    ui::sendCommand(first, CViewerTranscriptUIWnd::ID_PLAY_VIDEO);
+    ASSERT_EQ(seen.plays.size(), 2u);
+    EXPECT_EQ(seen.plays[0], (std::vector<int>{-1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(seen.plays[1], (std::vector<int>{1, 2, 3, 1, 4, 5}));
+    EXPECT_TRUE(RqxGetOptionsController()->GetVideoDataOptions()->m_bShowVideoPane);
+    // No media in the bundle record: both video commands are off.
+    EXPECT_FALSE(State(first, CViewerTranscriptUIWnd::ID_PLAY_VIDEO).enabled);
+    EXPECT_FALSE(State(first, CViewerTranscriptUIWnd::ID_VIDEO_PLAYER).enabled);
+
+    // A clip chosen selects in both windows; a video place boxes lines in its transcript only.
+    CTXAuxData other;
+    CViewerTranscriptUIWnd& second = Open(AddTranscript("video-two", 3, 1, other));
+    CEventProducerProbe producer;
+    CTzVideoClipSelectionEvent clip(CTranscriptRange(CTranscriptPoint(0, 3, 0), CTranscriptPoint(0, 5, 2)));
+    producer.Fire(&clip);
+    for (CViewerTranscriptUIWnd* w : {&first, &second}) {
+        CTranscriptRange selected;
+        ASSERT_TRUE(w->GetView()->GetSelection(selected));
+        EXPECT_EQ(selected.GetStart(), CTranscriptPoint(0, 3, 0));
+    }
+    CTzHistoricalVideoLocationChangeEvent place(CContentId(CContentId::kindNone, "video-two"), 1, 10, 2);
+    producer.Fire(&place);
+    EXPECT_FALSE(first.GetView()->IsHitBlockShown());
+    EXPECT_TRUE(second.GetView()->IsHitBlockShown());
 }
 
 TEST_F(TranscriptWndTest, ViewSitsBelowTheToolBar) {
