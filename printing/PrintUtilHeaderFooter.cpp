@@ -5,6 +5,7 @@
 #include <string>
 
 #include "printing/PrintUtil.h"
+#include "printing/RtfPrintHandler.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/Stationery.h"
 #include "printstyles/TxPS.h"
@@ -216,6 +217,11 @@ void CPrintUtil::DrawHeaderFooterBlock(gfx::DC& out, gfx::DC& ref, gfx::Rect* rc
 
 void CPrintUtil::DrawStationery(gfx::DC& out, gfx::DC& ref, gfx::Rect* rc, float zoom, bool draw,
                                 const SStationeryRecord& stationery, const gfx::Rect& pageRect, int padding) {
+    // An RTF stationery covers the printable area and takes nothing from the rectangle.
+    if (stationery.type == CStationery::kRawData) {
+        if (draw) CRTFPrintHandler::DrawStationery(out, ref, zoom, stationery);
+        return;
+    }
     if (stationery.type != CStationery::kDib || stationery.data.empty()) return;
     const gfx::Image picture =
         gfx::Image::fromPackedDib(std::string(stationery.data.begin(), stationery.data.end()));

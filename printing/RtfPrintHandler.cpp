@@ -10,6 +10,7 @@
 #include "platform/ui/print/RichTextRange.h"
 #include "printing/PrintSetups.h"
 #include "printing/PrintUtil.h"
+#include "printing/TXPrintHandler.h"
 #include "printstyles/BasePS.h"
 #include "printstyles/Stationery.h"
 
@@ -254,4 +255,15 @@ bool CRTFPrintHandler::DrawStationery(gfx::DC& out, gfx::DC& ref, float zoom,
     const gfx::Rect area =
         &out == &ref ? gfx::Rect{0, 0, width, height} : gfx::Rect{0, 0, width + 2 * offX, height + 2 * offY};
     return s_handler->DrawStationeryRtf(out, ref, zoom, area);
+}
+
+void CRTFPrintHandler::RegisterAsCoverPart() {
+    CTXAndCoverPrintHandler::SetCoverPartFactory(
+        [](CTxPS* /*setup*/, const std::string& rtf) -> std::unique_ptr<CPreviewHandler> {
+            // The text belongs to the transcript's aux data, which outlives the print.
+            auto part = std::make_unique<CRTFPrintHandler>();
+            part->SetPrintKind(7);
+            part->SetRtfText(rtf.data(), static_cast<int>(rtf.size()));
+            return part;
+        });
 }

@@ -55,6 +55,9 @@ public:
     static bool DrawStationery(plat::gfx::DC& out, plat::gfx::DC& ref, float zoom,
                                const SStationeryRecord& stationery);
 
+    // Makes transcript prints with cover pages draw their cover page through this handler.
+    static void RegisterAsCoverPart();
+
     int GetRtfPageCount() const { return m_nRtfPages; }
     const plat::gfx::Rect& GetBodyRect() const { return m_rcBody; }
     float GetPrinterDpi() const { return m_fPrinterDpi; }

@@ -13,18 +13,25 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/print/PrintTestDriver.h"
+#include "platform/ui/print/Printers.h"
 #include "printing/PrintSetups.h"
+#include "printing/PrintUtil.h"
 #include "printing/RtfPrintHandler.h"
+#include "printing/TXPrintHandler.h"
 #include "printstyles/BasePS.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/Stationery.h"
+#include "printstyles/TxPS.h"
 #include "rtf/RtfReader.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
 #include "transcript/text/TxRtfWriter.h"
 
 namespace gfx = plat::gfx;
+namespace print = plat::ui::print;
 
 namespace {
 
@@ -270,17 +277,20 @@ TEST_F(RtfPrintHandlerTest, BorderedCoverDrawsTheBorderAndKeepsTheTextInsideIt) 
     EXPECT_GE(firstTextRow, borderTop + 25 + 37);
 }
 
-TEST_F(RtfPrintHandlerTest, RtfStationeryIsDrawnOnEveryPageAndPicturesAreLeftToTheUtilities) {
+TEST_F(RtfPrintHandlerTest, RtfStationeryIsDrawnOnEveryPageAndTakesNoSpace) {
     const std::string text = "{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\cf1\\fs72 LETTERHEAD}";
     SStationeryRecord stationery;
     stationery.type = CStationery::kRawData;
     stationery.data.assign(text.begin(), text.end());
+    stationery.position = 2;
     auto log = std::make_shared<gfx::ImageJobLog>();
     auto dc = gfx::PrintContext::forImages(printerSpec(300), gfx::JobSettings{}, log);
     ASSERT_TRUE(dc->startDoc(gfx::DocInfo{"letters", ""}));
     for (int page = 0; page < 2; ++page) {
         dc->startPage();
-        EXPECT_TRUE(CRTFPrintHandler::DrawStationery(*dc, *dc, 2.0f, stationery));
+        gfx::Rect rc{300, 300, 2000, 3000};
+        CPrintUtil::DrawStationery(*dc, *dc, &rc, 2.0f, true, stationery, gfx::Rect{0, 0, 2400, 3200}, 6);
+        EXPECT_EQ(rc, (gfx::Rect{300, 300, 2000, 3000}));
         dc->endPage();
     }
     dc->endDoc();
@@ -290,4 +300,35 @@ TEST_F(RtfPrintHandlerTest, RtfStationeryIsDrawnOnEveryPageAndPicturesAreLeftToT
     SStationeryRecord picture;
     picture.type = CStationery::kDib;
     EXPECT_FALSE(CRTFPrintHandler::DrawStationery(*dc, *dc, 2.0f, picture));
+}
+
+TEST_F(RtfPrintHandlerTest, ATranscriptsThreePageCoverPagePrintsThreePagesFirst) {
+    print::PrintTestDriver printers;
+    print::PrinterInfo info;
+    info.name = "Image 300";
+    info.device = printerSpec(300);
+    printers.addImagePrinter(info);
+    print::setDefaultPrinter(info.name);
+    CRTFPrintHandler::RegisterAsCoverPart();
+    CTXAuxData aux;
+    aux.m_coverPageRTF.text = "{\\rtf1 Cover one\\page Cover two\\page Cover three}";
+    aux.m_coverPageRTF.capacity = aux.m_coverPageRTF.text.size() + 1;
+    const std::string path = WriteTestTranscriptPages("covered.ptx", TestPages(2, 25), aux);
+    CTXFile* file = sessions.OpenSession(path.c_str(), "");
+    ASSERT_NE(file, nullptr);
+    CHdrFtr none{"", "", ""};
+    CTxPS full{none, "", "", "", false};
+    full.m_nStartFullSized = full.m_nEndFullSized = -1;
+    full.m_nNoCoverPagePrint = 0;
+    CurrentPrintSetups().fullSize = &full;
+    for (int blankAfter : {0, 1}) {
+        SCOPED_TRACE(blankAfter);
+        full.m_nBlankDuplexAfterCover = blankAfter;  // an odd cover gets a blank back
+        CTXAndCoverPrintHandler handler(file, &aux, 1, &full);
+        auto dc = gfx::DC::information(printerSpec(300));
+        EXPECT_EQ(handler.Paginate(nullptr, dc), 3 + blankAfter + 2);
+        EXPECT_EQ(handler.GetCoverPageCount(), 3 + blankAfter);
+    }
+    CTXAndCoverPrintHandler::SetCoverPartFactory(nullptr);
+    CurrentPrintSetups().fullSize = nullptr;
 }

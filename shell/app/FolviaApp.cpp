@@ -30,6 +30,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
+#include "printing/RtfPrintHandler.h"
 #include "printing/TXPrintHandler.h"
 #include "printstyles/ThemeManager.h"
 #include "rtf/RtfReader.h"
@@ -167,8 +168,10 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
                  RegisterTranscriptOps(std::shared_ptr<ITranscriptOps>(ops, [](ITranscriptOps*) {}));
              // The transcript windows get their print handlers through the printing interface.
              RegisterPrintHandlers();
-             // Rich edits and printed rich text read RTF through the program's reader.
+             // Rich edits and printed rich text read RTF through the program's reader; transcript
+             // prints draw their cover page through the RTF print handler.
              rtf::RegisterWithWindowLayer();
+             CRTFPrintHandler::RegisterAsCoverPart();
              return true;
          }},
         {14, "main frame",
