@@ -11,6 +11,7 @@ struct MessageBoxRequest;
 struct MenuRequest {
     Menu menu;
     gfx::Point screen;
+    int minWidth = 0;  // the menu is at least this wide, its items stretched to it (0: as they need)
 };
 
 // Receives every modal dialog and message box instead of the user, so that nothing blocks a

@@ -456,7 +456,9 @@ void ToolBar::openPopup(ToolControl::Item& item) {
     if (item.placement) menu = item.placement(menu, button);
     m_bar->lastPopup = menu;
     const Menu shown = item.menu;
-    trackPopupMenu(shown, gfx::Point{menu.left, menu.top}, owner() != nullptr ? owner() : this, this);
+    // A placement that widens the menu widens its items with it.
+    trackPopupMenu(shown, gfx::Point{menu.left, menu.top}, owner() != nullptr ? owner() : this, this,
+                   item.placement ? menu.width() : 0);
 }
 
 bool ToolBar::loadToolBar(int resourceId) {

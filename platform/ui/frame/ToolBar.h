@@ -98,7 +98,8 @@ public:
     // A button that opens a menu (the first pop-up of the menu resource, its sub-menus nested)
     // below itself; the chosen command goes along the owner's route.
     ToolControl addPopup(int id, int menuId, bool beginGroup = false);
-    // Lets the owner move a pop-up button's menu from where the bar puts it.
+    // Lets the owner move a pop-up button's menu from where the bar puts it, or widen it: the
+    // menu is shown at least as wide as the placed rectangle, its items stretched with it.
     void setPopupPlacement(int id, PopupPlacement placement);
     // The screen rectangle of the menu the bar opened last.
     gfx::Rect lastPopupRect() const;

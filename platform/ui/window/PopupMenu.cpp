@@ -45,25 +45,26 @@ void fill(QMenu& target, const Menu& menu) {
     }
 }
 
-int ask(const Menu& menu, gfx::Point screen, Window* owner) {
+int ask(const Menu& menu, gfx::Point screen, Window* owner, int minWidth) {
     if (ModalDriver* driver = modalDriver()) {
-        const int command = driver->answerMenu(MenuRequest{menu, screen});
+        const int command = driver->answerMenu(MenuRequest{menu, screen, minWidth});
         // A grey item cannot be picked.
         const MenuItem* item = menu.find(command);
         return item != nullptr && !item->grayed ? command : 0;
     }
     QMenu popup(widgetOf(owner));
     fill(popup, menu);
+    if (minWidth > 0) popup.setMinimumWidth(minWidth);
     const QAction* chosen = popup.exec(QPoint(screen.x, screen.y));
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
 }  // namespace
 
-int trackPopupMenu(const Menu& menu, gfx::Point screen, CommandTarget* route, Window* owner) {
+int trackPopupMenu(const Menu& menu, gfx::Point screen, CommandTarget* route, Window* owner, int minWidth) {
     Menu shown = menu;
     if (route != nullptr) updateItems(shown, *route);
-    const int command = ask(shown, screen, owner);
+    const int command = ask(shown, screen, owner, minWidth);
     if (command != 0 && route != nullptr) sendCommand(*route, command);
     return command;
 }

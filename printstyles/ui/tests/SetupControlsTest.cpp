@@ -6,6 +6,10 @@
 #include "pdf/FontFaces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/frame/ToolBar.h"
+#include "platform/ui/window/InputDriver.h"
 #include "printstyles/ui/PopupBarPlacement.h"
 #include "printstyles/ui/SetupControls.h"
 
@@ -158,6 +162,50 @@ TEST(PopupBarPlacementTest, ModesLineTheMenuUpWithItsButton) {
         EXPECT_EQ(r.top, c.expected.top) << c.mode;
         EXPECT_EQ(r.right, c.expected.right) << c.mode;
         EXPECT_EQ(r.bottom, c.expected.bottom) << c.mode;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A command-bar button much wider than its menu, widening (mode 1) or shifting (mode 2) it.
+TEST(PopupBarPlacementTest, ABarButtonsMenuIsWidenedOrShiftedToTheButton) {
+    ui::ensureApplication();
+    ui::Menu items;
+    items.append(32811, "A");
+    ui::Menu resource;
+    resource.appendPopup("Popup") = items;
+    ui::res::addMenu(32810, resource);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ui::Window pane;
+        pane.create(ui::WindowKind::TopLevel, Rect{100, 100, 700, 300}, "Pane");
+        ui::ToolBar bar(&pane);
+        bar.createBar(0xE800);
+        ui::ToolControl button = bar.addPopup(32810, 32810);
+        button.setWidth(400);
+        bar.moveWindow(Rect{0, 0, 600, bar.heightForWidth(600)});
+        pane.show();
+        bar.setPopupPlacement(32810, [mode](const Rect& menu, const Rect& opener) {
+            return AdjustPopupBarRect(mode, menu, opener);
+        });
+        ui::TestDriver driver;
+        ui::InputDriver input;
+        const Rect r = button.rect();
+        ASSERT_GT(r.width(), 300);
+        input.click(bar, plat::gfx::Point{r.left + 4, r.top + 4});
+        ASSERT_EQ(driver.menus().size(), 1u);
+        const Rect placed = bar.lastPopupRect();
+        const int buttonRight = bar.clientToScreen(plat::gfx::Point{r.right, 0}).x;
+        EXPECT_EQ(placed.right, buttonRight);
+        if (mode == 1) {
+            EXPECT_EQ(placed.width(), r.width());
+            EXPECT_EQ(driver.menus()[0].minWidth, r.width());
+        } else {
+            EXPECT_LT(placed.width(), r.width());
+            EXPECT_EQ(driver.menus()[0].screen.x, placed.left);
+        }
     }
 }
 
