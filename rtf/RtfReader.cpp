@@ -115,6 +115,11 @@ private:
     void InsertPicture(Picture& pict);
 
     Group& Top() { return m_groups.back(); }
+    // Paragraph ends, cells and pictures take a place in the document like characters.
+    void Count(std::size_t places) {
+        m_totalChars += places;
+        if (m_totalChars > m_limits.maxTextChars) m_tooMuchText = true;
+    }
 
     std::string_view m_in;
     QTextDocument& m_doc;
@@ -609,6 +614,7 @@ void Reader::EndParagraph() {
         EnterTableCell();
     Flush();
     ApplyBlockFormat();
+    Count(1);
     m_cursor.insertBlock(QTextBlockFormat(), CharFormat(g.chars));
     m_blockHasContent = false;
 }
@@ -619,6 +625,7 @@ void Reader::PageBreak() {
     if (m_table != nullptr) LeaveTable();
     if (m_blockHasContent) {
         ApplyBlockFormat();
+        Count(1);
         m_cursor.insertBlock(QTextBlockFormat(), CharFormat(Top().chars));
         m_blockHasContent = false;
     }
@@ -634,6 +641,7 @@ void Reader::EnterTableCell() {
         Flush();
         if (m_blockHasContent) {
             ApplyBlockFormat();
+            Count(1);
             m_cursor.insertBlock();
         }
         const int columns = std::max<int>(1, static_cast<int>(m_cellEdges.size()));
@@ -658,6 +666,7 @@ void Reader::EnterTableCell() {
             tf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             m_pageBreakPending = false;
         }
+        Count(static_cast<std::size_t>(columns) + 1);
         m_table = m_cursor.insertTable(1, columns, tf);
         m_row = 0;
         m_column = 0;
@@ -668,6 +677,7 @@ void Reader::EnterTableCell() {
     }
     if (m_rowEnded) {
         Flush();
+        Count(static_cast<std::size_t>(m_table->columns()));
         m_table->appendRows(1);
         ++m_row;
         m_column = 0;
@@ -683,6 +693,7 @@ void Reader::EnterTableCell() {
         if (m_table->columns() >= m_limits.maxTableColumns) {
             m_column = m_table->columns() - 1;
         } else {
+            Count(static_cast<std::size_t>(m_table->rows()));
             m_table->appendColumns(1);
         }
     }
@@ -770,6 +781,7 @@ void Reader::InsertPicture(Picture& pict) {
     f.setName(name);
     f.setWidth(w);
     f.setHeight(h);
+    Count(1);
     m_cursor.insertImage(f);
     m_blockHasContent = true;
 }

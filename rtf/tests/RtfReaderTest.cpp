@@ -242,6 +242,9 @@ TEST_F(RtfReaderTest, HostileTextIsRefusedCleanlyAndQuickly) {
     small = {};
     small.maxTextChars = 50;
     EXPECT_EQ(rtf::Read("{\\rtf1 " + std::string(200, 'x') + "}", doc, small).error, rtf::Error::TooLarge);
+    std::string paragraphs = "{\\rtf1 ";
+    for (int i = 0; i < 200; ++i) paragraphs += "\\par";
+    EXPECT_EQ(rtf::Read(paragraphs + "}", doc, small).error, rtf::Error::TooLarge);  // empty ones count
     // Nesting under the limit is read.
     EXPECT_EQ(read("{\\rtf1 " + std::string(400, '{') + "x" + std::string(400, '}') + "}"), "x");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));

@@ -29,9 +29,12 @@
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/tests/AuxStreamBuilder.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 #include "transcript/tests/support/LzhStreams.h"
 #include "transcript/tests/support/PageItemWriter.h"
+#include "transcript/text/TxRtfWriter.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -737,6 +740,61 @@ void imagePageSeeds() {
     exhibit("pdf-first.pex", {{pdf, 2}});
 }
 
+// A transcript saved as RTF by our writer, small inline texts of each construct the reader
+// knows, and hostile nesting and truncation.
+void rtfSeeds() {
+    const fs::path ptx = g_scratch / "rtf-source.ptx";
+    const std::string transcript = txtest::buildTranscript(samplePages());
+    std::ofstream(ptx, std::ios::binary)
+        .write(transcript.data(), static_cast<std::streamsize>(transcript.size()));
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession(ptx.c_str(), "");
+    const fs::path rtf = g_scratch / "transcript.rtf";
+    if (!file || !CTxRtfWriter().ExportToRtf(*file, rtf.string())) {
+        std::fprintf(stderr, "fuzz_seedgen: could not write the transcript's RTF\n");
+        std::exit(1);
+    }
+    write("rtf", "seed-transcript.rtf", readAll(rtf));
+    sessions.CloseAllSessions();
+
+    // A 2 x 1 packed bitmap, 24 bits: a blue and a green pixel.
+    std::string dib;
+    for (std::uint32_t v : {40u, 2u, 1u}) put32(dib, v);
+    dib += std::string("\x01\x00\x18\x00", 4);
+    for (std::uint32_t v : {0u, 8u, 0u, 0u, 0u, 0u}) put32(dib, v);
+    dib += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00", 8);
+    std::string hex;
+    for (unsigned char c : dib) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    const std::string head =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fmodern Courier "
+        "New;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+    const std::pair<const char*, std::string> inline_[] = {
+        {"formatting", "{\\b\\cf1 bold red}{\\i\\ul\\strike\\fs32\\f1\\highlight2 more}\\plain plain"},
+        {"characters", "caf\\'e9 \\u8212? \\uc2\\u233\\'3f\\'3f \\emdash\\~\\{\\}\\line\\tab"},
+        {"paragraphs",
+         "\\qc\\li1440\\ri720\\fi-360\\sb240\\sa120\\sl-480\\tx2880 one\\par\\pard\\qr two\\page three\\sect "
+         "four"},
+        {"table",
+         "\\trowd\\cellx1440\\cellx2880\\pard\\intbl a\\cell b\\cell\\row\\trowd\\cellx1440\\pard\\intbl "
+         "c\\cell\\row\\pard after"},
+        {"pictures", "{\\pict\\dibitmap0\\picw2\\pich1\\picwgoal720\\pichgoal360 " + hex +
+                         "}{\\pict\\wmetafile8\\picwgoal720\\pichgoal720 0102}{\\pict\\pngblip 89504e47}"},
+        {"destinations",
+         "{\\info{\\title t}}{\\header h}{\\*\\unknown u}{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+         "{\\object{\\*\\objdata 00}{\\result shown}}\\bin2 xx end"},
+    };
+    for (const auto& [name, body] : inline_)
+        write("rtf", std::string("seed-") + name + ".rtf", head + body + "}");
+    write("rtf", "hostile-deep.rtf",
+          "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}");
+    write("rtf", "hostile-truncated.rtf", head + "text {\\b more\\'e");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgen <corpus folder>\n");
@@ -768,6 +826,7 @@ int main(int argc, char** argv) {
     searchQuerySeeds();
     pexSeeds();
     imagePageSeeds();
+    rtfSeeds();
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

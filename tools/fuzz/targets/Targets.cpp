@@ -21,6 +21,7 @@ void fuzzSearchQuery(const std::uint8_t* data, std::size_t size);
 void fuzzPexAuxData(const std::uint8_t* data, std::size_t size);
 void fuzzPexPackage(const std::uint8_t* data, std::size_t size);
 void fuzzImagePages(const std::uint8_t* data, std::size_t size);
+void fuzzRtf(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -43,6 +44,7 @@ const std::vector<Target>& allTargets() {
         {"pex_aux_data", fuzzPexAuxData},
         {"pex_package", fuzzPexPackage},
         {"image_pages", fuzzImagePages},
+        {"rtf", fuzzRtf},
     };
     return targets;
 }
