@@ -332,15 +332,22 @@ bool CPubBundle::MoveDataToXML() {
     const int version = GetVersion();
     const std::string path = m_strFilePath;
 
-    // A separate copy of the last saved state, so that what the records do not hold survives.
+    // The last saved state as text: a separate copy keeps what the records do not hold, and a
+    // rebuild that fails puts it back, so the open bundle never loses its GUID or records.
+    const XmlDocumentPtr* current = GetDocument();
+    const std::string previousText = current != nullptr ? current->xml() : std::string();
     plat::xml::Document previous;
-    if (XmlDocumentPtr* document = GetDocument())
-        previous.loadText(document->xml(), plat::xml::ParseOptions{});
+    if (!previousText.empty()) previous.loadText(previousText, plat::xml::ParseOptions{});
+    const auto restore = [&] {
+        if (!previousText.empty() && !loadXML(previousText))
+            VXLogPPError("CPubBundle::MoveDataToXML - the bundle's last state could not be restored");
+        m_strFilePath = path;
+        return false;
+    };
 
     if (!CreateFromString(bundle_templates::kSaveSkeleton, "Bundle")) {
         VXLogPPWarn("Unable to CreateFromString(); Failed to save bundle.");
-        m_strFilePath = path;
-        return false;
+        return restore();
     }
     m_strFilePath = path;
     XmlNodePtr root = GetDocumentElement();
@@ -350,10 +357,10 @@ bool CPubBundle::MoveDataToXML() {
     PutAttributeValue(root, "Version", IntText(version));
 
     const XmlNodePtr descriptor = m_caseDescriptor.CreateNode();
-    if (descriptor.isNull() || root.appendChild(descriptor).isNull()) return false;
+    if (descriptor.isNull() || root.appendChild(descriptor).isNull()) return restore();
 
     XmlNodePtr bundleSet = GetBundleSet();
-    if (bundleSet.isNull()) return false;
+    if (bundleSet.isNull()) return restore();
     const XmlNodePtr previousBundleSet =
         ChildElement(ChildElement(previous.documentElement(), "Case"), "BundleSet");
     int locatorCounter = 1;
@@ -371,12 +378,12 @@ bool CPubBundle::MoveDataToXML() {
     };
     if (!appendRecords(m_transcripts, "BundleTranscript") ||
         !appendRecords(m_exhibits, "BundlePortableExhibit"))
-        return false;
+        return restore();
 
     const XmlNodePtr publisher = CPubBundlePublisher::ToElement(m_publisher);
-    if (publisher.isNull() || root.appendChild(publisher).isNull()) return false;
+    if (publisher.isNull() || root.appendChild(publisher).isNull()) return restore();
     const XmlNodePtr client = ChildElement(ChildElement(root, "Zevudezir"), "Client");
-    if (client.isNull()) return false;
+    if (client.isNull()) return restore();
     PutNodeText(client, m_client.m_strName);
     PutAttributeValue(client, "Reference", m_client.m_strReference);
 

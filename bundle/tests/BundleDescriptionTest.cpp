@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -276,4 +277,31 @@ TEST_F(BundleDescriptionTest, NewBundleHasAGuidAndTheEmptyBundleElements) {
     EXPECT_EQ(bundle.GetTranscriptCount(), 0);
     EXPECT_FALSE(bundle.GetDateTime().IsValid());
     EXPECT_TRUE(bundle.GetDocumentElement().selectSingleNode("Case/CaseDescriptor"));
+}
+
+TEST_F(BundleDescriptionTest, ASaveThatCannotRebuildTheDocumentKeepsTheOpenBundleAsItWas) {
+    const std::string path =
+        WriteFixture("keep", "bundle.xml", ExternalDoctype("Bundle", "bundle2003_07_25.dtd") + kBundleXml);
+    CPubBundle bundle(path);
+    ASSERT_TRUE(bundle.IsLoaded());
+    const std::string guid = bundle.GetGUID();
+    const std::string before = testsupport::readFile(path);
+
+    // A damaged description of the format in the application-data folder: the document cannot
+    // be rebuilt from it.
+    const std::string damaged = WriteFixture("appdata", "bundle2003_07_25.dtd", "<!ELEMENT Bundle (");
+    CPubBundleXMLDoc::SetApplicationDataFolder(std::filesystem::path(damaged).parent_path().string());
+    EXPECT_FALSE(bundle.SaveXML());
+    EXPECT_EQ(testsupport::readFile(path), before);
+    EXPECT_EQ(bundle.GetGUID(), guid);
+    EXPECT_EQ(bundle.GetTranscriptCount(), 2);
+    EXPECT_EQ(bundle.GetPortableExhibitCount(), 1);
+
+    // Once the description is sound again the same bundle saves with its GUID and records.
+    CPubBundleXMLDoc::SetApplicationDataFolder("");
+    ASSERT_TRUE(bundle.SaveXML());
+    CPubBundle reopened(path);
+    EXPECT_EQ(reopened.GetGUID(), guid);
+    EXPECT_EQ(reopened.GetTranscriptCount(), 2);
+    EXPECT_EQ(reopened.GetPortableExhibitCount(), 1);
 }
