@@ -10,6 +10,7 @@
 #include "controllers/core/AppManager.h"
 #include "controllers/core/OptionsController.h"
 #include "controllers/core/SignatureDlg.h"
+#include "controllers/core/WordIndexManager.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
@@ -17,7 +18,10 @@
 #include "foundation/files/TempFile.h"
 #include "foundation/text/GuidHolder.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/frame/Desktop.h"
 #include "printstyles/ThemeManager.h"
+#include "search/client/SearchVX.h"
+#include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/dialogs/ZoomDialog.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -223,8 +227,8 @@ bool CViewerTranscriptUIWnd::CreateTxWnd() {
         return false;
     }
     m_pView.reset();
-    m_pView =
-        std::make_unique<CViewerTxUI>(m_pOptions, m_contentId, this, document, std::string(), nullptr, this);
+    m_pView = std::make_unique<CViewerTxUI>(m_pOptions, m_contentId, this, document, GetSearchFilesFolder(),
+                                            this, this);
     m_pView->Create(this, document, record.m_strTitle.c_str(), gfx::Rect{}, 0, 0, 0x50300000);
 
     CTXAuxData aux;
@@ -389,6 +393,85 @@ bool CViewerTranscriptUIWnd::AuxTextPresent(int command) const {
     }
 }
 
+std::string CViewerTranscriptUIWnd::GetSearchFilesFolder() const {
+    CBundleManager* bundles = GetBundleManager();
+    if (bundles == nullptr) return {};
+    std::string folder = bundles->GetCurrentBundleFolder();
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder + "SearchFiles";
+}
+
+void CViewerTranscriptUIWnd::SetHits(const std::vector<CTranscriptPoint>& hits,
+                                     const std::string& searchText) {
+    AddHitPoints(hits, searchText);
+    if (m_pView) m_pView->Invalidate(true);
+}
+
+void CViewerTranscriptUIWnd::Find() {
+    if (!m_pView) return;
+    ui::Window* parent = ui::mainWindow();
+    CContentFindDlg dlg(parent != nullptr ? parent : this);
+    if (dlg.doModal() != CContentFindDlg::kFindButton) return;
+    const std::string text = dlg.GetFindText();
+    std::shared_ptr<CSearchVX> search;
+    if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager()) {
+        try {
+            search = indexes->GetSearchClientForItem(m_pView->GetWordIndexFolder(), m_contentId.m_strId,
+                                                     NDocumentsTbl::eTranscript, m_pView->GetDocumentPath());
+        } catch (CVXException* e) {
+            delete e;
+        }
+    }
+    if (!search) {
+        VXLogPP(3, "CViewerTxUI::OnSearch - NULL pSearch");
+        ui::messageBox("Error performing find in transcript", "", plat::msgbox::MB_OK);
+        return;
+    }
+    m_pView->m_hits.clear();
+    m_pView->m_nCurrentHit = 0;
+    TLookupTable<SResultSetRow> results;
+    const ESCResult r = search->Search(text, &results, nullptr, 0, nullptr, 0);
+    if (r != ESCR_SUCCESS) {
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "Error performing find in CViewerTxUI::OnSearch.  ESCResult = %d, term = %s",
+                      static_cast<int>(r), text.c_str());
+        VXLogPP(3, line);
+        ui::messageBox(static_cast<int>(r) == 24 && !text.empty()
+                           ? "All of the search terms were common words so the search could not be performed"
+                           : "Error performing find in transcript",
+                       "", plat::msgbox::MB_OK);
+        return;
+    }
+    for (const SResultSetRow* row = results.First(); row != nullptr; row = results.Next())
+        m_pView->m_hits.push_back(CTranscriptPoint::FromValue(row->point));
+    if (m_pView->m_hits.empty()) {
+        ui::messageBox("Finished searching the transcript. The search term was not found.", "",
+                       plat::msgbox::MB_OK);
+        return;
+    }
+    m_pView->m_strSearchText = text;
+    ApplySearchHits(this, &m_pView->m_hits, text);
+    const CTranscriptPoint first = m_pView->m_hits.front();
+    m_pView->ScrollTo(static_cast<int>(first.GetPage()), static_cast<int>(first.GetLine()), true, false);
+    m_pView->m_nCurrentHit = 0;
+}
+
+void CViewerTranscriptUIWnd::FindStep(bool next) {
+    if (!m_pView || m_pView->m_hits.empty()) return;
+    CTranscriptPoint top;
+    CTranscriptPoint bottom;
+    m_pView->GetVisibleRange(top, bottom);
+    const CTranscriptRange visible(top, bottom);
+    const int n = next ? NextHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible)
+                       : PrevHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible);
+    if (n < 0) return;
+    ApplySearchHits(this, &m_pView->m_hits, m_pView->m_strSearchText);
+    m_pView->m_nCurrentHit = n;
+    const CTranscriptPoint p = m_pView->m_hits[static_cast<std::size_t>(n)];
+    m_pView->ScrollTo(static_cast<int>(p.GetPage()), static_cast<int>(p.GetLine()), true, false);
+}
+
 bool CViewerTranscriptUIWnd::MediaPresent() const {
     CBundleManager* bundles = GetBundleManager();
     CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
@@ -443,6 +526,27 @@ void CViewerTranscriptUIWnd::VideoPlayer() {
 }
 
 void CViewerTranscriptUIWnd::RegisterCommands() {
+    onCommand(ID_FIND, [this] { Find(); });
+    onUpdate(ID_FIND, [](ui::CommandUI& c) { c.enable(); });
+    onCommand(ID_FIND_NEXT, [this] { FindStep(true); });
+    onCommand(ID_FIND_PREVIOUS, [this] { FindStep(false); });
+    auto stepUpdate = [this](bool next) {
+        return [this, next](ui::CommandUI& c) {
+            if (!m_pView || m_pView->m_hits.empty()) {
+                c.enable(false);
+                return;
+            }
+            CTranscriptPoint top;
+            CTranscriptPoint bottom;
+            m_pView->GetVisibleRange(top, bottom);
+            const CTranscriptRange visible(top, bottom);
+            const int n = next ? NextHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible)
+                               : PrevHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible);
+            c.enable(n != -1);
+        };
+    };
+    onUpdate(ID_FIND_NEXT, stepUpdate(true));
+    onUpdate(ID_FIND_PREVIOUS, stepUpdate(false));
     onCommand(ID_PLAY_VIDEO, [this] { PlayVideo(); });
     onUpdate(ID_PLAY_VIDEO, [this](ui::CommandUI& c) { c.enable(MediaPresent()); });
     onCommand(ID_VIDEO_PLAYER, [this] { VideoPlayer(); });

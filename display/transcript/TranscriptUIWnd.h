@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bundle/model/ContentId.h"
+#include "display/TxHitStepping.h"
 #include "display/transcript/TxView.h"
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
@@ -68,6 +69,7 @@ class CViewerTranscriptUIWnd : public plat::ui::Window,
                                public ITxToolBarCmd,
                                public ITxPageListener,
                                public ITranscriptSearchHitProvider,
+                               public ITxHitPainter,
                                public CEventConsumer,
                                public CEventProducer {
 public:
@@ -86,6 +88,9 @@ public:
         ID_WITNESS_CERTIFICATE = 33088,
         ID_SIGNATURE = 32848,
         ID_PLAY_VIDEO = 32921,
+        ID_FIND = 32946,
+        ID_FIND_NEXT = 32931,
+        ID_FIND_PREVIOUS = 32930,
         ID_VIDEO_PLAYER = 33025,
     };
     static constexpr const char* kSecurityWarning =
@@ -125,6 +130,12 @@ public:
     // Kind 1 (a transcript point) scrolls to the point; other kinds are not a transcript's.
     bool DisplayHit(int kind, CTranscriptPoint point);
 
+    // ITxHitPainter: the view's search hits as point hits of this window.
+    void Clear() override { ClearHits(); }
+    void SetHits(const std::vector<CTranscriptPoint>& hits, const std::string& searchText) override;
+    // The bundle's folder followed by "SearchFiles": the root of the word indexes.
+    std::string GetSearchFilesFolder() const;
+
     void OnEvent(CKvoEvent* event) override;
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
 
@@ -138,6 +149,8 @@ private:
     bool AuxTextPresent(int command) const;
     void RegisterCommands();
     void PlayVideo();
+    void Find();
+    void FindStep(bool next);
     void VideoPlayer();
     bool MediaPresent() const;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "bundle/xml/DtdFolder.h"
 #include "controllers/core/AppManager.h"
 #include "controllers/core/OptionsController.h"
+#include "controllers/core/WordIndexManager.h"
 #include "display/TranscriptOps.h"
 #include "display/tests/TestTranscript.h"
 #include "display/transcript/TranscriptUIWnd.h"
@@ -64,6 +66,7 @@ protected:
         windows.clear();
         if (CTXSessionMgr* sessions = RqxGetTranscriptManager()) sessions->CloseAllSessions();
         CBundleManager::DestroyInstance();
+        RqxDestroyWordIndexManager();
         RqxDestroyOptionsController();
         RqxDestroyAppManager();
         CThemeManager::DestroyThemeMgr(false);
@@ -71,8 +74,11 @@ protected:
     }
     // A transcript of `pages` pages in the bundle, numbered from `firstNumber`.
     CContentId AddTranscript(const std::string& guid, int pages, std::uint32_t firstNumber, CTXAuxData& aux) {
-        const std::string written =
-            WriteTestTranscriptPages(guid + ".ptx", TestPages(pages, 25), aux, firstNumber);
+        return AddTranscript(guid, firstNumber, TestPages(pages, 25), aux);
+    }
+    CContentId AddTranscript(const std::string& guid, std::uint32_t firstNumber,
+                             const std::vector<TestPage>& pages, CTXAuxData& aux) {
+        const std::string written = WriteTestTranscriptPages(guid + ".ptx", pages, aux, firstNumber);
         CPubBundleTranscript record;
         record.m_strGUID = guid;
         record.SetTitle(guid);
@@ -261,6 +267,46 @@ TEST_F(TranscriptWndTest, PlayVideoSendsTheSelectionOrNothingAndClipsSelectInEve
     producer.Fire(&place);
     EXPECT_FALSE(first.GetView()->IsHitBlockShown());
     EXPECT_TRUE(second.GetView()->IsHitBlockShown());
+}
+
+TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
+    std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
+    std::vector<TestPage> pages = TestPages(6, 25);
+    pages[4].lines[9].text = "The zeppelin landed";
+    CTXAuxData aux;
+    CViewerTranscriptUIWnd& w = Open(AddTranscript("find", 1, pages, aux));
+    const struct {
+        const char* text;
+        const char* message;  // null: found
+    } cases[] = {
+        {"walrus", "Finished searching the transcript. The search term was not found."},
+        {"zeppelin", nullptr},
+    };
+    for (const auto& c : cases) {
+        ui::TestDriver driver;
+        driver.onNextDialog([&c](ui::Dialog& d) {
+            d.setItemText(1024, c.text);
+            d.control(1023).click();
+            return -1;
+        });
+        ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
+        if (c.message != nullptr) {
+            ASSERT_EQ(driver.messageBoxes().size(), 1u) << c.text;
+            EXPECT_EQ(driver.messageBoxes()[0].text, c.message);
+            EXPECT_TRUE(w.GetView()->m_hits.empty());
+        } else {
+            EXPECT_TRUE(driver.messageBoxes().empty());
+        }
+    }
+    ASSERT_EQ(w.GetView()->m_hits.size(), 1u);
+    EXPECT_EQ(w.GetView()->m_hits[0].GetPage(), 4u);
+    EXPECT_EQ(w.GetView()->m_hits[0].GetLine(), 10u);
+    EXPECT_EQ(w.GetHitsOnLine(w.GetContentId(), 4, 10).size(), 1u);
+    int page = -1;
+    int offset = -1;
+    w.GetView()->GetScrollPosition(page, offset);
+    EXPECT_GE(page, 3);
+    EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_FIND_NEXT).enabled);  // the one hit is on screen
 }
 
 TEST_F(TranscriptWndTest, ViewSitsBelowTheToolBar) {
