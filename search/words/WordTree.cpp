@@ -32,6 +32,7 @@ void CWordTree::Clear() {
     m_pHashTable.reset();
     m_lookup.clear();
     m_words.clear();
+    m_occurrences.Clear();
 }
 
 CConcordedWord* CWordTree::GetChainHead(unsigned chain) const {
@@ -81,7 +82,7 @@ CTXConcordedWord* CTXWordTree::AddWord(const char* text, unsigned page, unsigned
     } else {
         const unsigned hash = HashText(text);
         CConcordedWord*& head = (*m_pHashTable)[hash % kChainCount];
-        word = &m_words.emplace_back(hash, text, head, value);
+        word = &m_words.emplace_back(hash, text, head, value, &m_occurrences);
         word->m_nOrdinal = static_cast<int>(m_words.size() - 1);
         head = word;
         IndexNewestWord(foldedHash);

@@ -33,6 +33,8 @@ public:
 
 protected:
     std::unique_ptr<std::array<CConcordedWord*, kChainCount>> m_pHashTable;
+    // The room of the words' references; it outlives the words.
+    COccurrenceStore m_occurrences;
     // The words in the order they were made; kept together in blocks, for the look-ups' sake.
     std::deque<CTXConcordedWord> m_words;
     // The look-up table of the words: a slot is 0 when free, else the high half of the word's

@@ -106,3 +106,32 @@ TEST(WordTree, ClearDeletesEverythingAndResetStartsAgain) {
     EXPECT_EQ(tree.GetDistinctCount(), 0);
     EXPECT_EQ(tree.AddWord("one", 0, 1, 0, 0)->GetCount(), 1);
 }
+
+// References of many words share the tree's room: interleaved words, one frequent word and an
+// excluded word whose room is handed out again must each keep exactly their own references.
+TEST(WordTree, WordsKeepTheirOwnReferencesWhenTheirRoomIsShared) {
+    CTXWordTree tree;
+    tree.Reset(40);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) texts.push_back("w" + std::to_string(i));
+    for (unsigned round = 0; round < 30; ++round) {
+        tree.AddWord("often", round, 1, 0, 0);  // excluded at its 41st reference, in round 20
+        tree.AddWord("often", round, 2, 0, 0);
+        for (unsigned i = 0; i < texts.size(); i += 1 + round % 3)
+            tree.AddWord(texts[i].c_str(), round, 3, i % 200, 0);
+    }
+    EXPECT_TRUE(tree.AddWord("often", 0, 1, 0, 0)->m_bExcluded);
+    for (unsigned i = 0; i < texts.size(); ++i) {
+        CTXConcordedWord* word = tree.AddWord(texts[i].c_str(), 99, 1, 0, 0);
+        std::vector<unsigned> expectedRounds;
+        for (unsigned round = 0; round < 30; ++round)
+            if (i % (1 + round % 3) == 0) expectedRounds.push_back(round);
+        ASSERT_EQ(word->GetCount(), static_cast<int>(expectedRounds.size()) + 1) << texts[i];
+        for (std::size_t k = 0; k < expectedRounds.size(); ++k)
+            ASSERT_EQ(word->GetOccurrence(static_cast<int>(k))->m_point,
+                      CTranscriptPoint(expectedRounds[k], 3, i % 200))
+                << texts[i] << " #" << k;
+        EXPECT_EQ(word->GetOccurrence(static_cast<int>(expectedRounds.size()))->m_point,
+                  CTranscriptPoint(99, 1, 0));
+    }
+}
