@@ -201,10 +201,14 @@ void CViewerTranscriptUIWnd::SetZoom(int percent) {
 bool CViewerTranscriptUIWnd::CreateWnd(ui::Window* parent, const gfx::Rect& rect) {
     setParent(parent);
     if (!create(ui::WindowKind::Child, rect)) return false;
-    m_pToolBar = std::make_unique<CViewerTranscriptToolbar>(this, this);
-    m_pToolBar->Create();
+    CreateToolBar();
     show();
     return true;
+}
+
+bool CViewerTranscriptUIWnd::CreateToolBar() {
+    m_pToolBar = std::make_unique<CViewerTranscriptToolbar>(this, this);
+    return m_pToolBar->Create();
 }
 
 bool CViewerTranscriptUIWnd::CreateTxWnd() {
@@ -315,13 +319,19 @@ bool CViewerTranscriptUIWnd::AddHitPoints(const std::vector<CTranscriptPoint>& p
     return true;
 }
 
-bool CViewerTranscriptUIWnd::GetHitPoints(std::vector<CTranscriptPoint>& points) const {
+bool CViewerTranscriptUIWnd::GetHitPoints(std::vector<CTranscriptPoint>& points) {
     for (const CTranscriptRange& hit : m_hits) points.push_back(hit.GetStart());
     return true;
 }
 
-bool CViewerTranscriptUIWnd::DisplayHit(int kind, CTranscriptPoint point) {
+std::string CViewerTranscriptUIWnd::GetContentFilePath() {
+    CBundleManager* bundles = GetBundleManager();
+    return bundles ? bundles->GetTranscriptPath(m_contentId) : std::string();
+}
+
+bool CViewerTranscriptUIWnd::DisplayHit(int kind, int a, int, int, int, int) {
     if (kind != 1) return false;
+    const CTranscriptPoint point = CTranscriptPoint::FromValue(static_cast<std::uint32_t>(a));
     if (m_pView) {
         m_pView->ScrollTo(static_cast<int>(point.GetPage()), static_cast<int>(point.GetLine()), true, false);
         m_pView->Invalidate(true);
@@ -393,7 +403,7 @@ bool CViewerTranscriptUIWnd::AuxTextPresent(int command) const {
     }
 }
 
-std::string CViewerTranscriptUIWnd::GetSearchFilesFolder() const {
+std::string CViewerTranscriptUIWnd::GetSearchFilesFolder() {
     CBundleManager* bundles = GetBundleManager();
     if (bundles == nullptr) return {};
     std::string folder = bundles->GetCurrentBundleFolder();

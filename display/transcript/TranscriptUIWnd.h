@@ -5,6 +5,7 @@
 
 #include "bundle/model/ContentId.h"
 #include "display/TxHitStepping.h"
+#include "display/tabs/ContentDisplayRequest.h"
 #include "display/transcript/TxView.h"
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
@@ -70,6 +71,7 @@ class CViewerTranscriptUIWnd : public plat::ui::Window,
                                public ITxPageListener,
                                public ITranscriptSearchHitProvider,
                                public ITxHitPainter,
+                               public IBaseContentDisplayRequest,
                                public CEventConsumer,
                                public CEventProducer {
 public:
@@ -103,8 +105,11 @@ public:
 
     // Creates the window and its tool bar as a child of the parent.
     bool CreateWnd(plat::ui::Window* parent, const plat::gfx::Rect& rect);
+    // The tool bar above the view, once the window exists (a splitter pane is created by its
+    // splitter).
+    bool CreateToolBar();
     void SetContentId(const CContentId& id) { m_contentId = id; }
-    const CContentId& GetContentId() const { return m_contentId; }
+    const CContentId& GetContentId() override { return m_contentId; }
     // Copies the bundle's transcript to a temporary file, opens it and builds the view.
     bool CreateTxWnd();
     void ShowRange(const CTranscriptRange& range);
@@ -123,18 +128,19 @@ public:
     // ITranscriptSearchHitProvider
     std::vector<CTranscriptRange> GetHitsOnLine(const CContentId& id, int pageIndex, int line) override;
     // The hits the view shades.
-    void ClearHits();
-    bool SetHitRanges(const std::vector<CTranscriptRange>& ranges);
-    bool AddHitPoints(const std::vector<CTranscriptPoint>& points, const std::string& word);
-    bool GetHitPoints(std::vector<CTranscriptPoint>& points) const;
-    // Kind 1 (a transcript point) scrolls to the point; other kinds are not a transcript's.
-    bool DisplayHit(int kind, CTranscriptPoint point);
+    void ClearHits() override;
+    bool SetHitRanges(const std::vector<CTranscriptRange>& ranges) override;
+    bool AddHitPoints(const std::vector<CTranscriptPoint>& points, const std::string& word) override;
+    bool GetHitPoints(std::vector<CTranscriptPoint>& points) override;
+    // Kind 1: `a` is a packed transcript point, scrolled to; other kinds are not a transcript's.
+    bool DisplayHit(int kind, int a, int b, int c, int d, int e) override;
+    std::string GetContentFilePath() override;
 
     // ITxHitPainter: the view's search hits as point hits of this window.
     void Clear() override { ClearHits(); }
     void SetHits(const std::vector<CTranscriptPoint>& hits, const std::string& searchText) override;
     // The bundle's folder followed by "SearchFiles": the root of the word indexes.
-    std::string GetSearchFilesFolder() const;
+    std::string GetSearchFilesFolder() override;
 
     void OnEvent(CKvoEvent* event) override;
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;

@@ -220,8 +220,8 @@ TEST_F(TranscriptWndTest, HitsOnALineAndRangesShownFromAPoint) {
     ASSERT_TRUE(w.GetView()->GetSelection(selected));
     EXPECT_EQ(selected.GetStart(), CTranscriptPoint(1, 3, 6));
     EXPECT_EQ(selected.GetEnd(), CTranscriptPoint(1, 3, 255));
-    EXPECT_TRUE(w.DisplayHit(1, CTranscriptPoint(2, 1, 0)));
-    EXPECT_FALSE(w.DisplayHit(2, CTranscriptPoint(2, 1, 0)));
+    EXPECT_TRUE(w.DisplayHit(1, static_cast<int>(CTranscriptPoint(2, 1, 0).GetValue()), 0, 0, 0, 0));
+    EXPECT_FALSE(w.DisplayHit(2, static_cast<int>(CTranscriptPoint(2, 1, 0).GetValue()), 0, 0, 0, 0));
 }
 
 class VideoEvents : public CEventConsumer {
