@@ -128,6 +128,8 @@ void CPtxFileIndexerQXM::StorePendingWords() {
     // An empty map takes the words in key order, each placed at the end without a search.
     std::vector<SortedWord> words;
     std::vector<std::size_t> ordinals;
+    words.reserve(byWord.size());
+    ordinals.reserve(byWord.size());
     for (std::size_t ordinal = 0; ordinal < byWord.size(); ++ordinal) {
         if (byWord[ordinal].empty()) continue;
         words.emplace_back(m_pWordTree->GetWord(static_cast<int>(ordinal))->GetText());
@@ -137,15 +139,21 @@ void CPtxFileIndexerQXM::StorePendingWords() {
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return words[a].key < words[b].key; });
-    m_foldedIndex.reserve(words.size());
-    for (std::size_t i : order) {
-        WordEntry& entry =
-            *m_pWords->emplace_hint(m_pWords->end(), std::move(words[i]), std::move(byWord[ordinals[i]]));
-        m_foldedIndex.emplace(plat::text::toLower(entry.first.text), &entry);
-    }
+    for (std::size_t i : order)
+        m_pWords->emplace_hint(m_pWords->end(), std::move(words[i]), std::move(byWord[ordinals[i]]));
+    m_bFoldedIndexBehind = true;
+}
+
+void CPtxFileIndexerQXM::CatchUpFoldedIndex() {
+    if (!m_bFoldedIndexBehind) return;
+    m_foldedIndex.clear();
+    m_foldedIndex.reserve(m_pWords->size());
+    for (WordEntry& entry : *m_pWords) m_foldedIndex.emplace(plat::text::toLower(entry.first.text), &entry);
+    m_bFoldedIndexBehind = false;
 }
 
 CPtxFileIndexerQXM::WordEntry& CPtxFileIndexerQXM::EntryFor(const std::string& spelling) {
+    CatchUpFoldedIndex();
     std::string folded = plat::text::toLower(spelling);
     const auto found = m_foldedIndex.find(folded);
     if (found != m_foldedIndex.end()) return *found->second;
@@ -173,6 +181,7 @@ void CPtxFileIndexerQXM::AddWord(std::string& word, std::uint16_t page, std::uin
 
 bool CPtxFileIndexerQXM::Reset() {
     m_foldedIndex.clear();
+    m_bFoldedIndexBehind = false;
     m_pendingLocators.clear();
     return CPtxFileIndexer::Reset();
 }

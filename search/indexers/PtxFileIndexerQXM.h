@@ -44,6 +44,8 @@ private:
     std::vector<std::vector<CWordLocator>> TakePendingByWord();
     // The entry of the word's case variants, made with this spelling when there is none.
     WordEntry& EntryFor(const std::string& spelling);
+    // Fills the folded index from the word map when a bulk store left it behind.
+    void CatchUpFoldedIndex();
     // Moves the entry to the spelling when that has fewer capitals.
     void Respell(WordEntry& entry, const std::string& spelling);
 
@@ -51,6 +53,9 @@ private:
     // The word map's entries by their lower-case text: all case variants of a word meet here.
     // Entries are re-keyed in place (node extraction), so these pointers stay valid.
     std::unordered_map<std::string, WordEntry*> m_foldedIndex;
+    // True when the word map holds entries the folded index lacks: a store into an empty map
+    // leaves the index to the first look-up that needs it, which most builds never make.
+    bool m_bFoldedIndexBehind = false;
     // The loop's locators in the order found, each with the ordinal of its word in the word tree;
     // stored into the map when the loop ends. The tree has already matched the case variants, so
     // a token costs no map look-up.

@@ -184,3 +184,23 @@ TEST(PtxFileIndexer, ACancelReturnsAtOnce) {
     EXPECT_EQ(indexer.GetLines()->size(), 12u);
     EXPECT_EQ(indexer.GetWords()->size(), 12u);
 }
+
+// Words added after a loop, and a second loop without Reset, meet the loop's entries whatever
+// their case: one entry per word, respelled when the newcomer has fewer capitals.
+TEST(PtxFileIndexer, LaterWordsAndASecondLoopJoinTheEntriesOfTheFirst) {
+    Indexed indexed = indexTranscript(writeTranscript(pagesOf({{"SMITH said", "Jones"}})));
+    ASSERT_EQ(indexed.words, (std::vector<std::string>{"Jones", "said", "SMITH"}));
+    std::string word = "SAID";
+    indexed.indexer->AddWord(word, 0, 77, 0);
+    EXPECT_TRUE(word.empty());
+    ASSERT_EQ(indexed.indexer->IndexLines(nullptr, writeTranscript(pagesOf({{"jones and Smith"}}))),
+              ESCR_SUCCESS);
+
+    std::vector<std::string> words;
+    for (const auto& [entry, locators] : *indexed.indexer->GetWords()) words.push_back(entry.text);
+    EXPECT_EQ(words, (std::vector<std::string>{"and", "jones", "said", "Smith"}));
+    ASSERT_EQ(locatorsOf(*indexed.indexer, "said").size(), 2u);
+    EXPECT_EQ(locatorsOf(*indexed.indexer, "said")[1].location, 77u);
+    EXPECT_EQ(locatorsOf(*indexed.indexer, "jones").size(), 2u);
+    EXPECT_EQ(locatorsOf(*indexed.indexer, "Smith").size(), 2u);
+}
