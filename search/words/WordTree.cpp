@@ -1,5 +1,6 @@
 #include "search/words/WordTree.h"
 
+#include <array>
 #include <cstddef>
 
 #include "foundation/text/TextHelpers.h"
@@ -8,11 +9,23 @@
 
 namespace {
 
+// plat::text::toLower of every byte, read once.
+const std::array<unsigned char, 256>& lowerBytes() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> lower{};
+        for (unsigned b = 0; b < 256; ++b)
+            lower[b] = static_cast<unsigned char>(plat::text::toLower(static_cast<char>(b)));
+        return lower;
+    }();
+    return table;
+}
+
 // FNV-1a over the lower-case bytes of the text.
 std::uint64_t foldedHashOf(const char* text) {
+    const std::array<unsigned char, 256>& lower = lowerBytes();
     std::uint64_t hash = 14695981039346656037ull;
     for (const char* p = text; *p; ++p) {
-        hash ^= static_cast<unsigned char>(plat::text::toLower(*p));
+        hash ^= lower[static_cast<unsigned char>(*p)];
         hash *= 1099511628211ull;
     }
     return hash;
@@ -31,6 +44,7 @@ CWordTree::~CWordTree() {
 void CWordTree::Clear() {
     m_pHashTable.reset();
     m_lookup.clear();
+    m_foldedHashes.clear();
     m_words.clear();
     m_occurrences.Clear();
 }
@@ -73,8 +87,8 @@ CTXConcordedWord* CTXWordTree::AddWord(const char* text, unsigned page, unsigned
     if (word) {
         if (word->m_bExcluded) return word;
         // A spelling with fewer capitals replaces the stored one: lower case wins over mixed,
-        // and either over all capitals.
-        const int newCase = GetTextCase(text);
+        // and either over all capitals. A lower-case spelling is never replaced.
+        const int newCase = word->m_nCaseClass == 0 ? 0 : GetTextCase(text);
         if ((word->m_nCaseClass == 1 && newCase == 0) || (word->m_nCaseClass == 2 && newCase != 2)) {
             word->m_strText = text;
             word->m_nCaseClass = newCase;
@@ -113,12 +127,13 @@ CTXConcordedWord* CTXWordTree::FindWord(const char* text, std::uint64_t foldedHa
 }
 
 void CTXWordTree::IndexNewestWord(std::uint64_t foldedHash) {
+    m_foldedHashes.push_back(foldedHash);
     if (m_words.size() * 2 > m_lookup.size()) {
         std::vector<std::uint64_t> grown(m_lookup.size() * 2, 0);
         const std::size_t mask = grown.size() - 1;
         for (std::uint64_t slot : m_lookup) {
             if (slot == 0) continue;
-            const std::uint64_t hash = foldedHashOf(m_words[(slot & 0xFFFFFFFFu) - 1].m_strText.c_str());
+            const std::uint64_t hash = m_foldedHashes[(slot & 0xFFFFFFFFu) - 1];
             std::size_t i = hash & mask;
             while (grown[i] != 0) i = (i + 1) & mask;
             grown[i] = slot;

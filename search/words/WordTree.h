@@ -40,6 +40,9 @@ protected:
     // The look-up table of the words: a slot is 0 when free, else the high half of the word's
     // case-folded hash over its ordinal + 1.
     std::vector<std::uint64_t> m_lookup;
+    // The case-folded hash of every word, by ordinal: the look-up table grows without hashing
+    // the texts again.
+    std::vector<std::uint64_t> m_foldedHashes;
     int m_nMaxOccurrences = 100;
     int m_nDistinctWords = 0;
     bool m_bExclude = false;
