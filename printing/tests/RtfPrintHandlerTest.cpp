@@ -332,3 +332,52 @@ TEST_F(RtfPrintHandlerTest, ATranscriptsThreePageCoverPagePrintsThreePagesFirst)
     CTXAndCoverPrintHandler::SetCoverPartFactory(nullptr);
     CurrentPrintSetups().fullSize = nullptr;
 }
+
+TEST_F(RtfPrintHandlerTest, ABackPageMirrorsTheMargins) {
+    const std::string text = "{\\rtf1\\fs48 Mirrored margins on the back}";
+    cover.m_nLeftMargin = 2000;
+    cover.m_nRightMargin = 500;
+    const gfx::DeviceSpec spec = printerSpec(300);
+    auto leftmostInk = [](const gfx::Image& page) {
+        for (int x = 0; x < page.width(); ++x)
+            for (int y = 0; y < page.height(); ++y)
+                if ((page.pixel(x, y) & 0xFFFFFF) != kWhite) return x;
+        return -1;
+    };
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back);
+        CRTFPrintHandler handler;
+        handler.SetRtfText(text.data(), static_cast<int>(text.size()));
+        auto log = std::make_shared<gfx::ImageJobLog>();
+        auto dc = gfx::PrintContext::forImages(spec, gfx::JobSettings{}, log);
+        ASSERT_EQ(handler.Paginate(nullptr, *dc), 1);
+        ASSERT_TRUE(dc->startDoc(gfx::DocInfo{"back", ""}));
+        dc->startPage();
+        EXPECT_TRUE(handler.OnDrawPage(*dc, *dc, 0, 2.0f, back, 1));
+        dc->endPage();
+        dc->endDoc();
+        const int inch = 300;
+        const int expected = (back ? inch / 2 : 2 * inch) - spec.offset.x;
+        const int left = leftmostInk(log->jobs.back().pages[0]);
+        EXPECT_GE(left, expected);
+        EXPECT_LT(left, expected + 20);
+    }
+}
+
+TEST_F(RtfPrintHandlerTest, DrawingAgainWhileAPageIsDrawnIsRefused) {
+    struct Reentrant : CRTFPrintHandler {
+        int DrawMultiPageRtf(gfx::DC& out, gfx::DC& printerIC, int page, float zoom, const gfx::Rect& rc,
+                             bool measureOnly) override {
+            if (!measureOnly) inner.push_back(OnDrawPage(out, printerIC, page, zoom, false, 1));
+            return CRTFPrintHandler::DrawMultiPageRtf(out, printerIC, page, zoom, rc, measureOnly);
+        }
+        std::vector<bool> inner;
+    } handler;
+    const std::string text = "{\\rtf1 Errata}";
+    handler.SetRtfText(text.data(), static_cast<int>(text.size()));
+    const std::vector<gfx::Image> pages = print(handler);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(handler.inner, std::vector<bool>{false});
+    auto dc = gfx::DC::information(printerSpec(300));
+    EXPECT_TRUE(handler.OnDrawPage(dc, dc, 5, 2.0f, false, 1));  // free again; past the pages: nothing
+}
