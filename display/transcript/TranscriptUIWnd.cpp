@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <tuple>
+#include <utility>
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
@@ -19,6 +22,7 @@
 #include "foundation/text/GuidHolder.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
+#include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
 #include "search/client/SearchVX.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
@@ -535,7 +539,60 @@ void CViewerTranscriptUIWnd::VideoPlayer() {
     Fire(&event);
 }
 
+void CViewerTranscriptUIWnd::RegisterPrintCommands() {
+    using cui::CPrintUI;
+    using Action = std::function<void(CPrintUI&)>;
+    const std::pair<int, Action> plain[] = {
+        {32790, [this](CPrintUI& p) { p.PageSetup(m_contentId, 0, false, nullptr); }},
+        {32791, [this](CPrintUI& p) { p.PageSetup(m_contentId, 0, true, nullptr); }},
+        {32792, [this](CPrintUI& p) { p.PageSetupWordIndex(m_contentId, nullptr); }},
+        {32793, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, false, false, nullptr); }},
+        {32938, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, false, false, nullptr); }},
+        {32814, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, true, false, nullptr); }},
+        {32815, [this](CPrintUI& p) { p.PreviewWordIndex(m_contentId, nullptr); }},
+        {32816, [this](CPrintUI& p) { p.Print(m_contentId, 0, false, false, nullptr); }},
+        {33072, [this](CPrintUI& p) { p.Print(m_contentId, 0, false, false, nullptr); }},
+        {32797, [this](CPrintUI& p) { p.Print(m_contentId, 0, true, false, nullptr); }},
+        {32798, [this](CPrintUI& p) { p.PrintWordIndex(m_contentId, nullptr); }},
+    };
+    for (const auto& [id, action] : plain) {
+        onCommand(id, [action] {
+            if (CPrintUI* p = CPrintUI::GetPrintUI()) action(*p);
+        });
+        onUpdate(id, [](ui::CommandUI& c) { c.enable(CPrintUI::GetPrintUI() != nullptr); });
+    }
+    // The cover page, errata sheet and witness certificate: also only when the transcript has the text.
+    using AuxAction = std::function<void(CPrintUI&, CTXAuxData&)>;
+    const std::tuple<int, int, AuxAction> texts[] = {
+        {33070, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupCoverPage(a, m_contentId); }},
+        {33071, ID_ERRATA_SHEET,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupErrataSheet(a, m_contentId); }},
+        {33085, ID_WITNESS_CERTIFICATE,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupWitnessCertificate(a, m_contentId); }},
+        {33068, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PreviewCoverPage(a, m_contentId); }},
+        {33069, ID_ERRATA_SHEET,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PreviewErrataSheet(a, m_contentId); }},
+        {33086, ID_WITNESS_CERTIFICATE,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PreviewWitnessCertificate(a, m_contentId); }},
+        {33062, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PrintCoverPage(a, m_contentId); }},
+        {33063, ID_ERRATA_SHEET, [this](CPrintUI& p, CTXAuxData& a) { p.PrintErrataSheet(a, m_contentId); }},
+        {33087, ID_WITNESS_CERTIFICATE,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PrintWitnessCertificate(a, m_contentId); }},
+    };
+    for (const auto& [id, text, action] : texts) {
+        onCommand(id, [this, action] {
+            CPrintUI* p = CPrintUI::GetPrintUI();
+            CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
+            if (p != nullptr && aux != nullptr) action(*p, *aux);
+        });
+        onUpdate(id, [this, text](ui::CommandUI& c) {
+            c.enable(CPrintUI::GetPrintUI() != nullptr && AuxTextPresent(text));
+        });
+    }
+}
+
 void CViewerTranscriptUIWnd::RegisterCommands() {
+    RegisterPrintCommands();
     onCommand(ID_FIND, [this] { Find(); });
     onUpdate(ID_FIND, [](ui::CommandUI& c) { c.enable(); });
     onCommand(ID_FIND_NEXT, [this] { FindStep(true); });

@@ -154,6 +154,7 @@ private:
     void ZoomCustom();
     bool AuxTextPresent(int command) const;
     void RegisterCommands();
+    void RegisterPrintCommands();
     void PlayVideo();
     void Find();
     void FindStep(bool next);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXSessionMgr.h"
@@ -49,6 +51,29 @@ class CEventProducerProbe : public CEventProducer {
 public:
     CEventProducerProbe() { RegisterProducer(CTzVideoEvent::kCategory, CTzVideoEvent::kCode); }
     const char* GetRegistryName() override { return "VideoPane"; }
+};
+
+class PrintDouble : public cui::CPrintUI {
+public:
+    bool PageSetup(const CContentId&, int, bool, ui::Window*) override { return true; }
+    bool PrintPreview(const CContentId&, int, bool, bool, ui::Window*) override { return true; }
+    bool Print(const CContentId&, int, bool condensed, bool, ui::Window*) override {
+        prints.push_back(condensed);
+        return true;
+    }
+    bool PageSetupWordIndex(const CContentId&, ui::Window*) override { return true; }
+    bool PreviewWordIndex(const CContentId&, ui::Window*) override { return true; }
+    bool PrintWordIndex(const CContentId&, ui::Window*) override { return true; }
+    bool PageSetupCoverPage(CTXAuxData&, const CContentId&) override { return true; }
+    bool PageSetupErrataSheet(CTXAuxData&, const CContentId&) override { return true; }
+    bool PageSetupWitnessCertificate(CTXAuxData&, const CContentId&) override { return true; }
+    bool PreviewCoverPage(CTXAuxData&, const CContentId&) override { return true; }
+    bool PreviewErrataSheet(CTXAuxData&, const CContentId&) override { return true; }
+    bool PreviewWitnessCertificate(CTXAuxData&, const CContentId&) override { return true; }
+    bool PrintCoverPage(CTXAuxData&, const CContentId&) override { return true; }
+    bool PrintErrataSheet(CTXAuxData&, const CContentId&) override { return true; }
+    bool PrintWitnessCertificate(CTXAuxData&, const CContentId&) override { return true; }
+    std::vector<bool> prints;
 };
 
 class TranscriptWndTest : public ::testing::Test {
@@ -164,11 +189,14 @@ TEST_F(TranscriptWndTest, PageButtonShowsThePagesAndGoesToTheChosenNumber) {
 
 TEST_F(TranscriptWndTest, CommandsFollowTheTranscriptsTextsAndTheMissingOperations) {
     RegisterTranscriptOps(nullptr);
+    cui::RegisterPrintUI(nullptr);
     CTXAuxData plain;
     CViewerTranscriptUIWnd& bare = Open(AddTranscript("bare", 2, 1, plain));
-    for (const int id : {CViewerTranscriptUIWnd::ID_SAVE_AS, CViewerTranscriptUIWnd::ID_PROPERTIES,
-                         CViewerTranscriptUIWnd::ID_COVER_PAGE, CViewerTranscriptUIWnd::ID_ERRATA_SHEET,
-                         CViewerTranscriptUIWnd::ID_WITNESS_CERTIFICATE, CViewerTranscriptUIWnd::ID_COPY}) {
+    for (const int id : std::initializer_list<int>{
+             CViewerTranscriptUIWnd::ID_SAVE_AS, CViewerTranscriptUIWnd::ID_PROPERTIES,
+             CViewerTranscriptUIWnd::ID_COVER_PAGE, CViewerTranscriptUIWnd::ID_ERRATA_SHEET,
+             CViewerTranscriptUIWnd::ID_WITNESS_CERTIFICATE, CViewerTranscriptUIWnd::ID_COPY, 32816, 32938,
+             33062}) {
         EXPECT_FALSE(State(bare, id).enabled) << id;
     }
     EXPECT_TRUE(State(bare, CViewerTranscriptUIWnd::ID_ZOOM_IN).enabled);
@@ -191,6 +219,17 @@ TEST_F(TranscriptWndTest, CommandsFollowTheTranscriptsTextsAndTheMissingOperatio
     ui::sendCommand(full, CViewerTranscriptUIWnd::ID_COVER_PAGE);
     EXPECT_EQ(ops->covers, 1);
     RegisterTranscriptOps(nullptr);
+
+    // With printing registered: full-sized and condensed print, cover-page print by its text.
+    auto printing = std::make_shared<PrintDouble>();
+    cui::RegisterPrintUI(printing);
+    EXPECT_TRUE(State(full, 32816).enabled);
+    EXPECT_TRUE(State(full, 33062).enabled);
+    EXPECT_FALSE(State(full, 33063).enabled);
+    ui::sendCommand(full, 32816);
+    ui::sendCommand(full, 32797);
+    EXPECT_EQ(printing->prints, (std::vector<bool>{false, true}));
+    cui::RegisterPrintUI(nullptr);
 }
 
 TEST_F(TranscriptWndTest, HitsOnALineAndRangesShownFromAPoint) {
