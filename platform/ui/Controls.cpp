@@ -284,7 +284,15 @@ int ListControl::addString(const std::string& text) {
     const bool sorted = widget(m_ref) != nullptr && widget(m_ref)->property("platSorted").toBool();
     if (auto* combo = as<QComboBox>(m_ref)) {
         const int row = sorted ? sortedRow(textsOf(combo), qs) : combo->count();
+        // Adding an item never selects it: a combo box without a selection keeps none (the
+        // toolkit would make the first item added the current one).
+        const bool noSelection = combo->currentIndex() < 0;
+        const QString typed = combo->isEditable() ? combo->currentText() : QString();
         combo->insertItem(row, qs);
+        if (noSelection && combo->currentIndex() >= 0) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable()) combo->setEditText(typed);
+        }
         return row;
     }
     if (auto* list = as<QListWidget>(m_ref)) {

@@ -106,6 +106,28 @@ TEST_F(SmallControlsTest, ComboFillsOnItsFirstPaintOnly) {
     EXPECT_EQ(combo.text(), "Auto");
 }
 
+TEST_F(SmallControlsTest, AddingItemsKeepsTheSelectionAComboHas) {
+    using namespace ui::style;
+    int id = 1;
+    for (const std::uint32_t style : {kComboDropDownList, kComboDropDown, kComboDropDownList | kComboSort}) {
+        ui::ComboBox combo = make(id++, ControlKind::ComboBox, style, gfx::Rect{10, 10, 110, 200});
+        const bool editable = style == kComboDropDown;
+        if (editable) combo.setText("typed");
+        combo.addString("pear");
+        EXPECT_EQ(combo.curSel(), -1) << style;
+        combo.addString("apple");
+        EXPECT_EQ(combo.curSel(), -1) << style;
+        if (editable) {
+            EXPECT_EQ(combo.text(), "typed");
+        }
+        // A selection, once made, stays on its item when later items are added before it.
+        combo.setCurSel(combo.findStringExact("pear"));
+        combo.addString("apricot");
+        combo.addString("zucchini");
+        EXPECT_EQ(combo.itemText(combo.curSel()), "pear") << style;
+    }
+}
+
 TEST_F(SmallControlsTest, LibraryKindFiltersTypedCharacters) {
     ui::registerControlClass(
         "FloatEdit", [](ui::Window& parent, const ui::ControlRow& row, const gfx::Rect& r) {

@@ -503,6 +503,8 @@ TEST_F(FrameTest, BarControlsInAWindowKeepTheirPlacesAndReachTheirUpdateHandlers
     EXPECT_EQ(bar.pageEntered, 1);
     ui::ListControl(bar.zoomBox).addString("100%");
     ui::ListControl(bar.zoomBox).addString("150%");
+    EXPECT_EQ(ui::ListControl(bar.zoomBox).curSel(), -1);  // adding selects nothing
+    ui::ListControl(bar.zoomBox).setCurSel(0);
     ui::Control(bar.zoomBox).setFocus();
     input.keyDown(bar, ui::vk::kDown);
     EXPECT_EQ(bar.zoomPicks, 1);
