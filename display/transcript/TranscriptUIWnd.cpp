@@ -28,6 +28,7 @@
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/dialogs/ZoomDialog.h"
+#include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
@@ -361,8 +362,13 @@ void CViewerTranscriptUIWnd::OnEvent(CKvoEvent* event) {
     if (event->GetCategory() == COptionsControllerEvent::kCategory &&
         event->GetCode() == COptionsControllerEvent::kCode) {
         auto* options = dynamic_cast<COptionsControllerEvent*>(event);
-        if (options != nullptr && options->m_nKind == kOptionsKindTranscriptDisplay && m_pView)
-            m_pView->RefreshLayout();
+        if (options == nullptr || options->m_nKind != kOptionsKindTranscriptDisplay) return;
+        if (m_pView) m_pView->RefreshLayout();
+        // The documents read their aux data with the process-wide choice, set again from the options.
+        if (COptionsController* controller = RqxGetOptionsController()) {
+            if (const CTranscriptDisplayOptions* display = controller->GetTranscriptDisplayOptions())
+                SetUseReporterSettings(display->m_bUseReporterSettings);
+        }
         return;
     }
     if (event->GetCategory() == CViewerTranscriptToolbar::kZoomEvent &&

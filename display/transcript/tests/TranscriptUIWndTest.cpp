@@ -23,6 +23,7 @@
 #include "platform/ui/TestDriver.h"
 #include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
+#include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXSessionMgr.h"
 #include "video/VideoServices.h"
@@ -346,6 +347,19 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     w.GetView()->GetScrollPosition(page, offset);
     EXPECT_GE(page, 3);
     EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_FIND_NEXT).enabled);  // the one hit is on screen
+}
+
+TEST_F(TranscriptWndTest, TranscriptDisplayChangeSetsTheProcessWideReporterChoice) {
+    CTXAuxData aux;
+    Open(AddTranscript("options", 2, 1, aux));
+    CTranscriptDisplayOptions* display = RqxGetOptionsController()->GetTranscriptDisplayOptions();
+    const bool wasReporter = GetUseReporterSettings();
+    display->m_bUseReporterSettings = !wasReporter;
+    display->Save(true);
+    EXPECT_EQ(GetUseReporterSettings(), !wasReporter);
+    display->m_bUseReporterSettings = wasReporter;
+    display->Save(true);
+    EXPECT_EQ(GetUseReporterSettings(), wasReporter);
 }
 
 TEST_F(TranscriptWndTest, ViewSitsBelowTheToolBar) {
