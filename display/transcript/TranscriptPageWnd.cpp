@@ -24,7 +24,9 @@ namespace ui = plat::ui;
 
 bool ContentIdMatches(const CContentId& first, const CContentId& second) {
     if (first.m_nKind == CContentId::kindNone) return first.m_strId == second.m_strId;
-    return first.m_nKind == second.m_nKind;
+    // A kind alone would match every content of that kind, so that one transcript's change
+    // retitled every open transcript page: an id of a kind matches by kind and id text.
+    return first.m_nKind == second.m_nKind && first.m_strId == second.m_strId;
 }
 
 CViewerTranscriptPageWnd::CViewerTranscriptPageWnd(ui::MdiArea* area, const CContentId& id)

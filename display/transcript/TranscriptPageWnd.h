@@ -10,7 +10,7 @@ class CViewerTranscriptUIWnd;
 class CViewerWordIndexWnd;
 
 // The shell's comparison of a content id against another: a first id of kind -1 matches by id
-// text, any other only by kind.
+// text, any other by kind and id text.
 bool ContentIdMatches(const CContentId& first, const CContentId& second);
 
 // The tab page of one transcript: a 27-pixel title strip over the splitter "TranscriptSplitter"

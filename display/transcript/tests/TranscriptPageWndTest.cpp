@@ -159,6 +159,19 @@ TEST_F(TranscriptPageTest, StripStaysTwentySevenPixelsAndRetitlesOnlyOnAMatch) {
     bus.Fire(&mine);
     EXPECT_EQ(page->GetTitle(), "Renamed");
     EXPECT_EQ(page->GetTitleStrip()->text(), "Renamed");
+
+    // The bundle's own change events carry a transcript id: another transcript's change leaves
+    // this page's title alone, its own retitles it.
+    CPubBundleEvent otherTranscript(kBundleEventCategory, kBundleEventChanged);
+    otherTranscript.m_contentId = CContentId(CContentId::kindTranscript, "elsewhere");
+    otherTranscript.m_strName = "Another deposition";
+    bus.Fire(&otherTranscript);
+    EXPECT_EQ(page->GetTitle(), "Renamed");
+    CPubBundleEvent thisTranscript(kBundleEventCategory, kBundleEventChanged);
+    thisTranscript.m_contentId = CContentId(CContentId::kindTranscript, "strip");
+    thisTranscript.m_strName = "Renamed again";
+    bus.Fire(&thisTranscript);
+    EXPECT_EQ(page->GetTitle(), "Renamed again");
 }
 
 TEST_F(TranscriptPageTest, CopyReachesTheTranscriptWindowFromTheWordIndexPane) {
