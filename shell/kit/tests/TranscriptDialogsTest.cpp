@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "platform/reg/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -127,6 +128,8 @@ TEST_F(TranscriptDialogsTest, SecurityWarningDueTest) {
 }
 
 TEST_F(TranscriptDialogsTest, SecurityWarningLogsWhatItRead) {
+    // The logger starts once per process: ctest runs this test in a process of its own.
+    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
     const auto logPath = testsupport::testRoot() / "warning.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(1);
