@@ -561,7 +561,9 @@ void CViewerTranscriptUIWnd::RegisterPrintCommands() {
         {32797, [this](CPrintUI& p) { p.Print(m_contentId, 0, true, false, nullptr); }},
         {32798, [this](CPrintUI& p) { p.PrintWordIndex(m_contentId, nullptr); }},
     };
-    for (const auto& [id, action] : plain) {
+    for (const auto& entry : plain) {
+        const int id = entry.first;
+        const Action action = entry.second;
         onCommand(id, [action] {
             if (CPrintUI* p = CPrintUI::GetPrintUI()) action(*p);
         });
@@ -585,7 +587,10 @@ void CViewerTranscriptUIWnd::RegisterPrintCommands() {
         {33087, ID_WITNESS_CERTIFICATE,
          [this](CPrintUI& p, CTXAuxData& a) { p.PrintWitnessCertificate(a, m_contentId); }},
     };
-    for (const auto& [id, text, action] : texts) {
+    for (const auto& entry : texts) {
+        const int id = std::get<0>(entry);
+        const int text = std::get<1>(entry);
+        const AuxAction action = std::get<2>(entry);
         onCommand(id, [this, action] {
             CPrintUI* p = CPrintUI::GetPrintUI();
             CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
