@@ -14,6 +14,7 @@
 #include "platform/ui/print/Printers.h"
 #include "printing/BasePrintHandler.h"
 #include "printing/PrintSetups.h"
+#include "printing/tests/PrintTestSupport.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/Stationery.h"
 #include "printstyles/TxPS.h"
@@ -25,16 +26,8 @@ namespace print = plat::ui::print;
 
 namespace {
 
-constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
-
-gfx::DeviceSpec printerSpec(int dpi) {
-    gfx::DeviceSpec d;
-    d.dpiX = d.dpiY = dpi;
-    d.paper = gfx::Size{85 * dpi / 10, 11 * dpi};
-    d.offset = gfx::Point{dpi / 4, dpi / 4};
-    d.printable = gfx::Size{d.paper.cx - dpi / 2, d.paper.cy - dpi / 2};
-    return d;
-}
+using printtest::kWhite;
+using printtest::printerSpec;
 
 // A handler over a number of empty pages that records what the layout asks of it.
 class RecordingHandler : public CBasePrintHandler {

@@ -8,6 +8,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "printing/PrintUtil.h"
+#include "printing/tests/PrintTestSupport.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/Stationery.h"
 #include "printstyles/TxPS.h"
@@ -16,16 +17,8 @@ namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
-
-gfx::DeviceSpec printerSpec(int dpi) {
-    gfx::DeviceSpec d;
-    d.dpiX = d.dpiY = dpi;
-    d.paper = gfx::Size{85 * dpi / 10, 11 * dpi};
-    d.offset = gfx::Point{dpi / 4, dpi / 4};
-    d.printable = gfx::Size{d.paper.cx - dpi / 2, d.paper.cy - dpi / 2};
-    return d;
-}
+using printtest::kWhite;
+using printtest::printerSpec;
 
 // A white page at a resolution, as an image printer's page.
 gfx::Image page(int width, int height, int dpi) {

@@ -19,6 +19,7 @@
 #include "printing/PrintUtil.h"
 #include "printing/RtfPrintHandler.h"
 #include "printing/TXPrintHandler.h"
+#include "printing/tests/PrintTestSupport.h"
 #include "printstyles/BasePS.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/Stationery.h"
@@ -35,15 +36,11 @@ namespace print = plat::ui::print;
 
 namespace {
 
-constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
+using printtest::kWhite;
 
+// The image printer of these tests: its top and bottom offsets differ from its side offsets.
 gfx::DeviceSpec printerSpec(int dpi) {
-    gfx::DeviceSpec d;
-    d.dpiX = d.dpiY = dpi;
-    d.paper = gfx::Size{85 * dpi / 10, 11 * dpi};
-    d.offset = gfx::Point{dpi / 4, dpi / 5};
-    d.printable = gfx::Size{d.paper.cx - 2 * d.offset.x, d.paper.cy - 2 * d.offset.y};
-    return d;
+    return printtest::printerSpec(dpi, dpi / 4, dpi / 5);
 }
 
 // A paragraph long enough to fill about a third of a page.

@@ -9,12 +9,13 @@
 #include "platform/reg/Registry.h"
 #include "platform/ui/Application.h"
 #include "printing/SigBmp.h"
+#include "printing/tests/PrintTestSupport.h"
 
 namespace gfx = plat::gfx;
 
 namespace {
 
-constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
+using printtest::kWhite;
 constexpr gfx::Color kBlack = gfx::rgb(0, 0, 0);
 constexpr gfx::Color kRed = gfx::rgb(200, 0, 0);
 constexpr gfx::Color kPaper = gfx::rgb(180, 200, 240);

@@ -14,6 +14,7 @@
 #include "platform/ui/print/Printers.h"
 #include "printing/PrintSetups.h"
 #include "printing/TXPrintHandler.h"
+#include "printing/tests/PrintTestSupport.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/TxPS.h"
@@ -26,16 +27,8 @@ namespace print = plat::ui::print;
 
 namespace {
 
-constexpr gfx::Color kWhite = gfx::rgb(255, 255, 255);
-
-gfx::DeviceSpec printerSpec(int dpi) {
-    gfx::DeviceSpec d;
-    d.dpiX = d.dpiY = dpi;
-    d.paper = gfx::Size{85 * dpi / 10, 11 * dpi};
-    d.offset = gfx::Point{dpi / 4, dpi / 4};
-    d.printable = gfx::Size{d.paper.cx - dpi / 2, d.paper.cy - dpi / 2};
-    return d;
-}
+using printtest::kWhite;
+using printtest::printerSpec;
 
 // Exposes the seal placement and records where signatures were placed.
 class ProbeHandler : public CTXPrintHandler {
