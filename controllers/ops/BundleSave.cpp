@@ -84,6 +84,22 @@ std::string formatted(const char* format, const std::string& value) {
     return text;
 }
 
+// Runs one case export behind the export progress dialog; while no case exporter is registered
+// the kind's "not available" message is shown and nothing is written.
+template <class Export>
+bool runCaseExport(int kind, ui::Window* parent, Export&& exportWith) {
+    ICaseExport* exporters = GetCaseExport();
+    if (!exporters) {
+        ui::messageBox(CTxOpsUI::BundleKindNotAvailableText(kind));
+        return false;
+    }
+    CExportProgressDlg progress(parent);
+    progress.Create();
+    const bool saved = exportWith(*exporters, &progress);
+    progress.DestroyWindow();
+    return saved;
+}
+
 }  // namespace
 
 std::string CTxOpsUI::BundleKindNotAvailableText(int kind) {
@@ -321,29 +337,17 @@ bool CTxOpsUI::SaveBundleAsTvx(const CContentId& passedId, const std::string& ta
         ui::messageBox(kTranscriptMustBeSelected);
         return false;
     }
-    ICaseExport* exporters = GetCaseExport();
-    if (!exporters) {
-        ui::messageBox(BundleKindNotAvailableText(CBundleSaveAsDlg::kTvx));
-        return false;
-    }
-    CExportProgressDlg progress(parent);
-    progress.Create();
-    const bool saved = exporters->ExportTvx(id, target, &progress);
-    progress.DestroyWindow();
-    return saved;
+    return runCaseExport(CBundleSaveAsDlg::kTvx, parent,
+                         [&](ICaseExport& exporters, CExportProgressDlg* progress) {
+                             return exporters.ExportTvx(id, target, progress);
+                         });
 }
 
 bool CTxOpsUI::SaveBundleAsSbf(const std::string& target, ui::Window* parent) {
-    ICaseExport* exporters = GetCaseExport();
-    if (!exporters) {
-        ui::messageBox(BundleKindNotAvailableText(CBundleSaveAsDlg::kSbf));
-        return false;
-    }
-    CExportProgressDlg progress(parent);
-    progress.Create();
-    const bool saved = exporters->ExportSbf(target, &progress);
-    progress.DestroyWindow();
-    return saved;
+    return runCaseExport(CBundleSaveAsDlg::kSbf, parent,
+                         [&](ICaseExport& exporters, CExportProgressDlg* progress) {
+                             return exporters.ExportSbf(target, progress);
+                         });
 }
 
 bool CTxOpsUI::SaveAsSanctionMdb(const CContentId& passedId, const std::string& target, ui::Window* parent,
@@ -369,36 +373,24 @@ bool CTxOpsUI::SaveAsSanctionMdb(const CContentId& passedId, const std::string& 
                                    1210, true);
         }
     }
-    ICaseExport* exporters = GetCaseExport();
-    if (!exporters) {
-        ui::messageBox(BundleKindNotAvailableText(CBundleSaveAsDlg::kMdb));
-        return false;
-    }
-    CExportProgressDlg progress(parent);
-    progress.Create();
-    const bool saved = exporters->ExportMdb(id, target, &progress);
-    progress.DestroyWindow();
-    return saved;
+    return runCaseExport(CBundleSaveAsDlg::kMdb, parent,
+                         [&](ICaseExport& exporters, CExportProgressDlg* progress) {
+                             return exporters.ExportMdb(id, target, progress);
+                         });
 }
 
 bool CTxOpsUI::SaveBundleAsSanctionCase(const std::string& target, ui::Window* parent) {
-    ICaseExport* exporters = GetCaseExport();
-    if (!exporters) {
-        ui::messageBox(BundleKindNotAvailableText(CBundleSaveAsDlg::kCaseMdb));
-        return false;
-    }
-    CExportProgressDlg progress(parent);
-    progress.Create();
-    bool saved = false;
-    try {
-        saved = exporters->ExportMdb(CContentId(), target, &progress);
-    } catch (CVXException* error) {
-        ReportVXException(error, nullptr, true);
-    } catch (...) {
-        ReportUnknownException(nullptr);
-    }
-    progress.DestroyWindow();
-    return saved;
+    return runCaseExport(CBundleSaveAsDlg::kCaseMdb, parent,
+                         [&](ICaseExport& exporters, CExportProgressDlg* progress) {
+                             try {
+                                 return exporters.ExportMdb(CContentId(), target, progress);
+                             } catch (CVXException* error) {
+                                 ReportVXException(error, nullptr, true);
+                             } catch (...) {
+                                 ReportUnknownException(nullptr);
+                             }
+                             return false;
+                         });
 }
 
 }  // namespace cui
