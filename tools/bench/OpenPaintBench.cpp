@@ -213,21 +213,7 @@ bool ParseOptions(int& argc, char** argv) {
 
 // The transcript written once from the corpus text through our writer.
 bool EnsureTranscript(CThemeManager& themes) {
-    if (fs::exists(g_options.ptx)) return true;
-    std::string text;
-    std::string error;
-    std::vector<bench::PageLines> pages;
-    if (g_options.text.empty() || !ReadWholeFile(g_options.text, text) ||
-        !bench::ParseTranscriptText(text, pages, error)) {
-        std::fprintf(stderr, "open_paint_bench: no transcript text to write %s from %s\n",
-                     g_options.ptx.c_str(), error.c_str());
-        return false;
-    }
-    fs::create_directories(fs::path(g_options.ptx).parent_path());
-    const std::string partial = g_options.ptx + ".partial";
-    if (!bench::WriteTranscriptFile(partial, pages, "P3", themes)) return false;
-    fs::rename(partial, g_options.ptx);
-    return true;
+    return bench::EnsureCorpusTranscript(g_options.ptx, g_options.text, themes, "open_paint_bench");
 }
 
 }  // namespace

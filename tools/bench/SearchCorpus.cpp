@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "foundation/files/FileText.h"
 #include "tools/bench/BenchSupport.h"
 
 namespace bench {
@@ -555,6 +556,24 @@ bool ConvertCorpusTranscripts(const std::string& corpusFolder, const std::string
             }
         }
     }
+    return true;
+}
+
+bool EnsureCorpusTranscript(const std::string& ptx, const std::string& textPath, CThemeManager& themes,
+                            const char* program) {
+    if (std::filesystem::exists(ptx)) return true;
+    std::string text;
+    std::string error;
+    std::vector<PageLines> pages;
+    if (textPath.empty() || !ReadWholeFile(textPath, text) || !ParseTranscriptText(text, pages, error)) {
+        std::fprintf(stderr, "%s: no transcript text to write %s from %s\n", program, ptx.c_str(),
+                     error.c_str());
+        return false;
+    }
+    std::filesystem::create_directories(std::filesystem::path(ptx).parent_path());
+    const std::string partial = ptx + ".partial";
+    if (!WriteTranscriptFile(partial, pages, "P3", themes)) return false;
+    std::filesystem::rename(partial, ptx);
     return true;
 }
 

@@ -53,6 +53,12 @@ std::vector<PageLines> DepositionPages(int pageCount, std::uint64_t seed);
 std::string TranscriptText(const std::vector<PageLines>& pages);
 bool ParseTranscriptText(const std::string& text, std::vector<PageLines>& pages, std::string& error);
 
+// Makes the transcript file `ptx` once from the corpus text file `textPath` through our writer
+// (written beside it and renamed when whole); true when it exists or was made. `program` names the
+// benchmark in the message when the text cannot be read.
+bool EnsureCorpusTranscript(const std::string& ptx, const std::string& textPath, CThemeManager& themes,
+                            const char* program);
+
 // OCR XML of `pageCount` pages of Zipf-drawn words in lines: "Document", "Page", "Line" and
 // "Word" elements, each word with its rectangle in X1, Y1, X2 and Y2.
 std::string OcrDocumentXml(int pageCount, std::uint64_t seed);
