@@ -15,6 +15,7 @@
 #include "foundation/zip/ZipTempDir.h"
 #include "foundation/zip/ZipXmlDoc.h"
 #include "foundation/zip/ZlibEngine.h"
+#include "foundation/zip/tests/FileByteSource.h"
 #include "platform/reg/Registry.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -661,15 +662,7 @@ TEST(ZlibEngine, ReadsThroughACallersSource) {
     const std::string path = engineArchive({{"a.txt", "alpha"}, {"b.txt", std::string(5000, 'b')}});
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     ASSERT_NE(stream, nullptr);
-    ZipByteSource source;
-    source.handle = stream;
-    source.read = [](void* buffer, unsigned size, unsigned count, void* handle) {
-        return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
-    };
-    source.seek = [](void* handle, long offset, int origin) {
-        return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
-    };
-    source.tell = [](void* handle) { return std::ftell(static_cast<std::FILE*>(handle)); };
+    ZipByteSource source = ziptest::fileByteSource(stream);
     ZlibEngineEx engine;
     ZipArchive* archive = engine.OpenArchiveSource(source);
     ASSERT_NE(archive, nullptr);

@@ -7,6 +7,7 @@
 #include "devkit/VXException.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/zip/ZlibEngine.h"
+#include "foundation/zip/tests/FileByteSource.h"
 #include "images/exhibits/PEXFile.h"
 #include "images/exhibits/WriterPEX.h"
 #include "images/exhibits/tests/PexTestSupport.h"
@@ -373,15 +374,7 @@ TEST_F(PexPackage, OpenedFromACallersSource) {
     const std::string package = imagePackage("handle.pex", {"a.tif", "b.png"}, record);
     std::FILE* stream = std::fopen(package.c_str(), "rb");
     ASSERT_NE(stream, nullptr);
-    ZipByteSource source;
-    source.handle = stream;
-    source.read = [](void* buffer, unsigned size, unsigned count, void* handle) {
-        return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
-    };
-    source.seek = [](void* handle, long offset, int origin) {
-        return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
-    };
-    source.tell = [](void* handle) { return std::ftell(static_cast<std::FILE*>(handle)); };
+    ZipByteSource source = ziptest::fileByteSource(stream);
     {
         std::unique_ptr<IPEXFile> pex = CPEXFileFactory::OpenImagePEXFileWithHandle(source);
         EXPECT_EQ(static_cast<CPEXFile*>(pex.get())->GetPath(), "*OPENED*WITH*HANDLE*");
