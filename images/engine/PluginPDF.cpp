@@ -278,12 +278,7 @@ void ReadPdfLimits() {
                        std::to_string(status));
         return;
     }
-    plat::reg::Value value;
-    std::uint32_t limit = 0;
-    if (key.getValue("PIXEL_LIMIT", value) == plat::reg::kSuccess && value.type == plat::reg::kTypeDword &&
-        value.data.size() == 4)
-        std::memcpy(&limit, value.data.data(), 4);
-    if (limit != 0) {
+    if (std::uint32_t limit = ReadPluginLimit(key, "PIXEL_LIMIT")) {
         if (limit < 53856) limit = 53856;
         PDF_LOG(1, "PDF pixel limit found. PDF bitmaps will be limited to " + std::to_string(limit) +
                        " pixels (@ 72 DPI).");

@@ -287,8 +287,9 @@ FIBITMAP* DLL_CALLCONV Load(FreeImageIO*, fi_handle, int page, int flags, void* 
     return result;
 }
 
-// A REG_DWORD of the key, 0 when absent or of another type.
-std::uint32_t readDword(const plat::reg::Key& key, const char* name) {
+}  // namespace
+
+std::uint32_t ReadPluginLimit(const plat::reg::Key& key, const char* name) {
     plat::reg::Value value;
     std::uint32_t number = 0;
     if (key.getValue(name, value) == plat::reg::kSuccess && value.type == plat::reg::kTypeDword &&
@@ -296,8 +297,6 @@ std::uint32_t readDword(const plat::reg::Key& key, const char* name) {
         std::memcpy(&number, value.data.data(), 4);
     return number;
 }
-
-}  // namespace
 
 void PEXInit(Plugin* plugin, int formatId) {
     s_formatId = formatId;
@@ -323,14 +322,14 @@ void ReadPexLimits() {
                        std::to_string(status));
         return;
     }
-    if (std::uint32_t limit = readDword(key, "PIXEL_LIMIT")) {
+    if (std::uint32_t limit = ReadPluginLimit(key, "PIXEL_LIMIT")) {
         if (limit < 53856) limit = 53856;
         PEX_LOG(1, "Pixel limit found. Bitmaps will be limited to " + std::to_string(limit) + " pixels.");
         g_nPexPixelLimit = limit;
     } else {
         PEX_LOG(1, "Pixel limit not found. Bitmaps will not be limited.");
     }
-    if (std::uint32_t dpi = readDword(key, "DPI_LIMIT")) {
+    if (std::uint32_t dpi = ReadPluginLimit(key, "DPI_LIMIT")) {
         if (dpi < 32) dpi = 32;
         PEX_LOG(1, "DPI limit found, bitmaps will be limited to " + std::to_string(dpi) + " DPI.");
         g_nPexDpmLimit = int(dpi * 39.37 + 1);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/reg/Registry.h"
+
 struct Plugin;
 
 // The program's own FreeImage plug-ins, registered as local plug-ins at start-up. Every
@@ -15,6 +17,8 @@ void PEXInit(Plugin* plugin, int formatId);
 // The registry limits, read by the Init procedures (again by a second start-up).
 void ReadPdfLimits();
 void ReadPexLimits();
+// A REG_DWORD of the plug-ins' key, 0 when absent or of another type (which counts as absent).
+std::uint32_t ReadPluginLimit(const plat::reg::Key& key, const char* name);
 
 // The display resolution / 72 that PDF pages are rendered at without load flag bit 0.
 extern float g_fPDFDisplayScale;
