@@ -68,8 +68,12 @@ CTranscriptUI::~CTranscriptUI() {
     Destroy();
 }
 
+int CTranscriptUI::FontHeight(int zoom) {
+    return -(12 * zoom / 100);
+}
+
 void CTranscriptUI::CreateFonts(int zoom) {
-    const int height = -(12 * zoom / 100);
+    const int height = FontHeight(zoom);
     m_normalFont = gfx::FontSpec{"Courier New", height, 400};
     m_boldFont = gfx::FontSpec{"Courier New", height, 900};
     gfx::DC measure = gfx::DC::measuring(96, 96);

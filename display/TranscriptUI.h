@@ -110,6 +110,8 @@ public:
     virtual int GetTextLeft(int charWidth) { return 3 * charWidth; }
     virtual int GetPageDigits();
     virtual void CreateFonts(int zoom);
+    // The height CreateFonts gives the fonts at a zoom (negative: the character height in pixels).
+    virtual int FontHeight(int zoom);
     // Some shown signature lies on the page: its placement's page, or the default signature page
     // for one without a placement.
     virtual bool IsSignaturePage(int pageIndex);

@@ -158,6 +158,13 @@ int CBaseTxUI::GetTextLeft(int charWidth) {
     return charWidth * (GetPageDigits() + m_nLabelColumn + 3);
 }
 
+int CBaseTxUI::FontHeight(int zoom) {
+    // The vertical resolution of the view's screen; a view not yet created measures at 96 dpi.
+    const int dpi = isCreated() ? windowDC().dpiY() : 96;
+    const int pointsTwelve = (12 * dpi + 36) / 72;  // MulDiv(12, dpi, 72), rounded
+    return -(zoom * pointsTwelve / 100);
+}
+
 int CBaseTxUI::GetPageDigits() {
     if (m_nLabelColumn == 0) return 5;
     return CTranscriptUI::GetPageDigits();

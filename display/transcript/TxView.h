@@ -78,6 +78,8 @@ public:
     std::optional<plat::gfx::Color> GetMarginPen() override { return plat::gfx::rgb(0, 0, 0); }
     int GetTextLeft(int charWidth) override;
     int GetPageDigits() override;
+    // 12 points at the zoom on the screen the view shows on: -(zoom x MulDiv(12, dpi, 72) / 100).
+    int FontHeight(int zoom) override;
     bool DrawLineNumberSpecial(plat::gfx::DC& dc, int pageIndex, int lineNumber, const std::string& number,
                                const char* label, int y, const plat::gfx::TextMetrics& metrics) override;
     void DrawLineDecoration(plat::gfx::DC& dc, int pageIndex, int lineNumber, int ordinal, int x, int y,

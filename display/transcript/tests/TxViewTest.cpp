@@ -134,6 +134,19 @@ TEST_F(TxViewTest, MarginHoldsPageDigitsLabelsAndThreeMore) {
     EXPECT_EQ(image.pixel(2, 2 * H() + 2), CBaseTxUI::kMarginColor);
 }
 
+TEST_F(TxViewTest, FontsAreTwelvePointsOnTheScreenAtTheZoom) {
+    Open(2);
+    const int dpi = view->windowDC().dpiY();
+    const int twelvePoints = (12 * dpi + 36) / 72;
+    for (const int zoom : {100, 50, 200, 10}) {
+        view->SetZoom(zoom);
+        EXPECT_EQ(view->GetNormalFont().height, -(zoom * twelvePoints / 100)) << zoom;
+        EXPECT_EQ(view->GetBoldFont().height, view->GetNormalFont().height) << zoom;
+    }
+    view->SetZoom(100);
+    EXPECT_GT(H(), 12);  // larger than the plain renderer's 12 pixels at 96 dpi
+}
+
 TEST_F(TxViewTest, FirstLineOfAPageShowsPageColonLine) {
     Open(13, 25);
     view->SetScrollPosition(11, 0);
