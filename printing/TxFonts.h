@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/FontSpec.h"
+#include "pdf/PrinterFontMetrics.h"
 #include "platform/gfx/Font.h"
 
 class CBasePS;

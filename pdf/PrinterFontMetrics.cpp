@@ -1,4 +1,4 @@
-#include "pdf/FontSpec.h"
+#include "pdf/PrinterFontMetrics.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include "devkit/VXException.h"
 #include "pdf/FontFaces.h"
-#include "pdf/FontSpec.h"
+#include "pdf/PrinterFontMetrics.h"
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/print/PrintTestDriver.h"
@@ -22,12 +22,12 @@ gfx::DeviceSpec device(int dpi) {
     return d;
 }
 
-class FontSpecTest : public ::testing::Test {
+class PrinterFontMetricsTest : public ::testing::Test {
 protected:
     void SetUp() override { plat::ui::ensureApplication(); }
 };
 
-TEST_F(FontSpecTest, WidthsAndMetricsAreTheDevicesAtEachResolution) {
+TEST_F(PrinterFontMetricsTest, WidthsAndMetricsAreTheDevicesAtEachResolution) {
     for (int dpi : {300, 600}) {
         SCOPED_TRACE(dpi);
         gfx::DC dc = gfx::DC::information(device(dpi));
@@ -45,7 +45,7 @@ TEST_F(FontSpecTest, WidthsAndMetricsAreTheDevicesAtEachResolution) {
     }
 }
 
-TEST_F(FontSpecTest, DrawsWithTheSecondFontAndCopiesNeverOwn) {
+TEST_F(PrinterFontMetricsTest, DrawsWithTheSecondFontAndCopiesNeverOwn) {
     gfx::DC dc = gfx::DC::information(device(300));
     gfx::FontSpec measured{"Arial", -50};
     gfx::FontSpec output{"Arial", -12};
@@ -74,7 +74,7 @@ TEST_F(FontSpecTest, DrawsWithTheSecondFontAndCopiesNeverOwn) {
     EXPECT_EQ(output.height, -12);
 }
 
-TEST_F(FontSpecTest, AFontThePrinterCannotRenderThrowsAndSelectsTheEarlierFontBack) {
+TEST_F(PrinterFontMetricsTest, AFontThePrinterCannotRenderThrowsAndSelectsTheEarlierFontBack) {
     gfx::DeviceSpec printer = device(300);
     printer.faces = {"Liberation Serif"};  // a printer with one font family of its own
     gfx::DC dc = gfx::DC::information(printer);
@@ -97,7 +97,7 @@ TEST_F(FontSpecTest, AFontThePrinterCannotRenderThrowsAndSelectsTheEarlierFontBa
     EXPECT_NO_THROW(CFontSpec(dc, &serif, nullptr, false));
 }
 
-TEST_F(FontSpecTest, FaceTableComesFromTheDefaultPrinterAndMapsTheSystemFaces) {
+TEST_F(PrinterFontMetricsTest, FaceTableComesFromTheDefaultPrinterAndMapsTheSystemFaces) {
     print::PrintTestDriver printers;
     print::PrinterInfo laser;
     laser.name = "Bench Laser";
