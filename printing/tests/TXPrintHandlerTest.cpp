@@ -336,4 +336,58 @@ TEST_F(TXPrintHandlerTest, CoverPagesComeFirstUnlessTheSetupLeavesThemOut) {
     CTXAndCoverPrintHandler::SetCoverPartFactory(nullptr);
 }
 
+// Counts the pixels that are not white.
+long inkCount(const gfx::Image& page) {
+    long n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if ((page.pixel(x, y) & 0xFFFFFF) != kWhite) ++n;
+    return n;
+}
+
+TEST_F(TXPrintHandlerTest, FirstHidePageNumberLeavesTheLeadingPagesUnnumbered) {
+    full.m_nPageNumInMargin = 0;
+    CTXFile* file = open(TestPages(5, 25));
+    ASSERT_NE(file, nullptr);
+    std::vector<gfx::Image> shown, hidden;
+    {
+        ProbeHandler handler(file, &aux, 1, &full);
+        shown = printSheets(handler, {0, 2, 3});
+    }
+    full.m_nFirstHidePageNumber = 3;
+    {
+        ProbeHandler handler(file, &aux, 1, &full);
+        hidden = printSheets(handler, {0, 2, 3});
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(hidden.size(), 3u);
+    // Sheets 0 and 2 (the first and the third page) lose their number, sheet 3 keeps it.
+    EXPECT_LT(inkCount(hidden[0]), inkCount(shown[0]));
+    EXPECT_LT(inkCount(hidden[1]), inkCount(shown[1]));
+    EXPECT_EQ(inkCount(hidden[2]), inkCount(shown[2]));
+}
+
+TEST_F(TXPrintHandlerTest, TextBoldSevenBoldsOnlyTheQuestionMarkAndTwoTheWholeLine) {
+    full.m_nPageNumPos = -1;
+    full.m_nExternalBorder = 0;
+    TestPage page;
+    page.lines = {{1, "     Q.   Did you see the vehicle on the road that morning, sir?", ""}};
+    CTXFile* file = open({page});
+    ASSERT_NE(file, nullptr);
+    const auto inkWith = [&](int textBold) {
+        full.m_nTextBold = textBold;
+        ProbeHandler handler(file, &aux, 1, &full);
+        const std::vector<gfx::Image> printed = printSheets(handler, {0});
+        EXPECT_EQ(printed.size(), 1u);
+        return printed.empty() ? 0L : inkCount(printed[0]);
+    };
+    const long plain = inkWith(3);
+    const long markBold = inkWith(7);
+    const long lineBold = inkWith(2);
+    EXPECT_GT(markBold, plain) << "Q. is bold";
+    EXPECT_GT(lineBold, markBold);
+    // Two bold characters of more than fifty add far less ink than a bold line.
+    EXPECT_LT(markBold - plain, (lineBold - plain) / 4);
+}
+
 }  // namespace
