@@ -24,8 +24,26 @@ std::uint32_t exitCodeOf(int status) {
     return static_cast<std::uint32_t>(-1);
 }
 
+// The caller's environment with the options' changes.
+std::vector<std::string> environmentFor(const StartOptions& options) {
+    std::vector<std::string> result;
+    auto overridden = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('='));
+        for (const auto& variable : options.environment)
+            if (variable.first == name) return true;
+        for (const auto& unset : options.unsetEnvironment)
+            if (unset == name) return true;
+        return false;
+    };
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!overridden(*entry)) result.emplace_back(*entry);
+    for (const auto& variable : options.environment) result.push_back(variable.first + "=" + variable.second);
+    return result;
+}
+
 // Spawns the program with stdin from /dev/null; the pid, or 0 with `error` set.
-int spawn(const std::string& program, const std::vector<std::string>& arguments, unsigned long& error) {
+int spawn(const std::string& program, const std::vector<std::string>& arguments, const StartOptions& options,
+          unsigned long& error) {
     std::vector<std::string> argv;
     argv.push_back(plat::text::cp1252ToUtf8(program));
     for (const auto& argument : arguments) argv.push_back(plat::text::cp1252ToUtf8(argument));
@@ -36,8 +54,29 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!options.outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.newGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    const bool ownEnvironment = !options.environment.empty() || !options.unsetEnvironment.empty();
+    std::vector<std::string> environment;
+    std::vector<char*> environmentPointers;
+    if (ownEnvironment) {
+        environment = environmentFor(options);
+        for (auto& entry : environment) environmentPointers.push_back(entry.data());
+        environmentPointers.push_back(nullptr);
+    }
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(),
+                           ownEnvironment ? environmentPointers.data() : environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         error = plat::sys::errorFromErrno(rc);
@@ -71,8 +110,13 @@ Process& Process::operator=(Process&& other) noexcept {
 
 unsigned long Process::start(const std::string& program, const std::vector<std::string>& arguments,
                              Process& out) {
+    return start(program, arguments, StartOptions(), out);
+}
+
+unsigned long Process::start(const std::string& program, const std::vector<std::string>& arguments,
+                             const StartOptions& options, Process& out) {
     unsigned long error = 0;
-    int pid = spawn(program, arguments, error);
+    int pid = spawn(program, arguments, options, error);
     if (!pid) return error;
     out = Process();
     out.m_pid = pid;
@@ -131,9 +175,21 @@ bool Process::stop(std::chrono::milliseconds grace) {
     return true;
 }
 
+void Process::stopGroup(std::chrono::milliseconds grace) {
+    if (m_pid <= 0) return;
+    // The group keeps its id while any member lives, even after its leader has been reaped.
+    ::kill(-m_pid, SIGTERM);
+    std::uint32_t code = 0;
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    while (poll(code) == State::Running && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(-m_pid, SIGKILL);
+    wait();
+}
+
 unsigned long openDocument(const std::string& pathOrUrl) {
     unsigned long error = 0;
-    int pid = spawn("/usr/bin/xdg-open", {pathOrUrl}, error);
+    int pid = spawn("/usr/bin/xdg-open", {pathOrUrl}, StartOptions(), error);
     if (!pid) return error;
     reapInBackground(pid);
     return 0;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Child processes, started from an argument vector (never through a shell).
@@ -11,6 +12,19 @@ namespace plat::proc {
 inline constexpr std::uint32_t kStillActive = 259;
 
 enum class State { Running, Exited, Failed };
+
+// How a child starts, beyond its arguments.
+struct StartOptions {
+    // The child leads a process group of its own, so that stopGroup ends it with every
+    // process it starts.
+    bool newGroup = false;
+    // Variables set (UTF-8 name and value) over the caller's environment, and names removed from it.
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> unsetEnvironment;
+    // The child's standard output and error are appended to this file (a host path); empty:
+    // they are the caller's.
+    std::string outputFile;
+};
 
 // One started child. The destructor neither stops the child nor waits for it; a child still
 // running then is reaped in the background when it ends (see detach).
@@ -27,6 +41,8 @@ public:
     // /dev/null. Returns 0 or a Windows error code (2 when the program is missing).
     static unsigned long start(const std::string& program, const std::vector<std::string>& arguments,
                                Process& out);
+    static unsigned long start(const std::string& program, const std::vector<std::string>& arguments,
+                               const StartOptions& options, Process& out);
 
     bool isStarted() const { return m_pid > 0; }
     int pid() const { return m_pid; }
@@ -39,6 +55,9 @@ public:
     // Asks the child to end (SIGTERM), waits up to `grace`, then kills it (SIGKILL) and waits.
     // Returns false when the child had already ended before the call.
     bool stop(std::chrono::milliseconds grace);
+    // For a child started with newGroup: asks its whole group to end (SIGTERM), waits up to
+    // `grace` for the child, then kills what is left of the group (SIGKILL) and reaps the child.
+    void stopGroup(std::chrono::milliseconds grace);
     // Lets the child run on its own: it is reaped in the background when it ends, so that it
     // leaves no zombie behind. This object no longer refers to it.
     void detach();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
 #include <thread>
 
@@ -90,4 +92,49 @@ TEST(Process, DroppedChildLeavesNoZombie) {
         gone = testsupport::readFile(stat).empty();
     }
     EXPECT_TRUE(gone) << "child " << pid << " still listed: " << testsupport::readFile(stat);
+}
+
+TEST(Process, StopGroupEndsTheChildAndWhatItStarted) {
+    auto dir = testsupport::makeTempDir("proc");
+    auto pidFile = dir / "grandchild";
+    Process leader;
+    StartOptions options;
+    options.newGroup = true;
+    // The grandchild ignores SIGTERM, so only the group's SIGKILL ends it.
+    ASSERT_EQ(Process::start("/bin/sh",
+                             {"-c", "(trap '' TERM; sleep 30) & echo $! > \"$0\"; wait", pidFile.string()},
+                             options, leader),
+              0u);
+    for (int i = 0; i < 300 && testsupport::readFile(pidFile).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int grandchild = std::stoi(testsupport::readFile(pidFile));
+    leader.stopGroup(std::chrono::milliseconds(200));
+    std::uint32_t code = 0;
+    EXPECT_EQ(leader.poll(code), State::Exited);
+    // Once init has reaped it, nothing of the group is left.
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = ::kill(-leader.pid(), 0) != 0 && ::kill(grandchild, 0) != 0;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST(Process, EnvironmentChangesAndOutputFileReachTheChild) {
+    auto dir = testsupport::makeTempDir("proc");
+    auto log = dir / "out.log";
+    ::setenv("TESSALY_PROC_DROP", "1", 1);
+    StartOptions options;
+    options.environment = {{"TESSALY_PROC_SET", "a b"}, {"HOME", "/nowhere"}};
+    options.unsetEnvironment = {"TESSALY_PROC_DROP"};
+    options.outputFile = log.string();
+    Process child;
+    ASSERT_EQ(
+        Process::start("/bin/sh",
+                       {"-c", "echo \"$TESSALY_PROC_SET|$HOME|${TESSALY_PROC_DROP-unset}\"; echo err >&2"},
+                       options, child),
+        0u);
+    EXPECT_EQ(child.wait(), 0u);
+    EXPECT_EQ(testsupport::readFile(log), "a b|/nowhere|unset\nerr\n");
+    ::unsetenv("TESSALY_PROC_DROP");
 }
