@@ -12,6 +12,8 @@
 #include "controllers/core/AppManager.h"
 #include "controllers/core/TranscriptInfo.h"
 #include "controllers/core/UnlockTranscript.h"
+#include "controllers/ops/BundleSaveAsDlg.h"
+#include "controllers/ops/CaseExport.h"
 #include "controllers/ops/TranPropertiesDlg.h"
 #include "controllers/ops/TxCoverPageDlg.h"
 #include "devkit/VXLogger.h"
@@ -205,6 +207,9 @@ std::string CTxOpsUI::UnavailableReason(int command) {
         if (waiting.command == command) return KindNotAvailableText(waiting.kind);
     for (int id : kRichTextCommands)
         if (id == command && !ui::hasRtfReader()) return kNeedsRtfReader;
+    // The transcript's TVX bundle is written by the case exporters, which start-up registers.
+    if (command == ID_SAVE_BUNDLE_TVX && GetCaseExport() == nullptr)
+        return BundleKindNotAvailableText(CBundleSaveAsDlg::kTvx);
     return {};
 }
 

@@ -159,6 +159,7 @@ TEST_F(OpsTest, WaitingCommandsNameTheirReason) {
         {ID_SAVE_TX_SBF, "Saving as Summation SBF is not available in this version."},
         {ID_SAVE_TX_OTHER, "Saving as Sanction MDB is not available in this version."},
         {ID_SAVE_TX_SCRIVEX, ""},
+        {ID_SAVE_BUNDLE_TVX, "Saving as Tessaly is not available in this version."},
     };
     for (const Case& c : saves) EXPECT_EQ(m_ops->UnavailableReason(c.command), c.reason) << c.command;
     for (int command : {ID_VIEW_TX_COVER, ID_VIEW_ERRATA, ID_VIEW_CERTIFICATE})
