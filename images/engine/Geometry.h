@@ -29,4 +29,22 @@ struct RectF {
     bool operator==(const RectF&) const = default;
 };
 
+// A rectangle of whole pixels: left, top, width and height.
+struct Rect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// The smallest rectangle holding both, by their edges (empty rectangles count too).
+constexpr Rect UnionRect(const Rect& a, const Rect& b) {
+    const int left = a.X < b.X ? a.X : b.X;
+    const int top = a.Y < b.Y ? a.Y : b.Y;
+    const int right = a.X + a.Width > b.X + b.Width ? a.X + a.Width : b.X + b.Width;
+    const int bottom = a.Y + a.Height > b.Y + b.Height ? a.Y + a.Height : b.Y + b.Height;
+    return Rect{left, top, right - left, bottom - top};
+}
+
 }  // namespace TzImage

@@ -2,6 +2,10 @@
 
 #include <FreeImage.h>
 
+#include <cstring>
+
+#include "images/engine/filters/ArgbBitmap.h"
+
 CPagePicture::CPagePicture(std::shared_ptr<FIBITMAP> bitmap) : m_bitmap(std::move(bitmap)) {}
 
 int CPagePicture::Width() const {
@@ -44,4 +48,18 @@ double CPagePicture::DpiX() const {
 }
 double CPagePicture::DpiY() const {
     return FreeImage_GetDotsPerMeterY(m_bitmap.get()) * 0.0254;
+}
+
+std::shared_ptr<TzImage::ArgbBitmap> CPagePicture::ToArgb() const {
+    auto argb = TzImage::ArgbBitmap::Create(Width(), Height());
+    if (!argb) return nullptr;
+    // FreeImage's 32-bit pixels are B, G, R, A in memory: one 0xAARRGGBB word each.
+    std::unique_ptr<FIBITMAP, decltype(&FreeImage_Unload)> converted(
+        FreeImage_ConvertTo32Bits(m_bitmap.get()), &FreeImage_Unload);
+    if (!converted) return nullptr;
+    for (int y = 0; y < argb->Height(); ++y)
+        std::memcpy(argb->Row(y), FreeImage_GetScanLine(converted.get(), unsigned(argb->Height() - 1 - y)),
+                    std::size_t(argb->Stride()));
+    argb->SetResolution(DpiX(), DpiY());
+    return argb;
 }

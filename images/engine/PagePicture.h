@@ -3,6 +3,9 @@
 #include <memory>
 
 struct FIBITMAP;
+namespace TzImage {
+class ArgbBitmap;
+}
 
 // One page's pixels as the image hands them out. The picture owns a share of its bitmap, so
 // it stays readable after the image moved to another page or was closed.
@@ -24,6 +27,9 @@ public:
     double DpiX() const;
     double DpiY() const;
     FIBITMAP* Bitmap() const { return m_bitmap.get(); }
+    // The page as a 32-bit ARGB picture with rows from the top and the page's resolution, for
+    // the filters and the image view; null when no memory can be had.
+    std::shared_ptr<TzImage::ArgbBitmap> ToArgb() const;
 
 private:
     std::shared_ptr<FIBITMAP> m_bitmap;

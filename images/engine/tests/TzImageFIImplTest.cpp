@@ -1,6 +1,7 @@
 #include <FreeImage.h>
 
 #include "images/engine/ImageManager.h"
+#include "images/engine/filters/ArgbBitmap.h"
 #include "images/engine/tests/EngineTestSupport.h"
 #include "images/engine/tests/support/ImageFixtures.h"
 #include "platform/fs/FileSystem.h"
@@ -187,6 +188,24 @@ TEST_F(FIImageTest, APagePictureOutlivesPageChangesAndTheImage) {
     EXPECT_FALSE(black(*first, 40, 2));
     EXPECT_TRUE(black(*single, 2, 2));
     EXPECT_FALSE(black(*single, 63, 47));
+}
+
+TEST_F(FIImageTest, APagePictureConvertsToArgbRowsFromTheTop) {
+    // 1-bit and 24-bit pages, 3780 dots per metre (96 dpi); the square is at the top left.
+    for (int bpp : {1, 24}) {
+        SCOPED_TRACE(bpp);
+        ASSERT_TRUE(imgtest::writeRaster(file("page.png"), bpp, 3780));
+        CTzImageFIImpl image(false);
+        ASSERT_EQ(image.Load(file("page.png"), 0), 1);
+        auto argb = image.GetPagePicture()->ToArgb();
+        ASSERT_TRUE(argb);
+        EXPECT_EQ(argb->Width(), 64);
+        EXPECT_EQ(argb->Height(), 48);
+        EXPECT_EQ(argb->Pixel(2, 2), 0xFF000000u);
+        EXPECT_EQ(argb->Pixel(2, 40), 0xFFFFFFFFu);
+        EXPECT_EQ(argb->Pixel(40, 2), 0xFFFFFFFFu);
+        EXPECT_NEAR(argb->DpiX(), 96.0, 0.1);
+    }
 }
 
 TEST_F(FIImageTest, CreateFromADibBlockTakesItsSizeAndDepth) {
