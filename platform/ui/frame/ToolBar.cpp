@@ -99,6 +99,19 @@ struct ToolBar::Impl {
     int rowHeight() const;
 };
 
+// Tells when an edit on the bar loses the focus.
+class EditFocusWatch : public QObject {
+public:
+    EditFocusWatch(QObject* parent, std::function<void()> lost) : QObject(parent), m_lost(std::move(lost)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) m_lost();
+        return false;
+    }
+
+private:
+    std::function<void()> m_lost;
+};
+
 // Mouse input of the bar's own window: hot tracking, presses, clicks and tips.
 class ToolBarInput : public QObject {
 public:
@@ -397,6 +410,18 @@ ToolControl ToolBar::addEdit(int id, int width, bool beginGroup) {
         if (!ownsWidget(*this, host)) return;
         callGuarded([this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id); });
     });
+    // The user's changes and the loss of the focus go along the route as the edit's
+    // notifications, as a bar's edit control sends them to its owner.
+    QObject::connect(edit, &QLineEdit::textEdited, host, [this, host, id] {
+        if (!ownsWidget(*this, host)) return;
+        callGuarded(
+            [this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id, notify::kEditChange); });
+    });
+    edit->installEventFilter(new EditFocusWatch(edit, [this, host, id] {
+        if (!ownsWidget(*this, host)) return;
+        callGuarded(
+            [this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id, notify::kEditKillFocus); });
+    }));
     item->widget = edit;
     edit->show();
     m_bar->items.push_back(item);

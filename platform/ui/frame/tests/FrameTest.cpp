@@ -439,6 +439,8 @@ public:
         });
         onCommand(32956, [this] { ++zoomPicks; });
         onCommand(1450, [this] { ++pageEntered; });
+        onNotify(1450, ui::notify::kEditChange, [this] { ++pageTyped; });
+        onNotify(1450, ui::notify::kEditKillFocus, [this] { ++pageLeft; });
         onCommand(32929, [] {});
         // The bar is its own route here; a transcript window asks its bar first, then itself.
         setOwner(this);
@@ -446,6 +448,8 @@ public:
     ui::Control zoomBox;
     int zoomPicks = 0;
     int pageEntered = 0;
+    int pageTyped = 0;
+    int pageLeft = 0;
 };
 }  // namespace
 
@@ -501,11 +505,17 @@ TEST_F(FrameTest, BarControlsInAWindowKeepTheirPlacesAndReachTheirUpdateHandlers
     input.keyDown(bar, '5');
     input.keyDown(bar, ui::vk::kReturn);
     EXPECT_EQ(bar.pageEntered, 1);
+    // Typing sends the edit's change notice; the program's own text does not; leaving it tells.
+    EXPECT_EQ(bar.pageTyped, 1);
+    ui::Control(bar.control(1450).control()).setText("7");
+    EXPECT_EQ(bar.pageTyped, 1);
+    EXPECT_EQ(bar.pageLeft, 0);
     ui::ListControl(bar.zoomBox).addString("100%");
     ui::ListControl(bar.zoomBox).addString("150%");
     EXPECT_EQ(ui::ListControl(bar.zoomBox).curSel(), -1);  // adding selects nothing
     ui::ListControl(bar.zoomBox).setCurSel(0);
     ui::Control(bar.zoomBox).setFocus();
+    EXPECT_EQ(bar.pageLeft, 1);
     input.keyDown(bar, ui::vk::kDown);
     EXPECT_EQ(bar.zoomPicks, 1);
     EXPECT_EQ(bar.zoomBox.text(), "150%");
