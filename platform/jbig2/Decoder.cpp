@@ -1,0 +1,333 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/jbig2/Jbig2.h"
+
+// Last: jbig2.h uses the C fixed-width types without including them, and defines `inline` away
+// as a macro, which would break any C++ header after it.
+#include <stddef.h>
+#include <stdint.h>
+// clang-format off
+#include <jbig2.h>
+// clang-format on
+#undef inline
+
+namespace plat::jbig2 {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::uint8_t kPageInformation = 48;
+constexpr std::uint8_t kEndOfFile = 51;
+constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
+
+std::uint32_t u32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// jbig2dec's allocations, counted against the memory ceiling. Each block carries its size in
+// front so that freeing can give the count back.
+struct CeilingAllocator {
+    Jbig2Allocator base;  // first, so jbig2dec's pointer is ours
+    std::size_t used = 0;
+    std::size_t ceiling = 0;
+    bool exhausted = false;
+
+    static constexpr std::size_t kHeader = 16;
+
+    static CeilingAllocator& of(Jbig2Allocator* a) { return *reinterpret_cast<CeilingAllocator*>(a); }
+    static std::size_t& sizeOf(void* block) {
+        return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader);
+    }
+
+    static void* allocate(Jbig2Allocator* a, std::size_t size) {
+        CeilingAllocator& self = of(a);
+        if (size > self.ceiling - self.used) {
+            self.exhausted = true;
+            return nullptr;
+        }
+        char* block = static_cast<char*>(std::malloc(size + kHeader));
+        if (!block) {
+            self.exhausted = true;
+            return nullptr;
+        }
+        self.used += size;
+        *reinterpret_cast<std::size_t*>(block) = size;
+        return block + kHeader;
+    }
+    static void release(Jbig2Allocator* a, void* p) {
+        if (!p) return;
+        of(a).used -= sizeOf(p);
+        std::free(static_cast<char*>(p) - kHeader);
+    }
+    static void* reallocate(Jbig2Allocator* a, void* p, std::size_t size) {
+        if (!p) return allocate(a, size);
+        void* fresh = allocate(a, size);
+        if (!fresh) return nullptr;
+        std::memcpy(fresh, p, std::min(size, sizeOf(p)));
+        release(a, p);
+        return fresh;
+    }
+
+    CeilingAllocator(std::size_t limit) : ceiling(limit) {
+        base.alloc = allocate;
+        base.free = release;
+        base.realloc = reallocate;
+    }
+};
+
+struct SegmentHeader {
+    std::uint8_t type = 0;
+    std::uint32_t page = 0;
+    std::uint32_t dataLength = 0;
+    std::size_t headerEnd = 0;  // offset just past the header
+};
+
+// Reads one segment header at `at`; false when the bytes run out.
+bool readSegmentHeader(const std::string& file, std::size_t at, SegmentHeader& out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::size_t size = file.size();
+    auto need = [&](std::size_t n) { return at <= size && size - at >= n; };
+    if (!need(6)) return false;
+    const std::uint32_t number = u32(bytes + at);
+    const std::uint8_t flags = bytes[at + 4];
+    out.type = flags & 0x3F;
+    const bool longPage = flags & 0x40;
+    at += 5;
+    std::uint32_t referred = bytes[at] >> 5;
+    if (referred == 7) {
+        if (!need(4)) return false;
+        referred = u32(bytes + at) & 0x1FFFFFFFu;
+        at += 4 + (std::size_t(referred) + 1 + 7) / 8;
+    } else {
+        if (referred > 4) return false;
+        at += 1;
+    }
+    const std::size_t referredSize = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
+    if (std::size_t(referred) > size / referredSize) return false;
+    at += std::size_t(referred) * referredSize;
+    const std::size_t pageSize = longPage ? 4 : 1;
+    if (!need(pageSize + 4)) return false;
+    out.page = longPage ? u32(bytes + at) : bytes[at];
+    at += pageSize;
+    out.dataLength = u32(bytes + at);
+    out.headerEnd = at + 4;
+    return true;
+}
+
+}  // namespace
+
+struct Document::Impl {
+    std::string file;
+    MessageSink messages;
+    Limits limits;
+    int declaredPages = 0;
+    std::vector<PageInfo> pages;  // from the page information segments, in file order
+    int current = 0;
+
+    // The decoded current page, kept for the properties of a striped page and the lines.
+    int decodedPage = -1;
+    std::vector<std::uint8_t> decoded;
+    std::uint32_t decodedWidth = 0;
+    std::uint32_t decodedHeight = 0;
+
+    void ReadLayout();
+    Code Decode(int page);
+};
+
+// The page information of each page, from the segment headers of either organisation. A
+// segment of unknown length ends the walk: the decoder finds the rest.
+void Document::Impl::ReadLayout() {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::uint8_t flags = bytes[8];
+    std::size_t at = 9;
+    if (!(flags & 0x02)) {
+        if (file.size() < 13) return;
+        declaredPages = int(std::min<std::uint32_t>(u32(bytes + 9), 0x7FFFFFFF));
+        at = 13;
+    }
+    auto addPage = [&](std::size_t data, std::uint32_t length) {
+        if (length < 16 || data > file.size() || file.size() - data < 16) return;
+        pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
+                                 u32(bytes + data + 12)});
+    };
+    SegmentHeader header;
+    if (flags & 0x01) {  // sequential: each header followed by its data
+        while (readSegmentHeader(file, at, header)) {
+            if (header.dataLength == kUnknownLength) return;
+            if (header.type == kPageInformation) addPage(header.headerEnd, header.dataLength);
+            if (header.type == kEndOfFile) return;
+            at = header.headerEnd + header.dataLength;
+        }
+        return;
+    }
+    // Random access: every header first, then the data in the same order.
+    std::vector<SegmentHeader> headers;
+    while (readSegmentHeader(file, at, header)) {
+        headers.push_back(header);
+        at = header.headerEnd;
+        if (header.type == kEndOfFile || header.dataLength == kUnknownLength) break;
+    }
+    for (const SegmentHeader& h : headers) {
+        if (h.dataLength == kUnknownLength) return;
+        if (h.type == kPageInformation) addPage(at, h.dataLength);
+        at += h.dataLength;
+    }
+}
+
+Code Document::Impl::Decode(int page) {
+    if (decodedPage == page) return kOk;
+    for (int i = 0; i <= page && i < int(pages.size()); ++i) {
+        const PageInfo& info = pages[std::size_t(i)];
+        const std::uint64_t height = info.height == 0xFFFFFFFFu ? 1 : info.height;
+        if (std::uint64_t(info.width) * height > limits.maxPagePixels) return kPageTooLarge;
+    }
+    CeilingAllocator allocator(limits.maxMemoryBytes);
+    auto report = [](void* data, const char* msg, Jbig2Severity severity, std::uint32_t) {
+        auto* self = static_cast<Impl*>(data);
+        if (!self->messages || !msg) return;
+        int level = kDebug;
+        switch (severity) {
+            case JBIG2_SEVERITY_INFO:
+                level = kInfo;
+                break;
+            case JBIG2_SEVERITY_WARNING:
+                level = kWarning;
+                break;
+            case JBIG2_SEVERITY_FATAL:
+                level = kError;
+                break;
+            default:
+                break;
+        }
+        self->messages(msg, level);
+    };
+    Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.base, Jbig2Options(0), nullptr, report, this);
+    if (!ctx) return kOutOfMemory;
+    int seen = 0;
+    Code result = kDecodeFailed;
+    // Pages leave the decoder as soon as they are complete, so the data after the wanted
+    // page is never decoded.
+    auto takePages = [&]() {
+        while (Jbig2Image* image = jbig2_page_out(ctx)) {
+            if (seen++ == page) {
+                const std::size_t stride = (std::size_t(image->width) + 7) / 8;
+                try {
+                    decoded.resize(stride * image->height);
+                    for (std::uint32_t y = 0; y < image->height; ++y)
+                        std::memcpy(decoded.data() + y * stride, image->data + std::size_t(y) * image->stride,
+                                    stride);
+                    decodedWidth = image->width;
+                    decodedHeight = image->height;
+                    decodedPage = page;
+                    result = kOk;
+                } catch (const std::bad_alloc&) {
+                    result = kOutOfMemory;
+                }
+            }
+            jbig2_release_page(ctx, image);
+            if (seen > page) return true;
+        }
+        return false;
+    };
+    bool done = false;
+    for (std::size_t at = 0; at < file.size() && !done; at += kChunk) {
+        const std::size_t n = std::min(kChunk, file.size() - at);
+        if (jbig2_data_in(ctx, reinterpret_cast<const unsigned char*>(file.data()) + at, n) < 0) break;
+        done = takePages();
+    }
+    if (!done) {
+        jbig2_complete_page(ctx);
+        takePages();
+    }
+    jbig2_ctx_free(ctx);
+    if (result != kOk && allocator.exhausted) return kOutOfMemory;
+    return result;
+}
+
+Document::Document(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Document::~Document() = default;
+
+Code Document::Start(ReadAt read, MessageSink messages, const Limits& limits,
+                     std::unique_ptr<Document>& out) {
+    out.reset();
+    if (!read) return kBadArgument;
+    auto impl = std::make_unique<Impl>();
+    impl->messages = std::move(messages);
+    impl->limits = limits;
+    try {
+        std::string& file = impl->file;
+        for (;;) {
+            if (file.size() >= limits.maxMemoryBytes) return kOutOfMemory;
+            const std::size_t old = file.size();
+            file.resize(old + kChunk);
+            const std::size_t got = read(file.data() + old, long(old), kChunk);
+            file.resize(old + std::min(got, kChunk));
+            if (got < kChunk) break;
+        }
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    if (impl->file.size() < 9 || std::memcmp(impl->file.data(), kFileId, sizeof kFileId) != 0)
+        return kNotJbig2;
+    impl->ReadLayout();
+    out.reset(new Document(std::move(impl)));
+    return kOk;
+}
+
+int Document::PageCount() const {
+    return std::max(int(m_impl->pages.size()), m_impl->declaredPages);
+}
+
+Code Document::SetPage(int page) {
+    if (page < 0 || page >= PageCount()) return kNoSuchPage;
+    m_impl->current = page;
+    return kOk;
+}
+
+Code Document::GetProperty(int property, long& value) const {
+    Impl& d = *m_impl;
+    if (property == kNumberOfPages) {
+        value = PageCount();
+        return kOk;
+    }
+    if (property < kPageWidth || property > kPageYResolution) return kUnknownProperty;
+    const bool known = d.current < int(d.pages.size());
+    PageInfo info = known ? d.pages[std::size_t(d.current)] : PageInfo{};
+    // A page without page information, or of a height known only at its end, is decoded.
+    if (!known || (property == kPageHeight && info.height == 0xFFFFFFFFu)) {
+        if (property == kPageWidth || property == kPageHeight) {
+            if (Code code = d.Decode(d.current)) return code;
+            info.width = d.decodedWidth;
+            info.height = d.decodedHeight;
+        }
+    }
+    switch (property) {
+        case kPageWidth:
+            value = long(info.width);
+            break;
+        case kPageHeight:
+            value = long(info.height);
+            break;
+        case kPageXResolution:
+            value = long(info.xResolution);
+            break;
+        default:
+            value = long(info.yResolution);
+            break;
+    }
+    return kOk;
+}
+
+Code Document::DecompressPage(const LineSink& lines) {
+    Impl& d = *m_impl;
+    if (Code code = d.Decode(d.current)) return code;
+    const std::size_t stride = (std::size_t(d.decodedWidth) + 7) / 8;
+    if (lines)
+        for (std::uint32_t y = 0; y < d.decodedHeight; ++y)
+            lines(d.decoded.data() + y * stride, int(y), d.decodedWidth);
+    return kOk;
+}
+
+}  // namespace plat::jbig2

@@ -1,0 +1,108 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// JBIG2 bilevel images: decoding over jbig2dec and our own encoder. Pixels are packed lines
+// from the top, most significant bit first, 1 meaning black.
+namespace plat::jbig2 {
+
+// Results of every operation; 0 is success.
+enum Code : int {
+    kOk = 0,
+    kNotJbig2 = 1,         // no JBIG2 file header id
+    kBadFile = 2,          // a header or segment cannot be read
+    kNoSuchPage = 3,       // a page number outside the file
+    kPageTooLarge = 4,     // a page over the pixel ceiling
+    kDecodeFailed = 5,     // the decoder gave no page
+    kOutOfMemory = 6,      // the memory ceiling was reached
+    kUnknownProperty = 7,  // a property number the codec does not have
+    kBadState = 8,         // lines before a size, too many lines, a page not finished ...
+    kBadArgument = 9,      // a size below 1 or a null buffer
+};
+
+// Property numbers shared by the decoder and the encoder.
+enum Property : int {
+    kNumberOfPages = 10,
+    kPageWidth = 11,
+    kPageHeight = 12,
+    kPageXResolution = 13,  // pixels per metre
+    kPageYResolution = 14,
+};
+
+// Message levels the codec reports at.
+enum MessageLevel : int { kInfo = 1, kWarning = 11, kError = 91, kDebug = 0 };
+
+// Reads up to size bytes at an offset from the start; returns how many came.
+using ReadAt = std::function<std::size_t(void* buffer, long offset, std::size_t size)>;
+using MessageSink = std::function<void(const std::string& text, int level)>;
+// One decoded line: its packed bytes, its number from the top and its width in pixels.
+using LineSink = std::function<void(const std::uint8_t* data, int line, unsigned widthPixels)>;
+
+struct Limits {
+    // Pages above this many pixels are refused before they are decoded.
+    std::uint64_t maxPagePixels = 400'000'000;
+    // The decoder's allocations stop here.
+    std::size_t maxMemoryBytes = std::size_t(512) << 20;
+};
+
+struct PageInfo {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;  // 0xFFFFFFFF: striped, known only once decoded
+    std::uint32_t xResolution = 0;
+    std::uint32_t yResolution = 0;
+};
+
+// One JBIG2 file being read. The file's segment headers are read when it starts; pages are
+// decoded on demand.
+class Document {
+public:
+    ~Document();
+    // Reads the file header and the page information of every page.
+    static Code Start(ReadAt read, MessageSink messages, const Limits& limits,
+                      std::unique_ptr<Document>& out);
+
+    int PageCount() const;
+    // Selects the page (from 0) for GetProperty and DecompressPage.
+    Code SetPage(int page);
+    // kNumberOfPages or the current page's size and resolution.
+    Code GetProperty(int property, long& value) const;
+    // Decodes the current page and hands its lines to the sink from the top.
+    Code DecompressPage(const LineSink& lines);
+
+    struct Impl;
+
+private:
+    explicit Document(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Writes JBIG2 files in the sequential organisation: per page its page information and one
+// immediate lossless generic region (template 0, its nominal adaptive pixels, no typical
+// prediction, arithmetic coded), then the end of the page; the end of the file last.
+class Encoder {
+public:
+    Encoder();
+    ~Encoder();
+    // Resolutions in pixels per metre (0: unknown).
+    Code StartPage(std::uint32_t width, std::uint32_t height, std::uint32_t xResolution,
+                   std::uint32_t yResolution);
+    // The next line from the top, (width + 7) / 8 bytes.
+    Code AddLine(const std::uint8_t* packed);
+    // Lines not given stay white.
+    Code EndPage();
+    // The whole file; the encoder starts again empty.
+    Code Finish(std::string& file);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The 8 bytes every JBIG2 file starts with.
+inline constexpr std::uint8_t kFileId[8] = {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A};
+
+}  // namespace plat::jbig2

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/jbig2/Jbig2.h"
+
+using namespace plat::jbig2;
+
+namespace {
+
+// A 1-bit page, lines from the top, 1 black.
+struct Page {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> bits;
+
+    Page(std::uint32_t w, std::uint32_t h) : width(w), height(h), bits(stride() * h, 0) {}
+    std::size_t stride() const { return (std::size_t(width) + 7) / 8; }
+    void set(std::uint32_t x, std::uint32_t y) {
+        bits[y * stride() + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+    }
+    bool get(std::uint32_t x, std::uint32_t y) const {
+        return bits[y * stride() + x / 8] & (0x80 >> (x % 8));
+    }
+};
+
+// Capital letters of a 5 x 7 font, one row of five bits per byte.
+void drawText(Page& page, const std::string& text, std::uint32_t left, std::uint32_t top, int scale) {
+    static const std::uint8_t glyphs[][7] = {
+        {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // A
+        {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // B
+        {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E},  // D
+        {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // E
+        {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // I
+        {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // U
+    };
+    const std::string letters = "ABDEIU";
+    std::uint32_t x0 = left;
+    for (char c : text) {
+        const std::size_t g = letters.find(c);
+        if (g != std::string::npos)
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 5; ++col)
+                    if (glyphs[g][row] & (0x10 >> col))
+                        for (int dy = 0; dy < scale; ++dy)
+                            for (int dx = 0; dx < scale; ++dx) {
+                                const std::uint32_t x = x0 + std::uint32_t(col * scale + dx);
+                                const std::uint32_t y = top + std::uint32_t(row * scale + dy);
+                                if (x < page.width && y < page.height) page.set(x, y);
+                            }
+        x0 += std::uint32_t(6 * scale);
+    }
+}
+
+std::string encode(const std::vector<Page>& pages, std::uint32_t resolution = 0) {
+    Encoder encoder;
+    for (const Page& page : pages) {
+        EXPECT_EQ(encoder.StartPage(page.width, page.height, resolution, resolution), kOk);
+        for (std::uint32_t y = 0; y < page.height; ++y)
+            EXPECT_EQ(encoder.AddLine(&page.bits[y * page.stride()]), kOk);
+        EXPECT_EQ(encoder.EndPage(), kOk);
+    }
+    std::string file;
+    EXPECT_EQ(encoder.Finish(file), kOk);
+    return file;
+}
+
+ReadAt readerOf(const std::string& file) {
+    return [&file](void* buffer, long offset, std::size_t size) -> std::size_t {
+        if (offset < 0 || std::size_t(offset) >= file.size()) return 0;
+        const std::size_t n = std::min(size, file.size() - std::size_t(offset));
+        std::memcpy(buffer, file.data() + offset, n);
+        return n;
+    };
+}
+
+Code decode(const std::string& file, int pageNumber, Page& out, const Limits& limits = {}) {
+    std::unique_ptr<Document> document;
+    if (Code code = Document::Start(readerOf(file), nullptr, limits, document)) return code;
+    if (Code code = document->SetPage(pageNumber)) return code;
+    long width = 0, height = 0;
+    if (Code code = document->GetProperty(kPageWidth, width)) return code;
+    if (Code code = document->GetProperty(kPageHeight, height)) return code;
+    // A hostile size is the decoder's to refuse, not this helper's to allocate.
+    if (double(width) * double(height) > 1e8) return document->DecompressPage(nullptr);
+    out = Page(std::uint32_t(width), std::uint32_t(height));
+    return document->DecompressPage([&](const std::uint8_t* data, int line, unsigned w) {
+        ASSERT_EQ(w, out.width);
+        std::memcpy(&out.bits[std::size_t(line) * out.stride()], data, out.stride());
+    });
+}
+
+}  // namespace
+
+TEST(Jbig2, EncodedPagesDecodeToTheSamePixels) {
+    std::mt19937 random(7);
+    struct Case {
+        const char* name;
+        Page page;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"white", Page(64, 40)});
+    Page black(33, 17);
+    std::fill(black.bits.begin(), black.bits.end(), 0xFF);
+    cases.push_back({"black", black});
+    Page dot(1, 1);
+    dot.set(0, 0);
+    cases.push_back({"1 x 1", dot});
+    for (std::uint32_t width : {7u, 8u, 9u, 2550u}) {
+        Page lines(width, 12);
+        for (std::uint32_t y = 0; y < 12; ++y)
+            for (std::uint32_t x = y % 3; x < width; x += 3) lines.set(x, y);
+        lines.set(width - 1, 11);
+        cases.push_back({"stripes", lines});
+    }
+    Page noise(301, 97);
+    for (auto& byte : noise.bits) byte = std::uint8_t(random());
+    cases.push_back({"noise", noise});
+    Page text(620, 200);
+    drawText(text, "JBIG2 AUDIBE DUE", 10, 10, 2);
+    drawText(text, "BEAD BIDE", 30, 60, 5);
+    cases.push_back({"text", text});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.page.width));
+        const std::string file = encode({c.page});
+        Page decoded(1, 1);
+        ASSERT_EQ(decode(file, 0, decoded), kOk);
+        EXPECT_EQ(decoded.width, c.page.width);
+        EXPECT_EQ(decoded.height, c.page.height);
+        // The padding bits of a line are not compared.
+        for (std::uint32_t y = 0; y < c.page.height; ++y)
+            for (std::uint32_t x = 0; x < c.page.width; ++x)
+                ASSERT_EQ(decoded.get(x, y), c.page.get(x, y)) << x << "," << y;
+    }
+}
+
+TEST(Jbig2, PagesAndResolutionsComeBackFromTheFile) {
+    Page first(40, 30), second(50, 20);
+    first.set(3, 4);
+    second.set(49, 19);
+    const std::string file = encode({first, second}, 11811);  // 300 dpi
+    ASSERT_EQ(0, std::memcmp(file.data(), kFileId, 8));
+    std::unique_ptr<Document> document;
+    ASSERT_EQ(Document::Start(readerOf(file), nullptr, {}, document), kOk);
+    long value = 0;
+    ASSERT_EQ(document->GetProperty(kNumberOfPages, value), kOk);
+    EXPECT_EQ(value, 2);
+    ASSERT_EQ(document->SetPage(1), kOk);
+    document->GetProperty(kPageWidth, value);
+    EXPECT_EQ(value, 50);
+    document->GetProperty(kPageXResolution, value);
+    EXPECT_EQ(value, 11811);
+    document->GetProperty(kPageYResolution, value);
+    EXPECT_EQ(value, 11811);
+    EXPECT_EQ(document->SetPage(2), kNoSuchPage);
+    EXPECT_EQ(document->GetProperty(99, value), kUnknownProperty);
+
+    Page decoded(1, 1);
+    ASSERT_EQ(decode(file, 1, decoded), kOk);
+    EXPECT_TRUE(decoded.get(49, 19));
+    EXPECT_FALSE(decoded.get(3, 4));
+    ASSERT_EQ(decode(file, 0, decoded), kOk);
+    EXPECT_TRUE(decoded.get(3, 4));
+}
+
+TEST(Jbig2, HostileAndDamagedFilesAreRefused) {
+    Page page(2550, 3300);
+    drawText(page, "ABDEIU", 100, 100, 20);
+    const std::string file = encode({page});
+    Page decoded(1, 1);
+
+    // The page information's width and height, right after the 13-byte file header and the
+    // 11-byte segment header, raised to 100,000 x 100,000.
+    std::string huge = file;
+    for (int at : {24, 28}) {
+        huge[std::size_t(at)] = 0;
+        huge[std::size_t(at) + 1] = 0x01;
+        huge[std::size_t(at) + 2] = char(0x86);
+        huge[std::size_t(at) + 3] = char(0xA0);
+    }
+    EXPECT_EQ(decode(huge, 0, decoded), kPageTooLarge);
+
+    Limits tight;
+    tight.maxMemoryBytes = 64 * 1024;
+    EXPECT_EQ(decode(file, 0, decoded, tight), kOutOfMemory);
+
+    EXPECT_EQ(decode(file.substr(0, 7), 0, decoded), kNotJbig2);
+    EXPECT_EQ(decode("not a jbig2 file at all", 0, decoded), kNotJbig2);
+    // Cut in the middle of the coded region: an error or a page, never a crash.
+    const Code cut = decode(file.substr(0, file.size() / 2), 0, decoded);
+    EXPECT_TRUE(cut == kOk || cut == kDecodeFailed) << cut;
+}
+
+TEST(Jbig2, EncoderRefusesMisuse) {
+    Encoder encoder;
+    const std::uint8_t line[2] = {0xFF, 0xFF};
+    EXPECT_EQ(encoder.AddLine(line), kBadState);
+    EXPECT_EQ(encoder.StartPage(0, 5, 0, 0), kBadArgument);
+    ASSERT_EQ(encoder.StartPage(9, 1, 0, 0), kOk);
+    EXPECT_EQ(encoder.StartPage(9, 1, 0, 0), kBadState);
+    EXPECT_EQ(encoder.AddLine(nullptr), kBadArgument);
+    EXPECT_EQ(encoder.AddLine(line), kOk);
+    EXPECT_EQ(encoder.AddLine(line), kBadState);
+    std::string file;
+    EXPECT_EQ(encoder.Finish(file), kBadState);
+    EXPECT_EQ(encoder.EndPage(), kOk);
+    EXPECT_EQ(encoder.Finish(file), kOk);
+    Page decoded(1, 1);
+    ASSERT_EQ(decode(file, 0, decoded), kOk);
+    // The bits past the width of 9 were dropped, not coded.
+    EXPECT_EQ(decoded.bits, (std::vector<std::uint8_t>{0xFF, 0x80}));
+}
