@@ -1,5 +1,6 @@
 #include "platform/pdf/Pdf.h"
 
+#include <poppler/qt6/poppler-link.h>
 #include <poppler/qt6/poppler-qt6.h>
 
 #include <QByteArray>
@@ -16,6 +17,12 @@ Document::Document(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Document::~Document() = default;
 
 std::unique_ptr<Document> Document::open(const std::uint8_t* data, std::size_t size) {
+    OpenStatus status;
+    return open(data, size, status);
+}
+
+std::unique_ptr<Document> Document::open(const std::uint8_t* data, std::size_t size, OpenStatus& status) {
+    status = OpenStatus::Unreadable;
     // Poppler writes its complaints about damaged files to the console; callers learn of a
     // failure from the result instead.
     static const bool quiet = [] {
@@ -27,7 +34,12 @@ std::unique_ptr<Document> Document::open(const std::uint8_t* data, std::size_t s
     // Poppler keeps reading from the array for the document's life, so it holds its own copy.
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
-    if (!document || document->isLocked()) return nullptr;
+    if (!document) return nullptr;
+    if (document->isLocked()) {
+        status = OpenStatus::Locked;
+        return nullptr;
+    }
+    status = OpenStatus::Ok;
     document->setRenderHint(Poppler::Document::Antialiasing, true);
     document->setRenderHint(Poppler::Document::TextAntialiasing, true);
     document->setPaperColor(Qt::white);
@@ -69,6 +81,99 @@ bool Document::render(int page, double dpi, int width, int height, std::uint8_t*
             target[3 * x + 2] = std::uint8_t(qRed(source[x]));
         }
     }
+    return true;
+}
+
+std::vector<Word> Document::words(int page) const {
+    std::vector<Word> words;
+    if (page < 0 || page >= pageCount()) return words;
+    std::unique_ptr<Poppler::Page> p = m_impl->document->page(page);
+    if (!p) return words;
+    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = p->textList();
+    words.reserve(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Poppler::TextBox& box = *boxes[i];
+        Word word;
+        word.text = box.text().toStdU16String();
+        const QRectF r = box.boundingBox();
+        word.left = r.left();
+        word.top = r.top();
+        word.right = r.right();
+        word.bottom = r.bottom();
+        word.spaceAfter = box.hasSpaceAfter();
+        // The text layer links the words of one line; the last one of a line has no successor.
+        word.endsLine = box.nextWord() == nullptr;
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::vector<Link> Document::links(int page) const {
+    std::vector<Link> result;
+    if (page < 0 || page >= pageCount()) return result;
+    std::unique_ptr<Poppler::Page> p = m_impl->document->page(page);
+    if (!p) return result;
+    const QSizeF size = p->pageSizeF();
+    for (const auto& link : p->links()) {
+        Link out;
+        // Link areas come normalised to the page (0..1), sometimes with top and bottom swapped.
+        const QRectF area = link->linkArea().normalized();
+        out.left = area.left() * size.width();
+        out.right = area.right() * size.width();
+        out.top = area.top() * size.height();
+        out.bottom = area.bottom() * size.height();
+        if (link->linkType() == Poppler::Link::Browse) {
+            out.uri = static_cast<const Poppler::LinkBrowse&>(*link).url().toStdString();
+        } else if (link->linkType() == Poppler::Link::Goto) {
+            const auto& go = static_cast<const Poppler::LinkGoto&>(*link);
+            if (go.isExternal()) continue;
+            const Poppler::LinkDestination destination = go.destination();
+            out.destination = destination.destinationName().toStdString();
+            out.targetPage = destination.pageNumber() - 1;
+        } else {
+            continue;
+        }
+        result.push_back(std::move(out));
+    }
+    return result;
+}
+
+namespace {
+
+void collectOutline(const QVector<Poppler::OutlineItem>& items, int level, double pageHeight,
+                    std::vector<OutlineEntry>& out) {
+    for (const Poppler::OutlineItem& item : items) {
+        OutlineEntry entry;
+        entry.title = item.name().toStdString();
+        entry.level = level;
+        if (const QSharedPointer<const Poppler::LinkDestination> destination = item.destination()) {
+            entry.page = destination->pageNumber() - 1;
+            if (destination->isChangeTop()) entry.top = destination->top() * pageHeight;
+        }
+        out.push_back(std::move(entry));
+        if (item.hasChildren()) collectOutline(item.children(), level + 1, pageHeight, out);
+    }
+}
+
+}  // namespace
+
+std::vector<OutlineEntry> Document::outline() const {
+    std::vector<OutlineEntry> result;
+    double width = 0, height = 0;
+    pageSize(0, width, height);
+    collectOutline(m_impl->document->outline(), 0, height, result);
+    return result;
+}
+
+bool Document::namedDestination(const std::string& name, int& page, double& top) const {
+    std::unique_ptr<Poppler::LinkDestination> destination =
+        m_impl->document->linkDestination(QString::fromStdString(name));
+    if (!destination || destination->pageNumber() < 1 || destination->pageNumber() > pageCount())
+        return false;
+    page = destination->pageNumber() - 1;
+    double width = 0, height = 0;
+    pageSize(page, width, height);
+    top = destination->isChangeTop() ? destination->top() * height : 0;
     return true;
 }
 

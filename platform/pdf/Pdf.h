@@ -2,16 +2,46 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // PDF documents as the image engine reads them: opened from bytes without a password, pages
 // measured in points (1/72 inch) and rendered onto white with text and graphics antialiasing.
 namespace plat::pdf {
 
+// A word as the text layer gives it; the box is in points from the page's top-left corner.
+struct Word {
+    std::u16string text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool spaceAfter = false;  // a blank follows within the line
+    bool endsLine = false;    // the last word of its line
+};
+
+// A link area (points from the page's top-left) with either an outside address (`uri`) or a
+// place in the document: a named destination (`destination`) or a page (`targetPage`, from 0).
+struct Link {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string uri;          // UTF-8
+    std::string destination;  // UTF-8
+    int targetPage = -1;
+};
+
+// One bookmark of the outline, in reading order; `level` 0 for the top level.
+struct OutlineEntry {
+    std::string title;  // UTF-8
+    int level = 0;
+    int page = -1;   // from 0; -1 when it points nowhere in this document
+    double top = 0;  // points from the page's top
+};
+
+enum class OpenStatus { Ok, Unreadable, Locked };
+
 class Document {
 public:
     // Null when the bytes are no readable PDF or the document needs a password.
     static std::unique_ptr<Document> open(const std::uint8_t* data, std::size_t size);
+    // The same, telling a locked document from an unreadable one.
+    static std::unique_ptr<Document> open(const std::uint8_t* data, std::size_t size, OpenStatus& status);
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -24,6 +54,13 @@ public:
     // `stride` bytes (at least width x 3) apart. False for a bad page or size, or when the
     // renderer fails; the buffer is then untouched.
     bool render(int page, double dpi, int width, int height, std::uint8_t* pixels, std::size_t stride) const;
+
+    // The page's words in the text layer's reading order; empty for a bad page.
+    std::vector<Word> words(int page) const;
+    std::vector<Link> links(int page) const;
+    std::vector<OutlineEntry> outline() const;
+    // The page (from 0) and top (points) of a named destination; false when it is unknown.
+    bool namedDestination(const std::string& name, int& page, double& top) const;
 
 private:
     struct Impl;

@@ -1,0 +1,650 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QString>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/docview/Docview.h"
+#include "platform/docview/Formats.h"
+#include "platform/docview/Layout.h"
+#include "platform/docview/OfficeConverter.h"
+#include "platform/docview/Runner.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/pdf/Pdf.h"
+#include "platform/reg/Registry.h"
+#include "platform/sys/KnownFolders.h"
+#include "platform/text/Cp1252.h"
+
+namespace stdfs = std::filesystem;
+
+namespace plat::docview {
+namespace {
+
+struct WordBox {
+    int page = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;  // points
+    std::uint32_t start = 0, length = 0;
+};
+
+// One converted document: its PDF and the text stream made from the PDF's words.
+struct Model {
+    const Format* format = nullptr;
+    std::unique_ptr<plat::pdf::Document> pdf;
+    std::u16string text;
+    std::vector<std::uint32_t> pageStarts;  // one per page, then the text's length
+    std::vector<std::uint32_t> lineStarts;  // one per line
+    std::vector<WordBox> words;             // in text order
+    std::vector<Anchor> anchors;            // named places of laid-out HTML
+    std::vector<Annotation> annotations;
+};
+
+struct OpenDocument {
+    std::shared_ptr<const Model> model;
+};
+
+struct Export {
+    std::shared_ptr<const Model> model;
+    std::uint32_t format = 0;
+    std::string outputPath;  // host path
+};
+
+struct State {
+    std::mutex mutex;
+    bool initialized = false;
+    Settings settings;
+    std::string scratch;                                         // this process's scratch folder (host path)
+    std::map<std::string, std::shared_ptr<const Model>> models;  // by content digest
+    std::map<Handle, OpenDocument> documents;
+    std::map<Handle, Export> exports;
+    Handle nextHandle = 1;
+    std::function<void(int, const std::string&)> sink;
+};
+
+State& state() {
+    static State* instance = new State();  // lives to the process's end: no order-of-exit troubles
+    return *instance;
+}
+
+thread_local std::string t_errorDetails;
+
+void log(int level, const std::string& text) {
+    std::function<void(int, const std::string&)> sink;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        sink = state().sink;
+    }
+    if (sink) sink(level, text);
+}
+
+std::uint32_t fail(std::uint32_t code, const std::string& details = {}) {
+    t_errorDetails = details;
+    return code;
+}
+
+bool readFile(const std::string& hostPath, std::string& bytes) {
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool writeFile(const std::string& hostPath, const std::string& bytes) {
+    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+std::string lowerExtension(const std::string& hostPath) {
+    std::string extension = stdfs::path(hostPath).extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool processAlive(long pid) {
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Scratch folders of processes that ended without removing theirs.
+void removeStaleScratch(const std::string& root) {
+    std::error_code error;
+    for (const auto& entry : stdfs::directory_iterator(root, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("docview-", 0) != 0) continue;
+        const long pid = std::atol(name.c_str() + 8);
+        if (pid != long(::getpid()) && !processAlive(pid)) stdfs::remove_all(entry.path(), error);
+    }
+}
+
+std::string defaultLayoutProgram() {
+    const std::string beside =
+        plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/tessaly-docview-layout";
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+    return TESSALY_DOCVIEW_LAYOUT_PROGRAM;
+}
+
+// Builds the text stream from the words: a word's characters, a blank when the text layer marks
+// one and the line goes on, a line break after a line's last word.
+void buildText(Model& model) {
+    const int pages = model.pdf->pageCount();
+    for (int page = 0; page < pages; ++page) {
+        model.pageStarts.push_back(std::uint32_t(model.text.size()));
+        bool lineOpen = false;
+        for (const plat::pdf::Word& word : model.pdf->words(page)) {
+            if (!lineOpen) model.lineStarts.push_back(std::uint32_t(model.text.size()));
+            lineOpen = true;
+            model.words.push_back({page, word.left, word.top, word.right, word.bottom,
+                                   std::uint32_t(model.text.size()), std::uint32_t(word.text.size())});
+            model.text += word.text;
+            if (word.endsLine) {
+                model.text += u'\n';
+                lineOpen = false;
+            } else if (word.spaceAfter) {
+                model.text += u' ';
+            }
+        }
+        if (lineOpen) model.text += u'\n';
+    }
+    model.pageStarts.push_back(std::uint32_t(model.text.size()));
+}
+
+// The first character at or below `top` on a page (the page's first when none is).
+std::uint32_t offsetAt(const Model& model, int page, double top) {
+    for (const WordBox& word : model.words)
+        if (word.page == page && word.bottom > top + 0.5) return word.start;
+    return model.pageStarts[std::size_t(std::clamp(page, 0, int(model.pageStarts.size()) - 1))];
+}
+
+// Links and bookmarks as annotations, numbered in offset order.
+void buildAnnotations(Model& model) {
+    std::vector<Annotation>& out = model.annotations;
+    for (int page = 0; page < model.pdf->pageCount(); ++page) {
+        for (const plat::pdf::Link& link : model.pdf->links(page)) {
+            Annotation annotation;
+            annotation.kind = 1;
+            if (!link.uri.empty() && link.uri[0] == '#')
+                annotation.text = "#\\l" + link.uri.substr(1);
+            else if (!link.uri.empty())
+                annotation.text = link.uri;
+            else if (!link.destination.empty())
+                annotation.text = "#\\l" + link.destination;
+            else
+                continue;
+            // The characters whose word's middle lies in the link's area.
+            bool found = false;
+            for (const WordBox& word : model.words) {
+                if (word.page != page) continue;
+                const double x = (word.left + word.right) / 2, y = (word.top + word.bottom) / 2;
+                if (x < link.left || x > link.right || y < link.top || y > link.bottom) continue;
+                if (!found) annotation.start = word.start;
+                annotation.end = word.start + word.length - 1;
+                found = true;
+            }
+            if (found) out.push_back(std::move(annotation));
+        }
+    }
+    for (const Anchor& anchor : model.anchors) {
+        const std::uint32_t at = offsetAt(model, anchor.page, anchor.top);
+        out.push_back({0, 2, at, at, anchor.name});
+    }
+    for (const plat::pdf::OutlineEntry& entry : model.pdf->outline()) {
+        if (entry.page < 0) continue;
+        const std::uint32_t at = offsetAt(model, entry.page, entry.top);
+        out.push_back({0, 2, at, at, entry.title});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Annotation& a, const Annotation& b) { return a.start < b.start; });
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].id = std::uint32_t(i + 1);
+}
+
+std::uint32_t runLayout(const Settings& settings, const char* kind, const std::string& input,
+                        const std::string& folder) {
+    const std::string program =
+        settings.layoutProgram.empty() ? defaultLayoutProgram() : settings.layoutProgram;
+    RunOptions options;
+    options.seconds = settings.convertSeconds;
+    options.logFile = folder + "/layout.log";
+    options.start.newGroup = true;
+    options.start.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
+    options.start.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::uint32_t exitCode = 0;
+    const RunEnd end =
+        runLimited(program,
+                   {kind, input, folder + "/document.pdf", folder + "/anchors.txt",
+                    std::to_string(settings.maxTableNesting), std::to_string(settings.layoutMemoryMegabytes)},
+                   options, exitCode);
+    std::string output;
+    if (readFile(options.logFile, output) && !output.empty()) log(0, "layout: " + output);
+    switch (end) {
+        case RunEnd::NotStarted:
+            return fail(kModuleMissing, "The layout program " + program + " cannot be started.");
+        case RunEnd::TimedOut:
+            return fail(kTimedOut, "The layout took longer than " + std::to_string(settings.convertSeconds) +
+                                       " seconds.");
+        case RunEnd::Exited:
+            break;
+    }
+    if (exitCode == 0) return kOk;
+    if (exitCode == 3) return fail(kOpenFailed);
+    return fail(kInvalidFile, "The layout program ended with code " + std::to_string(exitCode) + ".");
+}
+
+// Converts the document into `folder`/document.pdf unless an earlier run did.
+std::uint32_t convert(const Settings& settings, const Format& format, const std::string& source,
+                      const std::string& bytes, const std::string& folder) {
+    const std::string pdfPath = folder + "/document.pdf";
+    std::error_code error;
+    if (stdfs::exists(pdfPath, error)) return kOk;
+    // The converters read a copy under a name of ours, never the name the document came with.
+    const std::string copy = folder + "/input" + format.extension;
+    if (format.road != Road::Html && !writeFile(copy, bytes)) return fail(kOpenFailed);
+    std::uint32_t result = kOk;
+    switch (format.road) {
+        case Road::Pdf:
+            return writeFile(pdfPath, bytes) ? kOk : fail(kOpenFailed);
+        case Road::Text:
+        case Road::Mail:
+            result = runLayout(settings, "text", copy, folder);
+            break;
+        case Road::Html:
+            // HTML reads its pictures from its own folder, so the layout reads the original.
+            result = runLayout(settings, "html", source, folder);
+            break;
+        case Road::Image:
+            result = runLayout(settings, "image", copy, folder);
+            break;
+        case Road::Office: {
+            std::string details;
+            result = convertOffice(settings, format, copy, folder, pdfPath, details,
+                                   [](const std::string& line) { log(0, "soffice: " + line); });
+            if (result != kOk) fail(result, details);
+            break;
+        }
+    }
+    if (result != kOk) stdfs::remove(pdfPath, error);
+    return result;
+}
+
+std::shared_ptr<const Model> findModel(Handle document) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    auto it = state().documents.find(document);
+    return it == state().documents.end() ? nullptr : it->second.model;
+}
+
+std::string utf8(std::u16string_view units) {
+    return QString::fromUtf16(units.data(), qsizetype(units.size())).toStdString();
+}
+
+std::string xmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+constexpr const char* kGenerator = "tessaly-docview 1";
+
+// One <page> per page, its body one run from the page's first to its last offset.
+std::string pageInfoXml(const Model& model) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pageml generator=\"";
+    xml += kGenerator;
+    xml += "\">";
+    for (std::size_t page = 0; page + 1 < model.pageStarts.size(); ++page) {
+        const std::string number = std::to_string(page + 1);
+        xml += "<page ordinal=\"" + number + "\" name=\"" + number + "\"><body>";
+        const std::uint32_t first = model.pageStarts[page], end = model.pageStarts[page + 1];
+        if (end > first)
+            xml += "<run startoffset=\"" + std::to_string(first) + "\" endoffset=\"" +
+                   std::to_string(end - 1) + "\"/>";
+        xml += "</body><area/><area/></page>";
+    }
+    xml += "</pageml>\n";
+    return xml;
+}
+
+// The text, one <p> per line (without its break) at the line's offset; control characters blank.
+std::string searchTextXml(const Model& model) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<searchml generator=\"";
+    xml += kGenerator;
+    xml += "\"><document><doc_content>";
+    for (std::size_t i = 0; i < model.lineStarts.size(); ++i) {
+        const std::uint32_t start = model.lineStarts[i];
+        std::uint32_t end =
+            i + 1 < model.lineStarts.size() ? model.lineStarts[i + 1] : std::uint32_t(model.text.size());
+        std::u16string line = model.text.substr(start, end - start);
+        if (!line.empty() && line.back() == u'\n') line.pop_back();
+        for (char16_t& unit : line)
+            if (unit < 0x20 || unit == 0x7F) unit = u' ';
+        xml += "<p offset=\"" + std::to_string(start) + "\">" + xmlEscape(utf8(line)) + "</p>";
+    }
+    xml += "</doc_content></document></searchml>\n";
+    return xml;
+}
+
+std::string digest(const std::string& bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Sha1)
+        .toHex()
+        .toStdString();
+}
+
+}  // namespace
+
+Settings settingsFromRegistry() {
+    Settings settings;
+    plat::reg::Key key;
+    if (plat::reg::Key::root(plat::reg::Hive::CurrentUser)
+            .open("Software\\Tessaly\\Orvik Tessaly\\Settings\\DocumentView", plat::reg::kRead, key) !=
+        plat::reg::kSuccess)
+        return settings;
+    auto readDword = [&key](const char* name, int& target) {
+        plat::reg::Value value;
+        if (key.getValue(name, value) == plat::reg::kSuccess && value.type == plat::reg::kTypeDword &&
+            value.data.size() == 4) {
+            std::uint32_t number = 0;
+            std::memcpy(&number, value.data.data(), 4);
+            if (number > 0 && number < 100000) target = int(number);
+        }
+    };
+    readDword("ConvertSeconds", settings.convertSeconds);
+    readDword("TableNesting", settings.maxTableNesting);
+    return settings;
+}
+
+void setLogSink(std::function<void(int, const std::string&)> sink) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().sink = std::move(sink);
+}
+
+bool init(const Settings& settings) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.settings = settings;
+    if (s.initialized) return true;
+    if (settings.scratchRoot.empty()) return false;
+    std::string root = settings.scratchRoot;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    removeStaleScratch(root);
+    const std::string folder = root + "/docview-" + std::to_string(::getpid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    ::chmod(folder.c_str(), 0700);
+    s.scratch = folder;
+    s.initialized = true;
+    return true;
+}
+
+void deinit() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.initialized) return;
+    s.exports.clear();
+    s.documents.clear();
+    s.models.clear();
+    std::error_code error;
+    stdfs::remove_all(s.scratch, error);
+    s.scratch.clear();
+    s.initialized = false;
+}
+
+bool isInitialized() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().initialized;
+}
+
+std::string errorDetails() {
+    return t_errorDetails;
+}
+
+std::uint32_t openDocument(const std::string& path, Handle& document) {
+    document = 0;
+    t_errorDetails.clear();
+    Settings settings;
+    std::string scratch;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        if (!state().initialized) return fail(kNotInitialized);
+        settings = state().settings;
+        scratch = state().scratch;
+    }
+    const std::optional<std::string> host = plat::fs::hostPath(path);
+    std::string bytes;
+    if (!host || !readFile(*host, bytes)) return fail(kOpenFailed);
+    if (bytes.empty()) return fail(kEmptyFile);
+    const Format* format = nullptr;
+    switch (detectFormat(lowerExtension(*host), bytes, format)) {
+        case Detection::Found:
+            break;
+        case Detection::NoFilter:
+            return fail(kNoFilter);
+        case Detection::Invalid:
+            return fail(kInvalidFile);
+        case Detection::Protected:
+            return fail(kProtected);
+    }
+
+    const std::string key = digest(bytes) + format->extension;
+    std::shared_ptr<const Model> model;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto it = state().models.find(key);
+        if (it != state().models.end()) model = it->second;
+    }
+    if (!model) {
+        const std::string folder = scratch + "/" + key.substr(0, 40);
+        std::error_code error;
+        stdfs::create_directory(folder, error);
+        const std::uint32_t converted = convert(settings, *format, *host, bytes, folder);
+        if (converted != kOk) return converted;
+        auto made = std::make_shared<Model>();
+        made->format = format;
+        std::string pdfBytes;
+        if (!readFile(folder + "/document.pdf", pdfBytes)) return fail(kInvalidFile);
+        plat::pdf::OpenStatus status;
+        made->pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(pdfBytes.data()),
+                                              pdfBytes.size(), status);
+        if (!made->pdf) {
+            stdfs::remove_all(folder, error);
+            return fail(status == plat::pdf::OpenStatus::Locked ? kProtected : kInvalidFile);
+        }
+        std::string anchors;
+        if (readFile(folder + "/anchors.txt", anchors)) made->anchors = parseAnchors(anchors);
+        buildText(*made);
+        buildAnnotations(*made);
+        model = made;
+        std::lock_guard<std::mutex> lock(state().mutex);
+        state().models.emplace(key, model);
+    }
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (!state().initialized) return fail(kNotInitialized);
+    document = state().nextHandle++;
+    state().documents[document] = OpenDocument{model};
+    return kOk;
+}
+
+std::uint32_t setOption(Handle document, std::uint32_t id, std::uint32_t) {
+    if (!findModel(document)) return fail(kNoFile);
+    switch (id) {
+        case kOptionExportFlag77:
+        case kOptionExportFlags75:
+        case kOptionTimeZone:
+        case kOptionInputCharset:
+            return kOk;
+        default:
+            return fail(kBadParameter);
+    }
+}
+
+std::uint32_t closeDocument(Handle document) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().documents.erase(document) ? kOk : fail(kNoFile);
+}
+
+std::uint32_t fileInfo(Handle document, FileInfo& info) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    info.fileId = model->format->fileId;
+    info.displayName = model->format->displayName;
+    info.formatName = model->format->formatName;
+    return kOk;
+}
+
+std::uint32_t pageCount(Handle document, int& count) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    count = model->pdf->pageCount();
+    return kOk;
+}
+
+std::uint32_t pageSizeTwips(Handle document, int page, int& width, int& height) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    double w = 0, h = 0;
+    if (!model->pdf->pageSize(page, w, h)) return fail(kNoPage);
+    width = int(w * 20 + 0.5);
+    height = int(h * 20 + 0.5);
+    return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
+}
+
+std::uint32_t textLength(Handle document, std::uint32_t& length) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    length = std::uint32_t(model->text.size());
+    return kOk;
+}
+
+std::uint32_t readText(Handle document, std::uint32_t offset, std::uint32_t count, std::string& text) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    text.clear();
+    if (offset > model->text.size()) return fail(kBadParameter);
+    count = std::min<std::uint32_t>(count, std::uint32_t(model->text.size() - offset));
+    text.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char16_t unit = model->text[offset + i];
+        char byte = '?';
+        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+            byte = char(unit);
+        } else {
+            // The remaining Windows-1252 bytes (0x80-0x9F) stand for other code points.
+            for (int b = 0x80; b <= 0x9F; ++b)
+                if (plat::text::utf16Unit(std::uint8_t(b)) == unit) byte = char(b);
+        }
+        text += byte;
+    }
+    return kOk;
+}
+
+std::uint32_t pageOfOffset(Handle document, std::uint32_t offset, int& page) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (offset >= model->text.size()) return fail(kBadParameter);
+    const auto it = std::upper_bound(model->pageStarts.begin(), model->pageStarts.end() - 1, offset);
+    page = int(it - model->pageStarts.begin()) - 1;
+    return kOk;
+}
+
+std::uint32_t pageStartOffset(Handle document, int page, std::uint32_t& offset) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (page < 0 || page + 1 >= int(model->pageStarts.size())) return fail(kNoPage);
+    offset = model->pageStarts[std::size_t(page)];
+    return kOk;
+}
+
+std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start, std::uint32_t& length) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (offset >= model->text.size() || model->lineStarts.empty()) return fail(kBadParameter);
+    const auto it = std::upper_bound(model->lineStarts.begin(), model->lineStarts.end(), offset);
+    const std::size_t index = std::size_t(it - model->lineStarts.begin()) - 1;
+    start = model->lineStarts[index];
+    const std::uint32_t end = index + 1 < model->lineStarts.size() ? model->lineStarts[index + 1]
+                                                                   : std::uint32_t(model->text.size());
+    length = end - start;
+    return kOk;
+}
+
+std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,
+                         std::size_t stride) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
+    if (!model->pdf->render(page, dpi, width, height, pixels, stride)) return fail(kBadParameter);
+    return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
+}
+
+std::uint32_t annotations(Handle document, std::vector<Annotation>& out) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    out = model->annotations;
+    return kOk;
+}
+
+std::uint32_t openExport(Handle document, std::uint32_t format, const std::string& outputPath,
+                         Handle& exportHandle) {
+    exportHandle = 0;
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (format != kExportPageInfo && format != kExportSearchText) return fail(kBadParameter);
+    std::string host = outputPath;
+    for (char& c : host)
+        if (c == '\\') c = '/';
+    if (host.empty()) return fail(kBadParameter);
+    std::lock_guard<std::mutex> lock(state().mutex);
+    exportHandle = state().nextHandle++;
+    state().exports[exportHandle] = Export{model, format, plat::text::cp1252ToUtf8(host)};
+    return kOk;
+}
+
+std::uint32_t runExport(Handle exportHandle) {
+    Export job;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto it = state().exports.find(exportHandle);
+        if (it == state().exports.end()) return fail(kNoFile);
+        job = it->second;
+    }
+    const std::string xml =
+        job.format == kExportPageInfo ? pageInfoXml(*job.model) : searchTextXml(*job.model);
+    if (!writeFile(job.outputPath, xml)) return fail(34, "Cannot write " + job.outputPath + ".");
+    return kOk;
+}
+
+std::uint32_t closeExport(Handle exportHandle) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().exports.erase(exportHandle) ? kOk : fail(kNoFile);
+}
+
+}  // namespace plat::docview

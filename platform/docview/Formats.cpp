@@ -1,0 +1,157 @@
+#include "platform/docview/Formats.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace plat::docview {
+namespace {
+
+constexpr const char* kWriter = "libreoffice-writer-nogui";
+constexpr const char* kCalc = "libreoffice-calc-nogui";
+constexpr const char* kImpress = "libreoffice-impress-nogui";
+
+// One row per kind we read. Ids sit in the ranges the view's file classes expect: word
+// processing and paged documents (presentations and PDF too, so that they page) 1000-1199,
+// spreadsheets 1400-1493, text 4000, HTML 4038, raster images 5000-5015.
+constexpr Format kFormats[] = {
+    {1000, "Microsoft Word 97-2003", "application/msword", Road::Office, kWriter, ".doc"},
+    {1001, "Microsoft Word 2007+", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+     Road::Office, kWriter, ".docx"},
+    {1002, "Rich Text Format", "application/rtf", Road::Office, kWriter, ".rtf"},
+    {1003, "OpenDocument Text", "application/vnd.oasis.opendocument.text", Road::Office, kWriter, ".odt"},
+    {1004, "WordPerfect", "application/vnd.wordperfect", Road::Office, kWriter, ".wpd"},
+    {1100, "Microsoft PowerPoint 97-2003", "application/vnd.ms-powerpoint", Road::Office, kImpress, ".ppt"},
+    {1101, "Microsoft PowerPoint 2007+",
+     "application/vnd.openxmlformats-officedocument.presentationml.presentation", Road::Office, kImpress,
+     ".pptx"},
+    {1102, "OpenDocument Presentation", "application/vnd.oasis.opendocument.presentation", Road::Office,
+     kImpress, ".odp"},
+    {1150, "Adobe PDF", "application/pdf", Road::Pdf, nullptr, ".pdf"},
+    {1160, "Internet E-mail", "message/rfc822", Road::Mail, nullptr, ".eml"},
+    {1400, "Microsoft Excel 97-2003", "application/vnd.ms-excel", Road::Office, kCalc, ".xls"},
+    {1401, "Microsoft Excel 2007+", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+     Road::Office, kCalc, ".xlsx"},
+    {1402, "OpenDocument Spreadsheet", "application/vnd.oasis.opendocument.spreadsheet", Road::Office, kCalc,
+     ".ods"},
+    {4000, "Plain Text", "text/plain", Road::Text, nullptr, ".txt"},
+    {4038, "HTML", "text/html", Road::Html, nullptr, ".html"},
+    {5000, "PNG Image", "image/png", Road::Image, nullptr, ".png"},
+    {5001, "JPEG Image", "image/jpeg", Road::Image, nullptr, ".jpg"},
+    {5002, "TIFF Image", "image/tiff", Road::Image, nullptr, ".tif"},
+    {5003, "Windows Bitmap", "image/bmp", Road::Image, nullptr, ".bmp"},
+    {5004, "GIF Image", "image/gif", Road::Image, nullptr, ".gif"},
+};
+
+const Format* byId(std::uint32_t id) {
+    for (const Format& format : kFormats)
+        if (format.fileId == id) return &format;
+    return nullptr;
+}
+
+bool startsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.substr(0, prefix.size()) == prefix;
+}
+
+bool contains(std::string_view bytes, std::string_view part) {
+    return bytes.find(part) != std::string_view::npos;
+}
+
+// The name in UTF-16LE, as compound files store their stream names.
+std::string wide(std::string_view name) {
+    std::string out;
+    for (char c : name) out += c, out += '\0';
+    return out;
+}
+
+bool isOneOf(std::string_view extension, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), extension) != list.end();
+}
+
+// Text files hold no NUL byte, unless they start with a UTF-16 byte-order mark.
+bool looksLikeText(std::string_view head) {
+    if (startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF")) return true;
+    return head.find('\0') == std::string_view::npos;
+}
+
+// A zip package: the member names stand in plain text in the local and central headers.
+Detection zipFormat(std::string_view extension, std::string_view bytes, const Format*& format) {
+    // An OpenDocument package names its kind in the stored "mimetype" member, first in the file.
+    if (contains(bytes.substr(0, 200), "mimetypeapplication/vnd.oasis.opendocument.text"))
+        format = byId(1003);
+    else if (contains(bytes.substr(0, 200), "mimetypeapplication/vnd.oasis.opendocument.spreadsheet"))
+        format = byId(1402);
+    else if (contains(bytes.substr(0, 200), "mimetypeapplication/vnd.oasis.opendocument.presentation"))
+        format = byId(1102);
+    else if (contains(bytes, "word/document.xml"))
+        format = byId(1001);
+    else if (contains(bytes, "xl/workbook.xml"))
+        format = byId(1401);
+    else if (contains(bytes, "ppt/presentation.xml"))
+        format = byId(1101);
+    if (!format)
+        return isOneOf(extension, {".docx", ".xlsx", ".pptx", ".odt", ".ods", ".odp"}) ? Detection::Invalid
+                                                                                       : Detection::NoFilter;
+    // Encrypted OpenDocument members are listed with their encryption data in the manifest; its
+    // element name stands in the central directory only when the manifest is stored, so the
+    // converter's own refusal covers the rest.
+    if (format->fileId == 1003 || format->fileId == 1102 || format->fileId == 1402)
+        if (contains(bytes, "manifest:encryption-data")) return Detection::Protected;
+    return Detection::Found;
+}
+
+Detection compoundFormat(std::string_view extension, std::string_view bytes, const Format*& format) {
+    // Office 2007+ documents with a password are compound files holding the encrypted package.
+    if (contains(bytes, wide("EncryptedPackage"))) return Detection::Protected;
+    if (contains(bytes, wide("WordDocument")))
+        format = byId(1000);
+    else if (contains(bytes, wide("Workbook")) || contains(bytes, wide("Book")))
+        format = byId(1400);
+    else if (contains(bytes, wide("PowerPoint Document")))
+        format = byId(1100);
+    if (format) return Detection::Found;
+    return isOneOf(extension, {".doc", ".xls", ".ppt"}) ? Detection::Invalid : Detection::NoFilter;
+}
+
+}  // namespace
+
+Detection detectFormat(std::string_view extension, std::string_view bytes, const Format*& format) {
+    format = nullptr;
+    const std::string_view head = bytes.substr(0, 65536);
+    if (contains(head.substr(0, 1024), "%PDF-")) {
+        format = byId(1150);
+        return Detection::Found;
+    }
+    if (startsWith(head, "PK\x03\x04")) return zipFormat(extension, bytes, format);
+    if (startsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return compoundFormat(extension, bytes, format);
+    if (startsWith(head, "{\\rtf"))
+        format = byId(1002);
+    else if (startsWith(head, "\xFF\x57\x50\x43"))
+        format = byId(1004);
+    else if (startsWith(head, "\x89PNG\r\n\x1A\n"))
+        format = byId(5000);
+    else if (startsWith(head, "\xFF\xD8\xFF"))
+        format = byId(5001);
+    else if (startsWith(head, std::string_view("II*\0", 4)) || startsWith(head, std::string_view("MM\0*", 4)))
+        format = byId(5002);
+    else if (startsWith(head, "BM") && isOneOf(extension, {".bmp"}))
+        format = byId(5003);
+    else if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a"))
+        format = byId(5004);
+    if (format) return Detection::Found;
+
+    // The binary kinds whose signature is missing are damaged.
+    if (isOneOf(extension, {".pdf", ".doc", ".docx", ".rtf", ".odt", ".wpd", ".ppt", ".pptx", ".odp", ".xls",
+                            ".xlsx", ".ods", ".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp", ".gif"}))
+        return Detection::Invalid;
+    if (!looksLikeText(head)) return Detection::NoFilter;
+    if (isOneOf(extension, {".txt", ".text", ".log", ".csv", ".asc"}))
+        format = byId(4000);
+    else if (isOneOf(extension, {".htm", ".html", ".xhtml"}))
+        format = byId(4038);
+    else if (isOneOf(extension, {".eml", ".msg", ".mht"}))
+        format = byId(1160);
+    return format ? Detection::Found : Detection::NoFilter;
+}
+
+}  // namespace plat::docview

@@ -1,0 +1,242 @@
+#include "platform/docview/Layout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QUrl>
+#include <sstream>
+
+#include "platform/text/Cp1252.h"
+
+namespace plat::docview {
+namespace {
+
+constexpr int kDpi = 300;
+constexpr double kPageWidth = 8.5 * kDpi;
+constexpr double kPageHeight = 11.0 * kDpi;
+// Frame margins are given in the layout's logical pixels (96 an inch), which it scales to the
+// device; the page size is in device pixels.
+constexpr double kMargin = 96.0;
+// A line longer than this is broken before layout: one huge paragraph takes the layout minutes.
+constexpr qsizetype kMaxLineUnits = 65536;
+
+QString decodeText(const std::string& bytes) {
+    auto decodeWith = [&bytes](QStringConverter::Encoding encoding, std::size_t skip) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        return QString(decoder(QByteArrayView(bytes.data() + skip, qsizetype(bytes.size() - skip))));
+    };
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return decodeWith(QStringConverter::Utf8, 3);
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return decodeWith(QStringConverter::Utf16LE, 2);
+    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return decodeWith(QStringConverter::Utf16BE, 2);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (!utf8.hasError()) return text;
+    return QString::fromStdString(plat::text::cp1252ToUtf8(bytes));
+}
+
+void preparePages(QPdfWriter& writer, QTextDocument& document) {
+    writer.setResolution(kDpi);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    document.documentLayout()->setPaintDevice(&writer);
+    document.setPageSize(QSizeF(kPageWidth, kPageHeight));
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(kMargin);
+    document.rootFrame()->setFrameFormat(frame);
+}
+
+// Paints every page of the laid-out document, each clipped to its own band.
+bool paintPages(QPdfWriter& writer, QTextDocument& document) {
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    const int pages = std::max(1, document.pageCount());
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) writer.newPage();
+        painter.save();
+        const QRectF band(0, page * kPageHeight, kPageWidth, kPageHeight);
+        painter.translate(0, -band.top());
+        painter.setClipRect(band);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = band;
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+// A document that loads resources only from `data:` addresses and files in its own folder.
+class ConfinedDocument : public QTextDocument {
+public:
+    explicit ConfinedDocument(const QString& folder) : m_folder(QDir(folder).canonicalPath()) {}
+
+protected:
+    QVariant loadResource(int, const QUrl& name) override {
+        if (name.scheme() == QLatin1String("data")) return decodeDataUrl(name.toString(QUrl::FullyEncoded));
+        if (m_folder.isEmpty() || (!name.scheme().isEmpty() && name.scheme() != QLatin1String("file")))
+            return {};
+        const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
+        const QFileInfo info(QDir(m_folder), path);
+        if (!info.isFile() || info.canonicalPath() != m_folder || info.size() > (64 << 20)) return {};
+        QFile file(info.canonicalFilePath());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+
+private:
+    static QVariant decodeDataUrl(const QString& url) {
+        const qsizetype comma = url.indexOf(QLatin1Char(','));
+        if (comma < 0) return {};
+        const QString head = url.mid(5, comma - 5);
+        const QByteArray payload = QByteArray::fromPercentEncoding(url.mid(comma + 1).toLatin1());
+        if (head.endsWith(QLatin1String(";base64"))) return QByteArray::fromBase64(payload);
+        return payload;
+    }
+
+    QString m_folder;
+};
+
+}  // namespace
+
+bool layoutText(const std::string& bytes, const std::string& pdfPath) {
+    QString text = decodeText(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QPdfWriter writer(QString::fromStdString(pdfPath));
+    QTextDocument document;
+    preparePages(writer, document);
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPointSizeF(10);
+    font.setStyleHint(QFont::Monospace);
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(QFontMetricsF(font, &writer).horizontalAdvance(QLatin1Char(' ')) * 8);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+
+    // Each form feed starts a block that begins a new page; a very long line is broken first.
+    QTextCursor cursor(&document);
+    std::vector<int> pageStarts;
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            cursor.insertBlock();
+            pageStarts.push_back(cursor.block().blockNumber());
+        }
+        QString page = pages[i];
+        qsizetype lineStart = 0;
+        for (qsizetype j = 0; j <= page.size(); ++j) {
+            if (j == page.size() || page[j] == QLatin1Char('\n')) {
+                lineStart = j + 1;
+            } else if (j - lineStart >= kMaxLineUnits && !page[j].isLowSurrogate()) {
+                page.insert(j, QLatin1Char('\n'));
+                lineStart = j + 1;
+            }
+        }
+        cursor.insertText(page);
+    }
+    for (int number : pageStarts) {
+        QTextCursor at(document.findBlockByNumber(number));
+        QTextBlockFormat format = at.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        at.setBlockFormat(format);
+    }
+    return paintPages(writer, document);
+}
+
+bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
+                std::vector<Anchor>& anchors) {
+    QPdfWriter writer(QString::fromStdString(pdfPath));
+    ConfinedDocument document(QString::fromStdString(folder));
+    preparePages(writer, document);
+    document.setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
+    // Setting the HTML replaces the root frame's format: the margins go back on.
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(kMargin);
+    document.rootFrame()->setFrameFormat(frame);
+
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QStringList names = fragment.charFormat().anchorNames();
+            if (names.isEmpty()) continue;
+            const QTextLine line =
+                block.layout()->lineForTextPosition(fragment.position() - block.position());
+            const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
+            const int page = std::max(0, int(y / kPageHeight));
+            for (const QString& name : names)
+                anchors.push_back({page, (y - page * kPageHeight) * 72.0 / kDpi, name.toStdString()});
+        }
+    }
+    return paintPages(writer, document);
+}
+
+bool layoutImage(const std::string& imagePath, const std::string& pdfPath) {
+    QImageReader reader(QString::fromStdString(imagePath));
+    QImage image = reader.read();
+    if (image.isNull()) return false;
+    QPdfWriter writer(QString::fromStdString(pdfPath));
+    QPainter painter;
+    bool first = true;
+    while (!image.isNull()) {
+        // The image's own resolution when it states one, else the screen's 96 dpi.
+        const double dpiX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
+        const double dpiY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() * 0.0254 : 96.0;
+        const QSizeF points(image.width() * 72.0 / dpiX, image.height() * 72.0 / dpiY);
+        const QPageLayout page(QPageSize(points, QPageSize::Point), QPageLayout::Portrait,
+                               QMarginsF(0, 0, 0, 0));
+        if (first) {
+            writer.setResolution(72);
+            writer.setPageLayout(page);
+            if (!painter.begin(&writer)) return false;
+            first = false;
+        } else {
+            writer.setPageLayout(page);
+            writer.newPage();
+        }
+        painter.drawImage(QRectF(QPointF(0, 0), points), image);
+        if (!reader.jumpToNextImage()) break;
+        image = reader.read();
+    }
+    return painter.end();
+}
+
+std::string formatAnchors(const std::vector<Anchor>& anchors) {
+    std::ostringstream out;
+    for (const Anchor& anchor : anchors)
+        out << anchor.page << '\t' << anchor.top << '\t' << anchor.name << '\n';
+    return out.str();
+}
+
+std::vector<Anchor> parseAnchors(const std::string& text) {
+    std::vector<Anchor> anchors;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t a = line.find('\t');
+        const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        Anchor anchor;
+        anchor.page = std::atoi(line.substr(0, a).c_str());
+        anchor.top = std::atof(line.substr(a + 1, b - a - 1).c_str());
+        anchor.name = line.substr(b + 1);
+        anchors.push_back(std::move(anchor));
+    }
+    return anchors;
+}
+
+}  // namespace plat::docview

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The layout program's work: text, HTML and images onto PDF pages. It needs a Qt application
+// object (the layout program makes one) and runs in its own process, so that input the rich-text
+// layout cannot survive ends that process only.
+namespace plat::docview {
+
+// A named place in a laid-out document: page from 0, top in points from the page's top.
+struct Anchor {
+    int page = 0;
+    double top = 0;
+    std::string name;  // UTF-8
+};
+
+// Text (a byte-order mark, else UTF-8 when it is valid, else Windows-1252) in Liberation Mono
+// 10 pt on Letter pages with 1-inch margins, tabs of 8; a form feed starts a page.
+bool layoutText(const std::string& bytes, const std::string& pdfPath);
+// UTF-8 HTML (already flattened) on the same pages; images and style sheets come only from
+// `data:` addresses and files in `folder`. Anchors become named places.
+bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
+                std::vector<Anchor>& anchors);
+// One page per image of the file (every page of a TIFF), each at the image's own size.
+bool layoutImage(const std::string& imagePath, const std::string& pdfPath);
+
+// The anchors file the layout program writes beside its PDF: one "page<TAB>top<TAB>name" line each.
+std::string formatAnchors(const std::vector<Anchor>& anchors);
+std::vector<Anchor> parseAnchors(const std::string& text);
+
+}  // namespace plat::docview

@@ -1,0 +1,77 @@
+// The layout program: lays one text, HTML or image file out as a PDF.
+//   tessaly-docview-layout text|html|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB
+// Exit 0 done, 3 input unreadable, 4 layout failed, 64 bad usage. What it reports goes to
+// standard error, which the viewer logs.
+#include <sys/resource.h>
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/docview/HtmlFlatten.h"
+#include "platform/docview/Layout.h"
+
+namespace {
+
+bool readAll(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s text|html|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n",
+                     argv[0]);
+        return 64;
+    }
+    const std::string kind = argv[1], input = argv[2], output = argv[3], anchorsPath = argv[4];
+    const int tableNesting = std::atoi(argv[5]);
+    const long memoryMegabytes = std::atol(argv[6]);
+    // Input that makes the layout grow without end stops here instead of taking the machine.
+    if (memoryMegabytes > 0) {
+        const rlim_t bytes = rlim_t(memoryMegabytes) << 20;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
+
+    bool done = false;
+    if (kind == "image") {
+        done = plat::docview::layoutImage(input, output);
+    } else {
+        std::string bytes;
+        if (!readAll(input, bytes)) {
+            std::fprintf(stderr, "cannot read %s\n", input.c_str());
+            return 3;
+        }
+        if (kind == "text") {
+            done = plat::docview::layoutText(bytes, output);
+        } else if (kind == "html") {
+            plat::docview::FlattenReport report;
+            const std::string html = plat::docview::flattenHtml(bytes, tableNesting, report);
+            if (!report.describe().empty())
+                std::fprintf(stderr, "flattened: %s\n", report.describe().c_str());
+            std::vector<plat::docview::Anchor> anchors;
+            done = plat::docview::layoutHtml(html, folderOf(input), output, anchors);
+            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors(anchors);
+        } else {
+            return 64;
+        }
+    }
+    if (!done) std::fprintf(stderr, "layout of %s failed\n", input.c_str());
+    return done ? 0 : 4;
+}

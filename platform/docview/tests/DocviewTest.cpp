@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/docview/Docview.h"
+#include "platform/xml/Xml.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace dv = plat::docview;
+
+namespace {
+
+class Docview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch = testsupport::makeTempDir("scratch");
+        ::chmod(scratch.c_str(), 0700);
+        dv::Settings settings;
+        settings.scratchRoot = scratch.string();
+        settings.convertSeconds = 60;
+        ASSERT_TRUE(dv::init(settings));
+    }
+    void TearDown() override { dv::deinit(); }
+
+    // Writes a file below the test's folder and opens it.
+    std::uint32_t open(const std::string& name, const std::string& bytes, dv::Handle& handle) {
+        const auto path = testsupport::makeTempDir("docs") / name;
+        testsupport::writeFile(path, bytes);
+        return dv::openDocument(path.string(), handle);
+    }
+
+    std::string text(dv::Handle handle, std::uint32_t offset, std::uint32_t count) {
+        std::string out;
+        EXPECT_EQ(dv::readText(handle, offset, count, out), dv::kOk);
+        return out;
+    }
+
+    std::filesystem::path scratch;
+};
+
+}  // namespace
+
+TEST_F(Docview, ThreePageTextIsLaidOutOnLetterPages) {
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("three.txt", "the quick brown fox\njumps over\fsecond page\fthird page here\n", doc),
+              dv::kOk);
+    dv::FileInfo info;
+    ASSERT_EQ(dv::fileInfo(doc, info), dv::kOk);
+    EXPECT_EQ(info.fileId, 4000u);
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    ASSERT_EQ(pages, 3);
+    int w = 0, h = 0;
+    EXPECT_EQ(dv::pageSizeTwips(doc, 0, w, h), dv::kOk);
+    EXPECT_EQ(w, 12240);
+    EXPECT_EQ(h, 15840);
+    EXPECT_EQ(dv::pageSizeTwips(doc, 2, w, h), dv::kAtLastPage);
+    EXPECT_EQ(dv::pageSizeTwips(doc, 3, w, h), dv::kNoPage);
+
+    EXPECT_EQ(text(doc, 0, 4), "the ");
+    std::uint32_t start = 0, length = 0;
+    ASSERT_EQ(dv::lineAt(doc, 6, start, length), dv::kOk);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(text(doc, start, length), "the quick brown fox\n");
+    ASSERT_EQ(dv::lineAt(doc, 21, start, length), dv::kOk);
+    EXPECT_EQ(text(doc, start, length), "jumps over\n");
+
+    std::uint32_t second = 0, third = 0;
+    ASSERT_EQ(dv::pageStartOffset(doc, 1, second), dv::kOk);
+    ASSERT_EQ(dv::pageStartOffset(doc, 2, third), dv::kOk);
+    EXPECT_EQ(text(doc, second, 12), "second page\n");
+    EXPECT_EQ(text(doc, third, 16), "third page here\n");
+    int page = -1;
+    ASSERT_EQ(dv::pageOfOffset(doc, third - 1, page), dv::kOk);
+    EXPECT_EQ(page, 1);
+    ASSERT_EQ(dv::pageOfOffset(doc, third, page), dv::kOk);
+    EXPECT_EQ(page, 2);
+    EXPECT_EQ(dv::pageStartOffset(doc, 3, second), dv::kNoPage);
+
+    // 96 dpi: 816 x 1056, white margins, ink where the first line stands (1 inch down and in).
+    std::vector<std::uint8_t> pixels(816 * 1056 * 3, 0x55);
+    ASSERT_EQ(dv::renderPage(doc, 0, 96, 816, 1056, pixels.data(), 816 * 3), dv::kOk);
+    auto at = [&](int x, int y) { return pixels[(std::size_t(y) * 816 + std::size_t(x)) * 3]; };
+    EXPECT_EQ(at(5, 5), 255);
+    EXPECT_EQ(at(810, 1050), 255);
+    int ink = 0, top = 1056, left = 816;
+    for (int y = 0; y < 1056; ++y)
+        for (int x = 0; x < 816; ++x)
+            if (at(x, y) < 128) ++ink, top = std::min(top, y), left = std::min(left, x);
+    EXPECT_GT(ink, 10);
+    EXPECT_NEAR(top, 100, 6);
+    EXPECT_NEAR(left, 97, 3);
+    EXPECT_EQ(dv::closeDocument(doc), dv::kOk);
+    EXPECT_EQ(dv::closeDocument(doc), dv::kNoFile);
+}
+
+TEST_F(Docview, EncodingsAndCharactersOutsideTheBasicPlane) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"utf8.txt", "caf\xC3\xA9 ok\n", "caf\xE9 ok\n"},
+        {"cp1252.txt", "caf\xE9 \x80 ok\n", "caf\xE9 \x80 ok\n"},
+        {"bom16.txt",
+         std::string("\xFF\xFE"
+                     "a\0b\0",
+                     6),
+         "ab\n"},
+    };
+    for (const Case& c : cases) {
+        dv::Handle doc = 0;
+        ASSERT_EQ(open(c.name, c.bytes, doc), dv::kOk) << c.name;
+        std::uint32_t length = 0;
+        dv::textLength(doc, length);
+        EXPECT_EQ(text(doc, 0, length), c.expected) << c.name;
+    }
+}
+
+TEST_F(Docview, ResultCodesForWhatCannotBeViewed) {
+    dv::Handle doc = 7;
+    EXPECT_EQ(open("empty.txt", "", doc), dv::kEmptyFile);
+    EXPECT_EQ(doc, 0u);
+    std::string noise;
+    for (int i = 0; i < 4000; ++i) noise += char((i * 7919 + 13) % 256);
+    EXPECT_EQ(open("random.xyz", noise, doc), dv::kNoFilter);
+    EXPECT_EQ(open("broken.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog", doc), dv::kInvalidFile);
+    EXPECT_EQ(open("fake.docx", "not a package at all", doc), dv::kInvalidFile);
+    EXPECT_EQ(dv::openDocument((testsupport::testRoot() / "missing.txt").string(), doc), dv::kOpenFailed);
+
+    EXPECT_EQ(dv::setOption(99, 77, 1), dv::kNoFile);
+    int pages = 0;
+    EXPECT_EQ(dv::pageCount(99, pages), dv::kNoFile);
+    dv::Handle exportHandle = 0;
+    EXPECT_EQ(dv::openExport(99, dv::kExportPageInfo, "x.xml", exportHandle), dv::kNoFile);
+    EXPECT_EQ(dv::runExport(12345), dv::kNoFile);
+
+    ASSERT_EQ(open("ok.txt", "fine\n", doc), dv::kOk);
+    for (std::uint32_t id : {77u, 75u, 338691u, 342980u})
+        EXPECT_EQ(dv::setOption(doc, id, 0x400000), dv::kOk) << id;
+    EXPECT_EQ(dv::setOption(doc, 76, 1), dv::kBadParameter);
+    EXPECT_EQ(dv::openExport(doc, 42, "x.xml", exportHandle), dv::kBadParameter);
+}
+
+TEST_F(Docview, HtmlLinksAnchorsAndInternalLinksAreAnnotations) {
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("page.html",
+                   "<html><body><p>See <a href=\"http://example.com/x\">outside</a> and "
+                   "<a href=\"#a\">inside</a>.</p><p style=\"page-break-before: always\">"
+                   "<a name=\"a\">Target</a> text</p></body></html>",
+                   doc),
+              dv::kOk);
+    dv::FileInfo info;
+    dv::fileInfo(doc, info);
+    EXPECT_EQ(info.fileId, 4038u);
+    std::vector<dv::Annotation> found;
+    ASSERT_EQ(dv::annotations(doc, found), dv::kOk);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].kind, 1);
+    EXPECT_EQ(found[0].text, "http://example.com/x");
+    EXPECT_EQ(text(doc, found[0].start, found[0].end - found[0].start + 1), "outside");
+    EXPECT_EQ(found[1].kind, 1);
+    EXPECT_EQ(found[1].text, "#\\la");
+    EXPECT_EQ(text(doc, found[1].start, found[1].end - found[1].start + 1), "inside.");
+    EXPECT_EQ(found[2].kind, 2);
+    EXPECT_EQ(found[2].text, "a");
+    EXPECT_EQ(text(doc, found[2].start, 6), "Target");
+    for (std::uint32_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i].id, i + 1);
+}
+
+TEST_F(Docview, ExportsReadBackAtTheViewsOffsets) {
+    dv::Handle doc = 0;
+    // An omega has no Windows-1252 byte; markup characters are escaped in the export.
+    ASSERT_EQ(open("lines.txt", "alpha beta\n\xCE\xA9 x <&>\n\fgamma\n\f\fend\n", doc), dv::kOk);
+    const auto out = testsupport::makeTempDir("out");
+    for (std::uint32_t format : {dv::kExportSearchText, dv::kExportPageInfo}) {
+        dv::Handle job = 0;
+        const std::string path = (out / (std::to_string(format) + ".xml")).string();
+        ASSERT_EQ(dv::openExport(doc, format, path, job), dv::kOk);
+        ASSERT_EQ(dv::runExport(job), dv::kOk);
+        EXPECT_EQ(dv::closeExport(job), dv::kOk);
+    }
+
+    plat::xml::Document words;
+    ASSERT_EQ(words.loadFile((out / "1305.xml").string(), {}).code, plat::xml::kParsed);
+    EXPECT_EQ(words.documentElement().name(), "searchml");
+    EXPECT_EQ(words.documentElement().attribute("generator"), "tessaly-docview 1");
+    const auto paragraphs = words.documentElement().selectNodes("//doc_content/p");
+    ASSERT_EQ(paragraphs.length(), 4u);
+    std::uint32_t previousEnd = 0;
+    for (std::size_t i = 0; i < paragraphs.length(); ++i) {
+        const std::uint32_t offset = std::uint32_t(std::stoul(paragraphs.item(i).attribute("offset")));
+        std::uint32_t start = 0, length = 0;
+        ASSERT_EQ(dv::lineAt(doc, offset, start, length), dv::kOk);
+        EXPECT_EQ(start, offset) << i;
+        EXPECT_EQ(start, previousEnd) << i;
+        previousEnd = start + length;
+    }
+    EXPECT_EQ(paragraphs.item(1).text(), "? x <&>");
+    std::string second;
+    dv::readText(doc, std::uint32_t(std::stoul(paragraphs.item(1).attribute("offset"))), 8, second);
+    EXPECT_EQ(second, "? x <&>\n");
+
+    plat::xml::Document pages;
+    ASSERT_EQ(pages.loadFile((out / "1183.xml").string(), {}).code, plat::xml::kParsed);
+    EXPECT_EQ(pages.documentElement().attribute("generator"), "tessaly-docview 1");
+    const auto pageNodes = pages.documentElement().selectNodes("//page");
+    ASSERT_EQ(pageNodes.length(), 4u);
+    for (std::size_t i = 0; i < pageNodes.length(); ++i) {
+        EXPECT_EQ(pageNodes.item(i).attribute("ordinal"), std::to_string(i + 1));
+        EXPECT_EQ(pageNodes.item(i).attribute("name"), std::to_string(i + 1));
+        EXPECT_EQ(pageNodes.item(i).childNodes().length(), 3u);
+    }
+    std::uint32_t secondPage = 0, fourthPage = 0, length = 0;
+    dv::pageStartOffset(doc, 1, secondPage);
+    dv::pageStartOffset(doc, 3, fourthPage);
+    dv::textLength(doc, length);
+    const auto firstRun = pageNodes.item(0).selectNodes("body/run");
+    ASSERT_EQ(firstRun.length(), 1u);
+    EXPECT_EQ(firstRun.item(0).attribute("startoffset"), "0");
+    EXPECT_EQ(firstRun.item(0).attribute("endoffset"), std::to_string(secondPage - 1));
+    EXPECT_EQ(pageNodes.item(2).selectNodes("body/run").length(), 0u);  // the empty third page
+    const auto lastRun = pageNodes.item(3).selectNodes("body/run");
+    ASSERT_EQ(lastRun.length(), 1u);
+    EXPECT_EQ(lastRun.item(0).attribute("startoffset"), std::to_string(fourthPage));
+    EXPECT_EQ(lastRun.item(0).attribute("endoffset"), std::to_string(length - 1));
+}
+
+TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
+    const auto dir = testsupport::makeTempDir("programs");
+    struct Case {
+        const char* script;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\nkill -SEGV $$\n", dv::kInvalidFile},
+        {"#!/bin/sh\nsleep 30 &\nwait\n", dv::kTimedOut},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto program = dir / ("layout" + std::to_string(n++));
+        testsupport::writeFile(program, c.script);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        dv::Settings settings;
+        settings.scratchRoot = scratch.string();
+        settings.convertSeconds = 1;
+        settings.layoutProgram = program.string();
+        ASSERT_TRUE(dv::init(settings));
+        dv::Handle doc = 0;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(open("x" + std::to_string(n) + ".txt", "text " + std::to_string(n), doc), c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
+}
