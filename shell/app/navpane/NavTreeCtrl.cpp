@@ -144,7 +144,8 @@ ui::TreeItem CNavTreeCtrl::FindTopLevelItem(const CContentId& id) const {
         NavTreeItems::CTreeItem* object = GetItemObject(item);
         CContentId* own = object ? object->GetContentId() : nullptr;
         if (own == nullptr) continue;
-        if (own->m_nKind == -1 ? own->m_strId == id.m_strId : own->m_nKind == id.m_nKind) return item;
+        // The number here is the kind, shared by every transcript: the id texts must match too.
+        if (own->m_strId == id.m_strId && (own->m_nKind == -1 || own->m_nKind == id.m_nKind)) return item;
     }
     return nullptr;
 }
@@ -176,7 +177,12 @@ void CNavTreeCtrl::SortChildren(ui::TreeItem parent, const SNavSortSpec& spec, b
     if (spec == m_sort && !force) return;
     m_sort = spec;
     if (m_sort.nKey == 0) return;
-    const SNavSortSpec sort = m_sort;
+    SortChildrenOnce(parent, m_sort);
+}
+
+void CNavTreeCtrl::SortChildrenOnce(ui::TreeItem parent, const SNavSortSpec& spec) {
+    if (spec.nKey == 0) return;
+    const SNavSortSpec sort = spec;
     sortChildren(parent, [sort](long long a, long long b) {
         auto* first = reinterpret_cast<NavTreeItems::CTreeItem*>(static_cast<std::intptr_t>(a));
         auto* second = reinterpret_cast<NavTreeItems::CTreeItem*>(static_cast<std::intptr_t>(b));

@@ -76,6 +76,9 @@ public:
     // Builds the state pictures, makes the tree window and subscribes to 25000/21 and 25000/22.
     virtual bool Create(int id, const plat::gfx::Rect& rect = {});
     virtual void SortChildren(plat::ui::TreeItem parent, const SNavSortSpec& spec, bool force);
+    // Sorts the children of an item below the top level by a spec without making it the tree's
+    // own, so that the top level keeps the order its pane chose.
+    void SortChildrenOnce(plat::ui::TreeItem parent, const SNavSortSpec& spec);
     virtual void OnBundleOpened() {}
     virtual void OnBundleClosing() {}
     virtual void ReSort();
