@@ -9,6 +9,7 @@ namespace plat::docview {
 RunEnd runLimited(const std::string& program, const std::vector<std::string>& arguments,
                   const RunOptions& options, std::uint32_t& exitCode) {
     plat::proc::StartOptions start = options.start;
+    start.hostArguments = true;
     if (!options.logFile.empty()) start.outputFile = options.logFile;
     plat::proc::Process child;
     if (plat::proc::Process::start(program, arguments, start, child) != 0) return RunEnd::NotStarted;

@@ -15,8 +15,9 @@ struct RunOptions {
     plat::proc::StartOptions start;
 };
 
-// Runs a program to its end or to the time limit; then its whole process group is stopped
-// (SIGTERM, SIGKILL a moment later) and the result is TimedOut. Start it with newGroup.
+// Runs a program (host paths and arguments: UTF-8 as they are) to its end or to the time limit; then its
+// whole process group is stopped (SIGTERM, SIGKILL a moment later) and the result is TimedOut. Start it with
+// newGroup.
 RunEnd runLimited(const std::string& program, const std::vector<std::string>& arguments,
                   const RunOptions& options, std::uint32_t& exitCode);
 

@@ -45,8 +45,11 @@ std::vector<std::string> environmentFor(const StartOptions& options) {
 int spawn(const std::string& program, const std::vector<std::string>& arguments, const StartOptions& options,
           unsigned long& error) {
     std::vector<std::string> argv;
-    argv.push_back(plat::text::cp1252ToUtf8(program));
-    for (const auto& argument : arguments) argv.push_back(plat::text::cp1252ToUtf8(argument));
+    auto host = [&options](const std::string& text) {
+        return options.hostArguments ? text : plat::text::cp1252ToUtf8(text);
+    };
+    argv.push_back(host(program));
+    for (const auto& argument : arguments) argv.push_back(host(argument));
     std::vector<char*> pointers;
     for (auto& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);

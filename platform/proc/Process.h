@@ -21,6 +21,9 @@ struct StartOptions {
     // Variables set (UTF-8 name and value) over the caller's environment, and names removed from it.
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<std::string> unsetEnvironment;
+    // The program and arguments are host (UTF-8) text as they are; by default they are the
+    // system's Windows-1252 text and converted.
+    bool hostArguments = false;
     // The child's standard output and error are appended to this file (a host path); empty:
     // they are the caller's.
     std::string outputFile;

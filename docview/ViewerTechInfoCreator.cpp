@@ -1,0 +1,183 @@
+#include "docview/ViewerTechInfoCreator.h"
+
+#include <unistd.h>
+
+#include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
+#include "docview/ViewerTechErrors.h"
+#include "foundation/text/LogLocation.h"
+#include "platform/docview/Docview.h"
+#include "platform/docview/Runner.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/sys/KnownFolders.h"
+#include "platform/text/Cp1252.h"
+
+namespace {
+
+constexpr const char* kSource = "ViewerTechInfoCreator";
+// The outside program may take as long as one conversion, and a little more to start and write.
+constexpr int kOutsideProgramExtraSeconds = 30;
+
+[[noreturn]] void Throw(const std::string& text, unsigned long line) {
+    ThrowVXExceptionFn(1, text.c_str(), nullptr, kSource, line, true);
+}
+
+void LogDebugLocated(const std::string& text, const char* file, int line, const char* function) {
+    CVXLogger* logger = CVXLogger::GetLogger();
+    if (logger && logger->LoggingAtLevel(0))
+        VXLogPPDebug(WithLogLocation(text, file, line, function).c_str());
+}
+#define LOG_DEBUG_LOCATED(text) LogDebugLocated((text), __FILE__, __LINE__, __PRETTY_FUNCTION__)
+
+// The command as the log shows it: each argument quoted.
+std::string ShownCommand(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string shown = "\"" + program + "\"";
+    for (const std::string& argument : arguments) shown += " \"" + argument + "\"";
+    return shown;
+}
+
+}  // namespace
+
+CViewerTechInfoCreator::CViewerTechInfoCreator(bool useOutsideProgram)
+    : m_bUseOutsideProgram(useOutsideProgram) {}
+
+CViewerTechInfoCreator::~CViewerTechInfoCreator() {
+    if (m_hDocument) plat::docview::closeDocument(m_hDocument);
+}
+
+void CViewerTechInfoCreator::SetOptions() {}
+
+void CViewerTechInfoCreator::_OpenDocument(const std::string& path) {
+    LOG_DEBUG_LOCATED("  DAOpenDocument CViewerTechInfoCreator::Export");
+    CloseDocument();
+    const std::uint32_t result = plat::docview::openDocument(path, m_hDocument);
+    if (result != 0) {
+        m_hDocument = 0;
+        std::string text;
+        FormatVXError(text, "Error in opening Viewer Technology document '%s'. (%s)", path.c_str(),
+                      GetDAErrorString(result).c_str());
+        Throw(text, __LINE__);
+    }
+}
+
+void CViewerTechInfoCreator::SetOption(std::uint32_t id, std::uint32_t value) {
+    if (plat::docview::setOption(m_hDocument, id, value) != 0)
+        Throw("Error in setting export option", __LINE__);
+}
+
+void CViewerTechInfoCreator::SetOption(std::uint32_t id, const std::uint32_t* value) {
+    if (!value || plat::docview::setOption(m_hDocument, id, *value) != 0)
+        Throw("Error in setting export option", __LINE__);
+}
+
+void CViewerTechInfoCreator::SetOption(std::uint32_t id, bool value) {
+    if (plat::docview::setOption(m_hDocument, id, value ? 1u : 0u) != 0)
+        Throw("Error in setting export option", __LINE__);
+}
+
+void CViewerTechInfoCreator::_Export(std::uint32_t format, const std::string& output) {
+    SetOptions();
+    LOG_DEBUG_LOCATED("  EXOpenExport CViewerTechInfoCreator::Export");
+    plat::fs::removeFile(output);
+    plat::docview::Handle job = 0;
+    std::uint32_t result = plat::docview::openExport(m_hDocument, format, output, job);
+    if (result != 0) {
+        std::string text;
+        FormatVXError(text, "Error in opening document for export '%s'. (%s)", output.c_str(),
+                      GetDAErrorString(result).c_str());
+        Throw(text, __LINE__);
+    }
+    LOG_DEBUG_LOCATED("  EXRunExport CViewerTechInfoCreator::Export");
+    result = plat::docview::runExport(job);
+    plat::docview::closeExport(job);
+    if (result != 0) {
+        std::string text;
+        FormatVXError(text, "Error in exporting document '%s'. (%s)", output.c_str(),
+                      GetDAErrorString(result).c_str());
+        Throw(text, __LINE__);
+    }
+}
+
+void CViewerTechInfoCreator::CloseDocument() {
+    if (m_hDocument) {
+        plat::docview::closeDocument(m_hDocument);
+        m_hDocument = 0;
+    }
+}
+
+void CViewerTechInfoCreator::DoExport(std::uint32_t format, const std::string& input,
+                                      const std::string& output) {
+    if (m_bUseOutsideProgram) {
+        LOG_DEBUG_LOCATED("DoBaseLineExport");
+        DoBaseLineExport(format, input, output);
+        return;
+    }
+    _OpenDocument(input);
+    LOG_DEBUG_LOCATED("_Export");
+    _Export(format, output);
+    CloseDocument();
+}
+
+std::string CViewerTechInfoCreator::BaseLineAppPath() const {
+    return plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/BaseVT/CreateViewerTechXml";
+}
+
+bool CViewerTechInfoCreator::BaseLineAppExists() {
+    const std::string path =
+        plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/BaseVT/CreateViewerTechXml";
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+long CViewerTechInfoCreator::RunBaseLineApp(const std::string& program,
+                                            const std::vector<std::string>& arguments, int seconds) {
+    plat::docview::RunOptions options;
+    options.seconds = seconds;
+    options.start.newGroup = true;
+    std::uint32_t exitCode = 0;
+    switch (plat::docview::runLimited(program, arguments, options, exitCode)) {
+        case plat::docview::RunEnd::NotStarted:
+            return -1;
+        case plat::docview::RunEnd::TimedOut:
+            return -2;
+        case plat::docview::RunEnd::Exited:
+            break;
+    }
+    return long(exitCode);
+}
+
+void CViewerTechInfoCreator::DoBaseLineExport(std::uint32_t format, const std::string& input,
+                                              const std::string& output) {
+    const std::string program = BaseLineAppPath();
+    if (::access(program.c_str(), F_OK) != 0) Throw("OIVT baseline application does not exist.", __LINE__);
+    const char* type = format == 1183 ? "PageInfo" : format == 1305 ? "WordInfo" : nullptr;
+    if (!type) Throw("Unknown type for DoBaseLineExport().", __LINE__);
+    // An argument vector, no shell: blanks, quotes and a leading '-' in the paths arrive intact.
+    // The program is a host path; the document paths are the system's (Windows-1252) names.
+    const std::vector<std::string> arguments = {input, output, "-t", type};
+    const std::string shown = ShownCommand(plat::text::utf8ToCp1252(program), arguments);
+    std::vector<std::string> hostArguments;
+    for (const std::string& argument : arguments) hostArguments.push_back(plat::text::cp1252ToUtf8(argument));
+    const long exitCode =
+        RunBaseLineApp(program, hostArguments,
+                       plat::docview::settingsFromRegistry().convertSeconds + kOutsideProgramExtraSeconds);
+    if (exitCode == -1) {
+        VXLogPPDebugF("Fail to create baseline Viewer Tech XML File \"%s\" from file \"%s\".", output.c_str(),
+                      input.c_str());
+        VXLogPPDebugF("  ## Command line \"%s\" ", shown.c_str());
+        Throw("Fail to create baseline Viewer Tech XML File.", __LINE__);
+    }
+    if (exitCode != 0) {
+        VXLogPPErrorF("Fail to create baseline Viewer Tech XML File \"%s\" from file \"%s\".", output.c_str(),
+                      input.c_str());
+        VXLogPPDebugF("  ### Command line (err %ld) \"%s\" ", exitCode, shown.c_str());
+        Throw("Baseline Viewer Tech XML File creator fails.", __LINE__);
+    }
+}
+
+std::string CViewerTechInfoCreator::GetDAErrorString(std::uint32_t code) {
+    std::string text = GetViewerTechErrorText(code);
+    // The layer's own words for the failure, when it has some (which package to install, ...).
+    const std::string details = plat::docview::errorDetails();
+    if (!details.empty()) text += " " + details;
+    return text;
+}
