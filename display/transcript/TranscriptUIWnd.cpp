@@ -18,8 +18,9 @@
 #include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
 #include "display/TranscriptOps.h"
+#include "display/transcript/TxToolIcons.h"
 #include "foundation/files/TempFile.h"
-#include "foundation/text/GuidHolder.h"
+#include "foundation/text/LogLocation.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
 #include "printing/iface/PrintUI.h"
@@ -49,6 +50,19 @@ constexpr int kToolSearch = 32946;
 constexpr int kToolFindPrev = 32930;
 constexpr int kToolFindNext = 32931;
 constexpr int kToolPlayVideo = 32921;
+
+// The tool bar's buttons before the page button, in order; a group begins with a separator.
+struct ToolButton {
+    int id;
+    bool group;
+    const char* tip;
+};
+constexpr ToolButton kToolButtons[] = {
+    {kToolSaveAs, true, "Save As"},        {kToolProperties, true, "Properties"},
+    {kToolPreview, true, "Print Preview"}, {kToolPrint, false, nullptr},
+    {kToolSearch, true, "Search"},         {kToolFindPrev, false, "Find Previous"},
+    {kToolFindNext, false, "Find Next"},   {kToolPlayVideo, true, "Play Video"},
+};
 
 std::vector<int> zoomList(int kind) {
     if (kind == 1) return {50, 75, 87, 100, 125, 150, 200};
@@ -111,23 +125,18 @@ CViewerTranscriptToolbar::~CViewerTranscriptToolbar() = default;
 
 bool CViewerTranscriptToolbar::Create() {
     if (!createBar()) return false;
-    const struct {
-        int id;
-        bool group;
-        const char* tip;
-    } buttons[] = {{kToolSaveAs, false, "Save As"},
-                   {kToolProperties, false, "Properties"},
-                   {kToolPreview, true, "Print Preview"},
-                   {kToolPrint, false, "Print"}};
-    for (const auto& b : buttons) addButton(b.id, b.group).setTooltip(b.tip);
-    ui::ToolControl zoom = addComboBox(IDC_ZOOM, 50, false, true);
-    zoom.setTooltip("Magnification");
-    txzoom::Fill(ZoomBox(), 1);
-    txzoom::SetZoomValue(ZoomBox(), CViewerTranscriptUIWnd::GetZoom(), false, 1);
-    addButton(kToolSearch, true).setTooltip("Search");
-    addButton(kToolFindPrev).setTooltip("Find Previous");
-    addButton(kToolFindNext).setTooltip("Find Next");
-    addButton(kToolPlayVideo, true).setTooltip("Play Video");
+    RegisterTxToolIcons();
+    // The zoom box stands after the print button; the buttons keep their table order.
+    for (const ToolButton& b : kToolButtons) {
+        // The print button has no text of its own: the layer's default tooltip stays.
+        ui::ToolControl button = addButton(b.id, b.group);
+        if (b.tip != nullptr) button.setTooltip(b.tip);
+        if (b.id != kToolPrint) continue;
+        ui::ToolControl zoom = addComboBox(IDC_ZOOM, 50, false, false);
+        zoom.setTooltip("Magnification");
+        txzoom::Fill(ZoomBox(), 1);
+        txzoom::SetZoomValue(ZoomBox(), CViewerTranscriptUIWnd::GetZoom(), false, 1);
+    }
     ui::ToolControl page = addButton(IDC_PAGE, true);
     page.setStyle(ui::ToolStyle::Caption);
     page.setRightAligned(true);
@@ -153,6 +162,18 @@ void CViewerTranscriptToolbar::OnVisiblePages(int firstVisible, int, int firstPa
 
 void CViewerTranscriptToolbar::ShowZoom(int percent, bool refill) {
     txzoom::SetZoomValue(ZoomBox(), percent, refill, 1);
+}
+
+void CViewerTranscriptToolbar::ShowReason(ui::CommandUI& state, const std::string& reason) {
+    if (state.control == nullptr || state.control->type() != ui::ToolControlType::Button) return;
+    std::string tip = reason;
+    if (tip.empty()) {
+        for (const ToolButton& b : kToolButtons)
+            if (b.id == state.id && b.tip != nullptr) tip = b.tip;
+        if (tip.empty()) return;
+    }
+    ui::ToolControl button = *state.control;
+    if (button.tooltip() != tip) button.setTooltip(tip);
 }
 
 void CViewerTranscriptToolbar::OnPageButton() {
@@ -213,7 +234,11 @@ bool CViewerTranscriptUIWnd::CreateWnd(ui::Window* parent, const gfx::Rect& rect
 
 bool CViewerTranscriptUIWnd::CreateToolBar() {
     m_pToolBar = std::make_unique<CViewerTranscriptToolbar>(this, this);
-    return m_pToolBar->Create();
+    if (!m_pToolBar->Create()) return false;
+    // The bar takes its place at the top now, not only once a view is laid out below it.
+    const gfx::Rect client = clientRect();
+    onSize(client.width(), client.height());
+    return true;
 }
 
 bool CViewerTranscriptUIWnd::CreateTxWnd() {
@@ -232,7 +257,7 @@ bool CViewerTranscriptUIWnd::CreateTxWnd() {
     CTXSessionMgr* sessions = RqxGetTranscriptManager();
     CTXFile* document = sessions ? sessions->OpenSession(m_pTempFile->GetPath().c_str(), "") : nullptr;
     if (document == nullptr) {
-        VXLogPP(3, "Failed to acquire temp transcript.");
+        VXLogPPError(KVO_LOG_LOCATION("Failed to acquire temp transcript.").c_str());
         return false;
     }
     m_pView.reset();
@@ -382,9 +407,17 @@ bool CViewerTranscriptUIWnd::onCmdMsg(ui::CommandMessage& msg) {
     return handleOwn(msg);
 }
 
+void CViewerTranscriptUIWnd::OnCmdZoomIn() {
+    VXLogPPDebug(__PRETTY_FUNCTION__);
+    ZoomBy(10);
+}
+
+void CViewerTranscriptUIWnd::OnCmdZoomOut() {
+    VXLogPPDebug(__PRETTY_FUNCTION__);
+    ZoomBy(-10);
+}
+
 void CViewerTranscriptUIWnd::ZoomBy(int delta) {
-    VXLogPPDebug(delta > 0 ? "void __thiscall CViewerTranscriptUIWnd::OnCmdZoomIn(void)"
-                           : "void __thiscall CViewerTranscriptUIWnd::OnCmdZoomOut(void)");
     if (!m_pView) return;
     // Held within 10..1000: from 10 Zoom Out stays at 10.
     const int z = txzoom::Clamp(m_pView->GetZoom() + delta);
@@ -393,8 +426,8 @@ void CViewerTranscriptUIWnd::ZoomBy(int delta) {
     if (m_pToolBar) m_pToolBar->ShowZoom(z, true);
 }
 
-void CViewerTranscriptUIWnd::ZoomCustom() {
-    VXLogPPDebug("void __thiscall CViewerTranscriptUIWnd::OnCmdZoomCustom(void)");
+void CViewerTranscriptUIWnd::OnCmdZoomCustom() {
+    VXLogPPDebug(__PRETTY_FUNCTION__);
     CZoomDialog dlg(GetZoom(), this);
     if (dlg.doModal() != ui::IDOK) return;
     SetZoom(dlg.m_nZoom);
@@ -443,7 +476,7 @@ void CViewerTranscriptUIWnd::Find() {
         }
     }
     if (!search) {
-        VXLogPP(3, "CViewerTxUI::OnSearch - NULL pSearch");
+        VXLogPPError(KVO_LOG_LOCATION("CViewerTxUI::OnSearch - NULL pSearch").c_str());
         ui::messageBox("Error performing find in transcript", "", plat::msgbox::MB_OK);
         return;
     }
@@ -456,7 +489,7 @@ void CViewerTranscriptUIWnd::Find() {
         std::snprintf(line, sizeof line,
                       "Error performing find in CViewerTxUI::OnSearch.  ESCResult = %d, term = %s",
                       static_cast<int>(r), text.c_str());
-        VXLogPP(3, line);
+        VXLogPPError(KVO_LOG_LOCATION(line).c_str());
         ui::messageBox(static_cast<int>(r) == 24 && !text.empty()
                            ? "All of the search terms were common words so the search could not be performed"
                            : "Error performing find in transcript",
@@ -639,25 +672,39 @@ void CViewerTranscriptUIWnd::RegisterCommands() {
         });
         onUpdate(id, hasSelection);
     }
-    onCommand(ID_ZOOM_IN, [this] { ZoomBy(10); });
-    onCommand(ID_ZOOM_OUT, [this] { ZoomBy(-10); });
-    onCommand(ID_ZOOM_CUSTOM, [this] { ZoomCustom(); });
+    onCommand(ID_ZOOM_IN, [this] { OnCmdZoomIn(); });
+    onCommand(ID_ZOOM_OUT, [this] { OnCmdZoomOut(); });
+    onCommand(ID_ZOOM_CUSTOM, [this] { OnCmdZoomCustom(); });
     for (const int id :
          {static_cast<int>(ID_ZOOM_IN), static_cast<int>(ID_ZOOM_OUT), static_cast<int>(ID_ZOOM_CUSTOM)})
         onUpdate(id, [](ui::CommandUI& c) { c.enable(); });
 
-    // The transcript operations: disabled with their reason while none is registered.
+    // The transcript operations: disabled with their reason while none is registered or while
+    // the operation waits for a later part of the program.
     auto opsUpdate = [](ui::CommandUI& c) {
         ITranscriptOps* ops = GetTranscriptOps();
         const std::string reason = ops ? ops->UnavailableReason(c.id) : kTranscriptOpsUnavailable;
         c.enable(reason.empty());
+        CViewerTranscriptToolbar::ShowReason(c, reason);
     };
-    for (const int id : {static_cast<int>(ID_SAVE_AS), static_cast<int>(ID_SAVE_AS_SCRIVEX)}) {
-        onCommand(id, [this] {
-            if (ITranscriptOps* ops = GetTranscriptOps()) ops->SaveTranscriptAs(1, m_contentId, this);
+    // Save as: the command's format in the save dialog's type list.
+    const std::pair<int, int> saveFormats[] = {
+        {ID_SAVE_AS, 1},     {ID_SAVE_AS_SCRIVEX, 1}, {ID_SAVE_AS_ASCII, 2}, {ID_SAVE_AS_RTF, 4},
+        {ID_SAVE_AS_XML, 5}, {ID_SAVE_AS_PTF, 6},     {ID_SAVE_AS_SBF, 7},   {ID_SAVE_AS_MDB, 8}};
+    for (const auto& entry : saveFormats) {
+        const int format = entry.second;
+        onCommand(entry.first, [this, format] {
+            if (ITranscriptOps* ops = GetTranscriptOps()) ops->SaveTranscriptAs(format, m_contentId, this);
         });
-        onUpdate(id, opsUpdate);
+        onUpdate(entry.first, opsUpdate);
     }
+    onCommand(ID_SAVE_BUNDLE_TVX, [this] {
+        ITranscriptOps* ops = GetTranscriptOps();
+        if (ops == nullptr) return;
+        CPublisherAppManager* manager = RqxGetAppManager();
+        ops->SaveBundleAs(4, m_contentId, nullptr, manager != nullptr && manager->m_bViewer);
+    });
+    onUpdate(ID_SAVE_BUNDLE_TVX, opsUpdate);
     onCommand(ID_PROPERTIES, [this] {
         if (m_pView) m_pView->ShowDocumentProperties();
     });
@@ -685,9 +732,9 @@ void CViewerTranscriptUIWnd::RegisterCommands() {
         dlg.doModal();
     });
     onUpdate(ID_SIGNATURE, [this](ui::CommandUI& c) {
+        // The store is keyed by the content id's text, as the transcript page fills it.
         CPublisherAppManager* manager = RqxGetAppManager();
-        const CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
-        c.enable(manager && aux &&
-                 manager->m_signatureSelections.CountSelected(CGuid(aux->m_guidTx).ToString()) >= 1);
+        c.enable(manager && m_pView &&
+                 manager->m_signatureSelections.CountSelected(m_contentId.m_strId) >= 1);
     });
 }

@@ -51,6 +51,9 @@ public:
     bool Create();
     void OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage);
     void ShowZoom(int percent, bool refill);
+    // A button whose command cannot run shows why as its tooltip; with an empty reason it
+    // shows its own tooltip again. Menu items and other asking controls are left alone.
+    static void ShowReason(plat::ui::CommandUI& state, const std::string& reason);
     plat::ui::ListControl ZoomBox() const;
     void OnEvent(CKvoEvent* event) override;
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
@@ -79,6 +82,13 @@ public:
     enum : int {
         ID_SAVE_AS = 32929,
         ID_SAVE_AS_SCRIVEX = 33017,
+        ID_SAVE_AS_ASCII = 33018,
+        ID_SAVE_AS_RTF = 33019,
+        ID_SAVE_AS_XML = 33020,
+        ID_SAVE_AS_PTF = 33037,
+        ID_SAVE_AS_SBF = 33058,
+        ID_SAVE_AS_MDB = 33059,
+        ID_SAVE_BUNDLE_TVX = 32880,
         ID_PROPERTIES = 32845,
         ID_COPY = 57634,
         ID_CONTEXT_COPY = 33082,
@@ -150,8 +160,10 @@ protected:
     void onDestroy() override;
 
 private:
+    void OnCmdZoomIn();
+    void OnCmdZoomOut();
+    void OnCmdZoomCustom();
     void ZoomBy(int delta);
-    void ZoomCustom();
     bool AuxTextPresent(int command) const;
     void RegisterCommands();
     void RegisterPrintCommands();

@@ -12,7 +12,6 @@
 #include "display/TranscriptOps.h"
 #include "display/TxHitStepping.h"
 #include "display/links/TxExhibitLinkRenderer.h"
-#include "foundation/text/GuidHolder.h"
 #include "foundation/text/TextHelpers.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/frame/Desktop.h"
@@ -405,7 +404,8 @@ CViewerTxUI::CViewerTxUI(std::shared_ptr<CTXOptions> options, const CContentId& 
 CViewerTxUI::~CViewerTxUI() = default;
 
 std::string CViewerTxUI::SelectionKey() {
-    return m_pAux ? CGuid(m_pAux->m_guidTx).ToString() : std::string();
+    // The store is keyed by the content id's text, as the transcript page fills it.
+    return m_contentId.m_strId;
 }
 
 bool CViewerTxUI::IsSignatureShown(int index) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "controllers/core/AppManager.h"
 #include "controllers/core/OptionsController.h"
 #include "controllers/core/WordIndexManager.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "display/TranscriptOps.h"
 #include "display/tests/TestTranscript.h"
 #include "display/transcript/TranscriptUIWnd.h"
@@ -21,11 +24,15 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/frame/ToolBar.h"
 #include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/tests/AuxStreamBuilder.h"
 #include "transcript/container/TXSessionMgr.h"
+#include "transcript/tests/support/ContainerBuilder.h"
 #include "video/VideoServices.h"
 
 namespace gfx = plat::gfx;
@@ -35,8 +42,19 @@ namespace {
 
 class OpsDouble : public ITranscriptOps {
 public:
-    bool SaveTranscriptAs(int, const CContentId&, ui::Window*) override { return true; }
-    bool SaveBundleAs(int, const CContentId&, ui::Window*, bool) override { return true; }
+    bool SaveTranscriptAs(int format, const CContentId& id, ui::Window* parent) override {
+        formats.push_back(format);
+        EXPECT_NE(parent, nullptr);
+        ids.push_back(id.m_strId);
+        return true;
+    }
+    bool SaveBundleAs(int kind, const CContentId& id, ui::Window* parent, bool viewer) override {
+        bundles.push_back(kind);
+        EXPECT_EQ(parent, nullptr);
+        ids.push_back(id.m_strId);
+        viewers.push_back(viewer);
+        return true;
+    }
     bool TranscriptProperties(const CContentId&, ui::Window*) override { return true; }
     bool ShowCoverPage(CTXAuxData&) override {
         ++covers;
@@ -44,8 +62,15 @@ public:
     }
     bool ShowErrataSheet(CTXAuxData&) override { return true; }
     bool ShowWitnessCertificate(CTXAuxData&) override { return true; }
-    std::string UnavailableReason(int) override { return {}; }
+    std::string UnavailableReason(int command) override {
+        return reasons.count(command) ? reasons[command] : "";
+    }
     int covers = 0;
+    std::vector<int> formats;
+    std::vector<int> bundles;
+    std::vector<bool> viewers;
+    std::vector<std::string> ids;
+    std::map<int, std::string> reasons;
 };
 
 class CEventProducerProbe : public CEventProducer {
@@ -109,6 +134,18 @@ protected:
         record.m_strGUID = guid;
         record.SetTitle(guid);
         record.m_strLocatorPath = written;
+        record.m_strLocatorType = "Absolute";
+        EXPECT_TRUE(m_bundles->GetCurrentBundle()->AddTranscript(record));
+        return CContentId(CContentId::kindTranscript, guid);
+    }
+    // A transcript file the test made itself, listed in the bundle.
+    CContentId AddTranscriptFile(const std::string& guid, const std::string& bytes) {
+        const auto path = testsupport::makeTempDir("txwnd") / (guid + ".ptx");
+        testsupport::writeFile(path, bytes);
+        CPubBundleTranscript record;
+        record.m_strGUID = guid;
+        record.SetTitle(guid);
+        record.m_strLocatorPath = path.string();
         record.m_strLocatorType = "Absolute";
         EXPECT_TRUE(m_bundles->GetCurrentBundle()->AddTranscript(record));
         return CContentId(CContentId::kindTranscript, guid);
@@ -233,6 +270,30 @@ TEST_F(TranscriptWndTest, CommandsFollowTheTranscriptsTextsAndTheMissingOperatio
     cui::RegisterPrintUI(nullptr);
 }
 
+TEST_F(TranscriptWndTest, SignatureCommandAndShownSignaturesFollowTheStoreUnderTheContentId) {
+    CTXAuxData aux;
+    aux.m_nSignatureCount = 2;
+    aux.m_signatures[0].m_strSignerID = "S-1";
+    aux.m_signatures[1].m_strSignerID = "S-2";
+    const CContentId id = AddTranscript("signed-one", 2, 1, aux);
+    CViewerTranscriptUIWnd& w = Open(id);
+    EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_SIGNATURE).enabled);
+    // The page stores the user's choice under the transcript's id text: the second record hidden.
+    CTXAuxData& chosen = aux;  // written already: its flags are the user's choice now
+    chosen.m_signatures[1].m_bFlag = 0;
+    CSignatureSelectionMap& store = RqxGetAppManager()->m_signatureSelections;
+    store.Store(id.m_strId, chosen);
+    EXPECT_TRUE(State(w, CViewerTranscriptUIWnd::ID_SIGNATURE).enabled);
+    EXPECT_TRUE(w.GetView()->IsSignatureShown(0));
+    EXPECT_FALSE(w.GetView()->IsSignatureShown(1));
+    store.Clear();
+    // Nothing selected for this transcript: the command stays off.
+    chosen.m_signatures[0].m_bFlag = 0;
+    store.Store(id.m_strId, chosen);
+    EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_SIGNATURE).enabled);
+    store.Clear();
+}
+
 TEST_F(TranscriptWndTest, HitsOnALineAndRangesShownFromAPoint) {
     CTXAuxData aux;
     CViewerTranscriptUIWnd& w = Open(AddTranscript("hits", 3, 1, aux));
@@ -320,6 +381,7 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
         const char* message;  // null: found
     } cases[] = {
         {"walrus", "Finished searching the transcript. The search term was not found."},
+        {"?.;,", "All of the search terms were common words so the search could not be performed"},
         {"zeppelin", nullptr},
     };
     for (const auto& c : cases) {
@@ -369,6 +431,183 @@ TEST_F(TranscriptWndTest, ViewSitsBelowTheToolBar) {
     EXPECT_GT(h, 0);
     EXPECT_EQ(w.GetView()->windowRect().top - w.windowRect().top, h);
     EXPECT_EQ(w.GetView()->clientRect().height() + h, 500);
+}
+
+TEST_F(TranscriptWndTest, SecurityWarningForStreamsBeforeVersionNine) {
+    // Version 8 and 9 streams as the older writers made them, and our own writer's.
+    auxtest::StreamSpec spec;
+    const struct {
+        const char* guid;
+        std::string bytes;
+        bool warned;
+    } cases[] = {
+        {"v8", txtest::buildOneLinePages({"Q. One.", "A. Two."}, auxtest::buildStream(spec, 8)), true},
+        {"v9", txtest::buildOneLinePages({"Q. One.", "A. Two."}, auxtest::buildStream(spec, 9)), false},
+    };
+    for (const auto& c : cases) {
+        ui::TestDriver driver;
+        Open(AddTranscriptFile(c.guid, c.bytes));
+        ASSERT_EQ(driver.messageBoxes().size(), c.warned ? 1u : 0u) << c.guid;
+        if (!c.warned) continue;
+        EXPECT_EQ(driver.messageBoxes()[0].text, CViewerTranscriptUIWnd::kSecurityWarning);
+        EXPECT_EQ(driver.messageBoxes()[0].flags, plat::msgbox::MB_OK | plat::msgbox::MB_ICONINFORMATION);
+    }
+    ui::TestDriver driver;
+    CTXAuxData current;
+    Open(AddTranscript("v22", 2, 1, current));
+    EXPECT_TRUE(driver.messageBoxes().empty());
+}
+
+TEST_F(TranscriptWndTest, SaveAsCommandsCarryTheirFormatsAndWaitingOnesSayWhy) {
+    CTXAuxData aux;
+    const CContentId id = AddTranscript("save", 2, 1, aux);
+    CViewerTranscriptUIWnd& w = Open(id);
+    // Nothing registered: every save is off and the tool bar's button tells why.
+    RegisterTranscriptOps(nullptr);
+    w.GetToolBar()->updateControls();
+    ui::ToolControl saveButton = w.GetToolBar()->control(CViewerTranscriptUIWnd::ID_SAVE_AS);
+    EXPECT_FALSE(saveButton.isEnabled());
+    EXPECT_EQ(saveButton.tooltip(), kTranscriptOpsUnavailable);
+    EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_SAVE_BUNDLE_TVX).enabled);
+
+    auto ops = std::make_shared<OpsDouble>();
+    ops->reasons[CViewerTranscriptUIWnd::ID_SAVE_AS_PTF] = "Saving as Portable Transcript Format waits.";
+    RegisterTranscriptOps(ops);
+    w.GetToolBar()->updateControls();
+    EXPECT_TRUE(saveButton.isEnabled());
+    EXPECT_EQ(saveButton.tooltip(), "Save As");
+    EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_SAVE_AS_PTF).enabled);
+    const struct {
+        int command;
+        int format;
+    } saves[] = {
+        {CViewerTranscriptUIWnd::ID_SAVE_AS, 1},       {CViewerTranscriptUIWnd::ID_SAVE_AS_SCRIVEX, 1},
+        {CViewerTranscriptUIWnd::ID_SAVE_AS_ASCII, 2}, {CViewerTranscriptUIWnd::ID_SAVE_AS_RTF, 4},
+        {CViewerTranscriptUIWnd::ID_SAVE_AS_XML, 5},   {CViewerTranscriptUIWnd::ID_SAVE_AS_SBF, 7},
+        {CViewerTranscriptUIWnd::ID_SAVE_AS_MDB, 8}};
+    std::vector<int> expected;
+    for (const auto& c : saves) {
+        EXPECT_TRUE(State(w, c.command).enabled) << c.command;
+        ui::sendCommand(w, c.command);
+        expected.push_back(c.format);
+    }
+    EXPECT_EQ(ops->formats, expected);
+    // The bundle save: kind 4 for this transcript, no parent, the viewer flag passed on.
+    RqxGetAppManager()->m_bViewer = true;
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_SAVE_BUNDLE_TVX);
+    RqxGetAppManager()->m_bViewer = false;
+    EXPECT_EQ(ops->bundles, std::vector<int>{4});
+    EXPECT_EQ(ops->viewers, std::vector<bool>{true});
+    EXPECT_EQ(ops->ids.back(), "save");
+    RegisterTranscriptOps(nullptr);
+}
+
+TEST_F(TranscriptWndTest, ToolBarHoldsItsControlsInOrderWithPicturesOfItsOwn) {
+    // Before its view first reports, the page button shows 0 and 0.
+    CViewerTranscriptUIWnd w;
+    ASSERT_TRUE(w.CreateWnd(&host, gfx::Rect{0, 0, 700, 500}));
+    CViewerTranscriptToolbar& bar = *w.GetToolBar();
+    const struct {
+        int id;
+        bool group;
+        const char* tip;
+    } expected[] = {{32929, true, "Save As"},        {32845, true, "Properties"},
+                    {32938, true, "Print Preview"},  {33072, false, nullptr},
+                    {32956, false, "Magnification"}, {32946, true, "Search"},
+                    {32930, false, "Find Previous"}, {32931, false, "Find Next"},
+                    {32921, true, "Play Video"},     {32844, true, "Go to Specific Page"}};
+    const std::vector<ui::ToolControl> controls = bar.controls();
+    ASSERT_EQ(controls.size(), std::size(expected));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_EQ(controls[i].id(), expected[i].id) << i;
+        EXPECT_EQ(controls[i].beginsGroup(), expected[i].group) << i;
+        if (expected[i].tip) {
+            EXPECT_EQ(controls[i].tooltip(), expected[i].tip) << i;
+        }
+        if (controls[i].type() == ui::ToolControlType::Button && expected[i].id != 32844) {
+            EXPECT_FALSE(ui::ToolBar::commandIcon(expected[i].id).isNull()) << expected[i].id;
+        }
+    }
+    EXPECT_EQ(controls[4].type(), ui::ToolControlType::ComboBox);
+    EXPECT_TRUE(controls[9].isRightAligned());
+    EXPECT_EQ(controls[9].style(), ui::ToolStyle::Caption);
+    EXPECT_EQ(controls[9].caption(), "Page 0 of 0");
+
+    // An enabled button shows its picture in colour (Search: the dark lens); a disabled one
+    // (Play Video, without media) shows it greyed, never blank.
+    bar.updateControls();
+    ASSERT_TRUE(bar.control(32946).isEnabled());
+    ASSERT_FALSE(bar.control(32921).isEnabled());
+    const gfx::Image shot = bar.grab();
+    auto count = [&shot](const gfx::Rect& r, const std::function<bool(gfx::Color)>& wanted) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += wanted(shot.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    const gfx::Color ground = shot.pixel(bar.control(32921).rect().left, bar.control(32921).rect().top);
+    EXPECT_GT(count(bar.control(32946).rect(), [](gfx::Color c) { return c == gfx::rgb(40, 40, 40); }), 10);
+    EXPECT_EQ(count(bar.control(32921).rect(), [](gfx::Color c) { return c == gfx::rgb(200, 40, 40); }), 0);
+    EXPECT_GT(count(bar.control(32921).rect(), [ground](gfx::Color c) { return c != ground; }), 10);
+
+    // The zoom box's lists: seven entries for the tool bars' kind, five for any other.
+    ui::ListControl box = bar.ZoomBox();
+    const struct {
+        int kind;
+        std::vector<std::string> entries;
+    } lists[] = {{1, {"50%", "75%", "87%", "100%", "110%", "125%", "150%", "200%"}},
+                 {2, {"87%", "100%", "110%", "125%", "150%", "200%"}}};
+    for (const auto& l : lists) {
+        txzoom::SetZoomValue(box, 110, true, l.kind);
+        std::vector<std::string> entries;
+        for (int i = 0; i < box.count(); ++i) entries.push_back(box.itemText(i));
+        EXPECT_EQ(entries, l.entries) << l.kind;
+        EXPECT_EQ(txzoom::GetZoomValue(box), 110);
+    }
+    txzoom::SetZoomValue(box, 100, true, 1);
+}
+
+// The logger starts before anything of the window's fixture can start it with its default file.
+class TranscriptWndLogTest : public TranscriptWndTest {
+protected:
+    void SetUp() override {
+        // ctest runs every test in a process of its own; run together with others, it skips.
+        if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+        logFile = testsupport::makeTempDir("txwnd-log") / "test.log";
+        CVXLogger::InitLoggerWithLogFileName(logFile.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+        CVXLogger::GetLogger()->SetLogLevel(0);
+        TranscriptWndTest::SetUp();
+    }
+    std::filesystem::path logFile;
+};
+
+TEST_F(TranscriptWndLogTest, ErrorLogsSayWhereTheyWereWritten) {
+    // A file that is no transcript: the copy is made but cannot be opened.
+    auto window = std::make_unique<CViewerTranscriptUIWnd>();
+    ASSERT_TRUE(window->CreateWnd(&host, gfx::Rect{0, 0, 700, 500}));
+    window->SetContentId(AddTranscriptFile("broken", "this is not a transcript"));
+    EXPECT_FALSE(window->CreateTxWnd());
+    // A find the search refuses: a text without any word.
+    std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
+    CTXAuxData aux;
+    CViewerTranscriptUIWnd& w = Open(AddTranscript("no-words", 2, 1, aux));
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(1024, "?.;,");
+        d.control(1023).click();
+        return -1;
+    });
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
+    ASSERT_EQ(driver.messageBoxes().size(), 1u);
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_ZOOM_IN);
+    w.SetZoom(100);
+    CVXLogger::Destroy();
+    const std::string log = testsupport::readFile(logFile);
+    for (const char* line : {"Failed to acquire temp transcript.\tTranscriptUIWnd.cpp ",
+                             "Error performing find in CViewerTxUI::OnSearch.  ESCResult = 24, term = ?.;,"
+                             "\tTranscriptUIWnd.cpp ",
+                             "CViewerTranscriptUIWnd::OnCmdZoomIn()"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 }  // namespace

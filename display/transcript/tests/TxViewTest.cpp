@@ -12,7 +12,6 @@
 #include "display/transcript/TxView.h"
 #include "foundation/events/EventConsumer.h"
 #include "foundation/settings/KvoSettings.h"
-#include "foundation/text/GuidHolder.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/tests/PixelCount.h"
 #include "platform/ui/Application.h"
@@ -287,7 +286,7 @@ TEST_F(TxViewTest, ClickOnTheSecondSignatureAsksForIndexOne) {
     // The signature dialog opens at the clicked record, with both records shown.
     CPublisherAppManager* manager = RqxGetAppManager();
     ASSERT_NE(manager, nullptr);
-    manager->m_signatureSelections.Store(CGuid(view->GetAuxData()->m_guidTx).ToString(), *view->GetAuxData());
+    manager->m_signatureSelections.Store(view->GetContentId().m_strId, *view->GetAuxData());
     view->real = true;
     ui::TestDriver driver;
     int record = -1;
