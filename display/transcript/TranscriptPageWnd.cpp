@@ -12,6 +12,7 @@
 #include "display/wordindex/PubWordIndexWnd.h"
 #include "display/wordindex/SimpleWordIndexControl.h"
 #include "display/wordindex/WISearchComboBox.h"
+#include "foundation/text/LogLocation.h"
 #include "platform/ui/Input.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/kit/frame/FrameFurniture.h"
@@ -63,12 +64,10 @@ bool CViewerTranscriptPageWnd::Create() {
 bool CViewerTranscriptPageWnd::BuildChildren() {
     m_pSplitter = std::make_unique<CTzSplitterWnd>(this, "TranscriptSplitter");
     m_pSplitter->createStatic(1, 2);
-    auto transcript = std::make_unique<CViewerTranscriptUIWnd>();
-    transcript->setParent(m_pSplitter.get());
     m_pTranscriptWnd = static_cast<CViewerTranscriptUIWnd*>(
-        m_pSplitter->createView(0, 0, std::move(transcript), gfx::Size{600, 200}));
-    m_pWordIndexWnd = static_cast<CViewerWordIndexWnd*>(m_pSplitter->createView(
-        0, 1, std::make_unique<CViewerWordIndexWnd>(m_pSplitter.get()), gfx::Size{200, 200}));
+        m_pSplitter->createView(0, 0, CreateTranscriptWindow(m_pSplitter.get()), gfx::Size{600, 200}));
+    m_pWordIndexWnd = static_cast<CViewerWordIndexWnd*>(
+        m_pSplitter->createView(0, 1, CreateWordIndexWindow(m_pSplitter.get()), gfx::Size{200, 200}));
     if (m_pTranscriptWnd) m_pTranscriptWnd->CreateToolBar();
 
     CBundleManager* bundles = CBundleManager::GetInstance();
@@ -81,7 +80,9 @@ bool CViewerTranscriptPageWnd::BuildChildren() {
         if (m_pTranscriptWnd == nullptr) return false;
         m_pTranscriptWnd->SetContentId(m_contentId);
         if (!m_pTranscriptWnd->CreateTxWnd() || m_pTranscriptWnd->GetView() == nullptr) {
-            VXLogPP(3, "CBaseTranscriptPageWnd::OnCreate - Failure to create child window.");
+            VXLogPPError(
+                KVO_LOG_LOCATION("CBaseTranscriptPageWnd::OnCreate - Failure to create child window.")
+                    .c_str());
             DestroyChildren();
             return false;
         }
@@ -96,6 +97,17 @@ bool CViewerTranscriptPageWnd::BuildChildren() {
     const gfx::Rect client = clientRect();
     onSize(client.width(), client.height());
     return true;
+}
+
+std::unique_ptr<CViewerTranscriptUIWnd> CViewerTranscriptPageWnd::CreateTranscriptWindow(
+    ui::Window* splitter) {
+    auto window = std::make_unique<CViewerTranscriptUIWnd>();
+    window->setParent(splitter);
+    return window;
+}
+
+std::unique_ptr<CViewerWordIndexWnd> CViewerTranscriptPageWnd::CreateWordIndexWindow(ui::Window* splitter) {
+    return std::make_unique<CViewerWordIndexWnd>(splitter);
 }
 
 bool CViewerTranscriptPageWnd::CanOpenContent(const std::string& idText) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "bundle/model/ContentId.h"
@@ -49,6 +50,10 @@ public:
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
 
 protected:
+    // The splitter's panes: the transcript window for (0, 0) and the word-index window for
+    // (0, 1), both with the splitter as parent.
+    virtual std::unique_ptr<CViewerTranscriptUIWnd> CreateTranscriptWindow(plat::ui::Window* splitter);
+    virtual std::unique_ptr<CViewerWordIndexWnd> CreateWordIndexWindow(plat::ui::Window* splitter);
     void onSize(int width, int height) override;
     void onDestroy() override;
 

@@ -15,13 +15,18 @@
 #include "display/tests/TestTranscript.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
+#include "display/wordindex/PubWordIndexWnd.h"
+#include "display/wordindex/SimpleWordIndexControl.h"
+#include "display/wordindex/WISearchComboBox.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Frame.h"
 #include "platform/ui/frame/MdiArea.h"
+#include "platform/ui/window/InputDriver.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/kit/frame/FrameFurniture.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -36,6 +41,33 @@ class BundleProbe : public CEventProducer {
 public:
     BundleProbe() { RegisterProducer(kBundleEventCategory, kBundleEventChanged); }
     const char* GetRegistryName() override { return "BundleProbe"; }
+};
+
+// A word-index pane that notes whether the wait cursor is up while the page gives it its content
+// (the word index is opened or built then).
+class WaitWatchingWordIndexWnd : public CViewerWordIndexWnd {
+public:
+    using CViewerWordIndexWnd::CViewerWordIndexWnd;
+    std::vector<bool>* seen = nullptr;
+
+protected:
+    std::unique_ptr<CSimpleWordIndexControl> CreateWordIndexControl() override {
+        if (seen) seen->push_back(plat::ui::isWaitCursorShown());
+        return CViewerWordIndexWnd::CreateWordIndexControl();
+    }
+};
+
+class WaitWatchingPage : public CViewerTranscriptPageWnd {
+public:
+    using CViewerTranscriptPageWnd::CViewerTranscriptPageWnd;
+    std::vector<bool> seen;
+
+protected:
+    std::unique_ptr<CViewerWordIndexWnd> CreateWordIndexWindow(plat::ui::Window* splitter) override {
+        auto pane = std::make_unique<WaitWatchingWordIndexWnd>(splitter);
+        pane->seen = &seen;
+        return pane;
+    }
 };
 
 class TranscriptPageTest : public ::testing::Test {
@@ -188,6 +220,45 @@ TEST_F(TranscriptPageTest, CopyReachesTheTranscriptWindowFromTheWordIndexPane) {
     EXPECT_TRUE(page->onCmdMsg(msg));
     EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 110);
     transcript->SetZoom(100);
+}
+
+TEST_F(TranscriptPageTest, WordIndexIsGivenItsContentUnderTheWaitCursor) {
+    CTXAuxData aux;
+    const CContentId id = Add("waiting", aux);
+    auto page = std::make_unique<WaitWatchingPage>(area, id);
+    ASSERT_TRUE(page->Create());
+    EXPECT_EQ(page->seen, std::vector<bool>{true});
+    EXPECT_FALSE(ui::isWaitCursorShown());
+}
+
+TEST_F(TranscriptPageTest, ColumnWidthDraggedInOnePageIsTakenByTheNextActivated) {
+    CTXAuxData a;
+    CTXAuxData b;
+    CViewerTranscriptPageWnd* first = Open(Add("drag-one", a));
+    CViewerTranscriptPageWnd* second = Open(Add("drag-two", b));
+    ASSERT_TRUE(first && second);
+    frame.show();
+    for (CViewerTranscriptPageWnd* page : {second, first}) {
+        page->show();
+        page->moveWindow(gfx::Rect{0, 0, 700, 400});
+    }
+    second->hide();  // the first page is the one in front
+    CTzSplitterWnd& splitter = *first->GetSplitter();
+    const int before = splitter.columnInfo(1).current;
+    // The user drags the bar 60 pixels to the left: the word-index column grows by 60.
+    const gfx::Rect bar = splitter.barRect(0);
+    const int y = bar.top + bar.height() / 2;
+    ui::InputDriver input;
+    input.press(splitter, gfx::Point{bar.left + 1, y});
+    input.moveTo(splitter, gfx::Point{bar.left - 29, y});
+    input.release(splitter, gfx::Point{bar.left - 59, y});
+    const int dragged = splitter.columnInfo(1).current;
+    EXPECT_EQ(dragged, before + 60);
+    first->hide();
+    second->show();
+    EXPECT_NE(second->GetSplitter()->columnInfo(1).current, dragged);
+    second->OnPageActivated();
+    EXPECT_EQ(second->GetSplitter()->columnInfo(1).current, dragged);
 }
 
 }  // namespace
