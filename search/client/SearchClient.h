@@ -259,9 +259,17 @@ private:
     // OCR row (a row is then found by its point alone)
     struct WheelPoints {
         std::vector<std::uint32_t> points;
+        // empty when every row's rank is its position here (a transcript's wheel): no array to
+        // read then
         std::vector<std::uint32_t> ranks;
+        // every kSampleStride-th point: a search looks here first and then inside one stride of
+        // `points`, touching a few cache lines instead of one per halving of the whole array
+        static constexpr std::uint32_t kSampleStride = 64;
+        std::vector<std::uint32_t> samples;
         bool rankFollowsPoint = false;
         bool plainRows = false;
+        // The first row from `from` on whose point is at least `point` (rows.size() when none).
+        std::uint32_t LowerBound(std::uint32_t from, std::uint32_t point) const;
     };
     std::map<std::uint32_t, WheelPoints> m_WheelPoints;
     // 10. where a build writes (the active folders in this system)

@@ -442,22 +442,25 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
     const std::vector<std::uint32_t>& points = wheel.points;
     const auto count = static_cast<std::uint32_t>(rows.size());
     const auto pointAt = [&points](std::uint32_t k) -> std::uint32_t { return points[k]; };
-    const auto rankAt = [&wheel](std::uint32_t k) -> long long { return wheel.ranks[k]; };
+    const std::uint32_t* ranks = wheel.ranks.empty() ? nullptr : wheel.ranks.data();
+    const auto rankAt = [ranks](std::uint32_t k) -> long long { return ranks ? ranks[k] : k; };
     // Whether row k is the occurrence (isRowOf), reading the row itself only for OCR rows.
     const auto isRowAt = [&](std::uint32_t k, const SWordIndexRow& occurrence) {
         return wheel.plainRows ? points[k] == std::uint32_t{occurrence.point} : isRowOf(rows[k], occurrence);
     };
     // The first row at a's point or above. The left occurrences come in location order, so the
-    // points are walked forward from the row found for the occurrence before: a walk over
-    // neighbouring memory costs less than jumps across the array. An occurrence behind it is
-    // searched for.
+    // search starts from the row found for the occurrence before: a few steps forward over
+    // neighbouring memory, and when the point lies further ahead (a rare word's next occurrence)
+    // a search through the sampled points. An occurrence behind it is searched for.
     const std::uint32_t point = a.point;
     std::uint32_t atOrAbove = std::min(document.finger, count);
-    if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point)
-        atOrAbove = static_cast<std::uint32_t>(
-            std::lower_bound(points.begin(), points.begin() + atOrAbove, point) - points.begin());
-    else
-        while (atOrAbove < count && pointAt(atOrAbove) < point) ++atOrAbove;
+    if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point) {
+        atOrAbove = wheel.LowerBound(0, point);
+    } else {
+        for (int step = 0; step < 8 && atOrAbove < count && pointAt(atOrAbove) < point; ++step) ++atOrAbove;
+        if (atOrAbove < count && pointAt(atOrAbove) < point)
+            atOrAbove = wheel.LowerBound(atOrAbove + 1, point);
+    }
     document.finger = atOrAbove;
     std::uint32_t above = atOrAbove;
     while (above < count && pointAt(above) == point) ++above;
@@ -583,6 +586,20 @@ int CSearchClient::IsWithin(const SWordIndexRow& a, const SWordIndexRow& b, int 
     return CountWordsBetween(a, b, distance);
 }
 
+std::uint32_t CSearchClient::WheelPoints::LowerBound(std::uint32_t from, std::uint32_t point) const {
+    const auto count = static_cast<std::uint32_t>(points.size());
+    if (from >= count) return count;
+    // samples[s] is points[s * stride]: the sample after the last one below the point bounds the
+    // stride that holds the answer.
+    const std::uint32_t firstSample = from / kSampleStride;
+    const auto sample = static_cast<std::uint32_t>(
+        std::lower_bound(samples.begin() + firstSample, samples.end(), point) - samples.begin());
+    const std::uint32_t low = sample > firstSample ? std::max(from, (sample - 1) * kSampleStride) : from;
+    const std::uint32_t high = std::min<std::uint64_t>(std::uint64_t{sample} * kSampleStride, count);
+    return static_cast<std::uint32_t>(
+        std::lower_bound(points.begin() + low, points.begin() + std::max(low, high), point) - points.begin());
+}
+
 const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t docId) {
     const auto found = m_ProximityCache.find(docId);
     if (found != m_ProximityCache.end()) return &found->second;
@@ -599,13 +616,19 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     extra.plainRows = true;
     extra.points.resize(rows.size());
     extra.ranks.resize(rows.size());
+    bool rankIsRow = true;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         extra.points[k] = rows[k].point;
         extra.ranks[k] = rows[k].rank;
         if (k > 0 && extra.ranks[k] < extra.ranks[k - 1]) extra.rankFollowsPoint = false;
         const std::uint16_t page = rows[k].page;
         if (page != 0 && !WordIndexFolder::HasReservedCode(rows[k].secondPoint)) extra.plainRows = false;
+        if (extra.ranks[k] != k) rankIsRow = false;
     }
+    if (rankIsRow) std::vector<std::uint32_t>().swap(extra.ranks);
+    extra.samples.clear();
+    for (std::size_t k = 0; k < rows.size(); k += WheelPoints::kSampleStride)
+        extra.samples.push_back(extra.points[k]);
     return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "devkit/VXLogger.h"
@@ -381,55 +382,69 @@ std::string rangesOf(const CWordHitList& hits) {
 
 }  // namespace
 
-// Proximity and phrase steps over many occurrences, two noise words on every line among them,
-// give the rows of testing every pair, in the same order, for every distance and both orders,
-// and for a phrase step whose right side is the output of another.
+// Proximity and phrase steps over many occurrences give the rows of testing every pair, in the
+// same order, for every distance and both orders, and for a phrase step whose right side is the
+// output of another. Two documents: 40 lines of evenly drawn words with two noise words on every
+// line among them, and 400 lines where two words are rare, so that a left occurrence's row lies
+// far beyond the one found for the occurrence before.
 TEST(Search, ProximityStepsGiveTheRowsOfThePairWalk) {
     const char* vocabulary[] = {"cat", "dog", "bird", "fish", "cow", "of", "the", "and"};
     std::uint32_t seed = 777;
     const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    std::vector<std::string> lines;
+    std::vector<std::string> even;
     for (int l = 0; l < 40; ++l) {
         std::string line = "of the ";
         for (int w = 0; w < 6; ++w) line += std::string(vocabulary[next() % 8]) + " ";
-        lines.push_back(line + "of the");
+        even.push_back(line + "of the");
     }
-    const Index index = indexOfLines(lines);
-    CSearchClient& search = index.search();
-    ASSERT_EQ(search.InitSearch(), ESCR_SUCCESS);
-    ASSERT_EQ(search.GetDocList(nullptr, 0, 0), ESCR_SUCCESS);
-    std::vector<std::uint32_t> ids;
-    for (std::uint32_t wordId = 1; search.GetLookWordRow(wordId); ++wordId) ids.push_back(wordId);
-    ASSERT_EQ(ids.size(), 8u);
-    const auto hitsOf = [&](std::uint32_t wordId, int times) {
-        CWordHitList hits;
-        for (int t = 0; t < times; ++t) hits.Add(CMainLocatableWord(wordId).GetHits(search));
-        return hits;
-    };
-    int nonEmpty = 0;
-    for (std::uint32_t x : ids) {
-        for (std::uint32_t y : ids) {
-            // The left word twice: the OR of a word with itself gives two ranges of it.
-            const CWordHitList left = hitsOf(x, x == ids[1] ? 2 : 1);
-            const CWordHitList right = hitsOf(y, 1);
-            for (int distance : {0, 1, 2, 5}) {
-                for (bool ordered : {false, true}) {
-                    CWordHitList fast, walked;
-                    search.CombineNear(fast, left, right, distance, ordered);
-                    pairWalkNear(search, walked, left, right, distance, ordered);
-                    EXPECT_EQ(rangesOf(fast), rangesOf(walked))
-                        << x << " " << y << " /" << distance << ordered;
-                    nonEmpty += !fast.empty();
-                }
-            }
-            // A three-word phrase: x then the pairs of y and the next word.
-            CWordHitList inner;
-            search.CombineNear(inner, right, hitsOf(ids[(y + 2) % ids.size()], 1), 1, true);
-            CWordHitList fast, walked;
-            search.CombineNear(fast, left, inner, 1, true);
-            pairWalkNear(search, walked, left, inner, 1, true);
-            EXPECT_EQ(rangesOf(fast), rangesOf(walked)) << x << " " << y << " phrase";
+    // "cat" about once in 80 words, "dog" once in 40, the rest (no noise word) evenly.
+    std::vector<std::string> skewed;
+    for (int l = 0; l < 400; ++l) {
+        std::string line;
+        for (int w = 0; w < 6; ++w) {
+            const std::uint32_t draw = next() % 80;
+            line += std::string(draw == 0 ? "cat" : draw < 3 ? "dog" : vocabulary[2 + draw % 3]) + " ";
         }
+        skewed.push_back(line);
     }
-    EXPECT_GT(nonEmpty, 300);
+    for (const auto& [lines, words, minimum] : {std::tuple{even, 8u, 300}, std::tuple{skewed, 5u, 100}}) {
+        const Index index = indexOfLines(lines);
+        CSearchClient& search = index.search();
+        ASSERT_EQ(search.InitSearch(), ESCR_SUCCESS);
+        ASSERT_EQ(search.GetDocList(nullptr, 0, 0), ESCR_SUCCESS);
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t wordId = 1; search.GetLookWordRow(wordId); ++wordId) ids.push_back(wordId);
+        ASSERT_EQ(ids.size(), words);
+        const auto hitsOf = [&search](std::uint32_t wordId, int times) {
+            CWordHitList hits;
+            for (int t = 0; t < times; ++t) hits.Add(CMainLocatableWord(wordId).GetHits(search));
+            return hits;
+        };
+        int nonEmpty = 0;
+        for (std::uint32_t x : ids) {
+            for (std::uint32_t y : ids) {
+                // The left word twice: the OR of a word with itself gives two ranges of it.
+                const CWordHitList left = hitsOf(x, x == ids[1] ? 2 : 1);
+                const CWordHitList right = hitsOf(y, 1);
+                for (int distance : {0, 1, 2, 5}) {
+                    for (bool ordered : {false, true}) {
+                        CWordHitList fast, walked;
+                        search.CombineNear(fast, left, right, distance, ordered);
+                        pairWalkNear(search, walked, left, right, distance, ordered);
+                        EXPECT_EQ(rangesOf(fast), rangesOf(walked))
+                            << x << " " << y << " /" << distance << ordered;
+                        nonEmpty += !fast.empty();
+                    }
+                }
+                // A three-word phrase: x then the pairs of y and the next word.
+                CWordHitList inner;
+                search.CombineNear(inner, right, hitsOf(ids[(y + 2) % ids.size()], 1), 1, true);
+                CWordHitList fast, walked;
+                search.CombineNear(fast, left, inner, 1, true);
+                pairWalkNear(search, walked, left, inner, 1, true);
+                EXPECT_EQ(rangesOf(fast), rangesOf(walked)) << x << " " << y << " phrase";
+            }
+        }
+        EXPECT_GT(nonEmpty, minimum);
+    }
 }
