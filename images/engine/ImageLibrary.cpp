@@ -5,6 +5,7 @@
 #include "images/engine/ImageManager.h"
 #include "images/engine/Plugins.h"
 #include "images/engine/TzImageFIImpl.h"
+#include "images/engine/jbig2/Jbig2Codec.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void StartImageLibrary() {
     ++s_starts;
     FreeImage_SetOutputMessage(outputMessage);
     g_fPDFDisplayScale = TzImage::CImageManager::ReadPdfDisplayResScale();
+    g_fifJBIG2 = registerPlugin(JBig2Init, JBIG2::ReadCodecLimits, "JBIG2");
     g_fifPDF = registerPlugin(PDFInit, ReadPdfLimits, "PDF");
     g_fifPEX = registerPlugin(PEXInit, ReadPexLimits, "PEX");
 }

@@ -14,6 +14,9 @@ struct Plugin;
 void PDFInit(Plugin* plugin, int formatId);
 // Portable exhibits as read-only multi-page images of their page files.
 void PEXInit(Plugin* plugin, int formatId);
+// JBIG2 files: multi-page 1-bit images read and bilevel bitmaps written; the codec's ceilings
+// are read from the image settings.
+void JBig2Init(Plugin* plugin, int formatId);
 // The registry limits, read by the Init procedures (again by a second start-up).
 void ReadPdfLimits();
 void ReadPexLimits();

@@ -184,3 +184,21 @@ TEST_F(PexPluginTest, PdfFirstExhibitOpensThroughItsCachedCopy) {
     EXPECT_FALSE(plat::fs::exists(second));
     EXPECT_EQ(image.GetCachedPdfPath(), "");
 }
+
+TEST_F(PexPluginTest, Jbig2MembersLoadThroughTheJbig2PlugIn) {
+    start();
+    // A 1-bit page of the fixtures (black square at the top left) saved as JBIG2.
+    ASSERT_TRUE(imgtest::writeRaster(file("scan.png"), 1, 11811));
+    FIBITMAP* page = FreeImage_Load(FIF_PNG, file("scan.png").c_str(), 0);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(FreeImage_Save(FREE_IMAGE_FORMAT(g_fifJBIG2), page, file("scan.jb2").c_str(), 0));
+    FreeImage_Unload(page);
+    ASSERT_TRUE(writePex(file("scan.pex"), {{file("scan.jb2"), 1}}));
+    CTzImageFIImpl image(false);
+    ASSERT_EQ(image.Load(file("scan.pex"), 0), 1);
+    auto picture = image.GetPagePicture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), 64);
+    EXPECT_EQ(picture->PixelArgb(2, 2), 0xFF000000u);
+    EXPECT_EQ(picture->PixelArgb(40, 30), 0xFFFFFFFFu);
+}

@@ -241,12 +241,11 @@ TEST_F(FIImageTest, MultiPageFormatsAreTheContainersAndThePlugins) {
         int format;
         bool multi;
     };
-    for (const Case& c :
-         {Case{FIF_ICO, true}, Case{FIF_TIFF, true}, Case{FIF_GIF, true}, Case{g_fifPDF, true},
-          Case{g_fifPEX, true}, Case{FIF_JPEG, false}, Case{FIF_PNG, false}, Case{-1, false}})
+    for (const Case& c : {Case{FIF_ICO, true}, Case{FIF_TIFF, true}, Case{FIF_GIF, true},
+                          Case{g_fifPDF, true}, Case{g_fifPEX, true}, Case{g_fifJBIG2, true},
+                          Case{FIF_JPEG, false}, Case{FIF_PNG, false}, Case{-1, false}})
         EXPECT_EQ(CTzImageFIImpl::IsMultiPage(c.format), c.multi) << c.format;
-    // JBIG2 is not registered yet: its id matches nothing.
-    EXPECT_EQ(g_fifJBIG2, -1);
+    EXPECT_STREQ(FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(g_fifJBIG2)), "JBIG2");
 }
 
 TEST_F(FIImageTest, AReleaseRemovesTheCallbackAndAnUnmatchedReleaseLeavesFreeImageWorking) {

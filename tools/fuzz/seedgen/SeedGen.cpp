@@ -20,6 +20,7 @@
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/WriterExXml.h"
 #include "images/exhibits/WriterPEX.h"
+#include "platform/jbig2/Jbig2.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "printstyles/ThemeManager.h"
 #include "search/indexfiles/IndexFolder.h"
@@ -740,6 +741,34 @@ void imagePageSeeds() {
     exhibit("pdf-first.pex", {{pdf, 2}});
 }
 
+// JBIG2 files made by our encoder: a page of shapes, two pages, a 1 x 1 page; and a page
+// whose page information claims 100,000 x 100,000 pixels.
+void jbig2Seeds() {
+    const auto file = [](const std::vector<std::pair<std::uint32_t, std::uint32_t>>& sizes) {
+        plat::jbig2::Encoder encoder;
+        for (const auto& size : sizes) {
+            encoder.StartPage(size.first, size.second, 11811, 11811);
+            std::vector<std::uint8_t> line((size.first + 7) / 8);
+            for (std::uint32_t y = 0; y < size.second; ++y) {
+                for (std::size_t i = 0; i < line.size(); ++i)
+                    line[i] = std::uint8_t((y / 4 + i) % 3 ? 0x00 : 0xF0);
+                encoder.AddLine(line.data());
+            }
+            encoder.EndPage();
+        }
+        std::string bytes;
+        encoder.Finish(bytes);
+        return bytes;
+    };
+    write("jbig2", "seed-page.jb2", file({{200, 120}}));
+    write("jbig2", "seed-two-pages.jb2", file({{64, 48}, {33, 9}}));
+    write("jbig2", "seed-dot.jb2", file({{1, 1}}));
+    std::string huge = file({{8, 8}});
+    // The page information's width and height follow the file header and its segment header.
+    for (std::size_t at : {24u, 28u}) huge.replace(at, 4, std::string("\x00\x01\x86\xA0", 4));
+    write("jbig2", "hostile-huge-page.jb2", huge);
+}
+
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
 // knows, and hostile nesting and truncation.
 void rtfSeeds() {
@@ -826,6 +855,7 @@ int main(int argc, char** argv) {
     searchQuerySeeds();
     pexSeeds();
     imagePageSeeds();
+    jbig2Seeds();
     rtfSeeds();
 
     std::error_code ignored;

@@ -6,6 +6,7 @@
 #include "images/engine/ImageLibrary.h"
 #include "images/engine/Plugins.h"
 #include "images/engine/TzImageFIImpl.h"
+#include "images/engine/jbig2/Jbig2Codec.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -36,6 +37,7 @@ void fuzzImagePages(const std::uint8_t* data, std::size_t size) {
         StartImageLibrary();
         g_nPdfPixelCeiling = kMaxPixels;
         g_nPexPixelLimit = kMaxPixels;
+        JBIG2::SetCodecLimits(kMaxPixels, std::size_t(64) << 20);
         return true;
     }();
     (void)started;

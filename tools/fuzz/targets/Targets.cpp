@@ -22,6 +22,7 @@ void fuzzPexAuxData(const std::uint8_t* data, std::size_t size);
 void fuzzPexPackage(const std::uint8_t* data, std::size_t size);
 void fuzzImagePages(const std::uint8_t* data, std::size_t size);
 void fuzzRtf(const std::uint8_t* data, std::size_t size);
+void fuzzJbig2(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -45,6 +46,7 @@ const std::vector<Target>& allTargets() {
         {"pex_package", fuzzPexPackage},
         {"image_pages", fuzzImagePages},
         {"rtf", fuzzRtf},
+        {"jbig2", fuzzJbig2},
     };
     return targets;
 }
