@@ -148,7 +148,7 @@ void CNewPreviewUI::SetZoomPercent(int percent) {
 void CNewPreviewUI::SetZoomEnabled(bool enabled) {
     m_bZoomEnabled = enabled;
     SetZoomPercent(100);
-    if (m_pToolbar) m_pToolbar->GetZoomBox().enable(enabled);
+    if (m_pToolbar) m_pToolbar->EnableButton(CPreviewToolbarVX::kZoomBoxId, enabled);
 }
 
 // Showing --------------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ public:
     virtual void SetBestFitState(bool /*on*/) {}
     // The zoom box; invalid before CreateBar.
     plat::ui::ComboBox GetZoomBox() const;
-    // Enables or disables a button by command (the preview's navigation buttons).
+    // Enables or disables a button or the zoom box by command; the state stays as set.
     void EnableButton(int command, bool enable);
 
     // The bar's entries from left to right.

@@ -267,6 +267,15 @@ TEST_F(NewPreviewUITest, ZoomBoxChangesTheZoomOnlyForAnotherValue) {
     ASSERT_EQ(handler.scaled.size(), 1u);
     EXPECT_FLOAT_EQ(handler.scaled[0], (3.001f - 2.001f) / 2.001f);
     EXPECT_FLOAT_EQ(preview->GetZoomFactor(), 3.001f);
+
+    // Enabling and disabling the box is the preview's: the bars' update pass leaves it.
+    for (const bool on : {false, true}) {
+        preview->SetZoomEnabled(on);
+        toolbar.updateControls();
+        EXPECT_EQ(toolbar.control(60).isEnabled(), on);
+        EXPECT_EQ(zoom.isEnabled(), on);
+        EXPECT_FLOAT_EQ(preview->GetZoomFactor(), 2.001f) << "back to 100%";
+    }
 }
 
 TEST_F(NewPreviewUITest, DrawingFailuresAreShownWithTheirText) {

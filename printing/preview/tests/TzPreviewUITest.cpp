@@ -77,6 +77,10 @@ TEST_F(TzPreviewUITest, DialogCoversTheMainWindowStartsLaterAndClosesWithOk) {
         ui::runEventsFor(20);
         EXPECT_FALSE(main.isVisible());
         EXPECT_EQ(dialog.windowRect(), mainRect);
+        EXPECT_EQ(dialog.text(), "Print Preview");
+        dialog.GetToolbar()->updateControls();
+        EXPECT_TRUE(dialog.GetToolbar()->control(51).isEnabled()) << "Page Setup serves the preview";
+        EXPECT_FALSE(dialog.GetToolbar()->control(53).isEnabled()) << "on the first page";
         CNewPreviewUI& preview = *dialog.GetPreview();
         EXPECT_EQ(preview.GetPageCount(), 5);
         EXPECT_EQ(dialog.GetStatusBar()->GetWindow()->text(0), " Page 10 (1 of 5)");
