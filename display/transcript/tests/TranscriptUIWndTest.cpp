@@ -128,13 +128,14 @@ protected:
         return AddTranscript(guid, firstNumber, TestPages(pages, 25), aux);
     }
     CContentId AddTranscript(const std::string& guid, std::uint32_t firstNumber,
-                             const std::vector<TestPage>& pages, CTXAuxData& aux) {
+                             const std::vector<TestPage>& pages, CTXAuxData& aux, bool media = false) {
         const std::string written = WriteTestTranscriptPages(guid + ".ptx", pages, aux, firstNumber);
         CPubBundleTranscript record;
         record.m_strGUID = guid;
         record.SetTitle(guid);
         record.m_strLocatorPath = written;
         record.m_strLocatorType = "Absolute";
+        record.m_bIsMediaPresent = media;
         EXPECT_TRUE(m_bundles->GetCurrentBundle()->AddTranscript(record));
         return CContentId(CContentId::kindTranscript, guid);
     }
@@ -204,6 +205,31 @@ TEST_F(TranscriptWndTest, ZoomStaysWithinBoundsAndIsSharedByNewWindows) {
     first.SetZoom(100);
     second.SetZoom(100);
     EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 100);
+}
+
+TEST_F(TranscriptWndTest, ZoomPickedInOneBoxReachesEveryWindowAndBox) {
+    CTXAuxData aux;
+    const CContentId id = AddTranscript("zoom-box", 3, 1, aux);
+    CViewerTranscriptUIWnd& first = Open(id);
+    CViewerTranscriptUIWnd& second = Open(id);
+    ui::ListControl box = first.GetToolBar()->ZoomBox();
+    box.setCurSel(box.findStringExact("150%"));
+    ui::sendCommand(first, CViewerTranscriptToolbar::IDC_ZOOM);
+    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 150);
+    for (CViewerTranscriptUIWnd* w : {&first, &second}) {
+        EXPECT_EQ(w->GetView()->GetZoom(), 150);
+        EXPECT_EQ(txzoom::GetZoomValue(w->GetToolBar()->ZoomBox()), 150);
+    }
+    // Zoom In changes its own window at once; the other follows at the next zoom event.
+    ui::sendCommand(second, CViewerTranscriptUIWnd::ID_ZOOM_IN);
+    EXPECT_EQ(second.GetView()->GetZoom(), 160);
+    EXPECT_EQ(first.GetView()->GetZoom(), 150);
+    EXPECT_EQ(txzoom::GetZoomValue(first.GetToolBar()->ZoomBox()), 150);
+    box.setCurSel(box.findStringExact("200%"));
+    ui::sendCommand(first, CViewerTranscriptToolbar::IDC_ZOOM);
+    EXPECT_EQ(second.GetView()->GetZoom(), 200);
+    EXPECT_EQ(txzoom::GetZoomValue(second.GetToolBar()->ZoomBox()), 200);
+    first.SetZoom(100);
 }
 
 TEST_F(TranscriptWndTest, PageButtonShowsThePagesAndGoesToTheChosenNumber) {
@@ -368,6 +394,48 @@ TEST_F(TranscriptWndTest, PlayVideoSendsTheSelectionOrNothingAndClipsSelectInEve
     producer.Fire(&place);
     EXPECT_FALSE(first.GetView()->IsHitBlockShown());
     EXPECT_TRUE(second.GetView()->IsHitBlockShown());
+}
+
+class PaneDouble : public IHistoricalVideoPane {
+public:
+    bool IsPlaying() override { return playing; }
+    bool playing = false;
+};
+
+class VideoCloses : public CEventConsumer {
+public:
+    VideoCloses() { Subscribe(CTzVideoEvent::kCategory, CTzVideoEvent::kCode); }
+    const char* GetRegistryName() override { return "VideoCloses"; }
+    void OnEvent(CKvoEvent* event) override {
+        if (dynamic_cast<CTzHistoricalVideoCloseEvent*>(event)) ++closes;
+        if (dynamic_cast<CTzHistoricalVideoPlayEvent*>(event)) ++plays;
+    }
+    int closes = 0;
+    int plays = 0;
+};
+
+TEST_F(TranscriptWndTest, VideoPlayerClosesAPlayingPaneAndPlaysOtherwise) {
+    CTXAuxData aux;
+    CViewerTranscriptUIWnd& w = Open(AddTranscript("media", 1, TestPages(2, 25), aux, true));
+    auto pane = std::make_shared<PaneDouble>();
+    RegisterVideoPane(pane);
+    VideoCloses seen;
+    CVideoDataOptions* video = RqxGetOptionsController()->GetVideoDataOptions();
+    EXPECT_TRUE(State(w, CViewerTranscriptUIWnd::ID_PLAY_VIDEO).enabled);
+    ui::CommandUI player = State(w, CViewerTranscriptUIWnd::ID_VIDEO_PLAYER);
+    EXPECT_TRUE(player.enabled);
+    EXPECT_FALSE(player.checked);
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_VIDEO_PLAYER);
+    EXPECT_EQ(seen.plays, 1);
+    EXPECT_TRUE(video->m_bShowVideoPane);
+
+    pane->playing = true;
+    EXPECT_TRUE(State(w, CViewerTranscriptUIWnd::ID_VIDEO_PLAYER).checked);
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_VIDEO_PLAYER);
+    EXPECT_EQ(seen.closes, 1);
+    EXPECT_EQ(seen.plays, 1);
+    EXPECT_FALSE(video->m_bShowVideoPane);
+    RegisterVideoPane(nullptr);
 }
 
 TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
