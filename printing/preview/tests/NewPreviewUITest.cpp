@@ -312,6 +312,37 @@ TEST_F(NewPreviewUITest, DesignationPagesOnlyWithoutRangesShowsAndPrintsEveryPag
     EXPECT_EQ(other.printed, (std::vector<int>{0, 1, 2}));
 }
 
+TEST_F(NewPreviewUITest, DesignationPagesOnlyShowsAndPrintsThePagesOfTheSelectedDesignations) {
+    full.m_bPrintDesignationPagesOnly = true;
+    full.m_nDesignsLeftMargin = 1;
+    full.m_vSelectedTypesLeft = {4};
+    const std::vector<CNewPreviewUI::SDesignationRange> ranges = {{2, 2, 4}, {3, 3, 9}, {5, 5, 4}, {7, 7, 4}};
+    CTXFile* file = transcript(10);
+    ASSERT_NE(file, nullptr);
+    ProbeHandler handler(file, &aux, 1, &full);
+    PdfProbePreview preview(&toolbar, &status, &host);
+    preview.SetDesignationRanges(ranges);
+    ASSERT_EQ(preview.ShowPreview({0, 26, 600, 470}, &handler, 0, nullptr), 1);
+    EXPECT_EQ(preview.GetCurrentPage(), 2);
+    EXPECT_EQ(counter(), " Page 1 (1 of 3)");
+    EXPECT_FALSE(enabled(53));
+    EXPECT_TRUE(enabled(56));
+    preview.OnPreviewCommand(55);
+    EXPECT_EQ(preview.GetCurrentPage(), 5) << "page 3's designation is not selected";
+    preview.OnPreviewCommand(56);
+    EXPECT_EQ(preview.GetCurrentPage(), 7);
+    EXPECT_EQ(counter(), " Page 3 (3 of 3)");
+    EXPECT_FALSE(enabled(55));
+    EXPECT_FALSE(enabled(56));
+    EXPECT_TRUE(enabled(54));
+
+    CNewPreviewUI printOnly(nullptr, nullptr, nullptr);
+    printOnly.SetDesignationRanges(ranges);
+    ProbeHandler other(file, &aux, 1, &full);
+    EXPECT_TRUE(printOnly.Print(&other, 0xFFFF, 0xFFFF, 1, false, nullptr, true, false));
+    EXPECT_EQ(other.printed, (std::vector<int>{2, 5, 7}));
+}
+
 TEST_F(NewPreviewUITest, PrintSendsTheChosenPagesToThePrinter) {
     CTXFile* file = transcript();
     ASSERT_NE(file, nullptr);
