@@ -1,5 +1,6 @@
 #include "search/query/HitRanges.h"
 
+#include <algorithm>
 #include <string>
 
 #include "devkit/VXLogger.h"
@@ -21,17 +22,61 @@ std::uint64_t rangeKey(std::uint32_t wordId, std::uint32_t first) {
 
 void CWordHitList::Add(std::shared_ptr<IWordHits> hits) {
     if (const auto* range = dynamic_cast<const CMainHitRangeRow*>(hits.get()))
-        m_starts.insert(rangeKey(range->GetWordId(), range->GetFirst()));
+        RememberStart(rangeKey(range->GetWordId(), range->GetFirst()));
     m_items.push_back(std::move(hits));
 }
 
+void CWordHitList::AddSingle(const CMainHitRangeRow& from, std::uint32_t row) {
+    if (!m_pSinglePool) m_pSinglePool = std::make_shared<std::deque<CMainHitRangeRow>>();
+    CMainHitRangeRow& single = m_pSinglePool->emplace_back(from.m_dwWordId, row, row);
+    // The single row reads the same table.
+    single.m_pTableFiles = from.m_pTableFiles;
+    single.m_pTable = from.m_pTable;
+    RememberStart(rangeKey(from.m_dwWordId, row));
+    // Shares the pool's ownership: no allocation of its own.
+    m_items.push_back(std::shared_ptr<IWordHits>(m_pSinglePool, &single));
+}
+
+void CWordHitList::RememberStart(std::uint64_t key) {
+    if (key == kNoStart) {
+        m_bHoldsNoStartKey = true;
+        return;
+    }
+    if ((m_nStarts + 1) * 2 > m_starts.size()) {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(16, m_starts.size() * 2), kNoStart);
+        old.swap(m_starts);
+        m_nStarts = 0;
+        for (const std::uint64_t held : old)
+            if (held != kNoStart) RememberStart(held);
+    }
+    const std::size_t mask = m_starts.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+        if (m_starts[i] == key) return;
+        if (m_starts[i] == kNoStart) {
+            m_starts[i] = key;
+            ++m_nStarts;
+            return;
+        }
+    }
+}
+
 bool CWordHitList::HoldsRangeAt(std::uint32_t wordId, std::uint32_t firstRow) const {
-    return m_starts.count(rangeKey(wordId, firstRow)) != 0;
+    const std::uint64_t key = rangeKey(wordId, firstRow);
+    if (key == kNoStart) return m_bHoldsNoStartKey;
+    if (m_starts.empty()) return false;
+    const std::size_t mask = m_starts.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+        if (m_starts[i] == key) return true;
+        if (m_starts[i] == kNoStart) return false;
+    }
 }
 
 void CWordHitList::clear() {
     m_items.clear();
     m_starts.clear();
+    m_nStarts = 0;
+    m_bHoldsNoStartKey = false;
+    m_pSinglePool.reset();
 }
 
 namespace WordHits {
@@ -179,11 +224,7 @@ bool CMainHitRangeRow::GetIndexRowAt(std::uint32_t i, SWordIndexRow& row, IWordI
 bool CMainHitRangeRow::AddSingleHit(std::uint32_t i, CWordHitList& out) {
     const std::uint32_t row = m_dwFirst + i;
     if (out.HoldsRangeAt(m_dwWordId, row)) return false;
-    auto single = std::make_shared<CMainHitRangeRow>(m_dwWordId, row, row);
-    // The single row reads the same table.
-    single->m_pTableFiles = m_pTableFiles;
-    single->m_pTable = m_pTable;
-    out.Add(std::move(single));
+    out.AddSingle(*this, row);
     return true;
 }
 

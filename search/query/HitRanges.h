@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "search/mapfile/LookupTable.h"
 
 class IWordHits;
+class CMainHitRangeRow;
 
 // A set of document ids (the search's document filter and the operators' sets).
 using CDocIdSet = std::unordered_set<std::uint32_t>;
@@ -20,6 +22,10 @@ public:
     using Items = std::vector<std::shared_ptr<IWordHits>>;
 
     void Add(std::shared_ptr<IWordHits> hits);
+    // Appends the one-row range of `from`'s word at that row, reading `from`'s table. Its room
+    // comes from a pool of the list, in blocks, instead of one allocation per hit; the pool
+    // lives while any of its ranges is held.
+    void AddSingle(const CMainHitRangeRow& from, std::uint32_t row);
     // Whether the list holds a range of the word that starts at that row.
     bool HoldsRangeAt(std::uint32_t wordId, std::uint32_t firstRow) const;
     std::size_t size() const { return m_items.size(); }
@@ -30,8 +36,16 @@ public:
     void clear();
 
 private:
+    void RememberStart(std::uint64_t key);
+
     Items m_items;
-    std::unordered_set<std::uint64_t> m_starts;
+    // The starts (word id << 32 | first row) of the ranges held, in an open-addressing table
+    // kept at most half full; kNoStart marks a free slot, and the key equal to it is a flag.
+    static constexpr std::uint64_t kNoStart = ~std::uint64_t{0};
+    std::vector<std::uint64_t> m_starts;
+    std::size_t m_nStarts = 0;
+    bool m_bHoldsNoStartKey = false;
+    std::shared_ptr<std::deque<CMainHitRangeRow>> m_pSinglePool;
 };
 
 // A run of consecutive rows of one word's reference table (".wix"): a term's occurrences, or
@@ -100,6 +114,7 @@ public:
     std::uint32_t GetLast() const { return m_dwLast; }
 
 private:
+    friend class CWordHitList;
     // The word's reference table, asked of `files` once and kept while the range lives.
     TLookupTable<SWordIndexRow>* Table(IWordIndexFiles& files);
     bool ReadReference(IWordIndexFiles& files, std::uint32_t i, SWordIndexRow& out);

@@ -372,6 +372,11 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     CWordHitList rightHits;
     IntersectByDocument(leftHits, rightHits, left, right);
     std::unordered_map<std::uint32_t, NearCandidates> candidates;
+    std::size_t rightRows = 0;
+    for (const auto& rangeB : rightHits) rightRows += rangeB->GetCount();
+    // The rows of one document come together: its entry is looked up when the document changes.
+    std::vector<NearCandidate>* current = nullptr;
+    std::uint32_t currentDoc = 0;
     for (std::size_t bi = 0; bi < rightHits.size(); ++bi) {
         IWordHits& rangeB = *rightHits[bi];
         const std::uint32_t countB = rangeB.GetCount();
@@ -379,7 +384,13 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             SWordIndexRow b{};
             if (!rangeB.GetIndexRowAt(j, b, *this)) break;
             const std::uint32_t docB = b.docId;
-            candidates[docB].inOrder.push_back({b, static_cast<std::uint32_t>(bi), j});
+            if (!current || docB != currentDoc) {
+                current = &candidates[docB].inOrder;
+                currentDoc = docB;
+                // The first document usually is the only one (an index of one document).
+                if (candidates.size() == 1 && current->empty()) current->reserve(rightRows);
+            }
+            current->push_back({b, static_cast<std::uint32_t>(bi), j});
         }
     }
     for (auto& [docId, document] : candidates) {
