@@ -377,6 +377,16 @@ Settings settingsFromRegistry() {
     };
     readDword("ConvertSeconds", settings.convertSeconds);
     readDword("TableNesting", settings.maxTableNesting);
+    // Paths are stored as the system's Windows-1252 strings; the layer wants host paths.
+    auto readPath = [&key](const char* name, std::string& target) {
+        plat::reg::Value value;
+        if (key.getValue(name, value) == plat::reg::kSuccess && value.type == plat::reg::kTypeString) {
+            std::string text = value.data.substr(0, value.data.find('\0'));
+            if (!text.empty()) target = plat::text::cp1252ToUtf8(text);
+        }
+    };
+    readPath("OfficeProgram", settings.officeProgram);
+    readPath("OfficeProfile", settings.officeProfile);
     return settings;
 }
 

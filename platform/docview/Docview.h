@@ -55,7 +55,8 @@ struct Settings {
 };
 
 // The settings under "Settings\DocumentView" of the user's registry ("ConvertSeconds",
-// "TableNesting"), the others at their defaults; the scratch root is left empty.
+// "TableNesting", "OfficeProgram", "OfficeProfile"), the others at their defaults; the scratch
+// root is left empty.
 Settings settingsFromRegistry();
 
 // Receives the layer's log lines (level 0 debug ... 3 error, UTF-8 text); none by default.

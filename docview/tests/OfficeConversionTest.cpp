@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "docview/ViewerTech.h"
+#include "foundation/zip/ZlibEngine.h"
+#include "platform/docview/Docview.h"
+#include "platform/docview/OfficeConverter.h"
+#include "platform/proc/Process.h"
+#include "platform/reg/Registry.h"
+#include "platform/sys/KnownFolders.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace dv = plat::docview;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSettingsKey = "Software\\Tessaly\\Orvik Tessaly\\Settings\\DocumentView";
+
+// An office package written with the zip engine from (entry name, content) pairs.
+std::string makePackage(const stdfs::path& path,
+                        const std::vector<std::pair<std::string, std::string>>& entries) {
+    const stdfs::path parts = testsupport::makeTempDir("parts");
+    std::vector<std::string> sources, names;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sources.push_back((parts / std::to_string(i)).string());
+        names.push_back(entries[i].first);
+        testsupport::writeFile(sources.back(), entries[i].second);
+    }
+    std::vector<const char*> sourcePointers, namePointers;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sourcePointers.push_back(sources[i].c_str());
+        namePointers.push_back(names[i].c_str());
+    }
+    ZlibEngineEx zip;
+    EXPECT_EQ(
+        zip.ZIPcompressEx(int(entries.size()), sourcePointers.data(), namePointers.data(), path.c_str(), 6),
+        0);
+    return path.string();
+}
+
+constexpr const char* kRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"%s\"/>"
+    "</Relationships>";
+
+std::string rels(const std::string& target) {
+    std::string text = kRels;
+    text.replace(text.find("%s"), 2, target);
+    return text;
+}
+
+// Three paragraphs, the second and third each after a page break.
+std::string makeDocx(const stdfs::path& path, const std::string& documentXml = {}) {
+    std::string body =
+        "<w:p><w:r><w:t>First page words</w:t></w:r></w:p>"
+        "<w:p><w:r><w:br w:type=\"page\"/><w:t>Second page words</w:t></w:r></w:p>"
+        "<w:p><w:r><w:br w:type=\"page\"/><w:t>Third page words</w:t></w:r></w:p>";
+    const std::string document =
+        documentXml.empty() ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+                              "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                              "<w:body>" +
+                                  body + "</w:body></w:document>"
+                            : documentXml;
+    return makePackage(path,
+                       {{"[Content_Types].xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+                         "Extension=\"rels\" "
+                         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+                         "Extension=\"xml\" "
+                         "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+                         "ContentType=\"application/"
+                         "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+                        {"_rels/.rels", rels("word/document.xml")},
+                        {"word/document.xml", document}});
+}
+
+std::string makeXlsx(const stdfs::path& path) {
+    return makePackage(
+        path,
+        {{"[Content_Types].xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+          "Extension=\"rels\" "
+          "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+          "Extension=\"xml\" "
+          "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/"
+          "><Override "
+          "PartName=\"/xl/worksheets/sheet1.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></"
+          "Types>"},
+         {"_rels/.rels", rels("xl/workbook.xml")},
+         {"xl/workbook.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet "
+          "name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {"xl/worksheets/sheet1.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\"><c "
+          "r=\"A1\" "
+          "t=\"inlineStr\"><is><t>cell text</t></is></c></row></sheetData></worksheet>"}});
+}
+
+void setSetting(const char* name, const std::string& text) {
+    plat::reg::Key key;
+    ASSERT_EQ(
+        plat::reg::Key::root(plat::reg::Hive::CurrentUser).create(kSettingsKey, plat::reg::kAllAccess, key),
+        plat::reg::kSuccess);
+    key.setString(name, text);
+}
+
+void setSeconds(std::uint32_t seconds) {
+    plat::reg::Key key;
+    ASSERT_EQ(
+        plat::reg::Key::root(plat::reg::Hive::CurrentUser).create(kSettingsKey, plat::reg::kAllAccess, key),
+        plat::reg::kSuccess);
+    key.setDword("ConvertSeconds", seconds);
+}
+
+bool officeInstalled() {
+    return !dv::findOfficeProgram(dv::Settings()).empty();
+}
+
+#define SKIP_WITHOUT_OFFICE()                                                                            \
+    if (!officeInstalled())                                                                              \
+    GTEST_SKIP()                                                                                         \
+        << "LibreOffice is not installed: install libreoffice-writer-nogui, libreoffice-calc-nogui and " \
+           "libreoffice-impress-nogui"
+
+std::string textOf(dv::Handle doc) {
+    std::uint32_t length = 0;
+    dv::textLength(doc, length);
+    std::string text;
+    dv::readText(doc, 0, length, text);
+    return text;
+}
+
+}  // namespace
+
+// One test, one warmed profile for every real conversion.
+TEST(OfficeConversion, WordProcessingSpreadsheetDamagedAndConcurrentConversions) {
+    SKIP_WITHOUT_OFFICE();
+    ASSERT_TRUE(ViewerTechInit());
+    const stdfs::path dir = testsupport::makeTempDir("office");
+
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument(makeDocx(dir / "three.docx"), doc), dv::kOk) << dv::errorDetails();
+    dv::FileInfo info;
+    dv::fileInfo(doc, info);
+    EXPECT_EQ(info.fileId, 1001u);
+    int pages = 0;
+    dv::pageCount(doc, pages);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(textOf(doc), "First page words\nSecond page words\nThird page words\n");
+    std::uint32_t second = 0, third = 0;
+    dv::pageStartOffset(doc, 1, second);
+    dv::pageStartOffset(doc, 2, third);
+    EXPECT_EQ(second, 17u);
+    EXPECT_EQ(third, 35u);
+
+    ASSERT_EQ(dv::openDocument(makeXlsx(dir / "sheet.xlsx"), doc), dv::kOk) << dv::errorDetails();
+    dv::fileInfo(doc, info);
+    EXPECT_GE(info.fileId, 1400u);
+    EXPECT_LE(info.fileId, 1493u);
+    EXPECT_NE(textOf(doc).find("cell text"), std::string::npos);
+
+    EXPECT_EQ(dv::openDocument(
+                  makeDocx(dir / "damaged.docx", "<w:document><w:body><w:p><w:r><w:t>unfinished"), doc),
+              dv::kInvalidFile);
+    ViewerTechDeInit();
+
+    // Two programs at once, on the same (now warm) profile: they take turns and both succeed.
+    const std::string program =
+        plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/BaseVT/CreateViewerTechXml";
+    plat::proc::Process firstRun, secondRun;
+    plat::proc::StartOptions options;
+    options.hostArguments = true;
+    ASSERT_EQ(plat::proc::Process::start(
+                  program, {makeDocx(dir / "one.docx"), (dir / "one.xml").string(), "-t", "WordInfo"},
+                  options, firstRun),
+              0u);
+    ASSERT_EQ(plat::proc::Process::start(
+                  program, {makeDocx(dir / "two.docx"), (dir / "two.xml").string(), "-t", "PageInfo"},
+                  options, secondRun),
+              0u);
+    EXPECT_EQ(firstRun.wait(), 0u);
+    EXPECT_EQ(secondRun.wait(), 0u);
+    EXPECT_NE(testsupport::readFile(dir / "one.xml").find(">Second page words</p>"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(dir / "two.xml").find("<page ordinal=\"3\""), std::string::npos);
+}
+
+TEST(OfficeConversion, ATimeLimitStopsTheConverterAndEverythingItStarted) {
+    const stdfs::path dir = testsupport::makeTempDir("standin");
+    const stdfs::path pidFile = dir / "child.pid";
+    const stdfs::path soffice = dir / "soffice";
+    testsupport::writeFile(
+        soffice, "#!/bin/sh\n(trap '' TERM; sleep 60) & echo $! > '" + pidFile.string() + "'\nwait\n");
+    stdfs::permissions(soffice, stdfs::perms::owner_all);
+    setSetting("OfficeProgram", soffice.string());
+    setSeconds(1);
+    ASSERT_TRUE(ViewerTechInit());
+    dv::Handle doc = 0;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(dv::openDocument(makeDocx(dir / "slow.docx"), doc), dv::kTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    const int child = std::stoi(testsupport::readFile(pidFile));
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = ::kill(child, 0) != 0;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+    ViewerTechDeInit();
+}
+
+TEST(OfficeConversion, AMissingConverterNamesThePackageToInstall) {
+    const stdfs::path dir = testsupport::makeTempDir("missing");
+    setSetting("OfficeProgram", (dir / "no" / "soffice").string());
+    ASSERT_TRUE(ViewerTechInit());
+    struct Case {
+        std::string file;
+        const char* package;
+    };
+    const Case cases[] = {{makeDocx(dir / "a.docx"), "libreoffice-writer-nogui"},
+                          {makeXlsx(dir / "b.xlsx"), "libreoffice-calc-nogui"}};
+    for (const Case& c : cases) {
+        dv::Handle doc = 0;
+        EXPECT_EQ(dv::openDocument(c.file, doc), dv::kModuleMissing);
+        EXPECT_EQ(
+            dv::errorDetails(),
+            std::string("Converting this kind of document needs LibreOffice; install ") + c.package + ".");
+    }
+    ViewerTechDeInit();
+}
