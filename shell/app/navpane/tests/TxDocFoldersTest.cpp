@@ -11,6 +11,7 @@
 #include "shell/app/navpane/tests/NavFixture.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
+#include "transcript/tests/support/ContainerBuilder.h"
 #include "transcript/text/TranscriptRangeText.h"
 
 namespace gfx = plat::gfx;
@@ -135,4 +136,20 @@ TEST_F(TxDocFoldersTest, DeleteRemovesOneLinkOrAllLinksToAnExhibit) {
     ui::sendCommand(*tree, 57632);
     EXPECT_TRUE(Children(folder).empty());
     EXPECT_EQ(tree->itemText(folder), "Exhibits (0 items)");
+}
+
+TEST(ExcerptTexts, EveryPartIsEscapedForTheMarkup) {
+    const std::filesystem::path path = testsupport::makeTempDir("excerpt") / "one.ptx";
+    testsupport::writeFile(path, txtest::buildOneLinePages({"Smith & Jones caf\xE9 here"}, {}));
+    CTXFile file(0);
+    ASSERT_TRUE(file.Open(path.c_str(), nullptr));
+    const CTranscriptRange range(CTranscriptPoint(0, 1, 6), CTranscriptPoint(0, 1, 18));
+    const SExcerptTexts t = BuildExcerptTexts(&file, range, gfx::rgb(0, 0, 0));
+    EXPECT_EQ(t.strLabel, "1:1");
+    EXPECT_EQ(t.strBefore, "Smith ");
+    EXPECT_EQ(t.strLinked, "& Jones caf\xE9");
+    EXPECT_EQ(t.strAfter, " here");
+    EXPECT_EQ(t.strPlain, "1:1   Smith & Jones caf\xE9 here");
+    EXPECT_EQ(t.strNormal,
+              " 1:1   Smith <font color=\"#000000\" bgcolor=\"#C0C0C0\">&amp; Jones caf&#xE9;</font> here");
 }
