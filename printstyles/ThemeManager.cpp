@@ -9,6 +9,8 @@
 #include "platform/text/CharClass.h"
 #include "printstyles/ThemeAuxData.h"
 #include "printstyles/ThemeEvent.h"
+#include "printstyles/TxPS.h"
+#include "printstyles/WordIndexPS.h"
 
 namespace {
 
@@ -219,7 +221,7 @@ bool CThemeManager::AssignTheme(IThemeAuxData& aux, std::string& name, std::stri
     return false;
 }
 
-bool CThemeManager::LoadNoThemeSetups() {
+bool CThemeManager::LoadNoThemeSetups(bool withHdrFtr) {
     CThemeVX* theme = GetNoTheme();
     const auto setups = theme->GetPrintSetups();
     for (std::size_t i = 0; i < setups.size(); ++i) {
@@ -227,9 +229,42 @@ bool CThemeManager::LoadNoThemeSetups() {
         setups[i]->m_strListKeyPrefix.clear();
         setups[i]->Load();
     }
-    theme->GetHdrFtr().SetFullKey(kHdrFtrKey);
-    theme->GetHdrFtr().Load();
+    if (withHdrFtr) {
+        theme->GetHdrFtr().SetFullKey(kHdrFtrKey);
+        theme->GetHdrFtr().Load();
+    }
     return true;
+}
+
+namespace {
+
+// Copies every value of a print setup of the same kind; the header and footer copy only when
+// asked.
+void copySetup(CBasePS& target, const CBasePS& source, bool withHdrFtr) {
+    const CHdrFtr kept = target.GetHdrFtr();
+    if (auto* tx = dynamic_cast<CTxPS*>(&target)) {
+        *tx = dynamic_cast<const CTxPS&>(source);
+    } else if (auto* index = dynamic_cast<CWordIndexPS*>(&target)) {
+        *index = dynamic_cast<const CWordIndexPS&>(source);
+    } else {
+        target = source;
+    }
+    if (!withHdrFtr) target.GetHdrFtr() = kept;
+}
+
+}  // namespace
+
+void CThemeManager::ResetToDefaultPrintSetups() {
+    SetCurrentThemeKey("", "");
+    // A value that was never stored reads back as what memory holds: the setups start again from
+    // a theme fresh from its constructor, then read their stored profiles.
+    CThemeVX* theme = GetNoTheme();
+    const std::unique_ptr<CThemeVX> fresh = CreateTheme(kNoThemeName, kNoThemeGUID);
+    const auto setups = theme->GetPrintSetups();
+    const auto defaults = fresh->GetPrintSetups();
+    for (std::size_t i = 0; i < setups.size(); ++i) copySetup(*setups[i], *defaults[i], m_bSaveHdrFtr);
+    if (m_bSaveHdrFtr) theme->GetHdrFtr() = fresh->GetHdrFtr();
+    LoadNoThemeSetups(m_bSaveHdrFtr);
 }
 
 bool CThemeManager::SaveNoThemeSetups(bool withHdrFtr) {

@@ -76,9 +76,13 @@ public:
 
     // Reads (writes) the built-in theme's thirteen print setups from (to) their fixed keys and
     // its header and footer from (to) "HeaderFooter" (writing only when asked).
-    bool LoadNoThemeSetups();
+    bool LoadNoThemeSetups(bool withHdrFtr = true);
     bool SaveNoThemeSetups(bool withHdrFtr);
     bool SaveAll();
+    // Drops what a transcript's reporter theme put into the built-in theme: the current theme is
+    // named empty (the next use repairs it to "[No Theme]") and the print setups are read again
+    // from their stored profiles; the header and footer too while m_bSaveHdrFtr is set.
+    void ResetToDefaultPrintSetups();
     // Deletes every held theme.
     void ClearAll();
     // The bundle manager and the import wizard release or keep the themes they took over

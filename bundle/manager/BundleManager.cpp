@@ -326,6 +326,25 @@ bool CBundleManager::IsCurrentBundleEmpty() {
     return !m_pBundle || (m_pBundle->GetPortableExhibitCount() == 0 && m_pBundle->GetTranscriptCount() == 0);
 }
 
+bool CBundleManager::NewBundle(std::string& folder) {
+    folder.clear();
+    CloseCurrentBundle();
+    m_pReader.reset();
+    CPubBundle* bundle = GetCurrentBundle();
+    bundle->SetSingleFile(true);
+    // A bundle without file refuses transcripts and exhibits: the folder is what makes it usable.
+    if (!CreateWorkingFolder()) {
+        VXLogPPErrorF("Unable to make the working folder of a new bundle in %s", GetTempFolderPath().c_str());
+        return false;
+    }
+    folder = bundle->GetBundleFolder();
+    return true;
+}
+
+bool CBundleManager::HasBundlePath() {
+    return m_pBundle && (!m_pBundle->GetPackagePath().empty() || !m_pBundle->GetSourceXmlPath().empty());
+}
+
 bool CBundleManager::HasPackagePath() {
     return m_pBundle && !m_pBundle->GetPackagePath().empty();
 }

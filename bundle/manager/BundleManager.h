@@ -52,8 +52,13 @@ public:
     // Gives a bundle without file a temporary folder with Transcripts, Exhibits, Links and
     // Video, the DTDs and "BlankLogo.gif"; deleted with the bundle.
     bool CreateWorkingFolder();
+    // Drops the open bundle and makes a new empty one with a working folder, marked as made for
+    // a single file; `folder` gets that folder. False (folder empty) when it cannot be made.
+    bool NewBundle(std::string& folder);
     bool IsCurrentBundleEmpty();
     bool HasPackagePath();
+    // A bundle opened from a package or a folder has a path; a single-file or empty one none.
+    bool HasBundlePath();
     // Writes bundle.xml and, for a bundle with a package path, the package (fires 25000/18).
     // False, with the bundle left modified, when any of them, or the index entry asked for,
     // could not be written.

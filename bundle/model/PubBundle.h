@@ -85,6 +85,9 @@ public:
     void SetXmlFilePath(const std::string& path) { m_strFilePath = path; }
     // The folder of bundle.xml with a trailing separator; empty when the bundle has no file.
     std::string GetBundleFolder() const;
+    // Set on a bundle the viewer made to hold one transcript or exhibit opened on its own.
+    bool IsSingleFile() const { return m_bSingleFile != 0; }
+    void SetSingleFile(bool singleFile) { m_bSingleFile = singleFile ? 1 : 0; }
     // Whether the bundle's folder is deleted with the bundle.
     bool IsWorkingCopy() const { return m_bWorkingCopy; }
     void SetWorkingCopy(bool workingCopy) { m_bWorkingCopy = workingCopy; }
@@ -161,6 +164,7 @@ protected:
     bool m_bModified = false;
     bool m_bWorkingCopy = false;
     bool m_bConfined = false;
+    unsigned char m_bSingleFile = 0;
     std::string m_strPackagePath;
     std::string m_strSourceXmlPath;
     int m_nLocatorCounter = 0;

@@ -119,6 +119,58 @@ TEST_F(BundleManagerTest, NewWorkingBundleGetsItsFolder) {
     EXPECT_FALSE(fs::exists(folder)) << "a working folder goes with its bundle";
 }
 
+TEST_F(BundleManagerTest, NewBundleReplacesTheOpenOneWithASingleFileBundle) {
+    MakeWorkingBundle();
+    CPubBundle* old = m_manager->GetCurrentBundle();
+    old->SetPackagePath((testsupport::testRoot() / "Open.ptz").string());
+    const std::string oldFolder = old->GetBundleFolder();
+    EXPECT_TRUE(m_manager->HasBundlePath());
+    EventRecorder recorder(bundleEvents());
+
+    std::string folder;
+    ASSERT_TRUE(m_manager->NewBundle(folder));
+    EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
+    EXPECT_FALSE(fs::exists(oldFolder));
+    CPubBundle* fresh = m_manager->GetCurrentBundle();
+    EXPECT_TRUE(fresh->IsSingleFile());
+    EXPECT_EQ(fresh->GetBundleFolder(), folder);
+    EXPECT_TRUE(fs::is_directory(folder + "Transcripts"));
+    EXPECT_TRUE(m_manager->IsCurrentBundleEmpty());
+    EXPECT_FALSE(m_manager->HasBundlePath()) << "a single-file bundle has no bundle path";
+
+    // It takes a transcript at once, which a bundle without file refuses.
+    CPubBundleTranscript transcript;
+    transcript.m_strGUID = kTranscript;
+    transcript.SetTitle("Alone");
+    transcript.m_strLocatorPath = (testsupport::testRoot() / "alone.ptx").string();
+    transcript.m_strLocatorType = "FULL";
+    EXPECT_TRUE(fresh->AddTranscript(transcript));
+    EXPECT_EQ(1, fresh->GetTranscriptCount());
+}
+
+TEST_F(BundleManagerTest, BundlePathFollowsWhereTheBundleCameFrom) {
+    EXPECT_FALSE(m_manager->HasBundlePath()) << "no bundle yet";
+    m_manager->GetCurrentBundle();
+    EXPECT_FALSE(m_manager->HasBundlePath()) << "an empty bundle";
+    m_manager->GetCurrentBundle()->SetSourceXmlPath("/cases/a/bundle.xml");
+    EXPECT_TRUE(m_manager->HasBundlePath()) << "a folder bundle";
+    EXPECT_FALSE(m_manager->HasPackagePath());
+}
+
+TEST_F(BundleManagerTest, NewBundleFailsWhenItsFolderCannotBeMade) {
+    // A temporary folder below a plain file cannot be made, not even by root.
+    const fs::path blocker = testsupport::testRoot() / "blocker";
+    testsupport::writeFile(blocker, "x");
+    const std::string saved = std::getenv("TMPDIR");
+    setenv("TMPDIR", (blocker / "tmp").c_str(), 1);
+    std::string folder = "stale";
+    const bool made = m_manager->NewBundle(folder);
+    setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(folder.empty());
+    EXPECT_TRUE(m_manager->GetCurrentBundle()->IsSingleFile());
+}
+
 TEST_F(BundleManagerTest, SavesIntoAPackageAndOpensItAgain) {
     MakeWorkingBundle({{"Letter", true}});
     const std::string package = (testsupport::testRoot() / "Smith.ptz").string();

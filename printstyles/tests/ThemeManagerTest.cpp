@@ -231,3 +231,24 @@ TEST_F(ThemeManagerTest, DestroyingWithSaveWritesTheHeaderAndFooterOnlyWhenAsked
     EXPECT_EQ(testsupport::decode(*testsupport::SectionStore("TranscriptPrintSetup").value("LeftMargin")),
               testsupport::StoredValue(1250));
 }
+
+TEST_F(ThemeManagerTest, ResetToDefaultsRereadsTheStoredSetupsAndTheHeaderOnlyWhileFlagged) {
+    testsupport::SectionStore("TranscriptPrintSetup").WriteInt("LeftMargin", 900);
+    testsupport::SectionStore("HeaderFooter").WriteString("Left Top", "stored left");
+    CThemeManager* manager = CThemeManager::GetThemeMgr(0);
+    CThemeVX* noTheme = manager->GetNoTheme();
+    for (bool flag : {false, true}) {
+        // What a transcript's reporter theme leaves in memory.
+        noTheme->GetFullSizePS().m_nLeftMargin = 4321;
+        noTheme->GetCondensedPS().m_nTopMargin = 77;
+        noTheme->GetHdrFtr().SetLeft(0, "reporter's left");
+        manager->SetCurrentThemeKey("Reporter", "11111111-2222-3333-4444-555555555555");
+        manager->m_bSaveHdrFtr = flag;
+
+        manager->ResetToDefaultPrintSetups();
+        EXPECT_EQ(noTheme->GetFullSizePS().m_nLeftMargin, 900);
+        EXPECT_NE(noTheme->GetCondensedPS().m_nTopMargin, 77);
+        EXPECT_EQ(noTheme->GetHdrFtr().GetLeft(0), flag ? "stored left" : "reporter's left") << flag;
+        EXPECT_EQ(manager->GetCurrentTheme(), noTheme);
+    }
+}
