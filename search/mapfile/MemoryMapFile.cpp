@@ -172,22 +172,36 @@ bool CMemoryMapFile::OpenWholeFile(const std::string& name, bool writable, bool 
     if (size == 0 && logging(1))
         VXLogPPInfo(("Attempted to open 0 length memory mapped file. szFile=" + name).c_str());
     const auto mode = writable ? plat::fs::MappedView::Mode::ReadWrite : plat::fs::MappedView::Mode::ReadOnly;
-    if (!MapFile(static_cast<std::uint32_t>(size), mode)) return false;
-    if (copyToHeap) {
+    if (copyToHeap && size != 0) {
+        // The copy is read straight into the heap: no view to map, fault in and unmap again.
         m_heapCopy.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]);
         if (!m_heapCopy) {
             RecordError(ENOMEM);
             return false;
         }
-        std::memcpy(m_heapCopy.get(), m_view.data(), static_cast<std::size_t>(size));
-        m_view.unmap();
+        std::size_t at = 0;
+        while (at < static_cast<std::size_t>(size)) {
+            std::size_t done = 0;
+            if (const int err =
+                    m_file.read(m_heapCopy.get() + at, static_cast<std::size_t>(size) - at, done)) {
+                RecordError(err);
+                m_heapCopy.reset();
+                return false;
+            }
+            if (done == 0) break;
+            at += done;
+        }
         m_file.close();
         m_pData = m_heapCopy.get();
         m_bWritable = true;
-    } else {
-        m_pData = m_view.data();
-        m_bWritable = writable;
+        m_strName = name;
+        // A file that shrank while it was read holds what was read.
+        m_dwSize = static_cast<std::uint32_t>(at);
+        return true;
     }
+    if (!MapFile(static_cast<std::uint32_t>(size), mode)) return false;
+    m_pData = m_view.data();
+    m_bWritable = writable;
     m_strName = name;
     m_dwSize = static_cast<std::uint32_t>(size);
     return true;

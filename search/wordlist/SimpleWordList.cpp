@@ -26,12 +26,14 @@ CSimpleWordOffset& occurrenceHolder() {
 }  // namespace
 
 CSimpleConcordedWord::CSimpleConcordedWord(std::uint32_t wordId, const char* text,
-                                           TLookupTable<SWordWheelRowEx>* occurrences, int firstRow)
+                                           TLookupTable<SWordWheelRowEx>* occurrences, int firstRow,
+                                           bool citedLines)
     : CConcordedWord(text, 0, nullptr),
       m_pText(text),
       m_dwWordId(wordId),
       m_nFirstRow(firstRow),
-      m_pOccurrences(occurrences) {}
+      m_pOccurrences(occurrences),
+      m_bCitedLines(citedLines) {}
 
 CSimpleConcordedWord::~CSimpleConcordedWord() {
     m_pText = nullptr;
@@ -40,7 +42,18 @@ CSimpleConcordedWord::~CSimpleConcordedWord() {
 CWordOffset* CSimpleConcordedWord::GetOccurrence(int index) {
     if (index < 0 || index >= m_nCount || !m_pOccurrences) return nullptr;
     CSimpleWordOffset& holder = occurrenceHolder();
-    holder.m_pRow = m_pOccurrences->Goto(static_cast<std::uint32_t>(m_nFirstRow + index));
+    const SWordWheelRowEx* row = m_pOccurrences->Goto(static_cast<std::uint32_t>(m_nFirstRow + index));
+    holder.m_pRow = nullptr;
+    if (row) {
+        holder.m_row = *row;
+        // A transcript reference is shown at the line where it is cited: the row is rewritten
+        // here, as it is handed out, instead of every row of the wheel when it is loaded.
+        if (m_bCitedLines) {
+            const std::uint32_t point = row->point, second = row->secondPoint;
+            holder.m_row.point = (point & ~0xFF00u) | (second & 0xFF00u);
+        }
+        holder.m_pRow = &holder.m_row;
+    }
     holder.m_dwTag = CSimpleWordOffset::kValidTag;
     holder.m_point = CTranscriptPoint::FromValue(holder.m_pRow ? holder.m_pRow->point : 0);
     return &holder;
@@ -111,16 +124,9 @@ bool CSimpleWordList::LoadWordWheel(int type, int argument) {
     m_pOccurrences->Attach(*m_pWheel);
     m_nType = static_cast<std::uint16_t>(type);
     m_nArgument = argument;
-    // A transcript reference is shown at the line where it is cited. The wheel is a private heap
-    // copy, so the rows are rewritten in place.
-    if (type == 1 || type == 11) {
-        const std::uint32_t count = m_pWheel->GetCount();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            SWordWheelRowEx row = *m_pWheel->Goto(i);
-            row.point = (row.point & ~0xFF00u) | (row.secondPoint & 0xFF00u);
-            m_pWheel->SetRow(i, row);
-        }
-    }
+    // A transcript reference is shown at the line where it is cited: each row handed out by
+    // GetOccurrence is rewritten there, so that loading reads no row of the wheel.
+    m_bCitedLines = type == 1 || type == 11;
     BuildAlphabet();
     m_bComplete = true;
     m_dwNextRow = 0;
@@ -167,7 +173,7 @@ void CSimpleWordList::ReadWords(bool limited) {
             return;
         }
         auto word = std::make_unique<CSimpleConcordedWord>(wordId, NextText(), m_pOccurrences.get(),
-                                                           static_cast<int>(m_dwNextRow));
+                                                           static_cast<int>(m_dwNextRow), m_bCitedLines);
         current = word.get();
         currentId = wordId;
         currentCount = 1;

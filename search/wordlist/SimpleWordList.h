@@ -22,15 +22,19 @@ public:
 
     const SWordWheelRowEx* m_pRow = nullptr;
     std::uint32_t m_dwTag = kValidTag;
+    // The row as the word list hands it out (a transcript row at the line where it is cited);
+    // m_pRow points here then.
+    SWordWheelRowEx m_row{};
 };
 
 // A word of a word wheel: its rows are consecutive in the wheel, from its first row on.
 class CSimpleConcordedWord : public CConcordedWord {
 public:
     // `text` points into the wheel's word list and stays owned there; the rows are read
-    // through `occurrences`, which the list owns.
+    // through `occurrences`, which the list owns. With `citedLines` (a transcript's wheel) a
+    // row is handed out at the line where it is cited.
     CSimpleConcordedWord(std::uint32_t wordId, const char* text, TLookupTable<SWordWheelRowEx>* occurrences,
-                         int firstRow);
+                         int firstRow, bool citedLines = false);
     ~CSimpleConcordedWord() override;
 
     // The reference at that index in the one process-wide holder, which the next call
@@ -47,6 +51,7 @@ private:
     std::uint32_t m_dwWordId;
     int m_nFirstRow;
     TLookupTable<SWordWheelRowEx>* m_pOccurrences;
+    bool m_bCitedLines;
 };
 
 // The word list of the word-index pane and of printed word indexes: the words of one word
@@ -91,6 +96,8 @@ private:
 
     std::uint16_t m_nType = 0;
     int m_nArgument = 0;
+    // rows of a transcript's wheel are handed out at their cited line
+    bool m_bCitedLines = false;
     bool m_bComplete = false;
     int m_nThreshold = 0;
     // where the next word's text and row are
