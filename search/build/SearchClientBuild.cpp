@@ -278,6 +278,7 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
         std::size_t references = 0;
         for (const auto& entry : words) references += entry.second.size();
         scratch.references.reserve(references);
+        scratch.referenceWords.reserve(references);
         writer.Reserve(references);
         for (const auto& [word, locators] : words) {
             const std::string& wordText = word.text;
@@ -300,7 +301,8 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
             for (const CWordLocator& locator : locators) {
                 const std::uint32_t second =
                     reserved != 0 ? (reserved | (locator.secondLocation & 0xFFFF)) : locator.secondLocation;
-                scratch.references.push_back({wordId, {docId, locator.location, second, locator.page}});
+                scratch.references.push_back({docId, locator.location, second, locator.page});
+                scratch.referenceWords.push_back(wordId);
                 if (!isNoise) writer.AddReference(wordId, locator);
             }
         }
@@ -502,8 +504,10 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
     CBuildProgressWrap* progress = m_pBuildProgress;
     const std::uint32_t rowCount = lookWord.GetCount();
     // The references are released when the merge ends, whatever the outcome.
-    std::vector<SWordIndexRawRow> raw = std::move(m_BuildScratch.references);
+    std::vector<SWordIndexRow> raw = std::move(m_BuildScratch.references);
+    std::vector<std::uint32_t> rawWords = std::move(m_BuildScratch.referenceWords);
     m_BuildScratch.references = {};
+    m_BuildScratch.referenceWords = {};
     if (progress && !progress->StartMerge(rowCount)) return ESCR_CANCELLED;
 
     // The references in the order of the ".wix" files: by word id, then document id, page and
@@ -511,14 +515,18 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
     // A counting pass places each word's references together in their found order (a word id
     // outside the lookup table has no row to point at and is dropped); each word's run is then
     // sorted stably on its own, and is usually in order already, since an indexer finds a word's
-    // occurrences in document order.
+    // occurrences in document order. When the word ids rise already (the words of a fresh folder
+    // take their ids in the order they are written), the references are in place as they are.
     std::vector<std::uint32_t> start;
     std::vector<SWordIndexRow> sorted;
     try {
         start.assign(static_cast<std::size_t>(rowCount) + 1, 0);
-        for (const SWordIndexRawRow& row : raw) {
-            const std::uint32_t id = row.wordId;
+        bool rising = true;
+        std::uint32_t previous = 1;
+        for (const std::uint32_t id : rawWords) {
             if (id != 0 && id < rowCount) ++start[id];
+            rising = rising && id >= previous && id < rowCount;
+            previous = id;
         }
         std::uint32_t total = 0;
         for (std::uint32_t id = 0; id < rowCount; ++id) {
@@ -527,18 +535,23 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
             total += count;
         }
         start[rowCount] = total;
-        sorted.resize(total);
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (const SWordIndexRawRow& row : raw) {
-            const std::uint32_t id = row.wordId;
-            if (id != 0 && id < rowCount) sorted[next[id]++] = row.ref;
+        if (rising) {
+            sorted.swap(raw);
+        } else {
+            sorted.resize(total);
+            std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+            for (std::size_t k = 0; k < raw.size(); ++k) {
+                const std::uint32_t id = rawWords[k];
+                if (id != 0 && id < rowCount) sorted[next[id]++] = raw[k];
+            }
         }
     } catch (const std::bad_alloc&) {
         logLocatedError("CSearchClient::MergeIndexFiles - Out of memory sorting the references", 2350,
                         kSignature);
         return ESCR_OUT_OF_MEMORY;
     }
-    std::vector<SWordIndexRawRow>().swap(raw);
+    std::vector<SWordIndexRow>().swap(raw);
+    std::vector<std::uint32_t>().swap(rawWords);
     const auto referenceLess = [](const SWordIndexRow& a, const SWordIndexRow& b) {
         const std::uint32_t docA = a.docId, docB = b.docId;
         if (docA != docB) return docA < docB;

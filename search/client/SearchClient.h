@@ -283,7 +283,10 @@ private:
     struct BuildScratch {
         std::string newText;
         std::vector<SLookTextRow> newLookText;
-        std::vector<SWordIndexRawRow> references;
+        // every reference and, at the same position, its word id: the references of words
+        // taken in rising id order already lie as the ".wix" files want them
+        std::vector<SWordIndexRow> references;
+        std::vector<std::uint32_t> referenceWords;
     };
     BuildScratch m_BuildScratch;
     // 11.
