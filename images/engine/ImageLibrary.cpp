@@ -5,6 +5,7 @@
 #include "images/engine/ImageManager.h"
 #include "images/engine/Plugins.h"
 #include "images/engine/TzImageFIImpl.h"
+#include "images/engine/convert/ImageExhibitFiles.h"
 #include "images/engine/jbig2/Jbig2Codec.h"
 
 namespace {
@@ -39,11 +40,14 @@ void StartImageLibrary() {
     g_fifJBIG2 = registerPlugin(JBig2Init, JBIG2::ReadCodecLimits, "JBIG2");
     g_fifPDF = registerPlugin(PDFInit, ReadPdfLimits, "PDF");
     g_fifPEX = registerPlugin(PEXInit, ReadPexLimits, "PEX");
+    // The exhibit services gain the operations that need the plug-ins.
+    RegisterExhibitFiles(std::make_shared<CImageExhibitFiles>());
 }
 
 void ReleaseImageLibrary() {
     if (s_starts == 0) return;
     --s_starts;
+    if (s_starts == 0) RegisterPexExhibitFiles();
     FreeImage_SetOutputMessage(nullptr);
     FreeImage_DeInitialise();
 }

@@ -9,37 +9,10 @@
 #include "platform/pdf/tests/support/PdfFixture.h"
 
 using imgtest::file;
+using imgtest::Member;
+using imgtest::writePex;
 
 namespace {
-
-struct Member {
-    std::string source;
-    int pages = 1;
-};
-
-// A package of the members in order, with the record's GUID when one is given.
-bool writePex(const std::string& path, const std::vector<Member>& members, bool image = true,
-              const std::string& guid = "") {
-    CPexAuxData record;
-    record.m_bIsImage = image;
-    record.m_strGUID = guid;
-    std::unique_ptr<CAddFilePEX> first;
-    CAddFilePEX* last = nullptr;
-    for (const Member& m : members) {
-        auto entry = std::make_unique<CAddFilePEX>();
-        entry->m_strSource = m.source;
-        entry->m_strFileName = std::filesystem::path(m.source).filename().string();
-        entry->m_nPages = m.pages;
-        CAddFilePEX* raw = entry.get();
-        if (last)
-            last->m_pNext = std::move(entry);
-        else
-            first = std::move(entry);
-        last = raw;
-    }
-    CWriterPEX writer;
-    return writer.WritePEX(path.c_str(), &record, first.get(), nullptr, nullptr, nullptr);
-}
 
 class PexPluginTest : public imgtest::EngineTest {};
 
