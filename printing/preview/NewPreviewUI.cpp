@@ -146,7 +146,6 @@ void CNewPreviewUI::SetZoomPercent(int percent) {
 }
 
 void CNewPreviewUI::SetZoomEnabled(bool enabled) {
-    m_bZoomEnabled = enabled;
     SetZoomPercent(100);
     if (m_pToolbar) m_pToolbar->EnableButton(CPreviewToolbarVX::kZoomBoxId, enabled);
 }
@@ -159,7 +158,6 @@ int CNewPreviewUI::ShowPreview(const gfx::Rect& rect, CPreviewHandler* handler, 
     m_pHandler = handler;
     m_pAuxShared = handler->CopyAuxShared();
 
-    m_bInShow = true;
     if (!isCreated()) {
         if (windowToHide) windowToHide->hide();
         setParent(m_hParent);
@@ -171,7 +169,6 @@ int CNewPreviewUI::ShowPreview(const gfx::Rect& rect, CPreviewHandler* handler, 
         m_hPrinterIC = GetDefaultPrinterIC(m_hParent, nullptr, this);
         if (!m_hPrinterIC) {
             ShowPrinterError(m_hParent);
-            m_bInShow = false;
             return -1;
         }
     }
@@ -202,7 +199,6 @@ int CNewPreviewUI::ShowPreview(const gfx::Rect& rect, CPreviewHandler* handler, 
 
     if (m_nPageCount == 0) {
         ui::messageBox("Nothing to preview.", RqxGetAppName(), mb::MB_OK | mb::MB_ICONINFORMATION);
-        m_bInShow = false;
         ClosePreview(true);
         return 0;
     }
@@ -216,7 +212,6 @@ int CNewPreviewUI::ShowPreview(const gfx::Rect& rect, CPreviewHandler* handler, 
     }
 
     handler->SetRefresh([this] { RefreshPreview(); });
-    m_bInShow = false;
     if (m_hParent) m_hParent->setFocus();
     if (m_pToolbar) {
         m_pToolbar->SetZoomAvailable(handler->CanZoom());

@@ -133,8 +133,6 @@ private:
     int m_nHScrollPos = 0;
     std::unique_ptr<plat::ui::PageCanvas> m_pCanvas;
     bool m_bInLayout = false;
-    bool m_bInShow = false;
     bool m_bInRecalc = false;
-    bool m_bZoomEnabled = true;
     std::shared_ptr<void> m_pAuxShared;
 };

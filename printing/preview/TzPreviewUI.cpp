@@ -72,11 +72,11 @@ bool CTzPreviewUI::onInitDialog() {
 
 void CTzPreviewUI::onDeferredStart() {
     {
+        // No designation ranges are handed over: every page of the handler is shown.
         ui::WaitCursor wait;
-        m_pPreview->SetDesignationRanges(m_ranges);
         if (m_pPreview->ShowPreview(clientRect(), m_pHandler, 0, nullptr) == 1) {
             m_pPreview->setFocus();
-            m_pPreview->SetZoomEnabled(m_bZoomEnabled);
+            m_pPreview->SetZoomEnabled(true);
         }
     }
     Layout();

@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <vector>
 
 #include "foundation/events/EventConsumer.h"
 #include "platform/gfx/Image.h"
@@ -31,7 +30,6 @@ public:
     CNewPreviewUI* GetPreview() const { return m_pPreview.get(); }
     CPreviewToolbarVX* GetToolbar() const { return m_pToolbar.get(); }
     CPreviewStatusBar* GetStatusBar() const { return m_pStatusBar.get(); }
-    void SetSignatureData(std::shared_ptr<void> data) { m_pSignatureData = std::move(data); }
 
 protected:
     virtual std::unique_ptr<CPreviewToolbarVX> CreateToolbar();
@@ -48,9 +46,6 @@ private:
     std::unique_ptr<CPreviewStatusBar> m_pStatusBar;
     std::unique_ptr<CNewPreviewUI> m_pPreview;
     bool m_bInLayout = false;
-    bool m_bZoomEnabled = true;
-    std::vector<CNewPreviewUI::SDesignationRange> m_ranges;
-    std::shared_ptr<void> m_pSignatureData;
 };
 
 // The preview dialog of images, with the image toolbar.
