@@ -600,15 +600,30 @@ int CSearchClient::IsWithin(const SWordIndexRow& a, const SWordIndexRow& b, int 
 std::uint32_t CSearchClient::WheelPoints::LowerBound(std::uint32_t from, std::uint32_t point) const {
     const auto count = static_cast<std::uint32_t>(points.size());
     if (from >= count) return count;
-    // samples[s] is points[s * stride]: the sample after the last one below the point bounds the
-    // stride that holds the answer.
+    // samples[s] is points[s * stride]. The first sample at or above the point bounds the stride
+    // that holds the answer; it is galloped to from the sample of `from`, since the searches of a
+    // step go forward through the document and their samples lie near one another.
     const std::uint32_t firstSample = from / kSampleStride;
-    const auto sample = static_cast<std::uint32_t>(
-        std::lower_bound(samples.begin() + firstSample, samples.end(), point) - samples.begin());
+    const auto sampleCount = static_cast<std::uint32_t>(samples.size());
+    std::uint32_t sample = firstSample;
+    if (samples[sample] < point) {
+        std::uint32_t below = sample;  // samples[below] < point
+        std::uint32_t step = 1;
+        while (below + step < sampleCount && samples[below + step] < point) {
+            below += step;
+            step *= 2;
+        }
+        const std::uint32_t end = std::min(sampleCount, below + step);
+        sample = static_cast<std::uint32_t>(
+            std::lower_bound(samples.begin() + below + 1, samples.begin() + end, point) - samples.begin());
+    }
     const std::uint32_t low = sample > firstSample ? std::max(from, (sample - 1) * kSampleStride) : from;
-    const std::uint32_t high = std::min<std::uint64_t>(std::uint64_t{sample} * kSampleStride, count);
-    return static_cast<std::uint32_t>(
-        std::lower_bound(points.begin() + low, points.begin() + std::max(low, high), point) - points.begin());
+    const std::uint32_t high = std::max(low, std::min<std::uint32_t>(sample * kSampleStride, count));
+    // Inside one stride the rows below the point are counted: the loads do not wait on one
+    // another as a binary search's do.
+    std::uint32_t below = 0;
+    for (std::uint32_t k = low; k < high; ++k) below += points[k] < point ? 1 : 0;
+    return low + below;
 }
 
 const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t docId) {
