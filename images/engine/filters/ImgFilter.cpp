@@ -272,7 +272,14 @@ void CLayerImgFilter::Apply(ARGB* dst, const ARGB* cur, const ARGB* src, int y,
         for (int i = 0; i < ctx.Width; ++i) {
             const int a = alphaOf(dst[i]);
             if (a >= 255) continue;
-            const int f = alphaOf(scratch[i]) * (255 - a) / 255;
+            const int scratchAlpha = alphaOf(scratch[i]);
+            if (scratchAlpha == 0) continue;
+            // Nothing above yet: the blend at full weight with alpha 0 + f is the scratch pixel.
+            if (a == 0) {
+                dst[i] = scratch[i];
+                continue;
+            }
+            const int f = scratchAlpha * (255 - a) / 255;
             if (f <= 0) continue;
             dst[i] = withAlpha(BlendArgb(dst[i], scratch[i], f * 255 / (a + f), -1), a + f);
         }

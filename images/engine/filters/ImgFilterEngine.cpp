@@ -33,14 +33,18 @@ std::shared_ptr<ArgbBitmap> CImgFilterEngine::Filter(std::shared_ptr<const ArgbB
     if (area.Y + area.Height > height) area.Height = height - area.Y;
     if (area.Width < 1 || area.Height < 1) return nullptr;
 
-    std::shared_ptr<ArgbBitmap> destination = ArgbBitmap::Create(area.Width, area.Height);
+    // Every row is cleared below, just before it is filtered.
+    std::shared_ptr<ArgbBitmap> destination = ArgbBitmap::CreateForOverwrite(area.Width, area.Height);
     if (!destination) {
         // A blank picture must not pass as a filtered one.
         TzImage::log::atF(3, "ImgFilter", __LINE__, __func__,
                           "Unable to create a %d x %d destination bitmap.", area.Width, area.Height);
         return nullptr;
     }
-    if (!filter) return destination;
+    if (!filter) {
+        destination->Fill(0);
+        return destination;
+    }
 
     SImgFilterContext ctx;
     ctx.Source = source.get();
@@ -49,7 +53,9 @@ std::shared_ptr<ArgbBitmap> CImgFilterEngine::Filter(std::shared_ptr<const ArgbB
     ctx.Y = area.Y;
     ctx.Width = area.Width;
     ctx.Height = area.Height;
-    if (filter->Prepare(ctx)) {
+    if (!filter->Prepare(ctx)) {
+        destination->Fill(0);
+    } else {
         for (int y = area.Y; y < area.Y + area.Height; ++y) {
             ARGB* out = destination->Row(y - area.Y);
             std::memset(out, 0, std::size_t(destination->Stride()));
