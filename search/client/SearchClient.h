@@ -253,7 +253,12 @@ private:
     // 9. word-wheel rows per document for the proximity steps, kept until CloseSearch
     std::map<std::uint32_t, std::vector<SWordWheelRowEx>> m_ProximityCache;
     // per document, whether its line rows in "page.idx" rise strictly; kept until CloseSearch
-    std::map<std::uint32_t, bool> m_AscendingLines;
+    // and, when they do, where each page's rows start (HitContext::AscendingLines::PageStarts)
+    struct LineRowsCheck {
+        bool rising = false;
+        std::vector<std::uint32_t> pageStarts;
+    };
+    std::map<std::uint32_t, LineRowsCheck> m_AscendingLines;
     // per document of the proximity cache: its rows' points and ranks in arrays of their own
     // (small to walk), whether the ranks grow with the location point, and whether no row is an
     // OCR row (a row is then found by its point alone)

@@ -73,6 +73,22 @@ bool AscendingLines::Rise(const SPageIndexRow* rows, std::uint32_t count) {
     return true;
 }
 
+std::vector<std::uint32_t> AscendingLines::PageStarts(const SPageIndexRow* rows, std::uint32_t count) {
+    std::vector<std::uint32_t> starts;
+    if (count == 0) return starts;
+    const auto pageOf = [rows](std::uint32_t index) -> std::uint32_t {
+        const std::uint32_t point = rows[index].point;
+        return point >> 16;
+    };
+    starts.resize(std::size_t{pageOf(count - 1)} + 2);
+    std::uint32_t index = 0;
+    for (std::uint32_t page = 0; page < starts.size(); ++page) {
+        while (index < count && pageOf(index) < page) ++index;
+        starts[page] = index;
+    }
+    return starts;
+}
+
 std::uint32_t AscendingLines::KeyAt(std::uint32_t index) const {
     return m_pRows[index].point;
 }
@@ -83,7 +99,14 @@ ESCResult AscendingLines::Find(std::uint32_t point, std::uint32_t& ordinal) {
     // The first row not below the key, galloping forward from the last line found.
     std::uint32_t low = 0;
     std::uint32_t high = m_nCount;
-    if (m_nLast < m_nCount && KeyAt(m_nLast) <= key) {
+    const std::uint32_t page = key >> 16;
+    if (m_pPageStarts && std::size_t{page} + 1 < m_pPageStarts->size()) {
+        // The rows of the key's page; a key outside them is in no row.
+        low = (*m_pPageStarts)[page];
+        high = (*m_pPageStarts)[page + 1];
+    } else if (m_pPageStarts) {
+        return ESCR_LOCATION_NOT_FOUND;  // beyond the last row's page
+    } else if (m_nLast < m_nCount && KeyAt(m_nLast) <= key) {
         low = m_nLast;
         std::uint32_t step = 1;
         while (low + step < m_nCount && KeyAt(low + step) < key) {

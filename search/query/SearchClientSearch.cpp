@@ -875,10 +875,15 @@ void CSearchClient::TranscriptContext(const SResultSetRow& row, ContextLines& li
             if (first <= last && last < m_pPageTable->GetCount()) {
                 const auto* rows = static_cast<const SPageIndexRow*>(m_pPageTable->GetData()) + first;
                 const std::uint32_t count = last - first + 1;
-                const auto checked = m_AscendingLines.try_emplace(docId, false);
-                if (checked.second) checked.first->second = HitContext::AscendingLines::Rise(rows, count);
-                if (checked.first->second)
-                    lines.ascending = std::make_unique<HitContext::AscendingLines>(rows, count);
+                const auto checked = m_AscendingLines.try_emplace(docId);
+                LineRowsCheck& check = checked.first->second;
+                if (checked.second) {
+                    check.rising = HitContext::AscendingLines::Rise(rows, count);
+                    if (check.rising) check.pageStarts = HitContext::AscendingLines::PageStarts(rows, count);
+                }
+                if (check.rising)
+                    lines.ascending =
+                        std::make_unique<HitContext::AscendingLines>(rows, count, &check.pageStarts);
             }
         }
         if (!lines.view && !lines.ascending) lines.view = GetDocPageIndex(docId);

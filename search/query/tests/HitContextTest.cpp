@@ -35,14 +35,15 @@ std::string linesOf(ESCResult result, std::uint32_t start, std::uint32_t end) {
 
 }  // namespace
 
-// The line rows of a transcript searched from the line found last give the page table's
-// answers for hits in location order, after a step back, for lines missing in between and
-// outside, and one line alone; rows that do not rise strictly are refused.
+// The line rows of a transcript, searched from the line found last or inside the rows of the
+// hit's page, give the page table's answers for hits in location order, after a step back, for
+// lines missing in between and outside, a page without rows, a page beyond the last, and one
+// line alone; rows that do not rise strictly are refused.
 TEST(HitContext, AscendingLinesAnswerAsThePageTable) {
     std::vector<SPageIndexRow> rows;
     for (std::uint32_t page = 0; page < 40; ++page)
         for (std::uint32_t line = 1; line <= 25; ++line)
-            if (line != 7) rows.push_back({pointOf(page, line)});
+            if (line != 7 && page != 20) rows.push_back({pointOf(page, line)});
     TLookupTable<SPageIndexRow> table;
     openRows(table, rows, "page.idx");
     const auto* data = static_cast<const SPageIndexRow*>(table.GetData());
@@ -55,16 +56,23 @@ TEST(HitContext, AscendingLinesAnswerAsThePageTable) {
     hits.push_back(pointOf(39, 25, 255));
     hits.push_back(pointOf(0, 1));
     hits.push_back(pointOf(0, 0));
+    hits.push_back(pointOf(20, 3));
+    hits.push_back(pointOf(45, 3));
     for (std::uint32_t first : {0u, 100u, count - 1}) {
         CMainDocPageIndex pages(&table, static_cast<int>(first), static_cast<int>(count - 1));
-        HitContext::AscendingLines ascending(data + first, count - first);
-        for (std::uint32_t hit : hits) {
-            std::uint32_t start = hit & ~0xFFu, end = hit | 0xFFu;
-            const ESCResult expected = HitContext::TranscriptLines(&pages, hit, 5, start, end);
-            std::uint32_t fastStart = hit & ~0xFFu, fastEnd = hit | 0xFFu;
-            const ESCResult found = HitContext::TranscriptLines(&ascending, hit, 5, fastStart, fastEnd);
-            EXPECT_EQ(linesOf(found, fastStart, fastEnd), linesOf(expected, start, end))
-                << first << " " << hit;
+        const std::vector<std::uint32_t> pageStarts =
+            HitContext::AscendingLines::PageStarts(data + first, count - first);
+        HitContext::AscendingLines fromLast(data + first, count - first);
+        HitContext::AscendingLines byPage(data + first, count - first, &pageStarts);
+        for (HitContext::AscendingLines* ascending : {&fromLast, &byPage}) {
+            for (std::uint32_t hit : hits) {
+                std::uint32_t start = hit & ~0xFFu, end = hit | 0xFFu;
+                const ESCResult expected = HitContext::TranscriptLines(&pages, hit, 5, start, end);
+                std::uint32_t fastStart = hit & ~0xFFu, fastEnd = hit | 0xFFu;
+                const ESCResult found = HitContext::TranscriptLines(ascending, hit, 5, fastStart, fastEnd);
+                EXPECT_EQ(linesOf(found, fastStart, fastEnd), linesOf(expected, start, end))
+                    << first << " " << hit << (ascending == &byPage ? " by page" : "");
+            }
         }
     }
     rows.push_back(rows.back());
