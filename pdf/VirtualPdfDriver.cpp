@@ -20,9 +20,11 @@ class CVirtualPdfDriver::Options : public IPdfPrinterOptions {
 public:
     explicit Options(CVirtualPdfDriver& driver) : m_driver(driver) {}
 
-    long Initialize(const std::string& printer) override {
-        m_bound = printer == m_driver.m_printerName;
-        return m_bound ? 0 : kFailed;
+    // The options object belongs to this driver whatever printer it is told: a printer that is
+    // not this one fails when the spooler opens it.
+    long Initialize(const std::string&) override {
+        m_bound = true;
+        return 0;
     }
     long RegisterEvent(const std::string&) override {
         if (!m_bound) return kFailed;

@@ -40,6 +40,16 @@ CPdfPrinter::PageFunction pages(int n) {
     };
 }
 
+// A printer whose driver is not installed: no options object can be made.
+class MissingDriver : public CVirtualPdfDriver {
+public:
+    using CVirtualPdfDriver::CVirtualPdfDriver;
+    std::unique_ptr<IPdfPrinterOptions> CreateOptions(long& result) override {
+        result = -2147221164;
+        return nullptr;
+    }
+};
+
 class PdfPrinterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,21 +126,26 @@ TEST_F(PdfPrinterTest, JobWritesTheFileUnderTheChosenPathAndLeavesTheProfilesAsT
 
 TEST_F(PdfPrinterTest, FailuresOfTheJobAreShownAndRestoreTheEarlierProfile) {
     const std::string own = activateOwnProfile();
+    MissingDriver missing{kPrinter};
     const struct {
         const char* name;
+        IPdfPrinterDriver* driver;
         std::string printer;
         std::string path;
         const char* detail;
     } cases[] = {
-        {"output folder cannot be written", kPrinter, "/proc/no-such-folder/x.pdf", "Unable to StartDoc"},
-        {"printer is not ours", "Another Printer", (folder / "y.pdf").string(),
-         "Nova API Initialize returned -2147467259"},
+        {"output folder cannot be written", &driver, kPrinter, "/proc/no-such-folder/x.pdf",
+         "Unable to StartDoc"},
+        {"printer is not ours", &driver, "Another Printer", (folder / "y.pdf").string(),
+         "Unable to open printer"},
+        {"driver not installed", &missing, kPrinter, (folder / "y.pdf").string(),
+         "Nova API CreateInstance returned -2147221164"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t boxes = ui.messageBoxes().size();
         {
-            CPdfPrinter printer(c.printer, kProfile, pages(1), &driver);
+            CPdfPrinter printer(c.printer, kProfile, pages(1), c.driver);
             printer.SetOutputPath(c.path);
             EXPECT_FALSE(printer.Print());
         }
