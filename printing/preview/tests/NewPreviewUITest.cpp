@@ -368,6 +368,22 @@ TEST_F(NewPreviewUITest, PrintSendsTheChosenPagesToThePrinter) {
     }
 }
 
+TEST_F(NewPreviewUITest, PrintDialogOffersTheLastPageNumberEvenWhenTheHandlerAnswersLess) {
+    CTXFile* file = transcript(4);
+    ASSERT_NE(file, nullptr);
+    class ShortHandler : public ProbeHandler {
+    public:
+        using ProbeHandler::ProbeHandler;
+        int GetLastPageNumber(int) override { return 5; }
+    } handler(file, &aux, 1, &full);
+    CNewPreviewUI printOnly(nullptr, nullptr, nullptr);
+    print::PrintRequest request;
+    EXPECT_TRUE(printOnly.Print(&handler, 0xFFFF, 0xFFFF, 1, false, &request, true, false));
+    EXPECT_EQ(request.minPage, 10);
+    EXPECT_EQ(request.maxPage, 13);  // 4 pages numbered from 10
+    EXPECT_EQ(handler.printed, (std::vector<int>{0, 1, 2, 3}));
+}
+
 TEST_F(NewPreviewUITest, PrintOfAnotherHandlerThanTheShownOneIsRefused) {
     CTXFile* file = transcript(3);
     ASSERT_NE(file, nullptr);
