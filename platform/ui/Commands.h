@@ -34,12 +34,16 @@ struct CommandUI {
     bool enabled = false;
     bool checked = false;
     std::optional<std::string> text;
+    // The status bar's prompt while the mouse rests on the command, in place of the command's
+    // string (why a disabled command cannot run, for instance).
+    std::optional<std::string> prompt;
     const ToolControl* control = nullptr;
     bool claimed = false;  // an update handler answered (else only enabled means anything)
 
     void enable(bool on = true) { enabled = on; }
     void setCheck(bool on = true) { checked = on; }
     void setText(std::string value) { text = std::move(value); }
+    void setPrompt(std::string value) { prompt = std::move(value); }
 };
 
 // One command or notification on its way along a route. With `update` set, the route is asked

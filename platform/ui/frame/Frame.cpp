@@ -256,7 +256,10 @@ void Frame::recalcLayout() {
 }
 
 void Frame::showCommandPrompt(int id) {
-    if (m_frame->statusBar) m_frame->statusBar->setPrompt(commandPrompt(id));
+    if (!m_frame->statusBar) return;
+    // An update handler along the route may give the command a prompt of its own.
+    const CommandUI state = queryCommandState(*this, id);
+    m_frame->statusBar->setPrompt(state.prompt ? *state.prompt : commandPrompt(id));
 }
 
 void Frame::clearCommandPrompt() {
