@@ -685,6 +685,7 @@ void CViewerTranscriptUIWnd::RegisterCommands() {
         ITranscriptOps* ops = GetTranscriptOps();
         const std::string reason = ops ? ops->UnavailableReason(c.id) : kTranscriptOpsUnavailable;
         c.enable(reason.empty());
+        if (!reason.empty()) c.setPrompt(reason);
         CViewerTranscriptToolbar::ShowReason(c, reason);
     };
     // Save as: the command's format in the save dialog's type list.

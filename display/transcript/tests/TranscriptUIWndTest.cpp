@@ -544,7 +544,9 @@ TEST_F(TranscriptWndTest, SaveAsCommandsCarryTheirFormatsAndWaitingOnesSayWhy) {
     w.GetToolBar()->updateControls();
     EXPECT_TRUE(saveButton.isEnabled());
     EXPECT_EQ(saveButton.tooltip(), "Save As");
-    EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_SAVE_AS_PTF).enabled);
+    const ui::CommandUI ptf = State(w, CViewerTranscriptUIWnd::ID_SAVE_AS_PTF);
+    EXPECT_FALSE(ptf.enabled);
+    EXPECT_EQ(ptf.prompt.value_or(""), "Saving as Portable Transcript Format waits.");
     const struct {
         int command;
         int format;
