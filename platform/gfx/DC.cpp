@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/gfx/QtBridge.h"
 
@@ -27,6 +28,19 @@ struct DC::Impl {
     QFont qfont;
     std::optional<QRawFont> rawFont;  // made on the first text output with the font
     std::array<int, 256> widths{};    // advance of each Windows-1252 character, -1 until measured
+    // The fonts selected last, with what was made and measured for them: printing switches
+    // between a handful of fonts on every line, and making a font and measuring its characters
+    // again each time cost more than the drawing.
+    struct KeptFont {
+        FontSpec spec;
+        int dpi = 0;
+        int devType = 0;
+        QFont qfont;
+        std::optional<QRawFont> rawFont;
+        std::array<int, 256> widths{};
+    };
+    static constexpr std::size_t kKeptFonts = 8;
+    std::vector<KeptFont> keptFonts;  // the current font last
     Color textColor = rgb(0, 0, 0);
     int textAlpha = 255;
     Color bkColor = rgb(255, 255, 255);
@@ -88,10 +102,27 @@ struct DC::Impl {
         applyClip();
     }
     void setFont(const FontSpec& spec) {
+        if (!keptFonts.empty()) {  // what was made and measured for the current font is kept
+            keptFonts.back().rawFont = rawFont;
+            keptFonts.back().widths = widths;
+        }
         font = spec;
-        qfont = qt::toQFont(font, painter->device()->logicalDpiY());
+        const int dpi = painter->device()->logicalDpiY();
+        const int devType = painter->device()->devType();
+        for (auto it = keptFonts.begin(); it != keptFonts.end(); ++it) {
+            if (it->spec == spec && it->dpi == dpi && it->devType == devType) {
+                std::rotate(it, it + 1, keptFonts.end());
+                qfont = keptFonts.back().qfont;
+                rawFont = keptFonts.back().rawFont;
+                widths = keptFonts.back().widths;
+                return;
+            }
+        }
+        qfont = qt::toQFont(font, dpi);
         rawFont.reset();
         widths.fill(-1);
+        if (keptFonts.size() == kKeptFonts) keptFonts.erase(keptFonts.begin());
+        keptFonts.push_back(KeptFont{spec, dpi, devType, qfont, std::nullopt, widths});
     }
     QRect deviceRect() const { return QRect(0, 0, painter->device()->width(), painter->device()->height()); }
     QFontMetrics metrics() const { return QFontMetrics(qfont, painter->device()); }

@@ -5,7 +5,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <mutex>
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/gfx/PrintBackend.h"
 #include "platform/gfx/QtBridge.h"
@@ -68,6 +73,42 @@ private:
     QPainter m_painter;
 };
 
+// Qt's PDF writer compresses every finished page through two 16 MiB buffers. With the
+// allocator's default settings the heap gives that memory back to the system after each page
+// and takes it again for the next: page faults and copies that cost more than the drawing
+// (printing 2,000 pages took about twice as long). While a PDF document is being written the
+// buffers come from the heap, which keeps them and grows in large steps; the defaults come back
+// when the last open document ends.
+class HeapPadWhileWriting {
+public:
+    HeapPadWhileWriting() { adjust(+1); }
+    ~HeapPadWhileWriting() { adjust(-1); }
+    HeapPadWhileWriting(const HeapPadWhileWriting&) = delete;
+    HeapPadWhileWriting& operator=(const HeapPadWhileWriting&) = delete;
+
+private:
+    static void adjust(int by) {
+#if defined(__GLIBC__)
+        static std::mutex mutex;
+        static int writers = 0;
+        const std::lock_guard<std::mutex> lock(mutex);
+        writers += by;
+        if (by > 0 && writers == 1) {
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the buffers come from the heap
+            mallopt(M_TRIM_THRESHOLD, 128 << 20);  // and are not given back between pages
+            mallopt(M_TOP_PAD, 64 << 20);          // the heap grows in large steps
+        }
+        if (by < 0 && writers == 0) {  // the allocator's documented defaults
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_TRIM_THRESHOLD, 128 << 10);
+            mallopt(M_TOP_PAD, 128 << 10);
+        }
+#else
+        (void)by;
+#endif
+    }
+};
+
 // Pages written through Qt's PDF writer to the document's output path.
 class PdfBackend : public PageBackend {
 public:
@@ -81,6 +122,7 @@ public:
         if (!probe.open(QIODevice::WriteOnly)) return false;
         probe.close();
         m_writer = std::make_unique<QPdfWriter>(m_path);
+        m_heapPad = std::make_unique<HeapPadWhileWriting>();
         m_writer->setTitle(qt::toQString(doc.title));
         m_writer->setCreator(QStringLiteral("Tessaly"));
         return true;
@@ -107,6 +149,7 @@ public:
     bool endDoc(std::string& written) override {
         const bool ok = !m_painter.isActive() || m_painter.end();
         m_writer.reset();
+        m_heapPad.reset();
         if (ok) written = qt::fromQString(m_path);
         return ok;
     }
@@ -114,12 +157,14 @@ public:
         if (!m_writer) return;
         if (m_painter.isActive()) m_painter.end();
         m_writer.reset();
+        m_heapPad.reset();
         QFile::remove(m_path);  // an aborted document leaves no half-written file
     }
 
 private:
     QString m_path;
     std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<HeapPadWhileWriting> m_heapPad;
     QPainter m_painter;
 };
 
