@@ -217,6 +217,7 @@ TEST_F(NewPreviewUITest, PageIsFramedOnGreyWithAShadowAndDrawnOnItsCanvas) {
     for (int y = page.top; y < page.bottom; ++y)
         for (int x = page.left; x < page.right; ++x) ink += gfx::redOf(at(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(ink, 100) << "the transcript's text is on the page";
+    EXPECT_FALSE(handler.NeedsPrepass()) << "the first drawing made the pre-pass";
 }
 
 TEST_F(NewPreviewUITest, PageSetupFiresTheRequestOfTheHandlersKind) {
