@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <vector>
 
 #include "platform/gfx/DC.h"
 #include "platform/gfx/tests/GuiAppTest.h"
@@ -78,4 +79,52 @@ TEST_F(DCTest, ClipLimitsFillsAndReadsBackPixels) {
     const gfx::Image part = dc.readPixels(gfx::Rect{10, 10, 12, 12});
     EXPECT_EQ(part.width(), 2);
     EXPECT_EQ(part.pixel(1, 1), gfx::rgb(255, 0, 0));
+}
+
+TEST_F(DCTest, FontsSelectedAgainMeasureAndDrawAsWhenFirstSelected) {
+    // Ten fonts that differ in one property each, selected in turn more often than the context
+    // keeps: each must measure and draw as in a context that never saw another font.
+    const std::vector<gfx::FontSpec> fonts = {{"Arial", -16},
+                                              {"Arial", -16, 700},
+                                              {"Arial", -16, 400, true},
+                                              {"Arial", -20},
+                                              {"Courier New", -16},
+                                              {"Times New Roman", -16},
+                                              {"Arial", 16},
+                                              {"Courier New", -16, 700},
+                                              {"Arial", -12},
+                                              {"Times New Roman", -16, 700}};
+    struct Result {
+        std::vector<int> widths;
+        int ink;
+    };
+    const auto use = [](gfx::Image& image, gfx::DC& dc, const gfx::FontSpec& font) {
+        image.fill(gfx::rgb(255, 255, 255));
+        dc.selectFont(font);
+        dc.setBkMode(gfx::BkMode::Transparent);
+        dc.textOut(5, 5, "Quick brown fox 0123");
+        return Result{dc.charWidths(32, 126), gfxtest::darkPixels(image, gfx::Rect{0, 0, 300, 40})};
+    };
+    std::vector<Result> fresh;
+    for (const gfx::FontSpec& font : fonts) {
+        gfx::Image image(300, 40);
+        gfx::DC dc(image);
+        fresh.push_back(use(image, dc, font));
+    }
+    EXPECT_NE(fresh[0].widths, fresh[1].widths) << "bold is wider";
+    EXPECT_NE(fresh[0].ink, fresh[1].ink);
+    gfx::Image image(300, 40);
+    gfx::DC shared(image);
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < fonts.size(); ++i) {
+            const Result again = use(image, shared, fonts[i]);
+            EXPECT_EQ(again.widths, fresh[i].widths) << "font " << i << " round " << round;
+            EXPECT_EQ(again.ink, fresh[i].ink) << "font " << i << " round " << round;
+        }
+    // Back and forth between two of them, as a printed line switches.
+    for (int i = 0; i < 10; ++i) {
+        const Result again = use(image, shared, fonts[i % 2]);
+        EXPECT_EQ(again.widths, fresh[i % 2].widths);
+        EXPECT_EQ(again.ink, fresh[i % 2].ink);
+    }
 }
