@@ -20,6 +20,13 @@ public:
     virtual CTranscriptPoint GetPoint() const = 0;
 };
 
+// A place on an image page: a rectangle in page pixels and the 0-based page index.
+class IImageLocation : public IContentLocation {
+public:
+    virtual void GetRect(long& left, long& top, long& right, long& bottom) const = 0;
+    virtual int GetPageIndex() const = 0;
+};
+
 // The host of a content window; it hears selection and page changes.
 class IContentWindowListener {
 public:
@@ -28,6 +35,8 @@ public:
     virtual void OnSelectionCleared() = 0;
     // The page the window reports as current changed (1-based).
     virtual void OnPageChanged(int page) = 0;
+    // The window put its selection on the clipboard.
+    virtual void OnCopied() {}
 };
 
 namespace ZrtAx {

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devkit/VXException.h"
+#include "images/engine/tests/EngineTestSupport.h"
+#include "images/engine/tests/support/ImageFixtures.h"
+#include "images/ui/ImageDoc.h"
+#include "images/ui/PubImageView.h"
+#include "platform/clip/Clipboard.h"
+#include "platform/gfx/Color.h"
+#include "platform/pdf/tests/support/PdfFixture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/dnd/DragSource.h"
+#include "platform/ui/frame/ToolBar.h"
+#include "platform/ui/window/Idle.h"
+#include "platform/ui/window/InputDriver.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+using imgtest::file;
+using TzImage::RectF;
+
+namespace {
+
+class Listener : public IContentWindowListener {
+public:
+    void OnSelectionSet() override { events.push_back("set"); }
+    void OnSelectionCleared() override { events.push_back("cleared"); }
+    void OnPageChanged(int page) override { events.push_back("page " + std::to_string(page)); }
+    void OnCopied() override { events.push_back("copied"); }
+    std::vector<std::string> events;
+};
+
+class RecordingView : public IImageDocView {
+public:
+    void OnUpdate(IImageDocView*, long hint, const void*) override { hints.push_back(hint); }
+    std::vector<long> hints;
+};
+
+// A bar over the view with the zoom box and the page box, routed to the view.
+class Bar : public ui::ToolBar {
+public:
+    explicit Bar(ui::Window* parent, ui::CommandTarget* view) : ToolBar(parent) {
+        createBar();
+        setOwner(view);
+        zoom = addComboBox(CTzImageView::ID_ZOOM_BOX, 61);
+        page = addEdit(CTzImageView::ID_PAGE_BOX, 32);
+        moveWindow(gfx::Rect{0, 0, 400, 24});
+    }
+    ui::ToolControl zoom;
+    ui::ToolControl page;
+};
+
+// Pages of 600 × 800 grey pixels at 96 dpi (one screen pixel each at zoom 1.0), white with a black
+// 16 × 16 square at the top left; the view is 400 × 300 below a 24-pixel bar.
+class ImageViewTest : public imgtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ui::ensureApplication();
+        start();
+        window.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 324}, "Image");
+    }
+    void TearDown() override {
+        view.reset();
+        doc.reset();
+        EngineTest::TearDown();
+    }
+    void open(const std::string& path) {
+        doc = std::make_unique<CPubImageDoc>();
+        ASSERT_TRUE(doc->OnOpenDocument(path));
+        view = std::make_unique<CViewerImageView>();
+        view->setParent(&window);
+        ASSERT_TRUE(view->create(ui::WindowKind::Child, gfx::Rect{0, 24, 400, 324}));
+        view->SetDocument(doc.get());
+        view->OnInitialUpdate();
+        view->SetContext(listener);
+        window.show();
+        image()->SetZoomScale(1.0f);  // fit none at 1.0
+        view->SetScaledImageSize();
+    }
+    void openPages(int pages) {
+        const std::string path = file("pages.tif");
+        ASSERT_TRUE(imgtest::writeRaster(path, 8, 0, 600, 800));
+        if (pages == 1) return open(path);
+        // Letter pages of a PDF for paging.
+        const std::string many = file("many.pdf");
+        testsupport::writeFile(many,
+                               pdftest::makePdf(std::vector<std::pair<double, double>>(
+                                   static_cast<std::size_t>(pages), std::pair<double, double>{612, 792})));
+        open(many);
+    }
+    std::shared_ptr<CTzImage> image() { return view->GetImage(); }
+    gfx::Image paint() {
+        view->repaintNow();
+        return view->grab();
+    }
+    // A press and release at one point: the view's mouse loop ends with the release.
+    void clickAt(gfx::Point p) { drag(p, p); }
+    void drag(gfx::Point from, gfx::Point to) {
+        input.duringNextMouseLoop([this, to] {
+            input.moveTo(*view, to);
+            input.release(*view, to);
+        });
+        input.press(*view, from);
+    }
+
+    ui::Window window;
+    std::unique_ptr<CPubImageDoc> doc;
+    std::unique_ptr<CViewerImageView> view;
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    ui::InputDriver input;
+};
+
+bool isBlack(gfx::Color c) {
+    return gfx::redOf(c) < 40 && gfx::greenOf(c) < 40 && gfx::blueOf(c) < 40;
+}
+
+}  // namespace
+
+TEST_F(ImageViewTest, PaintsThePageAndTheGreyBackgroundAroundIt) {
+    openPages(1);
+    gfx::Image shot = paint();
+    EXPECT_TRUE(isBlack(shot.pixel(5, 5)));
+    EXPECT_EQ(shot.pixel(30, 30), gfx::rgb(255, 255, 255));
+    // Zoomed to 50 %: the page is 300 wide, grey beyond it.
+    view->Zoom(0.5f);
+    EXPECT_FLOAT_EQ(view->GetDisplayWidth(), 300);
+    shot = paint();
+    EXPECT_TRUE(isBlack(shot.pixel(4, 4)));
+    EXPECT_EQ(shot.pixel(350, 100), gfx::rgb(190, 190, 190));
+    // Turned right at 25 %: the square is at the top right of a page 200 wide.
+    view->Zoom(0.25f);
+    ui::sendCommand(*view, CTzImageView::ID_ROTATE_RIGHT);
+    EXPECT_FLOAT_EQ(view->GetDisplayWidth(), 200);
+    shot = paint();
+    EXPECT_TRUE(isBlack(shot.pixel(198, 2)));
+    EXPECT_EQ(shot.pixel(2, 2), gfx::rgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(198, 160), gfx::rgb(190, 190, 190));
+}
+
+TEST_F(ImageViewTest, DeepZoomsPaintOnlyWhatIsVisible) {
+    openPages(1);
+    for (float zoom : {10.0f, 65.0f}) {
+        view->ZoomKeepingCentre(zoom, true);
+        if (image()->GetZoomScale() != zoom) image()->SetZoomScaleAsResultOfFit(zoom);
+        view->SetScaledImageSize();
+        view->scrollToPosition(gfx::Point{0, 0});
+        const gfx::Image shot = paint();
+        EXPECT_EQ(view->GetLastDrawStatus(), 0) << zoom;
+        EXPECT_TRUE(isBlack(shot.pixel(100, 100))) << zoom;  // inside the magnified square
+    }
+}
+
+TEST_F(ImageViewTest, FailedDrawPaintsThePlaceholderAndReportsOnceAfterThePaint) {
+    openPages(1);
+    ui::TestDriver driver;
+    // The cache fails and the direct draw works: no report.
+    view->SetForcedDrawFailure(3, 1);
+    gfx::Image shot = paint();
+    EXPECT_EQ(view->GetLastDrawStatus(), 0);
+    EXPECT_TRUE(isBlack(shot.pixel(5, 5)));
+    // Both fail: grey, and one message after the paint, not two for two paints.
+    view->ResetImageBitmap();
+    view->SetForcedDrawFailure(3, 4);
+    shot = paint();
+    EXPECT_EQ(shot.pixel(5, 5), gfx::rgb(190, 190, 190));
+    EXPECT_TRUE(driver.messageBoxes().empty());
+    view->ResetImageBitmap();
+    paint();
+    ui::processEvents();
+    ASSERT_EQ(driver.messageBoxes().size(), 1u);
+    EXPECT_EQ(
+        driver.messageBoxes()[0].text,
+        "Error encountered drawing image (memory is becoming full, please close some additional tabs and try "
+        "again).");
+}
+
+TEST_F(ImageViewTest, PageBoxBeepsOnLettersAndRefusesNumbersOutOfRange) {
+    openPages(2);
+    Bar bar(&window, view.get());
+    bar.updateControls();
+    ui::Control box = bar.page.control();
+    EXPECT_EQ(box.text(), "1");
+    ui::TestDriver driver;
+    box.setFocus();
+    box.typeText("2x");
+    EXPECT_EQ(box.text(), "12");
+    EXPECT_EQ(driver.beeps().size(), 1u);
+    for (const char* text : {"0", "3"}) {
+        box.setText(text);
+        ASSERT_TRUE(ui::sendCommand(*view, CTzImageView::ID_PAGE_BOX));
+        EXPECT_EQ(driver.messageBoxes().back().text, "Enter a number between 1 and 2.");
+        EXPECT_EQ(box.text(), "1");
+    }
+    box.setText("2");
+    ui::sendCommand(*view, CTzImageView::ID_PAGE_BOX);
+    EXPECT_EQ(image()->GetPage(), 1);
+    EXPECT_EQ(driver.messageBoxes().size(), 2u);
+}
+
+TEST_F(ImageViewTest, ZoomBoxListsTheTableAroundTheCurrentPercentage) {
+    openPages(1);
+    Bar bar(&window, view.get());
+    ui::ListControl box(bar.zoom.control());
+    bar.updateControls();
+    EXPECT_EQ(box.count(), 5);
+    EXPECT_EQ(box.itemText(box.curSel()), "100%");
+    view->Zoom(1.1f);
+    bar.updateControls();
+    ASSERT_EQ(box.count(), 6);
+    EXPECT_EQ(box.itemText(2), "110%");
+    EXPECT_EQ(box.curSel(), 2);
+    box.setCurSel(4);
+    ui::sendCommand(*view, CTzImageView::ID_ZOOM_BOX);
+    EXPECT_FLOAT_EQ(image()->GetZoomScale(), 1.5f);
+}
+
+TEST_F(ImageViewTest, PagesKeepTheirScrollPositionsAndTheEdgesRaise) {
+    openPages(3);
+    view->ScrollToImagePosition(100, 120);
+    view->NextPage();
+    EXPECT_EQ(view->scrollPosition(), (gfx::Point{0, 0}));
+    view->PrevPage();
+    EXPECT_EQ(view->scrollPosition(), (gfx::Point{100, 120}));
+    EXPECT_THROW(view->PrevPage(), CVXException*);
+    try {
+        view->GoToPage(0);
+        FAIL();
+    } catch (CVXException* e) {
+        EXPECT_EQ(e->GetError(), "Enter a number between 1 and 3.");
+        delete e;
+    }
+    try {
+        view->PrevReportItem();
+        FAIL();
+    } catch (CVXException* e) {
+        EXPECT_EQ(e->GetError(), "This method is not implemented for this content type.");
+        EXPECT_EQ(e->GetDetails(), "PrevReportItem()");
+        delete e;
+    }
+}
+
+TEST_F(ImageViewTest, CommandsFollowTheEnableTable) {
+    openPages(3);
+    struct Case {
+        int page;
+        int id;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {0, CTzImageView::ID_PREV_PAGE, false},
+        {0, CTzImageView::ID_FIRST_PAGE, false},
+        {0, CTzImageView::ID_NEXT_PAGE, true},
+        {0, CTzImageView::ID_LAST_PAGE, true},
+        {2, CTzImageView::ID_NEXT_PAGE, false},
+        {2, CTzImageView::ID_LAST_PAGE, false},
+        {2, CTzImageView::ID_FIRST_PAGE, true},
+        {1, CTzImageView::ID_ZOOM_IN, true},
+        {1, CTzImageView::ID_EDIT_COPY, false},
+        {1, CTzImageView::ID_EDIT_DELETE, false},
+        {1, CTzImageView::ID_HELP_CONTENTS, true},
+        // Printing's interface is not registered here.
+        {1, CTzImageView::ID_PRINT, false},
+    };
+    for (const Case& c : cases) {
+        image()->SetPage(c.page);
+        EXPECT_EQ(ui::queryCommandState(*view, c.id).enabled, c.enabled) << c.page << " " << c.id;
+    }
+    EXPECT_EQ(ui::queryCommandState(*view, CTzImageView::ID_PRINT).text,
+              std::string("Printing is not available."));
+}
+
+TEST_F(ImageViewTest, RubberBandsSelectAboveTwentyFivePixels) {
+    openPages(1);
+    drag({50, 50}, {70, 80});  // 20 × 30
+    ASSERT_TRUE(view->HasSelection());
+    EXPECT_EQ(view->GetSelectionRect(), (RectF{50, 50, 20, 30}));
+    EXPECT_EQ(listener->events.back(), "set");
+    clickAt({300, 250});  // outside: cleared
+    EXPECT_FALSE(view->HasSelection());
+    drag({50, 50}, {75, 75});  // 25 × 25
+    EXPECT_FALSE(view->HasSelection());
+    // Up and to the left beyond the origin: normalised, clipped at 0.
+    drag({40, 30}, {-20, -10});
+    ASSERT_TRUE(view->HasSelection());
+    EXPECT_EQ(view->GetSelectionRect(), (RectF{0, 0, 40, 30}));
+}
+
+TEST_F(ImageViewTest, ClickInsideASelectionDragsOnlyAfterAMove) {
+    openPages(1);
+    input.moveTo(*view, {50, 50});
+    view->SetSelectionRect(RectF{10, 10, 100, 100});
+    ui::DragDriver drags;
+    // Without a move the tracker moves the selection.
+    drag({50, 50}, {60, 70});
+    EXPECT_TRUE(drags.drags().empty());
+    EXPECT_EQ(view->GetSelectionRect(), (RectF{20, 30, 100, 100}));
+    // After a move a press inside offers the picture and clears the selection.
+    input.moveTo(*view, {61, 61});
+    input.moveTo(*view, {60, 60});
+    clickAt({60, 60});
+    ASSERT_EQ(drags.drags().size(), 1u);
+    EXPECT_FALSE(view->HasSelection());
+}
+
+TEST_F(ImageViewTest, HilitesAreSelectedMovedAndSearchHitsOnlyCentred) {
+    openPages(1);
+    RecordingView other;
+    doc->AddView(&other);
+    auto note =
+        std::make_shared<CAnnotationHilite>(RectF{100, 100, 50, 40}, TzImage::MakeColor(255, 0, 0), 0, 9);
+    doc->AddHilite(note);
+    clickAt({120, 120});
+    ASSERT_TRUE(view->IsHiliteSelected());
+    EXPECT_EQ(view->GetSelectedHilite(), note);
+    // Moving the selected hilite's tracker changes the hilite: hint 3 to every view.
+    other.hints.clear();
+    drag({120, 120}, {130, 125});
+    EXPECT_EQ(note->m_rect, (RectF{110, 105, 50, 40}));
+    EXPECT_EQ(other.hints, (std::vector<long>{3}));
+    doc->RemoveView(&other);
+
+    // A search hit far down the page is centred but never selected.
+    image()->SetZoomScale(4.0f);
+    view->SetScaledImageSize();
+    auto hit = std::make_shared<CSearchHitHilite>(RectF{300, 600, 20, 10}, 0);
+    hit->m_bInteractive = false;
+    doc->AddHilite(hit);
+    view->ScrollToHilite(*hit);
+    EXPECT_FALSE(view->HasSelection());
+    const gfx::Rect client = view->clientRect();
+    EXPECT_EQ(view->scrollPosition(), (gfx::Point{1240 - client.width() / 2, 2420 - client.height() / 2}));
+}
+
+TEST_F(ImageViewTest, CopyPutsThePictureTextAndCitationOnTheClipboard) {
+    openPages(1);
+    EXPECT_THROW(view->CopySelectionToClipboard(), CVXException*);
+    view->SetSelectionRect(RectF{0, 0, 40, 30});
+    EXPECT_TRUE(ui::queryCommandState(*view, CTzImageView::ID_EDIT_COPY).enabled);
+    view->CopySelectionToClipboardWithCitation();
+    plat::clip::Provider& board = plat::clip::provider();
+    board.open();
+    const auto text = board.data(plat::clip::kText);
+    const auto dib = board.data(plat::clip::kDib);
+    const auto rtf = board.data(plat::clip::registerFormat("Rich Text Format"));
+    board.close();
+    ASSERT_TRUE(text && dib && rtf);
+    EXPECT_EQ(*text, "\n\n([Untitled] at 1.)\n");
+    const gfx::Image picture = gfx::Image::fromPackedDib(*dib);
+    EXPECT_EQ(picture.width(), 40);
+    EXPECT_TRUE(isBlack(picture.pixel(3, 3)));
+    EXPECT_EQ(rtf->rfind("{\\rtf1 {\\pict", 0), 0u);
+    EXPECT_EQ(listener->events.back(), "copied");
+    // In zoom-selection mode Copy is off.
+    image()->SetSelectMode(1);
+    EXPECT_FALSE(ui::queryCommandState(*view, CTzImageView::ID_EDIT_COPY).enabled);
+}
+
+TEST_F(ImageViewTest, ZoomSelectionModeZoomsIntoTheDraggedRectangle) {
+    openPages(1);
+    image()->SetSelectMode(1);
+    drag({0, 0}, {100, 75});
+    EXPECT_FALSE(view->HasSelection());
+    const gfx::Rect client = view->clientRect();
+    EXPECT_FLOAT_EQ(image()->GetZoomScale(), std::min(client.width() / 100.0f, client.height() / 75.0f));
+}
+
+TEST_F(ImageViewTest, ZoomCustomHundredIsExactlyOne) {
+    openPages(1);
+    view->Zoom(2.0f);
+    view->ZoomCustom(100);
+    EXPECT_EQ(image()->GetZoomScale(), 1.0f);
+}
