@@ -39,7 +39,7 @@ struct DC::Impl {
         std::optional<QRawFont> rawFont;
         std::array<int, 256> widths{};
     };
-    static constexpr std::size_t kKeptFonts = 8;
+    static constexpr std::size_t kKeptFonts = 16;
     std::vector<KeptFont> keptFonts;  // the current font last
     Color textColor = rgb(0, 0, 0);
     int textAlpha = 255;

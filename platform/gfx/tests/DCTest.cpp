@@ -82,18 +82,19 @@ TEST_F(DCTest, ClipLimitsFillsAndReadsBackPixels) {
 }
 
 TEST_F(DCTest, FontsSelectedAgainMeasureAndDrawAsWhenFirstSelected) {
-    // Ten fonts that differ in one property each, selected in turn more often than the context
-    // keeps: each must measure and draw as in a context that never saw another font.
-    const std::vector<gfx::FontSpec> fonts = {{"Arial", -16},
-                                              {"Arial", -16, 700},
-                                              {"Arial", -16, 400, true},
-                                              {"Arial", -20},
-                                              {"Courier New", -16},
-                                              {"Times New Roman", -16},
-                                              {"Arial", 16},
-                                              {"Courier New", -16, 700},
-                                              {"Arial", -12},
-                                              {"Times New Roman", -16, 700}};
+    // Fonts that differ in one property each, more than the context keeps, selected in turn:
+    // each must measure and draw as in a context that never saw another font.
+    std::vector<gfx::FontSpec> fonts = {{"Arial", -16},
+                                        {"Arial", -16, 700},
+                                        {"Arial", -16, 400, true},
+                                        {"Arial", -20},
+                                        {"Courier New", -16},
+                                        {"Times New Roman", -16},
+                                        {"Arial", 16},
+                                        {"Courier New", -16, 700},
+                                        {"Arial", -12},
+                                        {"Times New Roman", -16, 700}};
+    for (int height = 21; height <= 30; ++height) fonts.push_back(gfx::FontSpec{"Arial", -height});
     struct Result {
         std::vector<int> widths;
         int ink;
