@@ -126,6 +126,18 @@ struct Document::Impl {
     std::vector<PageInfo> pages;  // from the page information segments, in file order
     int current = 0;
 
+    // A sequential file whose every segment was found: the byte range and page association of
+    // each, the association number of each page, and the length of the file header.
+    struct Span {
+        std::size_t start;
+        std::size_t end;
+        std::uint32_t page;
+    };
+    bool walked = false;
+    std::vector<Span> segments;
+    std::vector<std::uint32_t> pageNumbers;
+    std::size_t headerBytes = 0;
+
     // The decoded current page, kept for the properties of a striped page and the lines.
     int decodedPage = -1;
     std::vector<std::uint8_t> decoded;
@@ -147,19 +159,25 @@ void Document::Impl::ReadLayout() {
         declaredPages = int(std::min<std::uint32_t>(u32(bytes + 9), 0x7FFFFFFF));
         at = 13;
     }
-    auto addPage = [&](std::size_t data, std::uint32_t length) {
+    headerBytes = at;
+    auto addPage = [&](std::size_t data, std::uint32_t length, std::uint32_t number) {
         if (length < 16 || data > file.size() || file.size() - data < 16) return;
         pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
                                  u32(bytes + data + 12)});
+        pageNumbers.push_back(number);
     };
     SegmentHeader header;
     if (flags & 0x01) {  // sequential: each header followed by its data
-        while (readSegmentHeader(file, at, header)) {
-            if (header.dataLength == kUnknownLength) return;
-            if (header.type == kPageInformation) addPage(header.headerEnd, header.dataLength);
-            if (header.type == kEndOfFile) return;
-            at = header.headerEnd + header.dataLength;
+        while (at < file.size() && readSegmentHeader(file, at, header)) {
+            if (header.dataLength == kUnknownLength || header.dataLength > file.size() - header.headerEnd)
+                return;
+            if (header.type == kPageInformation) addPage(header.headerEnd, header.dataLength, header.page);
+            const std::size_t end = header.headerEnd + header.dataLength;
+            segments.push_back(Span{at, end, header.page});
+            at = end;
+            if (header.type == kEndOfFile) break;
         }
+        walked = at == file.size() || header.type == kEndOfFile;
         return;
     }
     // Random access: every header first, then the data in the same order.
@@ -171,14 +189,27 @@ void Document::Impl::ReadLayout() {
     }
     for (const SegmentHeader& h : headers) {
         if (h.dataLength == kUnknownLength) return;
-        if (h.type == kPageInformation) addPage(at, h.dataLength);
+        if (h.type == kPageInformation) addPage(at, h.dataLength, h.page);
         at += h.dataLength;
     }
 }
 
 Code Document::Impl::Decode(int page) {
     if (decodedPage == page) return kOk;
-    for (int i = 0; i <= page && i < int(pages.size()); ++i) {
+    // In a walked sequential file a page needs only its own segments and the global ones
+    // (segments refer to no other page), so the pages before it are not decoded.
+    std::string own;
+    const std::string* input = &file;
+    int wanted = page;
+    if (walked && page < int(pageNumbers.size())) {
+        const std::uint32_t number = pageNumbers[std::size_t(page)];
+        own.assign(file, 0, headerBytes);
+        for (const Span& span : segments)
+            if (span.page == 0 || span.page == number) own.append(file, span.start, span.end - span.start);
+        input = &own;
+        wanted = 0;
+    }
+    for (int i = wanted == 0 ? page : 0; i <= page && i < int(pages.size()); ++i) {
         const PageInfo& info = pages[std::size_t(i)];
         const std::uint64_t height = info.height == 0xFFFFFFFFu ? 1 : info.height;
         if (std::uint64_t(info.width) * height > limits.maxPagePixels) return kPageTooLarge;
@@ -211,7 +242,7 @@ Code Document::Impl::Decode(int page) {
     // page is never decoded.
     auto takePages = [&]() {
         while (Jbig2Image* image = jbig2_page_out(ctx)) {
-            if (seen++ == page) {
+            if (seen++ == wanted) {
                 const std::size_t stride = (std::size_t(image->width) + 7) / 8;
                 try {
                     decoded.resize(stride * image->height);
@@ -227,14 +258,14 @@ Code Document::Impl::Decode(int page) {
                 }
             }
             jbig2_release_page(ctx, image);
-            if (seen > page) return true;
+            if (seen > wanted) return true;
         }
         return false;
     };
     bool done = false;
-    for (std::size_t at = 0; at < file.size() && !done; at += kChunk) {
-        const std::size_t n = std::min(kChunk, file.size() - at);
-        if (jbig2_data_in(ctx, reinterpret_cast<const unsigned char*>(file.data()) + at, n) < 0) break;
+    for (std::size_t at = 0; at < input->size() && !done; at += kChunk) {
+        const std::size_t n = std::min(kChunk, input->size() - at);
+        if (jbig2_data_in(ctx, reinterpret_cast<const unsigned char*>(input->data()) + at, n) < 0) break;
         done = takePages();
     }
     if (!done) {

@@ -166,6 +166,16 @@ TEST(Jbig2, PagesAndResolutionsComeBackFromTheFile) {
     EXPECT_FALSE(decoded.get(3, 4));
     ASSERT_EQ(decode(file, 0, decoded), kOk);
     EXPECT_TRUE(decoded.get(3, 4));
+
+    // The second page is decoded without the first: a first page too large to decode does not
+    // stand in its way.
+    std::string firstHuge = file;
+    firstHuge.replace(24, 4, std::string("\x00\x01\x86\xA0", 4));
+    firstHuge.replace(28, 4, std::string("\x00\x01\x86\xA0", 4));
+    EXPECT_EQ(decode(firstHuge, 0, decoded), kPageTooLarge);
+    ASSERT_EQ(decode(firstHuge, 1, decoded), kOk);
+    EXPECT_EQ(decoded.width, 50u);
+    EXPECT_TRUE(decoded.get(49, 19));
 }
 
 TEST(Jbig2, HostileAndDamagedFilesAreRefused) {
