@@ -30,8 +30,6 @@ constexpr double kPageHeight = 11.0 * kDpi;
 // Frame margins are given in the layout's logical pixels (96 an inch), which it scales to the
 // device; the page size is in device pixels.
 constexpr double kMargin = 96.0;
-// A line longer than this is broken before layout: one huge paragraph takes the layout minutes.
-constexpr qsizetype kMaxLineUnits = 65536;
 
 QString decodeText(const std::string& bytes) {
     auto decodeWith = [&bytes](QStringConverter::Encoding encoding, std::size_t skip) {
@@ -110,51 +108,69 @@ private:
 
 }  // namespace
 
+// Plain text needs no rich-text layout: in a fixed-pitch font its lines are wrapped, paged and
+// drawn here in one pass, which keeps a long file to the time its glyphs take.
 bool layoutText(const std::string& bytes, const std::string& pdfPath) {
     QString text = decodeText(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
     QPdfWriter writer(QString::fromStdString(pdfPath));
-    QTextDocument document;
-    preparePages(writer, document);
+    writer.setResolution(kDpi);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QFont font(QStringLiteral("Liberation Mono"));
     font.setPointSizeF(10);
     font.setStyleHint(QFont::Monospace);
-    document.setDefaultFont(font);
-    QTextOption option = document.defaultTextOption();
-    option.setTabStopDistance(QFontMetricsF(font, &writer).horizontalAdvance(QLatin1Char(' ')) * 8);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
+    const QFontMetricsF metrics(font, &writer);
+    const double margin = kDpi;  // one inch
+    const int columns =
+        std::max(8, int((kPageWidth - 2 * margin) / metrics.horizontalAdvance(QLatin1Char(' '))));
+    const int rows = std::max(1, int((kPageHeight - 2 * margin) / metrics.lineSpacing()));
 
-    // Each form feed starts a block that begins a new page; a very long line is broken first.
-    QTextCursor cursor(&document);
-    std::vector<int> pageStarts;
-    const QStringList pages = text.split(QLatin1Char('\f'));
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            cursor.insertBlock();
-            pageStarts.push_back(cursor.block().blockNumber());
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    int row = 0;
+    bool pageBreak = false;  // a form feed was read: the next line starts a page
+    auto drawLine = [&](const QString& line) {
+        if (row == rows || pageBreak) {
+            writer.newPage();
+            row = 0;
+            pageBreak = false;
         }
-        QString page = pages[i];
-        qsizetype lineStart = 0;
-        for (qsizetype j = 0; j <= page.size(); ++j) {
-            if (j == page.size() || page[j] == QLatin1Char('\n')) {
-                lineStart = j + 1;
-            } else if (j - lineStart >= kMaxLineUnits && !page[j].isLowSurrogate()) {
-                page.insert(j, QLatin1Char('\n'));
-                lineStart = j + 1;
-            }
+        if (!line.isEmpty())
+            painter.drawText(QPointF(margin, margin + row * metrics.lineSpacing() + metrics.ascent()), line);
+        ++row;
+    };
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\f')) continue;
+        if (i == text.size() && lineStart == i && i > 0) break;  // nothing after the last break
+        // Tabs become blanks to the next multiple of 8; the line breaks after the last blank that
+        // fits, else at the edge.
+        QString line;
+        for (qsizetype j = lineStart; j < i; ++j) {
+            if (text[j] == QLatin1Char('\t'))
+                line.append(QString(8 - line.size() % 8, QLatin1Char(' ')));
+            else
+                line.append(text[j]);
         }
-        cursor.insertText(page);
+        qsizetype from = 0;
+        while (line.size() - from > columns) {
+            qsizetype cut = from + columns;
+            while (cut > from && line[cut] != QLatin1Char(' ')) --cut;
+            cut = cut > from ? cut + 1 : from + columns;
+            if (cut < line.size() && line[cut].isLowSurrogate()) --cut;
+            drawLine(line.mid(from, cut - from));
+            from = cut;
+        }
+        drawLine(line.mid(from));
+        if (i < text.size() && text[i] == QLatin1Char('\f')) pageBreak = true;
+        lineStart = i + 1;
     }
-    for (int number : pageStarts) {
-        QTextCursor at(document.findBlockByNumber(number));
-        QTextBlockFormat format = at.blockFormat();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        at.setBlockFormat(format);
-    }
-    return paintPages(writer, document);
+    return painter.end();
 }
 
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,

@@ -255,3 +255,41 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     }
 }
+
+// Input that the rich-text layout cannot lay out in time, or at all, as it stands: each gives a
+// result or a clear code within the limit, and the viewer's process lives on.
+TEST_F(Docview, HostileLayoutInputEndsWithinTheLimit) {
+    auto repeat = [](const std::string& part, int times) {
+        std::string out;
+        out.reserve(part.size() * std::size_t(times));
+        for (int i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"tables5000.html", "<html><body>" + repeat("<table><tr><td>x", 5000) + "</body></html>"},
+        {"tables20.html", "<html><body>" + repeat("<table><tr><td>x", 20) + "</body></html>"},
+        {"divs.html", "<html><body>" + repeat("<div>", 1000000) + "deep</body></html>"},
+        {"word.txt", std::string(10 << 20, 'w')},
+        {"feeds.txt", repeat("a\f", 100000)},
+        {"paragraph.txt", repeat("word ", 1 << 20)},
+    };
+    const int seconds = 15;
+    dv::Settings settings;
+    settings.scratchRoot = scratch.string();
+    settings.convertSeconds = seconds;
+    ASSERT_TRUE(dv::init(settings));
+    for (const Case& c : cases) {
+        dv::Handle doc = 0;
+        const auto started = std::chrono::steady_clock::now();
+        const std::uint32_t result = open(c.name, c.bytes, doc);
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(result == dv::kOk || result == dv::kTimedOut || result == dv::kInvalidFile)
+            << c.name << " " << result;
+        EXPECT_LT(elapsed, std::chrono::seconds(seconds + 5)) << c.name;
+        std::printf("%s: %u in %.1f s\n", c.name, result, std::chrono::duration<double>(elapsed).count());
+    }
+}
