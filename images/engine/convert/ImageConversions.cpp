@@ -30,7 +30,7 @@ std::string hostName(const std::string& name) {
     return plain;
 }
 
-__attribute__((format(printf, 2, 3))) [[noreturn]] void raise(unsigned long line, const char* format, ...) {
+[[noreturn]] __attribute__((format(printf, 2, 3))) void raise(unsigned long line, const char* format, ...) {
     char text[2048];
     va_list args;
     va_start(args, format);
