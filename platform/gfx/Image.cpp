@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <cstring>
 #include <utility>
 
 #include "platform/gfx/QtBridge.h"
@@ -67,6 +68,22 @@ Image Image::fromRgb32(int width, int height, std::span<const std::uint32_t> pix
         auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | source[x];
     }
+    setDefaultResolution(image);
+    result.m_impl->image = std::move(image);
+    return result;
+}
+
+Image Image::fromArgb32(int width, int height, std::span<const std::uint32_t> pixels) {
+    Image result;
+    if (width <= 0 || height <= 0 ||
+        pixels.size() / static_cast<std::size_t>(width) < static_cast<std::size_t>(height))
+        return result;
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull()) return result;  // too large to allocate
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * width,
+                    static_cast<std::size_t>(width) * 4);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     setDefaultResolution(image);
     result.m_impl->image = std::move(image);
     return result;

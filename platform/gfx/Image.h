@@ -26,6 +26,9 @@ public:
     // row by row from the top; the high byte is ignored. A null image when a size is not
     // positive or the pixels do not cover width x height.
     static Image fromRgb32(int width, int height, std::span<const std::uint32_t> pixels);
+    // A picture with transparency from pixels 0xAARRGGBB (alpha not premultiplied), row by row
+    // from the top; a null image on the same terms as fromRgb32.
+    static Image fromArgb32(int width, int height, std::span<const std::uint32_t> pixels);
     // A picture from a packed device-independent bitmap (info header, colour table, bits), as
     // the clipboard carries one; a null image when the bytes are not one.
     static Image fromPackedDib(const std::string& bytes);

@@ -51,6 +51,27 @@ TEST(Image, FromRgb32ReadsRowsFromTheTopAndRefusesShortData) {
     }
 }
 
+TEST_F(StretchImageTest, FromArgb32KeepsStraightAlphaThatDrawImageBlends) {
+    // Opaque red, fully transparent white, half-transparent black.
+    const std::vector<std::uint32_t> rows = {0xFFFF0000, 0x00FFFFFF, 0x80000000};
+    const gfx::Image image = gfx::Image::fromArgb32(3, 1, rows);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.alpha(0, 0), 255);
+    EXPECT_EQ(image.alpha(1, 0), 0);
+    EXPECT_EQ(image.alpha(2, 0), 0x80);
+    EXPECT_TRUE(gfx::Image::fromArgb32(3, 2, rows).isNull());
+
+    gfx::Image target(6, 2);
+    target.fill(kGreen);
+    gfx::DC dc(target);
+    dc.drawImage(gfx::Rect{0, 0, 6, 2}, image);  // each source pixel twice as wide
+    EXPECT_EQ(target.pixel(1, 1), kRed);
+    EXPECT_EQ(target.pixel(3, 0), kGreen);  // the transparent pixel leaves the target
+    const gfx::Color half = target.pixel(5, 0);
+    EXPECT_EQ(gfx::redOf(half), 0);
+    EXPECT_NEAR(gfx::greenOf(half), 127, 2);
+}
+
 TEST_F(StretchImageTest, StretchesByRepeatingPixelsAndDrawsOnlyTheInsideOfTheSource) {
     gfx::Image target(12, 12);
     target.fill(kWhite);
