@@ -94,8 +94,11 @@ public:
                       std::unique_ptr<ICodecDocument>& out) override {
         std::unique_ptr<plat::jbig2::Document> document;
         const int code = plat::jbig2::Document::Start(
-            read, [messages](const std::string& text, int level) { messages(text.c_str(), level); }, s_limits,
-            document);
+            read,
+            [messages](const std::string& text, int level) {
+                if (messages) messages(text.c_str(), level);
+            },
+            s_limits, document);
         if (code == 0) out = std::make_unique<PlatDocument>(std::move(document));
         return code;
     }
