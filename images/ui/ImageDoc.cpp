@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "images/engine/TzImageFIImpl.h"
 #include "images/ui/ContentCtrl.h"
@@ -200,13 +201,23 @@ bool CPubImageDoc::OnOpenDocument(const std::string& path) {
         [this](TzImage::CPageHilites& p, CPageHilite& h) { OnHiliteRemoved(p, h); }));
 
     BlockImageNotifications();
-    const bool loaded =
-        m_pImage->Load(path, std::string(), 0, m_pViewProps, m_pHilites) != 0 && m_pImage->IsLoaded();
+    bool loaded = false;
+    try {
+        loaded =
+            m_pImage->Load(path, std::string(), 0, m_pViewProps, m_pHilites) != 0 && m_pImage->IsLoaded();
+    } catch (CVXException* e) {
+        // A package the engine cannot read raises; the open fails with its text.
+        g_strLastImageError = e->GetError();
+        delete e;
+    }
     if (loaded) {
         const float resolution = m_pImage->GetRes().Width;
         const float original = m_pImage->GetOriginalRes().Width;
         m_fOwnHiliteScale = resolution > 0 && original > 0 ? resolution / original : 1.0f;
         m_pHilites->SetScale(m_fOwnHiliteScale);
+    } else {
+        // The engine's own text says why; its window reads the open-error code from it.
+        ImageDocLastError() = g_strLastImageError;
     }
     return loaded;
 }

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleExhibit.h"
+#include "controllers/core/AppManager.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/PubDocController.h"
+#include "controllers/core/WordIndexManager.h"
+#include "display/documents/DocPageWnd.h"
+#include "display/documents/ImageContentUI.h"
+#include "display/tabs/OpenContentErr.h"
+#include "display/wordindex/PubWordIndexWnd.h"
+#include "display/wordindex/SimpleWordIndexControl.h"
+#include "display/wordindex/WISearchComboBox.h"
+#include "images/engine/tests/EngineTestSupport.h"
+#include "images/engine/tests/support/ImageFixtures.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/WriterPEX.h"
+#include "images/ui/ImageDoc.h"
+#include "images/ui/PubImageView.h"
+#include "platform/fs/File.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/frame/Frame.h"
+#include "platform/ui/frame/MdiArea.h"
+#include "shell/kit/frame/ContentExceptions.h"
+#include "shell/kit/frame/FrameFurniture.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+using imgtest::file;
+
+namespace {
+
+class DocumentPageTest : public imgtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ui::ensureApplication();
+        start();
+        ASSERT_TRUE(frame.createFrame(gfx::Rect{0, 0, 900, 600}, "Viewer"));
+        area = frame.createMdiArea();
+        bundles = CBundleManager::GetInstance();
+        bundles->GetCurrentBundleFolder();
+        RqxGetAppManager()->m_bViewer = true;
+    }
+    void TearDown() override {
+        pages.clear();
+        RqxDestroyWordIndexManager();
+        CBundleManager::DestroyInstance();
+        RqxDestroyOptionsController();
+        RqxDestroyAppManager();
+        EngineTest::TearDown();
+    }
+    // An image exhibit of `pages` grey pages in the bundle's Exhibits folder, with OCR text when asked.
+    CContentId AddImageExhibit(const std::string& guid, int pageCount, bool withOcr) {
+        const std::string tif = file((guid + ".tif").c_str());
+        EXPECT_TRUE(imgtest::writeGreyTiff(tif, pageCount));
+        std::vector<std::string> images(static_cast<std::size_t>(pageCount), tif);
+        CPexAuxData record;
+        record.m_strGUID = guid;
+        record.m_strName = "Exhibit " + guid;
+        const std::string ocr = file((guid + "-ocr.xml").c_str());
+        testsupport::writeFile(ocr, "<?xml version=\"1.0\"?><OCR/>");
+        const std::string pex = bundles->GetExhibitsFolder() + guid + ".pex";
+        EXPECT_EQ(CPEXFileFactory::ConstructImagePEXFile(pex, &images, &record, pageCount,
+                                                         withOcr ? &ocr : nullptr),
+                  0);
+        CPubBundleExhibit exhibit;
+        exhibit.m_strGUID = guid;
+        exhibit.m_strExhibitTitle = guid;
+        CPubBundleExhibitItem item;
+        item.m_strGUID = guid + "-item";
+        item.m_strPath = ".\\Exhibits\\" + guid + ".pex";
+        item.m_strPathType = "Relative";
+        item.m_strImageType = "PEX";
+        exhibit.AddExhibitItem(item);
+        bundles->GetCurrentBundle()->AddExhibit(exhibit, false);
+        return CContentId(CContentId::kindDocument, guid);
+    }
+    CViewerDocPageWnd* Open(const CContentId& id) {
+        auto page = std::make_unique<CViewerDocPageWnd>(area, id);
+        if (!page->Create()) {
+            lastError = page->GetOpenError();
+            return nullptr;
+        }
+        pages.push_back(std::move(page));
+        return pages.back().get();
+    }
+    static CImageContentUI* ImageWindow(CViewerDocPageWnd* page) {
+        return dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
+    }
+    static CWordIndexDisplayOptions* WordIndex() {
+        return RqxGetOptionsController()->GetWordIndexDisplayOptions();
+    }
+
+    ui::Frame frame;
+    ui::MdiArea* area = nullptr;
+    CBundleManager* bundles = nullptr;
+    std::vector<std::unique_ptr<CViewerDocPageWnd>> pages;
+    std::string lastError;
+};
+
+}  // namespace
+
+TEST_F(DocumentPageTest, ImageExhibitOpensWithItsBarAndTheColumnFollowsItsOcr) {
+    const CContentId plain = AddImageExhibit("plain", 2, false);
+    const CContentId read = AddImageExhibit("read", 2, true);
+    CViewerDocPageWnd* first = Open(plain);
+    ASSERT_NE(first, nullptr) << lastError;
+    EXPECT_EQ(first->GetTitle(), "Exhibit plain");
+    EXPECT_EQ(first->GetIconResourceId(), 8146u);
+    EXPECT_EQ(first->GetContentKind(), 1);
+    CImageContentUI* image = ImageWindow(first);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetView(), nullptr);
+    EXPECT_TRUE(image->GetView()->IsImageLoaded());
+    EXPECT_EQ(image->GetDocument()->GetImage()->GetPageCount(), 2);
+    EXPECT_EQ(image->GetContentId(), plain);
+    EXPECT_EQ(image->GetToolBar()->control(32845).tooltip(), "Document Properties");
+    EXPECT_TRUE(image->GetToolBar()->control(32946).isValid());
+    EXPECT_TRUE(image->GetToolBar()->control(1450).isRightAligned());
+    // Without OCR the column is hidden whatever the options say.
+    EXPECT_TRUE(first->GetSplitter()->isColumnHidden(1));
+
+    CViewerDocPageWnd* second = Open(read);
+    ASSERT_NE(second, nullptr) << lastError;
+    EXPECT_FALSE(second->GetSplitter()->isColumnHidden(1));
+    // View > Word Index from one page hides the column of every page and checks the command.
+    EXPECT_TRUE(ui::queryCommandState(*second, CViewerDocPageWnd::ID_VIEW_WORD_INDEX).checked);
+    ASSERT_TRUE(ui::sendCommand(*first, CViewerDocPageWnd::ID_VIEW_WORD_INDEX));
+    EXPECT_TRUE(second->GetSplitter()->isColumnHidden(1));
+    EXPECT_FALSE(ui::queryCommandState(*second, CViewerDocPageWnd::ID_VIEW_WORD_INDEX).checked);
+    ui::sendCommand(*second, CViewerDocPageWnd::ID_VIEW_WORD_INDEX);
+    EXPECT_FALSE(second->GetSplitter()->isColumnHidden(1));
+    EXPECT_TRUE(first->GetSplitter()->isColumnHidden(1));
+
+    // The strip stays 27 pixels high; the content window's commands come first.
+    second->moveWindow(gfx::Rect{0, 0, 700, 500});
+    EXPECT_EQ(second->GetTitleStrip()->clientRect().height(), 27);
+    CImageContentUI* readImage = ImageWindow(second);
+    readImage->GetView()->SetSelectionRect(TzImage::RectF{0, 0, 30, 30});
+    second->GetWordIndexWindow()->setFocus();
+    EXPECT_TRUE(ui::queryCommandState(*second, CTzImageView::ID_EDIT_COPY).enabled);
+}
+
+TEST_F(DocumentPageTest, HitsBecomeGreyHilitesOnTheirPages) {
+    const CContentId id = AddImageExhibit("hits", 5, true);
+    CViewerDocPageWnd* page = Open(id);
+    ASSERT_NE(page, nullptr) << lastError;
+    CImageContentUI* image = ImageWindow(page);
+    auto doc = image->GetDocument();
+    EXPECT_TRUE(image->DisplayHit(2, 100, 140, 20, 220, 3));
+    EXPECT_EQ(doc->GetImage()->GetPage(), 2);
+    for (int kind : {6, 7}) EXPECT_FALSE(image->DisplayHit(kind, 100, 140, 20, 220, 3));
+
+    EXPECT_TRUE(image->HiliteImageHits({}, "word"));
+    EXPECT_TRUE(doc->GetImage()->GetPageHilites(0).GetHilites().empty());
+    EXPECT_TRUE(image->HiliteImageHits({{20, 100, 220, 140, 1}, {5, 6, 15, 16, 5}}, "word"));
+    ASSERT_EQ(doc->GetImage()->GetPageHilites(0).GetHilites().size(), 1u);
+    ASSERT_EQ(doc->GetImage()->GetPageHilites(4).GetHilites().size(), 1u);
+    const auto& hilite = *doc->GetImage()->GetPageHilites(0).GetHilites()[0];
+    EXPECT_EQ(hilite.m_rect, (TzImage::RectF{20, 100, 200, 40}));
+    EXPECT_EQ(hilite.m_crColor, TzImage::MakeColor(192, 192, 192));
+    EXPECT_FALSE(hilite.m_bInteractive);
+    image->ClearHits();
+    EXPECT_TRUE(doc->GetImage()->GetPageHilites(4).GetHilites().empty());
+    EXPECT_FALSE(image->HiliteTextHits({1, 2}, "word"));
+}
+
+TEST_F(DocumentPageTest, FilesThatCannotBeReadGiveTheirOpenErrorCodes) {
+    const std::string missing = file("missing.pex");
+    const std::string folder = file("folder.pex");
+    std::filesystem::create_directory(folder);
+    const std::string held = file("held.pex");
+    testsupport::writeFile(held, "x");
+    plat::fs::File holder;
+    ASSERT_EQ(holder.open(held, plat::fs::Access::ReadWrite, plat::fs::Share::None,
+                          plat::fs::Disposition::OpenExisting),
+              0);
+    struct Case {
+        std::string path;
+        int code;
+    };
+    for (const Case& c : {Case{missing, 2}, Case{folder, 3}, Case{held, 4}, Case{"", 2}})
+        EXPECT_EQ(CheckContentFileAccess(c.path), c.code) << c.path;
+
+    CViewerDocumentImageWnd window;
+    // Before Open the id is none.
+    EXPECT_EQ(window.GetContentId().m_nKind, -1);
+    EXPECT_EQ(window.GetContentId().m_strId, "");
+    EXPECT_EQ(window.GetDataType(), 1);
+    try {
+        window.Open(folder, "Folder");
+        FAIL();
+    } catch (CPubContentOpenException* e) {
+        EXPECT_EQ(e->m_nReason, 3);
+        EXPECT_EQ(e->GetMessage(), "Could not access content file (you do not have file read permission).");
+        delete e;
+    }
+}
+
+TEST_F(DocumentPageTest, ExhibitTheLibraryCannotReadFailsWithTheCodeOfItsText) {
+    const std::string damaged = file("damaged.pex");
+    testsupport::writeFile(damaged, "PK this is not an exhibit");
+    ui::Window host;
+    host.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Host");
+    CViewerDocumentImageWnd window(&host);
+    ASSERT_TRUE(window.create(ui::WindowKind::Child, gfx::Rect{0, 0, 400, 300}));
+    ASSERT_TRUE(window.OnCreate());
+    try {
+        window.Open(damaged, "Damaged");
+        FAIL();
+    } catch (CPubContentOpenException* e) {
+        const std::string text = window.GetDocument()->GetLastErrorText();
+        EXPECT_EQ(text, "Could not open PEX file '" + damaged + "'.");
+        EXPECT_EQ(e->m_nReason, 1);
+        delete e;
+    } catch (CVXException* e) {
+        ADD_FAILURE() << e->GetError() << " / " << e->GetDetails();
+        delete e;
+    }
+}
