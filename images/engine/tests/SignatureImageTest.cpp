@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "devkit/VXException.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "images/engine/SignatureImage.h"
 #include "images/engine/filters/ArgbBitmap.h"
+#include "images/engine/filters/ImgFilter.h"
+#include "images/engine/filters/ImgFilterEngine.h"
+#include "images/engine/jbig2/Jbig2Codec.h"
+#include "images/engine/jbig2/Jbig2FreeImage.h"
+#include "platform/jbig2/Jbig2.h"
 
 using TzImage::CSignatureImage;
 
@@ -130,4 +138,53 @@ TEST(SignatureImage, UnreadableDibsGiveNoPicture) {
     }
     CSignatureImage none(HDIB(), 0.3f, 0.9f);
     EXPECT_EQ(none.GetTransparentImage(), nullptr);
+}
+
+TEST(SignatureImage, FailuresAndCodecMessagesAreLogged) {
+    // The logger starts once per process: ctest runs this test in a process of its own.
+    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+    const auto logPath = testsupport::testRoot() / "images.log";
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+
+    auto truncated = makeDib(8, 8, 24, {}, [](std::uint8_t*, int) {});
+    truncated->pop_back();
+    CSignatureImage broken(std::move(truncated), 0.3f, 0.9f);
+    EXPECT_EQ(broken.GetTransparentImage(), nullptr);
+    CSignatureImage upright(makeDib(2, 2, 24, {}, [](std::uint8_t*, int) {}), 0.3f, 0.9f);
+    EXPECT_TRUE(upright.GetTransparentImage());
+    EXPECT_EQ(CImgFilterEngine::Filter(nullptr, std::make_shared<CCopyImgFilter>(), nullptr), nullptr);
+    // A file that jbig2dec reports on: its messages become debug traces, not failures.
+    plat::jbig2::Encoder encoder;
+    encoder.StartPage(8, 8, 0, 0);
+    encoder.EndPage();
+    std::string file;
+    encoder.Finish(file);
+    file.resize(file.size() - 20);
+    struct Source : JBIG2::CDecompressorSource {
+        std::string bytes;
+        std::size_t Read(void* buffer, long offset, std::size_t size) override {
+            if (std::size_t(offset) >= bytes.size()) return 0;
+            const std::size_t n = std::min(size, bytes.size() - std::size_t(offset));
+            std::memcpy(buffer, bytes.data() + offset, n);
+            return n;
+        }
+    } source;
+    source.bytes = file;
+    CFIBitmapJB2DecompressorDestination destination;
+    try {
+        JBIG2::CDecompressor().Decompress(source, 0, destination);
+    } catch (CVXException* e) {
+        e->Delete();
+    }
+    CVXLogger::Destroy();
+
+    const std::string log = testsupport::readFile(logPath);
+    EXPECT_NE(log.find("Failed to create signature bitmap"), std::string::npos);
+    EXPECT_NE(log.find("Flipping signature image vertically"), std::string::npos);
+    EXPECT_NE(log.find("No source provided."), std::string::npos);
+    const bool traced =
+        log.find("Error   : ") != std::string::npos || log.find("Warning : ") != std::string::npos ||
+        log.find("Message : ") != std::string::npos || log.find("Info    : ") != std::string::npos;
+    EXPECT_TRUE(traced);
 }
