@@ -255,8 +255,10 @@ std::uint32_t convert(const Settings& settings, const Format& format, const std:
         case Road::Pdf:
             return writeFile(pdfPath, bytes) ? kOk : fail(kOpenFailed);
         case Road::Text:
-        case Road::Mail:
             result = runLayout(settings, "text", copy, folder);
+            break;
+        case Road::Mail:
+            result = runLayout(settings, "mail", copy, folder);
             break;
         case Road::Html:
             // HTML reads its pictures from its own folder, so the layout reads the original.

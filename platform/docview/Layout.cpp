@@ -78,7 +78,9 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document) {
 // A document that loads resources only from `data:` addresses and files in its own folder.
 class ConfinedDocument : public QTextDocument {
 public:
-    explicit ConfinedDocument(const QString& folder) : m_folder(QDir(folder).canonicalPath()) {}
+    // An empty folder allows no files at all.
+    explicit ConfinedDocument(const QString& folder)
+        : m_folder(folder.isEmpty() ? QString() : QDir(folder).canonicalPath()) {}
 
 protected:
     QVariant loadResource(int, const QUrl& name) override {

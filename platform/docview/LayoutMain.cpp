@@ -1,5 +1,5 @@
 // The layout program: lays one text, HTML or image file out as a PDF.
-//   tessaly-docview-layout text|html|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB
+//   tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB
 // Exit 0 done, 3 input unreadable, 4 layout failed, 64 bad usage. What it reports goes to
 // standard error, which the viewer logs.
 #include <sys/resource.h>
@@ -13,6 +13,7 @@
 
 #include "platform/docview/HtmlFlatten.h"
 #include "platform/docview/Layout.h"
+#include "platform/docview/MailReader.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ std::string folderOf(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc != 7) {
-        std::fprintf(stderr, "usage: %s text|html|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n",
+        std::fprintf(stderr,
+                     "usage: %s text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n",
                      argv[0]);
         return 64;
     }
@@ -60,13 +62,17 @@ int main(int argc, char** argv) {
         }
         if (kind == "text") {
             done = plat::docview::layoutText(bytes, output);
-        } else if (kind == "html") {
+        } else if (kind == "html" || kind == "mail") {
+            // A message is shown as a page of its headers, body and attachment names; it loads
+            // nothing from outside (no folder for pictures).
+            const bool mail = kind == "mail";
+            if (mail) bytes = plat::docview::mailToHtml(plat::docview::readMail(bytes));
             plat::docview::FlattenReport report;
             const std::string html = plat::docview::flattenHtml(bytes, tableNesting, report);
             if (!report.describe().empty())
                 std::fprintf(stderr, "flattened: %s\n", report.describe().c_str());
             std::vector<plat::docview::Anchor> anchors;
-            done = plat::docview::layoutHtml(html, folderOf(input), output, anchors);
+            done = plat::docview::layoutHtml(html, mail ? std::string() : folderOf(input), output, anchors);
             std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors(anchors);
         } else {
             return 64;

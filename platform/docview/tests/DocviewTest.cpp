@@ -293,3 +293,41 @@ TEST_F(Docview, HostileLayoutInputEndsWithinTheLimit) {
         std::printf("%s: %u in %.1f s\n", c.name, result, std::chrono::duration<double>(elapsed).count());
     }
 }
+
+TEST_F(Docview, MailShowsHeadersDecodedBodyAndAttachmentNamesOnly) {
+    const std::string message =
+        "From: =?utf-8?Q?Ren=C3=A9e?= <renee@example.com>\r\n"
+        "To: counsel@example.com\r\n"
+        "Subject: =?iso-8859-1?B?Q2Fm6SBtZWV0aW5n?=\r\n"
+        "Date: Mon, 14 Dec 2026 10:00:00 +0000\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
+        "\r\n"
+        "--b1\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        "The caf=C3=A9 deposition starts at ten and this line is soft=\r\n"
+        "ly broken.\r\n"
+        "--b1\r\n"
+        "Content-Type: application/octet-stream; name=\"exhibit.bin\"\r\n"
+        "Content-Disposition: attachment; filename=\"exhibit.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n"
+        "\r\n"
+        "U0VDUkVUIENPTlRFTlQ=\r\n"
+        "--b1--\r\n";
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("message.eml", message, doc), dv::kOk) << dv::errorDetails();
+    dv::FileInfo info;
+    dv::fileInfo(doc, info);
+    EXPECT_EQ(info.fileId, 1160u);
+    std::uint32_t length = 0;
+    dv::textLength(doc, length);
+    const std::string all = text(doc, 0, length);
+    for (const char* expected : {"From: Ren\xE9"
+                                 "e",
+                                 "Subject: Caf\xE9 meeting", "caf\xE9 deposition", "softly broken.",
+                                 "exhibit.bin", "counsel@example.com"})
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+    EXPECT_EQ(all.find("SECRET"), std::string::npos);
+}

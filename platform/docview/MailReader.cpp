@@ -1,0 +1,273 @@
+#include "platform/docview/MailReader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "platform/text/Cp1252.h"
+
+namespace plat::docview {
+namespace {
+
+// Multipart nesting deeper than this is not followed.
+constexpr int kMaxDepth = 16;
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string toUtf8(const std::string& bytes, const std::string& charset) {
+    const std::string name = lower(trim(charset));
+    if (name.empty() || name == "us-ascii" || name == "windows-1252" || name == "iso-8859-1")
+        return plat::text::cp1252ToUtf8(bytes);
+    QStringDecoder decoder(name.c_str());
+    if (!decoder.isValid()) return plat::text::cp1252ToUtf8(bytes);
+    return QString(decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())))).toStdString();
+}
+
+std::string decodeQuotedPrintable(const std::string& text, bool underscoreIsBlank) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '=' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
+            ++i;  // a soft line break
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c == '=' && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += underscoreIsBlank && c == '_' ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+std::string decodeBase64(const std::string& text) {
+    const QByteArray decoded = QByteArray::fromBase64(QByteArray(text.data(), qsizetype(text.size())));
+    return std::string(decoded.constData(), std::size_t(decoded.size()));
+}
+
+// A header value with its encoded words (=?charset?B|Q?text?=) decoded; other bytes as Windows-1252.
+std::string decodeHeader(const std::string& value) {
+    std::string out;
+    std::size_t i = 0;
+    bool lastWasEncoded = false;
+    while (i < value.size()) {
+        const std::size_t start = value.find("=?", i);
+        std::size_t q1 = start == std::string::npos ? start : value.find('?', start + 2);
+        std::size_t q2 = q1 == std::string::npos ? q1 : value.find('?', q1 + 1);
+        std::size_t end = q2 == std::string::npos ? q2 : value.find("?=", q2 + 1);
+        if (end == std::string::npos) {
+            out += plat::text::cp1252ToUtf8(value.substr(i));
+            break;
+        }
+        const std::string between = value.substr(i, start - i);
+        // Blanks between two encoded words are not part of the text.
+        if (!(lastWasEncoded && trim(between).empty())) out += plat::text::cp1252ToUtf8(between);
+        const std::string charset = value.substr(start + 2, q1 - start - 2);
+        const char kind = char(std::toupper(static_cast<unsigned char>(value[q1 + 1])));
+        const std::string encoded = value.substr(q2 + 1, end - q2 - 1);
+        const std::string bytes = kind == 'B' ? decodeBase64(encoded) : decodeQuotedPrintable(encoded, true);
+        out += toUtf8(bytes, charset.substr(0, charset.find('*')));
+        lastWasEncoded = true;
+        i = end + 2;
+    }
+    return out;
+}
+
+struct Part {
+    std::map<std::string, std::string> headers;  // lower-case names, raw values
+    std::string body;
+};
+
+Part splitPart(const std::string& bytes) {
+    Part part;
+    std::size_t pos = 0;
+    std::string name, value;
+    auto flush = [&] {
+        if (!name.empty()) part.headers.emplace(lower(name), trim(value));
+        name.clear();
+        value.clear();
+    };
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = end + 1;
+        if (line.empty()) break;
+        if ((line[0] == ' ' || line[0] == '\t') && !name.empty()) {
+            value += " " + trim(line);
+            continue;
+        }
+        flush();
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        name = line.substr(0, colon);
+        value = line.substr(colon + 1);
+    }
+    flush();
+    part.body = pos < bytes.size() ? bytes.substr(pos) : std::string();
+    return part;
+}
+
+std::string header(const Part& part, const std::string& name) {
+    auto it = part.headers.find(name);
+    return it == part.headers.end() ? std::string() : it->second;
+}
+
+// A parameter of a structured header ("boundary", "charset", "name", "filename").
+std::string parameter(const std::string& value, const std::string& name) {
+    const std::string low = lower(value);
+    std::size_t at = 0;
+    while ((at = low.find(name, at)) != std::string::npos) {
+        const bool starts = at == 0 || low[at - 1] == ';' || low[at - 1] == ' ' || low[at - 1] == '\t';
+        std::size_t eq = at + name.size();
+        while (eq < low.size() && low[eq] == ' ') ++eq;
+        if (!starts || eq >= low.size() || low[eq] != '=') {
+            at += name.size();
+            continue;
+        }
+        std::size_t i = eq + 1;
+        while (i < value.size() && value[i] == ' ') ++i;
+        if (i < value.size() && value[i] == '"') {
+            const std::size_t close = value.find('"', i + 1);
+            return value.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+        }
+        const std::size_t stop = value.find_first_of("; \t", i);
+        return value.substr(i, stop == std::string::npos ? std::string::npos : stop - i);
+    }
+    return {};
+}
+
+void readPart(const std::string& bytes, int depth, MailMessage& message, std::string& plain,
+              std::string& html) {
+    const Part part = splitPart(bytes);
+    const std::string type = header(part, "content-type");
+    const std::string mime = lower(trim(type.substr(0, type.find(';'))));
+    const std::string disposition = header(part, "content-disposition");
+    std::string name = parameter(disposition, "filename");
+    if (name.empty()) name = parameter(type, "name");
+    if (mime.rfind("multipart/", 0) == 0 && depth < kMaxDepth) {
+        const std::string boundary = parameter(type, "boundary");
+        if (boundary.empty()) return;
+        const std::string marker = "--" + boundary;
+        std::size_t at = part.body.find(marker);
+        while (at != std::string::npos) {
+            std::size_t start = part.body.find('\n', at);
+            if (start == std::string::npos || part.body.compare(at + marker.size(), 2, "--") == 0) break;
+            ++start;
+            std::size_t next = part.body.find("\n" + marker, start);
+            const std::string child =
+                part.body.substr(start, next == std::string::npos ? std::string::npos : next - start + 1);
+            readPart(child, depth + 1, message, plain, html);
+            at = next == std::string::npos ? next : next + 1;
+        }
+        return;
+    }
+    if (lower(disposition).rfind("attachment", 0) == 0 || !name.empty()) {
+        message.attachments.push_back(decodeHeader(name.empty() ? std::string("(unnamed)") : name));
+        return;
+    }
+    if (mime != "text/plain" && mime != "text/html" && !mime.empty()) return;
+    const std::string encoding = lower(header(part, "content-transfer-encoding"));
+    std::string body = part.body;
+    if (encoding == "quoted-printable")
+        body = decodeQuotedPrintable(body, false);
+    else if (encoding == "base64")
+        body = decodeBase64(body);
+    body = toUtf8(body, parameter(type, "charset"));
+    if (mime == "text/html") {
+        if (html.empty()) html = body;
+    } else if (plain.empty()) {
+        plain = body;
+    }
+}
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+MailMessage readMail(const std::string& bytes) {
+    MailMessage message;
+    const Part top = splitPart(bytes);
+    message.from = decodeHeader(header(top, "from"));
+    message.to = decodeHeader(header(top, "to"));
+    message.cc = decodeHeader(header(top, "cc"));
+    message.date = decodeHeader(header(top, "date"));
+    message.subject = decodeHeader(header(top, "subject"));
+    std::string plain, html;
+    readPart(bytes, 0, message, plain, html);
+    message.bodyIsHtml = plain.empty() && !html.empty();
+    message.body = message.bodyIsHtml ? html : plain;
+    return message;
+}
+
+std::string mailToHtml(const MailMessage& message) {
+    std::string page = "<html><head><meta charset=\"utf-8\"></head><body><p>";
+    const std::pair<const char*, const std::string*> fields[] = {{"From", &message.from},
+                                                                 {"To", &message.to},
+                                                                 {"Cc", &message.cc},
+                                                                 {"Date", &message.date},
+                                                                 {"Subject", &message.subject}};
+    for (const auto& field : fields)
+        if (!field.second->empty())
+            page += std::string("<b>") + field.first + ":</b> " + escape(*field.second) + "<br>";
+    page += "</p><hr>";
+    if (message.bodyIsHtml) {
+        page += message.body;
+    } else {
+        std::string text = escape(message.body);
+        std::string lines;
+        for (char c : text) {
+            if (c == '\r') continue;
+            if (c == '\n')
+                lines += "<br>";
+            else
+                lines += c;
+        }
+        page += "<p style=\"white-space: pre-wrap\">" + lines + "</p>";
+    }
+    if (!message.attachments.empty()) {
+        page += "<hr><p><b>Attachments:</b>";
+        for (const std::string& name : message.attachments) page += "<br>" + escape(name);
+        page += "</p>";
+    }
+    return page + "</body></html>";
+}
+
+}  // namespace plat::docview
