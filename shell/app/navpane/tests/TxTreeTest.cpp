@@ -4,15 +4,18 @@
 #include <vector>
 
 #include "bundle/manager/PubBundleEvent.h"
+#include "controllers/core/DisplayOptions.h"
 #include "controllers/core/TranscriptInfo.h"
 #include "foundation/events/EventProducer.h"
 #include "platform/fs/File.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/window/InputDriver.h"
+#include "shell/app/navpane/NavVideoArea.h"
 #include "shell/app/navpane/TxNavTreeCtrl.h"
 #include "shell/app/navpane/tests/NavFixture.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "transcript/container/TXSessionMgr.h"
+#include "video/VideoServices.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -251,4 +254,79 @@ TEST_F(TxTreeTest, OpenFiresTheOpenEventAndCommandsFollowTheirServices) {
     EXPECT_FALSE(ui::queryCommandState(*tree, 33020).enabled);  // the XML writer waits
     EXPECT_TRUE(ui::queryCommandState(*tree, 32955).enabled);
     EXPECT_FALSE(ui::queryCommandState(*tree, 32848).enabled);
+}
+
+TEST_F(TxTreeTest, ContextMenuOffersTheItemsCommandsAndRoutesTheChoiceToIt) {
+    const CContentId id = AddTranscript("t-1", "Smith", NoDate());
+    Recorder opened({{25100, 21}});
+    ui::TestDriver driver;
+    driver.answerNextMenu(32955);
+    ui::InputDriver input;
+    const gfx::Rect text = tree->itemRect(ItemOf(id), true);
+    host.setFocus();  // the right click needs no focus of its own
+    input.click(host, gfx::Point{text.left + 3, (text.top + text.bottom) / 2}, ui::MouseButton::Right);
+    ASSERT_EQ(driver.menus().size(), 1u);
+    const ui::Menu& menu = driver.menus()[0].menu;
+    ASSERT_EQ(menu.items.size(), 2u);
+    EXPECT_EQ(menu.items[0].text, "Open");
+    EXPECT_EQ(menu.items[1].text, "Properties...");
+    ASSERT_EQ(opened.events.size(), 1u);
+    EXPECT_EQ(static_cast<COpenPaneItemEvent*>(opened.events[0].get())->m_contentId, id);
+    EXPECT_EQ(tree->GetRightClickedItem(), nullptr);
+}
+
+namespace {
+// A video area that is never shown: its presence is what the items ask about.
+class NoVideoArea : public INavVideoAreaFactory {
+public:
+    std::unique_ptr<INavVideoPane> CreateVideoPane() override { return nullptr; }
+    std::unique_ptr<INavClipPane> CreateClipPane(const CTranscriptRange&) override { return nullptr; }
+};
+}  // namespace
+
+TEST_F(TxTreeTest, DoubleClickOnTheVideoMarkerAlsoStartsTheVideo) {
+    const CContentId id = AddTranscript("t-1", "Smith", NoDate(), true);
+    AddTranscript("t-2", "Plain", NoDate());
+    Recorder opened({{25100, 21}});
+    Recorder video({{17300, 37}});
+    ui::TreeItem item = ItemOf(id);
+    tree->selectItem(item);
+    host.grab();  // painted: the marker's rectangle is known
+    gfx::Rect marker;
+    ASSERT_TRUE(tree->GetItemLinkRect(item, marker));
+    const gfx::Rect text = tree->itemRect(item, true);
+    ui::InputDriver input;
+    // Without a video area the marker only opens the page.
+    input.doubleClick(host, gfx::Point{marker.left + 4, (marker.top + marker.bottom) / 2});
+    EXPECT_EQ(opened.events.size(), 1u);
+    EXPECT_TRUE(video.events.empty());
+
+    RegisterNavVideoAreaFactory(std::make_shared<NoVideoArea>());
+    input.doubleClick(host, gfx::Point{text.left + 3, (text.top + text.bottom) / 2});
+    EXPECT_EQ(opened.events.size(), 2u);
+    EXPECT_TRUE(video.events.empty());
+    input.doubleClick(host, gfx::Point{marker.left + 4, (marker.top + marker.bottom) / 2});
+    EXPECT_EQ(opened.events.size(), 3u);
+    ASSERT_EQ(video.events.size(), 1u);
+    auto* play = dynamic_cast<CTzHistoricalVideoPlayEvent*>(video.events[0].get());
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->m_contentId, id);
+    EXPECT_EQ(play->m_nStartPage, -1);
+    EXPECT_TRUE(RqxGetVideoDataOpts()->m_bShowVideoPane);
+
+    // Video Player: checked while the area is open, where it closes the video; disabled for a
+    // transcript without video.
+    bool open = true;
+    tree->m_isVideoOpen = [&open] { return open; };
+    tree->focusTree();
+    ui::CommandUI state = ui::queryCommandState(*tree, 33025);
+    EXPECT_TRUE(state.enabled);
+    EXPECT_TRUE(state.checked);
+    ui::sendCommand(*tree, 33025);
+    ASSERT_EQ(video.events.size(), 2u);
+    EXPECT_EQ(static_cast<CTzVideoEvent*>(video.events[1].get())->m_nMessage, CTzVideoEvent::kClose);
+    EXPECT_FALSE(RqxGetVideoDataOpts()->m_bShowVideoPane);
+    tree->selectItem(ItemOf(CContentId(CContentId::kindTranscript, "t-2")));
+    EXPECT_FALSE(ui::queryCommandState(*tree, 33025).enabled);
+    RegisterNavVideoAreaFactory(nullptr);
 }
