@@ -12,6 +12,7 @@
 #include "platform/ui/window/ScrollView.h"
 
 class CTzImage;
+class IImgFilter;
 struct SPageRegion;
 
 // The scroll view that shows the current page of an image document: the displayed size from
@@ -79,6 +80,9 @@ public:
     virtual void SetScaledImageSize();
     virtual std::string GetTitle() { return "[Untitled]"; }
 
+    // The layered filter chain that draws the current page's hilites (scaled: on the page at
+    // its displayed size, unrotated; else in page pixels); empty when the page has none.
+    std::shared_ptr<IImgFilter> BuildPageFilter(bool scaled);
     void UpdateScrollSizes();
     int IsImageLoaded() const;
     // The page as displayed (scaled: at the displayed size, else at the page's own pixel size),
@@ -193,6 +197,8 @@ private:
     std::optional<plat::gfx::Image> RenderRegion(const plat::gfx::Rect& region, float displayWidth,
                                                  float displayHeight, int& status);
     std::string GetSelectionOcrText();
+    // The chain with every rectangle moved by (-originX, -originY).
+    std::shared_ptr<IImgFilter> BuildPageFilterAt(float kx, float ky, int originX, int originY);
 
     CTzImageDoc* m_pDocument = nullptr;
     int m_bBusy = 0;

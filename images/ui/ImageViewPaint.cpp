@@ -68,8 +68,6 @@ std::optional<gfx::Image> CTzImageView::RenderRegion(const gfx::Rect& region, fl
     return image;
 }
 
-void CTzImageView::ApplyPageFilter(SPageRegion&, const gfx::Rect&, float, float) {}
-
 int CTzImageView::CacheDisplayBitmap(const gfx::Rect& visible) {
     // The visible part with half a window of margin on each side, within the page.
     const int mx = visible.width() / 2;

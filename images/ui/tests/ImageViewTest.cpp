@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devkit/VXException.h"
+#include "images/engine/filters/ImgFilter.h"
 #include "images/engine/tests/EngineTestSupport.h"
 #include "images/engine/tests/support/ImageFixtures.h"
 #include "images/ui/ImageDoc.h"
@@ -377,4 +378,65 @@ TEST_F(ImageViewTest, ZoomCustomHundredIsExactlyOne) {
     view->Zoom(2.0f);
     view->ZoomCustom(100);
     EXPECT_EQ(image()->GetZoomScale(), 1.0f);
+}
+
+TEST_F(ImageViewTest, HilitesAreDrawnThroughTheLayeredChain) {
+    openPages(1);
+    EXPECT_EQ(view->BuildPageFilter(true), nullptr);  // no hilites, no chain
+    auto hit = std::make_shared<CSearchHitHilite>(RectF{100, 100, 50, 20}, 0);
+    hit->m_bInteractive = false;
+    hit->m_crColor = TzImage::MakeColor(192, 192, 192);
+    doc->AddHilite(hit);
+    doc->AddHilite(std::make_shared<CLinkHilite>(RectF{0, 0, 16, 16}, TzImage::MakeColor(0, 0, 255), 0));
+    doc->AddHilite(
+        std::make_shared<CAnnotationHilite>(RectF{200, 200, 60, 40}, TzImage::MakeColor(255, 0, 0), 0, 1));
+    doc->AddHilite(
+        std::make_shared<CSmartTagHilite>(RectF{300, 150, 80, 20}, TzImage::MakeColor(0, 160, 0), 0));
+    auto chain = std::dynamic_pointer_cast<ICompositeImgFilter>(view->BuildPageFilter(true));
+    ASSERT_NE(chain, nullptr);
+    for (const char* name : {"OverlayLayer", "TextLayer", "BackgroundLayer", "SelectionFilter"})
+        EXPECT_NE(chain->FindFilter(name), nullptr) << name;
+
+    const gfx::Image shot = paint();
+    const gfx::Color fill = shot.pixel(120, 110);  // the search hit's grey fill
+    EXPECT_LT(gfx::redOf(fill), 250);
+    EXPECT_EQ(gfx::redOf(fill), gfx::blueOf(fill));
+    const gfx::Color link = shot.pixel(5, 5);  // black text turned blue
+    EXPECT_GT(gfx::blueOf(link), 200);
+    EXPECT_LT(gfx::redOf(link), 60);
+    const gfx::Color border = shot.pixel(200, 220);  // the annotation's frame
+    EXPECT_GT(gfx::redOf(border), 150);
+    EXPECT_LT(gfx::greenOf(border), 120);
+    const gfx::Color inside = shot.pixel(230, 220);  // its tinted background
+    EXPECT_GT(gfx::redOf(inside), gfx::greenOf(inside));
+    // The smart tag's dashed underline: green and white along its bottom row.
+    int green = 0;
+    int white = 0;
+    for (int x = 300; x < 380; ++x) {
+        const gfx::Color c = shot.pixel(x, 169);
+        green += gfx::greenOf(c) > 100 && gfx::redOf(c) < 100 ? 1 : 0;
+        white += c == gfx::rgb(255, 255, 255) ? 1 : 0;
+    }
+    EXPECT_GT(green, 10);
+    EXPECT_GT(white, 10);
+    // Only what is there is added: a page with a search hit alone has no colourise filter.
+    doc->RemoveHilitesOfKind(CLinkHilite());
+    auto lean = std::dynamic_pointer_cast<ICompositeImgFilter>(view->BuildPageFilter(true));
+    auto textLayer = std::dynamic_pointer_cast<ICompositeImgFilter>(lean->FindFilter("TextLayer"));
+    ASSERT_NE(textLayer, nullptr);
+    EXPECT_EQ(textLayer->AddFilter(std::make_shared<CCopyImgFilter>()), 2);  // the knockout alone before
+}
+
+TEST_F(ImageViewTest, TurnedPageIsFilteredBeforeItTurns) {
+    openPages(1);
+    auto hit = std::make_shared<CSearchHitHilite>(RectF{100, 100, 50, 20}, 0);
+    hit->m_bInteractive = false;
+    hit->m_crColor = TzImage::MakeColor(0, 0, 200);
+    doc->AddHilite(hit);
+    view->Zoom(0.5f);
+    ui::sendCommand(*view, CTzImageView::ID_ROTATE_RIGHT);
+    const gfx::Image shot = paint();
+    // Shown at (340, 50) × (10, 25) on the turned page.
+    EXPECT_GT(gfx::blueOf(shot.pixel(345, 62)), gfx::redOf(shot.pixel(345, 62)));
+    EXPECT_EQ(shot.pixel(345, 90), gfx::rgb(255, 255, 255));
 }
