@@ -222,8 +222,12 @@ void CViewerImageView::OnEditFind() {
                        plat::msgbox::MB_OK);
         return;
     }
-    m_pResults = std::move(rows);
-    m_strLastFind = text;
+    SetSearchResults(std::move(*rows), text);
+}
+
+void CViewerImageView::SetSearchResults(std::vector<SHit> hits, const std::string& term) {
+    m_pResults = std::make_unique<std::vector<SHit>>(std::move(hits));
+    m_strLastFind = term;
     ShowSearchHits();
     GoToSearchHit(0);
     m_nCurrentHit = 0;

@@ -66,6 +66,8 @@ public:
         int bottom = 0;
     };
     const std::vector<SHit>* GetResults() const { return m_pResults.get(); }
+    // Keeps the hits of a successful find, shows them and goes to the first.
+    void SetSearchResults(std::vector<SHit> hits, const std::string& term);
     int GetCurrentHit() const { return m_nCurrentHit; }
     const std::string& GetLastFindTerm() const { return m_strLastFind; }
     // Reads the page and rectangle of a result row (left and top in the low and high halves of

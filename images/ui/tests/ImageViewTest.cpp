@@ -16,6 +16,7 @@
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/dnd/DragSource.h"
 #include "platform/ui/frame/ToolBar.h"
@@ -439,4 +440,49 @@ TEST_F(ImageViewTest, TurnedPageIsFilteredBeforeItTurns) {
     // Shown at (340, 50) × (10, 25) on the turned page.
     EXPECT_GT(gfx::blueOf(shot.pixel(345, 62)), gfx::redOf(shot.pixel(345, 62)));
     EXPECT_EQ(shot.pixel(345, 90), gfx::rgb(255, 255, 255));
+}
+
+TEST_F(ImageViewTest, FindNextSkipsVisibleHitsAndStopsAtTheNextPage) {
+    openPages(3);
+    using Hit = CViewerImageView::SHit;
+    view->SetSearchResults({Hit{1, 100, 100, 150, 120}, Hit{1, 200, 100, 250, 120},
+                            Hit{1, 2000, 3000, 2050, 3020}, Hit{2, 100, 100, 150, 120}},
+                           "word");
+    EXPECT_EQ(view->GetCurrentHit(), 0);
+    EXPECT_EQ(image()->GetPage(), 0);
+    EXPECT_FALSE(view->HasSelection());  // centred, never selected
+    const auto& first = image()->GetPageHilites(0).GetHilites();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_FALSE(first[1]->m_bInteractive);
+    EXPECT_EQ(first[1]->m_rect, (RectF{200, 100, 50, 20}));
+    EXPECT_EQ(image()->GetPageHilites(1).GetHilites().size(), 1u);
+
+    EXPECT_EQ(view->FindPrevHit(), -1);
+    EXPECT_EQ(view->FindNextHit(), 2);                    // the second hit is on screen already
+    view->SetSearchResults(*view->GetResults(), "word");  // showing again replaces, never doubles
+    EXPECT_EQ(image()->GetPageHilites(0).GetHilites().size(), 3u);
+    ui::sendCommand(*view, CViewerImageView::ID_FIND_NEXT);
+    EXPECT_EQ(view->GetCurrentHit(), 2);
+    EXPECT_EQ(image()->GetPage(), 0);
+    EXPECT_GT(view->scrollPosition().y, 0);
+    EXPECT_EQ(view->FindNextHit(), 3);  // the first hit of the next page
+    ui::sendCommand(*view, CViewerImageView::ID_FIND_NEXT);
+    EXPECT_EQ(image()->GetPage(), 1);
+    EXPECT_EQ(view->FindNextHit(), -1);  // off at the last
+    EXPECT_EQ(view->FindPrevHit(), 2);
+    // Without the exhibit's recognised text the commands stay off.
+    EXPECT_FALSE(ui::queryCommandState(*view, CViewerImageView::ID_FIND_PREV).enabled);
+}
+
+TEST_F(ImageViewTest, FindWithoutASearchClientSaysSo) {
+    openPages(1);
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(1000, "word");
+        return 1023;
+    });
+    view->OnEditFind();
+    ASSERT_EQ(driver.messageBoxes().size(), 1u);
+    EXPECT_EQ(driver.messageBoxes()[0].text, "Error performing find in document");
+    EXPECT_EQ(view->GetResults(), nullptr);
 }
