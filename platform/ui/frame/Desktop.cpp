@@ -1,5 +1,6 @@
 #include "platform/ui/frame/Desktop.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -33,6 +34,17 @@ Window* mainWindow() {
 void setMainWindow(Window* window) {
     main().window = window;
     main().widget = window != nullptr ? window->impl().widget.data() : nullptr;
+}
+
+bool focusTopLevelWindow(const std::string& title) {
+    const QString wanted = QString::fromStdString(title);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowTitle().left(99) != wanted) continue;
+        w->activateWindow();
+        w->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void setOwnTaskbarEntry(Window& window, bool own) {

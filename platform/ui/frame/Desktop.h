@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/gfx/Geometry.h"
 
 namespace plat::ui {
@@ -15,6 +17,10 @@ void setMainWindow(Window* window);
 // owner (centring, disabling during modal runs) stays. Off again restores the dialog's ways.
 void setOwnTaskbarEntry(Window& window, bool own = true);
 bool hasOwnTaskbarEntry(const Window& window);
+
+// Activates the first shown top-level window whose caption (its first 99 characters) is
+// exactly the title and gives it the keyboard focus; false when there is none.
+bool focusTopLevelWindow(const std::string& title);
 
 // The primary screen's size in pixels, and its work area: the part the desktop's own panels
 // leave to windows.

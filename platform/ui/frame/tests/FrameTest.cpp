@@ -92,6 +92,19 @@ protected:
 
 }  // namespace
 
+TEST_F(FrameTest, FocusTopLevelWindowFindsTheShownWindowWithExactlyThatCaption) {
+    ui::Window near;
+    near.create(ui::WindowKind::TopLevel, {0, 0, 100, 50}, "Print Setup");
+    near.show();
+    ui::Window hidden;
+    hidden.create(ui::WindowKind::TopLevel, {0, 0, 100, 50}, "Print");
+    EXPECT_FALSE(ui::focusTopLevelWindow("Print"));
+    ui::Window print;
+    print.create(ui::WindowKind::TopLevel, {0, 0, 100, 50}, "Print");
+    print.show();
+    EXPECT_TRUE(ui::focusTopLevelWindow("Print"));
+}
+
 TEST_F(FrameTest, BarsAreAskedBeforeTheFramesCatchAllAndMenusUpdateAsTheyOpen) {
     TestFrame frame;
     ASSERT_TRUE(frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer"));
