@@ -535,6 +535,10 @@ int TreeView::onItemPrePaint(gfx::DC&, TreeItemDraw&) {
     return customdraw::kDoDefault;
 }
 void TreeView::onItemPostPaint(gfx::DC&, const TreeItemDraw&) {}
+void TreeView::onSize(int width, int height) {
+    if (TreeWidget* tree = widgetTree(*this)) tree->setGeometry(0, 0, width, height);
+}
+
 bool TreeView::onTooltipShow(TreeItem, gfx::Rect&) {
     return false;
 }

@@ -155,6 +155,8 @@ protected:
     virtual void onItemPostPaint(gfx::DC& dc, const TreeItemDraw& draw);
     // The tool tip for an item is about to show at tip (screen); true when the tree moved it.
     virtual bool onTooltipShow(TreeItem item, gfx::Rect& tip);
+    // The tree control fills its window at every size; a subclass that overrides this calls it.
+    void onSize(int width, int height) override;
 
 private:
     friend class TreeWidget;

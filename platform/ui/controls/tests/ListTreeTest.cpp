@@ -307,6 +307,17 @@ TEST_F(ListTreeTest, TreeItemsDrawnByTheirOwnerShowOnlyTheOwnersText) {
     EXPECT_GT(countDark(host.grab(), text), 10);
 }
 
+TEST_F(ListTreeTest, TreeFollowsTheSizeOfItsWindow) {
+    // Made empty and placed later by its parent's layout, as panes place their trees.
+    LazyTree tree(&host);
+    ASSERT_TRUE(tree.createTree(gfx::Rect{}, 1600));
+    ui::TreeItem item = tree.insertItem("Deposition of Smith");
+    tree.moveWindow(gfx::Rect{0, 0, 400, 300});
+    const gfx::Rect text = tree.itemRect(item, true);
+    EXPECT_GT(countDark(host.grab(), text), 10);
+    EXPECT_GT(tree.prePaints, 0);
+}
+
 TEST_F(ListTreeTest, TemplateRowsMakeListsAndTreesOfTheirParent) {
     ui::ControlRow row;
     row.id = 1700;
