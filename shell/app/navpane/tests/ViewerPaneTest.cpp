@@ -115,9 +115,13 @@ TEST_F(ViewerPaneTest, PaneActionsSelectHideShowAndCollapse) {
     EXPECT_EQ(client.collapses, std::vector<int>{30});
 
     // Message 3030 reaches the transcripts panel.
-    AddTranscript("t-1", "Smith", NoDate());
+    AddTranscript("t-1", "Smith", NoDate(), true);
     CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel()->GetTree();
     tree->selectItem(tree->rootItem());
+    // The tree inside the panel draws its markup: the video marker's rectangle is known.
+    host.grab();
+    gfx::Rect marker;
+    EXPECT_TRUE(tree->GetItemLinkRect(tree->rootItem(), marker));
     CContentId answer;
     EXPECT_EQ(pane->sendMessage(3030, reinterpret_cast<std::uintptr_t>(&answer)), 1);
     EXPECT_EQ(answer.m_strId, "t-1");
