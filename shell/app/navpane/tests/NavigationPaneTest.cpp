@@ -177,3 +177,18 @@ TEST_F(NavigationPaneTest, CaptionsAndTheMinimiseButtonFollowTheMouse) {
     input.click(pane, gfx::Point{30 - 12, 18});
     EXPECT_EQ(client.restores, 1);
 }
+
+TEST_F(NavigationPaneTest, PaintsBandHeaderAndCaptionsInTheirColours) {
+    gfx::Image shot = pane.grab();
+    EXPECT_EQ(shot.pixel(100, 1), gfx::rgb(180, 210, 248));    // top margin of the band
+    EXPECT_EQ(shot.pixel(100, 398), gfx::rgb(102, 145, 204));  // bottom margin
+    EXPECT_EQ(shot.pixel(100, 4), gfx::rgb(101, 147, 207));    // frame of the outer rectangle
+    EXPECT_EQ(shot.pixel(100, 5), gfx::rgb(255, 255, 255));    // the header's white top line
+    EXPECT_EQ(shot.pixel(100, 30), gfx::rgb(101, 147, 207));   // the line under the header
+    const gfx::Rect caption = panels[1]->captionRect;
+    EXPECT_EQ(shot.pixel(caption.left + 50, caption.bottom - 1), gfx::rgb(101, 147, 207));
+    // Collapsed: below the header the pale fill.
+    pane.moveWindow(gfx::Rect{0, 0, 30, 400});
+    shot = pane.grab();
+    EXPECT_EQ(shot.pixel(20, 300), gfx::rgb(227, 239, 255));
+}
