@@ -101,9 +101,16 @@ ESCResult AscendingLines::Find(std::uint32_t point, std::uint32_t& ordinal) {
     std::uint32_t high = m_nCount;
     const std::uint32_t page = key >> 16;
     if (m_pPageStarts && std::size_t{page} + 1 < m_pPageStarts->size()) {
-        // The rows of the key's page; a key outside them is in no row.
+        // The rows of the key's page; a key outside them is in no row. A page's few rows are
+        // counted rather than halved: no branch to mispredict at every step.
         low = (*m_pPageStarts)[page];
         high = (*m_pPageStarts)[page + 1];
+        if (high - low <= 64) {
+            std::uint32_t below = 0;
+            for (std::uint32_t index = low; index < high; ++index) below += KeyAt(index) < key ? 1 : 0;
+            low += below;
+            high = low;
+        }
     } else if (m_pPageStarts) {
         return ESCR_LOCATION_NOT_FOUND;  // beyond the last row's page
     } else if (m_nLast < m_nCount && KeyAt(m_nLast) <= key) {
