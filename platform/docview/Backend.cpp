@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,8 +65,11 @@ struct State {
     std::mutex mutex;
     bool initialized = false;
     Settings settings;
-    std::string scratch;                                         // this process's scratch folder (host path)
-    std::map<std::string, std::shared_ptr<const Model>> models;  // by content digest
+    std::string scratch;  // this process's scratch folder (host path)
+    // Documents read, by content digest: those still open, and the last few closed ones, so that
+    // a document viewed and then exported is read once.
+    std::map<std::string, std::weak_ptr<const Model>> models;
+    std::deque<std::shared_ptr<const Model>> recent;
     std::map<Handle, OpenDocument> documents;
     std::map<Handle, Export> exports;
     Handle nextHandle = 1;
@@ -78,6 +82,8 @@ State& state() {
 }
 
 thread_local std::string t_errorDetails;
+
+constexpr std::size_t kRecentModels = 4;
 
 void log(int level, const std::string& text) {
     std::function<void(int, const std::string&)> sink;
@@ -424,6 +430,7 @@ void deinit() {
     s.exports.clear();
     s.documents.clear();
     s.models.clear();
+    s.recent.clear();
     std::error_code error;
     stdfs::remove_all(s.scratch, error);
     s.scratch.clear();
@@ -471,7 +478,7 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         auto it = state().models.find(key);
-        if (it != state().models.end()) model = it->second;
+        if (it != state().models.end()) model = it->second.lock();
     }
     if (!model) {
         const std::string folder = scratch + "/" + key.substr(0, 40);
@@ -496,7 +503,12 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
         buildAnnotations(*made);
         model = made;
         std::lock_guard<std::mutex> lock(state().mutex);
-        state().models.emplace(key, model);
+        State& s = state();
+        s.models[key] = model;
+        s.recent.push_back(model);
+        if (s.recent.size() > kRecentModels) s.recent.pop_front();
+        for (auto it = s.models.begin(); it != s.models.end();)
+            it = it->second.expired() ? s.models.erase(it) : std::next(it);
     }
     std::lock_guard<std::mutex> lock(state().mutex);
     if (!state().initialized) return fail(kNotInitialized);

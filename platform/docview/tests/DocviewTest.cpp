@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QImage>
 #include <chrono>
 #include <filesystem>
 
@@ -330,4 +331,40 @@ TEST_F(Docview, MailShowsHeadersDecodedBodyAndAttachmentNamesOnly) {
                                  "exhibit.bin", "counsel@example.com"})
         EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
     EXPECT_EQ(all.find("SECRET"), std::string::npos);
+}
+
+TEST_F(Docview, ADocumentIsConvertedOncePerContent) {
+    dv::Handle first = 0, second = 0;
+    ASSERT_EQ(open("once.txt", "converted once\n", first), dv::kOk);
+    // With no layout program left, only the kept conversion can answer.
+    dv::Settings settings;
+    settings.scratchRoot = scratch.string();
+    settings.layoutProgram = (scratch / "no-such-program").string();
+    ASSERT_TRUE(dv::init(settings));
+    ASSERT_EQ(open("again.txt", "converted once\n", second), dv::kOk);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(text(second, 0, 9), "converted");
+    dv::Handle other = 0;
+    EXPECT_EQ(open("other.txt", "another text\n", other), dv::kModuleMissing);
+}
+
+TEST_F(Docview, AnImageIsOnePageAtItsOwnSize) {
+    QImage image(192, 96, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    image.setDotsPerMeterX(3780);  // 96 dpi
+    image.setDotsPerMeterY(3780);
+    const auto path = testsupport::makeTempDir("images") / "picture.png";
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+    dv::FileInfo info;
+    dv::fileInfo(doc, info);
+    EXPECT_EQ(info.fileId, 5000u);
+    int w = 0, h = 0;
+    EXPECT_EQ(dv::pageSizeTwips(doc, 0, w, h), dv::kAtLastPage);
+    EXPECT_NEAR(w, 2880, 20);  // 2 inches
+    EXPECT_NEAR(h, 1440, 20);
+    std::vector<std::uint8_t> pixels(192 * 96 * 3, 0x55);
+    ASSERT_EQ(dv::renderPage(doc, 0, 96, 192, 96, pixels.data(), 192 * 3), dv::kAtLastPage);
+    EXPECT_LT(pixels[(48 * 192 + 96) * 3], 40);
 }

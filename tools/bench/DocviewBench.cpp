@@ -1,0 +1,216 @@
+// Viewing a document beside the outside tools that make the same pages, in the same run.
+//   docview_bench [rounds]   (default 3; medians are printed)
+// 1. A 300-page .docx (written with the zip engine): our start, view, both exports and page 1
+//    drawn at 96 dpi, beside `soffice --headless --convert-to pdf` on the same warmed profile and
+//    `pdftoppm -f 1 -l 1 -r 96`.
+// 2. A 2,000-page .txt laid out by our layout program, beside enscript piped to ps2pdf and
+//    pdftoppm's page 1.
+// Our document cache is emptied between rounds. A missing outside tool is skipped with a note.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/zip/ZlibEngine.h"
+#include "platform/docview/Docview.h"
+#include "platform/docview/OfficeConverter.h"
+#include "tools/bench/BenchSupport.h"
+
+namespace fs = std::filesystem;
+namespace dv = plat::docview;
+
+namespace {
+
+struct Split {
+    double total = 0, open = 0, exports = 0, paint = 0;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// Deposition-like paragraphs, a page break every 20 paragraphs.
+std::string makeDocx(const std::string& folder, int pages) {
+    std::string body;
+    for (int page = 0; page < pages; ++page)
+        for (int p = 0; p < 20; ++p) {
+            body += "<w:p><w:r>";
+            if (page > 0 && p == 0) body += "<w:br w:type=\"page\"/>";
+            body += "<w:t>Q. Page " + std::to_string(page + 1) + " question " + std::to_string(p + 1) +
+                    ": where were you on the evening in question, and who was with you?</w:t></w:r></w:p>";
+        }
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+         "Extension=\"xml\" "
+         "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/"
+         "></Types>"},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"word/document.xml\"/></Relationships>"},
+        {"word/document.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+             body + "</w:body></w:document>"}};
+    std::vector<std::string> sources;
+    std::vector<const char*> sourcePointers, names;
+    for (std::size_t i = 0; i < entries.size(); ++i) sources.push_back(folder + "/part" + std::to_string(i));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        writeFile(sources[i], entries[i].second);
+        sourcePointers.push_back(sources[i].c_str());
+        names.push_back(entries[i].first.c_str());
+    }
+    const std::string path = folder + "/long.docx";
+    ZlibEngineEx zip;
+    return zip.ZIPcompressEx(int(entries.size()), sourcePointers.data(), names.data(), path.c_str(), 6) == 0
+               ? path
+               : "";
+}
+
+std::string makeText(const std::string& folder, int pages) {
+    std::string text;
+    for (int page = 0; page < pages; ++page) {
+        if (page) text += '\f';
+        for (int line = 1; line <= 25; ++line)
+            text += std::to_string(line) + "  Q. And what did the witness say about page " +
+                    std::to_string(page + 1) + "?\n";
+    }
+    const std::string path = folder + "/long.txt";
+    return writeFile(path, text) ? path : "";
+}
+
+// Our side: start, view, both exports, page 1 drawn at 96 dpi; then everything is let go.
+bool runOurs(const std::string& scratch, const std::string& input, const std::string& out, Split& split) {
+    const auto t0 = bench::Clock::now();
+    dv::Settings settings = dv::settingsFromRegistry();
+    settings.scratchRoot = scratch;
+    if (!dv::init(settings)) return false;
+    dv::Handle doc = 0;
+    if (dv::openDocument(input, doc) != dv::kOk) {
+        std::fprintf(stderr, "docview_bench: %s: %s\n", input.c_str(), dv::errorDetails().c_str());
+        dv::deinit();
+        return false;
+    }
+    const auto t1 = bench::Clock::now();
+    for (std::uint32_t format : {dv::kExportPageInfo, dv::kExportSearchText}) {
+        dv::Handle job = 0;
+        dv::openExport(doc, format, out + "/export" + std::to_string(format) + ".xml", job);
+        dv::runExport(job);
+        dv::closeExport(job);
+    }
+    const auto t2 = bench::Clock::now();
+    int w = 0, h = 0;
+    dv::pageSizeTwips(doc, 0, w, h);
+    const int width = (w * 96 + 720) / 1440, height = (h * 96 + 720) / 1440;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);
+    dv::renderPage(doc, 0, 96, width, height, pixels.data(), std::size_t(width) * 3);
+    const auto t3 = bench::Clock::now();
+    dv::closeDocument(doc);
+    dv::deinit();
+    split.open = std::chrono::duration<double>(t1 - t0).count();
+    split.exports = std::chrono::duration<double>(t2 - t1).count();
+    split.paint = std::chrono::duration<double>(t3 - t2).count();
+    split.total = bench::SecondsSince(t0);
+    return true;
+}
+
+bool onPath(const char* tool) {
+    return bench::RunTool("sh", {"-c", std::string("command -v ") + tool + " >/dev/null"}, ".") == 0;
+}
+
+void report(const char* name, const std::vector<Split>& ours, const std::vector<double>& anchor,
+            const char* anchorName) {
+    std::vector<double> total, open, exports, paint;
+    for (const Split& s : ours)
+        total.push_back(s.total), open.push_back(s.open), exports.push_back(s.exports),
+            paint.push_back(s.paint);
+    std::printf("%s: ours %.2f s (start+view %.2f, exports %.2f, page 1 %.3f)", name, median(total),
+                median(open), median(exports), median(paint));
+    if (anchor.empty()) {
+        std::printf("; %s skipped (not installed)\n", anchorName);
+    } else {
+        std::printf("; %s %.2f s; ratio %.2f\n", anchorName, median(anchor), median(total) / median(anchor));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string root = bench::MakeScratchEnvironment("docview-bench");
+    const std::string inputs = root + "/inputs", out = root + "/out", scratch = root + "/scratch";
+    fs::create_directories(inputs);
+    fs::create_directories(out);
+    fs::create_directories(scratch);
+    fs::permissions(scratch, fs::perms::owner_all);
+
+    // 1. The office document.
+    const std::string officeProgram =
+        onPath("soffice") ? dv::findOfficeProgram(dv::Settings()) : std::string();
+    const std::string docx = makeDocx(inputs, 300);
+    if (officeProgram.empty() || docx.empty()) {
+        std::printf("docx: skipped (LibreOffice is not installed)\n");
+    } else {
+        // Warm the profile once, outside the figures.
+        Split warm;
+        runOurs(scratch, docx, out, warm);
+        const std::string profile = root + "/cache/tessaly/office-profile";
+        std::vector<Split> ours;
+        std::vector<double> anchor;
+        const bool havePdftoppm = onPath("pdftoppm");
+        for (int round = 0; round < rounds; ++round) {
+            Split split;
+            if (runOurs(scratch, docx, out, split)) ours.push_back(split);
+            if (havePdftoppm) {
+                const auto t0 = bench::Clock::now();
+                fs::remove(out + "/long.pdf");
+                const int converted = bench::RunTool(
+                    "soffice",
+                    {"--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
+                     "-env:UserInstallation=file://" + profile, "--convert-to", "pdf", "--outdir", out, docx},
+                    out);
+                const int painted =
+                    bench::RunTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "long.pdf", "page"}, out);
+                if (converted == 0 && painted == 0) anchor.push_back(bench::SecondsSince(t0));
+            }
+        }
+        report("docx 300 pages", ours, anchor, "soffice + pdftoppm");
+    }
+
+    // 2. The long text file.
+    const std::string txt = makeText(inputs, 2000);
+    std::vector<Split> ours;
+    std::vector<double> anchor;
+    const bool haveAnchor = onPath("enscript") && onPath("ps2pdf") && onPath("pdftoppm");
+    for (int round = 0; round < rounds; ++round) {
+        Split split;
+        if (runOurs(scratch, txt, out, split)) ours.push_back(split);
+        if (haveAnchor) {
+            const auto t0 = bench::Clock::now();
+            const int made =
+                bench::RunTool("sh", {"-c", "enscript -q -B -p - long.txt | ps2pdf - long-text.pdf"}, inputs);
+            const int painted = bench::RunTool(
+                "pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "long-text.pdf", "text"}, inputs);
+            if (made == 0 && painted == 0) anchor.push_back(bench::SecondsSince(t0));
+        }
+    }
+    report("txt 2000 pages", ours, anchor, "enscript | ps2pdf + pdftoppm");
+    bench::RemoveTree(root);
+    return 0;
+}
