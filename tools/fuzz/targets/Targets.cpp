@@ -23,6 +23,8 @@ void fuzzPexPackage(const std::uint8_t* data, std::size_t size);
 void fuzzImagePages(const std::uint8_t* data, std::size_t size);
 void fuzzRtf(const std::uint8_t* data, std::size_t size);
 void fuzzJbig2(const std::uint8_t* data, std::size_t size);
+void fuzzMail(const std::uint8_t* data, std::size_t size);
+void fuzzHtmlFlatten(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -47,6 +49,10 @@ const std::vector<Target>& allTargets() {
         {"image_pages", fuzzImagePages},
         {"rtf", fuzzRtf},
         {"jbig2", fuzzJbig2},
+#ifdef TESSALY_FUZZ_DOCVIEW
+        {"mail", fuzzMail},
+        {"html_flatten", fuzzHtmlFlatten},
+#endif
     };
     return targets;
 }
