@@ -7,8 +7,8 @@
 #include "docview/ViewerTechErrors.h"
 #include "foundation/text/LogLocation.h"
 #include "platform/docview/Docview.h"
-#include "platform/docview/Runner.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/proc/Process.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/text/Cp1252.h"
 
@@ -130,16 +130,16 @@ bool CViewerTechInfoCreator::BaseLineAppExists() {
 
 long CViewerTechInfoCreator::RunBaseLineApp(const std::string& program,
                                             const std::vector<std::string>& arguments, int seconds) {
-    plat::docview::RunOptions options;
+    plat::proc::RunOptions options;
     options.seconds = seconds;
     options.start.newGroup = true;
     std::uint32_t exitCode = 0;
-    switch (plat::docview::runLimited(program, arguments, options, exitCode)) {
-        case plat::docview::RunEnd::NotStarted:
+    switch (plat::proc::runLimited(program, arguments, options, exitCode)) {
+        case plat::proc::RunEnd::NotStarted:
             return -1;
-        case plat::docview::RunEnd::TimedOut:
+        case plat::proc::RunEnd::TimedOut:
             return -2;
-        case plat::docview::RunEnd::Exited:
+        case plat::proc::RunEnd::Exited:
             break;
     }
     return long(exitCode);

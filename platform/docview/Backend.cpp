@@ -21,9 +21,9 @@
 #include "platform/docview/Formats.h"
 #include "platform/docview/Layout.h"
 #include "platform/docview/OfficeConverter.h"
-#include "platform/docview/Runner.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/pdf/Pdf.h"
+#include "platform/proc/Process.h"
 #include "platform/reg/Registry.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/text/Cp1252.h"
@@ -219,27 +219,27 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
                         const std::string& folder) {
     const std::string program =
         settings.layoutProgram.empty() ? defaultLayoutProgram() : settings.layoutProgram;
-    RunOptions options;
+    plat::proc::RunOptions options;
     options.seconds = settings.convertSeconds;
     options.logFile = folder + "/layout.log";
     options.start.newGroup = true;
     options.start.environment = {{"QT_QPA_PLATFORM", "offscreen"}};
     options.start.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
     std::uint32_t exitCode = 0;
-    const RunEnd end =
-        runLimited(program,
-                   {kind, input, folder + "/document.pdf", folder + "/anchors.txt",
-                    std::to_string(settings.maxTableNesting), std::to_string(settings.layoutMemoryMegabytes)},
-                   options, exitCode);
+    const plat::proc::RunEnd end = plat::proc::runLimited(
+        program,
+        {kind, input, folder + "/document.pdf", folder + "/anchors.txt",
+         std::to_string(settings.maxTableNesting), std::to_string(settings.layoutMemoryMegabytes)},
+        options, exitCode);
     std::string output;
     if (readFile(options.logFile, output) && !output.empty()) log(0, "layout: " + output);
     switch (end) {
-        case RunEnd::NotStarted:
+        case plat::proc::RunEnd::NotStarted:
             return fail(kModuleMissing, "The layout program " + program + " cannot be started.");
-        case RunEnd::TimedOut:
+        case plat::proc::RunEnd::TimedOut:
             return fail(kTimedOut, "The layout took longer than " + std::to_string(settings.convertSeconds) +
                                        " seconds.");
-        case RunEnd::Exited:
+        case plat::proc::RunEnd::Exited:
             break;
     }
     if (exitCode == 0) return kOk;

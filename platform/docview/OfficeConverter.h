@@ -8,12 +8,9 @@
 
 namespace plat::docview {
 
-// Converts an office document (a copy under our own name) into `pdfPath` with LibreOffice:
-// argument vector only, a private profile (made once, macros off, links never updated), its own
-// process group, HOME in the profile, TMPDIR in `folder`, no display. Conversions on one profile
-// take turns through a lock in the profile folder; the wait counts against the time limit.
-// Returns kOk, kModuleMissing (with `details` naming the package to install), kTimedOut or
-// kInvalidFile. Each line LibreOffice prints goes to `logLine`.
+// Converts an office document (a copy under our own name) into `pdfPath` with LibreOffice
+// (plat::convert), working in `folder`. Returns kOk, kModuleMissing (with `details` naming the package to
+// install), kTimedOut or kInvalidFile. Each line LibreOffice prints goes to `logLine`.
 std::uint32_t convertOffice(const Settings& settings, const Format& format, const std::string& input,
                             const std::string& folder, const std::string& pdfPath, std::string& details,
                             const std::function<void(const std::string&)>& logLine);

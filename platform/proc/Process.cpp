@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <utility>
@@ -188,6 +189,28 @@ void Process::stopGroup(std::chrono::milliseconds grace) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::kill(-m_pid, SIGKILL);
     wait();
+}
+
+RunEnd runLimited(const std::string& program, const std::vector<std::string>& arguments,
+                  const RunOptions& options, std::uint32_t& exitCode) {
+    StartOptions start = options.start;
+    start.hostArguments = true;
+    if (!options.logFile.empty()) start.outputFile = options.logFile;
+    Process child;
+    if (Process::start(program, arguments, start, child) != 0) return RunEnd::NotStarted;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, options.seconds));
+    // Short runs end in milliseconds: look often at first, then less often.
+    auto pause = std::chrono::milliseconds(1);
+    while (child.poll(exitCode) == State::Running) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            child.stopGroup(std::chrono::milliseconds(500));
+            return RunEnd::TimedOut;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(25));
+    }
+    return RunEnd::Exited;
 }
 
 unsigned long openDocument(const std::string& pathOrUrl) {

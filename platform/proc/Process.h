@@ -71,6 +71,21 @@ private:
     std::uint32_t m_exitCode = 0;
 };
 
+enum class RunEnd { Exited, TimedOut, NotStarted };
+
+struct RunOptions {
+    int seconds = 120;  // the time limit
+    // The child's output goes here (a host path); empty: the caller's.
+    std::string logFile;
+    StartOptions start;
+};
+
+// Runs a program to its end or to the time limit; at the limit its whole process group is
+// stopped (SIGTERM, SIGKILL a moment later) and the result is TimedOut: start it with newGroup.
+// The program and arguments are host (UTF-8) text here.
+RunEnd runLimited(const std::string& program, const std::vector<std::string>& arguments,
+                  const RunOptions& options, std::uint32_t& exitCode);
+
 // Opens a document or an address with the user's preferred program (xdg-open). Returns 0 or a
 // Windows error code; the opener runs on its own and is not waited for.
 unsigned long openDocument(const std::string& pathOrUrl);
