@@ -51,7 +51,7 @@ public:
 
     // The arguments after the program's name.
     void SetCommandLine(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
-    // Where the main frame comes from (the viewer's frame); without one start-up fails.
+    // Where the main frame comes from (by default the viewer's frame); without one start-up fails.
     void SetFrameFactory(FrameFactory factory) { m_frameFactory = std::move(factory); }
 
     bool InitInstance();
@@ -85,6 +85,10 @@ private:
     FrameFactory m_frameFactory;
     std::unique_ptr<CBasePubMainFrm> m_pMainFrame;
 };
+
+// The program's version and notice text (the log's header and the about box show them).
+inline constexpr const char* kViewerVersion = "6.6.0.48";
+inline constexpr const char* kViewerNotice = "Copyright (c) Tessaly. All rights reserved.";
 
 // The profile that holds the main frame's placement, below the current user's settings.
 inline constexpr const char* kViewerProfileKey = "Software\\Tessaly\\Scrivex Bundle Viewer";

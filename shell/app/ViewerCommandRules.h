@@ -1,0 +1,41 @@
+#pragma once
+#include <optional>
+#include <string>
+
+// What the bundle commands' update rules read of the open bundle.
+struct SBundleSnapshot {
+    bool hasBundlePath = false;  // opened from a package or a folder
+    bool singleFile = false;     // made by the viewer for one transcript or exhibit
+    int transcripts = 0;
+    int exhibits = 0;
+    bool showCoverPage = false;  // "ShowCoverPage" is "TRUE"
+};
+
+// The state of the current bundle (an empty snapshot while the bundle manager is absent).
+SBundleSnapshot TakeBundleSnapshot();
+
+// A command's state: enabled, or disabled with the reason when it waits for a part of the
+// program this version lacks (empty when it is simply not applicable now).
+struct SViewerCommandState {
+    bool enabled = false;
+    std::string reason;
+};
+
+// The bundle save formats (1 package, 3 Zevudezir 4 folder, 5 Summation SBF, 6 Sanction MDB):
+// a bundle with a path, or one that holds anything; formats written by the case exporters wait
+// for them.
+SViewerCommandState SaveBundleAsState(const SBundleSnapshot& bundle, int format);
+// "Tessaly 10 TVX...": exactly one transcript; the case exporters write it.
+SViewerCommandState SaveBundleAsTvxState(const SBundleSnapshot& bundle);
+// File > Properties: the bundle holds anything.
+SViewerCommandState BundlePropertiesState(const SBundleSnapshot& bundle);
+// View > Bundle Cover Page: the bundle asks for it; the preview comes with printing.
+SViewerCommandState BundleCoverPageState(const SBundleSnapshot& bundle);
+
+// The reason shown while the bundle cover page waits for printing.
+inline constexpr const char* kPrintingWaitingReason = "Not available in this version: printing";
+
+// A scheduling address read from a bundle or a transcript is outside input: only absolute
+// http and https addresses are opened; a text without scheme gets "http://" in front. Nothing
+// for anything else (file names, UNC and drive paths, other schemes).
+std::optional<std::string> AcceptSchedulingAddress(const std::string& address);

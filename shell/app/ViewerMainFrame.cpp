@@ -1,0 +1,464 @@
+#include "shell/app/ViewerMainFrame.h"
+
+#include <cstdio>
+#include <typeinfo>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleExhibit.h"
+#include "bundle/model/PubBundleExhibitItem.h"
+#include "controllers/core/AppManager.h"
+#include "controllers/core/DisplayOptions.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/PubDocController.h"
+#include "controllers/core/TranscriptInfo.h"
+#include "controllers/core/UnlockTranscript.h"
+#include "controllers/ops/BundleSaveAsDlg.h"
+#include "controllers/ops/TxOpsUI.h"
+#include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
+#include "display/transcript/TranscriptPageWnd.h"
+#include "display/transcript/TranscriptUIWnd.h"
+#include "foundation/files/ScopeGuard.h"
+#include "foundation/files/TempFile.h"
+#include "foundation/settings/OsVersion.h"
+#include "images/exhibits/ExhibitFiles.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/text/CharClass.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "printstyles/ThemeManager.h"
+#include "shell/app/ConsentDlg.h"
+#include "shell/app/ViewerAboutBoxDlg.h"
+#include "shell/app/ViewerBars.h"
+#include "shell/app/ViewerCommandRules.h"
+#include "shell/app/ViewerResources.h"
+#include "shell/app/navpane/NavigationPaneFactory.h"
+#include "shell/kit/frame/FrameFurniture.h"
+#include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "shell/kit/frame/ShellEvents.h"
+#include "shell/kit/frame/ShellIds.h"
+#include "shell/kit/frame/TabPage.h"
+#include "shell/kit/help/HtmlHelp.h"
+#include "transcript/auxdata/AuxDataStream.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
+
+namespace ui = plat::ui;
+
+const int kViewerCatchAllCommandIds[27] = {33059, 32790, 32791, 32792, 32793, 32814, 32815, 32798, 32816,
+                                           32797, 32975, 32976, 32977, 32978, 32980, 32979, 33026, 33027,
+                                           33028, 33038, 32848, 32845, 57634, 33055, 32846, 32847, 33088};
+
+namespace {
+
+constexpr const char* kLoadFailure = "Unable to load file %s in CViewerMainFrame::LoadViewerFile()";
+constexpr const char* kNeedsPassword = "%s requires a valid password.  Unable to load transcript";
+constexpr const char* kNotATranscript = "The selected file can not be opened as a transcript.";
+constexpr const char* kTranscriptMissing = "The transcript file is damaged or missing.";
+constexpr const char* kDocumentMissing = "The document file is damaged or missing.";
+constexpr const char* kDocumentPagesWaiting = "Document pages are not available in this version.";
+constexpr const char* kExhibitsWaiting = "Portable exhibits can not be opened in this version.";
+constexpr const char* kCouldNotOpen = "Could not open content file.";
+
+std::unique_ptr<ui::Window> programPane(CViewerMainFrame& frame) {
+    return CreateViewerNavigationPane(&frame, &frame);
+}
+
+CViewerMainFrame::PaneFactory& paneFactory() {
+    static CViewerMainFrame::PaneFactory factory = programPane;
+    return factory;
+}
+
+std::string formatted(const char* format, const std::string& value) {
+    const int size = std::snprintf(nullptr, 0, format, value.c_str());
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, value.c_str());
+    text.resize(text.size() - 1);
+    return text;
+}
+
+std::string extensionWithoutDot(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return path.substr(dot + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool useReporterSettingsOption() {
+    COptionsController* options = RqxGetOptionsController();
+    CTranscriptDisplayOptions* display = options ? options->GetTranscriptDisplayOptions() : nullptr;
+    return display && display->m_bUseReporterSettings;
+}
+
+CPubBundle* currentBundle() {
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    return bundles ? bundles->GetCurrentBundle() : nullptr;
+}
+
+}  // namespace
+
+CViewerMainFrame::CViewerMainFrame() : m_pAuxData(std::make_unique<CTXAuxData>()) {
+    Subscribe(COpenTxEvent::kCategory, COpenTxEvent::kCode);
+    Subscribe(9400, 37);
+    RegisterProducer(CNavPaneActionEvent::kCategory, CNavPaneActionEvent::kCode);
+    for (int id : kViewerCatchAllCommandIds) {
+        onUpdate(id, [](ui::CommandUI& cmd) {
+            VXLogPPDebugF("OnUpdateCatchAll - ID: %d\n", cmd.id);
+            cmd.enable(false);
+        });
+    }
+    onUpdate(ID_SAVE_BUNDLE_TVX, [](ui::CommandUI& cmd) {
+        const SViewerCommandState state = SaveBundleAsTvxState(TakeBundleSnapshot());
+        cmd.enable(state.enabled);
+        if (!state.reason.empty()) cmd.setPrompt(state.reason);
+    });
+    onCommand(ID_SAVE_BUNDLE_TVX, [this] { OnSaveBundleAsTvx(); });
+    onCommand(ID_APP_ABOUT, [this] { OnAbout(); });
+    onCommand(ID_HELP_CONTENTS, [this] { OnHelpContents(); });
+    onCommand(ID_HELP_PRIVACY, [this] { OnPrivacyStatement(); });
+    onMessage(WM_CURRENT_TRANSCRIPT_QUERY, [this](std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+        return OnCurrentTranscriptQuery(reinterpret_cast<CContentId*>(wParam));
+    });
+}
+
+CViewerMainFrame::~CViewerMainFrame() {
+    // The pages read the temporary transcript files: they go first.
+    for (ui::MdiChild* page : GetPages()) page->destroy();
+}
+
+void CViewerMainFrame::SetPaneFactory(PaneFactory factory) {
+    paneFactory() = factory ? std::move(factory) : PaneFactory(programPane);
+}
+
+int CViewerMainFrame::GetMenuResourceId() const {
+    return IDR_MAINFRAME;
+}
+
+std::unique_ptr<ui::MenuBar> CViewerMainFrame::CreateMenuBar() {
+    return std::make_unique<CViewerMenuBar>(*this);
+}
+
+int CViewerMainFrame::OnCreateFrame() {
+    RegisterViewerResources();
+    if (CBasePubMainFrm::OnCreateFrame() == -1) return -1;
+    if (!menuBar()) return -1;
+    auto bar = std::make_unique<CViewerBundleToolbar>(*this);
+    if (!bar->Create()) return -1;
+    addToolBar(std::move(bar));
+    setAccelerators(IDR_MAINFRAME);
+    UpdateFrameTitle();
+    recalcLayout();
+    return 0;
+}
+
+void CViewerMainFrame::UpdateFrameTitle() {
+    CPublisherAppManager* manager = RqxGetAppManager();
+    const char* title = manager ? manager->GetFrameTitle() : nullptr;
+    setText(title && *title ? title : RqxGetAppName());
+}
+
+bool CViewerMainFrame::onDockPaneNotify(int notification, ui::DockPane& pane) {
+    if (notification != ui::kPaneShown || m_bFileLoaded) return false;
+    if (pane.isAttached() || pane.id() != ID_NAVIGATION_PANE) return true;
+    if (!GetNavigationPane() && paneFactory()) SetNavigationPane(paneFactory()(*this));
+    pane.setMinTrackWidth(kCollapsedPaneWidth);
+    return true;
+}
+
+void CViewerMainFrame::OpenFileFromCommandLine(const std::string& path) {
+    m_strPath = path;
+    if (!isCreated()) return;
+    LoadViewerFile();
+    CPubBundle* bundle = currentBundle();
+    if (bundle && bundle->GetShowCoverPage()) ShowBundleCoverPage();
+}
+
+void CViewerMainFrame::FireNavPaneAction(int panel, int action) {
+    CNavPaneActionEvent event(panel, action);
+    Fire(&event);
+}
+
+void CViewerMainFrame::SetTabFlags(unsigned flags) {
+    if (CTzTabWnd* tabs = GetTabClient()) tabs->SetFlags(flags);
+}
+
+bool CViewerMainFrame::IsPaneCollapsed() const {
+    return dockPane() && GetRememberedPaneWidth() != 0;
+}
+
+void CViewerMainFrame::LoadViewerFile() {
+    m_bFileLoaded = true;
+    OnCloseAll();
+    const std::string extension = extensionWithoutDot(m_strPath);
+    const auto is = [&extension](const char* wanted) { return plat::text::equalNoCase(extension, wanted); };
+    if (is("PTZ") || plat::text::equalNoCase(fileNameOf(m_strPath), "BUNDLE.XML")) {
+        if (GetNavigationPane() && IsPaneCollapsed()) RestorePane();
+        SetTabFlags(kBundleTabFlags);
+        CBundleManager* bundles = CBundleManager::GetInstance();
+        if (!bundles || !bundles->LoadBundle(m_strPath))
+            VXLogPPErrorF("%s\tViewerMainFrm 230 CViewerMainFrame::LoadViewerFile",
+                          formatted(kLoadFailure, m_strPath).c_str());
+        SetUpPanelsForCurrentBundle();
+    } else if (is("PTX") || is("EXE")) {
+        RenewBundle(261);
+        if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_signatureSelections.Clear();
+        LoadTranscriptFile();
+    } else if (is("PEX")) {
+        FireNavPaneAction(1, CNavPaneActionEvent::actionShow);
+        RenewBundle(277);
+        LoadPortableExhibit();
+    } else {
+        ui::messageBox(kNotATranscript);
+    }
+    UpdateFrameTitle();
+}
+
+void CViewerMainFrame::RenewBundle(int line) {
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    if (!bundles) return;
+    bundles->CloseCurrentBundle();
+    std::string folder;
+    if (!bundles->NewBundle(folder))
+        VXLogPPErrorF("%s\tViewerMainFrm %d CViewerMainFrame::LoadViewerFile",
+                      formatted(kLoadFailure, m_strPath).c_str(), line);
+}
+
+void CViewerMainFrame::SetUpPanelsForCurrentBundle() {
+    CPubBundle* bundle = currentBundle();
+    const bool hasExhibits = bundle && bundle->GetPortableExhibitCount() > 0;
+    const bool hasTranscripts = bundle && bundle->GetTranscriptCount() > 0;
+    if (!hasExhibits) {
+        FireNavPaneAction(1, CNavPaneActionEvent::actionHide);
+        FireNavPaneAction(0, CNavPaneActionEvent::actionSelect);
+    } else {
+        FireNavPaneAction(1, CNavPaneActionEvent::actionShow);
+    }
+    if (!hasTranscripts) {
+        FireNavPaneAction(0, CNavPaneActionEvent::actionHide);
+        FireNavPaneAction(1, CNavPaneActionEvent::actionSelect);
+    } else {
+        FireNavPaneAction(0, CNavPaneActionEvent::actionShow);
+    }
+}
+
+void CViewerMainFrame::LoadTranscriptFile() {
+    const bool useReporterSettings = useReporterSettingsOption();
+    SetUseReporterSettings(useReporterSettings);
+    m_pTempCopy.reset();
+    m_pTempCopy = std::make_unique<CTempFile>(m_strPath.c_str(), true);
+    m_pReadableCopy.reset();
+    m_pReadableCopy = std::make_unique<CTempFile>(true);
+    std::string readable = m_pReadableCopy->GetPath();
+
+    if (!IsTranscriptUnlocked(m_strPath, readable, nullptr, true, nullptr))
+        ui::messageBox(formatted(kNeedsPassword, m_strPath));
+    // A transcript without password is its own readable copy: the page reads the frame's copy of
+    // it, so that the chosen file stays as it is.
+    if (readable == m_strPath) readable = m_pTempCopy->GetPath();
+
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    if (useReporterSettings && themes) themes->ResetToDefaultPrintSetups();
+    SetUseReporterSettings(false);
+
+    CTXSessionMgr* sessions = RqxGetTranscriptManager();
+    CTXFile* session = sessions ? sessions->OpenSession(readable.c_str(), nullptr) : nullptr;
+    if (!session) return;
+    ScopeGuard release([&] { sessions->CloseSession(session); });
+
+    m_pAuxData->Reset();
+    std::uint16_t mark = 0;
+    if (themes) session->ReadAuxData(*themes, *m_pAuxData, mark);
+    m_pAuxData->InstantiateFieldsInto(*m_pAuxData, nullptr);
+
+    bool refused = false;
+    if (m_pAuxData->HasSplashText() || m_pAuxData->HasElectronicSignatures()) {
+        CConsentDlg consent(this, *m_pAuxData);
+        if (consent.doModal() != CConsentDlg::kAccept) {
+            OnCloseAll();
+            refused = true;
+        }
+    }
+
+    CPubTranscriptInfo info;
+    info.SetFromAuxData(*m_pAuxData);
+    CPubBundleTranscript record;
+    info.CopyToBundleTranscript(record, 0);
+    release.Dismiss();
+    sessions->CloseSession(session);
+    record.m_strLocatorPath = readable;
+    record.m_strLocatorType = "FULL";
+    if (refused) return;
+
+    CollapseNavigationForPage();
+    CPubBundle* bundle = currentBundle();
+    if (!bundle) return;
+    bundle->AddTranscript(record);
+    OpenContent(CContentId::kindTranscript, CContentId(CContentId::kindTranscript, record.m_strGUID), false);
+    bundle->SetDirty(false);
+}
+
+void CViewerMainFrame::LoadPortableExhibit() {
+    cui::CPubDocController* documents = RqxGetPubDocController();
+    if (!GetExhibitFiles() || !documents) {
+        ui::messageBox(kExhibitsWaiting);
+        return;
+    }
+    cui::CDocumentData data;
+    // A damaged exhibit gives no record: nothing is added to the bundle.
+    if (!documents->GetDocumentData(data, m_strPath) || data.m_strId.empty()) {
+        ui::messageBox(kDocumentMissing);
+        return;
+    }
+    CPubBundleExhibit exhibit;
+    exhibit.m_strGUID = data.m_strId;
+    exhibit.m_strExhibitName = data.m_strName;
+    exhibit.UpdateSortKey();
+    exhibit.m_strExhibitTitle = data.m_strName;
+    exhibit.UpdateSortKey();
+    exhibit.m_date = data.m_date;
+    exhibit.SetIsImage(data.m_bIsImage);
+    exhibit.m_bOCR = data.m_bHasOcr;
+    CPubBundleExhibitItem item;
+    item.m_strIDREF = exhibit.m_strGUID;
+    item.m_strImageType = "PEX";
+    item.m_strPath = m_strPath;
+    item.m_strPathType = "FULL";
+    exhibit.AddExhibitItem(item);
+
+    if (GetNavigationPane() && !IsPaneCollapsed()) CollapsePane(kCollapsedPaneWidth);
+    SetTabFlags(kSingleFileTabFlags);
+    CPubBundle* bundle = currentBundle();
+    if (!bundle) return;
+    bundle->AddExhibit(exhibit, true);
+    OpenContent(CContentId::kindDocument, CContentId(CContentId::kindTranscript, exhibit.m_strGUID), false);
+    bundle->SetDirty(false);
+}
+
+void CViewerMainFrame::CollapseNavigationForPage() {
+    if (GetNavigationPane() && !IsPaneCollapsed()) CollapsePane(kCollapsedPaneWidth);
+    SetTabFlags(kSingleFileTabFlags);
+}
+
+void CViewerMainFrame::OpenContent(int kind, const CContentId& id, bool newPage) {
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    if (!bundles) return;
+    if (kind == CContentId::kindTranscript) {
+        if (!plat::fs::exists(bundles->GetTranscriptPath(id))) {
+            ui::messageBox(kTranscriptMissing);
+            return;
+        }
+        if (!newPage) {
+            if (ui::MdiChild* open = FindPageByClass(typeid(CViewerTranscriptPageWnd), id)) {
+                mdiArea()->activate(open);
+                return;
+            }
+        }
+        auto page = std::make_unique<CViewerTranscriptPageWnd>(mdiArea(), id);
+        bool created = false;
+        try {
+            created = page->Create();
+        } catch (CVXException* e) {
+            ui::messageBox(e->GetError());
+            e->Delete();
+            return;
+        }
+        if (!created) {
+            ui::messageBox(kCouldNotOpen);
+            return;
+        }
+        AddPage(std::move(page));
+    } else if (kind == CContentId::kindDocument) {
+        if (!plat::fs::exists(bundles->GetExhibitPath(id))) {
+            ui::messageBox(kDocumentMissing);
+            return;
+        }
+        if (!newPage) {
+            if (ui::MdiChild* open = FindPage(id, kPageDocument)) {
+                mdiArea()->activate(open);
+                return;
+            }
+        }
+        // The document pages come with the image side of the program.
+        ui::messageBox(kDocumentPagesWaiting);
+    }
+}
+
+bool CViewerMainFrame::GetActiveTranscriptId(CContentId& out) const {
+    ui::MdiArea* area = mdiArea();
+    ui::MdiChild* active = area ? area->activeChild() : nullptr;
+    auto* page = dynamic_cast<CTabPageWnd*>(active);
+    if (!page || page->IsDocument()) return false;
+    auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(page);
+    if (!transcript) return false;
+    out = CContentId(CContentId::kindTranscript, transcript->GetContentIdText());
+    return true;
+}
+
+std::intptr_t CViewerMainFrame::OnCurrentTranscriptQuery(CContentId* id) {
+    if (!id) return 0;
+    if (GetActiveTranscriptId(*id)) return 1;
+    ui::Window* pane = GetNavigationPane();
+    return pane ? pane->sendMessage(WM_CURRENT_TRANSCRIPT_QUERY, reinterpret_cast<std::uintptr_t>(id)) : 0;
+}
+
+void CViewerMainFrame::OnEvent(CKvoEvent* event) {
+    if (!event) return;
+    const int category = event->GetCategory();
+    const int code = event->GetCode();
+    if (category == 9400 && code == 37) {
+        auto* options = dynamic_cast<COptionsControllerEvent*>(event);
+        if (options && options->m_nKind == 8) SetUseReporterSettings(useReporterSettingsOption());
+    } else if (category == COpenTxEvent::kCategory && code == COpenTxEvent::kCode) {
+        if (auto* open = dynamic_cast<COpenTxEvent*>(event))
+            OnOpenTranscriptEvent(open->m_contentId, open->m_pRange.get(), open->m_bAction);
+    } else if (category == COpenPaneItemEvent::kCategory && code == COpenPaneItemEvent::kCode) {
+        if (auto* item = dynamic_cast<COpenPaneItemEvent*>(event)) {
+            const CContentId id = item->m_contentId;
+            OpenContent(item->m_nKind, id, false);
+        }
+    }
+}
+
+void CViewerMainFrame::OnOpenTranscriptEvent(const CContentId& id, const CTranscriptRange* range,
+                                             bool action) {
+    ui::MdiChild* found = FindPageByClass(typeid(CViewerTranscriptPageWnd), id);
+    if (found) {
+        mdiArea()->activate(found);
+    } else {
+        auto page = std::make_unique<CViewerTranscriptPageWnd>(mdiArea(), id);
+        if (!page->Create()) return;
+        found = page.get();
+        if (!AddPage(std::move(page))) return;
+    }
+    auto* page = dynamic_cast<CViewerTranscriptPageWnd*>(found);
+    if (range && page && page->GetTranscriptWindow()) page->GetTranscriptWindow()->ShowRange(*range);
+    if (action) VXLogPPErrorF("UNIMPLEMENTED CODE section.\nFile: %s\nLine: %d\n", "ViewerMainFrm", 628);
+}
+
+void CViewerMainFrame::ShowBundleCoverPage() {
+    // The cover-page preview comes with printing; until then the request is only noted.
+    VXLogPPWarnF("The bundle asks for its cover page; %s", kPrintingWaitingReason);
+}
+
+void CViewerMainFrame::OnSaveBundleAsTvx() {
+    if (cui::CTxOpsUI* ops = RqxGetTxOpsUI())
+        ops->SaveBundleAs(CBundleSaveAsDlg::kTvx, CContentId(-1, std::string()), nullptr, false);
+}
+
+void CViewerMainFrame::OnAbout() {
+    CViewerAboutBoxDlg about(this);
+    about.doModal();
+}
+
+void CViewerMainFrame::OnHelpContents() {
+    ShowHelpTopic(1);
+}
+
+void CViewerMainFrame::OnPrivacyStatement() {
+    CLaunchPrivacyStatement::Launch();
+}

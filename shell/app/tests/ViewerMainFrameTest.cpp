@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/xml/DtdFolder.h"
+#include "controllers/core/AppManager.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/WordIndexManager.h"
+#include "display/TranscriptUI.h"
+#include "display/tests/TestTranscript.h"
+#include "display/transcript/TranscriptPageWnd.h"
+#include "display/transcript/TranscriptUIWnd.h"
+#include "foundation/events/EventConsumer.h"
+#include "foundation/events/EventProducer.h"
+#include "foundation/settings/KvoSettings.h"
+#include "images/exhibits/ExhibitFiles.h"
+#include "images/exhibits/PexExhibitFiles.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "printstyles/ThemeManager.h"
+#include "shell/app/ConsentDlg.h"
+#include "shell/app/ViewerMainFrame.h"
+#include "shell/kit/TranscriptDialogs.h"
+#include "shell/kit/frame/FrameFurniture.h"
+#include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "shell/kit/frame/ShellEvents.h"
+#include "shell/kit/frame/ShellIds.h"
+#include "tools/make-sample/SampleTranscript.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXSessionMgr.h"
+
+namespace fs = std::filesystem;
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+
+namespace {
+
+// Records the frame's navigation-pane actions (25100/37) as (panel, action).
+class PaneActions : public CEventConsumer {
+public:
+    PaneActions() { Subscribe(CNavPaneActionEvent::kCategory, CNavPaneActionEvent::kCode); }
+    const char* GetRegistryName() override { return "PaneActions"; }
+    void OnEvent(CKvoEvent* event) override {
+        if (auto* action = dynamic_cast<CNavPaneActionEvent*>(event))
+            seen.emplace_back(action->m_nPanel, action->m_nAction);
+    }
+    std::vector<std::pair<int, int>> seen;
+};
+
+// Fires the events the navigation tree and the signature dialog fire.
+class Opener : public CEventProducer {
+public:
+    Opener() {
+        RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode);
+        RegisterProducer(COpenTxEvent::kCategory, COpenTxEvent::kCode);
+    }
+    const char* GetRegistryName() override { return "Opener"; }
+};
+
+// A navigation pane that answers the current-transcript query from its "selection".
+class FakePane : public ui::Window {
+public:
+    explicit FakePane(std::string selected) : m_selected(std::move(selected)) {
+        onMessage(WM_CURRENT_TRANSCRIPT_QUERY, [this](std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+            if (m_selected.empty()) return 0;
+            *reinterpret_cast<CContentId*>(wParam) = CContentId(CContentId::kindTranscript, m_selected);
+            return 1;
+        });
+    }
+
+private:
+    std::string m_selected;
+};
+
+int pressButton(ui::Dialog& dialog, int id) {
+    dialog.routeCommand(id);
+    return dialog.result();
+}
+
+class ViewerFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+        SetDtdFolder(VIEWER_TEST_DTD_DIR);
+        ui::ensureApplication();
+        // Nothing modal may wait for a user: a test's own driver answers over this one.
+        m_guard = std::make_unique<ui::TestDriver>();
+        if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_bViewer = true;
+        CViewerMainFrame::SetPaneFactory([this](CViewerMainFrame& frame) -> std::unique_ptr<ui::Window> {
+            auto pane = std::make_unique<FakePane>(m_paneSelection);
+            pane->setParent(&frame);
+            if (!pane->create(ui::WindowKind::Child, gfx::Rect{0, 0, 150, 400})) return nullptr;
+            return pane;
+        });
+        m_frame = std::make_unique<CViewerMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->show();
+        ui::processEvents();
+    }
+    void TearDown() override {
+        m_frame.reset();
+        m_guard.reset();
+        CViewerMainFrame::SetPaneFactory(nullptr);
+        RegisterExhibitFiles(nullptr);
+        if (CTXSessionMgr* sessions = RqxGetTranscriptManager()) sessions->CloseAllSessions();
+        RqxDestroyWordIndexManager();
+        CBundleManager::DestroyInstance();
+        RqxDestroyOptionsController();
+        RqxDestroyAppManager();
+        CThemeManager::DestroyThemeMgr(false);
+        SetDtdFolder("");
+        SetKvoSettingsKey("");
+    }
+
+    // The writer reuses its folder: each transcript is moved out of it at once.
+    static std::string Transcript(const std::string& name, CTXAuxData& aux) {
+        const fs::path folder = testsupport::testRoot() / "files";
+        fs::create_directories(folder);
+        const std::string written = WriteTestTranscriptPages(name, TestPages(3, 25), aux);
+        fs::copy_file(written, folder / name, fs::copy_options::overwrite_existing);
+        return (folder / name).string();
+    }
+    static std::string PlainTranscript(const std::string& name, const std::string& title) {
+        CTXAuxData aux;
+        aux.m_strTxTitle = title;
+        return Transcript(name, aux);
+    }
+
+    // A bundle package made by the bundle manager: the transcripts (copied into it under the
+    // given GUIDs) and exhibit records without files.
+    std::string Package(const std::string& name, const std::vector<std::string>& transcripts, int exhibits) {
+        CBundleManager* bundles = CBundleManager::GetInstance();
+        bundles->CloseCurrentBundle();
+        const std::string folder = bundles->GetCurrentBundleFolder();
+        CPubBundle* bundle = bundles->GetCurrentBundle();
+        for (std::size_t i = 0; i < transcripts.size(); ++i) {
+            const std::string guid = transcripts[i];
+            fs::copy_file(PlainTranscript(guid + ".ptx", "Title " + std::to_string(i)),
+                          folder + "Transcripts/" + guid + ".ptx");
+            CPubBundleTranscript record;
+            record.m_strGUID = guid;
+            record.SetTitle("Title " + std::to_string(i));
+            record.m_strLocatorPath = ".\\Transcripts\\" + guid + ".ptx";
+            record.m_strLocatorType = "Relative";
+            EXPECT_TRUE(bundle->AddTranscript(record));
+        }
+        for (int i = 0; i < exhibits; ++i) {
+            CPubBundleExhibit exhibit;
+            exhibit.m_strExhibitName = "Ex " + std::to_string(i + 1);
+            EXPECT_TRUE(bundle->AddExhibit(exhibit, false));
+        }
+        const std::string path = (testsupport::testRoot() / name).string();
+        bundle->SetPackagePath(path);
+        EXPECT_TRUE(bundles->SaveCurrentBundle(false));
+        bundles->CloseCurrentBundle();
+        return path;
+    }
+
+    void Load(const std::string& path) {
+        m_frame->SetPath(path);
+        m_frame->LoadViewerFile();
+    }
+    std::vector<CViewerTranscriptPageWnd*> TranscriptPages() {
+        std::vector<CViewerTranscriptPageWnd*> pages;
+        for (ui::MdiChild* page : m_frame->GetPages())
+            if (auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(page)) pages.push_back(transcript);
+        return pages;
+    }
+    static CPubBundle* Bundle() { return CBundleManager::GetInstance()->GetCurrentBundle(); }
+    static std::vector<std::string> Texts(const ui::TestDriver& driver) {
+        std::vector<std::string> texts;
+        for (const ui::MessageBoxRequest& box : driver.messageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    std::unique_ptr<ui::TestDriver> m_guard;
+    std::string m_paneSelection;
+    std::unique_ptr<CViewerMainFrame> m_frame;
+};
+
+}  // namespace
+
+TEST_F(ViewerFrameTest, BundlesSetUpThePanelsForWhatTheyHoldAndOpenNoPage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> transcripts;
+        int exhibits;
+        std::vector<std::pair<int, int>> actions;
+    };
+    const Case cases[] = {
+        {"both.ptz", {"t-1", "t-2"}, 2, {{1, 3}, {0, 3}}},
+        {"transcripts.PTZ", {"t-1"}, 0, {{1, 1}, {0, 0}, {0, 3}}},
+        {"exhibits.ptz", {}, 1, {{1, 3}, {0, 1}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        const std::string package = Package(c.name, c.transcripts, c.exhibits);
+        PaneActions actions;
+        ui::TestDriver driver;
+        Load(package);
+        EXPECT_EQ(actions.seen, c.actions) << c.name;
+        EXPECT_EQ(Bundle()->GetPackagePath(), package);
+        EXPECT_EQ(Bundle()->GetTranscriptCount(), static_cast<int>(c.transcripts.size()));
+        EXPECT_TRUE(m_frame->GetPages().empty()) << c.name;
+        EXPECT_EQ(m_frame->GetTabClient()->GetFlags(), CViewerMainFrame::kBundleTabFlags);
+        EXPECT_TRUE(driver.messageBoxes().empty());
+        EXPECT_TRUE(m_frame->IsFileLoaded());
+    }
+}
+
+TEST_F(ViewerFrameTest, AFolderBundleOpensFromItsDescriptionInAnyLetterCase) {
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    const std::string source = fs::path(Package("source.ptz", {"t-1"}, 0)).string();
+    ASSERT_TRUE(bundles->LoadBundle(source));
+    const fs::path folder = testsupport::testRoot() / "case";
+    fs::copy(bundles->GetCurrentBundle()->GetBundleFolder(), folder, fs::copy_options::recursive);
+    fs::rename(folder / "bundle.xml", folder / "Bundle.Xml");
+    bundles->CloseCurrentBundle();
+
+    Load((folder / "Bundle.Xml").string());
+    EXPECT_TRUE(bundles->HasBundlePath());
+    EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
+}
+
+TEST_F(ViewerFrameTest, ADamagedPackageIsLoggedAndLeavesAnEmptyBundle) {
+    const fs::path package = testsupport::testRoot() / "broken.ptz";
+    testsupport::writeFile(package, "not a package");
+    PaneActions actions;
+    ui::TestDriver driver;
+    Load(package.string());
+    EXPECT_TRUE(driver.messageBoxes().empty()) << "the bundle manager reports its own refusals";
+    EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}, {0, 1}, {1, 0}}));
+}
+
+TEST_F(ViewerFrameTest, ASingleTranscriptReplacesTheBundleAndOpensBesideItsWordIndex) {
+    Load(Package("case.ptz", {"t-1"}, 1));
+    const std::string plain = PlainTranscript("Alone.PTX", "Deposition of A. Witness");
+    ui::TestDriver driver;
+    Load(plain);
+
+    CPubBundle* bundle = Bundle();
+    EXPECT_TRUE(bundle->IsSingleFile());
+    EXPECT_FALSE(CBundleManager::GetInstance()->HasBundlePath());
+    ASSERT_EQ(bundle->GetTranscriptCount(), 1);
+    const CPubBundleTranscript record = bundle->GetTranscriptMap().begin()->second;
+    EXPECT_EQ(record.m_strLocatorType, "FULL");
+    EXPECT_NE(record.m_strLocatorPath, plain) << "the page reads the frame's copy, not the chosen file";
+    EXPECT_FALSE(bundle->IsDirty());
+    EXPECT_EQ(m_frame->GetTabClient()->GetFlags(), CViewerMainFrame::kSingleFileTabFlags);
+    EXPECT_TRUE(m_frame->IsPaneCollapsed());
+
+    const std::vector<CViewerTranscriptPageWnd*> pages = TranscriptPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]->GetContentIdText(), record.m_strGUID);
+    EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
+    EXPECT_NE(pages[0]->GetTranscriptWindow()->GetView(), nullptr);
+
+    // A self-extracting copy opens the same way, in a bundle of its own.
+    const fs::path exe = testsupport::testRoot() / "Alone.exe";
+    fs::copy_file(plain, exe);
+    Load(exe.string());
+    EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
+    EXPECT_EQ(TranscriptPages().size(), 1u);
+}
+
+TEST_F(ViewerFrameTest, AProtectedTranscriptOpensWithItsPasswordOnly) {
+    const std::string path = (testsupport::testRoot() / "Secret.ptx").string();
+    sample::SampleOptions options;
+    options.password = "sample";
+    ASSERT_TRUE(sample::WriteSampleTranscript(path, options, *CThemeManager::GetThemeMgr(0)));
+    {
+        ui::TestDriver driver;  // the prompt is cancelled
+        Load(path);
+        EXPECT_EQ(Texts(driver),
+                  std::vector<std::string>{path + " requires a valid password.  Unable to load transcript"});
+        EXPECT_TRUE(TranscriptPages().empty());
+        EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+    }
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
+        return pressButton(d, ui::IDOK);
+    });
+    // The sample deposition asks for consent to its signatures.
+    driver.onNextDialog([](ui::Dialog& d) { return pressButton(d, CConsentDlg::kAccept); });
+    Load(path);
+    EXPECT_TRUE(driver.messageBoxes().empty());
+    EXPECT_EQ(driver.dialogCaptions().size(), 2u);
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    const std::string readable = Bundle()->GetTranscriptMap().begin()->second.m_strLocatorPath;
+    EXPECT_FALSE(CTXSessionMgr::IsFileEncrypted(readable.c_str()));
+}
+
+TEST_F(ViewerFrameTest, TheConsentDialogDecidesWhetherTheTranscriptIsAdded) {
+    CTXAuxData splash;
+    splash.SetSplashText("Certified copy for counsel only.");
+    const std::string splashOnly = Transcript("splash.ptx", splash);
+    CTXAuxData consent;
+    consent.SetElectronicSignatures(true);
+    const std::string consentBit = Transcript("consent.ptx", consent);
+
+    // Splash text only: no statement is drawn; Cancel leaves no page and adds nothing.
+    std::vector<std::string> captions;
+    gfx::Image splashPicture;
+    {
+        ui::TestDriver driver;
+        driver.onNextDialog([](ui::Dialog& d) { return pressButton(d, ui::IDOK); });  // the security warning
+        driver.onNextDialog([&](ui::Dialog& d) {
+            splashPicture = d.grab();
+            return pressButton(d, CConsentDlg::kCancel);
+        });
+        Load(splashOnly);
+        EXPECT_TRUE(TranscriptPages().empty());
+        EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+    }
+    // The consent bit: the statement is drawn; "I Accept" opens the page.
+    gfx::Image consentPicture;
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) { return pressButton(d, ui::IDOK); });
+    driver.onNextDialog([&](ui::Dialog& d) {
+        consentPicture = d.grab();
+        return pressButton(d, CConsentDlg::kAccept);
+    });
+    Load(consentBit);
+    EXPECT_EQ(TranscriptPages().size(), 1u);
+    EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
+
+    // The ground is the dialog's light blue; the statement's area has ink only with the bit.
+    ASSERT_FALSE(splashPicture.isNull());
+    ASSERT_FALSE(consentPicture.isNull());
+    EXPECT_EQ(consentPicture.width(), 390);
+    EXPECT_EQ(consentPicture.pixel(10, 200), gfx::rgb(154, 195, 235));
+    const auto inkIn = [](const gfx::Image& picture, int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 35; x < 280; ++x) ink += picture.pixel(x, y) != gfx::rgb(154, 195, 235) ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT(inkIn(consentPicture, 99, 130), 0);
+    EXPECT_EQ(inkIn(splashPicture, 90, 98), 0);
+    EXPECT_GT(inkIn(splashPicture, 99, 130), 0) << "the splash text sits below the statement's place";
+}
+
+TEST_F(ViewerFrameTest, AnotherFileIsRefusedAfterThePagesAreClosed) {
+    ui::TestDriver driver;
+    Load(PlainTranscript("one.ptx", "One"));
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    const fs::path document = testsupport::testRoot() / "Letter.doc";
+    testsupport::writeFile(document, "word processor");
+    Load(document.string());
+    EXPECT_EQ(Texts(driver),
+              std::vector<std::string>{"The selected file can not be opened as a transcript."});
+    EXPECT_TRUE(TranscriptPages().empty());
+    EXPECT_EQ(Bundle()->GetTranscriptCount(), 1) << "the bundle stays as it was";
+}
+
+TEST_F(ViewerFrameTest, ContentRequestsOpenOnePagePerTranscriptAndShowARange) {
+    Load(Package("two.ptz", {"t-1", "t-2"}, 0));
+    Opener opener;
+    COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, "t-2"),
+                            COpenPaneItemEvent::kindTranscript);
+    opener.Fire(&open);
+    opener.Fire(&open);
+    m_frame->OpenContent(CContentId::kindTranscript, CContentId(CContentId::kindTranscript, "t-2"), false);
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+
+    const CTranscriptRange range(CTranscriptPoint(1, 3, 0), CTranscriptPoint(1, 5, 4));
+    COpenTxEvent show(CContentId(CContentId::kindTranscript, "t-1"), &range);
+    opener.Fire(&show);
+    const std::vector<CViewerTranscriptPageWnd*> pages = TranscriptPages();
+    ASSERT_EQ(pages.size(), 2u);
+    CTranscriptRange selected;
+    ASSERT_TRUE(pages[1]->GetTranscriptWindow()->GetView()->GetSelection(selected));
+    EXPECT_EQ(selected.GetStart(), range.GetStart());
+    EXPECT_EQ(selected.GetEnd(), range.GetEnd());
+
+    // The current-transcript query: the active page first.
+    CContentId id;
+    EXPECT_EQ(m_frame->sendMessage(WM_CURRENT_TRANSCRIPT_QUERY, reinterpret_cast<std::uintptr_t>(&id)), 1);
+    EXPECT_EQ(id.m_strId, "t-1");
+}
+
+TEST_F(ViewerFrameTest, TheCurrentTranscriptQueryFallsBackToThePane) {
+    m_frame.reset();
+    m_paneSelection = "from-tree";
+    m_frame = std::make_unique<CViewerMainFrame>();
+    ASSERT_TRUE(m_frame->LoadFrame());
+    m_frame->show();
+    ui::processEvents();
+    ASSERT_NE(m_frame->GetNavigationPane(), nullptr);
+    CContentId id;
+    EXPECT_EQ(m_frame->sendMessage(WM_CURRENT_TRANSCRIPT_QUERY, reinterpret_cast<std::uintptr_t>(&id)), 1);
+    EXPECT_EQ(id.m_strId, "from-tree");
+}
+
+TEST_F(ViewerFrameTest, MissingContentAndWaitingDocumentPagesAreReported) {
+    Load(Package("case.ptz", {"t-1"}, 0));
+    ui::TestDriver driver;
+    m_frame->OpenContent(CContentId::kindTranscript, CContentId(CContentId::kindTranscript, "absent"), false);
+    m_frame->OpenContent(CContentId::kindDocument, CContentId(CContentId::kindTranscript, "absent"), false);
+    EXPECT_EQ(Texts(driver), (std::vector<std::string>{"The transcript file is damaged or missing.",
+                                                       "The document file is damaged or missing."}));
+    EXPECT_TRUE(m_frame->GetPages().empty());
+}
+
+TEST_F(ViewerFrameTest, PortableExhibitsWaitForTheExhibitFilesAndADamagedOneAddsNothing) {
+    const fs::path exhibit = testsupport::testRoot() / "Ex1.pex";
+    testsupport::writeFile(exhibit, "damaged exhibit");
+    {
+        RegisterExhibitFiles(nullptr);
+        PaneActions actions;
+        ui::TestDriver driver;
+        Load(exhibit.string());
+        EXPECT_EQ(Texts(driver),
+                  std::vector<std::string>{"Portable exhibits can not be opened in this version."});
+        EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 3}}));
+        EXPECT_EQ(Bundle()->GetPortableExhibitCount(), 0);
+    }
+    RegisterPexExhibitFiles();
+    ui::TestDriver driver;
+    Load(exhibit.string());
+    EXPECT_EQ(Texts(driver), std::vector<std::string>{"The document file is damaged or missing."});
+    EXPECT_EQ(Bundle()->GetPortableExhibitCount(), 0);
+    EXPECT_TRUE(Bundle()->GetExhibitMap().empty());
+}
