@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "docview/ViewerTech.h"
@@ -23,7 +24,8 @@ constexpr const char* kSettingsKey = "Software\\Tessaly\\Orvik Tessaly\\Settings
 
 // An office package written with the zip engine from (entry name, content) pairs.
 std::string makePackage(const stdfs::path& path,
-                        const std::vector<std::pair<std::string, std::string>>& entries) {
+                        const std::vector<std::pair<std::string, std::string>>& entries,
+                        bool storeFirst = false) {
     const stdfs::path parts = testsupport::makeTempDir("parts");
     std::vector<std::string> sources, names;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -37,9 +39,11 @@ std::string makePackage(const stdfs::path& path,
         namePointers.push_back(names[i].c_str());
     }
     ZlibEngineEx zip;
-    EXPECT_EQ(
-        zip.ZIPcompressEx(int(entries.size()), sourcePointers.data(), namePointers.data(), path.c_str(), 6),
-        0);
+    std::unique_ptr<bool[]> stored(new bool[entries.size()]());
+    stored[0] = storeFirst;
+    EXPECT_EQ(zip.ZIPcompressEx(int(entries.size()), sourcePointers.data(), namePointers.data(), path.c_str(),
+                                6, stored.get()),
+              0);
     return path.string();
 }
 
@@ -243,6 +247,43 @@ TEST(OfficeConversion, AMissingConverterNamesThePackageToInstall) {
         EXPECT_EQ(
             dv::errorDetails(),
             std::string("Converting this kind of document needs LibreOffice; install ") + c.package + ".");
+    }
+    ViewerTechDeInit();
+}
+
+TEST(OfficeConversion, PasswordProtectedPackagesAreSeenBeforeConversion) {
+    const stdfs::path dir = testsupport::makeTempDir("protected");
+    // No converter: a package that gets past the check answers 2, a protected one 11.
+    setSetting("OfficeProgram", (dir / "no" / "soffice").string());
+    ASSERT_TRUE(ViewerTechInit());
+    auto odt = [&dir](const char* name, const std::string& entry) {
+        return makePackage(
+            dir / name,
+            {{"mimetype", "application/vnd.oasis.opendocument.text"},
+             {"META-INF/manifest.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+              "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+              "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\">" +
+                  entry + "</manifest:file-entry></manifest:manifest>"},
+             {"content.xml", "<office:document-content/>"}},
+            true);
+    };
+    std::string ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    ole += std::string(504, '\0');
+    for (char c : std::string("EncryptedPackage")) ole += c, ole += '\0';
+    testsupport::writeFile(dir / "locked.docx", ole);
+    struct Case {
+        std::string file;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {odt("locked.odt", "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\"/>"), dv::kProtected},
+        {odt("open.odt", ""), dv::kModuleMissing},
+        {(dir / "locked.docx").string(), dv::kProtected},
+    };
+    for (const Case& c : cases) {
+        dv::Handle doc = 0;
+        EXPECT_EQ(dv::openDocument(c.file, doc), c.expected) << c.file;
     }
     ViewerTechDeInit();
 }

@@ -1,7 +1,10 @@
 #include "platform/docview/Formats.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace plat::docview {
@@ -74,6 +77,44 @@ bool looksLikeText(std::string_view head) {
     return head.find('\0') == std::string_view::npos;
 }
 
+std::uint32_t le(std::string_view bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+    return value;
+}
+
+// The content of a zip member found through the central directory, inflated (at most 1 MiB);
+// empty when it is missing or damaged.
+std::string zipMember(std::string_view bytes, std::string_view name) {
+    constexpr std::size_t kMaxMember = 1 << 20;
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string_view::npos && at + 46 <= bytes.size();
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        const std::size_t nameLength = le(bytes, at + 28, 2);
+        if (at + 46 + nameLength > bytes.size() || bytes.substr(at + 46, nameLength) != name) continue;
+        const std::uint32_t method = le(bytes, at + 10, 2);
+        const std::size_t packed = le(bytes, at + 20, 4), size = le(bytes, at + 24, 4);
+        const std::size_t local = le(bytes, at + 42, 4);
+        if (local + 30 > bytes.size() || bytes.substr(local, 4) != "PK\x03\x04" || size > kMaxMember)
+            return {};
+        const std::size_t data = local + 30 + le(bytes, local + 26, 2) + le(bytes, local + 28, 2);
+        if (data + packed > bytes.size()) return {};
+        if (method == 0) return std::string(bytes.substr(data, packed));
+        if (method != 8) return {};
+        std::string out(size, '\0');
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return {};
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + data));
+        stream.avail_in = uInt(packed);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        const int result = inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        return result == Z_STREAM_END ? out : std::string();
+    }
+    return {};
+}
+
 // A zip package: the member names stand in plain text in the local and central headers.
 Detection zipFormat(std::string_view extension, std::string_view bytes, const Format*& format) {
     // An OpenDocument package names its kind in the stored "mimetype" member, first in the file.
@@ -92,11 +133,10 @@ Detection zipFormat(std::string_view extension, std::string_view bytes, const Fo
     if (!format)
         return isOneOf(extension, {".docx", ".xlsx", ".pptx", ".odt", ".ods", ".odp"}) ? Detection::Invalid
                                                                                        : Detection::NoFilter;
-    // Encrypted OpenDocument members are listed with their encryption data in the manifest; its
-    // element name stands in the central directory only when the manifest is stored, so the
-    // converter's own refusal covers the rest.
+    // An OpenDocument package with a password lists its members' encryption data in the manifest.
     if (format->fileId == 1003 || format->fileId == 1102 || format->fileId == 1402)
-        if (contains(bytes, "manifest:encryption-data")) return Detection::Protected;
+        if (contains(zipMember(bytes, "META-INF/manifest.xml"), "encryption-data"))
+            return Detection::Protected;
     return Detection::Found;
 }
 
