@@ -403,6 +403,15 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             return px < py;
         });
     }
+    // A side whose ranges are all of one word has no neighbour to chain: ExtendPhraseChain
+    // would test every range and add nothing.
+    const auto oneWord = [](const CWordHitList& side) {
+        for (const auto& range : side)
+            if (!range->IsSameWord(*side[0])) return false;
+        return true;
+    };
+    const bool chainLeft = !oneWord(leftHits);
+    const bool chainRight = !oneWord(rightHits);
     bool havePrevious = false;
     std::uint32_t previousDoc = 0;
     for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
@@ -420,10 +429,12 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             const NearCandidate* match = FindNearMatch(a, found->second, distance, ordered);
             if (!match) continue;
             rangeA.AddSingleHit(i, out);
-            ExtendPhraseChain(leftHits, ai, i, true, out);
-            ExtendPhraseChain(leftHits, ai, i, false, out);
+            if (chainLeft) {
+                ExtendPhraseChain(leftHits, ai, i, true, out);
+                ExtendPhraseChain(leftHits, ai, i, false, out);
+            }
             rightHits[match->range]->AddSingleHit(match->index, out);
-            ExtendPhraseChain(rightHits, match->range, match->index, true, out);
+            if (chainRight) ExtendPhraseChain(rightHits, match->range, match->index, true, out);
         }
     }
 }
