@@ -42,6 +42,9 @@ constexpr const char* kLibraries[] = {
     "poppler (PDF pages), under the GNU General Public License version 2",
     "FreeImage (image files), under the FreeImage Public License version 1.0",
     "libtiff (TIFF pages), under the libtiff license",
+    "libjpeg and libpng (through FreeImage): this software is based in part on the work of the Independent "
+    "JPEG "
+    "Group; libpng under the libpng license",
     "libxml2 (XML documents), under the MIT License",
     "SQLite (settings and word indexes), in the public domain",
     "libcurl (web requests), under the curl license",
