@@ -3,12 +3,13 @@
 
 #include "platform/ui/sheet/PropertySheet.h"
 
+class CPdfOptionsDlg;
 class CTranscriptDisplayOptsPage;
 class CWordIndexDisplayOptsPage;
 
-// "Options": the transcript and word-index display pages (the PDF options page of printing
-// joins them when printing provides it). No Apply button; the caption's "?" sends the help
-// command to the active page, which opens its topic in the program's help file.
+// "Options": the transcript and word-index display pages and the PDF export options page of
+// printing. No Apply button; the caption's "?" sends the help command to the active page, which
+// opens its topic in the program's help file.
 class CDisplayOptionsWizard : public plat::ui::PropertySheet {
 public:
     static constexpr int kIdWizFinish = 12325;
@@ -21,8 +22,10 @@ public:
 
     CTranscriptDisplayOptsPage& TranscriptPage() { return *m_pTranscriptPage; }
     CWordIndexDisplayOptsPage& WordIndexPage() { return *m_pWordIndexPage; }
+    CPdfOptionsDlg& PdfPage() { return *m_pPdfPage; }
 
 private:
     std::unique_ptr<CTranscriptDisplayOptsPage> m_pTranscriptPage;
     std::unique_ptr<CWordIndexDisplayOptsPage> m_pWordIndexPage;
+    std::unique_ptr<CPdfOptionsDlg> m_pPdfPage;
 };

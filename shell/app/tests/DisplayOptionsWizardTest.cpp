@@ -8,6 +8,7 @@
 #include "controllers/core/OptionsController.h"
 #include "display/pages/DisplayOptsPages.h"
 #include "foundation/settings/KvoSettings.h"
+#include "images/exhibits/PdfExportOptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
@@ -50,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(DisplayOptionsWizardTest, ShowsTwoPagesWithoutApplySendsHelpToTheActivePageAndSavesOnOK) {
+TEST_F(DisplayOptionsWizardTest, ShowsThreePagesWithoutApplySendsHelpToTheActivePageAndSavesOnOK) {
     const bool before = RqxGetOptionsController()->GetTranscriptDisplayOptions()->m_bShowTimeStamps;
     const struct {
         int button;
@@ -62,11 +63,14 @@ TEST_F(DisplayOptionsWizardTest, ShowsTwoPagesWithoutApplySendsHelpToTheActivePa
         driver.onNextDialog([&](ui::Dialog& d) {
             ui::SheetDriver sheet(static_cast<ui::PropertySheet&>(d));
             EXPECT_EQ(d.text(), "Options");
-            EXPECT_EQ(sheet.tabTitles().size(), 2u);
+            EXPECT_EQ(sheet.tabTitles(), (std::vector<std::string>{"Transcript", "Word Index", "Save As"}));
             EXPECT_FALSE(static_cast<ui::PropertySheet&>(d).hasApplyButton());
             sheet.activeControl(25209).click();  // timestamps
             sheet.pressContextHelp();
             sheet.clickTab(1);
+            sheet.pressContextHelp();
+            sheet.clickTab(2);
+            sheet.activeControl(1054).click();  // PDF pages printed to image files
             sheet.pressContextHelp();
             sheet.press(c.button);
             return -1;
@@ -74,8 +78,9 @@ TEST_F(DisplayOptionsWizardTest, ShowsTwoPagesWithoutApplySendsHelpToTheActivePa
         CDisplayOptionsWizard wizard(&host);
         EXPECT_EQ(wizard.Run(), c.button);
         const std::string url = "file://" + help.string() + "#cshid=";
-        EXPECT_EQ(opened, (std::vector<std::string>{url + "104", url + "105"}));
+        EXPECT_EQ(opened, (std::vector<std::string>{url + "104", url + "105", url + "102"}));
         EXPECT_EQ(RqxGetOptionsController()->GetTranscriptDisplayOptions()->m_bShowTimeStamps,
                   c.saved ? !before : before);
+        EXPECT_EQ(RqxGetOptionsController()->GetPdfExportOptions(true)->m_nMethod, c.saved ? 1 : 0);
     }
 }
