@@ -22,12 +22,10 @@ constexpr int kOutsideProgramExtraSeconds = 30;
     ThrowVXExceptionFn(1, text.c_str(), nullptr, kSource, line, true);
 }
 
-void LogDebugLocated(const std::string& text, const char* file, int line, const char* function) {
-    CVXLogger* logger = CVXLogger::GetLogger();
-    if (logger && logger->LoggingAtLevel(0))
-        VXLogPPDebug(WithLogLocation(text, file, line, function).c_str());
+// "CreateViewerTechXml" in the "BaseVT" folder beside the running program.
+std::string OutsideProgramPath() {
+    return plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/BaseVT/CreateViewerTechXml";
 }
-#define LOG_DEBUG_LOCATED(text) LogDebugLocated((text), __FILE__, __LINE__, __PRETTY_FUNCTION__)
 
 // The command as the log shows it: each argument quoted.
 std::string ShownCommand(const std::string& program, const std::vector<std::string>& arguments) {
@@ -48,7 +46,7 @@ CViewerTechInfoCreator::~CViewerTechInfoCreator() {
 void CViewerTechInfoCreator::SetOptions() {}
 
 void CViewerTechInfoCreator::_OpenDocument(const std::string& path) {
-    LOG_DEBUG_LOCATED("  DAOpenDocument CViewerTechInfoCreator::Export");
+    VXLogPPDebug(KVO_LOG_LOCATION("  DAOpenDocument CViewerTechInfoCreator::Export").c_str());
     CloseDocument();
     const std::uint32_t result = plat::docview::openDocument(path, m_hDocument);
     if (result != 0) {
@@ -77,7 +75,7 @@ void CViewerTechInfoCreator::SetOption(std::uint32_t id, bool value) {
 
 void CViewerTechInfoCreator::_Export(std::uint32_t format, const std::string& output) {
     SetOptions();
-    LOG_DEBUG_LOCATED("  EXOpenExport CViewerTechInfoCreator::Export");
+    VXLogPPDebug(KVO_LOG_LOCATION("  EXOpenExport CViewerTechInfoCreator::Export").c_str());
     plat::fs::removeFile(output);
     plat::docview::Handle job = 0;
     std::uint32_t result = plat::docview::openExport(m_hDocument, format, output, job);
@@ -87,7 +85,7 @@ void CViewerTechInfoCreator::_Export(std::uint32_t format, const std::string& ou
                       GetDAErrorString(result).c_str());
         Throw(text, __LINE__);
     }
-    LOG_DEBUG_LOCATED("  EXRunExport CViewerTechInfoCreator::Export");
+    VXLogPPDebug(KVO_LOG_LOCATION("  EXRunExport CViewerTechInfoCreator::Export").c_str());
     result = plat::docview::runExport(job);
     plat::docview::closeExport(job);
     if (result != 0) {
@@ -108,24 +106,22 @@ void CViewerTechInfoCreator::CloseDocument() {
 void CViewerTechInfoCreator::DoExport(std::uint32_t format, const std::string& input,
                                       const std::string& output) {
     if (m_bUseOutsideProgram) {
-        LOG_DEBUG_LOCATED("DoBaseLineExport");
+        VXLogPPDebug(KVO_LOG_LOCATION("DoBaseLineExport").c_str());
         DoBaseLineExport(format, input, output);
         return;
     }
     _OpenDocument(input);
-    LOG_DEBUG_LOCATED("_Export");
+    VXLogPPDebug(KVO_LOG_LOCATION("_Export").c_str());
     _Export(format, output);
     CloseDocument();
 }
 
 std::string CViewerTechInfoCreator::BaseLineAppPath() const {
-    return plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/BaseVT/CreateViewerTechXml";
+    return OutsideProgramPath();
 }
 
 bool CViewerTechInfoCreator::BaseLineAppExists() {
-    const std::string path =
-        plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/BaseVT/CreateViewerTechXml";
-    return ::access(path.c_str(), F_OK) == 0;
+    return ::access(OutsideProgramPath().c_str(), F_OK) == 0;
 }
 
 long CViewerTechInfoCreator::RunBaseLineApp(const std::string& program,

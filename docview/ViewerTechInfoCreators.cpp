@@ -15,13 +15,6 @@ namespace {
 constexpr std::uint32_t kRetryCharSets[] = {0x000B000B, 0x000B000C, 0x10000100, 0x40250100, 0x11B50100};
 constexpr const char* kGeneralKey = "Software\\Tessaly\\Orvik Tessaly\\Settings\\General";
 
-void LogDebugLocated(const std::string& text, const char* file, int line, const char* function) {
-    CVXLogger* logger = CVXLogger::GetLogger();
-    if (logger && logger->LoggingAtLevel(0))
-        VXLogPPDebug(WithLogLocation(text, file, line, function).c_str());
-}
-#define LOG_DEBUG_LOCATED(text) LogDebugLocated((text), __FILE__, __LINE__, __PRETTY_FUNCTION__)
-
 // A new temporary name with the prefix, made ".xml"; neither name exists afterwards.
 std::string TempXmlName(const char* prefix) {
     std::string name;
@@ -101,7 +94,7 @@ std::string CViewerTechWordInfoCreator::CreateTmpWordOffsetXml(const std::string
 }
 
 void CViewerTechWordInfoCreator::SetOptions() {
-    LOG_DEBUG_LOCATED("  DASetOption _CreateWordOffsetXml");
+    VXLogPPDebug(KVO_LOG_LOCATION("  DASetOption _CreateWordOffsetXml").c_str());
     SetOption(std::uint32_t(77), true);
     SetOption(std::uint32_t(75), std::uint32_t(0x400000));
     SetOption(std::uint32_t(338691), std::uint32_t(GetTimeZoneFromReg() ? 0xF000 : 0));
@@ -129,13 +122,13 @@ void CViewerTechWordInfoCreator::SaveTimeZonetoReg() {
     plat::reg::Key key;
     plat::reg::Key::root(plat::reg::Hive::CurrentUser).open(kGeneralKey, plat::reg::kAllAccess, key);
     if (key.setDword("SCCTimeZone", 0) == plat::reg::kSuccess)
-        LOG_DEBUG_LOCATED("Success writing to Registry.");
+        VXLogPPDebug(KVO_LOG_LOCATION("Success writing to Registry.").c_str());
     else
-        LOG_DEBUG_LOCATED("Error writing to Registry.");
+        VXLogPPDebug(KVO_LOG_LOCATION("Error writing to Registry.").c_str());
     if (key.close() == plat::reg::kSuccess)
-        LOG_DEBUG_LOCATED("Success closing key");
+        VXLogPPDebug(KVO_LOG_LOCATION("Success closing key").c_str());
     else
-        LOG_DEBUG_LOCATED("Error closing key");
+        VXLogPPDebug(KVO_LOG_LOCATION("Error closing key").c_str());
 }
 
 bool _IsOffsetXmlAllAsterisks(const std::string& path) {
