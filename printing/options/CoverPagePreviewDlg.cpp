@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
 #include "controllers/core/BundleCoverPageXMLFile.h"
 #include "devkit/VXLogger.h"
 #include "foundation/files/FileText.h"
@@ -115,9 +116,11 @@ bool CCoverPagePreviewDlg::onInitDialog() {
     return true;
 }
 
-int ShowBundleCoverPage(ui::Window* parent, const std::string& caseName) {
+int ShowBundleCoverPage(ui::Window* parent, CPubBundle* bundle) {
+    if (!CBundleCoverPageXMLFile::CreateXMLforBundleCoverPage(bundle, true))
+        VXLogPPError(KVO_LOG_LOCATION("Could not write XML for Bundle Cover Page").c_str());
     CCoverPagePreviewDlg dialog(parent);
-    dialog.SetTitle(caseName);
+    if (bundle != nullptr) dialog.SetTitle(bundle->GetCaseDescriptor().m_strCaption);
     const int result = dialog.doModal();
     CBundleCoverPageXMLFile::RestoreDefaultCoverPage(true);
     return result;

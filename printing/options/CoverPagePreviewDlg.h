@@ -61,7 +61,10 @@ private:
     std::unique_ptr<plat::ui::ControlAnchors> m_pAnchors;
 };
 
+class CPubBundle;
+
 // What the main frame runs for its cover-page command and for a bundle that asks for its cover
-// page (after writing the bundle's "CoverPageInfo.xml"): the preview titled with the case name,
-// then the data file removed. The dialog's answer.
-int ShowBundleCoverPage(plat::ui::Window* parent, const std::string& caseName);
+// page: the bundle's "CoverPageInfo.xml" written (a failure is logged and the page shows with
+// its own texts), the preview titled with the case name, then the data file removed. The
+// dialog's answer.
+int ShowBundleCoverPage(plat::ui::Window* parent, CPubBundle* bundle);

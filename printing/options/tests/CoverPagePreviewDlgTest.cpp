@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
 #include "controllers/core/BundleCoverPageXMLFile.h"
 #include "devkit/VXLogger.h"
 #include "foundation/files/PrivateFolder.h"
@@ -165,21 +166,29 @@ TEST_F(CoverPagePreviewDlgTest, WithoutAPageTheDialogEndsAtOnceAndLogs) {
               std::string::npos);
 }
 
-TEST_F(CoverPagePreviewDlgTest, FrameEntryShowsTheCaseAndRemovesTheDataFile) {
+TEST_F(CoverPagePreviewDlgTest, FrameEntryShowsTheBundlesCaseAndRemovesTheDataFile) {
     testsupport::writeFile(fs::path(CBundleManager::GetDefaultApplicationDataFolder()) / "CoverPage.htm",
                            BuiltPage());
-    const std::string dataPath = CBundleCoverPageXMLFile::GetCoverPageXmlPath();
-    ASSERT_FALSE(dataPath.empty());
-    testsupport::writeFile(dataPath, kData);
+    CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+    ASSERT_NE(bundle, nullptr);
+    CPubBundleCaseDescriptor caseInfo;
+    caseInfo.m_strCaption = "Smith & Jones";
+    caseInfo.m_strNumber = "<i>7</i>";
+    bundle->SetCaseDescriptor(caseInfo);
     std::string caption;
+    std::string shownText;
     ui::TestDriver driver;
     driver.onNextDialog([&](ui::Dialog& d) {
         caption = d.text();
-        static_cast<CCoverPagePreviewDlg&>(d).HtmlWindow().Navigate("app:closewindow");
+        CBundleCoverPageHtmlWnd& html = static_cast<CCoverPagePreviewDlg&>(d).HtmlWindow();
+        shownText = html.GetDocumentText();
+        html.Navigate("app:closewindow");
         return -1;
     });
     // The program's folder has no page here; the bundle manager's folder is the default one.
-    EXPECT_EQ(ShowBundleCoverPage(&host, "Smith v. Jones"), ui::IDOK);
-    EXPECT_EQ(caption, "Smith v. Jones");
-    EXPECT_FALSE(fs::exists(dataPath));
+    EXPECT_EQ(ShowBundleCoverPage(&host, bundle), ui::IDOK);
+    EXPECT_EQ(caption, "Smith & Jones");
+    EXPECT_NE(shownText.find("Smith & Jones"), std::string::npos) << shownText;
+    EXPECT_NE(shownText.find("<i>7</i>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(CBundleCoverPageXMLFile::GetCoverPageXmlPath()));
 }
