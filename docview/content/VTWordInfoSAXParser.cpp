@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "docview/content/ContentLog.h"
+#include "devkit/VXLogger.h"
 #include "platform/text/Cp1252.h"
 
 std::string narrowPerUnit(const std::u16string& units) {
@@ -154,12 +154,12 @@ long CVTWordInfoSAXParser::startElement(const std::string& name, const plat::xml
                 const std::int64_t pad = target - (static_cast<std::int64_t>(top().position) +
                                                    static_cast<std::int64_t>(top().text.size()));
                 if (pad <= 0) {
-                    ContentLog(3,
-                               "CVTWordInfoSAXParser::raw_startElement: Padding length (%lld) is less than "
-                               "pVal(%lld) - "
-                               "offset (%u) + text length: %zu",
-                               static_cast<long long>(pad), static_cast<long long>(target), top().position,
-                               top().text.size());
+                    VXLogPPF(3,
+                             "CVTWordInfoSAXParser::raw_startElement: Padding length (%lld) is less than "
+                             "pVal(%lld) - "
+                             "offset (%u) + text length: %zu",
+                             static_cast<long long>(pad), static_cast<long long>(target), top().position,
+                             top().text.size());
                     return kFail;
                 }
                 top().text.append(static_cast<std::size_t>(pad), u'\x06');
@@ -289,9 +289,9 @@ long CVTWordInfoSAXParser::endElement(const std::string& name) {
                     removeTop();
                 }
             } else {
-                ContentLog(3, "CVTWordInfoSAXParser::raw_endElement: Unexpected XML %s Read State: %d",
-                           name.c_str(), static_cast<int>(top().kind));
-                ContentLog(0, "CVTWordInfoSAXParser::raw_endElement: %s", narrowPerUnit(top().text).c_str());
+                VXLogPPF(3, "CVTWordInfoSAXParser::raw_endElement: Unexpected XML %s Read State: %d",
+                         name.c_str(), static_cast<int>(top().kind));
+                VXLogPPF(0, "CVTWordInfoSAXParser::raw_endElement: %s", narrowPerUnit(top().text).c_str());
                 std::u16string text = takeTop();
                 top().text += text;
             }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "devkit/VXException.h"
-#include "docview/content/ContentLog.h"
+#include "devkit/VXLogger.h"
 #include "foundation/xml/XMLDoc.h"
 #include "platform/fs/FileSystem.h"
 
@@ -132,7 +132,7 @@ std::uint16_t CViewerTechPageInfo::GetPage(std::uint32_t position) {
     }
     if (endsBefore) return m_entries.back().ordinal;
     const std::uint16_t page = position > m_lastOffset ? m_greatestName : m_leastName;
-    ContentLog(
+    VXLogPPF(
         3,
         "CViewerTechPageInfo::GetPage did not find page num for position %d. Returning interpolated page %d.",
         static_cast<int>(position), static_cast<int>(page));
@@ -165,7 +165,8 @@ std::uint16_t CViewerTechPageInfo::GetLastPage() {
 SPageInfoEntry CViewerTechPageInfo::GetPageRange(int ordinal) const {
     for (const auto& entry : m_entries)
         if (static_cast<std::uint32_t>(entry.ordinal) == static_cast<std::uint32_t>(ordinal)) return entry;
-    const std::string text = "Unable to locate page number " + std::to_string(ordinal) + " in " + m_path + ".";
+    const std::string text =
+        "Unable to locate page number " + std::to_string(ordinal) + " in " + m_path + ".";
     ThrowVXExceptionFn(1, text.c_str(), "", "ViewerTechPageInfo", 377, true);
 }
 

@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -200,7 +201,7 @@ ParseResult run(SaxHandler& handler, const std::string& url, std::size_t inputBy
         result.code = state.stopCode;
         result.reason =
             state.overLimit ? "Entity expansion exceeds the allowed size." : "Stopped by the handler.";
-    } else if (!wellFormed) {
+    } else if (!wellFormed || !doc) {
         result.code = (error && error->code == XML_ERR_ENTITY_LOOP) ? kEntityLimit : kNotWellFormed;
         if (error) {
             result.line = error->line;
@@ -231,11 +232,28 @@ ParseResult parseSaxFile(const std::string& path, SaxHandler& handler) {
         return result;
     }
     const auto size = std::filesystem::file_size(*host, ec);
-    const std::string file = *host;
-    return run(handler, path, ec ? 0 : static_cast<std::size_t>(size),
-               [&](xmlParserCtxtPtr context, int flags) {
-                   return xmlCtxtReadFile(context, file.c_str(), nullptr, flags);
-               });
+    // The file is read here, in pieces, rather than through libxml2's loader (which the DOM
+    // closes to everything outside its own parses).
+    std::FILE* file = std::fopen(host->c_str(), "rb");
+    if (!file) {
+        ParseResult result;
+        result.code = kFileNotFound;
+        result.url = path;
+        result.reason = "The system cannot locate the object specified.";
+        return result;
+    }
+    const auto readCallback = [](void* context, char* buffer, int length) -> int {
+        const std::size_t got =
+            std::fread(buffer, 1, static_cast<std::size_t>(length), static_cast<std::FILE*>(context));
+        return std::ferror(static_cast<std::FILE*>(context)) ? -1 : static_cast<int>(got);
+    };
+    const std::string url = *host;
+    ParseResult result =
+        run(handler, path, ec ? 0 : static_cast<std::size_t>(size), [&](xmlParserCtxtPtr context, int flags) {
+            return xmlCtxtReadIO(context, readCallback, nullptr, file, url.c_str(), nullptr, flags);
+        });
+    std::fclose(file);
+    return result;
 }
 
 ParseResult parseSaxText(const std::string& text, SaxHandler& handler) {

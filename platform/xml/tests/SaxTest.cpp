@@ -105,3 +105,20 @@ TEST(SaxReader, ErrorsAndProtections) {
 }
 
 }  // namespace
+
+namespace {
+TEST(SaxReader, AFailedParseLeavesTheNextOneWhole) {
+    const auto path = testsupport::testRoot() / "good.xml";
+    std::ofstream(path) << "<a><b>text</b></a>";
+    // The DOM closes libxml2's own loader outside its parses: the reader does not depend on it.
+    plat::xml::Document dom;
+    dom.loadText("<x/>", plat::xml::ParseOptions());
+    for (const char* bad : {"<a>&#6;</a>", "<a><b></a>"}) {
+        Recorder failed;
+        EXPECT_LT(parseSaxText(bad, failed).code, 0);
+        Recorder r;
+        EXPECT_EQ(parseSaxFile(path.string(), r).code, 0);
+        EXPECT_EQ(r.events, "<a\n<b\n>b\n>a\n") << bad;
+    }
+}
+}  // namespace

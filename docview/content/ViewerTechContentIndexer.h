@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "docview/content/ViewerTechLines.h"
+
+// Hands the words of a native document held in an exhibit to the word index, one at a time
+// with its page, position and line within the page, in line order.
+class CViewerTechContentIndexer {
+public:
+    CViewerTechContentIndexer();
+    virtual ~CViewerTechContentIndexer();
+
+    // Opens the exhibit and cuts its whole body into lines.
+    bool Open(const std::string& path, bool createSideFiles);
+    std::uint16_t GetNumPages();
+    // The next word; false once there are no more.
+    bool GetNextWord(std::string& word, std::uint16_t& page, std::uint32_t& position,
+                     std::uint8_t& lineInPage);
+    void Close();
+
+    CViewerTechLines m_Lines;
+
+private:
+    std::uint16_t m_nCurrentPage = 0;
+    std::uint32_t m_nCurrentLine = 0;
+    std::uint32_t m_nLineInPage = 0;
+    int m_nTokenPos = 0;
+};
