@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "controllers/core/AppManager.h"
+#include "display/transcript/TranscriptPageWnd.h"
+#include "foundation/settings/KvoSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/TreeView.h"
+#include "platform/ui/frame/Desktop.h"
+#include "shell/app/ConsentDlg.h"
+#include "shell/app/FolviaApp.h"
+#include "shell/app/ViewerMainFrame.h"
+#include "shell/app/navpane/TxNavTreeCtrl.h"
+#include "shell/app/navpane/TxNavigationPanel.h"
+#include "shell/app/navpane/ViewerNavigationPane.h"
+#include "shell/kit/TranscriptDialogs.h"
+#include "shell/kit/frame/OpenPaneItemEvent.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+std::vector<CViewerTranscriptPageWnd*> transcriptPages(CViewerMainFrame& frame) {
+    std::vector<CViewerTranscriptPageWnd*> pages;
+    for (ui::MdiChild* page : frame.GetPages())
+        if (auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(page)) pages.push_back(transcript);
+    return pages;
+}
+
+class Opener : public CEventProducer {
+public:
+    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
+    const char* GetRegistryName() override { return "Opener"; }
+};
+
+}  // namespace
+
+// The viewer's real start-up on the sample bundle: the pane lists its transcripts, the first one
+// opens beside its word index, the protected sample opens with its password, and exit is clean.
+TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+
+        // What the bundle library reads from the package, in title order.
+        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+        std::vector<std::pair<std::string, std::string>> records;
+        for (const auto& entry : bundle->GetTranscriptMap())
+            records.emplace_back(entry.second.m_strTitle, entry.first);
+        std::sort(records.begin(), records.end());
+        ASSERT_EQ(records.size(), 3u);
+
+        auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
+        ASSERT_NE(pane, nullptr);
+        CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel() ? pane->GetTranscriptsPanel()->GetTree() : nullptr;
+        ASSERT_NE(tree, nullptr);
+        std::vector<std::string> listed;
+        for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
+            listed.push_back(tree->itemText(item));
+        ASSERT_EQ(listed.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_NE(listed[i].find(records[i].first), std::string::npos) << listed[i];
+
+        // The pane's open request for the first transcript (what a double click fires).
+        Opener opener;
+        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, records[0].second),
+                                COpenPaneItemEvent::kindTranscript);
+        opener.Fire(&open);
+        std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0]->GetTitle(), records[0].first);
+        EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
+
+        // The protected sample beside the package, opened on its own with its password.
+        driver.onNextDialog([](ui::Dialog& d) {
+            d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
+            d.routeCommand(ui::IDOK);
+            return d.result();
+        });
+        driver.onNextDialog([](ui::Dialog& d) {
+            d.routeCommand(CConsentDlg::kAccept);
+            return d.result();
+        });
+        frame->SetPath(PROTECTED_SAMPLE);
+        frame->LoadViewerFile();
+        pages = transcriptPages(*frame);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->IsSingleFile());
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    EXPECT_EQ(ui::mainWindow(), nullptr);
+    SetKvoSettingsKey("");
+}
