@@ -9,6 +9,7 @@
 #include "controllers/ops/TxOpsUI.h"
 #include "devkit/VXLogger.h"
 #include "platform/ui/dialogs/FileDialog.h"
+#include "printing/options/CoverPagePreviewDlg.h"
 #include "printstyles/CompanyInfo.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/BundlePropertiesDlg.h"
@@ -110,8 +111,8 @@ void CViewerMenuBar::OnOptions() {
 }
 
 void CViewerMenuBar::OnBundleCoverPage() {
-    // The preview comes with printing; the command stays disabled until then.
-    VXLogPPDebugF("CBundleCoverPageDlg::CreateXMLforHTMLPreview: %s", kPrintingWaitingReason);
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    ::ShowBundleCoverPage(&m_frame, bundles ? bundles->GetCurrentBundle() : nullptr);
 }
 
 void CViewerMenuBar::OnScheduleCourtReporter() {

@@ -55,8 +55,7 @@ SViewerCommandState BundlePropertiesState(const SBundleSnapshot& bundle) {
 }
 
 SViewerCommandState BundleCoverPageState(const SBundleSnapshot& bundle) {
-    if (!bundle.showCoverPage) return {};
-    return {false, kPrintingWaitingReason};
+    return {bundle.showCoverPage, {}};
 }
 
 std::optional<std::string> AcceptSchedulingAddress(const std::string& address) {

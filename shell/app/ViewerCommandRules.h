@@ -29,11 +29,8 @@ SViewerCommandState SaveBundleAsState(const SBundleSnapshot& bundle, int format)
 SViewerCommandState SaveBundleAsTvxState(const SBundleSnapshot& bundle);
 // File > Properties: the bundle holds anything.
 SViewerCommandState BundlePropertiesState(const SBundleSnapshot& bundle);
-// View > Bundle Cover Page: the bundle asks for it; the preview comes with printing.
+// View > Bundle Cover Page: the bundle asks for it.
 SViewerCommandState BundleCoverPageState(const SBundleSnapshot& bundle);
-
-// The reason shown while the bundle cover page waits for printing.
-inline constexpr const char* kPrintingWaitingReason = "Not available in this version: printing";
 
 // A scheduling address read from a bundle or a transcript is outside input: only absolute
 // http and https addresses are opened; a text without scheme gets "http://" in front. Nothing

@@ -26,6 +26,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "printing/options/CoverPagePreviewDlg.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/ConsentDlg.h"
 #include "shell/app/ViewerAboutBoxDlg.h"
@@ -441,8 +442,7 @@ void CViewerMainFrame::OnOpenTranscriptEvent(const CContentId& id, const CTransc
 }
 
 void CViewerMainFrame::ShowBundleCoverPage() {
-    // The cover-page preview comes with printing; until then the request is only noted.
-    VXLogPPWarnF("The bundle asks for its cover page; %s", kPrintingWaitingReason);
+    ::ShowBundleCoverPage(this, currentBundle());
 }
 
 void CViewerMainFrame::OnSaveBundleAsTvx() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,10 +8,12 @@
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
 #include "controllers/core/AppManager.h"
+#include "controllers/core/BundleCoverPageXMLFile.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestDriver.h"
+#include "printing/options/CoverPagePreviewDlg.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/ViewerAboutBoxDlg.h"
 #include "shell/app/ViewerBars.h"
@@ -18,6 +21,7 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/ViewerResources.h"
 #include "shell/kit/help/HtmlHelp.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 
@@ -179,7 +183,43 @@ TEST(ViewerCommandRules, BundleCommandsFollowWhatTheBundleHolds) {
     EXPECT_FALSE(BundleCoverPageState(SBundleSnapshot{}).enabled);
     SBundleSnapshot asksForCover;
     asksForCover.showCoverPage = true;
-    EXPECT_EQ(BundleCoverPageState(asksForCover).reason, kPrintingWaitingReason);
+    EXPECT_TRUE(BundleCoverPageState(asksForCover).enabled);
+}
+
+TEST(ViewerCommands, BundleCoverPageShowsTheCaseAndRemovesItsDataFile) {
+    SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+    ui::ensureApplication();
+    // A page of our own in the bundle manager's folder (the test program's folder has none).
+    testsupport::writeFile(
+        std::filesystem::path(CBundleManager::GetDefaultApplicationDataFolder()) / "CoverPage.htm",
+        "<p><!--field:CaseName-->Case name goes here<!--/field--></p>");
+    std::string caption;
+    std::string shown;
+    ui::TestDriver driver;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        caption = d.text();
+        CBundleCoverPageHtmlWnd& html = static_cast<CCoverPagePreviewDlg&>(d).HtmlWindow();
+        shown = html.GetDocumentText();
+        html.Navigate("app:closewindow");
+        return -1;
+    });
+    {
+        CViewerMainFrame frame;
+        ASSERT_TRUE(frame.LoadFrame());
+        auto* bar = dynamic_cast<CViewerMenuBar*>(frame.menuBar());
+        ASSERT_NE(bar, nullptr);
+        CPubBundleCaseDescriptor caseInfo;
+        caseInfo.m_strCaption = "Smith & Jones";
+        CBundleManager::GetInstance()->GetCurrentBundle()->SetCaseDescriptor(caseInfo);
+        bar->OnBundleCoverPage();
+    }
+    EXPECT_EQ(caption, "Smith & Jones");
+    EXPECT_NE(shown.find("Smith & Jones"), std::string::npos) << shown;
+    EXPECT_FALSE(std::filesystem::exists(CBundleCoverPageXMLFile::GetCoverPageXmlPath()));
+    CBundleManager::DestroyInstance();
+    RqxDestroyAppManager();
+    CThemeManager::DestroyThemeMgr(false);
+    SetKvoSettingsKey("");
 }
 
 TEST(ViewerCommandRules, SchedulingAddressesAreWebAddressesOnly) {
