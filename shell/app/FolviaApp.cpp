@@ -32,10 +32,10 @@
 #include "platform/ui/frame/Desktop.h"
 #include "printing/RtfPrintHandler.h"
 #include "printing/TXPrintHandler.h"
+#include "printing/controller/PrintController.h"
 #include "printstyles/ThemeManager.h"
 #include "rtf/RtfReader.h"
 #include "shell/app/BasePubMainFrm.h"
-#include "shell/app/ViewerMainFrame.h"
 #include "shell/kit/frame/HelpFile.h"
 #include "transcript/auxdata/AuxDataStream.h"
 
@@ -44,6 +44,8 @@ namespace {
 CFolviaApp* g_pCurrentApp = nullptr;
 
 constexpr const char* kAppName = "Scrivex Bundle Viewer";
+constexpr const char* kVersion = "6.6.0.48";
+constexpr const char* kNotice = "Copyright (c) Tessaly. All rights reserved.";
 
 void run(const std::function<void()>& hook) {
     if (hook) hook();
@@ -88,9 +90,7 @@ std::string joinFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-CFolviaApp::CFolviaApp()
-    : m_strProgramFolder(plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder)),
-      m_frameFactory([] { return std::make_unique<CViewerMainFrame>(); }) {
+CFolviaApp::CFolviaApp() : m_strProgramFolder(plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder)) {
     g_pCurrentApp = this;
 }
 
@@ -224,7 +224,13 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
         {22, "command-line file", [this] { return OpenCommandLineFile(), true; }},
         {23, "update frame", [this] { return m_pMainFrame->updateWindow(), true; }},
         {24, "document viewer", [this] { return run(m_services.startDocumentViewer), true; }},
-        {25, "print controller", [this] { return run(m_services.setupPrintController), true; }},
+        {25, "print controller",
+         [this] {
+             // The print commands of the windows come alive; the page-setup flags as the viewer
+             // sets them.
+             cui::SetupPrintController(false, true);
+             return run(m_services.setupPrintController), true;
+         }},
         {26, "theme manager",
          [] {
              if (CThemeManager* themes = CThemeManager::GetThemeMgr(0)) themes->m_bSaveHdrFtr = false;
@@ -244,7 +250,11 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
              RqxDestroyTxOpsUI();
              return true;
          }},
-        {5, "print controller", [this] { return run(m_services.releasePrintController), true; }},
+        {5, "print controller",
+         [this] {
+             cui::DestroyPrintController();
+             return run(m_services.releasePrintController), true;
+         }},
         {6, "document UI controller",
          [this] {
              run(m_services.releaseDocUiController);
@@ -263,10 +273,9 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
         {11, "GDI+", nullptr},
         {12, "image library",
          [this] {
-             run(m_services.releaseImageLibrary);
-             // The library's release hands back the plain exhibit services; at exit none stay.
-             ReleaseImageLibrary();
              RegisterExhibitFiles(nullptr);
+             run(m_services.releaseImageLibrary);
+             ReleaseImageLibrary();
              return true;
          }},
         {13, "document viewer", [this] { return run(m_services.releaseDocumentViewer), true; }},
@@ -278,8 +287,8 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
 }
 
 void CFolviaApp::InitLogging() {
-    CVXLogInit init(m_strAppName.c_str(), kViewerVersion, kViewerNotice, "Folvia.log", "TZLogLevel.xml",
-                    "Folvia/Log/", true, true, 20971520, 5, true);
+    CVXLogInit init(m_strAppName.c_str(), kVersion, kNotice, "Folvia.log", "TZLogLevel.xml", "Folvia/Log/",
+                    true, true, 20971520, 5, true);
     const int result = init.Startup();
     if (result == 0) return;
     if (result == 1 || result == 2) {

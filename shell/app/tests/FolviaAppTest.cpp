@@ -18,6 +18,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/frame/Desktop.h"
+#include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/tests/AppTestSupport.h"
@@ -128,10 +129,12 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_EQ(GetTranscriptOps(), RqxGetTxOpsUI()) << "the transcript commands";
     ASSERT_NE(GetTranscriptOps(), nullptr);
     EXPECT_TRUE(plat::ui::hasRtfReader()) << "the RTF reader";
+    EXPECT_NE(cui::CPrintUI::GetPrintUI(), nullptr) << "the print commands";
 
     // Exit with no bundle ever opened.
     log.clear();
     EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_EQ(cui::CPrintUI::GetPrintUI(), nullptr) << "the print controller destroyed";
     const std::vector<std::string> exited = {"exit 1 theme manager",
                                              "exit 2 word-index manager",
                                              "exit 3 bundle manager",
