@@ -36,6 +36,7 @@
 #include "printstyles/ThemeManager.h"
 #include "rtf/RtfReader.h"
 #include "shell/app/BasePubMainFrm.h"
+#include "shell/app/ViewerMainFrame.h"
 #include "shell/kit/frame/HelpFile.h"
 #include "transcript/auxdata/AuxDataStream.h"
 
@@ -44,8 +45,6 @@ namespace {
 CFolviaApp* g_pCurrentApp = nullptr;
 
 constexpr const char* kAppName = "Scrivex Bundle Viewer";
-constexpr const char* kVersion = "6.6.0.48";
-constexpr const char* kNotice = "Copyright (c) Tessaly. All rights reserved.";
 
 void run(const std::function<void()>& hook) {
     if (hook) hook();
@@ -90,7 +89,9 @@ std::string joinFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-CFolviaApp::CFolviaApp() : m_strProgramFolder(plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder)) {
+CFolviaApp::CFolviaApp()
+    : m_strProgramFolder(plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder)),
+      m_frameFactory([] { return std::make_unique<CViewerMainFrame>(); }) {
     g_pCurrentApp = this;
 }
 
@@ -273,9 +274,10 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
         {11, "GDI+", nullptr},
         {12, "image library",
          [this] {
-             RegisterExhibitFiles(nullptr);
              run(m_services.releaseImageLibrary);
+             // The library's release hands back the plain exhibit services; at exit none stay.
              ReleaseImageLibrary();
+             RegisterExhibitFiles(nullptr);
              return true;
          }},
         {13, "document viewer", [this] { return run(m_services.releaseDocumentViewer), true; }},
@@ -287,8 +289,8 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
 }
 
 void CFolviaApp::InitLogging() {
-    CVXLogInit init(m_strAppName.c_str(), kVersion, kNotice, "Folvia.log", "TZLogLevel.xml", "Folvia/Log/",
-                    true, true, 20971520, 5, true);
+    CVXLogInit init(m_strAppName.c_str(), kViewerVersion, kViewerNotice, "Folvia.log", "TZLogLevel.xml",
+                    "Folvia/Log/", true, true, 20971520, 5, true);
     const int result = init.Startup();
     if (result == 0) return;
     if (result == 1 || result == 2) {
