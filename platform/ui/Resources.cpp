@@ -1,6 +1,7 @@
 #include "platform/ui/Resources.h"
 
 #include <map>
+#include <utility>
 
 namespace plat::ui::res {
 
@@ -15,6 +16,7 @@ struct Store {
     std::map<int, Menu> menus;
     std::map<int, std::vector<Accelerator>> accelerators;
     std::map<int, ToolBarResource> toolBars;
+    std::map<std::pair<std::string, int>, std::string> binaries;
 };
 
 Store& store() {
@@ -88,6 +90,16 @@ void addToolBar(int id, ToolBarResource toolBar) {
 }
 const ToolBarResource* findToolBar(int id) {
     return find(store().toolBars, id);
+}
+
+void addBinary(const std::string& type, int id, std::string bytes) {
+    store().binaries[{type, id}] = std::move(bytes);
+}
+
+std::optional<std::string> loadBinary(const std::string& type, int id) {
+    const auto it = store().binaries.find({type, id});
+    if (it == store().binaries.end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace plat::ui::res

@@ -71,4 +71,10 @@ struct ToolBarResource {
 void addToolBar(int id, ToolBarResource toolBar);
 const ToolBarResource* findToolBar(int id);
 
+// Files of bytes kept by type name and id ("BINFILE" 8301): templates and other data a
+// library writes out as it is. The type is compared with letter case.
+void addBinary(const std::string& type, int id, std::string bytes);
+// The bytes, or nothing when no resource of that type has the id.
+std::optional<std::string> loadBinary(const std::string& type, int id);
+
 }  // namespace plat::ui::res

@@ -71,6 +71,23 @@ void ComboBox::setLimitText(int characters) {
         combo->lineEdit()->setMaxLength(characters > 0 ? characters : 32767);
 }
 
+void ComboBox::setEditSel(int start, int end) {
+    QComboBox* combo = comboOf(*this);
+    if (combo == nullptr || combo->lineEdit() == nullptr) return;
+    if (start == end)
+        combo->lineEdit()->setCursorPosition(start);
+    else
+        combo->lineEdit()->setSelection(start, end - start);
+}
+
+std::pair<int, int> ComboBox::editSel() const {
+    QComboBox* combo = comboOf(*this);
+    if (combo == nullptr || combo->lineEdit() == nullptr) return {0, 0};
+    const QLineEdit* edit = combo->lineEdit();
+    if (!edit->hasSelectedText()) return {edit->cursorPosition(), edit->cursorPosition()};
+    return {edit->selectionStart(), edit->selectionStart() + static_cast<int>(edit->selectedText().size())};
+}
+
 void ComboBox::setOwner(Window* owner) {
     if (QComboBox* combo = comboOf(*this)) setNoticeOwner(combo, owner);
 }

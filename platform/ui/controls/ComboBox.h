@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <utility>
 
 #include "platform/ui/Controls.h"
 
@@ -22,6 +23,10 @@ public:
     ComboBox(const Control& c) : ListControl(c) {}
 
     void setLimitText(int characters);  // of the edit part; 0 for no limit
+    // The selection of an editable box's edit part as [start, end) (the system's CB_SETEDITSEL);
+    // start == end puts the caret there. Nothing for a pick-only box.
+    void setEditSel(int start, int end);
+    std::pair<int, int> editSel() const;
     void setOwner(Window* owner);
     bool isDroppedDown() const;
     void showDropDown(bool show);

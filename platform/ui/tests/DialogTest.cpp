@@ -325,3 +325,11 @@ TEST_F(DialogTest, ClipboardTextRoundTripsThroughTheDesktop) {
     ASSERT_TRUE(clipboard.close());
     EXPECT_EQ(clipboard.text(), "caf\xE9 \x80 5");
 }
+
+TEST(Resources, BinariesAreFoundByTypeAndIdOnly) {
+    ui::res::addBinary("BINFILE", 8301, std::string("a\0b", 3));
+    EXPECT_EQ(ui::res::loadBinary("BINFILE", 8301), std::string("a\0b", 3));
+    EXPECT_FALSE(ui::res::loadBinary("BINFILE", 8302).has_value());
+    EXPECT_FALSE(ui::res::loadBinary("BININC", 8301).has_value());
+    EXPECT_FALSE(ui::res::loadBinary("binfile", 8301).has_value());
+}

@@ -379,3 +379,17 @@ TEST_F(SmallControlsTest, TextBrowserAsksBeforeEachNavigationAndTellsSelectionCh
     page.clearSelection();
     EXPECT_FALSE(page.hasTextSelection());
 }
+
+TEST_F(SmallControlsTest, ComboEditSelectionPutsTheCaretOrSelectsARange) {
+    ui::ComboBox editable =
+        make(25056, ControlKind::ComboBox, ui::style::kComboDropDown, gfx::Rect{10, 10, 210, 300});
+    editable.setText("130%");
+    editable.setEditSel(3, 3);
+    EXPECT_EQ(editable.editSel(), (std::pair<int, int>{3, 3}));
+    editable.setEditSel(0, 3);
+    EXPECT_EQ(editable.editSel(), (std::pair<int, int>{0, 3}));
+    ui::ComboBox pickOnly =
+        make(25057, ControlKind::ComboBox, ui::style::kComboDropDownList, gfx::Rect{10, 40, 210, 300});
+    pickOnly.setEditSel(1, 2);
+    EXPECT_EQ(pickOnly.editSel(), (std::pair<int, int>{0, 0}));
+}
