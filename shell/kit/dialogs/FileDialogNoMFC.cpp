@@ -17,12 +17,21 @@ protected:
         FileDialog::onInitDialog();
         const bool result = m_owner.OnInitDialog();
         m_owner.OnInitDone();
+        callHook(kInitDone);
         return result;
     }
-    void onTypeChange(int) override { m_owner.OnTypeChange(); }
-    bool onFileNameOK() override { return m_owner.OnFileNameOK() != 0; }
+    void onTypeChange(int) override {
+        m_owner.OnTypeChange();
+        callHook(kTypeChange);
+    }
+    bool onFileNameOK() override {
+        const int own = m_owner.OnFileNameOK();
+        const int hooked = callHook(kFileNameOK);
+        return own != 0 || hooked != 0;
+    }
 
 private:
+    int callHook(int notification) { return m_owner.m_hook ? m_owner.m_hook(notification) : 0; }
     CFileDialogNoMFC& m_owner;
 };
 
@@ -50,10 +59,17 @@ int CFileDialogNoMFC::DoModal() {
     if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
     Chooser chooser(*this, filter, ext);
     if (!m_title.empty()) chooser.setTitle(m_title);
+    // The owner stays disabled for the whole run, and has the focus again afterwards.
+    plat::ui::Window* owner = m_owner;
+    const bool disabledHere = owner && owner->isCreated() && owner->isEnabled();
+    if (disabledHere) owner->enable(false);
     m_running = &chooser;
-    const bool chosen = chooser.doModal() == plat::ui::IDOK;
+    const int result = chooser.doModal();
     m_running = nullptr;
-    if (!chosen) return plat::ui::IDCANCEL;
+    if (disabledHere) owner->enable(true);
+    if (owner && owner->isCreated()) owner->setFocus();
+    if (result == -1) m_nError = kDialogFailure;
+    if (result != plat::ui::IDOK) return plat::ui::IDCANCEL;
     m_file = chooser.pathName();
     if (m_file.size() > kMaxPath - 1) m_file.resize(kMaxPath - 1);
     return plat::ui::IDOK;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,17 @@ public:
                      const char* filter, plat::ui::Window* parent);
     virtual ~CFileDialogNoMFC();
 
+    // The notifications a caller's hook hears, after the object's own handler.
+    enum Notification { kInitDone = 1, kTypeChange = 2, kFileNameOK = 3 };
+    // The caller's hook; for kFileNameOK a non-zero answer keeps the dialog open.
+    using Hook = std::function<int(int notification)>;
+    // The failure code kept when a run could not show the dialog (the system's
+    // CDERR_DIALOGFAILURE); 0 until a run fails.
+    static constexpr unsigned kDialogFailure = 0xFFFF;
+
     void SetOwner(plat::ui::Window* owner) { m_owner = owner; }
+    void SetHook(Hook hook) { m_hook = std::move(hook); }
+    unsigned GetError() const { return m_nError; }
     void SetTitle(const std::string& title) { m_title = title; }
     const std::string& GetTitle() const { return m_title; }
     unsigned GetFlags() const { return m_flags; }
@@ -33,7 +44,8 @@ public:
     // an empty part.
     const std::string& GetFilterList() const { return m_filter; }
 
-    // 1 (IDOK) with a file chosen, 2 (IDCANCEL) otherwise.
+    // 1 (IDOK) with a file chosen, 2 (IDCANCEL) otherwise. The owner is disabled while the
+    // dialog runs and gets the focus back afterwards.
     virtual int DoModal();
     // The chosen file's full path (the initial name, at most 259 characters, before a run).
     std::string GetPathName() const { return m_file; }
@@ -59,4 +71,6 @@ private:
     plat::ui::Window* m_parent;
     plat::ui::Window* m_owner = nullptr;
     Chooser* m_running = nullptr;
+    Hook m_hook;
+    unsigned m_nError = 0;
 };

@@ -1,5 +1,11 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/dialogs/ZoomDialog.h"
 
@@ -45,10 +51,30 @@ ui::DialogTemplate zoomTemplate() {
     return t;
 }
 
+ui::DialogTemplate basicZoomTemplate() {
+    ui::DialogTemplate t;
+    t.caption = "Zoom";
+    t.width = 131;
+    t.height = 57;
+    t.controls = {
+        {1, ControlKind::Button, "OK", 74, 7, 50, 14, style::kDefaultButton | style::kTabStop},
+        {2, ControlKind::Button, "Cancel", 74, 24, 50, 14, style::kTabStop},
+        {CBasicZoomDialog::kZoomCombo, ControlKind::ComboBox, "", 7, 18, 60, 80,
+         style::kComboDropDown | style::kTabStop},
+        {-1, ControlKind::Static, "Zoom To:", 7, 7, 60, 8, 0},
+    };
+    return t;
+}
+
+std::string percentText(int zoom) {
+    return std::to_string(zoom) + "%";
+}
+
 int registered(int id) {
     static const bool once = [] {
         ui::res::addDialog(CGoToPageDlg::IDD, goToPageTemplate());
         ui::res::addDialog(CZoomDialog::IDD, zoomTemplate());
+        ui::res::addDialog(CBasicZoomDialog::IDD, basicZoomTemplate());
         return true;
     }();
     (void)once;
@@ -124,5 +150,52 @@ void CZoomDialog::onPercentChanged() {
 
 void CZoomDialog::onOK() {
     m_nZoom = item<ui::UpDown>(kSpin).pos();
+    ui::Dialog::onOK();
+}
+
+CBasicZoomDialog::CBasicZoomDialog(int zoom, ui::Window* parent)
+    : ui::Dialog(registered(IDD), parent), m_nZoom(zoom) {
+    onNotify(kZoomCombo, ui::notify::kSelChange, [this] { m_nZoom = ReadValue(); });
+    onNotify(kZoomCombo, ui::notify::kComboKillFocus, [this] { OnLeaveBox(); });
+}
+
+bool CBasicZoomDialog::onInitDialog() {
+    const bool result = ui::Dialog::onInitDialog();
+    auto combo = item<ui::ComboBox>(kZoomCombo);
+    for (int preset : kPresets) combo.addString(percentText(preset));
+    const int found = combo.findStringExact(percentText(m_nZoom));
+    if (found >= 0)
+        combo.setCurSel(found);
+    else
+        combo.setText(percentText(m_nZoom));
+    return result;
+}
+
+int CBasicZoomDialog::ReadValue() {
+    std::string text = item<ui::ComboBox>(kZoomCombo).text();
+    std::erase(text, '%');
+    return std::atoi(text.c_str());
+}
+
+void CBasicZoomDialog::OnLeaveBox() {
+    auto combo = item<ui::ComboBox>(kZoomCombo);
+    const int value = ReadValue();
+    constexpr int kLast = static_cast<int>(std::size(kPresets)) - 1;
+    if (value <= 0) {
+        combo.setCurSel(0);
+    } else if (value > kPresets[kLast]) {
+        combo.setCurSel(kLast);
+    } else {
+        const std::string text = percentText(value);
+        combo.setText(text);
+        // The caret just before the sign, so that typing changes the number.
+        const int caret = static_cast<int>(text.size()) - 1;
+        combo.setEditSel(caret, caret);
+    }
+    m_nZoom = ReadValue();
+}
+
+void CBasicZoomDialog::onOK() {
+    m_nZoom = ReadValue();
     ui::Dialog::onOK();
 }

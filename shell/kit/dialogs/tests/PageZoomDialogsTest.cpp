@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/dialogs/ZoomDialog.h"
 
@@ -76,4 +82,43 @@ TEST(ZoomDialog, RadiosFollowTheTypedPercentAndOkReadsTheSpin) {
     EXPECT_EQ(dlg.doModal(), ui::IDOK);
     EXPECT_EQ(dlg.m_nZoom, 1000);
     EXPECT_EQ(dlg.m_nRadio, -1);
+}
+
+TEST(BasicZoomDialog, ShowsTheZoomAndPutsALeftNumberToAPresetOrItsPercentText) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    struct Case {
+        int opened;
+        int selected;       // preset index shown at the start, -1 for none
+        std::string typed;  // typed and left; empty: nothing typed
+        std::string shownAfter;
+        int zoom;
+    };
+    const Case cases[] = {
+        {150, -1, "", "150%", 150},   {100, 3, "", "100%", 100},    {100, 3, "0", "25%", 25},
+        {100, 3, "999", "400%", 400}, {100, 3, "130", "130%", 130},
+    };
+    for (const Case& c : cases) {
+        CBasicZoomDialog dialog(c.opened, nullptr);
+        int selectedAtStart = -2;
+        std::string shown;
+        std::pair<int, int> caret{-1, -1};
+        driver.onNextDialog([&](ui::Dialog& d) {
+            auto combo = d.item<ui::ComboBox>(CBasicZoomDialog::kZoomCombo);
+            selectedAtStart = combo.curSel();
+            if (!c.typed.empty()) {
+                combo.setText(c.typed);
+                d.routeCommand(CBasicZoomDialog::kZoomCombo, ui::notify::kComboKillFocus);
+                caret = combo.editSel();
+            }
+            shown = combo.text();
+            d.routeCommand(ui::IDOK);
+            return d.result();
+        });
+        ASSERT_EQ(dialog.doModal(), ui::IDOK);
+        EXPECT_EQ(selectedAtStart, c.selected) << c.opened << " " << c.typed;
+        EXPECT_EQ(shown, c.shownAfter) << c.typed;
+        EXPECT_EQ(dialog.m_nZoom, c.zoom) << c.typed;
+        if (c.typed == "130") EXPECT_EQ(caret, (std::pair<int, int>{3, 3}));
+    }
 }
