@@ -7,9 +7,12 @@
 #include "foundation/text/TextHelpers.h"
 #include "images/engine/TzImage.h"
 #include "images/engine/TzImageFIImpl.h"
+#include "images/engine/convert/GdiPlusHelpers.h"
+#include "images/engine/filters/ArgbBitmap.h"
 #include "images/ui/ImageGeometry.h"
 #include "images/ui/ImageView.h"
 #include "platform/clip/Clipboard.h"
+#include "platform/gfx/Color.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dnd/DragSource.h"
 
@@ -20,22 +23,20 @@ namespace {
 
 constexpr int kMinSelection = 25;
 
-// A picture as an RTF picture group: a device-independent bitmap in hexadecimal.
+// A picture as the RTF picture group of the image engine.
 std::string RtfPicture(const gfx::Image& image) {
-    const std::string dib = image.toPackedDib();
-    std::string out;
-    char head[128];
-    std::snprintf(head, sizeof head, "{\\pict\\dibitmap0\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d ",
-                  image.width(), image.height(), image.width() * 15, image.height() * 15);
-    out += head;
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.reserve(out.size() + dib.size() * 2 + 2);
-    for (unsigned char c : dib) {
-        out += kHex[c >> 4];
-        out += kHex[c & 0x0F];
+    std::shared_ptr<TzImage::ArgbBitmap> bitmap =
+        TzImage::ArgbBitmap::CreateForOverwrite(image.width(), image.height());
+    if (!bitmap) return {};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const gfx::Color c = image.pixel(x, y);
+            bitmap->SetPixel(x, y,
+                             0xFF000000u | (std::uint32_t(gfx::redOf(c)) << 16) |
+                                 (std::uint32_t(gfx::greenOf(c)) << 8) | std::uint32_t(gfx::blueOf(c)));
+        }
     }
-    out += "}";
-    return out;
+    return TzImage::CImageManagerGdiPlusBase::ToRtfPngPicture(*bitmap);
 }
 
 std::string EscapeRtf(const std::string& text) {

@@ -77,6 +77,19 @@ CPubImageView::CPubImageView() {
             if (!available) c.setText(cui::kPrintUnavailable);
         });
     }
+    // The view's own print and preview commands print the document full-sized.
+    for (int id : {ID_PRINT, ID_PRINT_DIRECT, ID_PRINT_PREVIEW}) {
+        onCommand(id, [this, id] {
+            cui::CPrintUI* print = cui::CPrintUI::GetPrintUI();
+            CPubImageDoc* doc = GetPubDocument();
+            const CContentId* content = doc ? doc->GetContentId() : nullptr;
+            if (print == nullptr || content == nullptr) return;
+            if (id == ID_PRINT_PREVIEW)
+                print->PrintPreview(*content, doc->GetDataType(), false, false, nullptr);
+            else
+                print->Print(*content, doc->GetDataType(), false, false, nullptr);
+        });
+    }
     onCommand(ID_GO_TO, [this] {
         if (!IsLoadedImage()) return;
         CGoToPageDlg dlg(this);

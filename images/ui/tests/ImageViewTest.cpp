@@ -358,7 +358,7 @@ TEST_F(ImageViewTest, CopyPutsThePictureTextAndCitationOnTheClipboard) {
     const gfx::Image picture = gfx::Image::fromPackedDib(*dib);
     EXPECT_EQ(picture.width(), 40);
     EXPECT_TRUE(isBlack(picture.pixel(3, 3)));
-    EXPECT_EQ(rtf->rfind("{\\rtf1 {\\pict", 0), 0u);
+    EXPECT_EQ(rtf->rfind("{\\rtf1 {\\pict\\pngblip ", 0), 0u);
     EXPECT_EQ(listener->events.back(), "copied");
     // In zoom-selection mode Copy is off.
     image()->SetSelectMode(1);
