@@ -14,9 +14,9 @@
 #include "platform/ui/frame/Desktop.h"
 #include "printing/iface/PrintUI.h"
 #include "search/client/SearchVX.h"
+#include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
-#include "shell/kit/dialogs/ZoomDialog.h"
 #include "shell/kit/frame/ContentExceptions.h"
 
 namespace gfx = plat::gfx;
@@ -99,7 +99,7 @@ CPubImageView::CPubImageView() {
     onUpdate(ID_GO_TO, loaded);
     onCommand(ID_ZOOM_CUSTOM, [this] {
         if (!IsLoadedImage()) return;
-        CZoomDialog dlg(static_cast<int>(GetImage()->GetZoomScale() * 100.0f), this);
+        CBasicZoomDialog dlg(static_cast<int>(GetImage()->GetZoomScale() * 100.0f), this);
         if (dlg.doModal() == ui::IDOK) ZoomCustom(dlg.m_nZoom);
     });
     onUpdate(ID_ZOOM_CUSTOM, loaded);

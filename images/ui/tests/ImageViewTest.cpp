@@ -22,6 +22,7 @@
 #include "platform/ui/frame/ToolBar.h"
 #include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
+#include "shell/kit/dialogs/BasicZoomDialog.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -377,8 +378,15 @@ TEST_F(ImageViewTest, ZoomSelectionModeZoomsIntoTheDraggedRectangle) {
 TEST_F(ImageViewTest, ZoomCustomHundredIsExactlyOne) {
     openPages(1);
     view->Zoom(2.0f);
-    view->ZoomCustom(100);
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(CBasicZoomDialog::kZoomCombo, "100");
+        d.control(ui::IDOK).click();
+        return -1;
+    });
+    ui::sendCommand(*view, CPubImageView::ID_ZOOM_CUSTOM);
     EXPECT_EQ(image()->GetZoomScale(), 1.0f);
+    EXPECT_FALSE(view->IsBusy());
 }
 
 TEST_F(ImageViewTest, HilitesAreDrawnThroughTheLayeredChain) {
