@@ -17,6 +17,7 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "display/TranscriptOps.h"
+#include "docview/content/DocumentWordSource.h"
 #include "foundation/events/EventDispatcher.h"
 #include "foundation/logstartup/ProxyLookup.h"
 #include "foundation/logstartup/VXLogInit.h"
@@ -192,6 +193,9 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          [this] {
              // The portable-exhibit services need no image engine: they are there from here on.
              RegisterPexExhibitFiles();
+             // Native-document exhibits give their words to the word index through the
+             // document view's content indexer.
+             RegisterDocumentWordSource();
              // FreeImage's messages become the last image error; the PDF and portable-exhibit
              // plug-ins are registered and their format ids stored.
              StartImageLibrary();
