@@ -629,6 +629,27 @@ std::uint32_t renderPage(Handle document, int page, double dpi, int width, int h
     return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
 }
 
+std::uint32_t pageWords(Handle document, int page, std::vector<WordRect>& out) {
+    out.clear();
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
+    // Words stand in text order, so a page's words are one run found by its first offset.
+    const std::uint32_t first = model->pageStarts[std::size_t(page)];
+    auto it = std::lower_bound(model->words.begin(), model->words.end(), first,
+                               [](const WordBox& word, std::uint32_t at) { return word.start < at; });
+    for (; it != model->words.end() && it->page == page; ++it)
+        out.push_back({it->left, it->top, it->right, it->bottom, it->start, it->length});
+    return kOk;
+}
+
+std::uint32_t pageSizePoints(Handle document, int page, double& width, double& height) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (!model->pdf->pageSize(page, width, height)) return fail(kNoPage);
+    return kOk;
+}
+
 std::uint32_t annotations(Handle document, std::vector<Annotation>& out) {
     auto model = findModel(document);
     if (!model) return fail(kNoFile);

@@ -102,6 +102,17 @@ std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start
 std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,
                          std::size_t stride);
 
+// The words of a page in text order: their boxes in points from the page's top left and the
+// characters of the text stream they hold.
+struct WordRect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+};
+std::uint32_t pageWords(Handle document, int page, std::vector<WordRect>& out);
+// A page's size in points (kNoPage past the last page).
+std::uint32_t pageSizePoints(Handle document, int page, double& width, double& height);
+
 // Links (kind 1: their address, or "#\\l" and the name of a place in the document) and bookmarks
 // (kind 2: their name), with ids from 1 in offset order; each covers the characters from `start`
 // to `end` (inclusive).
