@@ -5,6 +5,7 @@
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "foundation/tzfc/TzfcRegKey.h"
 #include "images/exhibits/PEXFile.h"
@@ -73,6 +74,15 @@ bool CViewerTechLines::Open(const std::string& path, bool createSideFiles) {
     bool deletePageInfo = false;
     bool deleteWordOffsets = false;
     const auto regenerate = [&] {
+        // The exports need the document-viewing layer: hold a reference while they run, so that
+        // an exhibit is read the same whether or not its caller has started the layer.
+        struct LayerReference {
+            LayerReference() : held(ViewerTechInit()) {}
+            ~LayerReference() {
+                if (held) ViewerTechDeInit();
+            }
+            bool held;
+        } layer;
         const std::string newPageInfo = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(documentPath);
         std::string newWordOffsets;
         try {

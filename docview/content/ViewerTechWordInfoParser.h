@@ -36,7 +36,8 @@ public:
     std::unique_ptr<XMLDoc> m_pDoc;
     ParagraphList m_Paragraphs;
 
-private:
+protected:
+    // The two reads: the streaming one (after the e-mail rewrite) and the DOM walk.
     bool ReadSax(const std::string& path);
     bool ReadDom(const std::string& path);
 };

@@ -6,28 +6,12 @@
 
 #include "devkit/VXException.h"
 #include "docview/content/ViewerTechWordInfo.h"
-#include "tools/testsupport/TestEnvironment.h"
+#include "docview/content/tests/ContentTestSupport.h"
 
 namespace {
 
-struct Para {
-    unsigned position;
-    std::string text;  // UTF-8 in the file
-};
-
-std::string wordOffsetXml(const std::vector<Para>& paragraphs, const std::string& documentType = "Text") {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<searchml><document type=\"" +
-                      documentType + "\"><doc_content>";
-    for (const auto& p : paragraphs)
-        xml += "<p offset=\"" + std::to_string(p.position) + "\">" + p.text + "</p>";
-    return xml + "</doc_content></document></searchml>\n";
-}
-
-std::string writeFile(const std::string& name, const std::string& xml) {
-    const auto path = testsupport::testRoot() / name;
-    testsupport::writeFile(path, xml);
-    return path.string();
-}
+using contenttest::Para;
+using contenttest::wordOffsetXml;
 
 std::string message(CVXException* e) {
     std::string text = e->GetError();
@@ -37,8 +21,9 @@ std::string message(CVXException* e) {
 
 TEST(WordInfo, LineWordsTextAndWords) {
     CViewerTechWordInfo info;
-    ASSERT_TRUE(
-        info.Open(writeFile("w.xml", wordOffsetXml({{0, "Hello world"}, {12, "Next one, here"}})), true));
+    ASSERT_TRUE(info.Open(
+        contenttest::writeTestFile("w.xml", wordOffsetXml({{0, "Hello world"}, {12, "Next one, here"}})),
+        true));
     std::uint32_t lineStart = 99;
     std::string text;
     info.GetLineWords(3, 14, lineStart, text, 0, false);
@@ -94,12 +79,12 @@ TEST(WordInfo, CleanTextAndFillCharacters) {
     CViewerTechWordInfo info;
     // \u201C and \u2018 are 0x93 and 0x91 in Windows-1252; \u201D and \u2019 are 0x94 and 0x92.
     // The fill characters (U+0006) stand for three positions before "target".
-    ASSERT_TRUE(
-        info.Open(writeFile("c.xml", wordOffsetXml({{0,
-                                                     "a\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x98s\xE2\x80\x99"
-                                                     "\xC2\xA0z"},
-                                                    {20, "ab<offset value=\"25\"/>target word"}})),
-                  false));
+    ASSERT_TRUE(info.Open(contenttest::writeTestFile(
+                              "c.xml", wordOffsetXml({{0,
+                                                       "a\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x98s\xE2\x80\x99"
+                                                       "\xC2\xA0z"},
+                                                      {20, "ab<offset value=\"25\"/>target word"}})),
+                          false));
     std::string out;
     info.GetText(0, 10, out, 0, true, true);
     EXPECT_EQ(out, "a\"q\x94 's\x92 z");
@@ -120,8 +105,9 @@ TEST(WordInfo, CleanTextAndFillCharacters) {
 
 TEST(WordInfo, WordWithContext) {
     CViewerTechWordInfo info;
-    ASSERT_TRUE(
-        info.Open(writeFile("x.xml", wordOffsetXml({{100, "one two three four five six seven"}})), false));
+    ASSERT_TRUE(info.Open(
+        contenttest::writeTestFile("x.xml", wordOffsetXml({{100, "one two three four five six seven"}})),
+        false));
     std::string before, word, after;
     info.GetWordWithContext(114, 4, before, word, after);  // "four"
     EXPECT_EQ(word, "four");
@@ -141,7 +127,7 @@ TEST(WordInfo, ManyParagraphsAreFoundFromAnyPosition) {
     std::vector<Para> paragraphs;
     for (unsigned k = 0; k < 50000; ++k) paragraphs.push_back({k * 10, "word" + std::to_string(k % 10000)});
     CViewerTechWordInfo info;
-    ASSERT_TRUE(info.Open(writeFile("many.xml", wordOffsetXml(paragraphs)), false));
+    ASSERT_TRUE(info.Open(contenttest::writeTestFile("many.xml", wordOffsetXml(paragraphs)), false));
     ASSERT_EQ(info.m_Paragraphs.size(), 50000u);
     for (unsigned k : {0u, 1u, 9u, 25000u, 49999u}) {
         std::string word;
