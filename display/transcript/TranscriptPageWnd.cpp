@@ -30,8 +30,11 @@ bool ContentIdMatches(const CContentId& first, const CContentId& second) {
     return first.m_nKind == second.m_nKind && first.m_strId == second.m_strId;
 }
 
+CBaseTranscriptPageWnd::CBaseTranscriptPageWnd(ui::MdiArea* area, const CContentId& id)
+    : CTabPageWnd(area), m_contentId(id) {}
+
 CViewerTranscriptPageWnd::CViewerTranscriptPageWnd(ui::MdiArea* area, const CContentId& id)
-    : CTabPageWnd(area), m_contentId(id) {
+    : CBaseTranscriptPageWnd(area, id) {
     onCommand(ID_VIEW_WORD_INDEX, [] {
         COptionsController* options = RqxGetOptionsController();
         CWordIndexDisplayOptions* wi = options ? options->GetWordIndexDisplayOptions() : nullptr;
@@ -47,11 +50,11 @@ CViewerTranscriptPageWnd::CViewerTranscriptPageWnd(ui::MdiArea* area, const CCon
     });
 }
 
-CViewerTranscriptPageWnd::~CViewerTranscriptPageWnd() {
+CBaseTranscriptPageWnd::~CBaseTranscriptPageWnd() {
     if (isCreated()) destroy();
 }
 
-bool CViewerTranscriptPageWnd::Create() {
+bool CBaseTranscriptPageWnd::Create() {
     if (!CanOpenContent(m_contentId.m_strId)) return false;
     if (!LoadFrame(kTranscriptIconId)) return false;
     if (!BuildChildren()) {
@@ -61,14 +64,14 @@ bool CViewerTranscriptPageWnd::Create() {
     return true;
 }
 
-bool CViewerTranscriptPageWnd::BuildChildren() {
+bool CBaseTranscriptPageWnd::BuildChildren() {
     m_pSplitter = std::make_unique<CTzSplitterWnd>(this, "TranscriptSplitter");
     m_pSplitter->createStatic(1, 2);
-    m_pTranscriptWnd = static_cast<CViewerTranscriptUIWnd*>(
+    m_pTranscriptWnd = static_cast<CBaseTranscriptUIWnd*>(
         m_pSplitter->createView(0, 0, CreateTranscriptWindow(m_pSplitter.get()), gfx::Size{600, 200}));
-    m_pWordIndexWnd = static_cast<CViewerWordIndexWnd*>(
+    m_pWordIndexWnd = static_cast<CPubWordIndexWnd*>(
         m_pSplitter->createView(0, 1, CreateWordIndexWindow(m_pSplitter.get()), gfx::Size{200, 200}));
-    if (m_pTranscriptWnd) m_pTranscriptWnd->CreateToolBar();
+    if (m_pTranscriptWnd) m_pTranscriptWnd->OnCreate();
 
     CBundleManager* bundles = CBundleManager::GetInstance();
     CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
@@ -99,15 +102,37 @@ bool CViewerTranscriptPageWnd::BuildChildren() {
     return true;
 }
 
-std::unique_ptr<CViewerTranscriptUIWnd> CViewerTranscriptPageWnd::CreateTranscriptWindow(
-    ui::Window* splitter) {
+std::unique_ptr<CBaseTranscriptUIWnd> CBaseTranscriptPageWnd::CreateTranscriptWindow(ui::Window* splitter) {
+    auto window = std::make_unique<CBaseTranscriptUIWnd>();
+    window->setParent(splitter);
+    return window;
+}
+
+std::unique_ptr<CPubWordIndexWnd> CBaseTranscriptPageWnd::CreateWordIndexWindow(ui::Window* splitter) {
+    return std::make_unique<CPubWordIndexWnd>(splitter);
+}
+
+bool CBaseTranscriptPageWnd::CanOpenContent(const std::string&) {
+    return true;
+}
+
+std::unique_ptr<CBaseTranscriptUIWnd> CViewerTranscriptPageWnd::CreateTranscriptWindow(ui::Window* splitter) {
     auto window = std::make_unique<CViewerTranscriptUIWnd>();
     window->setParent(splitter);
     return window;
 }
 
-std::unique_ptr<CViewerWordIndexWnd> CViewerTranscriptPageWnd::CreateWordIndexWindow(ui::Window* splitter) {
+std::unique_ptr<CPubWordIndexWnd> CViewerTranscriptPageWnd::CreateWordIndexWindow(ui::Window* splitter) {
     return std::make_unique<CViewerWordIndexWnd>(splitter);
+}
+
+// The viewer makes its own window classes for the panes.
+CViewerTranscriptUIWnd* CViewerTranscriptPageWnd::GetTranscriptWindow() const {
+    return static_cast<CViewerTranscriptUIWnd*>(GetBaseTranscriptWindow());
+}
+
+CViewerWordIndexWnd* CViewerTranscriptPageWnd::GetWordIndexWindow() const {
+    return static_cast<CViewerWordIndexWnd*>(GetBaseWordIndexWindow());
 }
 
 bool CViewerTranscriptPageWnd::CanOpenContent(const std::string& idText) {
@@ -135,7 +160,7 @@ bool CViewerTranscriptPageWnd::CanOpenContent(const std::string& idText) {
     return true;
 }
 
-void CViewerTranscriptPageWnd::UpdateWordIndexPane() {
+void CBaseTranscriptPageWnd::UpdateWordIndexPane() {
     COptionsController* options = RqxGetOptionsController();
     if (options == nullptr || !m_pSplitter) return;
     const CWordIndexDisplayOptions* wi = options->GetWordIndexDisplayOptions();
@@ -147,11 +172,11 @@ void CViewerTranscriptPageWnd::UpdateWordIndexPane() {
     }
 }
 
-void CViewerTranscriptPageWnd::OnPageActivated() {
+void CBaseTranscriptPageWnd::OnPageActivated() {
     if (m_pSplitter) m_pSplitter->RestoreColumnWidth();
 }
 
-void CViewerTranscriptPageWnd::OnEvent(CKvoEvent* event) {
+void CBaseTranscriptPageWnd::OnEvent(CKvoEvent* event) {
     if (auto* options = dynamic_cast<COptionsControllerEvent*>(event)) {
         if (options->m_nKind == kOptionsKindWordIndexDisplay) UpdateWordIndexPane();
         return;
@@ -167,14 +192,14 @@ void CViewerTranscriptPageWnd::OnEvent(CKvoEvent* event) {
     }
 }
 
-bool CViewerTranscriptPageWnd::onCmdMsg(ui::CommandMessage& msg) {
+bool CBaseTranscriptPageWnd::onCmdMsg(ui::CommandMessage& msg) {
     // The transcript window first, then the word-index pane, then the page's own table.
     if (m_pTranscriptWnd && m_pTranscriptWnd->onCmdMsg(msg)) return true;
     if (m_pWordIndexWnd && m_pWordIndexWnd->onCmdMsg(msg)) return true;
     return CTabPageWnd::onCmdMsg(msg);
 }
 
-void CViewerTranscriptPageWnd::onSize(int width, int height) {
+void CBaseTranscriptPageWnd::onSize(int width, int height) {
     CTabPageWnd::onSize(width, height);
     if (m_pTitleStrip && m_pTitleStrip->isCreated())
         m_pTitleStrip->moveWindow(gfx::Rect{0, 0, width, kStripHeight});
@@ -184,14 +209,18 @@ void CViewerTranscriptPageWnd::onSize(int width, int height) {
     }
 }
 
-void CViewerTranscriptPageWnd::DestroyChildren() {
+void CBaseTranscriptPageWnd::DestroyChildren() {
+    // The transcript window first (its view, tool bar and temporary copy go), then the word-index
+    // window, the title strip and the splitter, which deletes its panes.
+    if (m_pTranscriptWnd && m_pTranscriptWnd->isCreated()) m_pTranscriptWnd->destroy();
     m_pTranscriptWnd = nullptr;
+    if (m_pWordIndexWnd && m_pWordIndexWnd->isCreated()) m_pWordIndexWnd->destroy();
     m_pWordIndexWnd = nullptr;
     m_pTitleStrip.reset();
     m_pSplitter.reset();
 }
 
-void CViewerTranscriptPageWnd::onDestroy() {
+void CBaseTranscriptPageWnd::onDestroy() {
     DestroyChildren();
     CTabPageWnd::onDestroy();
 }

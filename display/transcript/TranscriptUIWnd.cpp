@@ -75,26 +75,46 @@ std::string percentText(int percent) {
 
 }  // namespace
 
-// ---- zoom box ----
+// ---- zoom ----
 
 int txzoom::Clamp(int percent) {
     return std::clamp(percent, kMinZoom, kMaxZoom);
 }
 
-void txzoom::Fill(ui::ListControl combo, int kind) {
+int txzoom::Get() {
+    return g_nTranscriptZoom;
+}
+
+void txzoom::Set(int percent) {
+    g_nTranscriptZoom = Clamp(percent);
+}
+
+CXTPZoomComboBox::CXTPZoomComboBox(ui::ToolBar& bar, int id, int kind) : m_bar(bar), m_nId(id), m_nKind(kind) {
+    bar.addComboBox(id, kWidth, false, false);
+    Fill();
+}
+
+ui::ListControl CXTPZoomComboBox::List() const {
+    return ui::ListControl(m_bar.control(m_nId).control());
+}
+
+void CXTPZoomComboBox::Fill() {
+    ui::ListControl combo = List();
     combo.resetContent();
-    for (const int percent : zoomList(kind)) combo.addString(percentText(percent));
+    for (const int percent : zoomList(m_nKind)) combo.addString(percentText(percent));
     combo.setCurSel(combo.findStringExact("100%"));
 }
 
-int txzoom::GetZoomValue(ui::ListControl combo) {
+int CXTPZoomComboBox::GetZoomValue() const {
+    ui::ListControl combo = List();
     const int selected = combo.curSel();
     if (selected < 0) return 100;
     return std::atoi(combo.itemText(selected).c_str());
 }
 
-void txzoom::SetZoomValue(ui::ListControl combo, int percent, bool refill, int kind) {
-    if (refill) Fill(combo, kind);
+void CXTPZoomComboBox::SetZoomValue(int percent, bool refill) {
+    if (refill) Fill();
+    ui::ListControl combo = List();
     const std::string text = percentText(percent);
     if (combo.findStringExact(text) < 0) {
         // The list has no insertion at a place: it is laid out again with the entry in order.
@@ -109,9 +129,9 @@ void txzoom::SetZoomValue(ui::ListControl combo, int percent, bool refill, int k
     combo.setCurSel(combo.findStringExact(text));
 }
 
-// ---- tool bar ----
+// ---- tool bars ----
 
-CViewerTranscriptToolbar::CViewerTranscriptToolbar(ui::Window* parent, ITxToolBarCmd* owner)
+CMainTranscriptToolBar::CMainTranscriptToolBar(ui::Window* parent, ITxToolBarCmd* owner)
     : ui::ToolBar(parent), m_pOwner(owner) {
     RegisterProducer(kZoomEvent, kZoomCode);
     Subscribe(kZoomEvent, kZoomCode);
@@ -121,7 +141,7 @@ CViewerTranscriptToolbar::CViewerTranscriptToolbar(ui::Window* parent, ITxToolBa
     onUpdate(IDC_ZOOM, [](ui::CommandUI& c) { c.enable(); });
 }
 
-CViewerTranscriptToolbar::~CViewerTranscriptToolbar() = default;
+CMainTranscriptToolBar::~CMainTranscriptToolBar() = default;
 
 bool CViewerTranscriptToolbar::Create() {
     if (!createBar()) return false;
@@ -132,39 +152,42 @@ bool CViewerTranscriptToolbar::Create() {
         ui::ToolControl button = addButton(b.id, b.group);
         if (b.tip != nullptr) button.setTooltip(b.tip);
         if (b.id != kToolPrint) continue;
-        ui::ToolControl zoom = addComboBox(IDC_ZOOM, 50, false, false);
-        zoom.setTooltip("Magnification");
-        txzoom::Fill(ZoomBox(), 1);
-        txzoom::SetZoomValue(ZoomBox(), CViewerTranscriptUIWnd::GetZoom(), false, 1);
+        m_pZoomBox = std::make_unique<CXTPZoomComboBox>(*this, IDC_ZOOM, 1);
+        control(IDC_ZOOM).setTooltip("Magnification");
+        m_pZoomBox->SetZoomValue(txzoom::Get(), false);
     }
     ui::ToolControl page = addButton(IDC_PAGE, true);
     page.setStyle(ui::ToolStyle::Caption);
     page.setRightAligned(true);
-    page.setTooltip("Go to Specific Page");
-    OnVisiblePages(0, 0, 0, 0);
+    m_bPageButton = true;
+    UpdateCaption();
     return true;
 }
 
-ui::ListControl CViewerTranscriptToolbar::ZoomBox() const {
-    return ui::ListControl(control(IDC_ZOOM).control());
+void CMainTranscriptToolBar::UpdateCaption() {
+    if (!isCreated() || !m_bPageButton) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "Page %d of %d", m_nFirstVisible, m_nLastPage);
+    ui::ToolControl page = control(IDC_PAGE);
+    page.setCaption(text);
+    page.setTooltip("Go to Specific Page");
+    layout();
 }
 
-void CViewerTranscriptToolbar::OnVisiblePages(int firstVisible, int, int firstPage, int lastPage) {
-    m_nCurrent = firstVisible;
+void CMainTranscriptToolBar::OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage) {
+    m_nFirstVisible = firstVisible;
+    m_nLastVisible = lastVisible;
     m_nFirstPage = firstPage;
     m_nLastPage = lastPage;
-    char text[64];
-    std::snprintf(text, sizeof text, "Page %d of %d", firstVisible, lastPage);
-    control(IDC_PAGE).setCaption(text);
-    layout();
-    invalidate();
+    UpdateCaption();
+    if (isCreated()) invalidate();
 }
 
-void CViewerTranscriptToolbar::ShowZoom(int percent, bool refill) {
-    txzoom::SetZoomValue(ZoomBox(), percent, refill, 1);
+void CMainTranscriptToolBar::ShowZoom(int percent, bool refill) {
+    if (m_pZoomBox) m_pZoomBox->SetZoomValue(percent, refill);
 }
 
-void CViewerTranscriptToolbar::ShowReason(ui::CommandUI& state, const std::string& reason) {
+void CMainTranscriptToolBar::ShowReason(ui::CommandUI& state, const std::string& reason) {
     if (state.control == nullptr || state.control->type() != ui::ToolControlType::Button) return;
     std::string tip = reason;
     if (tip.empty()) {
@@ -176,36 +199,299 @@ void CViewerTranscriptToolbar::ShowReason(ui::CommandUI& state, const std::strin
     if (button.tooltip() != tip) button.setTooltip(tip);
 }
 
-void CViewerTranscriptToolbar::OnPageButton() {
-    CGoToPageDlg dlg(parent());
-    dlg.SetPageRange(m_nCurrent, m_nFirstPage, m_nLastPage);
+void CMainTranscriptToolBar::OnPageButton() {
+    CGoToPageDlg dlg(nullptr);
+    dlg.SetPageRange(m_nFirstVisible, m_nFirstPage, m_nLastPage);
     if (dlg.doModal() != ui::IDOK || m_pOwner == nullptr) return;
     m_pOwner->GoToPage(dlg.GetPage() - m_nFirstPage);
 }
 
-void CViewerTranscriptToolbar::OnZoomChosen() {
-    const int percent = txzoom::Clamp(txzoom::GetZoomValue(ZoomBox()));
-    if (auto* window = dynamic_cast<CViewerTranscriptUIWnd*>(parent())) window->SetZoom(percent);
+void CMainTranscriptToolBar::OnZoomChosen() {
+    if (!m_pZoomBox) return;
+    // The box's choice becomes the process-wide zoom; every window and bar follows the event.
+    txzoom::Set(m_pZoomBox->GetZoomValue());
     Fire(kZoomEvent, kZoomCode);
 }
 
-void CViewerTranscriptToolbar::OnEvent(CKvoEvent* event) {
-    if (event->GetCategory() == kZoomEvent && event->GetCode() == kZoomCode)
-        ShowZoom(CViewerTranscriptUIWnd::GetZoom(), false);
+void CMainTranscriptToolBar::OnEvent(CKvoEvent* event) {
+    if (event->GetCategory() == kZoomEvent && event->GetCode() == kZoomCode) ShowZoom(txzoom::Get(), false);
 }
 
-bool CViewerTranscriptToolbar::onCmdMsg(ui::CommandMessage& msg) {
+bool CMainTranscriptToolBar::onCmdMsg(ui::CommandMessage& msg) {
     return handleOwn(msg);
 }
 
-// ---- window ----
+// ---- base window ----
 
-CViewerTranscriptUIWnd::CViewerTranscriptUIWnd() : m_pOptions(std::make_shared<CTXOptions>()) {
+CBaseTranscriptUIWnd::CBaseTranscriptUIWnd() {
     Subscribe(COptionsControllerEvent::kCategory, COptionsControllerEvent::kCode);
-    Subscribe(CViewerTranscriptToolbar::kZoomEvent, CViewerTranscriptToolbar::kZoomCode);
+    Subscribe(CMainTranscriptToolBar::kZoomEvent, CMainTranscriptToolBar::kZoomCode);
+    RegisterCommands();
+}
+
+CBaseTranscriptUIWnd::~CBaseTranscriptUIWnd() {
+    m_pView.reset();
+    m_pTempFile.reset();
+}
+
+bool CBaseTranscriptUIWnd::CreateWnd(ui::Window* parent, const gfx::Rect& rect) {
+    setParent(parent);
+    if (!create(ui::WindowKind::Child, rect)) return false;
+    if (OnCreate() < 0) {
+        destroy();
+        return false;
+    }
+    show();
+    return true;
+}
+
+void CBaseTranscriptUIWnd::onDestroy() {
+    m_pTempFile.reset();
+    ui::Window::onDestroy();
+}
+
+void CBaseTranscriptUIWnd::TextSelected(const CTranscriptRange&, const CTranscriptPoint&) {
+    VXLogPPDebug(__PRETTY_FUNCTION__);
+}
+
+void CBaseTranscriptUIWnd::ShowRange(const CTranscriptRange& range) {
+    if (!m_pView) return;
+    CTranscriptRange shown = range;
+    if (range.GetStart() == range.GetEnd()) {
+        const CTranscriptPoint p = range.GetStart();
+        shown = CTranscriptRange(p, CTranscriptPoint(p.GetPage(), p.GetLine(), 255));
+    }
+    m_pView->SetSelection(shown);
+    m_pView->ScrollTo(static_cast<int>(shown.GetStart().GetPage()),
+                      static_cast<int>(shown.GetStart().GetLine()), true, false);
+}
+
+void CBaseTranscriptUIWnd::GoToPage(int pageIndex) {
+    if (m_pView) m_pView->ScrollTo(pageIndex, 0, true, true);
+}
+
+std::vector<CTranscriptRange> CBaseTranscriptUIWnd::GetHitsOnLine(const CContentId&, int pageIndex,
+                                                                    int line) {
+    // Packed points compare as unsigned numbers: a point lies on the line when it is at or past
+    // (page, line, 0) and before the first point of the next line.
+    const std::uint32_t from = CTranscriptPoint(pageIndex, line, 0).GetValue();
+    const std::uint32_t to = from + 0x100u;
+    auto onLine = [from, to](CTranscriptPoint p) { return p.GetValue() >= from && p.GetValue() < to; };
+    std::vector<CTranscriptRange> out;
+    for (const CTranscriptRange& hit : m_hits) {
+        const CTranscriptPoint key = hit.GetStart().GetValue() == 0 ? hit.GetEnd() : hit.GetStart();
+        if (onLine(key) || onLine(hit.GetEnd())) out.push_back(hit);
+    }
+    return out;
+}
+
+void CBaseTranscriptUIWnd::ClearHits() {
+    m_hits.clear();
+    invalidate();
+    if (m_pView) m_pView->Invalidate(true);
+}
+
+bool CBaseTranscriptUIWnd::SetHitRanges(const std::vector<CTranscriptRange>& ranges) {
+    m_hits = ranges;
+    return true;
+}
+
+bool CBaseTranscriptUIWnd::AddHitPoints(const std::vector<CTranscriptPoint>& points, const std::string&) {
+    for (const CTranscriptPoint& p : points) m_hits.emplace_back(CTranscriptPoint(), p);
+    return true;
+}
+
+bool CBaseTranscriptUIWnd::GetHitPoints(std::vector<CTranscriptPoint>& points) {
+    // A point hit's start is the zero point: its point is its end, as it was added.
+    for (const CTranscriptRange& hit : m_hits)
+        points.push_back(hit.GetStart().GetValue() == 0 ? hit.GetEnd() : hit.GetStart());
+    return true;
+}
+
+std::string CBaseTranscriptUIWnd::GetContentFilePath() {
+    CBundleManager* bundles = GetBundleManager();
+    return bundles ? bundles->GetTranscriptPath(m_contentId) : std::string();
+}
+
+bool CBaseTranscriptUIWnd::DisplayHit(int kind, int a, int, int, int, int) {
+    if (kind != 1) return false;
+    const CTranscriptPoint point = CTranscriptPoint::FromValue(static_cast<std::uint32_t>(a));
+    if (m_pView) {
+        m_pView->ScrollTo(static_cast<int>(point.GetPage()), static_cast<int>(point.GetLine()), true, false);
+        m_pView->Invalidate(true);
+    }
+    return true;
+}
+
+bool CBaseTranscriptUIWnd::AuxTextPresent(int command) const {
+    const CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
+    if (aux == nullptr) return false;
+    switch (command) {
+        case ID_COVER_PAGE:
+            return aux->m_coverPageRTF.IsPresent() && !aux->m_coverPageRTF.text.empty();
+        case ID_ERRATA_SHEET:
+            return aux->m_errataSheetRTF.IsPresent() && !aux->m_errataSheetRTF.text.empty();
+        default:
+            return aux->m_witnessCertificateRTF.IsPresent() && !aux->m_witnessCertificateRTF.text.empty();
+    }
+}
+
+std::string CBaseTranscriptUIWnd::GetSearchFilesFolder() {
+    CBundleManager* bundles = GetBundleManager();
+    if (bundles == nullptr) return {};
+    std::string folder = bundles->GetCurrentBundleFolder();
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder + "SearchFiles";
+}
+
+void CBaseTranscriptUIWnd::SetHits(const std::vector<CTranscriptPoint>& hits,
+                                     const std::string& searchText) {
+    AddHitPoints(hits, searchText);
+    if (m_pView) m_pView->Invalidate(true);
+}
+
+void CBaseTranscriptUIWnd::RegisterPrintCommands() {
+    using cui::CPrintUI;
+    using Action = std::function<void(CPrintUI&)>;
+    const std::pair<int, Action> plain[] = {
+        {32790, [this](CPrintUI& p) { p.PageSetup(m_contentId, 0, false, nullptr); }},
+        {32791, [this](CPrintUI& p) { p.PageSetup(m_contentId, 0, true, nullptr); }},
+        {32792, [this](CPrintUI& p) { p.PageSetupWordIndex(m_contentId, nullptr); }},
+        {32793, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, false, false, nullptr); }},
+        {32938, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, false, false, nullptr); }},
+        {32814, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, true, false, nullptr); }},
+        {32815, [this](CPrintUI& p) { p.PreviewWordIndex(m_contentId, nullptr); }},
+        {32816, [this](CPrintUI& p) { p.Print(m_contentId, 0, false, false, nullptr); }},
+        {33072, [this](CPrintUI& p) { p.Print(m_contentId, 0, false, false, nullptr); }},
+        {32797, [this](CPrintUI& p) { p.Print(m_contentId, 0, true, false, nullptr); }},
+        {32798, [this](CPrintUI& p) { p.PrintWordIndex(m_contentId, nullptr); }},
+    };
+    for (const auto& entry : plain) {
+        const int id = entry.first;
+        const Action action = entry.second;
+        onCommand(id, [action] {
+            if (CPrintUI* p = CPrintUI::GetPrintUI()) action(*p);
+        });
+        onUpdate(id, [](ui::CommandUI& c) { c.enable(CPrintUI::GetPrintUI() != nullptr); });
+    }
+    // The cover page, errata sheet and witness certificate: also only when the transcript has the text.
+    using AuxAction = std::function<void(CPrintUI&, CTXAuxData&)>;
+    const std::tuple<int, int, AuxAction> texts[] = {
+        {33070, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupCoverPage(a, m_contentId); }},
+        {33071, ID_ERRATA_SHEET,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupErrataSheet(a, m_contentId); }},
+        {33085, ID_WITNESS_CERTIFICATE,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupWitnessCertificate(a, m_contentId); }},
+        {33068, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PreviewCoverPage(a, m_contentId); }},
+        {33069, ID_ERRATA_SHEET,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PreviewErrataSheet(a, m_contentId); }},
+        {33086, ID_WITNESS_CERTIFICATE,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PreviewWitnessCertificate(a, m_contentId); }},
+        {33062, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PrintCoverPage(a, m_contentId); }},
+        {33063, ID_ERRATA_SHEET, [this](CPrintUI& p, CTXAuxData& a) { p.PrintErrataSheet(a, m_contentId); }},
+        {33087, ID_WITNESS_CERTIFICATE,
+         [this](CPrintUI& p, CTXAuxData& a) { p.PrintWitnessCertificate(a, m_contentId); }},
+    };
+    for (const auto& entry : texts) {
+        const int id = std::get<0>(entry);
+        const int text = std::get<1>(entry);
+        const AuxAction action = std::get<2>(entry);
+        onCommand(id, [this, action] {
+            CPrintUI* p = CPrintUI::GetPrintUI();
+            CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
+            if (p != nullptr && aux != nullptr) action(*p, *aux);
+        });
+        onUpdate(id, [this, text](ui::CommandUI& c) {
+            c.enable(CPrintUI::GetPrintUI() != nullptr && AuxTextPresent(text));
+        });
+    }
+}
+
+void CBaseTranscriptUIWnd::OnEvent(CKvoEvent* event) {
+    if (event->GetCategory() == COptionsControllerEvent::kCategory &&
+        event->GetCode() == COptionsControllerEvent::kCode) {
+        auto* options = dynamic_cast<COptionsControllerEvent*>(event);
+        if (options == nullptr || options->m_nKind != kOptionsKindTranscriptDisplay) return;
+        if (m_pView) m_pView->RefreshLayout();
+        // The documents read their aux data with the process-wide choice, set again from the options.
+        if (COptionsController* controller = RqxGetOptionsController()) {
+            if (const CTranscriptDisplayOptions* display = controller->GetTranscriptDisplayOptions())
+                SetUseReporterSettings(display->m_bUseReporterSettings);
+        }
+        return;
+    }
+    if (event->GetCategory() == CMainTranscriptToolBar::kZoomEvent &&
+        event->GetCode() == CMainTranscriptToolBar::kZoomCode && m_pView)
+        m_pView->SetZoom(GetZoom());
+}
+
+void CBaseTranscriptUIWnd::RegisterCommands() {
+    RegisterPrintCommands();
+    auto hasSelection = [this](ui::CommandUI& c) { c.enable(m_pView && m_pView->HasSelection()); };
+    for (const int id : {static_cast<int>(ID_COPY), static_cast<int>(ID_CONTEXT_COPY)}) {
+        onCommand(id, [this] {
+            if (m_pView) m_pView->CopyCommand();
+        });
+        onUpdate(id, hasSelection);
+    }
+    // The transcript operations: disabled with their reason while none is registered or while
+    // the operation waits for a later part of the program.
+    auto opsUpdate = [](ui::CommandUI& c) {
+        ITranscriptOps* ops = GetTranscriptOps();
+        const std::string reason = ops ? ops->UnavailableReason(c.id) : kTranscriptOpsUnavailable;
+        c.enable(reason.empty());
+        if (!reason.empty()) c.setPrompt(reason);
+        CMainTranscriptToolBar::ShowReason(c, reason);
+    };
+    // Save as: the command's format in the save dialog's type list.
+    const std::pair<int, int> saveFormats[] = {
+        {ID_SAVE_AS, 1},     {ID_SAVE_AS_SCRIVEX, 1}, {ID_SAVE_AS_ASCII, 2}, {ID_SAVE_AS_RTF, 4},
+        {ID_SAVE_AS_XML, 5}, {ID_SAVE_AS_PTF, 6},     {ID_SAVE_AS_SBF, 7},   {ID_SAVE_AS_MDB, 8}};
+    for (const auto& entry : saveFormats) {
+        const int format = entry.second;
+        onCommand(entry.first, [this, format] {
+            if (ITranscriptOps* ops = GetTranscriptOps()) ops->SaveTranscriptAs(format, m_contentId, this);
+        });
+        onUpdate(entry.first, opsUpdate);
+    }
+    onCommand(ID_SAVE_BUNDLE_TVX, [this] {
+        ITranscriptOps* ops = GetTranscriptOps();
+        if (ops == nullptr) return;
+        CPublisherAppManager* manager = RqxGetAppManager();
+        ops->SaveBundleAs(4, m_contentId, nullptr, manager != nullptr && manager->m_bViewer);
+    });
+    onUpdate(ID_SAVE_BUNDLE_TVX, opsUpdate);
+    onCommand(ID_PROPERTIES, [this] {
+        if (m_pView) m_pView->ShowDocumentProperties();
+    });
+    onUpdate(ID_PROPERTIES, opsUpdate);
+    for (const int id : {static_cast<int>(ID_COVER_PAGE), static_cast<int>(ID_ERRATA_SHEET),
+                         static_cast<int>(ID_WITNESS_CERTIFICATE)}) {
+        onCommand(id, [this, id] {
+            ITranscriptOps* ops = GetTranscriptOps();
+            CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
+            if (ops == nullptr || aux == nullptr) return;
+            if (id == ID_COVER_PAGE)
+                ops->ShowCoverPage(*aux);
+            else if (id == ID_ERRATA_SHEET)
+                ops->ShowErrataSheet(*aux);
+            else
+                ops->ShowWitnessCertificate(*aux);
+        });
+        onUpdate(id, [this, opsUpdate](ui::CommandUI& c) {
+            opsUpdate(c);
+            if (c.enabled) c.enable(AuxTextPresent(c.id));
+        });
+    }
+}
+
+// ---- viewer window ----
+
+CViewerTranscriptUIWnd::CViewerTranscriptUIWnd() {
+    m_pOptions = std::make_shared<CTXOptions>();
     Subscribe(CTzVideoEvent::kCategory, CTzVideoEvent::kCode);
     RegisterProducer(CTzVideoEvent::kCategory, CTzVideoEvent::kCode);
-    RegisterCommands();
+    RegisterViewerCommands();
 }
 
 CViewerTranscriptUIWnd::~CViewerTranscriptUIWnd() {
@@ -214,31 +500,19 @@ CViewerTranscriptUIWnd::~CViewerTranscriptUIWnd() {
     m_pTempFile.reset();
 }
 
-int CViewerTranscriptUIWnd::GetZoom() {
-    return g_nTranscriptZoom;
-}
-
 void CViewerTranscriptUIWnd::SetZoom(int percent) {
-    g_nTranscriptZoom = txzoom::Clamp(percent);
-    if (m_pView) m_pView->SetZoom(g_nTranscriptZoom);
-    if (m_pToolBar) m_pToolBar->ShowZoom(g_nTranscriptZoom, true);
+    txzoom::Set(percent);
+    if (m_pView) m_pView->SetZoom(txzoom::Get());
+    if (m_pToolBar) m_pToolBar->ShowZoom(txzoom::Get(), true);
 }
 
-bool CViewerTranscriptUIWnd::CreateWnd(ui::Window* parent, const gfx::Rect& rect) {
-    setParent(parent);
-    if (!create(ui::WindowKind::Child, rect)) return false;
-    CreateToolBar();
-    show();
-    return true;
-}
-
-bool CViewerTranscriptUIWnd::CreateToolBar() {
+int CViewerTranscriptUIWnd::OnCreate() {
     m_pToolBar = std::make_unique<CViewerTranscriptToolbar>(this, this);
-    if (!m_pToolBar->Create()) return false;
+    if (!m_pToolBar->Create()) return 0;
     // The bar takes its place at the top now, not only once a view is laid out below it.
     const gfx::Rect client = clientRect();
     onSize(client.width(), client.height());
-    return true;
+    return 0;
 }
 
 bool CViewerTranscriptUIWnd::CreateTxWnd() {
@@ -297,81 +571,14 @@ void CViewerTranscriptUIWnd::onDestroy() {
     ui::Window::onDestroy();
 }
 
-void CViewerTranscriptUIWnd::ShowRange(const CTranscriptRange& range) {
-    if (!m_pView) return;
-    CTranscriptRange shown = range;
-    if (range.GetStart() == range.GetEnd()) {
-        const CTranscriptPoint p = range.GetStart();
-        shown = CTranscriptRange(p, CTranscriptPoint(p.GetPage(), p.GetLine(), 255));
-    }
-    m_pView->SetSelection(shown);
-    m_pView->ScrollTo(static_cast<int>(shown.GetStart().GetPage()),
-                      static_cast<int>(shown.GetStart().GetLine()), true, false);
-}
-
-void CViewerTranscriptUIWnd::GoToPage(int pageIndex) {
-    if (m_pView) m_pView->ScrollTo(pageIndex, 0, true, true);
-}
-
 void CViewerTranscriptUIWnd::OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage) {
     if (m_pToolBar && m_pToolBar->isCreated())
         m_pToolBar->OnVisiblePages(firstVisible, lastVisible, firstPage, lastPage);
 }
 
-std::vector<CTranscriptRange> CViewerTranscriptUIWnd::GetHitsOnLine(const CContentId&, int pageIndex,
-                                                                    int line) {
-    // Packed points compare as unsigned numbers: a point lies on the line when it is at or past
-    // (page, line, 0) and before the first point of the next line.
-    const std::uint32_t from = CTranscriptPoint(pageIndex, line, 0).GetValue();
-    const std::uint32_t to = from + 0x100u;
-    auto onLine = [from, to](CTranscriptPoint p) { return p.GetValue() >= from && p.GetValue() < to; };
-    std::vector<CTranscriptRange> out;
-    for (const CTranscriptRange& hit : m_hits) {
-        const CTranscriptPoint key = hit.GetStart().GetValue() == 0 ? hit.GetEnd() : hit.GetStart();
-        if (onLine(key) || onLine(hit.GetEnd())) out.push_back(hit);
-    }
-    return out;
-}
-
-void CViewerTranscriptUIWnd::ClearHits() {
-    m_hits.clear();
-    invalidate();
-    if (m_pView) m_pView->Invalidate(true);
-}
-
-bool CViewerTranscriptUIWnd::SetHitRanges(const std::vector<CTranscriptRange>& ranges) {
-    m_hits = ranges;
-    return true;
-}
-
-bool CViewerTranscriptUIWnd::AddHitPoints(const std::vector<CTranscriptPoint>& points, const std::string&) {
-    for (const CTranscriptPoint& p : points) m_hits.emplace_back(CTranscriptPoint(), p);
-    return true;
-}
-
-bool CViewerTranscriptUIWnd::GetHitPoints(std::vector<CTranscriptPoint>& points) {
-    for (const CTranscriptRange& hit : m_hits) points.push_back(hit.GetStart());
-    return true;
-}
-
-std::string CViewerTranscriptUIWnd::GetContentFilePath() {
-    CBundleManager* bundles = GetBundleManager();
-    return bundles ? bundles->GetTranscriptPath(m_contentId) : std::string();
-}
-
-bool CViewerTranscriptUIWnd::DisplayHit(int kind, int a, int, int, int, int) {
-    if (kind != 1) return false;
-    const CTranscriptPoint point = CTranscriptPoint::FromValue(static_cast<std::uint32_t>(a));
-    if (m_pView) {
-        m_pView->ScrollTo(static_cast<int>(point.GetPage()), static_cast<int>(point.GetLine()), true, false);
-        m_pView->Invalidate(true);
-    }
-    return true;
-}
-
 void CViewerTranscriptUIWnd::OnEvent(CKvoEvent* event) {
     if (auto* video = dynamic_cast<CTzVideoEvent*>(event)) {
-        if (!m_pView) return;
+        if (!m_pView) return CBaseTranscriptUIWnd::OnEvent(event);
         if (auto* place = dynamic_cast<CTzHistoricalVideoLocationChangeEvent*>(video)) {
             // Only the transcript the video plays: the id text when the event has no kind,
             // else the kind.
@@ -382,23 +589,8 @@ void CViewerTranscriptUIWnd::OnEvent(CKvoEvent* event) {
         } else if (auto* clip = dynamic_cast<CTzVideoClipSelectionEvent*>(video)) {
             m_pView->SetSelection(clip->m_range);
         }
-        return;
     }
-    if (event->GetCategory() == COptionsControllerEvent::kCategory &&
-        event->GetCode() == COptionsControllerEvent::kCode) {
-        auto* options = dynamic_cast<COptionsControllerEvent*>(event);
-        if (options == nullptr || options->m_nKind != kOptionsKindTranscriptDisplay) return;
-        if (m_pView) m_pView->RefreshLayout();
-        // The documents read their aux data with the process-wide choice, set again from the options.
-        if (COptionsController* controller = RqxGetOptionsController()) {
-            if (const CTranscriptDisplayOptions* display = controller->GetTranscriptDisplayOptions())
-                SetUseReporterSettings(display->m_bUseReporterSettings);
-        }
-        return;
-    }
-    if (event->GetCategory() == CViewerTranscriptToolbar::kZoomEvent &&
-        event->GetCode() == CViewerTranscriptToolbar::kZoomCode && m_pView)
-        m_pView->SetZoom(GetZoom());
+    CBaseTranscriptUIWnd::OnEvent(event);
 }
 
 bool CViewerTranscriptUIWnd::onCmdMsg(ui::CommandMessage& msg) {
@@ -422,7 +614,7 @@ void CViewerTranscriptUIWnd::ZoomBy(int delta) {
     // Held within 10..1000: from 10 Zoom Out stays at 10.
     const int z = txzoom::Clamp(m_pView->GetZoom() + delta);
     m_pView->SetZoom(z);
-    g_nTranscriptZoom = z;
+    txzoom::Set(z);
     if (m_pToolBar) m_pToolBar->ShowZoom(z, true);
 }
 
@@ -431,33 +623,6 @@ void CViewerTranscriptUIWnd::OnCmdZoomCustom() {
     CZoomDialog dlg(GetZoom(), this);
     if (dlg.doModal() != ui::IDOK) return;
     SetZoom(dlg.m_nZoom);
-}
-
-bool CViewerTranscriptUIWnd::AuxTextPresent(int command) const {
-    const CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
-    if (aux == nullptr) return false;
-    switch (command) {
-        case ID_COVER_PAGE:
-            return aux->m_coverPageRTF.IsPresent() && !aux->m_coverPageRTF.text.empty();
-        case ID_ERRATA_SHEET:
-            return aux->m_errataSheetRTF.IsPresent() && !aux->m_errataSheetRTF.text.empty();
-        default:
-            return aux->m_witnessCertificateRTF.IsPresent() && !aux->m_witnessCertificateRTF.text.empty();
-    }
-}
-
-std::string CViewerTranscriptUIWnd::GetSearchFilesFolder() {
-    CBundleManager* bundles = GetBundleManager();
-    if (bundles == nullptr) return {};
-    std::string folder = bundles->GetCurrentBundleFolder();
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-    return folder + "SearchFiles";
-}
-
-void CViewerTranscriptUIWnd::SetHits(const std::vector<CTranscriptPoint>& hits,
-                                     const std::string& searchText) {
-    AddHitPoints(hits, searchText);
-    if (m_pView) m_pView->Invalidate(true);
 }
 
 void CViewerTranscriptUIWnd::Find() {
@@ -578,65 +743,7 @@ void CViewerTranscriptUIWnd::VideoPlayer() {
     Fire(&event);
 }
 
-void CViewerTranscriptUIWnd::RegisterPrintCommands() {
-    using cui::CPrintUI;
-    using Action = std::function<void(CPrintUI&)>;
-    const std::pair<int, Action> plain[] = {
-        {32790, [this](CPrintUI& p) { p.PageSetup(m_contentId, 0, false, nullptr); }},
-        {32791, [this](CPrintUI& p) { p.PageSetup(m_contentId, 0, true, nullptr); }},
-        {32792, [this](CPrintUI& p) { p.PageSetupWordIndex(m_contentId, nullptr); }},
-        {32793, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, false, false, nullptr); }},
-        {32938, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, false, false, nullptr); }},
-        {32814, [this](CPrintUI& p) { p.PrintPreview(m_contentId, 0, true, false, nullptr); }},
-        {32815, [this](CPrintUI& p) { p.PreviewWordIndex(m_contentId, nullptr); }},
-        {32816, [this](CPrintUI& p) { p.Print(m_contentId, 0, false, false, nullptr); }},
-        {33072, [this](CPrintUI& p) { p.Print(m_contentId, 0, false, false, nullptr); }},
-        {32797, [this](CPrintUI& p) { p.Print(m_contentId, 0, true, false, nullptr); }},
-        {32798, [this](CPrintUI& p) { p.PrintWordIndex(m_contentId, nullptr); }},
-    };
-    for (const auto& entry : plain) {
-        const int id = entry.first;
-        const Action action = entry.second;
-        onCommand(id, [action] {
-            if (CPrintUI* p = CPrintUI::GetPrintUI()) action(*p);
-        });
-        onUpdate(id, [](ui::CommandUI& c) { c.enable(CPrintUI::GetPrintUI() != nullptr); });
-    }
-    // The cover page, errata sheet and witness certificate: also only when the transcript has the text.
-    using AuxAction = std::function<void(CPrintUI&, CTXAuxData&)>;
-    const std::tuple<int, int, AuxAction> texts[] = {
-        {33070, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupCoverPage(a, m_contentId); }},
-        {33071, ID_ERRATA_SHEET,
-         [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupErrataSheet(a, m_contentId); }},
-        {33085, ID_WITNESS_CERTIFICATE,
-         [this](CPrintUI& p, CTXAuxData& a) { p.PageSetupWitnessCertificate(a, m_contentId); }},
-        {33068, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PreviewCoverPage(a, m_contentId); }},
-        {33069, ID_ERRATA_SHEET,
-         [this](CPrintUI& p, CTXAuxData& a) { p.PreviewErrataSheet(a, m_contentId); }},
-        {33086, ID_WITNESS_CERTIFICATE,
-         [this](CPrintUI& p, CTXAuxData& a) { p.PreviewWitnessCertificate(a, m_contentId); }},
-        {33062, ID_COVER_PAGE, [this](CPrintUI& p, CTXAuxData& a) { p.PrintCoverPage(a, m_contentId); }},
-        {33063, ID_ERRATA_SHEET, [this](CPrintUI& p, CTXAuxData& a) { p.PrintErrataSheet(a, m_contentId); }},
-        {33087, ID_WITNESS_CERTIFICATE,
-         [this](CPrintUI& p, CTXAuxData& a) { p.PrintWitnessCertificate(a, m_contentId); }},
-    };
-    for (const auto& entry : texts) {
-        const int id = std::get<0>(entry);
-        const int text = std::get<1>(entry);
-        const AuxAction action = std::get<2>(entry);
-        onCommand(id, [this, action] {
-            CPrintUI* p = CPrintUI::GetPrintUI();
-            CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
-            if (p != nullptr && aux != nullptr) action(*p, *aux);
-        });
-        onUpdate(id, [this, text](ui::CommandUI& c) {
-            c.enable(CPrintUI::GetPrintUI() != nullptr && AuxTextPresent(text));
-        });
-    }
-}
-
-void CViewerTranscriptUIWnd::RegisterCommands() {
-    RegisterPrintCommands();
+void CViewerTranscriptUIWnd::RegisterViewerCommands() {
     onCommand(ID_FIND, [this] { Find(); });
     onUpdate(ID_FIND, [](ui::CommandUI& c) { c.enable(); });
     onCommand(ID_FIND_NEXT, [this] { FindStep(true); });
@@ -665,13 +772,6 @@ void CViewerTranscriptUIWnd::RegisterCommands() {
         c.enable(MediaPresent());
         c.setCheck(c.enabled && VideoPaneIsPlaying());
     });
-    auto hasSelection = [this](ui::CommandUI& c) { c.enable(m_pView && m_pView->HasSelection()); };
-    for (const int id : {static_cast<int>(ID_COPY), static_cast<int>(ID_CONTEXT_COPY)}) {
-        onCommand(id, [this] {
-            if (m_pView) m_pView->CopyCommand();
-        });
-        onUpdate(id, hasSelection);
-    }
     onCommand(ID_ZOOM_IN, [this] { OnCmdZoomIn(); });
     onCommand(ID_ZOOM_OUT, [this] { OnCmdZoomOut(); });
     onCommand(ID_ZOOM_CUSTOM, [this] { OnCmdZoomCustom(); });
@@ -679,55 +779,6 @@ void CViewerTranscriptUIWnd::RegisterCommands() {
          {static_cast<int>(ID_ZOOM_IN), static_cast<int>(ID_ZOOM_OUT), static_cast<int>(ID_ZOOM_CUSTOM)})
         onUpdate(id, [](ui::CommandUI& c) { c.enable(); });
 
-    // The transcript operations: disabled with their reason while none is registered or while
-    // the operation waits for a later part of the program.
-    auto opsUpdate = [](ui::CommandUI& c) {
-        ITranscriptOps* ops = GetTranscriptOps();
-        const std::string reason = ops ? ops->UnavailableReason(c.id) : kTranscriptOpsUnavailable;
-        c.enable(reason.empty());
-        if (!reason.empty()) c.setPrompt(reason);
-        CViewerTranscriptToolbar::ShowReason(c, reason);
-    };
-    // Save as: the command's format in the save dialog's type list.
-    const std::pair<int, int> saveFormats[] = {
-        {ID_SAVE_AS, 1},     {ID_SAVE_AS_SCRIVEX, 1}, {ID_SAVE_AS_ASCII, 2}, {ID_SAVE_AS_RTF, 4},
-        {ID_SAVE_AS_XML, 5}, {ID_SAVE_AS_PTF, 6},     {ID_SAVE_AS_SBF, 7},   {ID_SAVE_AS_MDB, 8}};
-    for (const auto& entry : saveFormats) {
-        const int format = entry.second;
-        onCommand(entry.first, [this, format] {
-            if (ITranscriptOps* ops = GetTranscriptOps()) ops->SaveTranscriptAs(format, m_contentId, this);
-        });
-        onUpdate(entry.first, opsUpdate);
-    }
-    onCommand(ID_SAVE_BUNDLE_TVX, [this] {
-        ITranscriptOps* ops = GetTranscriptOps();
-        if (ops == nullptr) return;
-        CPublisherAppManager* manager = RqxGetAppManager();
-        ops->SaveBundleAs(4, m_contentId, nullptr, manager != nullptr && manager->m_bViewer);
-    });
-    onUpdate(ID_SAVE_BUNDLE_TVX, opsUpdate);
-    onCommand(ID_PROPERTIES, [this] {
-        if (m_pView) m_pView->ShowDocumentProperties();
-    });
-    onUpdate(ID_PROPERTIES, opsUpdate);
-    for (const int id : {static_cast<int>(ID_COVER_PAGE), static_cast<int>(ID_ERRATA_SHEET),
-                         static_cast<int>(ID_WITNESS_CERTIFICATE)}) {
-        onCommand(id, [this, id] {
-            ITranscriptOps* ops = GetTranscriptOps();
-            CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
-            if (ops == nullptr || aux == nullptr) return;
-            if (id == ID_COVER_PAGE)
-                ops->ShowCoverPage(*aux);
-            else if (id == ID_ERRATA_SHEET)
-                ops->ShowErrataSheet(*aux);
-            else
-                ops->ShowWitnessCertificate(*aux);
-        });
-        onUpdate(id, [this, opsUpdate](ui::CommandUI& c) {
-            opsUpdate(c);
-            if (c.enabled) c.enable(AuxTextPresent(c.id));
-        });
-    }
     onCommand(ID_SIGNATURE, [this] {
         CSignatureDlg dlg(m_contentId, "", 0, this);
         dlg.doModal();

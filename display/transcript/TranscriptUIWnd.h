@@ -14,20 +14,38 @@
 class CTempFile;
 class CTXOptions;
 
-// The zoom box of the transcript tool bars: a combo box of "%d%%" entries on a tool bar.
+// The transcript zoom: kept within the renderer's bounds, one process-wide percent shared by
+// every viewer transcript window (100 at start, not saved).
 namespace txzoom {
 inline constexpr int kMinZoom = 10;
 inline constexpr int kMaxZoom = 1000;
-// Kept within the renderer's bounds.
 int Clamp(int percent);
-// Kind 1: "50%" .. "200%" (seven entries); any other kind: "87%" .. "200%" (five); "100%" selected.
-void Fill(plat::ui::ListControl combo, int kind);
-// The number at the start of the selected entry; 100 when nothing is selected.
-int GetZoomValue(plat::ui::ListControl combo);
-// Selects "%d%%", inserted before the first entry not below it when missing; refill empties
-// the list and fills it again first.
-void SetZoomValue(plat::ui::ListControl combo, int percent, bool refill, int kind);
+int Get();
+void Set(int percent);
 }  // namespace txzoom
+
+// The zoom box of the transcript tool bars: a combo box of "%d%%" entries on its tool bar.
+class CXTPZoomComboBox {
+public:
+    static constexpr int kWidth = 50;
+
+    // Adds the box to the bar as control `id`, 50 wide, fills its list and selects "100%".
+    // Kind 1: "50%" .. "200%" (seven entries); any other kind: "87%" .. "200%" (five).
+    CXTPZoomComboBox(plat::ui::ToolBar& bar, int id, int kind);
+    // The number at the start of the selected entry; 100 when nothing is selected.
+    int GetZoomValue() const;
+    // Selects "%d%%", inserted before the first entry not below it when missing; refill empties
+    // the list and fills it again first.
+    void SetZoomValue(int percent, bool refill);
+    plat::ui::ListControl List() const;
+    int GetKind() const { return m_nKind; }
+
+private:
+    void Fill();
+    plat::ui::ToolBar& m_bar;
+    int m_nId;
+    int m_nKind;
+};
 
 // The transcript window's side of the tool bar: the page button's go-to.
 class ITxToolBarCmd {
@@ -36,47 +54,65 @@ public:
     virtual void GoToPage(int pageIndex) = 0;
 };
 
-// The tool bar above a transcript: save as, properties, print preview, print, zoom box, search,
-// find previous and next, play video, and the right-aligned "Page %d of %d" button.
-class CViewerTranscriptToolbar : public plat::ui::ToolBar, public CEventProducer, public CEventConsumer {
+// The tool bar above a transcript: its page numbers, the zoom box's and the page button's
+// commands and the zoom event. The controls come from the viewer's bar.
+class CMainTranscriptToolBar : public plat::ui::ToolBar, public CEventProducer, public CEventConsumer {
 public:
     static constexpr int IDC_ZOOM = 32956;
     static constexpr int IDC_PAGE = 32844;
     static constexpr int kZoomEvent = 16600;
     static constexpr int kZoomCode = 16;
 
-    CViewerTranscriptToolbar(plat::ui::Window* parent, ITxToolBarCmd* owner);
-    ~CViewerTranscriptToolbar() override;
-    const char* GetRegistryName() override { return "CViewerTranscriptToolBar"; }
-    bool Create();
+    CMainTranscriptToolBar(plat::ui::Window* parent, ITxToolBarCmd* owner);
+    ~CMainTranscriptToolBar() override;
+    const char* GetRegistryName() override { return "CMainTranscriptToolBar"; }
+    // Builds the bar and its controls; this bar has none of its own.
+    virtual bool Create() { return false; }
+    // The view's visible pages: the page button shows "Page %d of %d" and the bar repaints.
     void OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage);
     void ShowZoom(int percent, bool refill);
+    CXTPZoomComboBox* GetZoomBox() const { return m_pZoomBox.get(); }
     // A button whose command cannot run shows why as its tooltip; with an empty reason it
     // shows its own tooltip again. Menu items and other asking controls are left alone.
     static void ShowReason(plat::ui::CommandUI& state, const std::string& reason);
-    plat::ui::ListControl ZoomBox() const;
     void OnEvent(CKvoEvent* event) override;
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
+
+protected:
+    void UpdateCaption();
+    ITxToolBarCmd* m_pOwner;
+    std::unique_ptr<CXTPZoomComboBox> m_pZoomBox;
+    bool m_bPageButton = false;
+    int m_nFirstVisible = 0;
+    int m_nLastVisible = 0;
+    int m_nFirstPage = 0;
+    int m_nLastPage = 0;
 
 private:
     void OnPageButton();
     void OnZoomChosen();
-    ITxToolBarCmd* m_pOwner;
-    int m_nFirstPage = 0;
-    int m_nLastPage = 0;
-    int m_nCurrent = 0;
+};
+
+// The viewer's tool bar: save as, properties, print preview, print, zoom box, search, find
+// previous and next, play video, and the right-aligned "Page %d of %d" button.
+class CViewerTranscriptToolbar : public CMainTranscriptToolBar {
+public:
+    using CMainTranscriptToolBar::CMainTranscriptToolBar;
+    const char* GetRegistryName() override { return "CViewerTranscriptToolBar"; }
+    bool Create() override;
 };
 
 // The left pane of a transcript page: its own temporary copy of the transcript, the view over
-// it, the tool bar above, the search hits the view shades and the transcript commands.
-class CViewerTranscriptUIWnd : public plat::ui::Window,
-                               public ITxToolBarCmd,
-                               public ITxPageListener,
-                               public ITranscriptSearchHitProvider,
-                               public ITxHitPainter,
-                               public IBaseContentDisplayRequest,
-                               public CEventConsumer,
-                               public CEventProducer {
+// it, the search hits the view shades and the transcript commands. The viewer's window opens
+// the transcript, makes the tool bar, lays the two out, keeps the zoom and adds its commands.
+class CBaseTranscriptUIWnd : public plat::ui::Window,
+                             public ITxToolBarCmd,
+                             public ITxUiCmd,
+                             public CEventConsumer,
+                             public IBaseContentDisplayRequest,
+                             public ITranscriptSearchHitProvider,
+                             public ITxHitPainter,
+                             public CEventProducer {
 public:
     // Command ids.
     enum : int {
@@ -105,36 +141,33 @@ public:
         ID_FIND_PREVIOUS = 32930,
         ID_VIDEO_PLAYER = 33025,
     };
-    static constexpr const char* kSecurityWarning =
-        "This file was created without the latest security protocols.  Please verify with your provider that "
-        "this is an authentic and secure Mardane Scrivex file.";
 
-    CViewerTranscriptUIWnd();
-    ~CViewerTranscriptUIWnd() override;
-    const char* GetRegistryName() override { return "CViewerTranscriptUIWnd"; }
+    CBaseTranscriptUIWnd();
+    ~CBaseTranscriptUIWnd() override;
+    const char* GetRegistryName() override { return "CBaseTranscriptUIWnd"; }
 
-    // Creates the window and its tool bar as a child of the parent.
+    // Creates the window as a child of the parent, then OnCreate.
     bool CreateWnd(plat::ui::Window* parent, const plat::gfx::Rect& rect);
-    // The tool bar above the view, once the window exists (a splitter pane is created by its
-    // splitter).
-    bool CreateToolBar();
+    // Runs once the window exists (a splitter creates its panes itself): the base makes
+    // nothing, the viewer its tool bar. 0, or -1 when the window cannot be used.
+    virtual int OnCreate() { return 0; }
     void SetContentId(const CContentId& id) { m_contentId = id; }
     const CContentId& GetContentId() override { return m_contentId; }
-    // Copies the bundle's transcript to a temporary file, opens it and builds the view.
-    bool CreateTxWnd();
+    // Opens the transcript and builds the view; the base opens nothing.
+    virtual bool CreateTxWnd() { return false; }
     void ShowRange(const CTranscriptRange& range);
 
-    // The process-wide transcript zoom (100 at start, not saved), kept within 10..1000.
-    static int GetZoom();
-    void SetZoom(int percent);
+    // The zoom: the base keeps none and answers 100.
+    virtual void SetZoom(int) {}
+    virtual int GetZoom() { return 100; }
 
     CViewerTxUI* GetView() const { return m_pView.get(); }
-    CViewerTranscriptToolbar* GetToolBar() const { return m_pToolBar.get(); }
 
     // ITxToolBarCmd
     void GoToPage(int pageIndex) override;
-    // ITxPageListener
-    void OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage) override;
+    // ITxUiCmd
+    void OnVisiblePages(int, int, int, int) override {}
+    void TextSelected(const CTranscriptRange& range, const CTranscriptPoint& point) override;
     // ITranscriptSearchHitProvider
     std::vector<CTranscriptRange> GetHitsOnLine(const CContentId& id, int pageIndex, int line) override;
     // The hits the view shades.
@@ -153,6 +186,48 @@ public:
     std::string GetSearchFilesFolder() override;
 
     void OnEvent(CKvoEvent* event) override;
+
+protected:
+    void onDestroy() override;
+    bool AuxTextPresent(int command) const;
+
+    CContentId m_contentId;
+    std::shared_ptr<CTXOptions> m_pOptions;
+    std::unique_ptr<CTempFile> m_pTempFile;
+    std::unique_ptr<CViewerTxUI> m_pView;
+    std::vector<CTranscriptRange> m_hits;
+
+private:
+    void RegisterCommands();
+    void RegisterPrintCommands();
+};
+
+// The transcript window the viewer makes: the transcript opened from a temporary copy, the tool
+// bar above the view, the process-wide zoom, find, the signature and the video commands.
+class CViewerTranscriptUIWnd : public CBaseTranscriptUIWnd {
+public:
+    static constexpr const char* kSecurityWarning =
+        "This file was created without the latest security protocols.  Please verify with your provider that "
+        "this is an authentic and secure Mardane Scrivex file.";
+
+    CViewerTranscriptUIWnd();
+    ~CViewerTranscriptUIWnd() override;
+    const char* GetRegistryName() override { return "CViewerTranscriptUIWnd"; }
+
+    // The tool bar above the view; the window opens whether or not the bar could be made.
+    int OnCreate() override;
+    // Copies the bundle's transcript to a temporary file, opens it and builds the view.
+    bool CreateTxWnd() override;
+
+    // The process-wide transcript zoom, kept within 10..1000; the view and the box show it.
+    void SetZoom(int percent) override;
+    int GetZoom() override { return txzoom::Get(); }
+
+    CViewerTranscriptToolbar* GetToolBar() const { return m_pToolBar.get(); }
+    void OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage) override;
+    void OnEvent(CKvoEvent* event) override;
+    // The tool bar's own handlers first, then this class's table (the base's commands with the
+    // viewer's put over them).
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
 
 protected:
@@ -164,19 +239,12 @@ private:
     void OnCmdZoomOut();
     void OnCmdZoomCustom();
     void ZoomBy(int delta);
-    bool AuxTextPresent(int command) const;
-    void RegisterCommands();
-    void RegisterPrintCommands();
+    void RegisterViewerCommands();
     void PlayVideo();
     void Find();
     void FindStep(bool next);
     void VideoPlayer();
     bool MediaPresent() const;
 
-    CContentId m_contentId;
-    std::shared_ptr<CTXOptions> m_pOptions;
-    std::unique_ptr<CTempFile> m_pTempFile;
-    std::unique_ptr<CViewerTxUI> m_pView;
-    std::vector<CTranscriptRange> m_hits;
     std::unique_ptr<CViewerTranscriptToolbar> m_pToolBar;
 };

@@ -70,7 +70,7 @@ std::unique_ptr<CKvoEvent> CViewerSelectionEvent::Clone() const {
 // ---- CBaseTxUI ----
 
 CBaseTxUI::CBaseTxUI(std::shared_ptr<CTXOptions> options, const CContentId& id,
-                     ITranscriptSearchHitProvider* hits, CTXFile* document, ITxPageListener* listener)
+                     ITranscriptSearchHitProvider* hits, CTXFile* document, ITxUiCmd* listener)
     : CTranscriptUI(std::move(options), RqxGetTranscriptManager()),
       m_contentId(id),
       m_pListener(listener),
@@ -392,7 +392,7 @@ void CBaseTxUI::ShowDocumentProperties() {
 
 CViewerTxUI::CViewerTxUI(std::shared_ptr<CTXOptions> options, const CContentId& id,
                          ITranscriptSearchHitProvider* hits, CTXFile* document, std::string wordIndexFolder,
-                         ITxHitPainter* painter, ITxPageListener* listener)
+                         ITxHitPainter* painter, ITxUiCmd* listener)
     : CBaseTxUI(std::move(options), id, hits, document, listener),
       m_strWordIndexFolder(std::move(wordIndexFolder)),
       m_strDocumentPath(document ? document->GetFileName() : std::string()),

@@ -21,11 +21,13 @@ public:
     virtual std::vector<CTranscriptRange> GetHitsOnLine(const CContentId& id, int pageIndex, int line) = 0;
 };
 
-// Told which pages a transcript view shows after every change.
-class ITxPageListener {
+// The transcript window as its view's page listener: told which pages the view shows after
+// every change, and of a selected text.
+class ITxUiCmd {
 public:
-    virtual ~ITxPageListener() = default;
+    virtual ~ITxUiCmd() = default;
     virtual void OnVisiblePages(int firstVisible, int lastVisible, int firstPage, int lastPage) = 0;
+    virtual void TextSelected(const CTranscriptRange& range, const CTranscriptPoint& point) = 0;
 };
 
 // The viewer's selection: 25800/2 for a selection (ends as page numbers, the range as page
@@ -59,7 +61,7 @@ public:
     static constexpr plat::gfx::Color kHitBlockEdge = plat::gfx::rgb(7, 0, 0);
 
     CBaseTxUI(std::shared_ptr<CTXOptions> options, const CContentId& id, ITranscriptSearchHitProvider* hits,
-              CTXFile* document, ITxPageListener* listener);
+              CTXFile* document, ITxUiCmd* listener);
     ~CBaseTxUI() override;
     const char* GetRegistryName() override { return "CBaseTxUI"; }
 
@@ -124,7 +126,7 @@ protected:
     virtual void FireSelection(bool /*empty*/) {}
 
     CContentId m_contentId;
-    ITxPageListener* m_pListener;
+    ITxUiCmd* m_pListener;
     std::unique_ptr<CTxExhibitLinkRenderer> m_pLinks;
     ITranscriptSearchHitProvider* m_pHits;
     CTranscriptPoint m_contextPoint;
@@ -151,7 +153,7 @@ public:
 
     CViewerTxUI(std::shared_ptr<CTXOptions> options, const CContentId& id, ITranscriptSearchHitProvider* hits,
                 CTXFile* document, std::string wordIndexFolder, ITxHitPainter* painter,
-                ITxPageListener* listener);
+                ITxUiCmd* listener);
     ~CViewerTxUI() override;
     const char* GetRegistryName() override { return "CBaseTxUI"; }
 

@@ -63,7 +63,7 @@ public:
     std::vector<bool> seen;
 
 protected:
-    std::unique_ptr<CViewerWordIndexWnd> CreateWordIndexWindow(plat::ui::Window* splitter) override {
+    std::unique_ptr<CPubWordIndexWnd> CreateWordIndexWindow(plat::ui::Window* splitter) override {
         auto pane = std::make_unique<WaitWatchingWordIndexWnd>(splitter);
         pane->seen = &seen;
         return pane;
@@ -146,6 +146,28 @@ TEST_F(TranscriptPageTest, RecipientsAreAskedOnceAndCancelLeavesNoPage) {
     EXPECT_EQ(asked, 1);
 }
 
+TEST_F(TranscriptPageTest, BasePageAsksNothingAndFailsWithoutATranscriptOfItsWindow) {
+    // The base page opens any content and makes the base window, which opens no transcript: the
+    // page is not created, and no recipients are asked about a signed transcript.
+    CTXAuxData aux;
+    aux.m_nSignatureCount = 1;
+    aux.m_signatures[0].m_strSignerID = "S-1";
+    aux.m_signatures[0].m_strSignedFor = "Counsel";
+    aux.SetElectronicSignatures(true);
+    const CContentId id = Add("base-signed", aux);
+    ui::TestDriver driver;
+    CBaseTranscriptPageWnd base(area, id);
+    EXPECT_TRUE(base.CanOpenContent(id.m_strId));
+    EXPECT_FALSE(base.Create());
+    EXPECT_TRUE(driver.dialogCaptions().empty());
+    EXPECT_FALSE(base.isCreated());
+    EXPECT_EQ(base.GetSplitter(), nullptr);
+    EXPECT_EQ(base.GetBaseTranscriptWindow(), nullptr);
+    EXPECT_STREQ(base.GetRegistryName(), "CBaseTranscriptPageWnd");
+    // The viewer page has no View > Word Index of the base's.
+    EXPECT_FALSE(ui::queryCommandState(base, CViewerTranscriptPageWnd::ID_VIEW_WORD_INDEX).enabled);
+}
+
 TEST_F(TranscriptPageTest, WordIndexToggleHidesTheColumnInEveryPage) {
     CTXAuxData a;
     CTXAuxData b;
@@ -218,7 +240,7 @@ TEST_F(TranscriptPageTest, CopyReachesTheTranscriptWindowFromTheWordIndexPane) {
     EXPECT_TRUE(ui::queryCommandState(*page, CViewerTranscriptUIWnd::ID_COPY).enabled);
     ui::CommandMessage msg{CViewerTranscriptUIWnd::ID_ZOOM_IN};
     EXPECT_TRUE(page->onCmdMsg(msg));
-    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 110);
+    EXPECT_EQ(txzoom::Get(), 110);
     transcript->SetZoom(100);
 }
 

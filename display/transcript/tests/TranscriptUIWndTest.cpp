@@ -172,23 +172,23 @@ TEST_F(TranscriptWndTest, ZoomStaysWithinBoundsAndIsSharedByNewWindows) {
     CTXAuxData aux;
     const CContentId id = AddTranscript("zoom-one", 3, 1, aux);
     CViewerTranscriptUIWnd& first = Open(id);
-    ASSERT_EQ(CViewerTranscriptUIWnd::GetZoom(), 100);
+    ASSERT_EQ(txzoom::Get(), 100);
     ui::sendCommand(first, CViewerTranscriptUIWnd::ID_ZOOM_IN);
     EXPECT_EQ(first.GetView()->GetZoom(), 110);
-    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 110);
+    EXPECT_EQ(txzoom::Get(), 110);
     // The box shows 110 as its own entry between "100%" and "125%".
-    ui::ListControl box = first.GetToolBar()->ZoomBox();
+    ui::ListControl box = first.GetToolBar()->GetZoomBox()->List();
     ASSERT_EQ(box.count(), 8);
     EXPECT_EQ(box.itemText(4), "110%");
     EXPECT_EQ(box.curSel(), 4);
-    EXPECT_EQ(txzoom::GetZoomValue(box), 110);
+    EXPECT_EQ(first.GetToolBar()->GetZoomBox()->GetZoomValue(), 110);
 
     CViewerTranscriptUIWnd& second = Open(id);
     EXPECT_EQ(second.GetView()->GetZoom(), 110);
 
     for (int i = 0; i < 20; ++i) ui::sendCommand(first, CViewerTranscriptUIWnd::ID_ZOOM_OUT);
     EXPECT_EQ(first.GetView()->GetZoom(), 10);
-    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 10);
+    EXPECT_EQ(txzoom::Get(), 10);
 
     // The zoom dialog's 1000 and the box's own choice keep within range too.
     ui::TestDriver driver;
@@ -198,13 +198,45 @@ TEST_F(TranscriptWndTest, ZoomStaysWithinBoundsAndIsSharedByNewWindows) {
         return -1;
     });
     ui::sendCommand(first, CViewerTranscriptUIWnd::ID_ZOOM_CUSTOM);
-    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 1000);
+    EXPECT_EQ(txzoom::Get(), 1000);
     ui::sendCommand(first, CViewerTranscriptUIWnd::ID_ZOOM_IN);
-    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 1000);
+    EXPECT_EQ(txzoom::Get(), 1000);
     // Back to the start for the other tests of the run.
     first.SetZoom(100);
     second.SetZoom(100);
-    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 100);
+    EXPECT_EQ(txzoom::Get(), 100);
+}
+
+TEST_F(TranscriptWndTest, BaseWindowKeepsTheCommonCommandsAndNoZoomOfItsOwn) {
+    CTXAuxData aux;
+    const CContentId id = AddTranscript("base", 2, 1, aux);
+    CBaseTranscriptUIWnd base;
+    ASSERT_TRUE(base.CreateWnd(&host, gfx::Rect{0, 0, 700, 500}));
+    base.SetContentId(id);
+    EXPECT_FALSE(base.CreateTxWnd());
+    EXPECT_EQ(base.GetView(), nullptr);
+    base.SetZoom(300);
+    EXPECT_EQ(base.GetZoom(), 100);
+    EXPECT_EQ(txzoom::Get(), 100);
+    // The base's table: copy, save as, the print commands; zoom, find, video and the signature
+    // are the viewer's.
+    for (const int command : {int(CBaseTranscriptUIWnd::ID_COPY), int(CBaseTranscriptUIWnd::ID_SAVE_AS), 32816})
+        EXPECT_TRUE(ui::sendCommand(base, command)) << command;
+    for (const int command : {int(CBaseTranscriptUIWnd::ID_ZOOM_IN), int(CBaseTranscriptUIWnd::ID_FIND),
+                              int(CBaseTranscriptUIWnd::ID_PLAY_VIDEO), int(CBaseTranscriptUIWnd::ID_SIGNATURE),
+                              int(CMainTranscriptToolBar::IDC_PAGE)})
+        EXPECT_FALSE(ui::sendCommand(base, command)) << command;
+    EXPECT_EQ(base.GetContentFilePath(), m_bundles->GetTranscriptPath(id));
+
+    // The tool bars' names, and a base bar that makes no controls and shows no page numbers.
+    CViewerTranscriptUIWnd& viewer = Open(id);
+    EXPECT_STREQ(viewer.GetToolBar()->GetRegistryName(), "CViewerTranscriptToolBar");
+    CMainTranscriptToolBar bar(&host, &viewer);
+    EXPECT_STREQ(bar.GetRegistryName(), "CMainTranscriptToolBar");
+    EXPECT_FALSE(bar.Create());
+    bar.OnVisiblePages(3, 4, 1, 9);
+    EXPECT_EQ(bar.GetZoomBox(), nullptr);
+    EXPECT_TRUE(bar.controls().empty());
 }
 
 TEST_F(TranscriptWndTest, ZoomPickedInOneBoxReachesEveryWindowAndBox) {
@@ -212,23 +244,23 @@ TEST_F(TranscriptWndTest, ZoomPickedInOneBoxReachesEveryWindowAndBox) {
     const CContentId id = AddTranscript("zoom-box", 3, 1, aux);
     CViewerTranscriptUIWnd& first = Open(id);
     CViewerTranscriptUIWnd& second = Open(id);
-    ui::ListControl box = first.GetToolBar()->ZoomBox();
+    ui::ListControl box = first.GetToolBar()->GetZoomBox()->List();
     box.setCurSel(box.findStringExact("150%"));
     ui::sendCommand(first, CViewerTranscriptToolbar::IDC_ZOOM);
-    EXPECT_EQ(CViewerTranscriptUIWnd::GetZoom(), 150);
+    EXPECT_EQ(txzoom::Get(), 150);
     for (CViewerTranscriptUIWnd* w : {&first, &second}) {
         EXPECT_EQ(w->GetView()->GetZoom(), 150);
-        EXPECT_EQ(txzoom::GetZoomValue(w->GetToolBar()->ZoomBox()), 150);
+        EXPECT_EQ(w->GetToolBar()->GetZoomBox()->GetZoomValue(), 150);
     }
     // Zoom In changes its own window at once; the other follows at the next zoom event.
     ui::sendCommand(second, CViewerTranscriptUIWnd::ID_ZOOM_IN);
     EXPECT_EQ(second.GetView()->GetZoom(), 160);
     EXPECT_EQ(first.GetView()->GetZoom(), 150);
-    EXPECT_EQ(txzoom::GetZoomValue(first.GetToolBar()->ZoomBox()), 150);
+    EXPECT_EQ(first.GetToolBar()->GetZoomBox()->GetZoomValue(), 150);
     box.setCurSel(box.findStringExact("200%"));
     ui::sendCommand(first, CViewerTranscriptToolbar::IDC_ZOOM);
     EXPECT_EQ(second.GetView()->GetZoom(), 200);
-    EXPECT_EQ(txzoom::GetZoomValue(second.GetToolBar()->ZoomBox()), 200);
+    EXPECT_EQ(second.GetToolBar()->GetZoomBox()->GetZoomValue(), 200);
     first.SetZoom(100);
 }
 
@@ -337,9 +369,11 @@ TEST_F(TranscriptWndTest, HitsOnALineAndRangesShownFromAPoint) {
     std::vector<CTranscriptPoint> points;
     w.ClearHits();
     w.AddHitPoints({CTranscriptPoint(1, 4, 7)}, "line");
+    w.SetHitRanges({CTranscriptRange(CTranscriptPoint(2, 1, 0), CTranscriptPoint(2, 1, 4)),
+                    CTranscriptRange(CTranscriptPoint(), CTranscriptPoint(1, 4, 7))});
     EXPECT_TRUE(w.GetHitPoints(points));
-    ASSERT_EQ(points.size(), 1u);
-    EXPECT_EQ(points[0].GetValue(), 0u);  // the start of a point hit
+    // A range gives its start, a point hit its point back.
+    EXPECT_EQ(points, (std::vector<CTranscriptPoint>{CTranscriptPoint(2, 1, 0), CTranscriptPoint(1, 4, 7)}));
     EXPECT_EQ(w.GetHitsOnLine(w.GetContentId(), 1, 4).size(), 1u);
 
     w.ShowRange(CTranscriptRange(CTranscriptPoint(1, 3, 6), CTranscriptPoint(1, 3, 6)));
@@ -620,21 +654,32 @@ TEST_F(TranscriptWndTest, ToolBarHoldsItsControlsInOrderWithPicturesOfItsOwn) {
     EXPECT_EQ(count(bar.control(32921).rect(), [](gfx::Color c) { return c == gfx::rgb(200, 40, 40); }), 0);
     EXPECT_GT(count(bar.control(32921).rect(), [ground](gfx::Color c) { return c != ground; }), 10);
 
-    // The zoom box's lists: seven entries for the tool bars' kind, five for any other.
-    ui::ListControl box = bar.ZoomBox();
+    // The zoom box's lists: seven entries for the tool bars' kind, five for any other; a
+    // missing percent goes before the first entry not below it.
+    EXPECT_EQ(controls[4].rect().width(), CXTPZoomComboBox::kWidth);
+    ui::ToolBar other(&host);
+    ASSERT_TRUE(other.createBar());
+    CXTPZoomComboBox plain(other, 1, 2);
+    EXPECT_EQ(plain.GetZoomValue(), 100);
     const struct {
-        int kind;
+        CXTPZoomComboBox* box;
         std::vector<std::string> entries;
-    } lists[] = {{1, {"50%", "75%", "87%", "100%", "110%", "125%", "150%", "200%"}},
-                 {2, {"87%", "100%", "110%", "125%", "150%", "200%"}}};
+    } lists[] = {{bar.GetZoomBox(), {"50%", "75%", "87%", "100%", "110%", "125%", "150%", "200%"}},
+                 {&plain, {"87%", "100%", "110%", "125%", "150%", "200%"}}};
     for (const auto& l : lists) {
-        txzoom::SetZoomValue(box, 110, true, l.kind);
+        l.box->SetZoomValue(110, true);
         std::vector<std::string> entries;
-        for (int i = 0; i < box.count(); ++i) entries.push_back(box.itemText(i));
-        EXPECT_EQ(entries, l.entries) << l.kind;
-        EXPECT_EQ(txzoom::GetZoomValue(box), 110);
+        for (int i = 0; i < l.box->List().count(); ++i) entries.push_back(l.box->List().itemText(i));
+        EXPECT_EQ(entries, l.entries) << l.box->GetKind();
+        EXPECT_EQ(l.box->GetZoomValue(), 110);
     }
-    txzoom::SetZoomValue(box, 100, true, 1);
+    plain.SetZoomValue(5, false);
+    EXPECT_EQ(plain.List().itemText(0), "5%");
+    plain.SetZoomValue(300, false);
+    EXPECT_EQ(plain.List().itemText(plain.List().count() - 1), "300%");
+    plain.List().setCurSel(-1);
+    EXPECT_EQ(plain.GetZoomValue(), 100);
+    bar.GetZoomBox()->SetZoomValue(100, true);
 }
 
 // The logger starts before anything of the window's fixture can start it with its default file.
