@@ -1,0 +1,303 @@
+#include "printing/content/VTPrintHandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechErrors.h"
+#include "docview/ViewerTechInfoCreators.h"
+#include "docview/content/PageMLDoc.h"
+#include "images/exhibits/PEXFile.h"
+#include "platform/docview/Docview.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Input.h"
+#include "printing/PrintUtil.h"
+#include "printstyles/Stationery.h"
+#include "printstyles/TxPS.h"
+
+namespace gfx = plat::gfx;
+namespace dv = plat::docview;
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kZoomStart = 100;
+constexpr int kZoomStep = 10;
+constexpr int kZoomMax = 2000;
+constexpr int kZoomMin = 10;
+constexpr const char* kSource = "VTPrintHandler";
+constexpr unsigned long kPageInfoLine = 488;
+
+bool drawn(std::uint32_t code) {
+    return code == dv::kOk || code == dv::kAtLastPage;
+}
+}  // namespace
+
+// The document drawing -------------------------------------------------------------------------
+
+CVTDocumentDrawing::CVTDocumentDrawing() : m_bStarted(ViewerTechInit()) {}
+
+CVTDocumentDrawing::~CVTDocumentDrawing() {
+    Close();
+    if (m_bStarted) ViewerTechDeInit();
+}
+
+void CVTDocumentDrawing::Close() {
+    if (m_hDocument) dv::closeDocument(m_hDocument);
+    m_hDocument = 0;
+}
+
+std::uint32_t CVTDocumentDrawing::ViewFile(const std::string& path) {
+    Close();
+    m_drawn.clear();
+    if (!m_bStarted) return dv::kNotInitialized;
+    return dv::openDocument(path, m_hDocument);
+}
+
+void CVTDocumentDrawing::BeginDrawing() {
+    m_bDrawing = true;
+}
+
+void CVTDocumentDrawing::EndDrawing() {
+    m_bDrawing = false;
+}
+
+std::uint32_t CVTDocumentDrawing::DrawPage(const SVTDrawPage& record) {
+    m_last = record;
+    if (!m_hDocument) return dv::kNoFile;
+    if (!record.output) return dv::kBadParameter;
+    const int page = static_cast<int>(record.page);
+    int twipsWidth = 0, twipsHeight = 0;
+    const std::uint32_t sized = dv::pageSizeTwips(m_hDocument, page, twipsWidth, twipsHeight);
+    if (!drawn(sized)) return sized;
+    const int targetWidth = record.right - record.left;
+    const int targetHeight = record.bottom - record.top;
+    if (targetWidth <= 0 || targetHeight <= 0 || twipsWidth <= 0 || twipsHeight <= 0) return dv::kBadParameter;
+    // The page at the target's width (its own proportion kept), never taller than the target.
+    double dpi = targetWidth * 1440.0 / twipsWidth;
+    if (twipsHeight * dpi / 1440.0 > targetHeight) dpi = targetHeight * 1440.0 / twipsHeight;
+    const int width = std::max(1, static_cast<int>(std::lround(twipsWidth * dpi / 1440.0)));
+    const int height = std::max(1, static_cast<int>(std::lround(twipsHeight * dpi / 1440.0)));
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height), 0xFF);
+    const std::uint32_t code =
+        dv::renderPage(m_hDocument, page, dpi, width, height, bgr.data(), static_cast<std::size_t>(width) * 3);
+    if (!drawn(code)) return code;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (std::uint32_t{bgr[i * 3 + 2]} << 16) | (std::uint32_t{bgr[i * 3 + 1]} << 8) | bgr[i * 3];
+    const gfx::Image picture = gfx::Image::fromRgb32(width, height, pixels);
+    record.output->drawImage(gfx::Rect{record.left, record.top, record.left + width, record.top + height}, picture);
+    m_drawn.push_back(page);
+    return sized;
+}
+
+// The handler ---------------------------------------------------------------------------------
+
+CVTPrintHandler::CVTPrintHandler(int dataType, const std::string& path, CTxPS* setup)
+    : CBasePrintHandler(1, setup),
+      m_nDataType(dataType),
+      m_strPath(path),
+      m_pDrawing(std::make_unique<CVTDocumentDrawing>()),
+      m_pPageInfo(std::make_unique<CPageMLDoc>()) {
+    Open(path);
+    m_rendered.assign(static_cast<std::size_t>(std::max(0, GetTranscriptPageCount())), 0);
+    m_pDrawing->BeginDrawing();
+}
+
+CVTPrintHandler::~CVTPrintHandler() {
+    m_pDrawing->EndDrawing();
+    m_pExhibit.reset();
+    m_rendered.clear();
+    m_pPageInfo.reset();
+    m_pDrawing.reset();
+}
+
+bool CVTPrintHandler::Open(const std::string& path) {
+    if (path.empty()) return true;
+    plat::ui::WaitCursor wait;
+    m_pExhibit.reset();
+    m_pExhibit = CPEXFileFactory::OpenTextPEXFile(path);
+
+    m_bSecondRtf = m_pExhibit->GetPageCount() >= 2 && IsCondensedSetup();
+    std::string rtf;
+    m_pExhibit->GetFile(m_bSecondRtf ? 1 : 0, rtf);
+    if (m_bSecondRtf) {
+        std::error_code error;
+        const auto length = fs::file_size(rtf, error);
+        if (error || length == 0) {
+            VXLogPPWarnF(kEmptySecondRtf, path.c_str());
+            m_bSecondRtf = false;
+            rtf.clear();
+            m_pExhibit->GetFile(0, rtf);
+        }
+    }
+    m_strRtf = rtf;
+    const std::uint32_t viewed = m_pDrawing->ViewFile(rtf);
+    if (!drawn(viewed))
+        VXLogPPWarnF("CVTPrintHandler::Open() - %s: %s %s", rtf.c_str(), GetViewerTechErrorText(viewed).c_str(),
+                     GetViewerTechErrorDetails(viewed).c_str());
+
+    std::string pageInfo;
+    if (m_bSecondRtf) {
+        pageInfo = (fs::path(rtf).parent_path() / kSecondPageInfoName).string();
+        try {
+            CViewerTechPageInfoCreator creator(CViewerTechInfoCreator::BaseLineAppExists());
+            creator.CreatePageInfo(rtf, pageInfo);
+        } catch (CVXException* e) {
+            LogVXException(e, kSource, kPageInfoLine);
+        } catch (...) {
+            LogUnknownException(kSource, kPageInfoLine);
+        }
+    } else {
+        m_pExhibit->GetPageMLFile(pageInfo);
+    }
+    m_pPageInfo->Load(pageInfo);
+    m_strPath = path;
+    return true;
+}
+
+int CVTPrintHandler::GetPrintType() {
+    return IsCondensedSetup() ? 17 : 16;
+}
+
+int CVTPrintHandler::GetTranscriptPageCount() {
+    return m_pPageInfo ? m_pPageInfo->GetPageCount() : 0;
+}
+
+int CVTPrintHandler::Paginate(plat::ui::Window* /*parent*/, gfx::DC& /*printerIC*/) {
+    // The condensed second document is printed one page per sheet.
+    m_nPagesPerSheet = m_bSecondRtf ? 1 : ComputePagesPerSheet();
+    return GetSheetCount();
+}
+
+int CVTPrintHandler::GetSheetFirstPage(int sheet, bool* fullSize) {
+    const int first = CBasePrintHandler::GetSheetFirstPage(sheet, fullSize);
+    if (fullSize && m_bSecondRtf && IsCondensedSetup()) *fullSize = true;
+    return first;
+}
+
+SStationeryRecord CVTPrintHandler::GetStationery() {
+    return {};
+}
+
+void CVTPrintHandler::SetPreviewOffset(const int offset[2]) {
+    m_ptPreviewOffset[0] = offset[0];
+    m_ptPreviewOffset[1] = offset[1];
+}
+
+bool CVTPrintHandler::CanZoom() {
+    return IsCurrentFullSizeSetup(m_pSetup);
+}
+
+bool CVTPrintHandler::IsBestFit() {
+    return m_pSetup->m_nZoomPercent == 0;
+}
+
+void CVTPrintHandler::BestFit() {
+    m_pSetup->m_nZoomPercent = 0;
+}
+
+void CVTPrintHandler::ZoomIn() {
+    int& zoom = m_pSetup->m_nZoomPercent;
+    if (zoom == 0) zoom = kZoomStart;
+    zoom = std::min(zoom + kZoomStep, kZoomMax);
+}
+
+void CVTPrintHandler::ZoomOut() {
+    int& zoom = m_pSetup->m_nZoomPercent;
+    if (zoom == 0) zoom = kZoomStart;
+    zoom = std::max(zoom - kZoomStep, kZoomMin);
+}
+
+void CVTPrintHandler::DrawHeaderFooter(int page, gfx::Rect* rc, bool fullSize, bool numberShown, int number,
+                                       const std::string& rangeText, bool /*withHeaderFooter*/,
+                                       bool withStationery) {
+    // A document carries no transcript header or footer.
+    CBasePrintHandler::DrawHeaderFooter(page, rc, fullSize, numberShown, number, rangeText, false,
+                                        withStationery);
+}
+
+int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
+    const gfx::Rect& bounds = d.cell;
+    VXLogPPDebugF("CVTPrintHandler::DoDrawPage page %d rBounds: %d, %d, %d, %d", d.page, bounds.left, bounds.top,
+                  bounds.right, bounds.bottom);
+    if (!m_hdcRef) return 1;
+    gfx::DC& ref = *m_hdcRef;
+    gfx::DC& out = m_hdcOut ? *m_hdcOut : ref;
+
+    if (d.pageNumberInside) {
+        gfx::Rect numberRect = bounds;
+        const int rows = m_bSecondRtf ? 1 : m_pSetup->m_nTranscriptRows;
+        const int position = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
+        const float points = d.fullSize ? static_cast<float>(d.pageNumberPitch ? d.pageNumberPitch : 10)
+                                        : 10.0f * 2 / std::max(rows, 2);
+        CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, &numberRect, true, position,
+                                       m_pSetup->m_strPageNumberFont.c_str(), points, d.pageNumberBold,
+                                       m_pSetup->m_nPageNumPage != 0, d.page + 1, "",
+                                       m_pSetup->m_bPageNumberBrackets, false);
+    }
+
+    m_rcPrint = bounds;
+    gfx::Rect clip = bounds;
+    CPrintUtil::ToOutputRect(out, ref, clip, m_fZoom);
+    out.setClipRect(clip);
+    VXLogPPDebugF("OnPrintPage(%d) clip rect %d, %d, %d, %d", d.page, clip.left, clip.top, clip.right,
+                  clip.bottom);
+
+    // A layer that lays pages out in order has every earlier page drawn once, into a context
+    // thrown away.
+    if (m_pDrawing->DrawsPagesInOrder()) {
+        for (int earlier = 0; earlier < d.page && earlier < static_cast<int>(m_rendered.size()); ++earlier) {
+            if (m_rendered[static_cast<std::size_t>(earlier)]) continue;
+            VXLogPPDebugF("Printing VT dummy page %d", earlier);
+            gfx::Image scratch(std::max(1, clip.width()), std::max(1, clip.height()));
+            gfx::DC dummy(scratch);
+            const gfx::Rect saved = m_rcPrint;
+            DrawDocumentPage(earlier, dummy, ref);
+            m_rcPrint = saved;
+            m_rendered[static_cast<std::size_t>(earlier)] = 1;
+        }
+    }
+
+    DrawDocumentPage(d.page, out, ref);
+    if (d.page >= 0 && d.page < static_cast<int>(m_rendered.size())) m_rendered[static_cast<std::size_t>(d.page)] = 1;
+    out.clearClip();
+    return 1;
+}
+
+void CVTPrintHandler::DrawDocumentPage(int page, gfx::DC& dc, gfx::DC& printerDC) {
+    gfx::Rect target = m_rcPrint;
+    CPrintUtil::ToOutputRect(dc, printerDC, target, m_fZoom);
+    if (&dc != &printerDC) {
+        target.left += m_ptPreviewOffset[0];
+        target.right += m_ptPreviewOffset[0];
+        target.top += m_ptPreviewOffset[1];
+        target.bottom += m_ptPreviewOffset[1];
+    }
+    // A letter page: as tall as its width allows, else scaled down to the height and centred.
+    const int width = target.width();
+    const int height = target.height();
+    const int pageHeight = static_cast<int>(std::lround(width * kLetterProportion));
+    if (pageHeight > height && pageHeight > 0) {
+        const int scaledWidth = static_cast<int>(std::lround(static_cast<double>(width) * height / pageHeight));
+        target.left += (width - scaledWidth) / 2;
+        target.right = target.left + scaledWidth;
+    }
+
+    SVTDrawPage record;
+    record.page = static_cast<std::uint32_t>(page);
+    record.top = target.top;
+    record.left = target.left;
+    record.bottom = target.bottom;
+    record.right = target.right;
+    record.output = &dc;
+    record.format = &printerDC;
+    const std::uint32_t result = m_pDrawing->DrawPage(record);
+    if (!drawn(result))
+        VXLogPPWarnF("VT rendering error: %s %s", GetViewerTechErrorText(result).c_str(),
+                     GetViewerTechErrorDetails(result).c_str());
+}
