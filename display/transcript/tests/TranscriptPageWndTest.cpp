@@ -70,6 +70,49 @@ protected:
     }
 };
 
+// Panes that note when their windows are destroyed.
+class NotingTranscriptWnd : public CViewerTranscriptUIWnd {
+public:
+    std::vector<std::string>* log = nullptr;
+
+protected:
+    void onDestroy() override {
+        if (log) log->push_back("transcript");
+        CViewerTranscriptUIWnd::onDestroy();
+    }
+};
+
+class NotingWordIndexWnd : public CViewerWordIndexWnd {
+public:
+    using CViewerWordIndexWnd::CViewerWordIndexWnd;
+    std::vector<std::string>* log = nullptr;
+
+protected:
+    void onDestroy() override {
+        if (log) log->push_back("word index");
+        CViewerWordIndexWnd::onDestroy();
+    }
+};
+
+class NotingPage : public CViewerTranscriptPageWnd {
+public:
+    using CViewerTranscriptPageWnd::CViewerTranscriptPageWnd;
+    std::vector<std::string> log;
+
+protected:
+    std::unique_ptr<CBaseTranscriptUIWnd> CreateTranscriptWindow(plat::ui::Window* splitter) override {
+        auto window = std::make_unique<NotingTranscriptWnd>();
+        window->setParent(splitter);
+        window->log = &log;
+        return window;
+    }
+    std::unique_ptr<CPubWordIndexWnd> CreateWordIndexWindow(plat::ui::Window* splitter) override {
+        auto pane = std::make_unique<NotingWordIndexWnd>(splitter);
+        pane->log = &log;
+        return pane;
+    }
+};
+
 class TranscriptPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -251,6 +294,18 @@ TEST_F(TranscriptPageTest, WordIndexIsGivenItsContentUnderTheWaitCursor) {
     ASSERT_TRUE(page->Create());
     EXPECT_EQ(page->seen, std::vector<bool>{true});
     EXPECT_FALSE(ui::isWaitCursorShown());
+}
+
+TEST_F(TranscriptPageTest, DestroyingThePageEndsTheTranscriptWindowBeforeTheWordIndex) {
+    CTXAuxData aux;
+    NotingPage page(area, Add("ending", aux));
+    ASSERT_TRUE(page.Create());
+    ASSERT_NE(page.GetTranscriptWindow()->GetToolBar(), nullptr);
+    page.destroy();
+    EXPECT_EQ(page.log, (std::vector<std::string>{"transcript", "word index"}));
+    EXPECT_EQ(page.GetSplitter(), nullptr);
+    EXPECT_EQ(page.GetTitleStrip(), nullptr);
+    EXPECT_EQ(page.GetBaseTranscriptWindow(), nullptr);
 }
 
 TEST_F(TranscriptPageTest, ColumnWidthDraggedInOnePageIsTakenByTheNextActivated) {

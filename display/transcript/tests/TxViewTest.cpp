@@ -131,6 +131,7 @@ TEST_F(TxViewTest, MarginHoldsPageDigitsLabelsAndThreeMore) {
     // The margin is tinted and closed by a black line.
     const gfx::Image image = Paint();
     EXPECT_EQ(image.pixel(2, 2 * H() + 2), CBaseTxUI::kMarginColor);
+    EXPECT_EQ(image.pixel(15 * W(), 2 * H() + 2), gfx::rgb(0, 0, 0));
 }
 
 TEST_F(TxViewTest, FontsAreTwelvePointsOnTheScreenAtTheZoom) {
