@@ -299,9 +299,8 @@ bool CPrintController::Print(const char* path, int dataType, bool condensed, boo
             if (!IsTranscriptUnlocked(path, readable, parent, false, nullptr)) return false;
             return kind == kKindFull ? PrintTxFullsized(path, parent) : PrintTxCondensed(path, parent);
         }
-        // Images and documents print through their own handlers, which are not part of this
-        // program yet.
-        if (kind >= 14 && kind <= 17) return false;
+        if (kind == 14 || kind == 15) return PrintImage(path, dataType, kind == 15);
+        if (kind == 16 || kind == 17) return PrintVT(path, dataType, kind == 17);
         LogUnimplemented(1017);
         return false;
     } catch (CVXException* e) {
@@ -341,7 +340,8 @@ bool CPrintController::PrintPreview(const char* path, int dataType, bool condens
     try {
         if (kind == kKindFull) return PreviewTxFullsized(path, parent);
         if (kind == kKindCondensed) return PreviewTxCondensed(path, parent);
-        if (kind >= 14 && kind <= 17) return false;
+        if (kind == 14 || kind == 15) return PreviewImage(path, dataType, kind == 15);
+        if (kind == 16 || kind == 17) return PreviewVT(path, dataType, kind == 17);
         LogUnimplemented(580);
         return false;
     } catch (CVXException* e) {
@@ -640,16 +640,6 @@ bool CPrintController::PageSetupVT(const char* /*path*/, int dataType, bool cond
     m_pVTSheet->m_nContentType = dataType;
     m_pVTSheet->Show(parent, m_bSigned);
     return true;
-}
-
-// The image and document handlers that carry the data type come with their print handlers;
-// until then a preview of those kinds never runs and these are not reached.
-void CPrintController::OnPageSetupImage(CKvoEvent* /*event*/, bool condensed) {
-    PageSetupImage("", 1, condensed, true);
-}
-
-void CPrintController::OnPageSetupVT(CKvoEvent* /*event*/, bool condensed) {
-    PageSetupVT("", 1, condensed, true);
 }
 
 void CPrintController::OnEvent(CKvoEvent* event) {

@@ -90,6 +90,11 @@ public:
     void OnPageSetupWitness(bool fromPreview);
     // Runs the modal preview dialog for a handler the caller built.
     void PrintPreview(CPreviewHandler*& handler);
+    // Images and documents, with the "[No Theme]" theme's document setups.
+    bool PrintImage(const char* path, int dataType, bool condensed);
+    bool PrintVT(const char* path, int dataType, bool condensed);
+    bool PreviewImage(const char* path, int dataType, bool condensed);
+    bool PreviewVT(const char* path, int dataType, bool condensed);
 
     // 1 full size, 2 condensed for transcripts; 14/15 image, 16/17 document for data type 1.
     static int GetPrintType(int dataType, bool condensed, bool image);
@@ -147,6 +152,9 @@ private:
     bool RefuseWhileSheetShown(plat::ui::Window* parent);
     void OnPageSetupImage(CKvoEvent* event, bool condensed);
     void OnPageSetupVT(CKvoEvent* event, bool condensed);
+    // The document setup of the kind, the "[No Theme]" theme made the print theme.
+    CTxPS* ContentPrintSettings(int dataType, bool condensed);
+    bool PreviewContent(CPreviewHandler* handler, bool image, int line);
     plat::ui::Window* SheetParent(bool fromPreview);
     // The clean-up after a failed request: the session closed, the copy deleted, the word list
     // gone; the no-printer exception as its message, every other with its own text.

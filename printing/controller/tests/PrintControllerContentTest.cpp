@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/ContentId.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleExhibit.h"
+#include "bundle/model/PubBundleExhibitItem.h"
+#include "foundation/settings/KvoSettings.h"
+#include "images/engine/ImageLibrary.h"
+#include "images/engine/tests/EngineTestSupport.h"
+#include "images/engine/tests/support/ImageFixtures.h"
+#include "platform/gfx/PrintContext.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/print/PrintTestDriver.h"
+#include "platform/ui/print/Printers.h"
+#include "printing/PrintSetups.h"
+#include "printing/content/ImagePrintHandler.h"
+#include "printing/controller/PrintController.h"
+#include "printing/preview/NewPreviewUI.h"
+#include "printing/preview/TzPreviewUI.h"
+#include "printing/tests/PrintTestSupport.h"
+#include "printstyles/ThemeManager.h"
+#include "printstyles/ThemeVX.h"
+#include "printstyles/TxPS.h"
+#include "printstyles/ui/PageSetupSheet.h"
+
+namespace ui = plat::ui;
+namespace print = plat::ui::print;
+
+namespace {
+
+class PrintControllerContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+        StartImageLibrary();
+        print::PrinterInfo p;
+        p.name = "Image 100";
+        p.device = printtest::printerSpec(100);
+        jobs = printers.addImagePrinter(p);
+        print::setDefaultPrinter(p.name);
+        // A three-page image exhibit in the bundle.
+        const std::string tiff = imgtest::file("three.tif");
+        ASSERT_TRUE(imgtest::writeGreyTiff(tiff, 3));
+        exhibitPath = imgtest::file("three.pex");
+        std::remove(exhibitPath.c_str());
+        ASSERT_TRUE(imgtest::writePex(exhibitPath, {{tiff, 3}}));
+        std::string folder;
+        ASSERT_TRUE(CBundleManager::GetInstance()->NewBundle(folder));
+        CPubBundleExhibit exhibit;
+        exhibit.m_strExhibitTitle = "Photographs";
+        exhibit.SetIsImage(true);
+        CPubBundleExhibitItem item;
+        item.m_strPath = exhibitPath;
+        item.m_strPathType = "ABSOLUTE";
+        item.m_strImageType = "PEX";
+        exhibit.AddExhibitItem(item);
+        ASSERT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->AddExhibit(exhibit, false));
+        id = CContentId(CContentId::kindDocument, exhibit.m_strGUID);
+        ASSERT_TRUE(controller.Initialize());
+        CThemeVX* none = CThemeManager::GetThemeMgr(0)->GetNoTheme();
+        setup = dynamic_cast<CTxPS*>(none->GetPS(10));
+        ASSERT_NE(setup, nullptr);
+    }
+    void TearDown() override {
+        controller.DeInitialize();
+        CBundleManager::DestroyInstance();
+        SetPrintTheme(nullptr);
+        CThemeManager::DestroyThemeMgr(false);
+        SetKvoSettingsKey("");
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : driver.messageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    print::PrintTestDriver printers;
+    ui::TestDriver driver;
+    std::shared_ptr<plat::gfx::ImageJobLog> jobs;
+    std::string exhibitPath;
+    CContentId id;
+    CTxPS* setup = nullptr;
+    cui::CPrintController controller;
+};
+
+TEST_F(PrintControllerContentTest, AnImageExhibitPrintsEveryPage) {
+    EXPECT_EQ(cui::CPrintController::GetPrintType(1, false, true), 14);
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.control(ui::IDOK).click();
+        return -1;
+    });
+    ASSERT_TRUE(controller.Print(id, 1, false, false, nullptr));
+    ASSERT_EQ(jobs->jobs.size(), 1u);
+    EXPECT_EQ(jobs->jobs[0].pages.size(), 3u);
+    EXPECT_TRUE(driver.messageBoxes().empty()) << boxTexts()[0];
+}
+
+TEST_F(PrintControllerContentTest, ThePreviewsZoomCommandsReachTheHandlerAndPageSetupReopensTheImageSheet) {
+    setup->m_bIsBestFit = true;
+    setup->m_nZoomScale = 100;
+    int pageCount = -1;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        ui::runEventsFor(20);
+        auto* dialog = dynamic_cast<CTzImagePreviewUI*>(&d);
+        EXPECT_NE(dialog, nullptr) << "the image preview, with the image toolbar";
+        if (!dialog) return -1;
+        CNewPreviewUI& preview = *dialog->GetPreview();
+        pageCount = preview.GetPageCount();
+        preview.OnPreviewCommand(5002);  // Best Fit: out of best fit
+        EXPECT_FALSE(setup->m_bIsBestFit);
+        preview.OnPreviewCommand(5000);  // Zoom In
+        const int zoomedIn = setup->m_nZoomScale;
+        preview.OnPreviewCommand(5001);  // Zoom Out
+        EXPECT_EQ(setup->m_nZoomScale, zoomedIn - 10);
+        EXPECT_EQ(controller.GetCurrentPrintKind(), 14);
+        preview.OnPreviewCommand(51);  // Page Setup
+        EXPECT_NE(controller.GetImageSheet(), nullptr);
+        return -1;
+    });
+    ASSERT_TRUE(controller.PrintPreview(exhibitPath.c_str(), 1, false, true, nullptr));
+    EXPECT_EQ(pageCount, 3);
+    ASSERT_NE(controller.GetImageSheet(), nullptr);
+    EXPECT_EQ(controller.GetImageSheet()->GetDataType(), 14);
+    EXPECT_EQ(controller.GetImageSheet()->m_nContentType, 1);
+}
+
+TEST_F(PrintControllerContentTest, ABrokenImageIsReportedOnceAndHasNothingToPreview) {
+    const std::string broken = imgtest::file("broken.png");
+    {
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    driver.onNextDialog([](ui::Dialog&) {
+        ui::runEventsFor(20);
+        return -1;
+    });
+    controller.PrintPreview(broken.c_str(), 1, false, true, nullptr);
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("Error opening " + broken + ".\n", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1], "Nothing to preview.");
+}
+
+}  // namespace
