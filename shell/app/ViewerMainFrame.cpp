@@ -17,6 +17,7 @@
 #include "controllers/ops/TxOpsUI.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "display/documents/DocPageWnd.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
 #include "foundation/files/ScopeGuard.h"
@@ -57,7 +58,6 @@ constexpr const char* kNeedsPassword = "%s requires a valid password.  Unable to
 constexpr const char* kNotATranscript = "The selected file can not be opened as a transcript.";
 constexpr const char* kTranscriptMissing = "The transcript file is damaged or missing.";
 constexpr const char* kDocumentMissing = "The document file is damaged or missing.";
-constexpr const char* kDocumentPagesWaiting = "Document pages are not available in this version.";
 constexpr const char* kExhibitsWaiting = "Portable exhibits can not be opened in this version.";
 constexpr const char* kCouldNotOpen = "Could not open content file.";
 
@@ -384,8 +384,14 @@ void CViewerMainFrame::OpenContent(int kind, const CContentId& id, bool newPage)
                 return;
             }
         }
-        // The document pages come with the image side of the program.
-        ui::messageBox(kDocumentPagesWaiting);
+        auto page = std::make_unique<CViewerDocPageWnd>(mdiArea(), id);
+        if (!page->Create()) {
+            // The page tells why (the image engine's text, a kind it cannot show yet).
+            const std::string reason = page->GetOpenError();
+            ui::messageBox(reason.empty() ? kCouldNotOpen : reason);
+            return;
+        }
+        AddPage(std::move(page));
     }
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
 #include "controllers/core/AppManager.h"
+#include "display/documents/DocPageWnd.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/ui/Application.h"
@@ -24,6 +26,7 @@
 #include "shell/kit/TranscriptDialogs.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
 
+namespace fs = std::filesystem;
 namespace ui = plat::ui;
 
 namespace {
@@ -33,6 +36,12 @@ std::vector<CViewerTranscriptPageWnd*> transcriptPages(CViewerMainFrame& frame) 
     for (ui::MdiChild* page : frame.GetPages())
         if (auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(page)) pages.push_back(transcript);
     return pages;
+}
+
+std::size_t documentPages(CViewerMainFrame& frame) {
+    std::size_t count = 0;
+    for (ui::MdiChild* page : frame.GetPages()) count += dynamic_cast<CViewerDocPageWnd*>(page) ? 1 : 0;
+    return count;
 }
 
 class Opener : public CEventProducer {
@@ -85,6 +94,28 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         EXPECT_EQ(pages[0]->GetTitle(), records[0].first);
         EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
 
+        // The image exhibit "Ex 1" opens in a document page, through the pane's request and, copied
+        // out of the package, as a portable exhibit file on its own.
+        std::string exhibitId;
+        for (const auto& entry : bundle->GetExhibitMap())
+            if (entry.second.m_strExhibitName == "Ex 1") exhibitId = entry.first;
+        ASSERT_FALSE(exhibitId.empty());
+        const CContentId exhibit(CContentId::kindDocument, exhibitId);
+        COpenPaneItemEvent openExhibit(exhibit, COpenPaneItemEvent::kindDocument);
+        opener.Fire(&openExhibit);
+        opener.Fire(&openExhibit);
+        EXPECT_EQ(documentPages(*frame), 1u);
+        EXPECT_TRUE(driver.messageBoxes().empty());
+        const fs::path single = fs::temp_directory_path() / ("folvia-e2e-" + exhibitId + ".pex");
+        fs::copy_file(CBundleManager::GetInstance()->GetExhibitPath(exhibit), single,
+                      fs::copy_options::overwrite_existing);
+        frame->SetPath(single.string());
+        frame->LoadViewerFile();
+        EXPECT_EQ(documentPages(*frame), 1u);
+        EXPECT_TRUE(transcriptPages(*frame).empty());
+        EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPortableExhibitCount(), 1);
+        EXPECT_TRUE(driver.messageBoxes().empty());
+
         // The protected sample beside the package, opened on its own with its password.
         driver.onNextDialog([](ui::Dialog& d) {
             d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
@@ -101,6 +132,7 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->IsSingleFile());
         EXPECT_EQ(app.ExitInstance(), 0);
+        fs::remove(single);
     }
     EXPECT_EQ(ui::mainWindow(), nullptr);
     SetKvoSettingsKey("");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,14 +27,18 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "printstyles/CompanyInfo.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/ConsentDlg.h"
+#include "shell/app/ViewerBars.h"
+#include "shell/app/ViewerCommandRules.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/kit/TranscriptDialogs.h"
 #include "shell/kit/frame/FrameFurniture.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "shell/kit/frame/ShellEvents.h"
 #include "shell/kit/frame/ShellIds.h"
+#include "shell/kit/help/HtmlHelp.h"
 #include "tools/make-sample/SampleTranscript.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -402,7 +407,7 @@ TEST_F(ViewerFrameTest, TheCurrentTranscriptQueryFallsBackToThePane) {
     EXPECT_EQ(id.m_strId, "from-tree");
 }
 
-TEST_F(ViewerFrameTest, MissingContentAndWaitingDocumentPagesAreReported) {
+TEST_F(ViewerFrameTest, MissingContentIsReported) {
     Load(Package("case.ptz", {"t-1"}, 0));
     ui::TestDriver driver;
     m_frame->OpenContent(CContentId::kindTranscript, CContentId(CContentId::kindTranscript, "absent"), false);
@@ -431,4 +436,26 @@ TEST_F(ViewerFrameTest, PortableExhibitsWaitForTheExhibitFilesAndADamagedOneAdds
     EXPECT_EQ(Texts(driver), std::vector<std::string>{"The document file is damaged or missing."});
     EXPECT_EQ(Bundle()->GetPortableExhibitCount(), 0);
     EXPECT_TRUE(Bundle()->GetExhibitMap().empty());
+}
+
+TEST_F(ViewerFrameTest, ASingleTranscriptSchedulesWithItsOwnAddressElseTheDefault) {
+    std::vector<std::string> opened;
+    SetDesktopOpener([&opened](const std::string& address) {
+        opened.push_back(address);
+        return 0ul;
+    });
+    auto* bar = dynamic_cast<CViewerMenuBar*>(m_frame->menuBar());
+    ASSERT_NE(bar, nullptr);
+    CTXAuxData own;
+    own.m_strCompanySchedulePage = "reporters.example/book";
+    Load(Transcript("own.ptx", own));
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    bar->OnScheduleCourtReporter();
+    Load(PlainTranscript("none.ptx", "No address"));
+    bar->OnScheduleCourtReporter();
+    SetDesktopOpener(nullptr);
+
+    const std::optional<std::string> fallback = AcceptSchedulingAddress(SSchedulingService::Read().address);
+    ASSERT_TRUE(fallback.has_value()) << "the default scheduling address is a web address";
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://reporters.example/book", *fallback}));
 }
