@@ -15,11 +15,16 @@
 #include "images/engine/tests/EngineTestSupport.h"
 #include "images/engine/tests/support/ImageFixtures.h"
 #include "platform/gfx/PrintContext.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/pdf/Pdf.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/print/PrintTestDriver.h"
+#include "platform/ui/dialogs/FileDialog.h"
+#include "platform/ui/print/PrintDialog.h"
 #include "platform/ui/print/Printers.h"
+#include "printing/PrintEngine.h"
 #include "printing/PrintSetups.h"
 #include "printing/content/ImagePrintHandler.h"
 #include "printing/controller/PrintController.h"
@@ -30,6 +35,8 @@
 #include "printstyles/ThemeVX.h"
 #include "printstyles/TxPS.h"
 #include "printstyles/ui/PageSetupSheet.h"
+#include "shell/kit/help/HtmlHelp.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 namespace print = plat::ui::print;
@@ -102,6 +109,36 @@ TEST_F(PrintControllerContentTest, AnImageExhibitPrintsEveryPage) {
     ASSERT_EQ(jobs->jobs.size(), 1u);
     EXPECT_EQ(jobs->jobs[0].pages.size(), 3u);
     EXPECT_TRUE(driver.messageBoxes().empty()) << boxTexts()[0];
+}
+
+TEST_F(PrintControllerContentTest, AnImageExhibitPrintedToThePdfPrinterHasItsPages) {
+    CPrintEngine::RecordPdfPrinterName();
+    std::vector<std::string> opened;
+    SetDesktopOpener([&](const std::string& p) {
+        opened.push_back(p);
+        return 0ul;
+    });
+    const std::string pdfPath = (testsupport::makeTempDir("imagepdf") / "Photographs.pdf").string();
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<print::PrintDialog&>(d);
+        EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
+        dialog.control(ui::IDOK).click();
+        return -1;
+    });
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& save = static_cast<ui::FileDialog&>(d);
+        save.typeName(pdfPath);
+        save.accept();
+        return -1;
+    });
+    driver.answerNextMessageBox(plat::msgbox::IDNO);
+    controller.Print(id, 1, false, false, nullptr);
+    SetDesktopOpener({});
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    EXPECT_EQ(pdf->pageCount(), 3);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(PrintControllerContentTest, ThePreviewsZoomCommandsReachTheHandlerAndPageSetupReopensTheImageSheet) {
