@@ -1,10 +1,15 @@
 #include "platform/ui/Application.h"
 
+#include <algorithm>
 #include <QApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <cstdio>
 
 #include "platform/ui/dialogs/MessageBox.h"
@@ -82,6 +87,58 @@ void runEventsFor(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+namespace {
+
+// Holds back the user's mouse and keys while a nested wait runs, whether they come from the
+// window system or were posted, and hands them back to the queue when the wait ends.
+class UserInputHold : public QObject {
+public:
+    UserInputHold() { qApp->installEventFilter(this); }
+    ~UserInputHold() override {
+        qApp->removeEventFilter(this);
+        for (auto& [target, event] : m_held)
+            if (target) QCoreApplication::postEvent(target, event.release());
+    }
+    bool eventFilter(QObject* target, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+                if (target->isWidgetType()) {
+                    m_held.emplace_back(QPointer<QObject>(target), std::unique_ptr<QEvent>(event->clone()));
+                    return true;
+                }
+                return false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+
+}  // namespace
+
+bool waitForEvents(const std::function<bool()>& done, int timeoutMilliseconds) {
+    if (done()) return true;
+    UserInputHold hold;
+    const std::uint64_t deadline = tickCount() + std::uint64_t(std::max(0, timeoutMilliseconds));
+    while (!done()) {
+        const std::uint64_t now = tickCount();
+        if (now >= deadline) return false;
+        // Sleeps in the event queue until an event comes or a slice of the time has passed.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
+                                        int(std::min<std::uint64_t>(deadline - now, 50)));
+    }
+    return true;
 }
 
 std::uint64_t tickCount() {

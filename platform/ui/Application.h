@@ -29,6 +29,11 @@ void setExceptionReporter(ExceptionReporter reporter);
 // when one did.
 bool callGuarded(const std::function<void()>& handler);
 
+// A nested wait: runs the waiting window events except the user's input (mouse and keys stay
+// queued) until `done` answers true or the time passes; answers `done`'s last answer. `done`
+// is asked first, so a wait for what has already happened returns at once.
+bool waitForEvents(const std::function<bool()>& done, int timeoutMilliseconds);
+
 // Milliseconds of a steady clock, for throttles and timeouts.
 std::uint64_t tickCount();
 

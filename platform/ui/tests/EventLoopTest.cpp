@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowImpl.h"
 
 namespace ui = plat::ui;
 
@@ -53,4 +58,41 @@ TEST(EventLoop, EndsWhenTheLastWindowClosesAndWithTheCodeGivenToQuit) {
     window.show();
     window.setTimer(1, 10);
     EXPECT_EQ(ui::runEventLoop(), 7);
+}
+
+TEST(EventLoop, WaitForEventsRunsPostedMessagesButKeepsTheUsersInputQueued) {
+    ui::ensureApplication();
+    ui::Window window;
+    window.create(ui::WindowKind::TopLevel, plat::gfx::Rect{0, 0, 200, 100});
+    window.show();
+    ui::processEvents();
+    bool done = false;
+    int clicks = 0;
+    window.setMouseFilter([&](const ui::MouseEvent&) {
+        ++clicks;
+        return true;
+    });
+    window.onMessage(0x0400 + 1, [&](std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        done = true;
+        return 0;
+    });
+    // Already done: no wait at all.
+    bool asked = false;
+    EXPECT_TRUE(ui::waitForEvents([&] { return asked = true; }, 10000));
+    EXPECT_TRUE(asked);
+
+    QWidget* widget = window.impl().widget.data();
+    ASSERT_NE(widget, nullptr);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10),
+                                                        QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                                                        Qt::NoModifier));
+    window.postMessage(0x0400 + 1);
+    EXPECT_TRUE(ui::waitForEvents([&] { return done; }, 10000));
+    EXPECT_EQ(clicks, 0);
+    // The time passes when nothing ends the wait.
+    const std::uint64_t start = ui::tickCount();
+    EXPECT_FALSE(ui::waitForEvents([] { return false; }, 120));
+    EXPECT_GE(ui::tickCount() - start, 100u);
+    ui::processEvents();
+    EXPECT_EQ(clicks, 1);
 }
