@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "platform/gfx/Geometry.h"
@@ -25,6 +26,13 @@ class IImageLocation : public IContentLocation {
 public:
     virtual void GetRect(long& left, long& top, long& right, long& bottom) const = 0;
     virtual int GetPageIndex() const = 0;
+};
+
+// A range of a native document: its start and end character offsets.
+class INativeLocation : public IContentLocation {
+public:
+    virtual std::uint32_t GetStartOffset() const = 0;
+    virtual std::uint32_t GetEndOffset() const = 0;
 };
 
 // The host of a content window; it hears selection and page changes.
