@@ -97,6 +97,8 @@ struct Viewer::Impl {
     std::map<std::uint32_t, HighlightStyle> styles;
     std::uint32_t anchor = 0, caret = 0;
     bool leftDown = false;
+    // Counts the documents viewed: a notification still queued for a closed one is dropped.
+    std::uintptr_t generation = 0;
     bool drawing = false;
     std::function<bool(const ui::MouseEvent&)> filter;
 
@@ -429,16 +431,16 @@ Viewer::Viewer(ui::Window& parent, ViewerListener* listener) : m_impl(std::make_
     ui::Window& w = *m_impl->view;
     w.create(ui::WindowKind::Child, gfx::Rect{0, 0, 0, 0});
     Impl* impl = m_impl.get();
-    w.onMessage(kDisplayReadyMessage, [impl](std::uintptr_t, std::intptr_t) -> std::intptr_t {
-        if (impl->listener) impl->listener->onDisplayReady();
+    w.onMessage(kDisplayReadyMessage, [impl](std::uintptr_t generation, std::intptr_t) -> std::intptr_t {
+        if (impl->listener && generation == impl->generation) impl->listener->onDisplayReady();
         return 0;
     });
-    w.onMessage(kLoadingMessage, [impl](std::uintptr_t, std::intptr_t progress) -> std::intptr_t {
-        if (impl->listener) impl->listener->onLoading(std::int32_t(progress));
+    w.onMessage(kLoadingMessage, [impl](std::uintptr_t generation, std::intptr_t progress) -> std::intptr_t {
+        if (impl->listener && generation == impl->generation) impl->listener->onLoading(std::int32_t(progress));
         return 0;
     });
-    w.onMessage(kTextReadyMessage, [impl](std::uintptr_t, std::intptr_t) -> std::intptr_t {
-        if (impl->listener) impl->listener->onTextReady();
+    w.onMessage(kTextReadyMessage, [impl](std::uintptr_t generation, std::intptr_t) -> std::intptr_t {
+        if (impl->listener && generation == impl->generation) impl->listener->onTextReady();
         return 0;
     });
 }
@@ -477,17 +479,19 @@ std::uint32_t Viewer::view(const std::string& path) {
     docview::annotations(handle, v.documentAnnotations);
     v.layout();
     v.view->scrollToPosition(gfx::Point{0, 0});
-    // The pages can be shown now; the text follows through the event loop, as loading goes.
+    // The pages can be shown now; the text follows through the event loop, as loading goes,
+    // ready before loading ends so that the end of loading finds it.
     ui::Window& w = *v.view;
-    w.postMessage(kDisplayReadyMessage);
-    w.postMessage(kLoadingMessage, 0, std::intptr_t(v.documentEnd()));
-    w.postMessage(kLoadingMessage, 0, -1);
-    w.postMessage(kTextReadyMessage);
+    w.postMessage(kDisplayReadyMessage, v.generation);
+    w.postMessage(kLoadingMessage, v.generation, std::intptr_t(v.documentEnd()));
+    w.postMessage(kTextReadyMessage, v.generation);
+    w.postMessage(kLoadingMessage, v.generation, -1);
     return kOk;
 }
 
 void Viewer::close() {
     Impl& v = *m_impl;
+    ++v.generation;
     if (v.doc != 0) closeDocument(v.doc);
     v.doc = 0;
     v.path.clear();

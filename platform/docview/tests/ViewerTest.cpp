@@ -87,8 +87,8 @@ protected:
 TEST_F(ViewerTest, ThreePageTextLoadsPagesPositionsAndDrawsWithHighlights) {
     const std::string text = "the quick brown fox\njumps over\fsecond page\fthird page here\n";
     ASSERT_EQ(view("three.txt", text), dv::kOk);
-    EXPECT_EQ((std::vector<std::string>{"ready", "loading " + std::to_string(text.size() - 1), "loading -1",
-                                        "text"}),
+    EXPECT_EQ((std::vector<std::string>{"ready", "loading " + std::to_string(text.size() - 1), "text",
+                                        "loading -1"}),
               recorder.log);
     dv::FileInfo info;
     std::string path;
@@ -234,4 +234,14 @@ TEST_F(ViewerTest, ADragSelectsWordsAndAConsumingFilterStopsIt) {
     EXPECT_EQ(recorder.selectionChanges, before);
     viewer->text(a, b, selected);
     EXPECT_EQ(selected, "alpha be");
+}
+
+TEST_F(ViewerTest, ADocumentClosedBeforeItsNotificationsArriveReportsNothing) {
+    const auto path = testsupport::makeTempDir("closed") / "closed.txt";
+    testsupport::writeFile(path, "gone before loading ends\n");
+    ASSERT_EQ(viewer->view(path.string()), dv::kOk);
+    viewer->close();
+    ui::processEvents();
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(viewer->currentPage(), 0);
 }
