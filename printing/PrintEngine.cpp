@@ -437,11 +437,7 @@ int CPrintEngine::PrintBlankPage() {
 bool CPrintEngine::PrintPage(int page, int back, long total, long& pagesDone, int option, bool& failed,
                              bool& cancelled, const char* failure, int line) {
     if (!failed) failed = PrintBandedPage(page, back, total, pagesDone, option) != 0;
-    if (state().reductionPosted) {
-        m_nLastPage -= state().reductionPages;
-        state().reductionPosted = false;
-        state().reductionPages = 0;
-    }
+    if (int pages = 0; TakePageRangeReduction(&pages)) m_nLastPage -= pages;
     if (failed && failure) logError(failure, line, kPrintPagesSignature);
     return !failed && !cancelled;
 }
@@ -649,6 +645,14 @@ bool CPrintEngine::RecordPdfPrinterName() {
 void CPrintEngine::PostPageRangeReduction(int pages) {
     state().reductionPosted = true;
     state().reductionPages = pages;
+}
+
+bool CPrintEngine::TakePageRangeReduction(int* pages) {
+    if (pages) *pages = state().reductionPages;
+    const bool posted = state().reductionPosted;
+    state().reductionPosted = false;
+    state().reductionPages = 0;
+    return posted;
 }
 
 void CPrintEngine::FillPdfPrintRequest(print::PrintRequest& dialog, std::unique_ptr<gfx::PrintContext> dc) {

@@ -104,6 +104,8 @@ public:
     static bool RecordPdfPrinterName();
     // A handler shortens the run while it draws: the count leaves the last page after this page.
     static void PostPageRangeReduction(int pages);
+    // Whether a reduction is posted and not yet applied, and its count; clears it.
+    static bool TakePageRangeReduction(int* pages);
 
     bool IsToPdfPrinter() const { return m_bToPdfPrinter; }
     bool OffersPdfDisplay() const { return m_bOfferPdfDisplay; }

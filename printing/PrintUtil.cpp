@@ -130,6 +130,35 @@ void CPrintUtil::GetPreviewPaperRect(const gfx::DC& screen, const gfx::DC& print
                              convert(screen.dpiY(), printer.dpiY(), offY, zoom)};
 }
 
+void CPrintUtil::ComputeMarginRects(const gfx::DC& out, const gfx::DC& ref, const CBasePS* setup,
+                                    gfx::Rect* page, gfx::Rect* body) {
+    const int offX = ref.deviceCaps(gfx::caps::kPhysicalOffsetX);
+    const int offY = ref.deviceCaps(gfx::caps::kPhysicalOffsetY);
+    const int width = ref.deviceCaps(gfx::caps::kHorzRes);
+    const int height = ref.deviceCaps(gfx::caps::kVertRes);
+    const int dpiX = std::max(1, ref.dpiX());
+    const int dpiY = std::max(1, ref.dpiY());
+    int L = 0, T = 0, R = 0, B = 0;
+    if (setup) {
+        L = static_cast<int>(static_cast<long long>(setup->m_nLeftMargin) * dpiX / 1000);
+        R = static_cast<int>(static_cast<long long>(setup->m_nRightMargin) * dpiX / 1000);
+        T = static_cast<int>(static_cast<long long>(setup->m_nTopMargin) * dpiY / 1000);
+        B = static_cast<int>(static_cast<long long>(setup->m_nBottomMargin) * dpiY / 1000);
+    }
+    // Margins inside the unprintable border are taken as that border.
+    L = std::max(L, offX);
+    R = std::max(R, offX);
+    T = std::max(T, offY);
+    B = std::max(B, offY);
+    if (&out != &ref) {
+        *page = gfx::Rect{offX, offY, width + offX, height + offY};
+        *body = gfx::Rect{L, T, width + 2 * offX - R, height + 2 * offY - B};
+    } else {
+        *page = gfx::Rect{0, 0, width, height};
+        *body = gfx::Rect{L - offX, T - offY, width - (R - offX), height - (B - offY)};
+    }
+}
+
 int CPrintUtil::BorderWidth(int style) {
     return style >= 0 && style < 5 ? kBorderWidths[style] : 0;
 }

@@ -34,6 +34,12 @@ public:
     static void GetPreviewPaperRect(const plat::gfx::DC& screen, const plat::gfx::DC& printer, float zoom,
                                     plat::gfx::Rect* paper, plat::gfx::Point* offset);
 
+    // The page and the body inside a setup's margins (1/1000 inch, at least the printer's
+    // unprintable border), in printer pixels: from the printable area's corner when printing
+    // (out is ref), from the paper's corner in preview.
+    static void ComputeMarginRects(const plat::gfx::DC& out, const plat::gfx::DC& ref, const CBasePS* setup,
+                                   plat::gfx::Rect* page, plat::gfx::Rect* body);
+
     // The width in 1/144 inch of a setup's border style (0 none ... 4 double line).
     static int BorderWidth(int style);
 

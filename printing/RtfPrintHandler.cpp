@@ -113,32 +113,7 @@ bool CRTFPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageInde
 }
 
 void CRTFPrintHandler::ComputeRects(gfx::DC& out, gfx::DC& printerIC) {
-    const int offX = printerIC.deviceCaps(gfx::caps::kPhysicalOffsetX);
-    const int offY = printerIC.deviceCaps(gfx::caps::kPhysicalOffsetY);
-    const int width = printerIC.deviceCaps(gfx::caps::kHorzRes);
-    const int height = printerIC.deviceCaps(gfx::caps::kVertRes);
-    const int dpiX = std::max(1, printerIC.dpiX());
-    const int dpiY = std::max(1, printerIC.dpiY());
-    const CBasePS* setup = GetPrintSetup();
-    int L = 0, T = 0, R = 0, B = 0;
-    if (setup) {
-        L = static_cast<int>(static_cast<long long>(setup->m_nLeftMargin) * dpiX / 1000);
-        R = static_cast<int>(static_cast<long long>(setup->m_nRightMargin) * dpiX / 1000);
-        T = static_cast<int>(static_cast<long long>(setup->m_nTopMargin) * dpiY / 1000);
-        B = static_cast<int>(static_cast<long long>(setup->m_nBottomMargin) * dpiY / 1000);
-    }
-    // Margins inside the unprintable border are taken as that border.
-    L = std::max(L, offX);
-    R = std::max(R, offX);
-    T = std::max(T, offY);
-    B = std::max(B, offY);
-    if (&out != &printerIC) {
-        m_rcPage = gfx::Rect{offX, offY, width + offX, height + offY};
-        m_rcBody = gfx::Rect{L, T, width + 2 * offX - R, height + 2 * offY - B};
-    } else {
-        m_rcPage = gfx::Rect{0, 0, width, height};
-        m_rcBody = gfx::Rect{L - offX, T - offY, width - (R - offX), height - (B - offY)};
-    }
+    CPrintUtil::ComputeMarginRects(out, printerIC, GetPrintSetup(), &m_rcPage, &m_rcBody);
 }
 
 int CRTFPrintHandler::RenderRtf(gfx::DC* out, gfx::DC& printerIC, int page, bool backPage, bool measureOnly) {
