@@ -13,9 +13,12 @@
 #include "docview/content/PageMLDoc.h"
 #include "images/exhibits/PEXFile.h"
 #include "platform/docview/Docview.h"
+#include "platform/docview/Viewer.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/frame/Desktop.h"
 #include "printing/PrintUtil.h"
 #include "printstyles/Stationery.h"
 #include "printstyles/TxPS.h"
@@ -23,6 +26,7 @@
 namespace gfx = plat::gfx;
 namespace dv = plat::docview;
 namespace fs = std::filesystem;
+namespace ui = plat::ui;
 
 namespace {
 constexpr int kZoomStart = 100;
@@ -39,60 +43,58 @@ bool drawn(std::uint32_t code) {
 
 // The document drawing -------------------------------------------------------------------------
 
-CVTDocumentDrawing::CVTDocumentDrawing() : m_bStarted(ViewerTechInit()) {}
+CVTDocumentDrawing::CVTDocumentDrawing() : m_bStarted(ViewerTechInit()) {
+    ui::Window* main = ui::mainWindow();
+    m_pHost = std::make_unique<ui::Window>(main);
+    m_pHost->create(main ? ui::WindowKind::Child : ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 100});
+    m_pViewer = std::make_unique<dv::Viewer>(*m_pHost, nullptr);
+}
 
 CVTDocumentDrawing::~CVTDocumentDrawing() {
-    Close();
+    m_pViewer.reset();
+    m_pHost.reset();
     if (m_bStarted) ViewerTechDeInit();
 }
 
-void CVTDocumentDrawing::Close() {
-    if (m_hDocument) dv::closeDocument(m_hDocument);
-    m_hDocument = 0;
-}
-
 std::uint32_t CVTDocumentDrawing::ViewFile(const std::string& path) {
-    Close();
     m_drawn.clear();
     if (!m_bStarted) return dv::kNotInitialized;
-    return dv::openDocument(path, m_hDocument);
+    return m_pViewer->view(path);
 }
 
 void CVTDocumentDrawing::BeginDrawing() {
+    m_pViewer->beginDrawing();
     m_bDrawing = true;
 }
 
 void CVTDocumentDrawing::EndDrawing() {
+    m_pViewer->endDrawing();
     m_bDrawing = false;
 }
 
 std::uint32_t CVTDocumentDrawing::DrawPage(const SVTDrawPage& record) {
     m_last = record;
-    if (!m_hDocument) return dv::kNoFile;
+    const dv::Handle document = m_pViewer->document();
+    if (!document) return dv::kNoFile;
     if (!record.output) return dv::kBadParameter;
     const int page = static_cast<int>(record.page);
     int twipsWidth = 0, twipsHeight = 0;
-    const std::uint32_t sized = dv::pageSizeTwips(m_hDocument, page, twipsWidth, twipsHeight);
+    const std::uint32_t sized = dv::pageSizeTwips(document, page, twipsWidth, twipsHeight);
     if (!drawn(sized)) return sized;
     const int targetWidth = record.right - record.left;
     const int targetHeight = record.bottom - record.top;
     if (targetWidth <= 0 || targetHeight <= 0 || twipsWidth <= 0 || twipsHeight <= 0) return dv::kBadParameter;
-    // The page at the target's width (its own proportion kept), never taller than the target.
-    double dpi = targetWidth * 1440.0 / twipsWidth;
-    if (twipsHeight * dpi / 1440.0 > targetHeight) dpi = targetHeight * 1440.0 / twipsHeight;
-    const int width = std::max(1, static_cast<int>(std::lround(twipsWidth * dpi / 1440.0)));
-    const int height = std::max(1, static_cast<int>(std::lround(twipsHeight * dpi / 1440.0)));
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height), 0xFF);
-    const std::uint32_t code =
-        dv::renderPage(m_hDocument, page, dpi, width, height, bgr.data(), static_cast<std::size_t>(width) * 3);
+    // The page in its own proportion at the target's width, narrower when that is too tall.
+    int width = targetWidth;
+    if (static_cast<double>(twipsHeight) * width / twipsWidth > targetHeight)
+        width = std::max(1, static_cast<int>(static_cast<double>(targetHeight) * twipsWidth / twipsHeight));
+    const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(twipsHeight) * width / twipsWidth)));
+    gfx::Image picture;
+    const std::uint32_t code = m_pViewer->drawPage(page, width, height, picture);
     if (!drawn(code)) return code;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = (std::uint32_t{bgr[i * 3 + 2]} << 16) | (std::uint32_t{bgr[i * 3 + 1]} << 8) | bgr[i * 3];
-    const gfx::Image picture = gfx::Image::fromRgb32(width, height, pixels);
     record.output->drawImage(gfx::Rect{record.left, record.top, record.left + width, record.top + height}, picture);
     m_drawn.push_back(page);
-    return sized;
+    return code;
 }
 
 // The handler ---------------------------------------------------------------------------------

@@ -10,6 +10,12 @@
 class CPageMLDoc;
 class CTxPS;
 class IPEXFile;
+namespace plat::docview {
+class Viewer;
+}
+namespace plat::ui {
+class Window;
+}
 
 // The draw-page record of the document view: one page of the document drawn into a rectangle
 // of an output context, laid out for a format context, in a page of 8.5 by 11 inches of 1440
@@ -32,8 +38,9 @@ struct SVTDrawPage {
     std::uint32_t reserved68 = 0;
 };
 
-// The document drawn by the document-view layer: the document viewed, drawing begun and ended,
-// and pages drawn by record. Results are the layer's codes (0 and 22 success).
+// The document drawn by the document view: a display of the document-viewing layer in a hidden
+// child of the main window (never shown), the document viewed, drawing begun and ended, and
+// pages drawn by record. Results are the layer's codes (0 and 22 success).
 class CVTDocumentDrawing {
 public:
     CVTDocumentDrawing();
@@ -55,10 +62,9 @@ public:
     const SVTDrawPage& GetLastRecord() const { return m_last; }
 
 private:
-    void Close();
-
-    std::uint32_t m_hDocument = 0;
     bool m_bStarted = false;
+    std::unique_ptr<plat::ui::Window> m_pHost;
+    std::unique_ptr<plat::docview::Viewer> m_pViewer;
     bool m_bDrawing = false;
     std::vector<int> m_drawn;
     SVTDrawPage m_last;
