@@ -17,6 +17,7 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "display/TranscriptOps.h"
+#include "docview/ViewerTech.h"
 #include "docview/content/DocumentWordSource.h"
 #include "foundation/events/EventDispatcher.h"
 #include "foundation/logstartup/ProxyLookup.h"
@@ -228,7 +229,13 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          }},
         {22, "command-line file", [this] { return OpenCommandLineFile(), true; }},
         {23, "update frame", [this] { return m_pMainFrame->updateWindow(), true; }},
-        {24, "document viewer", [this] { return run(m_services.startDocumentViewer), true; }},
+        {24, "document viewer",
+         [this] {
+             // The application's own reference on the document-viewing layer (result ignored:
+             // a document view that cannot start says so when it is made).
+             ViewerTechInit();
+             return run(m_services.startDocumentViewer), true;
+         }},
         {25, "print controller",
          [this] {
              // The print commands of the windows come alive; the page-setup flags as the viewer
@@ -284,7 +291,12 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
              RegisterExhibitFiles(nullptr);
              return true;
          }},
-        {13, "document viewer", [this] { return run(m_services.releaseDocumentViewer), true; }},
+        {13, "document viewer",
+         [this] {
+             run(m_services.releaseDocumentViewer);
+             ViewerTechDeInit();
+             return true;
+         }},
         {14, "event dispatcher", [] { return CEventDispatcher::DestroyInstance(), true; }},
         {15, "locale keeper", [this] { return m_pLocale.reset(), true; }},
         {16, "logger", [] { return CVXLogger::Destroy(), true; }},

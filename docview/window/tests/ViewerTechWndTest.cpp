@@ -64,6 +64,10 @@ public:
     void OnLinkClicked(std::uint32_t, std::int32_t id, std::string text) override {
         events.push_back("link " + std::to_string(id) + " " + text);
     }
+    void OnLinkRightClicked(std::uint32_t, std::int32_t id, std::string text, int x, int y) override {
+        events.push_back("link right " + std::to_string(id) + " " + text + " " + std::to_string(x) + "," +
+                         std::to_string(y));
+    }
     void OnAnnotationContextMenu(std::uint32_t, std::int32_t id, int, int) override {
         events.push_back("annotation menu " + std::to_string(id));
     }
@@ -393,6 +397,17 @@ TEST_F(ViewerTechWndTest, MouseOnTheDisplay) {
     EXPECT_EQ(listener.events, std::vector<std::string>{"annotation menu 1"});
     EXPECT_EQ(selection(), (std::pair<std::uint32_t, std::uint32_t>{11, 16}));
 
+    // The right button reported by the viewer: the click there goes to the right-click handler
+    // (the link is named, not followed) and the selection comes back.
+    listener.events.clear();
+    wnd.SelectRange(0, 5);
+    const gfx::Point onLink = middleOf(13);
+    EXPECT_EQ(wnd.OnRightButton(onLink.x, onLink.y), 1);
+    EXPECT_EQ(listener.events, std::vector<std::string>{"link right 1 http://example.com/ " + std::to_string(onLink.x) +
+                                                        "," + std::to_string(onLink.y)});
+    EXPECT_EQ(selection(), (std::pair<std::uint32_t, std::uint32_t>{0, 5}));
+    EXPECT_EQ(wnd.m_annotationHandler, CViewerTechWnd::Handler::LeftClick);
+
     // A double-click on a highlight selects the highlight, not the word.
     wnd.AddAnnotation(0, 4, 0, 0x00FFFF, 17, 30, 0);
     listener.events.clear();
@@ -440,6 +455,12 @@ TEST_F(ViewerTechWndTest, PagingZoomAndLocations) {
     wnd.pageAnswer = 7;
     wnd.OnViewChanged();
     EXPECT_EQ(context->pages, (std::vector<int>{1, 7}));
+
+    wnd.options.clear();
+    wnd.FitToWidth();
+    wnd.FitToHeight();
+    wnd.ActualSize();
+    EXPECT_EQ(wnd.options, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{337886, 4}, {337886, 2}, {337886, 1}}));
 
     wnd.Zoom(1.257f);
     float zoom = 0;

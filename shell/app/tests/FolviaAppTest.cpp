@@ -9,6 +9,7 @@
 #include "controllers/core/AppManager.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "display/TranscriptOps.h"
+#include "docview/ViewerTech.h"
 #include "foundation/settings/KvoSettings.h"
 #include "images/engine/TzImageFIImpl.h"
 #include "images/exhibits/ExhibitFiles.h"
@@ -64,13 +65,16 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     s.recordPdfPrinterName = [&log] { log.push_back("pdf printer"); };
     s.startImageLibrary = [&log] { log.push_back("image library"); };
     s.startPdfLibrary = [&log] { log.push_back("pdf library"); };
-    s.startDocumentViewer = [&log] { log.push_back("viewer sdk"); };
     s.setupPrintController = [&log] { log.push_back("print setup"); };
     s.releasePrintController = [&log] { log.push_back("print release"); };
     s.releaseDocUiController = [&log] { log.push_back("doc ui release"); };
     s.releaseDocController = [&log] { log.push_back("doc release"); };
     s.releaseImageLibrary = [&log] { log.push_back("image release"); };
-    s.releaseDocumentViewer = [&log] { log.push_back("viewer sdk release"); };
+    // The hooks see the application's reference on the document-viewing layer taken first and
+    // given back after.
+    const auto referenced = [] { return std::string(ViewerTechStartCount() == 1 ? "" : " unstarted"); };
+    s.startDocumentViewer = [&log, referenced] { log.push_back("viewer sdk" + referenced()); };
+    s.releaseDocumentViewer = [&log, referenced] { log.push_back("viewer sdk release" + referenced()); };
 
     ASSERT_TRUE(app->InitInstance());
     const std::vector<std::string> started = {"start 1 common controls",
@@ -135,6 +139,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     log.clear();
     EXPECT_EQ(app->ExitInstance(), 0);
     EXPECT_EQ(cui::CPrintUI::GetPrintUI(), nullptr) << "the print controller destroyed";
+    EXPECT_EQ(ViewerTechStartCount(), 0) << "the document-viewing layer's reference given back";
     const std::vector<std::string> exited = {"exit 1 theme manager",
                                              "exit 2 word-index manager",
                                              "exit 3 bundle manager",
