@@ -10,10 +10,14 @@
 #include "bundle/model/PubBundle.h"
 #include "bundle/model/PubBundleExhibit.h"
 #include "bundle/model/PubBundleExhibitItem.h"
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechInfoCreators.h"
 #include "foundation/settings/KvoSettings.h"
 #include "images/engine/ImageLibrary.h"
 #include "images/engine/tests/EngineTestSupport.h"
 #include "images/engine/tests/support/ImageFixtures.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/WriterPEX.h"
 #include "platform/gfx/PrintContext.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/pdf/Pdf.h"
@@ -27,6 +31,7 @@
 #include "printing/PrintEngine.h"
 #include "printing/PrintSetups.h"
 #include "printing/content/ImagePrintHandler.h"
+#include "printing/content/VTPrintHandler.h"
 #include "printing/controller/PrintController.h"
 #include "printing/preview/NewPreviewUI.h"
 #include "printing/preview/TzPreviewUI.h"
@@ -187,6 +192,54 @@ TEST_F(PrintControllerContentTest, ABrokenImageIsReportedOnceAndHasNothingToPrev
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].rfind("Error opening " + broken + ".\n", 0), 0u) << texts[0];
     EXPECT_EQ(texts[1], "Nothing to preview.");
+}
+
+// A text exhibit of a four-page document with its page information, in the bundle.
+TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTheDocumentSheet) {
+    ASSERT_TRUE(ViewerTechInit());
+    const std::string text = imgtest::file("statement.txt");
+    testsupport::writeFile(text, "One\fTwo\fThree\fFour\n");
+    const std::string pageInfo = imgtest::file("statement.pageml.xml");
+    CViewerTechPageInfoCreator(false).CreatePageInfo(text, pageInfo);
+    CPexAuxData record;
+    record.m_bIsImage = false;
+    CAddFilePEX document;
+    document.m_strSource = text;
+    document.m_strFileName = "statement.txt";
+    CAddFilePEX pageML;
+    pageML.m_strSource = pageInfo;
+    pageML.m_strFileName = "PAGEML.xml";
+    const std::string path = imgtest::file("statement.pex");
+    std::remove(path.c_str());
+    ASSERT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr, &pageML));
+
+    EXPECT_EQ(cui::CPrintController::GetPrintType(1, false, false), 16);
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.control(ui::IDOK).click();
+        return -1;
+    });
+    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+    ASSERT_EQ(jobs->jobs.size(), 1u);
+    EXPECT_EQ(jobs->jobs[0].pages.size(), 4u);
+
+    int pageCount = -1;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        ui::runEventsFor(20);
+        auto* dialog = dynamic_cast<CTzPreviewUI*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_EQ(dynamic_cast<CTzImagePreviewUI*>(&d), nullptr) << "documents have the plain preview";
+        if (!dialog) return -1;
+        pageCount = dialog->GetPreview()->GetPageCount();
+        EXPECT_EQ(controller.GetCurrentPrintKind(), 16);
+        dialog->GetPreview()->OnPreviewCommand(51);  // Page Setup
+        return -1;
+    });
+    ASSERT_TRUE(controller.PrintPreview(path.c_str(), 1, false, false, nullptr));
+    EXPECT_EQ(pageCount, 4);
+    ASSERT_NE(controller.GetDocumentSheet(), nullptr);
+    EXPECT_EQ(controller.GetDocumentSheet()->GetDataType(), 16);
+    EXPECT_EQ(controller.GetDocumentSheet()->m_nContentType, 1);
+    ViewerTechDeInit();
 }
 
 }  // namespace
