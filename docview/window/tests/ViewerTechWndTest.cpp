@@ -13,6 +13,7 @@
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechErrors.h"
 #include "docview/window/ViewerTechWnd.h"
+#include "platform/clip/Clipboard.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -505,6 +506,23 @@ TEST_F(ViewerTechWndTest, TextAroundOffsets) {
     EXPECT_EQ(wnd.GetRealWordEnd(27, word), 30u);
     EXPECT_EQ(word, "see");
     EXPECT_EQ(wnd.GetText(4, 9), "quick");
+
+    // The plain copy puts the selected text on the clipboard.
+    wnd.SelectRange(4, 15);
+    wnd.CopySelectionToClipboard();
+    EXPECT_EQ(plat::clip::provider().text(), "quick brown");
+}
+
+TEST_F(ViewerTechWndTest, TheViewerFillsTheWindowAndTakesItsFocus) {
+    wnd.moveWindow(gfx::Rect{0, 0, 500, 400});
+    const gfx::Rect client = wnd.clientRect();
+    const gfx::Rect inner = wnd.GetViewer()->window().windowRect();
+    EXPECT_EQ(inner.width(), client.width());
+    EXPECT_EQ(inner.height(), client.height());
+    parent.setFocus();
+    wnd.setFocus();
+    ui::processEvents();
+    EXPECT_TRUE(wnd.GetViewer()->window().hasFocus());
 }
 
 TEST_F(ViewerTechWndTest, SegmentsAtBothEndsAndOfAPicture) {
