@@ -89,7 +89,8 @@ void txzoom::Set(int percent) {
     g_nTranscriptZoom = Clamp(percent);
 }
 
-CXTPZoomComboBox::CXTPZoomComboBox(ui::ToolBar& bar, int id, int kind) : m_bar(bar), m_nId(id), m_nKind(kind) {
+CXTPZoomComboBox::CXTPZoomComboBox(ui::ToolBar& bar, int id, int kind)
+    : m_bar(bar), m_nId(id), m_nKind(kind) {
     bar.addComboBox(id, kWidth, false, false);
     Fill();
 }
@@ -271,7 +272,7 @@ void CBaseTranscriptUIWnd::GoToPage(int pageIndex) {
 }
 
 std::vector<CTranscriptRange> CBaseTranscriptUIWnd::GetHitsOnLine(const CContentId&, int pageIndex,
-                                                                    int line) {
+                                                                  int line) {
     // Packed points compare as unsigned numbers: a point lies on the line when it is at or past
     // (page, line, 0) and before the first point of the next line.
     const std::uint32_t from = CTranscriptPoint(pageIndex, line, 0).GetValue();
@@ -344,8 +345,7 @@ std::string CBaseTranscriptUIWnd::GetSearchFilesFolder() {
     return folder + "SearchFiles";
 }
 
-void CBaseTranscriptUIWnd::SetHits(const std::vector<CTranscriptPoint>& hits,
-                                     const std::string& searchText) {
+void CBaseTranscriptUIWnd::SetHits(const std::vector<CTranscriptPoint>& hits, const std::string& searchText) {
     AddHitPoints(hits, searchText);
     if (m_pView) m_pView->Invalidate(true);
 }

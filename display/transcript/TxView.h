@@ -152,8 +152,7 @@ public:
     static constexpr int IDM_PLAY_VIDEO = 32921;
 
     CViewerTxUI(std::shared_ptr<CTXOptions> options, const CContentId& id, ITranscriptSearchHitProvider* hits,
-                CTXFile* document, std::string wordIndexFolder, ITxHitPainter* painter,
-                ITxUiCmd* listener);
+                CTXFile* document, std::string wordIndexFolder, ITxHitPainter* painter, ITxUiCmd* listener);
     ~CViewerTxUI() override;
     const char* GetRegistryName() override { return "CBaseTxUI"; }
 

@@ -220,11 +220,12 @@ TEST_F(TranscriptWndTest, BaseWindowKeepsTheCommonCommandsAndNoZoomOfItsOwn) {
     EXPECT_EQ(txzoom::Get(), 100);
     // The base's table: copy, save as, the print commands; zoom, find, video and the signature
     // are the viewer's.
-    for (const int command : {int(CBaseTranscriptUIWnd::ID_COPY), int(CBaseTranscriptUIWnd::ID_SAVE_AS), 32816})
+    for (const int command :
+         {int(CBaseTranscriptUIWnd::ID_COPY), int(CBaseTranscriptUIWnd::ID_SAVE_AS), 32816})
         EXPECT_TRUE(ui::sendCommand(base, command)) << command;
     for (const int command : {int(CBaseTranscriptUIWnd::ID_ZOOM_IN), int(CBaseTranscriptUIWnd::ID_FIND),
-                              int(CBaseTranscriptUIWnd::ID_PLAY_VIDEO), int(CBaseTranscriptUIWnd::ID_SIGNATURE),
-                              int(CMainTranscriptToolBar::IDC_PAGE)})
+                              int(CBaseTranscriptUIWnd::ID_PLAY_VIDEO),
+                              int(CBaseTranscriptUIWnd::ID_SIGNATURE), int(CMainTranscriptToolBar::IDC_PAGE)})
         EXPECT_FALSE(ui::sendCommand(base, command)) << command;
     EXPECT_EQ(base.GetContentFilePath(), m_bundles->GetTranscriptPath(id));
 
