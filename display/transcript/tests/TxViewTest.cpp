@@ -145,6 +145,16 @@ TEST_F(TxViewTest, FontsAreTwelvePointsOnTheScreenAtTheZoom) {
     }
     view->SetZoom(100);
     EXPECT_GT(H(), 12);  // larger than the plain renderer's 12 pixels at 96 dpi
+    // The content-window zoom keeps within 10..1000 percent too.
+    const struct {
+        float factor;
+        int percent;
+    } factors[] = {{1.5f, 150}, {0.05f, 10}, {-1.0f, 10}, {20.0f, 1000}};
+    for (const auto& f : factors) {
+        view->Zoom(f.factor);
+        EXPECT_EQ(view->GetZoom(), f.percent) << f.factor;
+        EXPECT_LT(view->GetNormalFont().height, 0) << f.factor;
+    }
 }
 
 TEST_F(TxViewTest, FirstLineOfAPageShowsPageColonLine) {
