@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "images/engine/TzImage.h"
 #include "images/engine/TzImageFIImpl.h"
@@ -46,7 +47,14 @@ void CTzImagePrintHandler::Open(const std::string& path) {
     if (path.empty()) return;
     ui::WaitCursor wait;
     std::shared_ptr<CTzImage> image = m_pDoc->GetImage();
-    const bool loaded = image && image->Load(path, 0) != 0 && image->IsLoaded();
+    bool loaded = false;
+    try {
+        loaded = image && image->Load(path, 0) != 0 && image->IsLoaded();
+    } catch (CVXException* e) {
+        // A package the engine cannot read raises; its text is the reason shown.
+        g_strLastImageError = e->GetError();
+        delete e;
+    }
     if (loaded) {
         image->SetFit(m_pSetup->m_bIsBestFit ? kFitBest : kFitZoom);
     } else {

@@ -205,27 +205,30 @@ TEST_F(ImagePrintHandlerTest, ZoomCommandsStoreTheZoomAndLeaveBestFit) {
 }
 
 TEST_F(ImagePrintHandlerTest, ABrokenFileIsReportedOnceAndHasNoPages) {
-    const std::string path = file("broken.png");
-    {
+    // A picture that is none, and an exhibit package that is none (the engine raises for it).
+    std::size_t boxes = 0;
+    for (const char* name : {"broken.png", "broken.pex"}) {
+        const std::string path = file(name);
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fputs("not a picture", f);
         std::fclose(f);
+        CTzImagePrintHandler handler(1, path, &full);
+        ASSERT_EQ(driver.messageBoxes().size(), ++boxes) << name;
+        const std::string text = driver.messageBoxes().back().text;
+        EXPECT_EQ(text.rfind("Error opening " + path + ".\n", 0), 0u) << text;
+        EXPECT_GT(text.size(), ("Error opening " + path + ".\n").size()) << "the engine's reason follows";
+        EXPECT_EQ(handler.GetTranscriptPageCount(), 0);
+        auto ic = gfx::DC::information(printtest::printerSpec(300));
+        EXPECT_EQ(handler.Paginate(nullptr, ic), 0);
+        EXPECT_EQ(driver.messageBoxes().size(), boxes);
+        EXPECT_FALSE(handler.isVisible());
     }
-    CTzImagePrintHandler handler(1, path, &full);
-    ASSERT_EQ(driver.messageBoxes().size(), 1u);
-    const std::string text = driver.messageBoxes()[0].text;
-    EXPECT_EQ(text.rfind("Error opening " + path + ".\n", 0), 0u) << text;
-    EXPECT_GT(text.size(), ("Error opening " + path + ".\n").size()) << "the engine's reason follows";
-    EXPECT_EQ(handler.GetTranscriptPageCount(), 0);
-    auto ic = gfx::DC::information(printtest::printerSpec(300));
-    EXPECT_EQ(handler.Paginate(nullptr, ic), 0);
-    EXPECT_EQ(driver.messageBoxes().size(), 1u);
 
     // An empty path opens nothing and says nothing.
     CTzImagePrintHandler none(1, "", &full);
     EXPECT_EQ(none.GetTranscriptPageCount(), 0);
-    EXPECT_EQ(driver.messageBoxes().size(), 1u);
+    EXPECT_EQ(driver.messageBoxes().size(), boxes);
 }
 
 }  // namespace
