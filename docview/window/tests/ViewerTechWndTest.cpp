@@ -14,7 +14,9 @@
 #include "docview/ViewerTechErrors.h"
 #include "docview/window/ViewerTechWnd.h"
 #include "platform/clip/Clipboard.h"
+#include "platform/docview/OfficeConverter.h"
 #include "platform/gfx/Image.h"
+#include "platform/reg/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
@@ -572,4 +574,43 @@ TEST_F(ViewerTechWndTest, PageSizesAndPictures) {
     EXPECT_FALSE(wnd.DrawPageToBitmap(-1, 96));
     wnd.CloseFile();
     EXPECT_FALSE(wnd.m_bDrawing);
+}
+
+TEST_F(ViewerTechWndTest, AMissingConverterNamesThePackageInTheDetails) {
+    auto setOfficeProgram = [](const std::string& path) {
+        plat::reg::Key key;
+        ASSERT_EQ(plat::reg::Key::root(plat::reg::Hive::CurrentUser)
+                      .create("Software\\Tessaly\\Orvik Tessaly\\Settings\\DocumentView", plat::reg::kAllAccess, key),
+                  plat::reg::kSuccess);
+        key.setString("OfficeProgram", path);
+        dv::Settings settings = dv::settingsFromRegistry();
+        settings.scratchRoot = "started";  // the layer is started: only the settings change
+        ASSERT_TRUE(dv::init(settings));
+    };
+    setOfficeProgram((testsupport::makeTempDir("no-office") / "soffice").string());
+    try {
+        wnd.ViewFile(write("letter.rtf", "{\\rtf1\\ansi A letter that needs converting.\\par}"));
+        ADD_FAILURE() << "no exception";
+    } catch (CVXException* e) {
+        EXPECT_EQ(e->GetType(), 2);
+        EXPECT_EQ(e->GetError(), GetViewerTechErrorText(dv::kModuleMissing));
+        EXPECT_EQ(e->GetDetails(), "Converting this kind of document needs LibreOffice; install libreoffice-writer-nogui.");
+        e->Delete();
+    }
+    setOfficeProgram("");
+}
+
+TEST_F(ViewerTechWndTest, WordProcessingPagesGoToTheTopAndByPosition) {
+    if (dv::findOfficeProgram(dv::Settings()).empty())
+        GTEST_SKIP() << "LibreOffice is not installed: install libreoffice-writer-nogui";
+    view("two.rtf", "{\\rtf1\\ansi First page text.\\page Second page text.\\par}", pageList(2));
+    ASSERT_EQ(wnd.m_nFileClass, 1);
+    wnd.onScrollRangeMin(0);
+    wnd.onScrollRangeMax(2000);
+    wnd.GoToPage(2);
+    wnd.GoToPage(1);
+    EXPECT_EQ(wnd.scrolls, (std::vector<int>{1000, -dv::kScrollTop}));
+    int page = 0;
+    wnd.GetCurrentPage(page);
+    EXPECT_EQ(page, 1);
 }
