@@ -14,6 +14,10 @@
 
 #include "bundle/manager/PubBundleIndex.h"
 #include "bundle/package/WriterPTZ.h"
+#ifdef TESSALY_SEEDGEN_DOCVIEW
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechInfoCreators.h"
+#endif
 #include "foundation/imaging/DibApi.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "images/engine/tests/support/ImageFixtures.h"
@@ -824,6 +828,71 @@ void rtfSeeds() {
     write("rtf", "hostile-truncated.rtf", head + "text {\\b more\\'e");
 }
 
+#ifdef TESSALY_SEEDGEN_DOCVIEW
+// A native document's side files: our own exports of a three-page text, and hand-made files
+// with what other engines write (indentation, comments, e-mail attachments, hidden runs,
+// tags, resynchronised offsets, pages out of order and overlapping).
+void docContentSeeds() {
+    if (!ViewerTechInit()) {
+        std::fprintf(stderr, "the document-viewing layer did not start: no side-file seeds\n");
+        return;
+    }
+    const fs::path text = g_scratch / "three-pages.txt";
+    std::string body;
+    for (int page = 1; page <= 3; ++page) {
+        for (int line = 0; line < 5; ++line)
+            body += "Page " + std::to_string(page) + ", line " + std::to_string(line) +
+                    ": the witness said \"yes\"; counsel objected.\n";
+        if (page < 3) body += "\f";
+    }
+    std::ofstream(text, std::ios::binary) << body;
+    const std::string pages = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(text.string());
+    const std::string words = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(text.string());
+    write("page_info", "seed-export.xml", readAll(pages));
+    write("word_offsets", "seed-export.xml", readAll(words));
+    fs::remove(pages);
+    fs::remove(words);
+    ViewerTechDeInit();
+
+    write(
+        "page_info", "seed-indented.xml",
+        "<?xml version=\"1.0\"?>\n<pageml>\n  <!-- one -->\n  <page ordinal=\"1\" name=\"i\">\n"
+        "    <body>\n      <run startoffset=\"0\" endoffset=\"10\"/>\n      text\n"
+        "      <run startoffset=\"11\" endoffset=\"20\"/>\n    </body>\n    <header><run startoffset=\"21\" "
+        "endoffset=\"25\"/></header>\n  </page>\n  <page><body><run startoffset=\"7\" endoffset=\"8\"/>"
+        "<run startoffset=\"x\"/></body><body><run startoffset=\"30\" endoffset=\"90\"/></body></page>\n"
+        "</pageml>\n");
+    write(
+        "page_info", "seed-out-of-order.xml",
+        "<pageml><page ordinal=\"3\" name=\"70000\"><body><run startoffset=\"200\" endoffset=\"300\"/></body>"
+        "</page><page ordinal=\"1\" name=\"1\"><body><run startoffset=\"0\" endoffset=\"99\"/></body></page>"
+        "<page ordinal=\"2\" name=\"2\"><body><run startoffset=\"50\" endoffset=\"250\"/></body></page>"
+        "<page ordinal=\"-4\" name=\"9\"><body><run startoffset=\"4294967290\" endoffset=\"-1\"/></body>"
+        "</page></pageml>");
+    write(
+        "word_offsets", "seed-markup.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><searchml><document type=\"Text\"><doc_properties>"
+        "title</doc_properties><doc_content>"
+        "<p offset=\"0\">ab<offset value=\"5\"/>cd <r hidden=\"on\">x</r>e</p>"
+        "<p offset=\"10\">x<begin_tag type=\"hyperlink\"/>link<end_tag/>y<begin_tag type=\"linked_object\"/>"
+        "OBJ<end_tag/></p>"
+        "<p offset=\"30\"><begin_tag type=\"mailtype_email\"/>a@b.c<end_tag/> tail<target>t</target></p>"
+        "<p>no offset <p offset=\"60\">inner</p> outer</p>"
+        "<p offset=\"70\">caf\xC3\xA9 \xF0\x9F\x98\x80 <begin_tag type=\"bookmark\"/>mark<end_tag/></p>"
+        "</doc_content></document></searchml>\n");
+    write("word_offsets", "seed-mail.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><searchml><document type=\"MS Outlook\"><doc_content>"
+          "<p offset=\"0\"><begin_tag type=\"MAIL_FROM\"/>From: x<end_tag/></p>"
+          "<p offset=\"8\">See<document type=\"Microsoft Word 2007/2008\"><doc_content><p>attached</p>"
+          "</doc_content></document></p>"
+          "<p offset=\"12\">and<document type=\"PDF\"><p>pdf</p></document></p>"
+          "</doc_content></document></searchml>\n");
+    write("word_offsets", "hostile-padding.xml",
+          "<searchml><p offset=\"10\">ab<offset value=\"4294967295\"/>cd<offset value=\"3\"/></p>"
+          "<p offset=\"-5\"><r hidden=\"on\">h</r><r>q</r></p><end_tag/><end_tag/></searchml>");
+}
+#endif
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seedgen <corpus folder>\n");
@@ -857,6 +926,9 @@ int main(int argc, char** argv) {
     imagePageSeeds();
     jbig2Seeds();
     rtfSeeds();
+#ifdef TESSALY_SEEDGEN_DOCVIEW
+    docContentSeeds();
+#endif
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

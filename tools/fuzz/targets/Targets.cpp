@@ -25,6 +25,8 @@ void fuzzRtf(const std::uint8_t* data, std::size_t size);
 void fuzzJbig2(const std::uint8_t* data, std::size_t size);
 void fuzzMail(const std::uint8_t* data, std::size_t size);
 void fuzzHtmlFlatten(const std::uint8_t* data, std::size_t size);
+void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
+void fuzzWordOffsets(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -52,6 +54,10 @@ const std::vector<Target>& allTargets() {
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
         {"html_flatten", fuzzHtmlFlatten},
+#endif
+#ifdef TESSALY_FUZZ_DOCVIEW_CONTENT
+        {"page_info", fuzzPageInfo},
+        {"word_offsets", fuzzWordOffsets},
 #endif
     };
     return targets;

@@ -1,0 +1,154 @@
+// A native document's side files as the document view reads them: the page-info file through
+// the page list and the page-by-page reader, and the word-offset file through the streaming
+// read and the DOM walk, with word lookups over what was read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devkit/VXException.h"
+#include "docview/ViewerTech.h"
+#include "docview/content/PageMLDoc.h"
+#include "docview/content/ViewerTechPageInfo.h"
+#include "docview/content/ViewerTechWordInfo.h"
+#include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzWorkspace.h"
+
+namespace fuzz {
+
+namespace {
+
+// One reference on the document-viewing layer for the whole run, taken before any workspace
+// looks at the temporary folder.
+void holdLayer() {
+    static const bool started = ViewerTechInit();
+    (void)started;
+}
+
+// The page of a position by walking the entries in file order.
+std::uint16_t pageByWalk(const CViewerTechPageInfo& info, std::uint32_t position) {
+    bool endsBefore = false;
+    for (const auto& entry : info.GetEntries()) {
+        if (entry.first <= position && position <= entry.last) return entry.ordinal;
+        if (entry.last < position) endsBefore = true;
+    }
+    if (endsBefore) return info.GetEntries().back().ordinal;
+    return position > info.m_lastOffset ? info.m_greatestName : info.m_leastName;
+}
+
+bool inBodyByWalk(const CViewerTechPageInfo& info, std::uint32_t position, bool inclusiveEnd) {
+    const auto& ranges = info.GetBodyRanges();
+    if (ranges.empty()) return false;
+    const auto before = [&](std::uint32_t end) { return inclusiveEnd ? position <= end : position < end; };
+    if (before(ranges.front().end)) return true;
+    for (std::size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].start <= position && before(ranges[i].end)) return true;
+    return position >= ranges.back().start;
+}
+
+// The quick lookups answer as the walks of the file order do.
+void checkLookups(CViewerTechPageInfo& info) {
+    std::vector<std::uint32_t> probes = {0, 1, 0xFFFFFFFFu, info.m_firstOffset, info.m_lastOffset};
+    std::size_t count = 0;
+    for (const auto& entry : info.GetEntries()) {
+        FUZZ_CHECK(entry.first < entry.last);
+        FUZZ_CHECK(info.m_firstOffset <= entry.first && entry.last <= info.m_lastOffset);
+        if (++count > 64) continue;
+        for (std::uint32_t p :
+             {entry.first - 1, entry.first, entry.first + 1, entry.last - 1, entry.last, entry.last + 1})
+            probes.push_back(p);
+    }
+    for (const std::uint32_t p : probes) {
+        FUZZ_CHECK(info.GetPage(p) == pageByWalk(info, p));
+        FUZZ_CHECK(info.IsInBody(p, true) == inBodyByWalk(info, p, true));
+        FUZZ_CHECK(info.IsInBody(p, false) == inBodyByWalk(info, p, false));
+    }
+    for (const auto& range : info.GetBodyRanges()) FUZZ_CHECK(range.start < range.end);
+}
+
+// Opens the reads the parser keeps to itself.
+class Reader : public CViewerTechWordInfo {
+public:
+    using CViewerTechWordInfoParser::ReadDom;
+    using CViewerTechWordInfoParser::ReadSax;
+};
+
+// Word lookups at and around each paragraph's start: answers or the kit's exception, nothing else.
+void lookUp(Reader& reader) {
+    for (std::size_t i = 0; i < reader.m_Paragraphs.size() && i < 32; ++i) {
+        const ParagraphData& paragraph = reader.m_Paragraphs[i];
+        for (const std::uint32_t p :
+             {paragraph.m_position, paragraph.m_position + 1,
+              paragraph.m_position + static_cast<std::uint32_t>(paragraph.m_text.size())}) {
+            std::string text, word, before, after;
+            reader.GetText(p, p + 8, text, 0, true, true);
+            FUZZ_CHECK(text.size() <= 8);
+            reader.GetWord(p, word);
+            try {
+                reader.GetWordWithContext(p, 4, before, word, after);
+            } catch (CVXException* e) {
+                FUZZ_CHECK(e->GetType() == 1);
+                delete e;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void fuzzPageInfo(const std::uint8_t* data, std::size_t size) {
+    holdLayer();
+    Workspace workspace;
+    const std::string path = workspace.writeInput("page.xml", data, size);
+    CPageMLDoc list;
+    list.Load(path);
+    const int pages = list.GetPageCount();
+    for (const auto& page : list.GetPages()) {
+        const auto bounds = page.GetBodyBounds();
+        FUZZ_CHECK(bounds.first >= 1);
+        FUZZ_CHECK(!page.body.empty() || (bounds.first == 1 && bounds.second == 0));
+    }
+    FUZZ_CHECK(list.FindPageAtPosition(0xFFFFFFFFu).ordinal == -1 ||
+               list.FindPageAtPosition(0xFFFFFFFFu).Contains(0xFFFFFFFFu));
+
+    CViewerTechPageInfo fromList;
+    FUZZ_CHECK(fromList.LoadFromPageMLDoc(list));
+    FUZZ_CHECK(fromList.GetPageCount() <= pages);
+    checkLookups(fromList);
+
+    CViewerTechPageInfo loaded;
+    FUZZ_CHECK(loaded.Load(path, false));
+    FUZZ_CHECK(loaded.IsLoaded());
+    checkLookups(loaded);
+    // A page the list does not hold is reported through the kit's exception.
+    try {
+        loaded.GetPageRange(-1);
+    } catch (CVXException* e) {
+        FUZZ_CHECK(e->GetType() == 1);
+        delete e;
+    }
+    loaded.Clear();
+    FUZZ_CHECK(loaded.GetPageCount() == 0 && loaded.m_firstOffset == 0xFFFFFFFFu);
+}
+
+void fuzzWordOffsets(const std::uint8_t* data, std::size_t size) {
+    holdLayer();
+    Workspace workspace;
+    const std::string path = workspace.writeInput("words.xml", data, size);
+    Reader reader;
+    reader.m_bDeleteOnClose = false;
+    reader.m_strPath = path;
+    if (reader.ReadSax(path)) {
+        reader.m_bOpen = true;
+        lookUp(reader);
+    }
+    // The streaming read may have rewritten an e-mail's file: the DOM walk reads what is there.
+    if (reader.ReadDom(path)) {
+        FUZZ_CHECK(reader.m_bOpen);
+        lookUp(reader);
+    } else {
+        FUZZ_CHECK(!reader.m_bOpen);
+    }
+    reader.Close();
+}
+
+}  // namespace fuzz
