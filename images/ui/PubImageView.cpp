@@ -192,23 +192,27 @@ CViewerImageView::SHit CViewerImageView::HitOfRow(const SResultSetRow& row) {
     return hit;
 }
 
+std::shared_ptr<CSearchVX> CViewerImageView::GetSearchClient() {
+    CPubImageDoc* doc = GetPubDocument();
+    const CContentId* id = doc ? doc->GetContentId() : nullptr;
+    CSimpleWordIndexManager* indexes = RqxGetWordIndexManager();
+    if (indexes == nullptr || id == nullptr) return {};
+    try {
+        // The item's index lives under the bundle's private search-files root.
+        return indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId, NDocumentsTbl::eOcrImage,
+                                               std::string());
+    } catch (CVXException* e) {
+        delete e;
+        return {};
+    }
+}
+
 void CViewerImageView::OnEditFind() {
     ui::Window* parent = ui::mainWindow();
     CContentFindDlg dlg(parent != nullptr ? parent : this);
     if (dlg.doModal() != CContentFindDlg::kFindButton) return;
     const std::string text = dlg.GetFindText();
-    CPubImageDoc* doc = GetPubDocument();
-    const CContentId* id = doc ? doc->GetContentId() : nullptr;
-    std::shared_ptr<CSearchVX> search;
-    if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager(); indexes != nullptr && id != nullptr) {
-        try {
-            // The item's index lives under the bundle's private search-files root.
-            search = indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId,
-                                                     NDocumentsTbl::eOcrImage, std::string());
-        } catch (CVXException* e) {
-            delete e;
-        }
-    }
+    std::shared_ptr<CSearchVX> search = GetSearchClient();
     if (!search) {
         VXLogPPError("CViewerImageView::OnSearch - NULL pSearch");
         ui::messageBox("Error performing find in document", "", plat::msgbox::MB_OK);

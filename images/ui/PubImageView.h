@@ -5,6 +5,7 @@
 
 #include "images/ui/ImageView.h"
 
+class CSearchVX;
 struct SResultSetRow;
 
 // The image view of a content page: the page's document commands (properties, save as, print,
@@ -73,6 +74,11 @@ public:
     // Reads the page and rectangle of a result row (left and top in the low and high halves of
     // its point, right and bottom in those of its second point).
     static SHit HitOfRow(const SResultSetRow& row);
+
+protected:
+    // The search client of the exhibit's recognised text: its word index under the bundle's
+    // search-files root, built on first use; empty when there is none.
+    virtual std::shared_ptr<CSearchVX> GetSearchClient();
 
 private:
     // The client area in page pixels, rounded.

@@ -22,7 +22,9 @@
 #include "platform/ui/frame/ToolBar.h"
 #include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
+#include "search/client/SearchVX.h"
 #include "shell/kit/dialogs/BasicZoomDialog.h"
+#include "shell/kit/dialogs/ContentFindDlg.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -44,6 +46,60 @@ class RecordingView : public IImageDocView {
 public:
     void OnUpdate(IImageDocView*, long hint, const void*) override { hints.push_back(hint); }
     std::vector<long> hints;
+};
+
+// A search client that answers every query with its rows (or its result code).
+class RowsSearch : public CSearchVX {
+public:
+    ESCResult Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet, const unsigned long*,
+                     unsigned long, IModalProgressBar*, unsigned long) override {
+        queries.push_back(query);
+        if (result != ESCR_SUCCESS) return result;
+        if (!resultSet->OpenAppend(file("rows.tmp"), true)) return static_cast<ESCResult>(30);
+        for (const SResultSetRow& row : rows) resultSet->AppendRow(row);
+        resultSet->ReopenRead();
+        return ESCR_SUCCESS;
+    }
+    ESCResult GetWordWheel(NDocumentsTbl::EDocType, std::uint32_t, std::shared_ptr<TLookupTable<SWordWheelRowEx>>&,
+                           std::shared_ptr<TLookupTable<char>>&, bool) override {
+        return static_cast<ESCResult>(5);
+    }
+    ESCResult GetHitContext(const SResultSetRow&, std::uint32_t&, std::uint32_t&) override {
+        return static_cast<ESCResult>(5);
+    }
+    void SetMaxResultRows(std::uint32_t) override {}
+    std::string GetRootFolder(std::string& out) override { return out; }
+    void SetDocType(NDocumentsTbl::EDocType) override {}
+    void SetFileIndexer(const std::shared_ptr<CFileIndexer>&) override {}
+    void ResetFileIndexer() override {}
+    std::shared_ptr<CFileIndexer>& GetFileIndexer(std::shared_ptr<CFileIndexer>& out, NDocumentsTbl::EDocType) override {
+        return out;
+    }
+
+    // A row of a hit on a 1-based page: the corners packed as the index stores them.
+    static SResultSetRow Row(int page, int left, int top, int right, int bottom) {
+        SResultSetRow row{};
+        row.page = static_cast<std::uint16_t>(page);
+        row.point = static_cast<std::uint32_t>(left) | (static_cast<std::uint32_t>(top) << 16);
+        row.secondPoint = static_cast<std::uint32_t>(right) | (static_cast<std::uint32_t>(bottom) << 16);
+        return row;
+    }
+
+    std::vector<SResultSetRow> rows;
+    ESCResult result = ESCR_SUCCESS;
+    std::vector<std::string> queries;
+};
+
+// The viewer's image view finding through the client above.
+class FindingView : public CViewerImageView {
+public:
+    explicit FindingView(std::shared_ptr<RowsSearch> search) : m_search(std::move(search)) {}
+
+protected:
+    std::shared_ptr<CSearchVX> GetSearchClient() override { return m_search; }
+
+private:
+    std::shared_ptr<RowsSearch> m_search;
 };
 
 // A bar over the view with the zoom box and the page box, routed to the view.
@@ -78,7 +134,10 @@ protected:
     void open(const std::string& path) {
         doc = std::make_unique<CPubImageDoc>();
         ASSERT_TRUE(doc->OnOpenDocument(path));
-        view = std::make_unique<CViewerImageView>();
+        if (search)
+            view = std::make_unique<FindingView>(search);
+        else
+            view = std::make_unique<CViewerImageView>();
         view->setParent(&window);
         ASSERT_TRUE(view->create(ui::WindowKind::Child, gfx::Rect{0, 24, 400, 324}));
         view->SetDocument(doc.get());
@@ -119,6 +178,8 @@ protected:
     std::unique_ptr<CViewerImageView> view;
     std::shared_ptr<Listener> listener = std::make_shared<Listener>();
     ui::InputDriver input;
+    // Set before opening: the view finds through it.
+    std::shared_ptr<RowsSearch> search;
 };
 
 bool isBlack(gfx::Color c) {
@@ -486,11 +547,85 @@ TEST_F(ImageViewTest, FindWithoutASearchClientSaysSo) {
     openPages(1);
     ui::TestDriver driver;
     driver.onNextDialog([](ui::Dialog& d) {
-        d.setItemText(1000, "word");
+        d.setItemText(CContentFindDlg::kFindEdit, "word");
         return 1023;
     });
     view->OnEditFind();
     ASSERT_EQ(driver.messageBoxes().size(), 1u);
     EXPECT_EQ(driver.messageBoxes()[0].text, "Error performing find in document");
     EXPECT_EQ(view->GetResults(), nullptr);
+}
+
+TEST_F(ImageViewTest, FindShowsTheClientsRowsAsGreyHitsAndTellsItsFailures) {
+    search = std::make_shared<RowsSearch>();
+    search->rows = {RowsSearch::Row(1, 100, 100, 150, 120), RowsSearch::Row(2, 20, 700, 90, 730),
+                    RowsSearch::Row(2, 300, 40, 340, 60)};
+    openPages(3);
+    ui::TestDriver driver;
+    const auto find = [&](const char* text) {
+        driver.onNextDialog([text](ui::Dialog& d) {
+            d.setItemText(CContentFindDlg::kFindEdit, text);
+            d.control(CContentFindDlg::kFindButton).click();
+            return -1;
+        });
+        view->OnEditFind();
+    };
+    find("invoice");
+    EXPECT_EQ(search->queries.back(), "invoice");
+    EXPECT_TRUE(driver.messageBoxes().empty());
+    ASSERT_NE(view->GetResults(), nullptr);
+    ASSERT_EQ(view->GetResults()->size(), 3u);
+    const CViewerImageView::SHit& third = (*view->GetResults())[2];
+    EXPECT_EQ((std::vector<int>{third.page, third.left, third.top, third.right, third.bottom}),
+              (std::vector<int>{2, 300, 40, 340, 60}));
+    EXPECT_EQ(image()->GetPage(), 0);
+    ASSERT_EQ(image()->GetPageHilites(1).GetHilites().size(), 2u);
+    const TzImage::CPageHilite& second = *image()->GetPageHilites(1).GetHilites()[1];
+    EXPECT_EQ(second.m_rect, (RectF{300, 40, 40, 20}));
+    EXPECT_EQ(second.m_crColor, TzImage::MakeColor(192, 192, 192));
+    EXPECT_FALSE(second.m_bInteractive);
+    // A second find replaces the hits: the old ones do not stay beside the new.
+    search->rows = {RowsSearch::Row(2, 10, 10, 50, 30)};
+    find("paid");
+    EXPECT_TRUE(image()->GetPageHilites(0).GetHilites().empty());
+    EXPECT_EQ(image()->GetPageHilites(1).GetHilites().size(), 1u);
+    EXPECT_EQ(image()->GetPage(), 1);
+
+    struct Case {
+        const char* text;
+        ESCResult result;
+        bool rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the", static_cast<ESCResult>(24), true,
+         "All of the search terms were common words so the search could not be performed"},
+        {"", static_cast<ESCResult>(24), true, "Error performing find in document"},
+        {"zebra", ESCR_SUCCESS, false, "Finished searching the document. The search term was not found."},
+    };
+    for (const Case& c : cases) {
+        search->result = c.result;
+        if (!c.rows) search->rows.clear();
+        find(c.text);
+        ASSERT_FALSE(driver.messageBoxes().empty()) << c.text;
+        EXPECT_EQ(driver.messageBoxes().back().text, c.message) << c.text;
+        EXPECT_EQ(view->GetResults(), nullptr) << c.text;
+    }
+}
+
+TEST_F(ImageViewTest, CopiesOfTheThirdPageCiteItOnlyWhenAsked) {
+    openPages(3);
+    view->GoToPage(3);
+    view->SetSelectionRect(RectF{10, 10, 60, 40});
+    const auto clipboardText = [] {
+        plat::clip::Provider& board = plat::clip::provider();
+        board.open();
+        const auto text = board.data(plat::clip::kText);
+        board.close();
+        return text.value_or("(none)");
+    };
+    view->CopySelectionToClipboard();
+    EXPECT_EQ(clipboardText(), "\n");
+    view->CopySelectionToClipboardWithCitation();
+    EXPECT_EQ(clipboardText(), "\n\n([Untitled] at 3.)\n");
 }
