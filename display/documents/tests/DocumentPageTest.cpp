@@ -72,6 +72,24 @@ protected:
         EXPECT_EQ(CPEXFileFactory::ConstructImagePEXFile(pex, &images, &record, pageCount,
                                                          withOcr ? &ocr : nullptr),
                   0);
+        return AddToBundle(guid);
+    }
+    // A text exhibit holding a native document, written by the package writer.
+    CContentId AddTextExhibit(const std::string& guid) {
+        CPexAuxData record;
+        record.m_strGUID = guid;
+        record.m_strName = "Memo " + guid;
+        record.m_bIsImage = false;
+        CAddFilePEX native;
+        native.m_strFileName = "memo.doc";
+        native.m_strSource = file("memo.doc");
+        testsupport::writeFile(native.m_strSource, "native bytes");
+        CWriterPEX writer;
+        const std::string pex = bundles->GetExhibitsFolder() + guid + ".pex";
+        EXPECT_TRUE(writer.WritePEX(pex.c_str(), &record, &native, nullptr, nullptr, nullptr));
+        return AddToBundle(guid);
+    }
+    CContentId AddToBundle(const std::string& guid) {
         CPubBundleExhibit exhibit;
         exhibit.m_strGUID = guid;
         exhibit.m_strExhibitTitle = guid;
@@ -226,4 +244,44 @@ TEST_F(DocumentPageTest, ExhibitTheLibraryCannotReadFailsWithTheCodeOfItsText) {
         ADD_FAILURE() << e->GetError() << " / " << e->GetDetails();
         delete e;
     }
+
+    // A sound package whose page member is damaged: the library's text carries the damaged-content
+    // tag, which the window reads as code 6.
+    const std::string tif = file("page.tif");
+    ASSERT_TRUE(imgtest::writeGreyTiff(tif, 1));
+    const std::vector<std::string> images{tif};
+    CPexAuxData record;
+    record.m_strName = "Broken";
+    const std::string broken = file("broken.pex");
+    ASSERT_EQ(CPEXFileFactory::ConstructImagePEXFile(broken, &images, &record, 1, nullptr), 0);
+    std::string bytes = testsupport::readFile(broken);
+    // The second member, after auxdata.xml, is the page: its deflated data made garbage.
+    const std::size_t page = bytes.find(std::string("PK\x03\x04", 4), 4);
+    ASSERT_NE(page, std::string::npos);
+    const auto le16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    const std::size_t data = page + 30 + le16(page + 26) + le16(page + 28);
+    for (std::size_t i = 0; i < 24 && data + i < bytes.size(); ++i) bytes[data + i] = '\xFF';
+    testsupport::writeFile(broken, bytes);
+    try {
+        window.Open(broken, "Broken");
+        FAIL();
+    } catch (CPubContentOpenException* e) {
+        EXPECT_EQ(e->m_nReason, OpenContentErr::eOpenFailContentDamaged) << window.GetDocument()->GetLastErrorText();
+        delete e;
+    } catch (CVXException* e) {
+        ADD_FAILURE() << e->GetError() << " / " << e->GetDetails();
+        delete e;
+    }
+}
+
+TEST_F(DocumentPageTest, TextExhibitPageIsNotMadeAndSaysWhy) {
+    const CContentId id = AddTextExhibit("memo");
+    EXPECT_EQ(Open(id), nullptr);
+    EXPECT_EQ(lastError, CViewerDocPageWnd::kNoDocumentView);
+    EXPECT_TRUE(area->children().empty());
+    // An image exhibit opened afterwards is not hindered by the failed page.
+    EXPECT_NE(Open(AddImageExhibit("after", 1, false)), nullptr) << lastError;
 }
