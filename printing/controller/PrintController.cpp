@@ -25,6 +25,7 @@
 #include "printing/BrevantTXPrintHandler.h"
 #include "printing/PrintSetups.h"
 #include "printing/RtfPrintHandler.h"
+#include "printing/WIPrintHandler.h"
 #include "printing/iface/CaseExport.h"
 #include "printing/preview/NewPreviewUI.h"
 #include "printing/preview/TzPreviewUI.h"
@@ -280,13 +281,16 @@ bool CPrintController::PageSetupWordIndex(const CContentId& id, ui::Window* pare
     return PageSetupWordIndex(path.c_str(), parent);
 }
 
-// Printing the word index on its own waits for the word-index handler: the request is absent.
-bool CPrintController::PreviewWordIndex(const CContentId& /*id*/, ui::Window* /*parent*/) {
-    return false;
+bool CPrintController::PreviewWordIndex(const CContentId& id, ui::Window* parent) {
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    const std::string path = bundles ? bundles->GetTranscriptPath(id) : std::string();
+    return PreviewWordIndex(path.c_str(), parent);
 }
 
-bool CPrintController::PrintWordIndex(const CContentId& /*id*/, ui::Window* /*parent*/) {
-    return false;
+bool CPrintController::PrintWordIndex(const CContentId& id, ui::Window* parent) {
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    const std::string path = bundles ? bundles->GetTranscriptPath(id) : std::string();
+    return PrintWordIndex(path.c_str(), parent);
 }
 
 // Requests by path ------------------------------------------------------------------------------
@@ -318,7 +322,10 @@ bool CPrintController::PrintTxCondensed(const char* path, ui::Window* parent) {
 }
 
 bool CPrintController::PrintTranscript(const char* path, bool condensed, ui::Window* /*parent*/) {
-    std::unique_ptr<CBrevantTXPrintHandler> handler = GetPreviewHandler(path, condensed);
+    return PrintBuilt(GetPreviewHandler(path, condensed));
+}
+
+bool CPrintController::PrintBuilt(std::unique_ptr<CPreviewHandler> handler) {
     bool result = false;
     if (handler) {
         try {
@@ -332,6 +339,33 @@ bool CPrintController::PrintTranscript(const char* path, bool condensed, ui::Win
     ReleasePrintHandler(std::move(handler));
     CloseSessionAndCopy();
     return result;
+}
+
+bool CPrintController::PrintWordIndex(const char* path, ui::Window* parent) {
+    try {
+        std::string readable = path;
+        if (!IsTranscriptUnlocked(path, readable, parent, false, nullptr)) return false;
+        return PrintBuilt(GetWordIndexHandler(path));
+    } catch (CVXException* e) {
+        ReportFailure(e);
+        return false;
+    }
+}
+
+bool CPrintController::PreviewWordIndex(const char* path, ui::Window* /*parent*/) {
+    try {
+        ReadSignedFlag(path);
+        m_nCurrentPrintKind = kKindWordIndex;
+        std::unique_ptr<CPubWIPrintHandler> built = GetWordIndexHandler(path);
+        CPreviewHandler* handler = built.get();
+        if (handler) PrintPreview(handler);
+        ReleasePrintHandler(std::move(built));
+        CloseSessionAndCopy();
+        return true;
+    } catch (CVXException* e) {
+        ReportFailure(e);
+        return false;
+    }
 }
 
 bool CPrintController::PrintPreview(const char* path, int dataType, bool condensed, bool image,
@@ -385,16 +419,46 @@ void CPrintController::PrintPreview(CPreviewHandler*& handler) {
 
 // The transcript handler ------------------------------------------------------------------------
 
+bool CPrintController::MakePrintCopy(const char* path, std::string& copy) {
+    if (!MakeTempFileName("~pr", copy)) return false;
+    m_strTempCopy = copy;
+    std::error_code error;
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+CContentId CPrintController::ResolveHeldTranscript(CPubBundleTranscript* record) {
+    // The bundle's record of the transcript: its content id keys the word index and the
+    // user's choice of signatures.
+    char guid[37] = {};
+    GuidToString(m_pAuxData->m_guidTx, guid);
+    CContentId id(CContentId::kindTranscript, guid);
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
+    if (bundle && bundle->GetTranscript(id, *record)) id.m_strId = record->m_strGUID;
+    return id;
+}
+
+void CPrintController::BuildWordList(const CContentId& id, const std::string& copy) {
+    m_pSearch.reset();
+    m_pIndexFolder = std::make_unique<CTempFolder>();
+    if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager()) {
+        const std::size_t held = indexes->GetItemCount();
+        m_pSearch = indexes->GetSearchClientForItem(m_pIndexFolder->GetPath(), id.m_strId,
+                                                    NDocumentsTbl::eTranscript, copy);
+        // Only an index this job built is released with it; one a window holds stays.
+        if (indexes->GetItemCount() > held) m_strIndexedId = id.m_strId;
+    }
+    m_pWordList = std::make_unique<CSimpleWordList>(m_pSearch);
+    if (m_pSearch) m_pWordList->LoadWordWheel(kWordListKind, id.m_nKind);
+}
+
 std::unique_ptr<CBrevantTXPrintHandler> CPrintController::GetPreviewHandler(const char* path,
                                                                             bool condensed) {
     VXLogPPDebug(
         "class cui::CBrevantTXPrintHandler *__thiscall cui::CPrintUI::GetPreviewHandler(const char *,bool)");
     std::string copy;
-    if (!MakeTempFileName("~pr", copy)) return nullptr;
-    m_strTempCopy = copy;
-    std::error_code error;
-    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) return nullptr;
+    if (!MakePrintCopy(path, copy)) return nullptr;
     CBndSessionMgr* sessions = RqxGetTranscriptManager();
     if (!m_pSession && sessions) m_pSession = sessions->OpenSession(copy.c_str(), "");
     if (!m_pSession) return nullptr;
@@ -405,34 +469,50 @@ std::unique_ptr<CBrevantTXPrintHandler> CPrintController::GetPreviewHandler(cons
     m_pAuxData->InstantiateFieldsInto(*m_pAuxData, nullptr);
     SetPrintTheme(m_pAuxData->GetTheme());
 
-    // The bundle's record of the transcript: its content id keys the word index and the
-    // user's choice of signatures.
-    char guid[37] = {};
-    GuidToString(m_pAuxData->m_guidTx, guid);
-    CContentId id(CContentId::kindTranscript, guid);
-    CBundleManager* bundles = CBundleManager::GetInstance();
-    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
     CPubBundleTranscript record;
-    if (bundle && bundle->GetTranscript(id, record)) id.m_strId = record.m_strGUID;
-
-    m_pIndexFolder = std::make_unique<CTempFolder>();
-    if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager())
-        m_pSearch = indexes->GetSearchClientForItem(m_pIndexFolder->GetPath(), id.m_strId,
-                                                    NDocumentsTbl::eTranscript, copy);
-    m_pWordList = std::make_unique<CSimpleWordList>(m_pSearch);
-    if (m_pSearch) m_pWordList->LoadWordWheel(kWordListKind, id.m_nKind);
-
+    const CContentId id = ResolveHeldTranscript(&record);
+    BuildWordList(id, copy);
     auto handler = std::make_unique<CBrevantTXPrintHandler>(m_pSession, m_pAuxData.get(), 0, nullptr,
                                                             condensed, m_pWordList.get());
     handler->SetSelectionKey(id.m_strId);
     return handler;
 }
 
+std::unique_ptr<CPubWIPrintHandler> CPrintController::GetWordIndexHandler(const char* path) {
+    VXLogPPDebug("class cui::CPubWIPrintHandler *__thiscall cui::CPrintUI::GetWordIndexHandler(const char *)");
+    std::string copy;
+    if (!MakePrintCopy(path, copy)) return nullptr;
+    CBndSessionMgr* sessions = RqxGetTranscriptManager();
+    if (m_pSession && sessions) sessions->CloseSession(m_pSession);
+    m_pSession = sessions ? sessions->OpenSession(copy.c_str(), "") : nullptr;
+    if (!m_pSession) return nullptr;
+
+    m_pAuxData = std::make_unique<CTXAuxData>();
+    std::uint16_t mark = 0;
+    if (CThemeManager* manager = themes())
+        m_pSession->ReadAuxData(*manager, *m_pAuxData, mark, SAuxReadOptions{false, false});
+    SetPrintTheme(m_pAuxData->GetTheme());
+    CPubBundleTranscript record;
+    const CContentId id = ResolveHeldTranscript(&record);
+    if (record.m_date.GetStatus() == OleDateTime::valid && record.m_date.GetYear() > 0)
+        m_pAuxData->m_dwTxDate =
+            CDate(record.m_date.GetYear(), record.m_date.GetMonth(), record.m_date.GetDay()).GetDateWord();
+    m_pAuxData->InstantiateFieldsInto(*m_pAuxData, nullptr);
+    BuildWordList(id, copy);
+    return std::make_unique<CPubWIPrintHandler>(m_pSession, m_pWordList.get(), true, nullptr);
+}
+
 void CPrintController::ReleasePrintHandler(std::unique_ptr<CPreviewHandler> handler) {
     handler.reset();
-    m_pSearch.reset();
-    m_pIndexFolder.reset();
     m_pWordList.reset();
+    m_pSearch.reset();
+    // The word-index manager keeps an item's client by its id: the next job over the same
+    // transcript must build its index again in its own folder, not reuse this deleted one.
+    if (!m_strIndexedId.empty())
+        if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager())
+            indexes->ReleaseSearchClientForItem(m_strIndexedId);
+    m_strIndexedId.clear();
+    m_pIndexFolder.reset();
 }
 
 // Cover page, errata sheet, witness certificate -------------------------------------------------
@@ -717,6 +797,8 @@ CPrintController* SetupPrintController(bool pageSetupFlagOne, bool pageSetupFlag
         if (!made->Initialize()) return nullptr;
         controller = made;
         RegisterPrintUI(controller);
+        // Transcript prints that append the word index lay it out through its handler.
+        CPubWIPrintHandler::RegisterAsWordIndexPart();
     }
     controller->SetPageSetupFlags(pageSetupFlagOne, pageSetupFlagTwo);
     return controller.get();
@@ -731,6 +813,7 @@ void DestroyPrintController() {
     if (!controller) return;
     controller->DeInitialize();
     if (CPrintUI::GetPrintUI() == controller.get()) RegisterPrintUI(nullptr);
+    CBrevantTXPrintHandler::SetWordIndexPartFactory(nullptr);
     controller.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "printing/iface/PrintUI.h"
 
 class CContentId;
+class CPubBundleTranscript;
 class CPreviewHandler;
 class CRTFPrintHandler;
 class CSearchVX;
@@ -24,6 +25,7 @@ class CTzPreviewUI;
 namespace cui {
 
 class CBrevantTXPrintHandler;
+class CPubWIPrintHandler;
 class ICaseExporter;
 
 // Writes the text of the last transcript content id printed, previewed or set up as "LastGUID"
@@ -80,6 +82,8 @@ public:
     bool PageSetupTxFullsized(const char* path, plat::ui::Window* parent);
     bool PageSetupTxCondensed(const char* path, plat::ui::Window* parent);
     bool PageSetupWordIndex(const char* path, plat::ui::Window* parent);
+    bool PrintWordIndex(const char* path, plat::ui::Window* parent);
+    bool PreviewWordIndex(const char* path, plat::ui::Window* parent);
     bool PageSetupImage(const char* path, int dataType, bool condensed, bool fromPreview);
     bool PageSetupVT(const char* path, int dataType, bool condensed, bool fromPreview);
     void OnPageSetupTxFull(bool fromPreview);
@@ -106,6 +110,9 @@ public:
 
     // The transcript handler over a fresh "~pr" copy of the file; null on failure.
     virtual std::unique_ptr<CBrevantTXPrintHandler> GetPreviewHandler(const char* path, bool condensed);
+    // The word-index handler over a fresh "~pr" copy of the file, with the first pagination's
+    // progress; null on failure.
+    virtual std::unique_ptr<CPubWIPrintHandler> GetWordIndexHandler(const char* path);
     void ReleasePrintHandler(std::unique_ptr<CPreviewHandler> handler);
 
     // Runs a case export with the wait cursor, reporting its failure in a message box.
@@ -144,6 +151,14 @@ private:
     };
 
     bool PrintTranscript(const char* path, bool condensed, plat::ui::Window* parent);
+    // Prints a handler a factory built, then releases it and the copy.
+    bool PrintBuilt(std::unique_ptr<CPreviewHandler> handler);
+    // Makes the "~pr" copy of the file; false when it cannot be made.
+    bool MakePrintCopy(const char* path, std::string& copy);
+    // The bundle's content id of the transcript whose aux data is held, and its record.
+    CContentId ResolveHeldTranscript(CPubBundleTranscript* record);
+    // A fresh index folder, the search client of the copy and its word list.
+    void BuildWordList(const CContentId& id, const std::string& copy);
     bool PreviewTranscript(const char* path, int kind, plat::ui::Window* parent);
     bool PreviewRtf(CTXAuxData& aux, int kind, int line, const char* signature);
     bool PrintRtf(CTXAuxData& aux, int kind);
@@ -165,6 +180,8 @@ private:
     std::shared_ptr<CSearchVX> m_pSearch;
     std::unique_ptr<CSimpleWordList> m_pWordList;
     std::unique_ptr<CTempFolder> m_pIndexFolder;
+    // The content id the word-index manager holds the job's index under.
+    std::string m_strIndexedId;
     std::string m_strStartupPrinter;
     std::string m_strTempCopy;
     std::unique_ptr<CTzPreviewUI> m_pPreview;

@@ -23,6 +23,7 @@
 #include "platform/ui/print/Printers.h"
 #include "printing/BrevantTXPrintHandler.h"
 #include "printing/PrintSetups.h"
+#include "printing/WIPrintHandler.h"
 #include "printing/controller/PrintController.h"
 #include "printing/iface/CaseExport.h"
 #include "printing/tests/PrintTestSupport.h"
@@ -55,6 +56,11 @@ public:
         auto handler = cui::CPrintController::GetPreviewHandler(path, condensed);
         copies.push_back(GetTempCopy());
         if (duringPrint) duringPrint();
+        return handler;
+    }
+    std::unique_ptr<cui::CPubWIPrintHandler> GetWordIndexHandler(const char* path) override {
+        auto handler = cui::CPrintController::GetWordIndexHandler(path);
+        copies.push_back(GetTempCopy());
         return handler;
     }
 };
@@ -126,6 +132,35 @@ TEST_F(PrintControllerTest, PrintByIdPrintsACopyAndLeavesTheBundlesFileAlone) {
     EXPECT_FALSE(fs::exists(controller.copies[0]));
     EXPECT_EQ(controller.GetPrintsInProgress(), 0);
     EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(PrintControllerTest, TheWordIndexPrintsFromItsOwnCopyAndTranscriptPrintsCanAppendIt) {
+    print::setDefaultPrinter("Image 100");
+    const std::string before = bytesOf(path);
+    // A transcript print of the same item first: its index goes with its job.
+    acceptPrintDialog();
+    EXPECT_TRUE(controller.Print(id, 0, false, false, nullptr));
+    acceptPrintDialog();
+    EXPECT_TRUE(controller.PrintWordIndex(id, nullptr));
+    ASSERT_EQ(jobs->jobs.size(), 2u);
+    EXPECT_GE(jobs->jobs[1].pages.size(), 1u) << "the index built for this job's copy has words";
+    EXPECT_EQ(bytesOf(path), before);
+    ASSERT_EQ(controller.copies.size(), 2u);
+    for (const std::string& copy : controller.copies) EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(boxTexts().empty());
+
+    // Start-up lets transcript prints lay out their appended word index.
+    ASSERT_NE(cui::SetupPrintController(false, true), nullptr);
+    std::unique_ptr<cui::CBrevantTXPrintHandler> handler = controller.GetPreviewHandler(path.c_str(), false);
+    ASSERT_NE(handler, nullptr);
+    auto* part = dynamic_cast<cui::CPubWIPrintHandler*>(handler->GetWordIndexPart());
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->IsEmbedded());
+    controller.ReleasePrintHandler(std::move(handler));
+    cui::DestroyPrintController();
+    std::unique_ptr<cui::CBrevantTXPrintHandler> after = controller.GetPreviewHandler(path.c_str(), false);
+    EXPECT_EQ(after->GetWordIndexPart(), nullptr) << "exit removes it";
+    controller.ReleasePrintHandler(std::move(after));
 }
 
 TEST_F(PrintControllerTest, ASecondPrintDuringTheFirstFocusesThePrintWindowAndAnswersFalse) {
