@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "devkit/VXException.h"
@@ -199,8 +200,14 @@ void CTzImagePrintHandler::UpdatePrintSize(gfx::DC& dc, bool fullPage) {
     CTzImage& image = *GetImage();
     float ppiX = 0, ppiY = 0;
     DrawingResolution(dc, ppiX, ppiY);
-    const TzImage::SizeF size = image.GetSize();
+    TzImage::SizeF size = image.GetSize();
     TzImage::SizeF res = image.GetRes();
+    // A page turned a quarter prints with its sides exchanged, as the view draws it.
+    const int rotation = image.GetRotation();
+    if (rotation == 90 || rotation == 270) {
+        std::swap(size.Width, size.Height);
+        std::swap(res.Width, res.Height);
+    }
     if (res.Width <= 0) res.Width = ppiX;
     if (res.Height <= 0) res.Height = ppiY;
     const float inchesX = size.Width / res.Width;

@@ -142,6 +142,11 @@ TEST_F(ImagePrintHandlerTest, PrintedSizeFollowsTheFitModeAndTheCell) {
     actual.UpdatePrintSize(*dc, true);
     EXPECT_NEAR(actual.GetPrintedWidth(), 600.0f, 1.0f);
     EXPECT_NEAR(actual.GetPrintedHeight(), 300.0f, 1.0f);
+    // Turned a quarter, the page prints upright: 300 x 600.
+    actual.GetImage()->RotateRight();
+    actual.UpdatePrintSize(*dc, true);
+    EXPECT_NEAR(actual.GetPrintedWidth(), 300.0f, 1.0f);
+    EXPECT_NEAR(actual.GetPrintedHeight(), 600.0f, 1.0f);
 }
 
 TEST_F(ImagePrintHandlerTest, ThePagesPixelsLandInsideThePrintedCell) {
