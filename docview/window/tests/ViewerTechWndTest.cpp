@@ -12,6 +12,7 @@
 #include "devkit/VXLogger.h"
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechErrors.h"
+#include "docview/content/ViewerTechWordInfo.h"
 #include "docview/window/ViewerTechWnd.h"
 #include "platform/clip/Clipboard.h"
 #include "platform/docview/OfficeConverter.h"
@@ -613,4 +614,66 @@ TEST_F(ViewerTechWndTest, WordProcessingPagesGoToTheTopAndByPosition) {
     int page = 0;
     wnd.GetCurrentPage(page);
     EXPECT_EQ(page, 1);
+}
+
+namespace {
+
+// Word information that fails every question with the kit's exception.
+class FailingWordInfo : public IViewerTechWordInfo {
+public:
+    void GetText(std::uint32_t, std::uint32_t, std::string&, int, bool, bool) override { fail(); }
+    void GetWord(std::uint32_t, std::string&) override { fail(); }
+    void GetWord(std::uint32_t, std::uint32_t, std::string&) override { fail(); }
+    void GetWord(std::uint32_t, const std::string&, std::string&) override { fail(); }
+
+private:
+    [[noreturn]] static void fail() { ThrowVXExceptionFn(1, "no words here", "", "test", 1, false); }
+};
+
+// Word information that answers from a fixed text.
+class FixedWordInfo : public IViewerTechWordInfo {
+public:
+    void GetText(std::uint32_t, std::uint32_t, std::string& text, int, bool, bool) override { text = "from the words"; }
+    void GetWord(std::uint32_t, std::string& word) override { word = "Quick"; }
+    void GetWord(std::uint32_t, std::uint32_t, std::string& word) override { word = "Quick"; }
+    void GetWord(std::uint32_t, const std::string&, std::string& word) override { word = "Quick!"; }
+};
+
+}  // namespace
+
+TEST_F(ViewerTechWndTest, WordInformationAnswersFirstAndItsFailuresFallBackToTheViewer) {
+    view("info.txt", "the quick brown fox\n");
+    FixedWordInfo fixed;
+    wnd.m_pWordInfo = &fixed;
+    EXPECT_EQ(wnd.GetTextRuntime(4, 9), "from the words");
+    EXPECT_EQ(wnd.GetRealWord(4, "quick"), "Quick!");
+    std::string word;
+    EXPECT_EQ(wnd.GetRealWordEnd(4, word), 9u);
+
+    FailingWordInfo failing;
+    wnd.m_pWordInfo = &failing;
+    const std::size_t mark = logMark();
+    EXPECT_EQ(wnd.GetTextRuntime(4, 9), "quick");
+    EXPECT_EQ(wnd.GetRealWord(4, "quick"), "quick");
+    const std::string log = logSince(mark);
+    EXPECT_NE(log.find("Error caught in GetRealWord. (no words here)"), std::string::npos);
+    EXPECT_NE(log.find("Error in getting real word from Viewer Technology document: no words here"), std::string::npos);
+    wnd.m_pWordInfo = nullptr;
+
+    // Every listener hears a notification, in list order.
+    std::vector<std::string> order;
+    class Named : public IViewerTechListener {
+    public:
+        Named(std::vector<std::string>& order, std::string name) : m_order(order), m_name(std::move(name)) {}
+        void OnSelectionMade(std::uint32_t, std::uint32_t) override { m_order.push_back(m_name); }
+
+    private:
+        std::vector<std::string>& m_order;
+        std::string m_name;
+    };
+    Named first(order, "first"), second(order, "second");
+    wnd.m_listeners = {&first, &second};
+    wnd.OnSelectionMade(1, 2);
+    wnd.m_listeners = {&listener};
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 }
