@@ -112,9 +112,10 @@ protected:
     }
 
     // A copy of a side file as another engine would write it: no generator, offsets moved on.
-    std::string Foreign(const std::string& path, const std::string& name) {
+    // With the generator kept, a stale file of our own.
+    std::string Foreign(const std::string& path, const std::string& name, bool keepGenerator = false) {
         std::string xml = testsupport::readFile(path);
-        xml = std::regex_replace(xml, std::regex(" generator=\"[^\"]*\""), "");
+        if (!keepGenerator) xml = std::regex_replace(xml, std::regex(" generator=\"[^\"]*\""), "");
         std::string out;
         const std::regex number("(offset|startoffset|endoffset)=\"([0-9]+)\"");
         auto last = xml.cbegin();
@@ -249,26 +250,43 @@ TEST_F(DocumentExhibit, MissingMembersAndImageExhibits) {
 }
 
 TEST_F(DocumentExhibit, RegisteredSourceFeedsTheWordIndex) {
-    const std::string exhibit = MakeExhibit("indexed.pex", wordOffsets, pageInfo);
     RegisterDocumentWordSource();
-    CViewerTechFileIndexer indexer(false);
-    ASSERT_EQ(indexer.IndexTextPieces(nullptr, exhibit), ESCR_SUCCESS);
-    EXPECT_EQ(indexer.GetItemCount(), 3u);
-    // The word index folds case; "sustained" is on page 2, "last" on page 3.
     View view(document);
-    std::map<std::string, std::vector<CWordLocator>> found;
-    for (const auto& [word, locators] : *indexer.GetWords()) found[word.text] = locators;
-    for (const char* wanted : {"counsel", "sustained", "last"}) {
-        SCOPED_TRACE(wanted);
-        ASSERT_EQ(found[wanted].size(), 1u);
-        const CWordLocator& at = found[wanted][0];
-        std::string text = view.Text(at.location, static_cast<std::uint32_t>(std::strlen(wanted)));
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_EQ(text, wanted);
-        EXPECT_EQ(static_cast<int>(at.page), view.Page(at.location));
+    // A build that keeps the exhibit's side files, and one that asks for new ones (here over
+    // stale side files of our own, whose offsets would be wrong).
+    struct Case {
+        const char* name;
+        std::string exhibit;
+        bool newSideFiles;
+    };
+    const Case cases[] = {
+        {"own side files", MakeExhibit("indexed.pex", wordOffsets, pageInfo), false},
+        {"new side files",
+         MakeExhibit("renewed.pex", Foreign(wordOffsets, "OCR.xml", true),
+                     Foreign(pageInfo, "PAGEML.xml", true)),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CViewerTechFileIndexer indexer(false);
+        indexer.SetSecondOpenFlag(c.newSideFiles);
+        ASSERT_EQ(indexer.IndexTextPieces(nullptr, c.exhibit), ESCR_SUCCESS);
+        EXPECT_EQ(indexer.GetItemCount(), 3u);
+        // The word index folds case; "sustained" is on page 2, "last" on page 3.
+        std::map<std::string, std::vector<CWordLocator>> found;
+        for (const auto& [word, locators] : *indexer.GetWords()) found[word.text] = locators;
+        for (const char* wanted : {"counsel", "sustained", "last"}) {
+            SCOPED_TRACE(wanted);
+            ASSERT_EQ(found[wanted].size(), 1u);
+            const CWordLocator& at = found[wanted][0];
+            std::string text = view.Text(at.location, static_cast<std::uint32_t>(std::strlen(wanted)));
+            for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_EQ(text, wanted);
+            EXPECT_EQ(static_cast<int>(at.page), view.Page(at.location));
+        }
+        EXPECT_EQ(found["sustained"][0].page, 2);
+        EXPECT_EQ(found["last"][0].page, 3);
     }
-    EXPECT_EQ(found["sustained"][0].page, 2);
-    EXPECT_EQ(found["last"][0].page, 3);
     RegisterContentWordSource({});
 }
 
