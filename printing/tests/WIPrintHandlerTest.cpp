@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "display/tests/TestTranscript.h"
+#include "foundation/events/EventProducer.h"
 #include "foundation/settings/KvoSettings.h"
+#include "platform/gfx/Image.h"
+#include "printing/BrevantTXPrintHandler.h"
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
@@ -129,6 +132,7 @@ protected:
     }
     void TearDown() override {
         CWIPrintHandler::SetProgressFactory(nullptr);
+        cui::CBrevantTXPrintHandler::SetWordIndexPartFactory(nullptr);
         sessions.CloseAllSessions();
         CurrentPrintSetups() = SPrintSetups{};
         SetPrintTheme(nullptr);
@@ -387,6 +391,79 @@ TEST_F(WIPrintHandlerTest, ARelayoutThatGrowsPostsNothingOneThatShrinksPostsTheD
     EXPECT_EQ(handler.GetPageCount(), two);
     EXPECT_TRUE(CPrintEngine::TakePageRangeReduction(&pages));
     EXPECT_EQ(pages, one - two);
+}
+
+// Fires the word-index setup's change, as the page-setup sheet does.
+class SetupSheet : public CEventProducer {
+public:
+    const char* GetRegistryName() override { return "SetupSheet"; }
+};
+
+TEST_F(WIPrintHandlerTest, AChangedWordIndexSetupLaysTheIndexOutAgain) {
+    List list;
+    list.word("ax", refs({{1, 1}}));
+    cui::CPubWIPrintHandler handler(nullptr, &list, false, nullptr);
+    handler.Paginate(nullptr, dc);
+    handler.Paginate(nullptr, dc);
+    EXPECT_EQ(handler.GetLayoutCount(), 1);
+    SetupSheet sheet;
+    sheet.RegisterProducer(14300, 13);
+    sheet.Fire(14300, 13);
+    EXPECT_TRUE(handler.NeedsPrepass());
+    handler.Paginate(nullptr, dc);
+    EXPECT_EQ(handler.GetLayoutCount(), 2);
+    sheet.Fire(14300, 12);
+    handler.Paginate(nullptr, dc);
+    EXPECT_EQ(handler.GetLayoutCount(), 2) << "other codes are not heard";
+}
+
+TEST_F(WIPrintHandlerTest, ColumnSeparatorsAreDrawnWithTheBodyBorder) {
+    List list;
+    for (int i = 0; i < 200; ++i) list.word("w", refs({{i + 1, 1}}));
+    wi.m_nColumnCount = 3;
+    wi.m_nInternalBorder = 3;
+    for (int border : {0, 1}) {
+        wi.m_nBorderBody = border;
+        save();
+        gfx::Image page(850, 1100);
+        page.setResolution(100, 100);
+        page.fill(printtest::kWhite);
+        gfx::DC printer(page);
+        cui::CPubWIPrintHandler handler(nullptr, &list, false, nullptr);
+        ASSERT_GE(handler.Paginate(nullptr, printer), 1);
+        ASSERT_TRUE(handler.OnDrawPage(printer, printer, 0, 2.0f, false, 1));
+        const int g = 100 / 16;
+        const int y = handler.GetColumnTop() + handler.GetColumnHeight() / 2;
+        for (int k = 0; k < 2; ++k) {
+            const int x = handler.GetColumnLeft() + k * handler.GetColumnStep() + handler.GetTextWidth() + g;
+            EXPECT_EQ(page.pixel(x + 1, y) & 0xFFFFFF, border ? gfx::rgb(0, 0, 0) : printtest::kWhite)
+                << "border " << border << " separator " << k;
+        }
+    }
+}
+
+TEST_F(WIPrintHandlerTest, EmbeddedInATranscriptPrintItHasNoCoverAndNumbersOnFromTheTranscript) {
+    aux.m_coverPageRTF.Set("{\\rtf1 Cover page}");
+    const std::string path = WriteTestTranscriptPages("emb.ptx", TestPages(5, 25), aux, 56);
+    CTXFile* file = sessions.OpenSession(path.c_str(), "");
+    ASSERT_NE(file, nullptr);
+    List list;
+    for (int i = 0; i < 300; ++i) list.word("w", refs({{i + 1, 1}}));
+    cui::CPubWIPrintHandler::RegisterAsWordIndexPart();
+    full.m_nAppendWordIndex = 1;
+    full.m_nStartFullSized = full.m_nEndFullSized = -1;
+    full.m_nTopMargin = full.m_nBottomMargin = full.m_nLeftMargin = full.m_nRightMargin = 1000;
+    cui::CBrevantTXPrintHandler transcript(file, &aux, 1, &full, false, &list);
+    auto* part = dynamic_cast<cui::CPubWIPrintHandler*>(transcript.GetWordIndexPart());
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->IsEmbedded());
+    const int total = transcript.Paginate(nullptr, nullptr, dc, false);
+    EXPECT_EQ(part->GetCoverPageCount(), 0);
+    ASSERT_GE(part->GetPageCount(), 2);
+    EXPECT_EQ(total, transcript.GetTranscriptPartPages() + part->GetPageCount());
+    // Pages 56-60, then the index from 61; 61 in the Print dialog is its first page.
+    EXPECT_EQ(transcript.GetLastPageNumber(total), 60 + part->GetPageCount());
+    EXPECT_EQ(transcript.PageNumberToIndex(61, true), transcript.GetTranscriptPartPages());
 }
 
 // The preview window over a word-index handler.
