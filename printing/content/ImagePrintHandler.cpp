@@ -34,6 +34,7 @@ CTzImagePrintHandler::CTzImagePrintHandler(int dataType, const std::string& path
     // The view is a hidden child of the main window; it is never shown.
     if (ui::Window* main = ui::mainWindow()) setParent(main);
     create(ui::mainWindow() ? ui::WindowKind::Child : ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 100});
+    hide();  // a child shows with its parent
     m_pDoc = std::make_unique<CTzImageDoc>();
     SetDocument(m_pDoc.get());
     Open(path);

@@ -11,6 +11,8 @@
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/print/PrintTestDriver.h"
 #include "platform/ui/print/Printers.h"
 #include "printing/PrintSetups.h"
@@ -94,7 +96,15 @@ TEST_F(ImagePrintHandlerTest, PagesBecomeSheetsByTheSetupsGrid) {
     condensed.m_nNotesMode = 2;
     EXPECT_EQ(grid.Paginate(nullptr, ic), 3);
 
+    // The view is a child of the main window that never shows.
+    ui::Window main;
+    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+    main.show();
+    ui::setMainWindow(&main);
     CTzImagePrintHandler single(1, path, &full);
+    ui::setMainWindow(nullptr);
+    EXPECT_EQ(single.parent(), &main);
+    EXPECT_FALSE(single.isVisible());
     EXPECT_EQ(single.Paginate(nullptr, ic), 5);
     EXPECT_EQ(single.GetPrintType(), 14);
     EXPECT_TRUE(single.CanZoom());
