@@ -5,6 +5,11 @@
 //    `pdftoppm -f 1 -l 1 -r 96`.
 // 2. A 2,000-page .txt laid out by our layout program, beside enscript piped to ps2pdf and
 //    pdftoppm's page 1.
+// 3. A native document's side files (with "content" as the first argument, only this part):
+//    the word-offset file of a generated 3,000-page text (our export, about 20 MB) read into
+//    paragraphs, beside `xmllint --stream --noout` on the same file (goal: at most 2x); GetWord
+//    at the start, middle and end of the paragraphs; the lines and words per second of a
+//    1,000-page exhibit through the content indexer.
 // Our document cache is emptied between rounds. A missing outside tool is skipped with a note.
 #include <unistd.h>
 
@@ -14,7 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechInfoCreators.h"
+#include "docview/content/ViewerTechContentIndexer.h"
+#include "docview/content/ViewerTechWordInfo.h"
 #include "foundation/zip/ZlibEngine.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/WriterPEX.h"
 #include "platform/docview/Docview.h"
 #include "platform/docview/OfficeConverter.h"
 #include "tools/bench/BenchSupport.h"
@@ -149,9 +160,126 @@ void report(const char* name, const std::vector<Split>& ours, const std::vector<
     }
 }
 
+// A text of `pages` pages of 50 lines of about 110 characters, named `name` in the folder.
+std::string makeWideText(const std::string& folder, const std::string& name, int pages) {
+    std::string text;
+    for (int page = 0; page < pages; ++page) {
+        if (page) text += '\f';
+        for (int line = 1; line <= 50; ++line)
+            text += std::to_string(line) +
+                    "  Q. And what, counsel, did the witness say about the exhibit on page " +
+                    std::to_string(page + 1) + "; was it signed, dated and kept?\n";
+    }
+    const std::string path = folder + "/" + name;
+    return writeFile(path, text) ? path : "";
+}
+
+void contentBench(const std::string& root, int rounds) {
+    const std::string folder = root + "/content";
+    fs::create_directories(folder);
+    if (!ViewerTechInit()) {
+        std::printf("content: skipped (the document-viewing layer did not start)\n");
+        return;
+    }
+    // The word-offset file of 3,000 pages, read into paragraphs.
+    const std::string big = makeWideText(folder, "big.txt", 3000);
+    const std::string words = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(big);
+    std::vector<double> ours, anchor;
+    std::size_t paragraphs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto t0 = bench::Clock::now();
+        CViewerTechWordInfo info;
+        if (!info.Open(words, false)) {
+            std::printf("content: the word-offset file could not be read\n");
+            return;
+        }
+        ours.push_back(bench::SecondsSince(t0));
+        paragraphs = info.m_Paragraphs.size();
+        if (onPath("xmllint")) {
+            const auto t1 = bench::Clock::now();
+            if (bench::RunTool("xmllint", {"--stream", "--noout", words}, folder) == 0)
+                anchor.push_back(bench::SecondsSince(t1));
+        }
+    }
+    std::printf("word-offset file %.1f MB, %zu paragraphs: ours %.3f s", fs::file_size(words) / 1e6,
+                paragraphs, median(ours));
+    if (anchor.empty())
+        std::printf("; xmllint skipped (not installed)\n");
+    else
+        std::printf("; xmllint --stream %.3f s; ratio %.2f (goal at most 2)\n", median(anchor),
+                    median(ours) / median(anchor));
+
+    // GetWord at the start, middle and end of the paragraphs.
+    {
+        CViewerTechWordInfo info;
+        info.Open(words, false);
+        const std::size_t n = info.m_Paragraphs.size();
+        std::printf("GetWord over %zu paragraphs:", n);
+        for (const std::size_t index : {std::size_t(0), n / 2, n - 1}) {
+            const std::uint32_t position = info.m_Paragraphs[index].m_position + 4;
+            constexpr int kCalls = 20000;
+            std::string word;
+            const auto t0 = bench::Clock::now();
+            for (int i = 0; i < kCalls; ++i) info.GetWord(position, word);
+            std::printf(" paragraph %zu %.2f us", index, bench::SecondsSince(t0) / kCalls * 1e6);
+        }
+        std::printf("\n");
+    }
+    fs::remove(words);
+
+    // A 1,000-page exhibit with our side files through the content indexer.
+    const std::string text = makeWideText(folder, "exhibit.txt", 1000);
+    const std::string pageInfo = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(text);
+    const std::string wordOffsets = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(text);
+    CPexAuxData record;
+    record.m_bIsImage = false;
+    CAddFilePEX doc, ocr, pageML;
+    doc.m_strFileName = "exhibit.txt";
+    doc.m_strSource = text;
+    ocr.m_strSource = wordOffsets;
+    pageML.m_strSource = pageInfo;
+    const std::string exhibit = folder + "/exhibit.pex";
+    CWriterPEX writer;
+    if (!writer.WritePEX(exhibit.c_str(), &record, &doc, &ocr, nullptr, &pageML)) {
+        std::printf("content indexer: the exhibit could not be written\n");
+        return;
+    }
+    std::vector<double> times;
+    std::size_t lines = 0, wordCount = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto t0 = bench::Clock::now();
+        CViewerTechContentIndexer indexer;
+        if (!indexer.Open(exhibit, false)) {
+            std::printf("content indexer: the exhibit could not be opened\n");
+            return;
+        }
+        std::string word;
+        std::uint16_t page = 0;
+        std::uint32_t position = 0;
+        std::uint8_t line = 0;
+        wordCount = 0;
+        while (indexer.GetNextWord(word, page, position, line)) ++wordCount;
+        times.push_back(bench::SecondsSince(t0));
+        lines = indexer.m_Lines.m_ParagraphLines.size();
+    }
+    const double t = median(times);
+    std::printf(
+        "content indexer, 1,000-page exhibit: %.3f s for %zu lines and %zu words (%.0f lines/s, %.0f "
+        "words/s)\n",
+        t, lines, wordCount, lines / t, wordCount / t);
+    fs::remove(pageInfo);
+    fs::remove(wordOffsets);
+    ViewerTechDeInit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool contentOnly = argc > 1 && std::string(argv[1]) == "content";
+    if (contentOnly) {
+        --argc;
+        ++argv;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string root = bench::MakeScratchEnvironment("docview-bench");
     const std::string inputs = root + "/inputs", out = root + "/out", scratch = root + "/scratch";
@@ -159,6 +287,11 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     fs::create_directories(scratch);
     fs::permissions(scratch, fs::perms::owner_all);
+    if (contentOnly) {
+        contentBench(root, rounds);
+        bench::RemoveTree(root);
+        return 0;
+    }
 
     // 1. The office document.
     const std::string officeProgram =
@@ -211,6 +344,7 @@ int main(int argc, char** argv) {
         }
     }
     report("txt 2000 pages", ours, anchor, "enscript | ps2pdf + pdftoppm");
+    contentBench(root, rounds);
     bench::RemoveTree(root);
     return 0;
 }
