@@ -7,7 +7,6 @@
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
-#include "docview/ViewerTech.h"
 #include "docview/ViewerTechErrors.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "docview/content/PageMLDoc.h"
@@ -41,81 +40,28 @@ bool drawn(std::uint32_t code) {
 }
 }  // namespace
 
-// The document drawing -------------------------------------------------------------------------
-
-CVTDocumentDrawing::CVTDocumentDrawing() : m_bStarted(ViewerTechInit()) {
-    ui::Window* main = ui::mainWindow();
-    m_pHost = std::make_unique<ui::Window>(main);
-    m_pHost->create(main ? ui::WindowKind::Child : ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 100});
-    m_pViewer = std::make_unique<dv::Viewer>(*m_pHost, nullptr);
-}
-
-CVTDocumentDrawing::~CVTDocumentDrawing() {
-    m_pViewer.reset();
-    m_pHost.reset();
-    if (m_bStarted) ViewerTechDeInit();
-}
-
-std::uint32_t CVTDocumentDrawing::ViewFile(const std::string& path) {
-    m_drawn.clear();
-    if (!m_bStarted) return dv::kNotInitialized;
-    return m_pViewer->view(path);
-}
-
-void CVTDocumentDrawing::BeginDrawing() {
-    m_pViewer->beginDrawing();
-    m_bDrawing = true;
-}
-
-void CVTDocumentDrawing::EndDrawing() {
-    m_pViewer->endDrawing();
-    m_bDrawing = false;
-}
-
-std::uint32_t CVTDocumentDrawing::DrawPage(const SVTDrawPage& record) {
-    m_last = record;
-    const dv::Handle document = m_pViewer->document();
-    if (!document) return dv::kNoFile;
-    if (!record.output) return dv::kBadParameter;
-    const int page = static_cast<int>(record.page);
-    int twipsWidth = 0, twipsHeight = 0;
-    const std::uint32_t sized = dv::pageSizeTwips(document, page, twipsWidth, twipsHeight);
-    if (!drawn(sized)) return sized;
-    const int targetWidth = record.right - record.left;
-    const int targetHeight = record.bottom - record.top;
-    if (targetWidth <= 0 || targetHeight <= 0 || twipsWidth <= 0 || twipsHeight <= 0) return dv::kBadParameter;
-    // The page in its own proportion at the target's width, narrower when that is too tall.
-    int width = targetWidth;
-    if (static_cast<double>(twipsHeight) * width / twipsWidth > targetHeight)
-        width = std::max(1, static_cast<int>(static_cast<double>(targetHeight) * twipsWidth / twipsHeight));
-    const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(twipsHeight) * width / twipsWidth)));
-    gfx::Image picture;
-    const std::uint32_t code = m_pViewer->drawPage(page, width, height, picture);
-    if (!drawn(code)) return code;
-    record.output->drawImage(gfx::Rect{record.left, record.top, record.left + width, record.top + height}, picture);
-    m_drawn.push_back(page);
-    return code;
-}
-
 // The handler ---------------------------------------------------------------------------------
 
 CVTPrintHandler::CVTPrintHandler(int dataType, const std::string& path, CTxPS* setup)
     : CBasePrintHandler(1, setup),
       m_nDataType(dataType),
       m_strPath(path),
-      m_pDrawing(std::make_unique<CVTDocumentDrawing>()),
       m_pPageInfo(std::make_unique<CPageMLDoc>()) {
+    // A hidden child of the main window: it is never shown.
+    Create(ui::mainWindow(), gfx::Rect{0, 0, 100, 100}, kWindowId);
+    hide();  // a child shows with its parent
     Open(path);
     m_rendered.assign(static_cast<std::size_t>(std::max(0, GetTranscriptPageCount())), 0);
-    m_pDrawing->BeginDrawing();
+    if (dv::Viewer* viewer = GetViewer()) viewer->beginDrawing();
+    m_bDrawingBegun = true;
 }
 
 CVTPrintHandler::~CVTPrintHandler() {
-    m_pDrawing->EndDrawing();
+    if (dv::Viewer* viewer = GetViewer()) viewer->endDrawing();
+    m_bDrawingBegun = false;
     m_pExhibit.reset();
     m_rendered.clear();
     m_pPageInfo.reset();
-    m_pDrawing.reset();
 }
 
 bool CVTPrintHandler::Open(const std::string& path) {
@@ -138,10 +84,8 @@ bool CVTPrintHandler::Open(const std::string& path) {
         }
     }
     m_strRtf = rtf;
-    const std::uint32_t viewed = m_pDrawing->ViewFile(rtf);
-    if (!drawn(viewed))
-        VXLogPPWarnF("CVTPrintHandler::Open() - %s: %s %s", rtf.c_str(), GetViewerTechErrorText(viewed).c_str(),
-                     GetViewerTechErrorDetails(viewed).c_str());
+    m_drawn.clear();
+    ViewFile(rtf);
 
     std::string pageInfo;
     if (m_bSecondRtf) {
@@ -237,7 +181,7 @@ int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
         const int position = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
         const float points = d.fullSize ? static_cast<float>(d.pageNumberPitch ? d.pageNumberPitch : 10)
                                         : 10.0f * 2 / std::max(rows, 2);
-        CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, &numberRect, true, position,
+        CPrintUtil::DrawPageNumberText(out, ref, CBasePrintHandler::m_fZoom, *m_pSetup, &numberRect, true, position,
                                        m_pSetup->m_strPageNumberFont.c_str(), points, d.pageNumberBold,
                                        m_pSetup->m_nPageNumPage != 0, d.page + 1, "",
                                        m_pSetup->m_bPageNumberBrackets, false);
@@ -245,14 +189,14 @@ int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
 
     m_rcPrint = bounds;
     gfx::Rect clip = bounds;
-    CPrintUtil::ToOutputRect(out, ref, clip, m_fZoom);
+    CPrintUtil::ToOutputRect(out, ref, clip, CBasePrintHandler::m_fZoom);
     out.setClipRect(clip);
     VXLogPPDebugF("OnPrintPage(%d) clip rect %d, %d, %d, %d", d.page, clip.left, clip.top, clip.right,
                   clip.bottom);
 
     // A layer that lays pages out in order has every earlier page drawn once, into a context
     // thrown away.
-    if (m_pDrawing->DrawsPagesInOrder()) {
+    if (DrawsPagesInOrder()) {
         for (int earlier = 0; earlier < d.page && earlier < static_cast<int>(m_rendered.size()); ++earlier) {
             if (m_rendered[static_cast<std::size_t>(earlier)]) continue;
             VXLogPPDebugF("Printing VT dummy page %d", earlier);
@@ -273,7 +217,7 @@ int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
 
 void CVTPrintHandler::DrawDocumentPage(int page, gfx::DC& dc, gfx::DC& printerDC) {
     gfx::Rect target = m_rcPrint;
-    CPrintUtil::ToOutputRect(dc, printerDC, target, m_fZoom);
+    CPrintUtil::ToOutputRect(dc, printerDC, target, CBasePrintHandler::m_fZoom);
     if (&dc != &printerDC) {
         target.left += m_ptPreviewOffset[0];
         target.right += m_ptPreviewOffset[0];
@@ -298,8 +242,35 @@ void CVTPrintHandler::DrawDocumentPage(int page, gfx::DC& dc, gfx::DC& printerDC
     record.right = target.right;
     record.output = &dc;
     record.format = &printerDC;
-    const std::uint32_t result = m_pDrawing->DrawPage(record);
+    const std::uint32_t result = SendDrawPage(record);
     if (!drawn(result))
         VXLogPPWarnF("VT rendering error: %s %s", GetViewerTechErrorText(result).c_str(),
                      GetViewerTechErrorDetails(result).c_str());
+}
+
+std::uint32_t CVTPrintHandler::SendDrawPage(const SVTDrawPage& record) {
+    m_lastRecord = record;
+    dv::Viewer* viewer = GetViewer();
+    const dv::Handle document = viewer ? viewer->document() : 0;
+    if (!document) return dv::kNoFile;
+    if (!record.output) return dv::kBadParameter;
+    const int page = static_cast<int>(record.page);
+    int twipsWidth = 0, twipsHeight = 0;
+    const std::uint32_t sized = dv::pageSizeTwips(document, page, twipsWidth, twipsHeight);
+    if (!drawn(sized)) return sized;
+    const int targetWidth = record.right - record.left;
+    const int targetHeight = record.bottom - record.top;
+    if (targetWidth <= 0 || targetHeight <= 0 || twipsWidth <= 0 || twipsHeight <= 0) return dv::kBadParameter;
+    // The page in its own proportion at the target's width, narrower when that is too tall.
+    int width = targetWidth;
+    if (static_cast<double>(twipsHeight) * width / twipsWidth > targetHeight)
+        width = std::max(1, static_cast<int>(static_cast<double>(targetHeight) * twipsWidth / twipsHeight));
+    const int height =
+        std::max(1, static_cast<int>(std::lround(static_cast<double>(twipsHeight) * width / twipsWidth)));
+    gfx::Image picture;
+    const std::uint32_t code = viewer->drawPage(page, width, height, picture);
+    if (!drawn(code)) return code;
+    record.output->drawImage(gfx::Rect{record.left, record.top, record.left + width, record.top + height}, picture);
+    m_drawn.push_back(page);
+    return code;
 }

@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "docview/window/ViewerTechWnd.h"
 #include "printing/BasePrintHandler.h"
 #include "printing/content/PrintContentCtrl.h"
 
 class CPageMLDoc;
 class CTxPS;
 class IPEXFile;
-namespace plat::docview {
-class Viewer;
-}
-namespace plat::ui {
-class Window;
-}
 
 // The draw-page record of the document view: one page of the document drawn into a rectangle
 // of an output context, laid out for a format context, in a page of 8.5 by 11 inches of 1440
@@ -38,44 +33,14 @@ struct SVTDrawPage {
     std::uint32_t reserved68 = 0;
 };
 
-// The document drawn by the document view: a display of the document-viewing layer in a hidden
-// child of the main window (never shown), the document viewed, drawing begun and ended, and
-// pages drawn by record. Results are the layer's codes (0 and 22 success).
-class CVTDocumentDrawing {
-public:
-    CVTDocumentDrawing();
-    virtual ~CVTDocumentDrawing();
-    CVTDocumentDrawing(const CVTDocumentDrawing&) = delete;
-    CVTDocumentDrawing& operator=(const CVTDocumentDrawing&) = delete;
-
-    virtual std::uint32_t ViewFile(const std::string& path);
-    virtual void BeginDrawing();
-    virtual std::uint32_t DrawPage(const SVTDrawPage& record);
-    virtual void EndDrawing();
-    // Whether a page can be drawn only after every page before it. Our layer draws any page on
-    // its own.
-    virtual bool DrawsPagesInOrder() const { return false; }
-
-    bool IsDrawing() const { return m_bDrawing; }
-    // The pages drawn since the document was viewed, in order, and the last record.
-    const std::vector<int>& GetDrawnPages() const { return m_drawn; }
-    const SVTDrawPage& GetLastRecord() const { return m_last; }
-
-private:
-    bool m_bStarted = false;
-    std::unique_ptr<plat::ui::Window> m_pHost;
-    std::unique_ptr<plat::docview::Viewer> m_pViewer;
-    bool m_bDrawing = false;
-    std::vector<int> m_drawn;
-    SVTDrawPage m_last;
-};
-
 // Prints and previews a native document held as a text exhibit: its document (or, for a
 // research document under a condensed setup, its condensed second document, one page per
-// sheet) is drawn page by page into the cells that the base handler lays out; the page breaks
-// come from the exhibit's page information.
-class CVTPrintHandler : public CBasePrintHandler, public IPrintContentCtrl {
+// sheet) is shown in a hidden document-view window, child of the main window, and drawn page by
+// page into the cells that the base handler lays out; the page breaks come from the exhibit's
+// page information.
+class CVTPrintHandler : public CViewerTechWnd, public CBasePrintHandler, public IPrintContentCtrl {
 public:
+    static constexpr int kWindowId = 4141;
     static constexpr const char* kEmptySecondRtf =
         "CVTPrintHandler::Open() - Defective research file (%s) contains 0-byte second rtf";
     static constexpr const char* kSecondPageInfoName = "PAGEML1.xml";
@@ -83,7 +48,7 @@ public:
     static constexpr float kLetterProportion = 1.2941177f;
 
     // The exhibit is opened at once; one that holds no text document raises the exhibit
-    // layer's exception.
+    // layer's exception, a document the view cannot show the view's.
     CVTPrintHandler(int dataType, const std::string& path, CTxPS* setup);
     ~CVTPrintHandler() override;
 
@@ -91,13 +56,21 @@ public:
     const std::string& GetPath() const { return m_strPath; }
     bool UsesSecondRtf() const { return m_bSecondRtf; }
     const std::string& GetRtfPath() const { return m_strRtf; }
-    CVTDocumentDrawing& GetDocumentDrawing() { return *m_pDrawing; }
+    // The pages drawn, in order, the last draw record and whether drawing is begun.
+    const std::vector<int>& GetDrawnPages() const { return m_drawn; }
+    const SVTDrawPage& GetLastDrawRecord() const { return m_lastRecord; }
+    bool IsDrawingBegun() const { return m_bDrawingBegun; }
 
     virtual bool Open(const std::string& path);
     virtual const plat::gfx::Rect& GetPrintRect() const { return m_rcPrint; }
     void SetPrintRect(const plat::gfx::Rect& rc) { m_rcPrint = rc; }
     // Draws one page of the document into the print rectangle converted to the context.
     virtual void DrawDocumentPage(int page, plat::gfx::DC& dc, plat::gfx::DC& printerDC);
+    // The view's draw-page request; the layer's code (0 and 22 success).
+    virtual std::uint32_t SendDrawPage(const SVTDrawPage& record);
+    // Whether the view can draw a page only after every page before it. Ours draws any page
+    // on its own.
+    virtual bool DrawsPagesInOrder() const { return false; }
 
     int GetPrintType() override;
     int GetTranscriptPageCount() override;
@@ -124,10 +97,12 @@ private:
     int m_nDataType;
     std::string m_strPath;
     std::string m_strRtf;
-    std::unique_ptr<CVTDocumentDrawing> m_pDrawing;
     std::unique_ptr<IPEXFile> m_pExhibit;
     std::unique_ptr<CPageMLDoc> m_pPageInfo;
     bool m_bSecondRtf = false;
     std::vector<std::uint8_t> m_rendered;
     plat::gfx::Rect m_rcPrint{};
+    bool m_bDrawingBegun = false;
+    std::vector<int> m_drawn;
+    SVTDrawPage m_lastRecord;
 };

@@ -19,6 +19,8 @@
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/print/PrintTestDriver.h"
 #include "platform/ui/print/Printers.h"
 #include "printing/PrintSetups.h"
@@ -75,8 +77,12 @@ protected:
         condensed.m_nTranscriptColumns = 2;
         condensed.m_nTranscriptRows = 2;
         condensed.m_nNotesMode = 0;
+        ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+        main.show();
+        ui::setMainWindow(&main);
     }
     void TearDown() override {
+        ui::setMainWindow(nullptr);
         SetPrintTheme(nullptr);
         ViewerTechDeInit();
         SetKvoSettingsKey("");
@@ -143,6 +149,7 @@ protected:
     std::unique_ptr<LogCapture> log;
     print::PrintTestDriver printers;
     ui::TestDriver driver;
+    ui::Window main;
     fs::path dir;
     CHdrFtr hdrFtr{"", "", ""};
     CDocumentPS full{hdrFtr, "", "", "", false};
@@ -164,7 +171,7 @@ TEST_F(VTPrintHandlerTest, AnEmptySecondDocumentFallsBackToTheFirstWithTheWarnin
         auto ic = gfx::DC::information(printtest::printerSpec(100));
         EXPECT_EQ(handler.Paginate(nullptr, ic), 2);
         drawSheets(handler, {0});
-        std::vector<int> drawn = handler.GetDocumentDrawing().GetDrawnPages();
+        std::vector<int> drawn = handler.GetDrawnPages();
         std::sort(drawn.begin(), drawn.end());
         EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3}));
     }
@@ -221,9 +228,12 @@ TEST_F(VTPrintHandlerTest, PrintingTheLastPageDrawsThatPageAlone) {
     const std::string path = exhibit("long.pex", {textDocument("long.txt", 12)});
     CVTPrintHandler handler(1, path, &full);
     ASSERT_EQ(handler.GetTranscriptPageCount(), 12);
-    EXPECT_TRUE(handler.GetDocumentDrawing().IsDrawing());
+    EXPECT_TRUE(handler.IsDrawingBegun());
+    // The document-view window is a child of the main window that never shows.
+    EXPECT_EQ(handler.parent(), &main);
+    EXPECT_FALSE(handler.isVisible());
     drawSheets(handler, {11});
-    EXPECT_EQ(handler.GetDocumentDrawing().GetDrawnPages(), (std::vector<int>{11}));
+    EXPECT_EQ(handler.GetDrawnPages(), (std::vector<int>{11}));
     ASSERT_EQ(cells.size(), 1u);
     // The page's text is drawn inside the cell: dark pixels in its upper part.
     const gfx::Image& cell = cells[0];
@@ -250,7 +260,7 @@ TEST_F(VTPrintHandlerTest, AWideCellKeepsTheLetterPageCentredAtFullHeight) {
     for (const auto& c : cases) {
         handler.SetPrintRect(c.cell);
         handler.DrawDocumentPage(0, dc, dc);
-        const SVTDrawPage& r = handler.GetDocumentDrawing().GetLastRecord();
+        const SVTDrawPage& r = handler.GetLastDrawRecord();
         EXPECT_EQ(gfx::Rect(r.left, r.top, r.right, r.bottom), c.target);
         EXPECT_EQ(r.size, 72u);
         EXPECT_EQ(r.page, 0u);
@@ -269,7 +279,7 @@ TEST_F(VTPrintHandlerTest, ADrawingErrorIsLoggedWithItsNameAndDescription) {
         auto dc = gfx::DC::information(printtest::printerSpec(100));
         handler.SetPrintRect(gfx::Rect{0, 0, 850, 1100});
         handler.DrawDocumentPage(7, dc, dc);  // past the last page
-        EXPECT_TRUE(handler.GetDocumentDrawing().GetDrawnPages().empty());
+        EXPECT_TRUE(handler.GetDrawnPages().empty());
     }
     const std::string text = log->text();
     const std::string line = "VT rendering error: " + GetViewerTechErrorText(plat::docview::kNoPage) + " " +

@@ -24,6 +24,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/print/PrintTestDriver.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/print/PrintDialog.h"
@@ -43,6 +45,7 @@
 #include "shell/kit/help/HtmlHelp.h"
 #include "tools/testsupport/TestEnvironment.h"
 
+namespace gfx = plat::gfx;
 namespace ui = plat::ui;
 namespace print = plat::ui::print;
 
@@ -101,6 +104,7 @@ protected:
     std::string exhibitPath;
     CContentId id;
     CTxPS* setup = nullptr;
+    ui::Window main;  // outlives the controller's sheets
     cui::CPrintController controller;
 };
 
@@ -197,6 +201,10 @@ TEST_F(PrintControllerContentTest, ABrokenImageIsReportedOnceAndHasNothingToPrev
 // A text exhibit of a four-page document with its page information, in the bundle.
 TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTheDocumentSheet) {
     ASSERT_TRUE(ViewerTechInit());
+    // The document-view window is a child of the main window.
+    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+    main.show();
+    ui::setMainWindow(&main);
     const std::string text = imgtest::file("statement.txt");
     testsupport::writeFile(text, "One\fTwo\fThree\fFour\n");
     const std::string pageInfo = imgtest::file("statement.pageml.xml");
@@ -239,6 +247,7 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
     ASSERT_NE(controller.GetDocumentSheet(), nullptr);
     EXPECT_EQ(controller.GetDocumentSheet()->GetDataType(), 16);
     EXPECT_EQ(controller.GetDocumentSheet()->m_nContentType, 1);
+    ui::setMainWindow(nullptr);
     ViewerTechDeInit();
 }
 
