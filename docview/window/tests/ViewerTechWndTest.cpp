@@ -13,6 +13,7 @@
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechErrors.h"
 #include "docview/content/ViewerTechWordInfo.h"
+#include "docview/tests/OfficeFiles.h"
 #include "docview/window/ViewerTechWnd.h"
 #include "platform/clip/Clipboard.h"
 #include "platform/docview/OfficeConverter.h"
@@ -38,6 +39,7 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> options;
     std::vector<int> scrolls;
     std::vector<int> drawn;
+    std::vector<std::pair<int, std::uint32_t>> goTos;
     int loaded = 0;
     int pageAnswer = -1;
     void OnDocumentLoaded() override { ++loaded; }
@@ -53,6 +55,10 @@ protected:
     std::uint32_t ViewerScroll(int kind, int position) override {
         scrolls.push_back(kind == dv::kScrollPosition ? position : -kind);
         return CViewerTechWnd::ViewerScroll(kind, position);
+    }
+    std::uint32_t ViewerGoTo(int mode, const VTPosition& position) override {
+        goTos.emplace_back(mode, PositionToOffset(position));
+        return CViewerTechWnd::ViewerGoTo(mode, position);
     }
     std::uint32_t ViewerDrawPage(int page, int width, int height, gfx::Image& into) override {
         drawn.push_back(page);
@@ -599,6 +605,26 @@ TEST_F(ViewerTechWndTest, AMissingConverterNamesThePackageInTheDetails) {
         e->Delete();
     }
     setOfficeProgram("");
+}
+
+TEST_F(ViewerTechWndTest, SpreadsheetPagesGoToTheirPageListStart) {
+    if (dv::findOfficeProgram(dv::Settings()).empty())
+        GTEST_SKIP() << "LibreOffice is not installed: install libreoffice-calc-nogui";
+    const std::string pages = write("sheet-pages.xml",
+                                    "<pageml><page ordinal=\"1\" name=\"1\"><body><run startoffset=\"5\" "
+                                    "endoffset=\"6\"/></body></page><page ordinal=\"2\" name=\"2\"><body><run "
+                                    "startoffset=\"7\" endoffset=\"8\"/></body></page></pageml>");
+    wnd.ViewFileWithPageInfo(makeXlsx(testsupport::makeTempDir("sheet") / "sheet.xlsx"), pages);
+    wnd.WaitUntilDocumentLoaded();
+    ASSERT_EQ(wnd.m_nFileClass, 3);
+    wnd.m_nCurrentPage = 2;
+    // Each page is shown at its page-list start (the first page too), not scrolled to.
+    wnd.GoToPage(1);
+    EXPECT_EQ(wnd.m_nCurrentPage, 1);
+    wnd.GoToPage(2);
+    EXPECT_EQ(wnd.m_nCurrentPage, 2);
+    EXPECT_EQ(wnd.goTos, (std::vector<std::pair<int, std::uint32_t>>{{dv::kGoToShow, 5}, {dv::kGoToShow, 7}}));
+    EXPECT_TRUE(wnd.scrolls.empty());
 }
 
 TEST_F(ViewerTechWndTest, WordProcessingPagesGoToTheTopAndByPosition) {
