@@ -466,6 +466,64 @@ TEST_F(WIPrintHandlerTest, EmbeddedInATranscriptPrintItHasNoCoverAndNumbersOnFro
     EXPECT_EQ(transcript.PageNumberToIndex(61, true), transcript.GetTranscriptPartPages());
 }
 
+TEST_F(WIPrintHandlerTest, TheTranscriptsWatermarkGoesOnTheListedPagesInLightGrey) {
+    aux.m_wFlagWord |= CTXAuxData::kFlagCustomWatermark;
+    aux.m_strAuxText3 = "COPY";
+    aux.m_strAuxText4 = "2";
+    const std::string path = WriteTestTranscriptPages("wm.ptx", TestPages(2, 25), aux, 1);
+    CTXFile* file = sessions.OpenSession(path.c_str(), "");
+    ASSERT_NE(file, nullptr);
+    List list;
+    for (int i = 0; i < 200; ++i) list.word("w", refs({{i + 1, 1}}));
+    wi.m_nNoCoverPagePrint = 1;
+    save();
+    cui::CPubWIPrintHandler handler(file, &list, false, nullptr);
+    ASSERT_NE(handler.GetAuxData(), nullptr);
+    EXPECT_EQ(handler.GetAuxData()->GetWatermarkText(), "COPY");
+    EXPECT_EQ(handler.GetAuxData()->GetWatermarkPageText(), "2");
+    gfx::Image probe(850, 1100);
+    probe.setResolution(100, 100);
+    gfx::DC layoutDC(probe);
+    ASSERT_GE(handler.Paginate(nullptr, layoutDC), 2);
+    // The light grey pixels of each page with the page list naming page 2, then page 3.
+    int grey[2][2] = {};
+    for (int list : {0, 1}) {
+        handler.GetAuxData()->m_strAuxText4 = list == 0 ? "2" : "3";
+        for (int index : {0, 1}) {
+            gfx::Image page(850, 1100);
+            page.setResolution(100, 100);
+            page.fill(printtest::kWhite);
+            gfx::DC printer(page);
+            ASSERT_TRUE(handler.OnDrawPage(printer, printer, index, 2.0f, false, 1));
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    grey[list][index] += (page.pixel(x, y) & 0xFFFFFF) == gfx::rgb(192, 192, 192);
+        }
+    }
+    EXPECT_GT(grey[0][1], grey[1][1] + 500) << "page 2 carries the watermark when listed";
+    EXPECT_EQ(grey[0][0], grey[1][0]) << "page 1 never";
+}
+
+TEST_F(WIPrintHandlerTest, ABackPageMirrorsTheMarginsAndPutsThemBack) {
+    List list;
+    list.word("ax", refs({{12, 5}}));
+    wi.m_nLeftMargin = 1500;
+    wi.m_nRightMargin = 1000;
+    save();
+    cui::CPubWIPrintHandler handler(nullptr, &list, false, nullptr);
+    std::vector<Placed> front, back;
+    ASSERT_EQ(handler.Paginate(nullptr, dc), 1);
+    handler.SetLineRecorder(&front);
+    ASSERT_TRUE(handler.OnDrawPage(dc, dc, 0, 2.0f, false, 1));
+    handler.SetLineRecorder(&back);
+    ASSERT_TRUE(handler.OnDrawPage(dc, dc, 0, 2.0f, true, 1));
+    ASSERT_EQ(front.size(), 2u);
+    ASSERT_EQ(back.size(), 2u);
+    for (int i : {0, 1}) EXPECT_EQ(back[i].x - front[i].x, (1000 - 1500) * 300 / 1000);
+    EXPECT_EQ(wi.m_nLeftMargin, 1500);
+    EXPECT_EQ(wi.m_nRightMargin, 1000);
+}
+
 // The preview window over a word-index handler.
 class WIPreviewTest : public WIPrintHandlerTest {
 protected:
