@@ -40,8 +40,6 @@ bool drawn(std::uint32_t code) {
 }
 }  // namespace
 
-// The handler ---------------------------------------------------------------------------------
-
 CVTPrintHandler::CVTPrintHandler(int dataType, const std::string& path, CTxPS* setup)
     : CBasePrintHandler(1, setup),
       m_nDataType(dataType),
