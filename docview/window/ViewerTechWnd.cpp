@@ -178,16 +178,21 @@ void CViewerTechWnd::ViewFileWithPageInfo(const std::string& path, const std::st
     ViewFile(path);
 }
 
+std::uint32_t CViewerTechWnd::ViewerDocumentEnd(std::uint32_t& offset) {
+    offset = 0;
+    VTPosition end;
+    if (!m_pViewer || m_pViewer->move(dv::move::kDocumentEnd, VTPosition{}, end) != dv::kOk) return dv::kNoFile;
+    return m_pViewer->positionToOffset(end, offset);
+}
+
 void CViewerTechWnd::onLoading(std::int32_t progress) {
     if (progress != -1) {
         m_nDocumentEnd = std::uint32_t(progress);
         m_bDocumentEndKnown = true;
         return;
     }
-    VTPosition end;
     std::uint32_t offset = 0;
-    if (m_pViewer->move(dv::move::kDocumentEnd, VTPosition{}, end) == dv::kOk &&
-        m_pViewer->positionToOffset(end, offset) == dv::kOk && offset != 0) {
+    if (ViewerDocumentEnd(offset) == dv::kOk && offset != 0) {
         m_nDocumentEnd = offset;
         m_bDocumentEndKnown = true;
     }
@@ -195,8 +200,8 @@ void CViewerTechWnd::onLoading(std::int32_t progress) {
     m_nCurrentPage = IsTextual() ? 1 : 0;
     if (IsTextual()) ScanDocumentAnnotations();
     m_bBusy = false;
-    if (m_pViewer->move(dv::move::kDocumentEnd, VTPosition{}, end) == dv::kOk) {
-        const std::uint32_t mapped = m_pViewer->positionToOffset(end, offset);
+    const std::uint32_t mapped = ViewerDocumentEnd(offset);
+    if (mapped != dv::kNoFile) {  // the viewer answered with a position
         if (mapped != dv::kOk) {
             VXLogPPWarn("Viewer Tech window unable to translate internal map position to raw position data in file "
                         "loading complete handler.");

@@ -289,6 +289,9 @@ protected:
     virtual std::uint32_t ViewerScroll(int kind, int position);
     virtual std::uint32_t ViewerGoTo(int mode, const VTPosition& position);
     virtual std::uint32_t ViewerDrawPage(int page, int width, int height, plat::gfx::Image& into);
+    // The end-of-document position mapped to an offset: the mapping's code, or kNoFile when the
+    // viewer gives no position.
+    virtual std::uint32_t ViewerDocumentEnd(std::uint32_t& offset);
     // How long loading may take before a wait gives up, in milliseconds.
     virtual int LoadingLimitMilliseconds() const;
 

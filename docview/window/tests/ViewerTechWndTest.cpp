@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
     std::vector<int> drawn;
     std::vector<std::pair<int, std::uint32_t>> goTos;
     int loaded = 0;
+    // When set: the code and offset of the end-of-document mapping.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> endAnswer;
     int pageAnswer = -1;
     void OnDocumentLoaded() override { ++loaded; }
     using CViewerTechWnd::onScrollRangeMax;
@@ -55,6 +58,11 @@ protected:
     std::uint32_t ViewerScroll(int kind, int position) override {
         scrolls.push_back(kind == dv::kScrollPosition ? position : -kind);
         return CViewerTechWnd::ViewerScroll(kind, position);
+    }
+    std::uint32_t ViewerDocumentEnd(std::uint32_t& offset) override {
+        if (!endAnswer) return CViewerTechWnd::ViewerDocumentEnd(offset);
+        offset = endAnswer->second;
+        return endAnswer->first;
     }
     std::uint32_t ViewerGoTo(int mode, const VTPosition& position) override {
         goTos.emplace_back(mode, PositionToOffset(position));
@@ -702,4 +710,24 @@ TEST_F(ViewerTechWndTest, WordInformationAnswersFirstAndItsFailuresFallBackToThe
     wnd.OnSelectionMade(1, 2);
     wnd.m_listeners = {&listener};
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(ViewerTechWndTest, AnEndThatMapsToNothingOrFailsToMap) {
+    // An end at offset 0: a finite end every offset lies below, not known.
+    wnd.endAnswer = std::pair<std::uint32_t, std::uint32_t>{dv::kOk, 0};
+    view("empty-end.txt", "some text\n");
+    EXPECT_EQ(wnd.m_nDocumentEnd, 268435455u);
+    EXPECT_FALSE(wnd.m_bDocumentEndKnown);
+    EXPECT_EQ(wnd.loaded, 1);
+    wnd.CloseFile();
+
+    // A mapping that fails: the warn line, the end from the loading progress kept.
+    wnd.endAnswer = std::pair<std::uint32_t, std::uint32_t>{dv::kBadParameter, 0};
+    const std::size_t mark = logMark();
+    view("unmapped.txt", "other text\n");
+    EXPECT_NE(logSince(mark).find("Viewer Tech window unable to translate internal map position to raw position data "
+                                  "in file loading complete handler."),
+              std::string::npos);
+    EXPECT_EQ(wnd.m_nDocumentEnd, 10u);
+    EXPECT_EQ(wnd.loaded, 2);
 }
