@@ -44,13 +44,6 @@ int& keptPageCount() {
     return count;
 }
 
-int fontHeight(gfx::DC& dc, const gfx::FontSpec& font) {
-    const gfx::FontSpec previous = dc.selectFont(font);
-    const int height = dc.textMetrics().height;
-    dc.selectFont(previous);
-    return height;
-}
-
 }  // namespace
 
 // CWIPrintHandler -------------------------------------------------------------------------------
@@ -147,6 +140,9 @@ void CWIPrintHandler::SetupPageMetrics(gfx::DC& printerIC, float zoom) {
         for (std::size_t i = 0; i < widths.size() && i < 256; ++i) m_wordWidths[i] = widths[i];
         printerIC.selectFont(m_refFontPrinter);
         const gfx::TextMetrics ref = printerIC.textMetrics();
+        // The reference widths and line height serve every entry of the layout.
+        FillCharWidths(printerIC);
+        m_nRefHeight = ref.height;
         printerIC.selectFont(previous);
         m_nAscentDiff = word.ascent - ref.ascent;
         m_nWordHeight = word.height;
@@ -694,9 +690,8 @@ void CPubWIPrintHandler::RegisterAsWordIndexPart() {
 
 bool CPubWIPrintHandler::LayoutReferences(CConcordedWord* word, int first, int firstX) {
     gfx::DC& dc = *m_pPrinterDC;
-    FillCharWidths(dc);
     const int space = m_nCharWidths[' '];
-    const int lineHeight = dc.textMetrics().height;
+    const int lineHeight = m_nRefHeight;
     const int indent = std::max(1, dc.dpiX()) / 8;
     const int lineWidth = m_nTextWidth;
     const auto widthOf = [&](const std::string& text) {

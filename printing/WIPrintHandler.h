@@ -164,6 +164,7 @@ protected:
     int m_nColumnHeight = 0;
     int m_nAscentDiff = 0;
     int m_nWordHeight = 0;
+    int m_nRefHeight = 0;
     bool m_bContinued = false;
     // The word shares the first line of the references being laid out.
     bool m_bWordOnFirstLine = false;
