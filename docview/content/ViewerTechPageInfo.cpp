@@ -3,53 +3,105 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
-#include "foundation/xml/XMLDoc.h"
 #include "platform/fs/FileSystem.h"
-
-namespace {
-using plat::xml::Node;
-using plat::xml::NodeType;
-}  // namespace
+#include "platform/xml/Sax.h"
 
 CViewerTechPageInfo::~CViewerTechPageInfo() {
     Clear();
 }
 
+namespace {
+
+// Reads the pages of a page-info file in one streaming pass: every "page" element wherever it
+// stands, in document order; for each "body" element directly below a page, the runs directly
+// below that body. A page's bounds run over all its bodies, and each body that ends with the
+// bounds set gives the page one entry.
+class PageInfoReader : public plat::xml::SaxHandler {
+public:
+    struct Page {
+        std::uint16_t ordinal = 0;
+        std::uint16_t name = 0;
+        std::uint32_t first = 0xFFFFFFFFu;
+        std::uint32_t last = 0;
+        std::vector<SPageInfoEntry> entries;
+    };
+
+    std::vector<Page> pages;
+
+    long startElement(const std::string& name, const plat::xml::SaxAttributes& attributes) override {
+        Open open;
+        const Open* parent = m_open.empty() ? nullptr : &m_open.back();
+        if (name == "page") {
+            open.kind = Open::Page;
+            open.page = pages.size();
+            Page page;
+            std::string text;
+            if (attributes.find("ordinal", text))
+                page.ordinal = static_cast<std::uint16_t>(std::atoi(text.c_str()));
+            if (attributes.find("name", text))
+                page.name = static_cast<std::uint16_t>(std::atoi(text.c_str()));
+            pages.push_back(std::move(page));
+        } else if (parent && parent->kind == Open::Page && name == "body") {
+            open.kind = Open::Body;
+            open.page = parent->page;
+        }
+        if (parent && parent->kind == Open::Body) readRun(pages[parent->page], attributes);
+        m_open.push_back(open);
+        return 0;
+    }
+
+    long endElement(const std::string&) override {
+        if (m_open.empty()) return 0;
+        const Open open = m_open.back();
+        m_open.pop_back();
+        if (open.kind == Open::Body) {
+            Page& page = pages[open.page];
+            if (page.first < page.last)
+                page.entries.push_back({page.ordinal, page.name, page.first, page.last});
+        }
+        return 0;
+    }
+
+    long characters(const char16_t*, std::size_t) override { return 0; }
+
+private:
+    struct Open {
+        enum Kind { Other, Page, Body } kind = Other;
+        std::size_t page = 0;
+    };
+
+    // A run must reach at least two positions beyond its start (compared unsigned).
+    static void readRun(Page& page, const plat::xml::SaxAttributes& attributes) {
+        std::string start, end;
+        if (!attributes.find("startoffset", start) || !attributes.find("endoffset", end)) return;
+        const auto s = static_cast<std::uint32_t>(std::atoi(start.c_str()));
+        const auto e = static_cast<std::uint32_t>(std::atoi(end.c_str()));
+        if (s >= e - 1) return;
+        page.first = std::min(page.first, s);
+        page.last = std::max(page.last, e);
+    }
+
+    std::vector<Open> m_open;
+};
+
+}  // namespace
+
 bool CViewerTechPageInfo::Load(const std::string& path, bool deleteAfter) {
     m_path = path;
     m_deleteAfterLoad = deleteAfter;
-    {
-        XMLDoc doc(1);
-        doc.Load(path, true);
-        XmlDocumentPtr* document = doc.GetDocument();
-        const XmlNodeListPtr pages = document ? document->node().selectNodes("//page") : XmlNodeListPtr();
-        const std::size_t count = pages.length();
-        for (std::size_t i = 0; i < count; ++i) {
-            const Node page = pages.item(i);
-            const auto ordinal = static_cast<std::uint16_t>(std::atoi(page.attribute("ordinal").c_str()));
-            const auto name = static_cast<std::uint16_t>(std::atoi(page.attribute("name").c_str()));
-            std::uint32_t first = 0xFFFFFFFFu;
-            std::uint32_t last = 0;
-            for (Node body = page.firstChild(); body; body = body.nextSibling()) {
-                if (body.type() != NodeType::Element || body.name() != "body") continue;
-                for (Node run = body.firstChild(); run; run = run.nextSibling()) {
-                    if (run.type() != NodeType::Element || !run.hasAttribute("startoffset") ||
-                        !run.hasAttribute("endoffset"))
-                        continue;
-                    const auto s =
-                        static_cast<std::uint32_t>(std::atoi(run.attribute("startoffset").c_str()));
-                    const auto e = static_cast<std::uint32_t>(std::atoi(run.attribute("endoffset").c_str()));
-                    // A run must reach at least two positions beyond its start.
-                    if (s >= e - 1) continue;
-                    first = std::min(first, s);
-                    last = std::max(last, e);
-                }
-                if (first < last) AddEntry({ordinal, name, first, last});
-            }
-        }
+    // A file that cannot be read or parsed adds nothing, as a file without pages.
+    PageInfoReader reader;
+    const plat::xml::ParseResult result = plat::xml::parseSaxFile(path, reader);
+    if (result.code == plat::xml::kParsed) {
+        for (const auto& page : reader.pages)
+            for (const auto& entry : page.entries) AddEntry(entry);
+    } else {
+        VXLogPPErrorF("The page information file %s could not be read: %s", path.c_str(),
+                      result.reason.c_str());
     }
     if (m_deleteAfterLoad) plat::fs::removeFile(path);
     m_loaded = true;

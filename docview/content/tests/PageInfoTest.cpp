@@ -132,6 +132,40 @@ TEST(PageInfo, PageListReadsEveryAreaAndNeverThrowsOnMixedContent) {
     EXPECT_EQ(list.GetPageCount(), 6);
 }
 
+TEST(PageInfo, EachBodyOfAPageGivesAnEntryAndBrokenFilesNone) {
+    // Pages anywhere in the file; a second body widens the page's bounds; a body below another
+    // element is not the page's; a file that does not parse adds nothing and is still deleted.
+    const std::string path =
+        writeXml("bodies.xml",
+                 "<doc><group><page ordinal=\"4\" name=\"40\"><body><r startoffset=\"10\" "
+                 "endoffset=\"20\"/></body><x><body><r startoffset=\"0\" endoffset=\"500\"/>"
+                 "</body></x><body><r startoffset=\"30\" endoffset=\"40\"/></body></page>"
+                 "</group><page ordinal=\"5\"><body><r startoffset=\"50\" endoffset=\"60\"/>"
+                 "</body></page></doc>");
+    CViewerTechPageInfo info;
+    info.Load(path, false);
+    ASSERT_EQ(info.GetPageCount(), 3);
+    const auto& e = info.GetEntries();
+    EXPECT_EQ(e[0].ordinal, 4);
+    EXPECT_EQ(e[0].first, 10u);
+    EXPECT_EQ(e[0].last, 20u);
+    EXPECT_EQ(e[1].ordinal, 4);
+    EXPECT_EQ(e[1].first, 10u);
+    EXPECT_EQ(e[1].last, 40u);
+    EXPECT_EQ(e[2].ordinal, 5);
+    EXPECT_EQ(e[2].name, 0);
+    EXPECT_EQ(info.GetBodyRanges(), (std::vector<SOffsetSpan>{{10, 40}, {50, 60}}));
+
+    const std::string broken = writeXml("broken.xml",
+                                        "<doc><page ordinal=\"1\"><body><r startoffset=\"1\" "
+                                        "endoffset=\"9\"/></body></page><page>");
+    CViewerTechPageInfo none;
+    EXPECT_TRUE(none.Load(broken, true));
+    EXPECT_TRUE(none.IsLoaded());
+    EXPECT_EQ(none.GetPageCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(broken));
+}
+
 TEST(PageInfo, MergedRangesLookupsAndBounds) {
     // In file order and out of it: the lookups give the same answers on both paths.
     struct Case {
