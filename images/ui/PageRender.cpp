@@ -52,21 +52,29 @@ SPageRegion RenderScaledRegion(const CPagePicture& page, float scaledWidth, floa
     const bool shrinkBilevel = bpp == 1 && (fx > 1.0 || fy > 1.0);
     const std::uint32_t zero = bpp == 1 ? PaletteArgb(palette, 0) : 0;
     const std::uint32_t one = bpp == 1 ? PaletteArgb(palette, 1) : 0;
+    // The source rows of one output row, asked of the bitmap once per output row, not per pixel.
+    std::vector<const std::uint8_t*> rows;
     for (int y = 0; y < out.height; ++y) {
         std::uint32_t* dst =
             out.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
         const int r0 = std::clamp(static_cast<int>((region.top + y) * fy), 0, ph - 1);
         const int r1 =
             shrinkBilevel ? std::clamp(static_cast<int>((region.top + y + 1) * fy), r0 + 1, ph) : r0 + 1;
-        if (bpp == 1) {
+        if (bpp == 1 && !shrinkBilevel) {
+            const std::uint8_t* row = page.TopRow(r0);
+            for (int x = 0; x < out.width; ++x) {
+                const int c = firstCol[static_cast<std::size_t>(x)];
+                dst[x] = ((row[c >> 3] >> (7 - (c & 7))) & 1) != 0 ? one : zero;
+            }
+        } else if (bpp == 1) {
+            rows.clear();
+            for (int r = r0; r < r1; ++r) rows.push_back(page.TopRow(r));
             for (int x = 0; x < out.width; ++x) {
                 const int c0 = firstCol[static_cast<std::size_t>(x)];
-                const int c1 = shrinkBilevel ? lastCol[static_cast<std::size_t>(x)] : c0 + 1;
+                const int c1 = lastCol[static_cast<std::size_t>(x)];
                 int ones = 0;
-                for (int r = r0; r < r1; ++r) {
-                    const std::uint8_t* row = page.TopRow(r);
+                for (const std::uint8_t* row : rows)
                     for (int c = c0; c < c1; ++c) ones += (row[c >> 3] >> (7 - (c & 7))) & 1;
-                }
                 const int total = (r1 - r0) * (c1 - c0);
                 dst[x] = ones == 0 ? zero : ones == total ? one : Mix(zero, one, ones, total);
             }

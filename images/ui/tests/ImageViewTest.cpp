@@ -629,3 +629,27 @@ TEST_F(ImageViewTest, CopiesOfTheThirdPageCiteItOnlyWhenAsked) {
     view->CopySelectionToClipboardWithCitation();
     EXPECT_EQ(clipboardText(), "\n\n([Untitled] at 3.)\n");
 }
+
+TEST_F(ImageViewTest, BilevelPagesAreMagnifiedSharpAndShrunkToGreys) {
+    // A 1-bit bitmap with a palette (a min-is-black G4 TIFF would be read as a fax, black and white
+    // swapped).
+    const std::string path = file("bilevel.bmp");
+    ASSERT_TRUE(imgtest::writeRaster(path, 1, 0, 600, 800));
+    open(path);
+    // Doubled: the 16-pixel square ends at 32.
+    view->Zoom(2.0f);
+    view->ScrollToImagePosition(0, 0);
+    gfx::Image shot = paint();
+    EXPECT_TRUE(isBlack(shot.pixel(31, 31)));
+    EXPECT_EQ(shot.pixel(33, 31), gfx::rgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(31, 33), gfx::rgb(255, 255, 255));
+    // A third: display column 5 shows source columns 15 to 17, one of them black.
+    view->Zoom(1.0f / 3.0f);
+    ASSERT_FLOAT_EQ(view->GetDisplayWidth(), 200);
+    shot = paint();
+    EXPECT_TRUE(isBlack(shot.pixel(2, 2)));
+    const gfx::Color edge = shot.pixel(5, 2);
+    EXPECT_GT(gfx::redOf(edge), 120);
+    EXPECT_LT(gfx::redOf(edge), 220);
+    EXPECT_EQ(shot.pixel(8, 2), gfx::rgb(255, 255, 255));
+}
