@@ -1,7 +1,9 @@
 // A native document's side files as the document view reads them: the page-info file through
 // the page list and the page-by-page reader, and the word-offset file through the streaming
 // read and the DOM walk, with word lookups over what was read.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "docview/content/PageMLDoc.h"
 #include "docview/content/ViewerTechPageInfo.h"
 #include "docview/content/ViewerTechWordInfo.h"
+#include "foundation/xml/XMLDoc.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -43,6 +46,37 @@ bool inBodyByWalk(const CViewerTechPageInfo& info, std::uint32_t position, bool 
     for (std::size_t i = 1; i < ranges.size(); ++i)
         if (ranges[i].start <= position && before(ranges[i].end)) return true;
     return position >= ranges.back().start;
+}
+
+// The page-by-page reading done over the DOM, element by element: the entries the streaming
+// reader must give for a file that parses.
+void walkPages(const plat::xml::Node& node, std::vector<SPageInfoEntry>& entries) {
+    using plat::xml::Node;
+    using plat::xml::NodeType;
+    for (Node page = node.firstChild(); page; page = page.nextSibling()) {
+        if (page.type() != NodeType::Element) continue;
+        if (page.name() == "page") {
+            const auto ordinal = static_cast<std::uint16_t>(std::atoi(page.attribute("ordinal").c_str()));
+            const auto name = static_cast<std::uint16_t>(std::atoi(page.attribute("name").c_str()));
+            std::uint32_t first = 0xFFFFFFFFu, last = 0;
+            for (Node body = page.firstChild(); body; body = body.nextSibling()) {
+                if (body.type() != NodeType::Element || body.name() != "body") continue;
+                for (Node run = body.firstChild(); run; run = run.nextSibling()) {
+                    if (run.type() != NodeType::Element || !run.hasAttribute("startoffset") ||
+                        !run.hasAttribute("endoffset"))
+                        continue;
+                    const auto s =
+                        static_cast<std::uint32_t>(std::atoi(run.attribute("startoffset").c_str()));
+                    const auto e = static_cast<std::uint32_t>(std::atoi(run.attribute("endoffset").c_str()));
+                    if (s >= e - 1) continue;
+                    first = std::min(first, s);
+                    last = std::max(last, e);
+                }
+                if (first < last) entries.push_back({ordinal, name, first, last});
+            }
+        }
+        walkPages(page, entries);
+    }
 }
 
 // The quick lookups answer as the walks of the file order do.
@@ -118,6 +152,17 @@ void fuzzPageInfo(const std::uint8_t* data, std::size_t size) {
     CViewerTechPageInfo loaded;
     FUZZ_CHECK(loaded.Load(path, false));
     FUZZ_CHECK(loaded.IsLoaded());
+    // The streaming read gives the entries of the DOM walk (when the DOM reads the file at all).
+    XMLDoc dom(1);
+    if (dom.Load(path, true) && dom.GetDocument()) {
+        std::vector<SPageInfoEntry> expected;
+        walkPages(dom.GetDocument()->node(), expected);
+        const auto& got = loaded.GetEntries();
+        FUZZ_CHECK(got.size() == expected.size());
+        for (std::size_t i = 0; i < got.size() && i < expected.size(); ++i)
+            FUZZ_CHECK(got[i].ordinal == expected[i].ordinal && got[i].name == expected[i].name &&
+                       got[i].first == expected[i].first && got[i].last == expected[i].last);
+    }
     checkLookups(loaded);
     // A page the list does not hold is reported through the kit's exception.
     try {
