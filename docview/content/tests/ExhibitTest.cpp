@@ -232,6 +232,15 @@ TEST_F(DocumentExhibit, MissingMembersAndImageExhibits) {
     EXPECT_EQ(indexer.GetNumPages(), 0);
     EXPECT_FALSE(indexer.Open((dir / "absent.pex").string(), false));
 
+    // A word-offset member that does not read (and cannot be made again from the document).
+    const std::string odd = (dir / "odd.bin").string();
+    testsupport::writeFile(odd, std::string("\x01\x02\x03\x00\x04", 5));
+    const std::string brokenOcr = (dir / "broken.xml").string();
+    testsupport::writeFile(brokenOcr, "<searchml><p offset=\"0\">unclosed");
+    const std::string broken = MakeExhibit("broken.pex", brokenOcr, pageInfo, odd);
+    EXPECT_FALSE(indexer.Open(broken, false));
+    EXPECT_FALSE(indexer.m_Lines.m_PageInfo.IsLoaded());
+
     // An image exhibit's exception passes through.
     testsupport::writeFile(dir / "page.tif", "not really an image");
     const std::vector<std::string> images{(dir / "page.tif").string()};
@@ -246,7 +255,11 @@ TEST_F(DocumentExhibit, MissingMembersAndImageExhibits) {
         EXPECT_NE(e->GetError().find("did not contain a valid text file"), std::string::npos);
         delete e;
     }
-    EXPECT_NE(log.text().find("Unable to open the PEX file " + noOcr + "."), std::string::npos);
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find("Unable to open the PEX file " + noOcr + "."), std::string::npos);
+    EXPECT_NE(logged.find("Unable to open the PEX file " + broken + "."), std::string::npos);
+    // The word-offset file is named by its extracted path.
+    EXPECT_TRUE(std::regex_search(logged, std::regex(R"(Unable to open /\S+/OCR\.xml\.)")));
 }
 
 TEST_F(DocumentExhibit, RegisteredSourceFeedsTheWordIndex) {
