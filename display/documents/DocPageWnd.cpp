@@ -5,6 +5,7 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "display/documents/ImageContentUI.h"
+#include "display/documents/VTContentUI.h"
 #include "display/wordindex/PubWordIndexWnd.h"
 #include "display/wordindex/SimpleWordIndexControl.h"
 #include "display/wordindex/WISearchComboBox.h"
@@ -208,6 +209,15 @@ bool CViewerDocPageWnd::CreateImageContentWnd(bool hasOcr) {
 }
 
 bool CViewerDocPageWnd::CreateVTWnd() {
-    // The document view's window is not hosted by this page yet.
-    return false;
+    auto window = std::make_unique<CViewerDocumentVTWnd>(m_pSplitter.get());
+    auto* created = static_cast<CViewerDocumentVTWnd*>(
+        m_pSplitter->createView(0, 0, std::move(window), gfx::Size{500, 200}));
+    if (created == nullptr || !created->Create(created->clientRect())) {
+        VXLogPPDebug("Failed CTzSplitterWnd::CreateView(CDocumentVTWnd)");
+        return false;
+    }
+    m_pRequest = created;
+    m_pContentHelper = created;
+    m_pDocRequest = created;
+    return true;
 }

@@ -80,7 +80,7 @@ private:
 class CViewerDocPageWnd : public CDocumentPageWnd {
 public:
     static constexpr int ID_VIEW_WORD_INDEX = 33024;
-    // The message a text exhibit's page gives while the document view cannot be hosted.
+    // The message a text exhibit's page gives when its document view cannot be made.
     static constexpr const char* kNoDocumentView = "Documents of this kind can not be shown in this version.";
 
     CViewerDocPageWnd(plat::ui::MdiArea* area, const CContentId& id);
@@ -88,6 +88,6 @@ public:
     void CreateWordIndexWindow() override;
     bool CreateImageContentWnd(bool hasOcr) override;
     bool CreateImageWnd() override;
-    // Answers false until the document view's window can be created here.
+    // The document view of a text exhibit.
     bool CreateVTWnd() override;
 };

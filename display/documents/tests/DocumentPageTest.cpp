@@ -277,10 +277,11 @@ TEST_F(DocumentPageTest, ExhibitTheLibraryCannotReadFailsWithTheCodeOfItsText) {
     }
 }
 
-TEST_F(DocumentPageTest, TextExhibitPageIsNotMadeAndSaysWhy) {
+TEST_F(DocumentPageTest, TextExhibitWhoseDocumentDoesNotLoadIsNotMade) {
+    // The memo's bytes are no document the view can show: the open fails with its code.
     const CContentId id = AddTextExhibit("memo");
     EXPECT_EQ(Open(id), nullptr);
-    EXPECT_EQ(lastError, CViewerDocPageWnd::kNoDocumentView);
+    EXPECT_EQ(lastError, CPubContentOpenException(CContentId::kindDocument, 1, 1).GetMessage());
     EXPECT_TRUE(area->children().empty());
     // An image exhibit opened afterwards is not hindered by the failed page.
     EXPECT_NE(Open(AddImageExhibit("after", 1, false)), nullptr) << lastError;

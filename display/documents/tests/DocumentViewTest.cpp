@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bundle/manager/BundleManager.h"
+#include "controllers/core/AppManager.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/WordIndexManager.h"
+#include "display/documents/VTContentUI.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/WriterPEX.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/frame/ToolBar.h"
+#include "printing/iface/PrintUI.h"
+#include "shell/kit/dialogs/GoToPageDlg.h"
+#include "shell/kit/frame/ContentExceptions.h"
+#include "shell/kit/help/HtmlHelp.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
+using T = CVTDocumentToolBar;
+
+namespace {
+
+// A text exhibit package holding `text` as a native .txt document, written by the package writer.
+std::string WriteTextPackage(const std::string& name, const std::string& text) {
+    const auto folder = testsupport::makeTempDir("vt-" + name);
+    CPexAuxData record;
+    record.m_strGUID = name;
+    record.m_strName = "Letter " + name;
+    record.m_bIsImage = false;
+    CAddFilePEX native;
+    native.m_strFileName = name + ".txt";
+    native.m_strSource = (folder / (name + ".txt")).string();
+    testsupport::writeFile(native.m_strSource, text);
+    CWriterPEX writer;
+    const std::string pex = (folder / (name + ".pex")).string();
+    EXPECT_TRUE(writer.WritePEX(pex.c_str(), &record, &native, nullptr, nullptr, nullptr));
+    return pex;
+}
+
+// `pages` pages of text with "needle" three times on the first page and twice on the last.
+std::string LetterText(int pages, int linesPerPage) {
+    std::string text;
+    for (int p = 1; p <= pages; ++p)
+        for (int l = 0; l < linesPerPage; ++l) {
+            std::string line = "page " + std::to_string(p) + " line " + std::to_string(l) + " of the letter";
+            if ((p == 1 && l < 3) || (p == pages && l < 2)) line += " needle";
+            text += line + "\n";
+        }
+    return text;
+}
+
+class DocumentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        RqxGetAppManager()->m_bViewer = true;
+        parent.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 900, 700});
+        window = std::make_unique<CViewerDocumentVTWnd>(&parent);
+        ASSERT_TRUE(window->Create(gfx::Rect{0, 0, 880, 680}));
+    }
+    void TearDown() override {
+        window.reset();
+        RqxDestroyAppManager();
+    }
+    ui::CommandUI state(int id) { return ui::queryCommandState(*window, id); }
+    ui::Control pageBox() { return window->GetToolBar()->control(T::kPageBox).control(); }
+
+    ui::Window parent;
+    std::unique_ptr<CViewerDocumentVTWnd> window;
+};
+
+}  // namespace
+
+TEST_F(DocumentViewTest, TheBarHasItsControlsInOrder) {
+    std::vector<int> ids;
+    for (const ui::ToolControl& c : window->GetToolBar()->controls()) ids.push_back(c.id());
+    EXPECT_EQ(ids, (std::vector<int>{T::kProperties, T::kFitHeight, T::kFitWidth, T::kNativeSize, T::kFind,
+                                     T::kFindPrev, T::kFindNext, T::kPrevPage, T::kPageBox, T::kNextPage}));
+    EXPECT_EQ(window->GetToolBar()->control(T::kProperties).tooltip(), "Document Properties");
+    EXPECT_EQ(window->GetToolBar()->control(T::kFitWidth).tooltip(), "Fit Width");
+    EXPECT_TRUE(window->GetToolBar()->control(T::kFitHeight).beginsGroup());
+    EXPECT_TRUE(window->GetToolBar()->control(T::kPageBox).isRightAligned());
+    // Nothing loaded: fit, paging and the page box are disabled; print has its reason.
+    for (const int id : {T::kFitHeight, T::kPrevPage, T::kNextPage, T::kPageBox}) EXPECT_FALSE(state(id).enabled) << id;
+    cui::RegisterPrintUI(nullptr);
+    for (const int id : {32975, 32976, 32977, 32978, 32979, 32980}) {
+        const ui::CommandUI c = state(id);
+        EXPECT_FALSE(c.enabled);
+        EXPECT_EQ(c.prompt.value_or(""), cui::kPrintUnavailable);
+    }
+    EXPECT_FALSE(state(33023).enabled);
+    EXPECT_TRUE(state(33021).enabled);
+}
+
+TEST_F(DocumentViewTest, ATextPackageOpensPagedWithFitAndPageBox) {
+    window->Open(WriteTextPackage("letter", LetterText(12, 60)), "Letter");
+    EXPECT_TRUE(window->IsLoaded());
+    const int pages = window->PageCount();
+    ASSERT_GE(pages, 3);
+    // The native file was extracted into the package's temporary folder, gone with the package.
+    EXPECT_FALSE(window->GetTempFolder().empty());
+    EXPECT_FALSE(std::filesystem::exists(window->GetTempFolder()));
+
+    // Fit: enabled, and each button checks itself and clears the other two.
+    for (const int id : {T::kFitWidth, T::kNativeSize, T::kFitHeight}) {
+        EXPECT_TRUE(state(id).enabled);
+        ASSERT_TRUE(ui::sendCommand(*window, id));
+        for (const int other : {T::kFitHeight, T::kFitWidth, T::kNativeSize})
+            EXPECT_EQ(window->GetToolBar()->control(other).isChecked(), other == id) << id << " " << other;
+    }
+
+    // The page box: the current page written, "12a" beeps and restores, out-of-range numbers
+    // bring the current page back, a page in range is gone to.
+    ui::TestDriver driver;
+    ASSERT_TRUE(state(T::kPageBox).enabled);
+    EXPECT_EQ(pageBox().text(), "1");
+    pageBox().setText("12a");
+    ui::sendCommand(*window, T::kPageBox, ui::notify::kEditChange);
+    EXPECT_EQ(driver.beeps().size(), 1u);
+    EXPECT_EQ(pageBox().text(), "1");
+    for (const std::string& wrong : std::vector<std::string>{"0", std::to_string(pages + 1)}) {
+        pageBox().setText(wrong);
+        ui::sendCommand(*window, T::kPageBox);
+        EXPECT_EQ(pageBox().text(), "1") << wrong;
+        EXPECT_EQ(window->CurrentPage(), 1);
+    }
+    pageBox().setText("3");
+    ui::sendCommand(*window, T::kPageBox);
+    EXPECT_EQ(window->CurrentPage(), 3);
+    EXPECT_TRUE(state(T::kPrevPage).enabled);
+
+    // Go to... through the dialog.
+    driver.onNextDialog([](ui::Dialog& dialog) {
+        dialog.setItemText(CGoToPageDlg::kPageEdit, "2");
+        dialog.control(ui::IDOK).click();
+        return -1;
+    });
+    ui::sendCommand(*window, CVTContentUI::kGoTo);
+    EXPECT_EQ(window->CurrentPage(), 2);
+}
+
+TEST_F(DocumentViewTest, HitsAreGreyHighlightsAndTextRequestsAnswer) {
+    window->Open(WriteTextPackage("hits", "Alpha beta gamma\ndelta beta epsilon\n"), "Hits");
+    EXPECT_FALSE(window->HiliteTextHits({6, 23}, "beta"));
+    EXPECT_EQ(window->GetTextRange(6, 10), "beta");
+    EXPECT_EQ(window->GetWordsAfter(6, 1), window->GetView().GetWordsAfter(6, 1));
+    EXPECT_TRUE(window->DisplayHit(3, 23, 27, 0, 0, 1));
+    EXPECT_FALSE(window->HiliteImageHits({}, "beta"));
+}
+
+TEST_F(DocumentViewTest, AnImagePackageFailsWithCodeOne) {
+    const std::string folder = testsupport::makeTempDir("vt-image").string();
+    const std::string tif = folder + "/page.tif";
+    testsupport::writeFile(tif, "II*\0");
+    std::vector<std::string> images{tif};
+    CPexAuxData record;
+    record.m_strGUID = "img";
+    const std::string pex = folder + "/img.pex";
+    CPEXFileFactory::ConstructImagePEXFile(pex, &images, &record, 1, nullptr);
+    try {
+        window->Open(pex, "Image");
+        FAIL() << "opened";
+    } catch (CPubContentOpenException* e) {
+        EXPECT_EQ(e->m_nReason, 1);
+        delete e;
+    }
+}
+
+TEST_F(DocumentViewTest, LinksOpenOnlyWebAndMailAddressesAfterAsking) {
+    std::vector<std::string> opened;
+    SetDesktopOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return 0ul;
+    });
+    ui::TestDriver driver;
+    driver.answerNextMessageBox(plat::msgbox::IDYES);
+    window->OnLinkClicked(0, 1, "https://example.org/a");
+    ASSERT_EQ(driver.messageBoxes().size(), 1u);
+    EXPECT_EQ(driver.messageBoxes()[0].text, "Open this link?\nhttps://example.org/a");
+    // No is the default: Enter does not open.
+    window->OnLinkClicked(0, 1, "http://example.org/b");
+    for (const std::string refused : std::vector<std::string>{"file:///bin/sh", "/usr/bin/x", "\\\\server\\share\\run.exe", "javascript:x()",
+                                      "smb://server/share", "https:///etc/passwd"}) {
+        window->OnLinkClicked(0, 1, refused);
+        EXPECT_NE(driver.messageBoxes().back().text.find(refused), std::string::npos) << refused;
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a"}));
+    EXPECT_TRUE(IsOpenableLink("mailto:clerk@example.org"));
+    EXPECT_FALSE(IsOpenableLink("mailto:"));
+    SetDesktopOpener({});
+}
