@@ -102,7 +102,8 @@ bool CViewerTechWnd::Create(plat::ui::Window* parent, const plat::gfx::Rect& rec
     }
     m_bCreatedReference = true;
     setParent(parent);
-    create(plat::ui::WindowKind::Child, rect);
+    // Without a parent the window is a hidden top-level window of its own (off-screen drawing).
+    create(parent != nullptr ? plat::ui::WindowKind::Child : plat::ui::WindowKind::TopLevel, rect);
     m_pViewer = std::make_unique<dv::Viewer>(*this, static_cast<dv::ViewerListener*>(this));
     if (!isCreated() || !m_pViewer->window().isCreated()) {
         const unsigned long code = plat::sys::lastError();

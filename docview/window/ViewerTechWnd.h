@@ -141,8 +141,9 @@ public:
     CViewerTechWnd();
     ~CViewerTechWnd() override;
 
-    // Makes the window as a child of `parent` with the viewer inside. False, after a message
-    // box naming the cause, when the viewing layer cannot start.
+    // Makes the window as a child of `parent` (a hidden top-level window without one) with the
+    // viewer inside. False, after a message box naming the cause, when the viewing layer cannot
+    // start.
     virtual bool Create(plat::ui::Window* parent, const plat::gfx::Rect& rect, int id = 0);
 
     // Own operations, in the order of the class's table.
