@@ -110,8 +110,13 @@ bool CViewerTechLines::Open(const std::string& path, bool createSideFiles) {
         }
     }
     m_PageInfo.Load(pageInfoPath, deletePageInfo);
-    const bool opened = m_WordInfo.Open(wordOffsetPath, deleteWordOffsets);
+    bool opened = m_WordInfo.Open(wordOffsetPath, deleteWordOffsets);
     exhibit.reset();
+    if (opened && !CheckParagraphs()) {
+        // A damaged or hostile word-offset file fails as an unreadable one does.
+        m_WordInfo.CViewerTechWordInfoParser::Close();
+        opened = false;
+    }
     if (opened) return true;
     VXLogPPErrorF("Unable to open %s.", wordOffsetPath.c_str());
     return false;
@@ -126,6 +131,7 @@ bool CViewerTechLines::ParseParagraphs(std::uint32_t from, std::uint32_t to) {
             "The Page.xml or OCR.xml file has not been opened.  Unable to parse paragraphs.");
         return false;
     }
+    if (!CheckParagraphs()) return false;
     const ParagraphList& paragraphs = m_WordInfo.m_Paragraphs;
     std::uint32_t lastPage = 0;
     const auto notePage = [&](std::uint32_t page) {
@@ -199,6 +205,44 @@ bool CViewerTechLines::ParseParagraphs(std::uint32_t from, std::uint32_t to) {
                   m_strPath.c_str());
     VXLogPPDebugF("%d pages have been identified from %s.", static_cast<int>(m_PageStarts.size()),
                   m_strPath.c_str());
+    return true;
+}
+
+bool CViewerTechLines::CheckParagraphs() const {
+    const ParagraphList& paragraphs = m_WordInfo.m_Paragraphs;
+    const std::string& file = m_WordInfo.m_strPath;
+    // The page information bounds the document: the last paragraph's lines run to its last
+    // offset, and no paragraph of the document starts after it.
+    if (!m_PageInfo.GetEntries().empty()) {
+        for (const ParagraphData& paragraph : paragraphs) {
+            if (paragraph.m_position <= m_PageInfo.m_lastOffset) continue;
+            VXLogPPErrorF("The word-offset file %s holds a paragraph at offset %u, beyond the document's "
+                          "last offset %u.",
+                          file.c_str(), static_cast<unsigned>(paragraph.m_position),
+                          static_cast<unsigned>(m_PageInfo.m_lastOffset));
+            return false;
+        }
+    }
+    // Cutting a paragraph walks the positions from its own to the next paragraph's (or the last
+    // offset), one line per position that its text does not fill. Real gaps are the breaks
+    // between paragraphs and a few positions without text; the sum of every span the cut walks
+    // may exceed the text by two per paragraph and the allowance, and no more. This also bounds
+    // a page-info file whose last offset lies far beyond the paragraphs.
+    std::uint64_t budget = kGapAllowance;
+    for (const ParagraphData& paragraph : paragraphs) budget += paragraph.m_text.size() + 2;
+    std::uint64_t walked = 0;
+    for (std::size_t k = 0; k < paragraphs.size(); ++k) {
+        const std::uint32_t start = paragraphs[k].m_position;
+        const std::uint32_t end =
+            k + 1 < paragraphs.size() ? paragraphs[k + 1].m_position : m_PageInfo.m_lastOffset;
+        if (end <= start) continue;
+        walked += end - start;
+        if (walked <= budget) continue;
+        VXLogPPErrorF("The word-offset file %s leaves more positions without text than the document "
+                      "can hold, from the paragraph at offset %u to offset %u.",
+                      file.c_str(), static_cast<unsigned>(start), static_cast<unsigned>(end));
+        return false;
+    }
     return true;
 }
 

@@ -46,6 +46,14 @@ public:
     ParagraphLine GetLine(std::uint32_t index) const;
     // Whether the lines cover their positions without gaps.
     bool VerifyParseParagraphs(bool showMessage);
+    // Whether the word-offset paragraphs fit the document, so that cutting them makes no more
+    // lines than the document can hold: with page information, no paragraph lies beyond its
+    // last offset; and the positions the paragraphs span stay within their text, two positions
+    // per paragraph and kGapAllowance more. Logs the first paragraph that does not fit.
+    bool CheckParagraphs() const;
+
+    // Positions without text ("\n" lines) a document may hold beyond two per paragraph.
+    static constexpr std::uint64_t kGapAllowance = 1u << 20;
 
     bool m_bRemoveFill = true;
     CViewerTechPageInfo m_PageInfo;

@@ -220,6 +220,35 @@ TEST_F(DocumentExhibit, ForeignSideFilesAreReadWhenTheyCannotBeMadeAgain) {
               std::string::npos);
 }
 
+TEST_F(DocumentExhibit, AParagraphBeyondTheDocumentFailsTheOpen) {
+    // Our own word-offset file (generator kept, so it is read as it is) with one paragraph added
+    // far beyond the document: cutting it would make billions of lines.
+    std::string xml = testsupport::readFile(wordOffsets);
+    const auto close = xml.find("</doc_content>");
+    ASSERT_NE(close, std::string::npos);
+    xml.insert(close, "<p offset=\"4000000000\">x</p>");
+    const std::string forged = (dir / "forged.xml").string();
+    testsupport::writeFile(forged, xml);
+    const std::string exhibit = MakeExhibit("forged.pex", forged, pageInfo);
+    CViewerTechContentIndexer indexer;
+    EXPECT_FALSE(indexer.Open(exhibit, false));
+    EXPECT_TRUE(indexer.m_Lines.m_ParagraphLines.empty());
+    EXPECT_FALSE(indexer.m_Lines.m_WordInfo.m_bOpen);
+    std::string text;
+    std::uint16_t page = 0;
+    std::uint32_t position = 0;
+    std::uint8_t line = 0;
+    EXPECT_FALSE(indexer.GetNextWord(text, page, position, line));
+    // The same exhibit with its own file still reads.
+    ASSERT_TRUE(indexer.Open(MakeExhibit("ours.pex", wordOffsets, pageInfo), false));
+    ExpectWordsOfTheView(allWords(indexer));
+    const std::string logged = log.text();
+    EXPECT_TRUE(std::regex_search(
+        logged, std::regex(R"(The word-offset file /\S+/OCR\.xml holds a paragraph at offset 4000000000, )"
+                           R"(beyond the document's last offset \d+\.)")));
+    EXPECT_NE(logged.find("Unable to open the PEX file " + exhibit + "."), std::string::npos);
+}
+
 TEST_F(DocumentExhibit, MissingMembersAndImageExhibits) {
     const std::string noOcr = MakeExhibit("no-ocr.pex", "", pageInfo);
     CViewerTechContentIndexer indexer;

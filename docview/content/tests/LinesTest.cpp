@@ -209,6 +209,82 @@ TEST(DocumentLines, LinesAreReadByIndexAndOutlastClose) {
               std::string::npos);
 }
 
+// Hostile or damaged word-offset files: a paragraph far beyond the document, or a page-info file
+// whose last offset lies far beyond the paragraphs, would make billions of "\n" lines. The cut
+// refuses them before making any line (the test would not finish otherwise); real gaps keep
+// their lines.
+TEST(DocumentLines, ParagraphsMustFitTheDocument) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<BodyRun>> pages;
+        std::vector<Para> paragraphs;
+        bool parses;
+        std::size_t lines;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a real gap keeps its lines", {{{0, 10}}}, {{0, "abcde"}, {8, "fg"}}, true, 5, nullptr},
+        {"a paragraph at the last offset", {{{0, 10}}}, {{0, "abc"}, {10, "x"}}, true, 8, nullptr},
+        {"a paragraph one past the last offset",
+         {{{0, 10}}},
+         {{0, "abc"}, {11, "x"}},
+         false,
+         0,
+         "holds a paragraph at offset 11, beyond the document's last offset 10."},
+        {"a paragraph far beyond the document",
+         {{{0, 10}}},
+         {{0, "abc"}, {4000000000u, "x"}, {5, "de"}},
+         false,
+         0,
+         "holds a paragraph at offset 4000000000, beyond the document's last offset 10."},
+        {"no page information and a huge gap",
+         {},
+         {{0, "abc"}, {4000000000u, "x"}},
+         false,
+         0,
+         "leaves more positions without text than the document can hold, from the paragraph at "
+         "offset 0 to offset 4000000000."},
+        {"a last offset far beyond the paragraphs",
+         {{{0, 4000000000u}}},
+         {{0, "abc"}, {4, "de"}},
+         false,
+         0,
+         "leaves more positions without text than the document can hold, from the paragraph at "
+         "offset 4 to offset 4000000000."},
+        // Each span fits the document; together they would walk it a thousand times.
+        {"paragraphs going back and forth", {{{0, 600000}}}, [] {
+             std::vector<Para> zigzag;
+             for (int k = 0; k < 1000; ++k) {
+                 zigzag.push_back({0, "a"});
+                 zigzag.push_back({500000, "b"});
+             }
+             return zigzag;
+         }(),
+         false, 0,
+         "leaves more positions without text than the document can hold, from the paragraph at "
+         "offset 0 to offset 500000."},
+    };
+    contenttest::LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CViewerTechLines lines;
+        lines.m_PageInfo.Load(contenttest::writeTestFile("page.xml", contenttest::pageInfoXml(c.pages)), true);
+        ASSERT_TRUE(lines.m_WordInfo.Open(
+            contenttest::writeTestFile("words.xml", contenttest::wordOffsetXml(c.paragraphs)), true));
+        EXPECT_EQ(lines.CheckParagraphs(), c.parses);
+        EXPECT_EQ(lines.ParseParagraphs(lines.m_PageInfo.m_firstOffset, lines.m_PageInfo.m_lastOffset),
+                  c.parses);
+        EXPECT_EQ(lines.m_ParagraphLines.size(), c.lines);
+    }
+    // Each refusal names the file and the offset.
+    const std::string text = log.text();
+    for (const auto& c : cases) {
+        if (!c.logged) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(text.find(std::string("words.xml ") + c.logged), std::string::npos);
+    }
+}
+
 struct Word {
     std::string text;
     unsigned page;
