@@ -216,10 +216,11 @@ bool CViewerTechLines::CheckParagraphs() const {
     if (!m_PageInfo.GetEntries().empty()) {
         for (const ParagraphData& paragraph : paragraphs) {
             if (paragraph.m_position <= m_PageInfo.m_lastOffset) continue;
-            VXLogPPErrorF("The word-offset file %s holds a paragraph at offset %u, beyond the document's "
-                          "last offset %u.",
-                          file.c_str(), static_cast<unsigned>(paragraph.m_position),
-                          static_cast<unsigned>(m_PageInfo.m_lastOffset));
+            VXLogPPErrorF(
+                "The word-offset file %s holds a paragraph at offset %u, beyond the document's "
+                "last offset %u.",
+                file.c_str(), static_cast<unsigned>(paragraph.m_position),
+                static_cast<unsigned>(m_PageInfo.m_lastOffset));
             return false;
         }
     }
@@ -238,9 +239,10 @@ bool CViewerTechLines::CheckParagraphs() const {
         if (end <= start) continue;
         walked += end - start;
         if (walked <= budget) continue;
-        VXLogPPErrorF("The word-offset file %s leaves more positions without text than the document "
-                      "can hold, from the paragraph at offset %u to offset %u.",
-                      file.c_str(), static_cast<unsigned>(start), static_cast<unsigned>(end));
+        VXLogPPErrorF(
+            "The word-offset file %s leaves more positions without text than the document "
+            "can hold, from the paragraph at offset %u to offset %u.",
+            file.c_str(), static_cast<unsigned>(start), static_cast<unsigned>(end));
         return false;
     }
     return true;

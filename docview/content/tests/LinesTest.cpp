@@ -252,7 +252,9 @@ TEST(DocumentLines, ParagraphsMustFitTheDocument) {
          "leaves more positions without text than the document can hold, from the paragraph at "
          "offset 4 to offset 4000000000."},
         // Each span fits the document; together they would walk it a thousand times.
-        {"paragraphs going back and forth", {{{0, 600000}}}, [] {
+        {"paragraphs going back and forth",
+         {{{0, 600000}}},
+         [] {
              std::vector<Para> zigzag;
              for (int k = 0; k < 1000; ++k) {
                  zigzag.push_back({0, "a"});
@@ -260,7 +262,8 @@ TEST(DocumentLines, ParagraphsMustFitTheDocument) {
              }
              return zigzag;
          }(),
-         false, 0,
+         false,
+         0,
          "leaves more positions without text than the document can hold, from the paragraph at "
          "offset 0 to offset 500000."},
     };
@@ -268,7 +271,8 @@ TEST(DocumentLines, ParagraphsMustFitTheDocument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CViewerTechLines lines;
-        lines.m_PageInfo.Load(contenttest::writeTestFile("page.xml", contenttest::pageInfoXml(c.pages)), true);
+        lines.m_PageInfo.Load(contenttest::writeTestFile("page.xml", contenttest::pageInfoXml(c.pages)),
+                              true);
         ASSERT_TRUE(lines.m_WordInfo.Open(
             contenttest::writeTestFile("words.xml", contenttest::wordOffsetXml(c.paragraphs)), true));
         EXPECT_EQ(lines.CheckParagraphs(), c.parses);

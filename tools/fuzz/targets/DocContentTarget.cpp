@@ -1,6 +1,6 @@
 // A native document's side files as the document view reads them: the page-info file through
 // the page list and the page-by-page reader, and the word-offset file through the streaming
-// read and the DOM walk, with word lookups over what was read.
+// read and the DOM walk, with word lookups over what was read and the paragraphs cut into lines.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include "devkit/VXException.h"
 #include "docview/ViewerTech.h"
 #include "docview/content/PageMLDoc.h"
+#include "docview/content/ViewerTechLines.h"
 #include "docview/content/ViewerTechPageInfo.h"
 #include "docview/content/ViewerTechWordInfo.h"
 #include "foundation/xml/XMLDoc.h"
@@ -127,6 +128,50 @@ void lookUp(Reader& reader) {
     }
 }
 
+// The paragraphs read cut into lines over two pages (0..999 and 1000..4999) and over page
+// information without pages: the cut is refused, or it makes no more lines than the positions
+// the paragraphs may span and their text, each of one to 81 positions.
+void cutLines(Workspace& workspace, const Reader& reader) {
+    static const std::string twoPages =
+        "<pageml><page ordinal=\"1\" name=\"1\"><body><run startoffset=\"0\" endoffset=\"999\"/></body>"
+        "</page><page ordinal=\"2\" name=\"2\"><body><run startoffset=\"1000\" endoffset=\"4999\"/>"
+        "</body></page></pageml>";
+    static const std::string noPages = "<pageml/>";
+    std::uint64_t bound = CViewerTechLines::kGapAllowance;
+    for (const ParagraphData& paragraph : reader.m_Paragraphs) bound += 2 * paragraph.m_text.size() + 2;
+    for (const std::string* pages : {&twoPages, &noPages}) {
+        CViewerTechLines lines;
+        const std::string pagePath = workspace.writeInput(
+            "lines-page.xml", reinterpret_cast<const std::uint8_t*>(pages->data()), pages->size());
+        lines.m_PageInfo.Load(pagePath, true);
+        lines.m_WordInfo.m_Paragraphs = reader.m_Paragraphs;
+        lines.m_WordInfo.m_strPath = reader.m_strPath;
+        lines.m_WordInfo.m_bDeleteOnClose = false;
+        lines.m_WordInfo.m_bOpen = true;
+        const bool fits = lines.CheckParagraphs();
+        try {
+            FUZZ_CHECK(lines.ParseParagraphs(lines.m_PageInfo.m_firstOffset, lines.m_PageInfo.m_lastOffset) ==
+                       fits);
+        } catch (CVXException* e) {
+            // A line crossing into a page the page information does not hold.
+            FUZZ_CHECK(fits && e->GetType() == 1);
+            delete e;
+        }
+        FUZZ_CHECK(lines.m_ParagraphLines.size() <= bound);
+        for (const ParagraphLine& line : lines.m_ParagraphLines) {
+            FUZZ_CHECK(line.DocumentLength() >= 1 && line.DocumentLength() <= 81);
+            FUZZ_CHECK(line.start <= line.end);
+        }
+        try {
+            lines.GetLine(static_cast<std::uint32_t>(lines.m_ParagraphLines.size()));
+            FUZZ_CHECK(false);
+        } catch (CVXException* e) {
+            FUZZ_CHECK(e->GetType() == 1);
+            delete e;
+        }
+    }
+}
+
 }  // namespace
 
 void fuzzPageInfo(const std::uint8_t* data, std::size_t size) {
@@ -185,6 +230,7 @@ void fuzzWordOffsets(const std::uint8_t* data, std::size_t size) {
     if (reader.ReadSax(path)) {
         reader.m_bOpen = true;
         lookUp(reader);
+        cutLines(workspace, reader);
     }
     // The streaming read may have rewritten an e-mail's file: the DOM walk reads what is there.
     if (reader.ReadDom(path)) {
