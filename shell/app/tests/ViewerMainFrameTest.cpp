@@ -311,10 +311,10 @@ TEST_F(ViewerFrameTest, TheConsentDialogDecidesWhetherTheTranscriptIsAdded) {
     const std::string splashOnly = Transcript("splash.ptx", splash);
     CTXAuxData consent;
     consent.SetElectronicSignatures(true);
+    consent.SetSplashText("Certified copy for counsel only.");
     const std::string consentBit = Transcript("consent.ptx", consent);
 
     // Splash text only: no statement is drawn; Cancel leaves no page and adds nothing.
-    std::vector<std::string> captions;
     gfx::Image splashPicture;
     {
         ui::TestDriver driver;
@@ -327,7 +327,8 @@ TEST_F(ViewerFrameTest, TheConsentDialogDecidesWhetherTheTranscriptIsAdded) {
         EXPECT_TRUE(TranscriptPages().empty());
         EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
     }
-    // The consent bit: the statement is drawn; "I Accept" opens the page.
+    // The consent bit with the same splash text: the statement is drawn and the splash text
+    // below it; "I Accept" opens the page.
     gfx::Image consentPicture;
     ui::TestDriver driver;
     driver.onNextDialog([](ui::Dialog& d) { return pressButton(d, ui::IDOK); });
@@ -339,20 +340,27 @@ TEST_F(ViewerFrameTest, TheConsentDialogDecidesWhetherTheTranscriptIsAdded) {
     EXPECT_EQ(TranscriptPages().size(), 1u);
     EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
 
-    // The ground is the dialog's light blue; the statement's area has ink only with the bit.
+    // The picture over the dialog's light-blue ground; the text column (x 35 to 280) holds the
+    // statement's lines from y 99 only with the bit, and the splash text after them.
     ASSERT_FALSE(splashPicture.isNull());
     ASSERT_FALSE(consentPicture.isNull());
     EXPECT_EQ(consentPicture.width(), 390);
-    EXPECT_EQ(consentPicture.pixel(10, 200), gfx::rgb(154, 195, 235));
-    const auto inkIn = [](const gfx::Image& picture, int top, int bottom) {
+    const gfx::Color ground = gfx::rgb(154, 195, 235);
+    EXPECT_EQ(consentPicture.pixel(10, 200), ground);
+    EXPECT_NE(consentPicture.pixel(10, 10), ground) << "the picture is drawn over the ground";
+    EXPECT_EQ(consentPicture.pixel(10, 10), splashPicture.pixel(10, 10));
+    const auto inkIn = [&](const gfx::Image& picture, int top, int bottom) {
         int ink = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = 35; x < 280; ++x) ink += picture.pixel(x, y) != gfx::rgb(154, 195, 235) ? 1 : 0;
+            for (int x = 35; x < 280; ++x) ink += picture.pixel(x, y) != ground ? 1 : 0;
         return ink;
     };
-    EXPECT_GT(inkIn(consentPicture, 99, 130), 0);
-    EXPECT_EQ(inkIn(splashPicture, 90, 98), 0);
-    EXPECT_GT(inkIn(splashPicture, 99, 130), 0) << "the splash text sits below the statement's place";
+    // Splash only: one line at the statement's place, nothing below it.
+    EXPECT_GT(inkIn(splashPicture, 99, 114), 0);
+    EXPECT_EQ(inkIn(splashPicture, 116, 240), 0);
+    // With the bit: the statement's further lines, then (after a gap) the splash text.
+    EXPECT_GT(inkIn(consentPicture, 116, 150), 0);
+    EXPECT_GT(inkIn(consentPicture, 160, 240), 0);
 }
 
 TEST_F(ViewerFrameTest, AnotherFileIsRefusedAfterThePagesAreClosed) {
