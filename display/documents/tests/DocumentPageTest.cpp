@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,10 @@
 #include "controllers/core/WordIndexManager.h"
 #include "display/documents/DocPageWnd.h"
 #include "display/documents/ImageContentUI.h"
+#include "display/documents/VTContentUI.h"
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechInfoCreators.h"
+#include "docview/content/DocumentWordSource.h"
 #include "display/tabs/OpenContentErr.h"
 #include "display/wordindex/PubWordIndexWnd.h"
 #include "display/wordindex/SimpleWordIndexControl.h"
@@ -29,6 +34,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Frame.h"
 #include "platform/ui/frame/MdiArea.h"
+#include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/frame/ContentExceptions.h"
 #include "shell/kit/frame/FrameFurniture.h"
 
@@ -285,4 +291,90 @@ TEST_F(DocumentPageTest, TextExhibitWhoseDocumentDoesNotLoadIsNotMade) {
     EXPECT_TRUE(area->children().empty());
     // An image exhibit opened afterwards is not hindered by the failed page.
     EXPECT_NE(Open(AddImageExhibit("after", 1, false)), nullptr) << lastError;
+}
+
+TEST_F(DocumentPageTest, TextExhibitOpensInTheDocumentViewBesideItsWordIndex) {
+    // The word index reads native documents through the document view's content indexer, as
+    // the program registers it at start-up.
+    RegisterDocumentWordSource();
+    // A letter of several screens with "needle" three times at its start and twice at its end.
+    std::string text;
+    for (int line = 0; line < 400; ++line) {
+        text += "line " + std::to_string(line) + " of the letter";
+        if (line < 3 || line >= 398) text += " needle";
+        text += "\n";
+    }
+    CPexAuxData record;
+    record.m_strGUID = "letter";
+    record.m_strName = "Letter";
+    record.m_bIsImage = false;
+    CAddFilePEX native;
+    native.m_strFileName = "letter.txt";
+    native.m_strSource = file("letter.txt");
+    testsupport::writeFile(native.m_strSource, text);
+    // Its side files, made by the document view's exports as the package tools make them.
+    ASSERT_TRUE(ViewerTechInit());
+    CAddFilePEX ocr;
+    ocr.m_strSource = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(native.m_strSource);
+    CAddFilePEX pageML;
+    pageML.m_strSource = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(native.m_strSource);
+    CWriterPEX writer;
+    ASSERT_TRUE(writer.WritePEX((bundles->GetExhibitsFolder() + "letter.pex").c_str(), &record, &native, &ocr,
+                                nullptr, &pageML));
+    std::remove(ocr.m_strSource.c_str());
+    std::remove(pageML.m_strSource.c_str());
+    CViewerDocPageWnd* page = Open(AddToBundle("letter"));
+    ASSERT_NE(page, nullptr) << lastError;
+    // Shown, so that the view has a visible range.
+    frame.show();
+    page->show();
+    page->moveWindow(gfx::Rect{0, 0, 800, 600});
+    ui::processEvents();
+    auto* window = dynamic_cast<CViewerDocumentVTWnd*>(page->GetDisplayRequest());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsLoaded());
+    EXPECT_EQ(window->GetContentId().m_strId, "letter");
+    ASSERT_NE(page->GetWordIndexWindow(), nullptr);
+    // A document's column follows the options alone.
+    EXPECT_FALSE(page->GetSplitter()->isColumnHidden(1));
+    ASSERT_TRUE(ui::sendCommand(*page, CViewerDocPageWnd::ID_VIEW_WORD_INDEX));
+    EXPECT_TRUE(page->GetSplitter()->isColumnHidden(1));
+    ui::sendCommand(*page, CViewerDocPageWnd::ID_VIEW_WORD_INDEX);
+    EXPECT_FALSE(page->GetSplitter()->isColumnHidden(1));
+
+    // Edit > Copy with the focus in the word-index pane reaches the document view.
+    window->GetView().SelectRange(0, 4);
+    page->GetWordIndexWindow()->setFocus();
+    EXPECT_TRUE(ui::queryCommandState(*page, CVTContentUI::kCopy).enabled);
+
+    // Find: all five hits highlighted, the view at the first, Find Next skips the ones on screen.
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(CContentFindDlg::kFindEdit, "needle");
+        d.control(CContentFindDlg::kFindButton).click();
+        return -1;
+    });
+    ui::sendCommand(*window, CVTDocumentToolBar::kFind);
+    ASSERT_EQ(window->HitCount(), 5) << (driver.messageBoxes().empty() ? "" : driver.messageBoxes()[0].text);
+    EXPECT_EQ(window->CurrentHit(), 0);
+    std::int64_t top = 0, bottom = 0;
+    window->VisibleRange(top, bottom);
+    EXPECT_EQ(top, 0);
+    EXPECT_GT(bottom, 100);
+    const int next = window->NextHit();
+    EXPECT_EQ(next, 3);
+    ui::sendCommand(*window, CVTDocumentToolBar::kFindNext);
+    EXPECT_EQ(window->CurrentHit(), 3);
+
+    // A word that is not there.
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(CContentFindDlg::kFindEdit, "haystack");
+        d.control(CContentFindDlg::kFindButton).click();
+        return -1;
+    });
+    ui::sendCommand(*window, CVTDocumentToolBar::kFind);
+    ASSERT_FALSE(driver.messageBoxes().empty());
+    EXPECT_EQ(driver.messageBoxes().back().text, "Finished searching the document. The search term was not found.");
+    EXPECT_EQ(window->HitCount(), 0);
+    ViewerTechDeInit();
 }
