@@ -1,6 +1,7 @@
 #include <FreeImage.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "devkit/VXException.h"
@@ -140,6 +141,40 @@ bool blackAt(FIBITMAP* dib, int x, int y) {
     return c.rgbRed == 0 && c.rgbGreen == 0 && c.rgbBlue == 0;
 }
 
+// A codec whose one page is 128 x 4 at 11811 dots per metre and whose decoder hands out the
+// given lines as they are, in or out of the page and of any length.
+struct LineCodec : JBIG2::ICodec {
+    struct Line {
+        int number;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Line> lines;
+
+    struct Document : JBIG2::ICodecDocument {
+        LineCodec& codec;
+        explicit Document(LineCodec& c) : codec(c) {}
+        int SetPage(int) override { return 0; }
+        int GetProperty(int property, long& value) override {
+            value = property == plat::jbig2::kPageWidth ? 128 : property == plat::jbig2::kPageHeight ? 4 : 11811;
+            return 0;
+        }
+        int DecompressPage(const JBIG2::LineCallback& write) override {
+            for (const Line& line : codec.lines)
+                write(line.bytes.data(), line.number, unsigned(line.bytes.size() * 8), 0);
+            return 0;
+        }
+        int Export(const JBIG2::ExportCallback&, int) override { return 0; }
+    };
+    int DocumentStart(const JBIG2::ReadCallback&, const JBIG2::MessageCallback&,
+                      std::unique_ptr<JBIG2::ICodecDocument>& out) override {
+        out = std::make_unique<Document>(*this);
+        return 0;
+    }
+    int CompressStart(const JBIG2::MessageCallback&, std::unique_ptr<JBIG2::ICodecCompression>&) override {
+        return 1;
+    }
+};
+
 class Jbig2PluginTest : public imgtest::EngineTest {
 protected:
     void SetUp() override {
@@ -237,6 +272,63 @@ TEST(Jbig2Wrapper, PropertiesLinesAndInversionFollowTheSource) {
     }
     EXPECT_EQ(JBIG2::FormatMessage("x", 11), "Warning : x\n");
     EXPECT_EQ(JBIG2::FormatMessage("x", 5), "Message : x\n");
+}
+
+TEST(Jbig2Adapters, DecodedLinesOutsideThePageAreDroppedAndNoneSpillsPastItsScanLine) {
+    // 128 pixels make a pitch of 16 bytes. FreeImage keeps the palette just before the first
+    // stored row (line 3 from the top) and line 0 is stored last, so an unchecked line 4
+    // overwrites the palette and an unchecked long line 2 runs on into line 1.
+    LineCodec codec;
+    std::vector<std::uint8_t> marker(16, 0);
+    marker[0] = 0x80;
+    codec.lines = {{1, std::vector<std::uint8_t>(16, 0)},    {2, std::vector<std::uint8_t>(32, 0xFF)},
+                   {0, marker},                               {3, std::vector<std::uint8_t>(16, 0)},
+                   {4, std::vector<std::uint8_t>(16, 0xFF)},  {-1, std::vector<std::uint8_t>(16, 0xFF)}};
+    NullSource source;
+    CFIBitmapJB2DecompressorDestination destination;
+    JBIG2::CDecompressor(codec).Decompress(source, 0, destination);
+    FIBITMAP* page = destination.TakeBitmap();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(FreeImage_GetWidth(page), 128u);
+    ASSERT_EQ(FreeImage_GetHeight(page), 4u);
+    ASSERT_EQ(FreeImage_GetPitch(page), 16u);
+    const RGBQUAD* palette = FreeImage_GetPalette(page);
+    EXPECT_EQ(palette[0].rgbRed + palette[0].rgbGreen + palette[0].rgbBlue, 3 * 255);
+    EXPECT_EQ(palette[1].rgbRed + palette[1].rgbGreen + palette[1].rgbBlue, 0);
+    EXPECT_EQ(FreeImage_GetDotsPerMeterX(page), 11811u);
+    int blackInRow[4] = {0, 0, 0, 0};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 128; ++x) blackInRow[y] += blackAt(page, x, y) ? 1 : 0;
+    EXPECT_TRUE(blackAt(page, 0, 0));
+    EXPECT_EQ(blackInRow[0], 1);
+    EXPECT_EQ(blackInRow[1], 0);
+    EXPECT_EQ(blackInRow[2], 128);
+    EXPECT_EQ(blackInRow[3], 0);
+    FreeImage_Unload(page);
+}
+
+TEST(Jbig2Adapters, SourceLinesOutsideTheBitmapReadWhiteAndReadsStopAtThePitch) {
+    // 128 x 4 with line 1 from the top black: line 2 is stored just before it, and the
+    // palette (white first) just before line 3.
+    FIBITMAP* dib = FreeImage_Allocate(128, 4, 1);
+    ASSERT_TRUE(dib);
+    RGBQUAD* palette = FreeImage_GetPalette(dib);
+    palette[0] = RGBQUAD{255, 255, 255, 0};
+    palette[1] = RGBQUAD{0, 0, 0, 0};
+    std::memset(FreeImage_GetScanLine(dib, 2), 0xFF, FreeImage_GetPitch(dib));
+    CFIBitmapJB2CompressorSource source(dib);
+
+    struct Case {
+        int line, size;
+        std::uint8_t expected;
+    };
+    for (const Case& c : {Case{1, 16, 0xFF}, Case{2, 24, 0x00}, Case{4, 16, 0x00}, Case{-1, 16, 0x00}}) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::uint8_t> buffer(std::size_t(c.size), 0xAA);
+        source.ReadLine(buffer.data(), c.size, c.line);
+        EXPECT_EQ(buffer, std::vector<std::uint8_t>(std::size_t(c.size), c.expected));
+    }
+    FreeImage_Unload(dib);
 }
 
 TEST_F(Jbig2PluginTest, RegistrationAndIdentification) {
