@@ -453,22 +453,26 @@ std::uint32_t CViewerVTContentUI::HitOffset(int index) const {
     return row ? row->point : 0;
 }
 
+std::shared_ptr<CSearchVX> CViewerVTContentUI::GetSearchClient() {
+    CSimpleWordIndexManager* indexes = RqxGetWordIndexManager();
+    if (indexes == nullptr) return {};
+    try {
+        // The page's word-index pane opened this item's client first; the pane's own path and
+        // search-files folder find it again.
+        return indexes->GetSearchClientForItem(GetSearchFilesFolder(), GetContentId().m_strId,
+                                               NDocumentsTbl::eNativeDocument5, GetContentFilePath());
+    } catch (CVXException* e) {
+        LogVXException(e, "VTContentUI", __LINE__);
+    }
+    return {};
+}
+
 void CViewerVTContentUI::OnEditFind() {
     ui::Window* parent = ui::mainWindow();
     CContentFindDlg dlg(parent != nullptr ? parent : this);
     if (dlg.doModal() != CContentFindDlg::kFindButton) return;
     const std::string text = dlg.GetFindText();
-    std::shared_ptr<CSearchVX> search;
-    if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager()) {
-        try {
-            // The page's word-index pane opened this item's client first; the pane's own path and
-            // search-files folder find it again.
-            search = indexes->GetSearchClientForItem(GetSearchFilesFolder(), GetContentId().m_strId,
-                                                     NDocumentsTbl::eNativeDocument5, GetContentFilePath());
-        } catch (CVXException* e) {
-            LogVXException(e, "VTContentUI", __LINE__);
-        }
-    }
+    std::shared_ptr<CSearchVX> search = GetSearchClient();
     if (!search) {
         ui::messageBox("Null CSearchVX return in CViewerVTContentUI::OnSearch", "", mb::MB_OK);
         return;

@@ -8,6 +8,7 @@
 #include "foundation/events/EventProducer.h"
 #include "platform/ui/frame/ToolBar.h"
 
+class CSearchVX;
 template <typename T>
 class TLookupTable;
 struct SResultSetRow;
@@ -129,6 +130,9 @@ public:
     int CurrentHit() const { return m_nCurrentHit; }
 
 protected:
+    // The item's search client from the word-index manager (the one the page's word-index pane
+    // opened); null when there is none.
+    virtual std::shared_ptr<CSearchVX> GetSearchClient();
     void ShowAllHits();
     void GoToHit(int index);
     bool InVisibleRange(std::uint32_t offset);

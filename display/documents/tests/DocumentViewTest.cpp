@@ -16,6 +16,9 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/ToolBar.h"
 #include "printing/iface/PrintUI.h"
+#include "search/client/SearchVX.h"
+#include "search/mapfile/LookupTable.h"
+#include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/frame/ContentExceptions.h"
 #include "shell/kit/help/HtmlHelp.h"
@@ -55,6 +58,40 @@ std::string LetterText(int pages, int linesPerPage) {
         }
     return text;
 }
+
+// A search client that answers every search with one code.
+class CodeSearch : public CSearchVX {
+public:
+    ESCResult Search(const std::string&, TLookupTable<SResultSetRow>*, const unsigned long*, unsigned long,
+                     IModalProgressBar*, unsigned long) override {
+        return result;
+    }
+    ESCResult GetWordWheel(NDocumentsTbl::EDocType, std::uint32_t, std::shared_ptr<TLookupTable<SWordWheelRowEx>>&,
+                           std::shared_ptr<TLookupTable<char>>&, bool) override {
+        return static_cast<ESCResult>(5);
+    }
+    ESCResult GetHitContext(const SResultSetRow&, std::uint32_t&, std::uint32_t&) override {
+        return static_cast<ESCResult>(5);
+    }
+    void SetMaxResultRows(std::uint32_t) override {}
+    std::string GetRootFolder(std::string& out) override { return out; }
+    void SetDocType(NDocumentsTbl::EDocType) override {}
+    void SetFileIndexer(const std::shared_ptr<CFileIndexer>&) override {}
+    void ResetFileIndexer() override {}
+    std::shared_ptr<CFileIndexer>& GetFileIndexer(std::shared_ptr<CFileIndexer>& out, NDocumentsTbl::EDocType) override {
+        return out;
+    }
+    ESCResult result = ESCR_SUCCESS;
+};
+
+class ClientWnd : public CViewerDocumentVTWnd {
+public:
+    using CViewerDocumentVTWnd::CViewerDocumentVTWnd;
+    std::shared_ptr<CSearchVX> client;
+
+protected:
+    std::shared_ptr<CSearchVX> GetSearchClient() override { return client; }
+};
 
 class DocumentViewTest : public ::testing::Test {
 protected:
@@ -146,6 +183,20 @@ TEST_F(DocumentViewTest, ATextPackageOpensPagedWithFitAndPageBox) {
     EXPECT_EQ(window->CurrentPage(), 2);
 }
 
+TEST_F(DocumentViewTest, APictureShownByTheViewLeavesFitAndPagingDisabled) {
+    gfx::Image picture(64, 48);
+    picture.fill(gfx::rgb(200, 30, 30));
+    const std::string png = (testsupport::makeTempDir("vt-png") / "picture.png").string();
+    ASSERT_TRUE(picture.savePng(png));
+    window->GetView().ViewFile(png);
+    window->GetView().WaitUntilDocumentLoaded();
+    window->OnDocumentLoaded();
+    const int fileClass = window->GetView().m_nFileClass;
+    ASSERT_TRUE(fileClass != 0 && fileClass != 1 && fileClass != 3 && fileClass != 11 && fileClass != 13) << fileClass;
+    for (const int id : {T::kFitHeight, T::kFitWidth, T::kNativeSize, T::kPrevPage, T::kNextPage, T::kPageBox})
+        EXPECT_FALSE(state(id).enabled) << id;
+}
+
 TEST_F(DocumentViewTest, HitsAreGreyHighlightsAndTextRequestsAnswer) {
     window->Open(WriteTextPackage("hits", "Alpha beta gamma\ndelta beta epsilon\n"), "Hits");
     EXPECT_FALSE(window->HiliteTextHits({6, 23}, "beta"));
@@ -153,6 +204,31 @@ TEST_F(DocumentViewTest, HitsAreGreyHighlightsAndTextRequestsAnswer) {
     EXPECT_EQ(window->GetWordsAfter(6, 1), window->GetView().GetWordsAfter(6, 1));
     EXPECT_TRUE(window->DisplayHit(3, 23, 27, 0, 0, 1));
     EXPECT_FALSE(window->HiliteImageHits({}, "beta"));
+}
+
+TEST_F(DocumentViewTest, FindFailuresAreShown) {
+    ClientWnd find(&parent);
+    ASSERT_TRUE(find.Create(gfx::Rect{0, 0, 600, 400}));
+    ui::TestDriver driver;
+    auto findText = [&](const std::string& text) {
+        driver.onNextDialog([text](ui::Dialog& d) {
+            d.setItemText(CContentFindDlg::kFindEdit, text);
+            d.control(CContentFindDlg::kFindButton).click();
+            return -1;
+        });
+        find.OnEditFind();
+        return driver.messageBoxes().empty() ? std::string() : driver.messageBoxes().back().text;
+    };
+    EXPECT_EQ(findText("word"), "Null CSearchVX return in CViewerVTContentUI::OnSearch");
+    auto search = std::make_shared<CodeSearch>();
+    search->result = static_cast<ESCResult>(24);
+    find.client = search;
+    EXPECT_EQ(findText("the"), "All of the search terms were common words so the search could not be performed");
+    EXPECT_EQ(findText(""), "Error performing find in document");
+    search->result = static_cast<ESCResult>(7);
+    EXPECT_EQ(findText("the"), "Error performing find in document");
+    EXPECT_EQ(find.HitCount(), 0);
+    EXPECT_EQ(find.NextHit(), -1);
 }
 
 TEST_F(DocumentViewTest, AnImagePackageFailsWithCodeOne) {
