@@ -1,0 +1,212 @@
+// Opening a long transcript in the viewer through the main frame's own road, beside a PDF
+// reader's first page of the same text, in the same run.
+//
+//   frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR [benchmark flags]
+//
+// The transcript is the one open_paint_bench writes from the corpus text. The viewer is started
+// through its real start-up (offscreen, no file). Each repetition opens the transcript as
+// File > Open does: the frame's gate (the copies, the unlocking and the security warning,
+// answered at once), the session and its aux data, the single-file bundle, the transcript page
+// with its word index, and the main window painted once. The word index of the same readable
+// copy is then built alone, so that its share of the road can be given. The pages of the
+// previous repetition are closed untimed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "controllers/core/WordIndexManager.h"
+#include "display/transcript/TranscriptPageWnd.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "search/DocumentsTbl.h"
+#include "shell/app/FolviaApp.h"
+#include "shell/app/ViewerMainFrame.h"
+#include "tools/bench/BenchSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::string ptx;
+    std::string pdf;
+    std::string work;
+} g_options;
+
+CViewerMainFrame* g_frame = nullptr;
+// Answers the transcript security warning at once, as a user who knows it does, and records any
+// message box (a failure of the road).
+plat::ui::TestDriver* g_driver = nullptr;
+
+double Ms(bench::Clock::time_point from, bench::Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+CViewerTranscriptPageWnd* OnlyTranscriptPage() {
+    CViewerTranscriptPageWnd* found = nullptr;
+    int count = 0;
+    for (plat::ui::MdiChild* page : g_frame->GetPages()) {
+        if (auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(page)) {
+            found = transcript;
+            ++count;
+        }
+    }
+    return count == 1 ? found : nullptr;
+}
+
+// The readable copy the page shows (the bundle's only transcript).
+std::string ReadableCopy() {
+    const auto& transcripts = CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptMap();
+    return transcripts.size() == 1 ? transcripts.begin()->second.m_strLocatorPath : std::string();
+}
+
+// The viewer's road from the file to the first painted screen, and the word index alone.
+void FrameOpen(benchmark::State& state) {
+    double load = 0;
+    double paint = 0;
+    double wordIndex = 0;
+    int round = 0;
+    const std::string indexRoot = (fs::path(g_options.work) / "word-index-alone").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_frame->OnCloseAll();
+        plat::ui::processEvents();
+        state.ResumeTiming();
+
+        const auto t0 = bench::Clock::now();
+        g_frame->SetPath(g_options.ptx);
+        g_frame->LoadViewerFile();
+        const auto t1 = bench::Clock::now();
+        const plat::gfx::Image screen = g_frame->grab();
+        const auto t2 = bench::Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+
+        CViewerTranscriptPageWnd* page = OnlyTranscriptPage();
+        if (!g_driver->messageBoxes().empty()) {
+            state.SkipWithError(("the viewer said: " + g_driver->messageBoxes().front().text).c_str());
+            break;
+        }
+        if (page == nullptr || page->GetWordIndexWindow() == nullptr || screen.isNull()) {
+            state.SkipWithError("the transcript page with its word index did not open");
+            break;
+        }
+        // The same build the page's word index made, on the same readable copy, timed alone.
+        const std::string id = "word-index-alone-" + std::to_string(round++);
+        const auto w0 = bench::Clock::now();
+        const bool built = RqxGetWordIndexManager()->GetSearchClientForItem(indexRoot, id, NDocumentsTbl::eTranscript,
+                                                                            ReadableCopy()) != nullptr;
+        const auto w1 = bench::Clock::now();
+        RqxGetWordIndexManager()->ReleaseSearchClientForItem(id);
+        if (!built) {
+            state.SkipWithError("the word index could not be built alone");
+            break;
+        }
+        load += Ms(t0, t1);
+        paint += Ms(t1, t2);
+        wordIndex += Ms(w0, w1);
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n == 0) return;
+    state.counters["load_ms"] = load / n;
+    state.counters["paint_ms"] = paint / n;
+    state.counters["word_index_ms"] = wordIndex / n;
+}
+
+// The anchor: the first page of the same text as a PDF, rendered to a picture at 96 dpi.
+void AnchorFirstPage(benchmark::State& state) {
+    const std::string prefix = (fs::path(g_options.work) / "anchor").string();
+    for (auto _ : state) {
+        const auto t0 = bench::Clock::now();
+        const int code = bench::RunTool(
+            "pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "-png", g_options.pdf, prefix}, g_options.work);
+        state.SetIterationTime(bench::SecondsSince(t0));
+        if (code != 0) {
+            state.SkipWithError("pdftoppm failed");
+            break;
+        }
+    }
+}
+
+bool ParseOptions(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--ptx" && hasValue)
+            g_options.ptx = argv[++i];
+        else if (arg == "--pdf" && hasValue)
+            g_options.pdf = argv[++i];
+        else if (arg == "--work" && hasValue)
+            g_options.work = argv[++i];
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return !g_options.ptx.empty() && !g_options.pdf.empty() && !g_options.work.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!ParseOptions(argc, argv)) {
+        std::fprintf(stderr,
+                     "usage: frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR "
+                     "[benchmark flags]\n");
+        return 2;
+    }
+    std::error_code error;
+    fs::create_directories(g_options.work, error);
+    g_options.work = fs::absolute(g_options.work).string();
+    g_options.ptx = fs::absolute(g_options.ptx).string();
+    g_options.pdf = fs::absolute(g_options.pdf).string();
+    ::setenv("TMPDIR", g_options.work.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The transcript is written by open_paint_bench, which runs first: a writer in this process
+    // would start the logger before the viewer's start-up makes its own log file.
+    if (!fs::exists(g_options.ptx)) {
+        std::fprintf(stderr, "frame_open_bench: %s does not exist (open_paint_bench writes it)\n",
+                     g_options.ptx.c_str());
+        return 1;
+    }
+    const std::string scratch = bench::MakeScratchEnvironment("frame-open-bench");
+
+    plat::ui::ensureApplication();
+    plat::ui::TestDriver driver;
+    g_driver = &driver;
+    int code = 0;
+    {
+        CFolviaApp app;
+        if (!app.InitInstance() || (g_frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame())) == nullptr) {
+            std::fprintf(stderr, "frame_open_bench: the viewer did not start\n");
+            code = 1;
+        } else {
+            g_frame->moveWindow(plat::gfx::Rect{0, 0, 1280, 1024});
+            plat::ui::processEvents();
+            benchmark::Initialize(&argc, argv);
+            if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+                code = 2;
+            } else {
+                benchmark::RegisterBenchmark("Ours/frame_open", FrameOpen)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("Anchor/first_page", AnchorFirstPage)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+            }
+            g_frame->OnCloseAll();
+        }
+        g_frame = nullptr;
+        app.ExitInstance();
+    }
+    bench::RemoveTree(scratch);
+    return code;
+}
