@@ -167,3 +167,23 @@ TEST_F(ViewerTechWndExTest, AnExportFailureReachesTheCaller) {
     EXPECT_EQ(wnd.WordInfo(), nullptr);
     setOfficeProgram("");
 }
+
+TEST_F(ViewerTechWndExTest, ASideFileThatDoesNotOpenLeavesTheWindowWithout) {
+    CViewerTechWndEx wnd;
+    ASSERT_TRUE(wnd.Create(&parent, gfx::Rect{0, 0, 780, 580}));
+    // A page list first, then a word-offset file that is not XML: both side files are closed.
+    ASSERT_TRUE(wnd.OpenPageInfo(write("pages.xml", "<pageml><page ordinal=\"1\" name=\"1\"><body><run "
+                                                    "startoffset=\"0\" endoffset=\"9\"/></body></page></pageml>"),
+                                 false));
+    ASSERT_NE(wnd.PageInfo(), nullptr);
+    const std::string broken = write("words.xml", "not xml at all");
+    EXPECT_FALSE(wnd.OpenWordInfo(broken));
+    EXPECT_EQ(wnd.WordInfo(), nullptr);
+    EXPECT_EQ(wnd.PageInfo(), nullptr);
+    EXPECT_EQ(wnd.m_pWordInfo, nullptr);
+    EXPECT_EQ(wnd.m_pPageInfo, nullptr);
+    EXPECT_FALSE(wnd.OpenWordInfo(write("none.xml", "")));
+    // The window still views a document without them afterwards.
+    view(wnd, write("plain.txt", "Plain words\n"));
+    EXPECT_NE(wnd.WordInfo(), nullptr);
+}
