@@ -18,8 +18,8 @@ std::shared_ptr<ArgbBitmap> ArgbBitmap::Create(int width, int height) {
 
 std::shared_ptr<ArgbBitmap> ArgbBitmap::CreateForOverwrite(int width, int height) {
     if (width < 1 || height < 1) return nullptr;
-    // The stride must stay an int.
-    if (std::uint64_t(width) * std::uint64_t(height) > kMaxPixels || width > (1 << 29)) return nullptr;
+    // The stride, four bytes a pixel, must stay an int.
+    if (std::uint64_t(width) * std::uint64_t(height) > kMaxPixels || width >= (1 << 29)) return nullptr;
     try {
         return std::make_shared<ArgbBitmap>(width, height);
     } catch (const std::bad_alloc&) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "devkit/tests/LoggerTestSupport.h"
 #include "images/engine/filters/ArgbBitmap.h"
 #include "images/engine/filters/ImgFilter.h"
 #include "images/engine/filters/ImgFilterEngine.h"
@@ -217,9 +220,38 @@ TEST(ArgbBitmap, RefusesSizesItCannotHold) {
     EXPECT_EQ(ArgbBitmap::Create(0, 5), nullptr);
     EXPECT_EQ(ArgbBitmap::Create(5, -1), nullptr);
     EXPECT_EQ(ArgbBitmap::Create(100000, 100000), nullptr);
+    // Four bytes a pixel: a row this wide would make the stride overflow an int.
+    EXPECT_EQ(ArgbBitmap::Create(1 << 29, 1), nullptr);
     auto bitmap = ArgbBitmap::Create(3, 2);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->Stride(), 12);
     bitmap->SetPixel(2, 1, 0x80FF0000);
     EXPECT_EQ(reinterpret_cast<const ARGB*>(bitmap->Bits() + bitmap->Stride())[2], 0x80FF0000u);
+}
+
+using ImgFilterEngineLog = devkittest::FreshLoggerTest;
+
+TEST_F(ImgFilterEngineLog, NoDestinationPictureGivesNullAndAnErrorLine) {
+    StartLogger(false, 3);
+    // A source row wider than any picture Create makes (its 2 GiB are reserved but only the
+    // first pixels touched): the engine cannot make a destination of the same size.
+    auto source = std::make_shared<ArgbBitmap>(1 << 29, 1);
+    for (int x = 0; x < 10; ++x) source->SetPixel(x, 0, 0xFF123456);
+    EXPECT_EQ(run(source, std::make_shared<CCopyImgFilter>()), nullptr);
+    // A part of it that a picture can hold is filtered as usual.
+    const Rect part{0, 0, 10, 1};
+    auto piece = run(source, std::make_shared<CCopyImgFilter>(), &part);
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->Pixel(9, 0), 0xFF123456u);
+    source.reset();
+    CVXLogger::Destroy();
+
+    // Written at error: the logger only writes errors and above here.
+    std::istringstream lines(testsupport::readFile(m_logFile));
+    std::vector<std::string> refusals;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Unable to create a 536870912 x 1 destination bitmap.\tImgFilter ") != std::string::npos)
+            refusals.push_back(line);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find(" ERROR "), std::string::npos);
 }
