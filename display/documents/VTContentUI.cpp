@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "controllers/core/AppManager.h"
@@ -13,6 +14,7 @@
 #include "foundation/files/PrivateFolder.h"
 #include "images/exhibits/PEXFile.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/text/CharClass.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
@@ -35,34 +37,15 @@ constexpr std::int32_t kHitId = -16;
 constexpr std::uint32_t kHitColor = 0xC0C0C0;
 constexpr unsigned kBeepHand = 0x10;
 
-bool HasViewerFlag() {
-    CPublisherAppManager* app = RqxGetAppManager();
-    return app != nullptr && app->m_bViewer;
-}
-
 bool IsDocumentClass(int fileClass) {
     return fileClass == CViewerTechWnd::kWordProcessing || fileClass == CViewerTechWnd::kSpreadSheet ||
            fileClass == CViewerTechWnd::kAscii || fileClass == CViewerTechWnd::kHtml;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
 // The value of the leading decimal digits after any blanks and sign; 0 when there are none.
 int LeadingNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long value = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1000000000L)
-        value = value * 10 + (text[i++] - '0');
-    return static_cast<int>(negative ? -value : value);
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp(value, -1000000000L, 1000000000L));
 }
 
 }  // namespace
@@ -70,9 +53,9 @@ int LeadingNumber(const std::string& text) {
 bool IsOpenableLink(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == 0x7F) return false;
-    if (StartsWithNoCase(text, "http://")) return text.size() > 7 && text[7] != '/';
-    if (StartsWithNoCase(text, "https://")) return text.size() > 8 && text[8] != '/';
-    if (StartsWithNoCase(text, "mailto:")) return text.size() > 7 && text.find('@') != std::string::npos;
+    if (plat::text::startsWithNoCase(text, "http://")) return text.size() > 7 && text[7] != '/';
+    if (plat::text::startsWithNoCase(text, "https://")) return text.size() > 8 && text[8] != '/';
+    if (plat::text::startsWithNoCase(text, "mailto:")) return text.size() > 7 && text.find('@') != std::string::npos;
     return false;
 }
 
@@ -157,7 +140,8 @@ bool CVTContentUI::Create(const gfx::Rect& rect) {
     // The creation steps: the bar, labelled by the content's data type.
     m_pToolBar = std::make_unique<CVTDocumentToolBar>(this, GetDataType() == 1 ? "Document" : "Properties");
     m_pToolBar->setOwner(this);
-    m_pToolBar->Create(HasViewerFlag());
+    CPublisherAppManager* app = RqxGetAppManager();
+    m_pToolBar->Create(app != nullptr && app->m_bViewer);
     m_view.show();
     const gfx::Rect client = clientRect();
     onSize(client.width(), client.height());
