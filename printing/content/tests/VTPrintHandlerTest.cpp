@@ -261,7 +261,7 @@ TEST_F(VTPrintHandlerTest, AWideCellKeepsTheLetterPageCentredAtFullHeight) {
         handler.SetPrintRect(c.cell);
         handler.DrawDocumentPage(0, dc, dc);
         const SVTDrawPage& r = handler.GetLastDrawRecord();
-        EXPECT_EQ(gfx::Rect(r.left, r.top, r.right, r.bottom), c.target);
+        EXPECT_EQ((gfx::Rect{r.left, r.top, r.right, r.bottom}), c.target);
         EXPECT_EQ(r.size, 72u);
         EXPECT_EQ(r.page, 0u);
         EXPECT_EQ(r.unitsPerInch, 1440u);
