@@ -47,19 +47,17 @@ std::string WriteTextPackage(const std::string& name, const std::string& text) {
     return pex;
 }
 
-// `pages` pages of text with "needle" three times on the first page and twice on the last.
+// `pages` pages of text, each ended by a form feed.
 std::string LetterText(int pages, int linesPerPage) {
     std::string text;
-    for (int p = 1; p <= pages; ++p)
-        for (int l = 0; l < linesPerPage; ++l) {
-            std::string line = "page " + std::to_string(p) + " line " + std::to_string(l) + " of the letter";
-            if ((p == 1 && l < 3) || (p == pages && l < 2)) line += " needle";
-            text += line + "\n";
-        }
+    for (int p = 1; p <= pages; ++p) {
+        for (int l = 0; l < linesPerPage; ++l)
+            text += "page " + std::to_string(p) + " line " + std::to_string(l) + " of the letter\n";
+        if (p < pages) text += "\f";
+    }
     return text;
 }
 
-// A search client that answers every search with one code.
 class CodeSearch : public CSearchVX {
 public:
     ESCResult Search(const std::string&, TLookupTable<SResultSetRow>*, const unsigned long*, unsigned long,
@@ -137,10 +135,10 @@ TEST_F(DocumentViewTest, TheBarHasItsControlsInOrder) {
 }
 
 TEST_F(DocumentViewTest, ATextPackageOpensPagedWithFitAndPageBox) {
-    window->Open(WriteTextPackage("letter", LetterText(12, 60)), "Letter");
+    window->Open(WriteTextPackage("letter", LetterText(12, 20)), "Letter");
     EXPECT_TRUE(window->IsLoaded());
     const int pages = window->PageCount();
-    ASSERT_GE(pages, 3);
+    ASSERT_EQ(pages, 12);
     // The native file was extracted into the package's temporary folder, gone with the package.
     EXPECT_FALSE(window->GetTempFolder().empty());
     EXPECT_FALSE(std::filesystem::exists(window->GetTempFolder()));
@@ -168,19 +166,24 @@ TEST_F(DocumentViewTest, ATextPackageOpensPagedWithFitAndPageBox) {
         EXPECT_EQ(pageBox().text(), "1") << wrong;
         EXPECT_EQ(window->CurrentPage(), 1);
     }
-    pageBox().setText("3");
+    pageBox().setText("7");
     ui::sendCommand(*window, T::kPageBox);
-    EXPECT_EQ(window->CurrentPage(), 3);
+    EXPECT_EQ(window->CurrentPage(), 7);
+    EXPECT_EQ(pageBox().text(), "7");
     EXPECT_TRUE(state(T::kPrevPage).enabled);
+    EXPECT_TRUE(state(T::kNextPage).enabled);
 
-    // Go to... through the dialog.
+    // Go to... through the dialog, to the last page: Next Page is disabled there.
     driver.onNextDialog([](ui::Dialog& dialog) {
-        dialog.setItemText(CGoToPageDlg::kPageEdit, "2");
+        dialog.setItemText(CGoToPageDlg::kPageEdit, "12");
         dialog.control(ui::IDOK).click();
         return -1;
     });
     ui::sendCommand(*window, CVTContentUI::kGoTo);
-    EXPECT_EQ(window->CurrentPage(), 2);
+    EXPECT_EQ(window->CurrentPage(), 12);
+    EXPECT_FALSE(state(T::kNextPage).enabled);
+    ui::sendCommand(*window, T::kPrevPage);
+    EXPECT_EQ(window->CurrentPage(), 11);
 }
 
 TEST_F(DocumentViewTest, APictureShownByTheViewLeavesFitAndPagingDisabled) {
