@@ -189,7 +189,8 @@ ESCResult CSearchClient::Open(const std::string& folder, int connection, const c
 
     const std::string wordsPerFile = m_strRootFolder + WordIndexFolder::kWordsPerFileName;
     XMLDoc doc(1);
-    if (doc.Load(wordsPerFile)) {
+    // A new index folder has no such file yet: it gets the default without a failed load logged.
+    if (plat::fs::exists(wordsPerFile) && doc.Load(wordsPerFile)) {
         std::uint32_t raw = 0;
         const XmlNodePtr node = doc.GetRootChildNode("RAW");
         if (node && parseUnsigned(XMLDoc::GetNodeText(node), raw)) {
