@@ -27,6 +27,7 @@
 #include "platform/reg/Registry.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/Markup.h"
 
 namespace stdfs = std::filesystem;
 
@@ -295,29 +296,6 @@ std::string utf8(std::u16string_view units) {
     return QString::fromUtf16(units.data(), qsizetype(units.size())).toStdString();
 }
 
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 constexpr const char* kGenerator = "tessaly-docview 1";
 
@@ -352,7 +330,7 @@ std::string searchTextXml(const Model& model) {
         if (!line.empty() && line.back() == u'\n') line.pop_back();
         for (char16_t& unit : line)
             if (unit < 0x20 || unit == 0x7F) unit = u' ';
-        xml += "<p offset=\"" + std::to_string(start) + "\">" + xmlEscape(utf8(line)) + "</p>";
+        xml += "<p offset=\"" + std::to_string(start) + "\">" + plat::text::escapeMarkup(utf8(line)) + "</p>";
     }
     xml += "</doc_content></document></searchml>\n";
     return xml;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/Markup.h"
 
 namespace plat::docview {
 namespace {
@@ -197,28 +198,6 @@ void readPart(const std::string& bytes, int depth, MailMessage& message, std::st
     }
 }
 
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -246,12 +225,12 @@ std::string mailToHtml(const MailMessage& message) {
                                                                  {"Subject", &message.subject}};
     for (const auto& field : fields)
         if (!field.second->empty())
-            page += std::string("<b>") + field.first + ":</b> " + escape(*field.second) + "<br>";
+            page += std::string("<b>") + field.first + ":</b> " + plat::text::escapeMarkup(*field.second) + "<br>";
     page += "</p><hr>";
     if (message.bodyIsHtml) {
         page += message.body;
     } else {
-        std::string text = escape(message.body);
+        std::string text = plat::text::escapeMarkup(message.body);
         std::string lines;
         for (char c : text) {
             if (c == '\r') continue;
@@ -264,7 +243,7 @@ std::string mailToHtml(const MailMessage& message) {
     }
     if (!message.attachments.empty()) {
         page += "<hr><p><b>Attachments:</b>";
-        for (const std::string& name : message.attachments) page += "<br>" + escape(name);
+        for (const std::string& name : message.attachments) page += "<br>" + plat::text::escapeMarkup(name);
         page += "</p>";
     }
     return page + "</body></html>";

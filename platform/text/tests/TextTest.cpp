@@ -6,6 +6,7 @@
 
 #include "platform/text/CharClass.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/Markup.h"
 
 using namespace plat::text;
 
@@ -111,4 +112,10 @@ TEST(Collation, SpanishPlacesEnyeAfterN) {
     // Spanish: the letter comes after every n and before o.
     EXPECT_GT(collate("ca\xF1o", "canz", Collation::Spanish), 0);
     EXPECT_LT(collate("ca\xF1o", "cao", Collation::Spanish), 0);
+}
+
+TEST(Markup, EscapesTheFourMarkupCharactersAndKeepsTheRest) {
+    EXPECT_EQ(plat::text::escapeMarkup("a & b <c> \"d\" 'e' \xE9"), "a &amp; b &lt;c&gt; &quot;d&quot; 'e' \xE9");
+    EXPECT_EQ(plat::text::escapeMarkup("&amp;"), "&amp;amp;");
+    EXPECT_EQ(plat::text::escapeMarkup(""), "");
 }
