@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bundle/manager/BundleManager.h"
@@ -67,9 +68,10 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
 
         // What the bundle library reads from the package, in title order.
         CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        std::vector<std::pair<std::string, std::string>> records;
+        // (title, id, the date text the pane puts before the title)
+        std::vector<std::tuple<std::string, std::string, std::string>> records;
         for (const auto& entry : bundle->GetTranscriptMap())
-            records.emplace_back(entry.second.m_strTitle, entry.first);
+            records.emplace_back(entry.second.m_strTitle, entry.first, TxItemDateText(entry.second.m_date));
         std::sort(records.begin(), records.end());
         ASSERT_EQ(records.size(), 3u);
 
@@ -81,17 +83,20 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
             listed.push_back(tree->itemText(item));
         ASSERT_EQ(listed.size(), records.size());
-        for (std::size_t i = 0; i < records.size(); ++i)
-            EXPECT_NE(listed[i].find(records[i].first), std::string::npos) << listed[i];
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_FALSE(std::get<2>(records[i]).empty()) << "every sample transcript has its date";
+            EXPECT_NE(listed[i].find(std::get<2>(records[i]) + std::get<0>(records[i])), std::string::npos)
+                << listed[i];
+        }
 
         // The pane's open request for the first transcript (what a double click fires).
         Opener opener;
-        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, records[0].second),
+        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, std::get<1>(records[0])),
                                 COpenPaneItemEvent::kindTranscript);
         opener.Fire(&open);
         std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
         ASSERT_EQ(pages.size(), 1u);
-        EXPECT_EQ(pages[0]->GetTitle(), records[0].first);
+        EXPECT_EQ(pages[0]->GetTitle(), std::get<0>(records[0]));
         EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
 
         // The image exhibit "Ex 1" opens in a document page, through the pane's request and, copied
