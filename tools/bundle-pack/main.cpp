@@ -3,7 +3,8 @@
 //                                                  exhibits and links from each transcript
 //   bundle-pack --check <package.ptz> [count]      opens it as the viewer does and lists it;
 //                                                  with a count, the bundle must hold that many
-//                                                  transcripts
+//                                                  transcripts and the sample's exhibits, each
+//                                                  of the kind the sample writes
 // A transcript "<name>.ptx" takes its title, kind and links from "<name>.links" beside it when
 // there is one (make-sample writes them): tab-separated lines "Title <text>", "Kind <kind>" and
 // "Link <exhibit name> <page> <first line> <last line>". Without it the title is the file name
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +27,8 @@
 #include "bundle/model/TranscriptLinks.h"
 #include "bundle/xml/BundleXMLDoc.h"
 #include "devkit/VXException.h"
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechInfoCreators.h"
 #include "foundation/files/FileText.h"
 #include "foundation/files/TempFolder.h"
 #include "images/exhibits/PEXFile.h"
@@ -35,19 +39,80 @@
 
 namespace {
 
+// What an exhibit package holds.
+enum class ExhibitKind {
+    Image,  // a generated TIFF of `imagePages` pages
+    Rtf,    // an RTF document
+    Text,   // `native` written as `fileName`, with its word-offset and page-info side files
+};
+
 struct SampleExhibit {
     const char* name;
     const char* title;
-    int imagePages;  // pages of a generated TIFF; 0: a text exhibit holding an RTF document
+    ExhibitKind kind;
+    int imagePages;
     const char* type;
     const char* author;
+    const char* fileName = nullptr;  // a text exhibit's document
+    const char* native = nullptr;
+    const char* word = nullptr;  // a word of the document its word offsets must hold
 };
 
+// Ex 1: the dispatcher's incident report, sent as a letter.
+constexpr const char* kIncidentLetter =
+    "Coldmere Freight Ltd.\n"
+    "Harbour Road Depot, Bay Four\n"
+    "\n"
+    "10 February 2021\n"
+    "\n"
+    "To: The Site Manager\n"
+    "From: Marisol Adaire Quenby, night dispatcher\n"
+    "\n"
+    "Re: Incident at loading bay four, 9 February 2021\n"
+    "\n"
+    "Dear Mr. Orrin,\n"
+    "\n"
+    "At about 11:40 p.m. on 9 February Mr. Harlan Vesey, a driver collecting a\n"
+    "trailer, slipped on the ramp of loading bay four and fell. I saw him on the\n"
+    "ground from the dispatch window and went out to him. He said his left wrist\n"
+    "hurt. I called the first-aid officer, who dressed the wrist, and Mr. Vesey\n"
+    "drove himself to the hospital at about half past midnight.\n"
+    "\n"
+    "The ramp was wet. The drain at the foot of the ramp had been slow since the\n"
+    "afternoon and water stood across the lower half of the bay. The lights over\n"
+    "the ramp were working. No warning sign was out when I reached Mr. Vesey; I\n"
+    "put one out afterwards and closed the bay for the rest of the shift.\n"
+    "\n"
+    "I have entered the drain in the maintenance log and asked for it to be\n"
+    "cleared before the morning shift.\n"
+    "\n"
+    "Yours sincerely,\n"
+    "\n"
+    "Marisol Adaire Quenby\n";
+
+// Ex 10: the photograph's page in the depot's photograph archive, with the archive's address.
+constexpr const char* kPhotographPage =
+    "<!DOCTYPE html>\n"
+    "<html><head><meta charset=\"utf-8\"><title>Loading bay four, 10 February 2021</title></head>\n"
+    "<body>\n"
+    "<h1>Loading bay four, 10 February 2021</h1>\n"
+    "<p>Photograph taken at 7:15 a.m. by the site safety office from the dispatch\n"
+    "window, looking down the ramp of loading bay four towards the drain.</p>\n"
+    "<p>Standing water covers the lower half of the ramp. The drain grating is\n"
+    "partly blocked by leaves. A warning sign stands at the top of the ramp.</p>\n"
+    "<p>The full-size picture is kept in the depot's photograph archive:\n"
+    "<a href=\"https://photos.example.com/coldmere/bay-four/2021-02-10\">photograph archive,\n"
+    "bay four, 10 February 2021</a>.</p>\n"
+    "</body></html>\n";
+
 constexpr SampleExhibit kExhibits[] = {
-    {"Ex 1", "Incident report of 9 February", 3, "Report", "Site safety office"},
-    {"Ex 2", "Drain maintenance log, bay four", 0, "Log", "Facilities team"},
-    {"Ex 10", "Photograph of loading bay four", 1, "Photograph", "Site safety office"},
-    {"Ex 12", "Report of Dr. Ysolde Marrack Penhallow", 0, "Expert report", "Dr. Ysolde Marrack Penhallow"},
+    {"Ex 1", "Incident report of 9 February (letter)", ExhibitKind::Text, 0, "Letter", "Marisol Adaire Quenby",
+     "letter.txt", kIncidentLetter, "Vesey"},
+    {"Ex 2", "Drain maintenance log, bay four", ExhibitKind::Rtf, 0, "Log", "Facilities team"},
+    {"Ex 10", "Photograph of loading bay four", ExhibitKind::Text, 0, "Photograph", "Site safety office",
+     "photograph.html", kPhotographPage, "archive"},
+    {"Ex 12", "Report of Dr. Ysolde Marrack Penhallow", ExhibitKind::Rtf, 0, "Expert report",
+     "Dr. Ysolde Marrack Penhallow"},
 };
 
 struct LinkSpec {
@@ -158,7 +223,9 @@ bool writeSampleTiff(const std::string& path, int pages) {
 }
 
 // A portable exhibit written by the exhibit package writer: an image exhibit of generated
-// TIFF pages, or a text exhibit holding an RTF document.
+// TIFF pages, or a text exhibit holding an RTF document or a document with the side files the
+// document view reads (word offsets as "OCR.xml", page information as "PAGEML.xml"), made by the
+// document view's own exports.
 bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, const std::string& guid) {
     CTempFolder temp;
     CPexAuxData record;
@@ -174,14 +241,18 @@ bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, con
     const OleDateTime date = OleDateTime::FromFields(2021, 2, 9, 0, 0, 0);
     record.SetDate(&date);
     CAddFilePEX page;
-    if (exhibit.imagePages > 0) {
+    CAddFilePEX ocr, pageML;
+    bool sideFiles = false;
+    switch (exhibit.kind) {
+    case ExhibitKind::Image:
         record.m_bIsImage = true;
         page.m_strFileName = "scan.tif";
         page.m_strSource = temp.GetPath() + "/scan.tif";
         page.m_nPages = exhibit.imagePages;
         if (!writeSampleTiff(page.m_strSource, exhibit.imagePages)) return false;
         record.m_strBatesEnd = "TM" + record.m_strExhibitNumber + "-000" + std::to_string(exhibit.imagePages);
-    } else {
+        break;
+    case ExhibitKind::Rtf:
         record.m_bIsImage = false;
         page.m_strFileName = "document.rtf";
         page.m_strSource = temp.GetPath() + "/document.rtf";
@@ -189,9 +260,33 @@ bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, con
                                                   exhibit.title + "\\par (sample exhibit)\\par}"))
             return false;
         record.m_strBatesEnd = record.m_strBatesStart;
+        break;
+    case ExhibitKind::Text:
+        record.m_bIsImage = false;
+        page.m_strFileName = exhibit.fileName;
+        page.m_strSource = temp.GetPath() + "/" + exhibit.fileName;
+        if (!WriteWholeFile(page.m_strSource, exhibit.native)) return false;
+        record.m_strBatesEnd = record.m_strBatesStart;
+        try {
+            ocr.m_strSource = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(page.m_strSource);
+            pageML.m_strSource = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(page.m_strSource);
+        } catch (CVXException* e) {
+            std::fprintf(stderr, "bundle-pack: the side files of %s: %s\n", exhibit.name, e->GetError().c_str());
+            e->Delete();
+            std::remove(ocr.m_strSource.c_str());
+            return false;
+        }
+        sideFiles = true;
+        break;
     }
     CWriterPEX writer;
-    return writer.WritePEX(path.c_str(), &record, &page, nullptr, nullptr, nullptr);
+    const bool written = writer.WritePEX(path.c_str(), &record, &page, sideFiles ? &ocr : nullptr, nullptr,
+                                         sideFiles ? &pageML : nullptr);
+    if (sideFiles) {
+        std::remove(ocr.m_strSource.c_str());
+        std::remove(pageML.m_strSource.c_str());
+    }
+    return written;
 }
 
 void appendLink(XmlDocumentPtr& document, XmlNodePtr transcript, const std::string& exhibitId, unsigned page,
@@ -243,6 +338,14 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
     client.m_strReference = "TM-5521";
     bundle->SetClient(client);
 
+    // The text exhibits' side files come from the document view's exports in this process.
+    if (!ViewerTechInit()) {
+        std::fprintf(stderr, "bundle-pack: the document view does not start\n");
+        return 1;
+    }
+    struct LayerStop {
+        ~LayerStop() { ViewerTechDeInit(); }
+    } layerStop;
     std::map<std::string, std::string> exhibitIds;  // exhibit name -> GUID
     for (const SampleExhibit& sample : kExhibits) {
         CPubBundleExhibit exhibit;
@@ -295,6 +398,32 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
     return 0;
 }
 
+// The exhibit holds what the sample writes for it: an image for an image exhibit, RTF for an RTF
+// one; for a text exhibit its document under its own extension with the same bytes, and the
+// word-offset ("OCR.xml", holding a word of the document) and page-info ("PAGEML.xml") side files.
+bool checkSampleExhibit(IPEXFile& pex, const CPexAuxData& record, const SampleExhibit& sample) {
+    if (record.m_bIsImage != (sample.kind == ExhibitKind::Image)) return false;
+    std::string document;
+    if (!pex.GetFile(document)) return false;
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    switch (sample.kind) {
+    case ExhibitKind::Image: return endsWith(document, ".tif");
+    case ExhibitKind::Rtf: return endsWith(document, ".rtf");
+    case ExhibitKind::Text: break;
+    }
+    const std::string name = sample.fileName;
+    std::string bytes;
+    if (!endsWith(document, name.substr(name.rfind('.'))) || !ReadWholeFile(document, bytes) ||
+        bytes != sample.native)
+        return false;
+    std::string ocr, pageML, ocrBytes, pageMLBytes;
+    return pex.GetOcrFile(ocr) && pex.GetPageMLFile(pageML) && ReadWholeFile(ocr, ocrBytes) &&
+           ReadWholeFile(pageML, pageMLBytes) && ocrBytes.find(sample.word) != std::string::npos &&
+           pageMLBytes.find('<') != std::string::npos;
+}
+
 int check(const std::string& package, int expectedTranscripts) {
     CBundleManager& manager = *GetBundleManager();
     if (!manager.LoadBundle(package)) {
@@ -315,6 +444,7 @@ int check(const std::string& package, int expectedTranscripts) {
                     exhibits.size());
     }
     // Every exhibit is a portable exhibit that opens and reads back.
+    int sampleExhibits = 0;
     for (const auto& [guid, exhibit] : bundle->GetExhibitMap()) {
         const std::string path = manager.GetExhibitPath(CContentId(CContentId::kindDocument, guid));
         try {
@@ -329,6 +459,17 @@ int check(const std::string& package, int expectedTranscripts) {
             std::printf("exhibit %s: %s, %s, %u pages\n", exhibit.m_strExhibitName.c_str(),
                         record.m_strName.c_str(), record.m_bIsImage ? "image" : "text",
                         record.m_dwTotalPages);
+            // An exhibit the sample makes is of the kind the sample says, and a text exhibit with
+            // a document of its own holds the document view's side files.
+            for (const SampleExhibit& sample : kExhibits) {
+                if (exhibit.m_strExhibitName != sample.name) continue;
+                ++sampleExhibits;
+                if (!checkSampleExhibit(*pex, record, sample)) {
+                    std::fprintf(stderr, "bundle-pack: exhibit %s is not the sample's %s exhibit\n",
+                                 sample.name, sample.fileName ? sample.fileName : "");
+                    return 1;
+                }
+            }
         } catch (CVXException* e) {
             std::fprintf(stderr, "bundle-pack: %s\n", e->GetError().c_str());
             e->Delete();
@@ -340,6 +481,12 @@ int check(const std::string& package, int expectedTranscripts) {
     if (expectedTranscripts >= 0 && bundle->GetTranscriptCount() != expectedTranscripts) {
         std::fprintf(stderr, "bundle-pack: %d transcripts listed, %d expected\n",
                      bundle->GetTranscriptCount(), expectedTranscripts);
+        return 1;
+    }
+    constexpr int kSampleExhibits = static_cast<int>(std::size(kExhibits));
+    if (expectedTranscripts >= 0 && sampleExhibits != kSampleExhibits) {
+        std::fprintf(stderr, "bundle-pack: %d of the sample's %d exhibits listed\n", sampleExhibits,
+                     kSampleExhibits);
         return 1;
     }
     return bundle->GetTranscriptCount() > 0 && linked > 0 ? 0 : 1;
