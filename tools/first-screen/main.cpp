@@ -14,6 +14,7 @@
 #include "foundation/events/EventProducer.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
 #include "shell/app/BasePubMainFrm.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     // No display is needed: the windows are drawn offscreen.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::ui::ensureApplication();
+    // Nobody can answer a dialog offscreen: a prompt (a protected transcript's password) is
+    // cancelled and a message box gets its default answer; their texts are printed below.
+    plat::ui::TestDriver unattended;
     CFolviaApp app;
     app.SetCommandLine({argv[2]});
     if (!app.InitInstance()) {
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
     bool written = false;
     if (CBasePubMainFrm* frame = app.GetMainFrame()) written = frame->grab().savePng(output);
     app.ExitInstance();
+    for (const plat::ui::MessageBoxRequest& box : unattended.messageBoxes())
+        std::fprintf(stderr, "first-screen: the viewer said: %s\n", box.text.c_str());
     if (!written) {
         std::fprintf(stderr, "first-screen: could not write %s\n", output.c_str());
         return 1;
