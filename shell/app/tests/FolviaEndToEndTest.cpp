@@ -99,8 +99,8 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         EXPECT_EQ(pages[0]->GetTitle(), std::get<0>(records[0]));
         EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
 
-        // The image exhibit "Ex 1" opens in a document page, through the pane's request and, copied
-        // out of the package, as a portable exhibit file on its own.
+        // The exhibit "Ex 1" (a text exhibit with its side files) opens in a document page, through
+        // the pane's request and, copied out of the package, as a portable exhibit file on its own.
         std::string exhibitId;
         for (const auto& entry : bundle->GetExhibitMap())
             if (entry.second.m_strExhibitName == "Ex 1") exhibitId = entry.first;
