@@ -405,17 +405,14 @@ bool checkSampleExhibit(IPEXFile& pex, const CPexAuxData& record, const SampleEx
     if (record.m_bIsImage != (sample.kind == ExhibitKind::Image)) return false;
     std::string document;
     if (!pex.GetFile(document)) return false;
-    const auto endsWith = [](const std::string& text, const std::string& end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-    };
     switch (sample.kind) {
-    case ExhibitKind::Image: return endsWith(document, ".tif");
-    case ExhibitKind::Rtf: return endsWith(document, ".rtf");
+    case ExhibitKind::Image: return document.ends_with(".tif");
+    case ExhibitKind::Rtf: return document.ends_with(".rtf");
     case ExhibitKind::Text: break;
     }
     const std::string name = sample.fileName;
     std::string bytes;
-    if (!endsWith(document, name.substr(name.rfind('.'))) || !ReadWholeFile(document, bytes) ||
+    if (!document.ends_with(name.substr(name.rfind('.'))) || !ReadWholeFile(document, bytes) ||
         bytes != sample.native)
         return false;
     std::string ocr, pageML, ocrBytes, pageMLBytes;
