@@ -29,6 +29,18 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +54,9 @@ int main(int argc, char** argv) {
     const int tableNesting = std::atoi(argv[5]);
     const long memoryMegabytes = std::atol(argv[6]);
     // Input that makes the layout grow without end stops here instead of taking the machine.
-    if (memoryMegabytes > 0) {
+    // Under AddressSanitizer the address space holds the sanitizer's shadow, terabytes reserved
+    // before main, so no limit of it can hold: only the time limit applies there.
+    if (memoryMegabytes > 0 && !kAddressSanitizer) {
         const rlim_t bytes = rlim_t(memoryMegabytes) << 20;
         const rlimit limit{bytes, bytes};
         setrlimit(RLIMIT_AS, &limit);

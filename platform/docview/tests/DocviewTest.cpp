@@ -260,6 +260,13 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
 // Input that the rich-text layout cannot lay out in time, or at all, as it stands: each gives a
 // result or a clear code within the limit, and the viewer's process lives on.
 TEST_F(Docview, HostileLayoutInputEndsWithinTheLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the layout program's memory limit cannot apply under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the layout program's memory limit cannot apply under AddressSanitizer";
+#endif
+#endif
     auto repeat = [](const std::string& part, int times) {
         std::string out;
         out.reserve(part.size() * std::size_t(times));
