@@ -186,6 +186,19 @@ bool isBlack(gfx::Color c) {
     return gfx::redOf(c) < 40 && gfx::greenOf(c) < 40 && gfx::blueOf(c) < 40;
 }
 
+// Whether the call throws the kit's exception; the exception object is deleted here, as its
+// catcher must.
+template <class Call>
+bool throwsVX(Call&& call) {
+    try {
+        call();
+    } catch (CVXException* e) {
+        delete e;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST_F(ImageViewTest, PaintsThePageAndTheGreyBackgroundAroundIt) {
@@ -293,7 +306,7 @@ TEST_F(ImageViewTest, PagesKeepTheirScrollPositionsAndTheEdgesRaise) {
     EXPECT_EQ(view->scrollPosition(), (gfx::Point{0, 0}));
     view->PrevPage();
     EXPECT_EQ(view->scrollPosition(), (gfx::Point{100, 120}));
-    EXPECT_THROW(view->PrevPage(), CVXException*);
+    EXPECT_TRUE(throwsVX([&] { view->PrevPage(); }));
     try {
         view->GoToPage(0);
         FAIL();
@@ -405,7 +418,7 @@ TEST_F(ImageViewTest, HilitesAreSelectedMovedAndSearchHitsOnlyCentred) {
 
 TEST_F(ImageViewTest, CopyPutsThePictureTextAndCitationOnTheClipboard) {
     openPages(1);
-    EXPECT_THROW(view->CopySelectionToClipboard(), CVXException*);
+    EXPECT_TRUE(throwsVX([&] { view->CopySelectionToClipboard(); }));
     view->SetSelectionRect(RectF{0, 0, 40, 30});
     EXPECT_TRUE(ui::queryCommandState(*view, CTzImageView::ID_EDIT_COPY).enabled);
     view->CopySelectionToClipboardWithCitation();
