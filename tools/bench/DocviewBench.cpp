@@ -5,6 +5,10 @@
 //    `pdftoppm -f 1 -l 1 -r 96`.
 // 2. A 2,000-page .txt laid out by our layout program, beside enscript piped to ps2pdf and
 //    pdftoppm's page 1.
+// Both inputs are also viewed through the page road: each packed in a portable exhibit (the
+// native file with its word-offset and page side files, made once outside the figures) in the
+// bundle, opened as a document page offscreen (page, document view, word-index pane) up to its
+// first page painted, beside the same anchor in the same rounds (goal: the anchor's goal plus 5 %).
 // 3. A native document's side files (with "content" as the first argument, only this part):
 //    the word-offset file of a generated 3,000-page text (our export, about 20 MB) read into
 //    paragraphs, beside `xmllint --stream --noout` on the same file (goal: at most 2x); GetWord
@@ -19,19 +23,37 @@
 #include <string>
 #include <vector>
 
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleExhibit.h"
+#include "controllers/core/AppManager.h"
+#include "controllers/core/OptionsController.h"
+#include "controllers/core/PubDocController.h"
+#include "controllers/core/WordIndexManager.h"
+#include "display/documents/DocPageWnd.h"
+#include "display/documents/VTContentUI.h"
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "docview/content/ViewerTechContentIndexer.h"
+#include "docview/content/DocumentWordSource.h"
 #include "docview/content/ViewerTechWordInfo.h"
+#include "foundation/settings/KvoSettings.h"
 #include "foundation/zip/ZlibEngine.h"
+#include "images/engine/ImageLibrary.h"
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/WriterPEX.h"
 #include "platform/docview/Docview.h"
 #include "platform/docview/OfficeConverter.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/frame/Frame.h"
+#include "platform/ui/frame/MdiArea.h"
 #include "tools/bench/BenchSupport.h"
 
 namespace fs = std::filesystem;
 namespace dv = plat::docview;
+namespace gfx = plat::gfx;
+namespace ui = plat::ui;
 
 namespace {
 
@@ -158,6 +180,132 @@ void report(const char* name, const std::vector<Split>& ours, const std::vector<
     } else {
         std::printf("; %s %.2f s; ratio %.2f\n", anchorName, median(anchor), median(total) / median(anchor));
     }
+}
+
+// The page road: the viewer's frame with its page area and the current bundle, in which each
+// input is an exhibit package; a page is opened, painted and closed once per round.
+class PageRoad {
+public:
+    bool Start() {
+        SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+        ui::ensureApplication();
+        RqxGetAppManager()->m_bViewer = true;
+        // The image libraries serve the exhibit packages' records, as at the viewer's start.
+        StartImageLibrary();
+        m_started = true;
+        RegisterDocumentWordSource();
+        if (!m_frame.createFrame(gfx::Rect{0, 0, 1280, 1024}, "Viewer")) return false;
+        m_area = m_frame.createMdiArea();
+        m_bundles = CBundleManager::GetInstance();
+        m_bundles->GetCurrentBundleFolder();
+        m_frame.show();
+        return m_area != nullptr;
+    }
+    ~PageRoad() {
+        RqxDestroyWordIndexManager();
+        CBundleManager::DestroyInstance();
+        RqxDestroyOptionsController();
+        RqxDestroyAppManager();
+        if (m_started) ReleaseImageLibrary();
+        SetKvoSettingsKey("");
+    }
+
+    // Packs `native` with its side files (made by our exports, as the package tools make them)
+    // as the bundle's exhibit `guid`; untimed.
+    bool AddExhibit(const std::string& guid, const std::string& native) {
+        if (!ViewerTechInit()) return false;
+        CPexAuxData record;
+        record.m_strGUID = guid;
+        record.m_strName = "Exhibit " + guid;
+        record.m_bIsImage = false;
+        CAddFilePEX doc, ocr, pageML;
+        doc.m_strFileName = fs::path(native).filename().string();
+        doc.m_strSource = native;
+        ocr.m_strSource = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(native);
+        pageML.m_strSource = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(native);
+        CWriterPEX writer;
+        const bool written =
+            writer.WritePEX((m_bundles->GetExhibitsFolder() + guid + ".pex").c_str(), &record, &doc, &ocr, nullptr,
+                            &pageML);
+        fs::remove(ocr.m_strSource);
+        fs::remove(pageML.m_strSource);
+        ViewerTechDeInit();
+        if (!written) return false;
+        CPubBundleExhibit exhibit;
+        exhibit.m_strGUID = guid;
+        exhibit.m_strExhibitTitle = guid;
+        CPubBundleExhibitItem item;
+        item.m_strGUID = guid + "-item";
+        item.m_strPath = ".\\Exhibits\\" + guid + ".pex";
+        item.m_strPathType = "Relative";
+        item.m_strImageType = "PEX";
+        exhibit.AddExhibitItem(item);
+        m_bundles->GetCurrentBundle()->AddExhibit(exhibit, false);
+        return true;
+    }
+
+    // One round: the document layer started, the page made and shown until its first page is
+    // painted, then everything let go (our document cache goes with the layer). Split: the page
+    // made (package, side files, conversion, text) and the first paint.
+    bool Open(const std::string& guid, Split& split) {
+        const auto t0 = bench::Clock::now();
+        if (!ViewerTechInit()) return false;
+        auto page = std::make_unique<CViewerDocPageWnd>(m_area, CContentId(CContentId::kindDocument, guid));
+        if (!page->Create()) {
+            cui::CDocumentData record;
+            const CContentId id(CContentId::kindDocument, guid);
+            std::fprintf(stderr, "docview_bench: page %s (%s, record %d): %s\n", guid.c_str(),
+                         m_bundles->GetExhibitPath(id).c_str(),
+                         int(RqxGetPubDocController() && RqxGetPubDocController()->GetDocument(id, record)),
+                         page->GetOpenError().c_str());
+            ViewerTechDeInit();
+            return false;
+        }
+        const auto t1 = bench::Clock::now();
+        page->show();
+        page->moveWindow(gfx::Rect{0, 0, 1260, 960});
+        ui::processEvents();
+        const gfx::Image shot = page->grab();
+        const auto t2 = bench::Clock::now();
+        // The page must show text: some dark pixels in its middle.
+        int dark = 0;
+        for (int y = shot.height() / 8; y < shot.height() / 2; y += 2)
+            for (int x = 0; x < shot.width() / 2; x += 2) {
+                const gfx::Color c = shot.pixel(x, y);
+                if (gfx::redOf(c) + gfx::greenOf(c) + gfx::blueOf(c) < 200) ++dark;
+            }
+        if (dark == 0) std::fprintf(stderr, "docview_bench: page %s painted without text\n", guid.c_str());
+        page.reset();
+        ui::processEvents();
+        ViewerTechDeInit();
+        split.open = std::chrono::duration<double>(t1 - t0).count();
+        split.paint = std::chrono::duration<double>(t2 - t1).count();
+        split.total = bench::SecondsSince(t0);
+        return dark > 0;
+    }
+
+private:
+    ui::Frame m_frame;
+    ui::MdiArea* m_area = nullptr;
+    CBundleManager* m_bundles = nullptr;
+    bool m_started = false;
+};
+
+void reportPage(const char* name, const std::vector<Split>& ours, const std::vector<double>& anchor,
+                const char* anchorName, double goal) {
+    std::vector<double> total, open, paint;
+    for (const Split& s : ours) total.push_back(s.total), open.push_back(s.open), paint.push_back(s.paint);
+    if (ours.empty()) {
+        std::printf("%s: the page did not open\n", name);
+        return;
+    }
+    std::printf("%s: ours %.2f s (page made %.2f, first paint %.3f)", name, median(total), median(open),
+                median(paint));
+    if (anchor.empty())
+        std::printf("; %s skipped (not installed)\n", anchorName);
+    else
+        std::printf("; %s %.2f s; ratio %.2f (goal at most %.2f)\n", anchorName, median(anchor),
+                    median(total) / median(anchor), goal);
 }
 
 // A text of `pages` pages of 50 lines of about 110 characters, named `name` in the folder.
@@ -293,6 +441,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The page road's viewer and bundle; the office document joins it when LibreOffice is there.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    PageRoad pages;
+    const bool pageRoad = pages.Start();
+    if (!pageRoad) std::printf("page road: skipped (the viewer's frame could not be made)\n");
+
     // 1. The office document.
     const std::string officeProgram =
         onPath("soffice") ? dv::findOfficeProgram(dv::Settings()) : std::string();
@@ -304,12 +458,14 @@ int main(int argc, char** argv) {
         Split warm;
         runOurs(scratch, docx, out, warm);
         const std::string profile = root + "/cache/tessaly/office-profile";
-        std::vector<Split> ours;
+        std::vector<Split> ours, page;
         std::vector<double> anchor;
         const bool havePdftoppm = onPath("pdftoppm");
+        const bool docxPage = pageRoad && pages.AddExhibit("docx", docx);
         for (int round = 0; round < rounds; ++round) {
             Split split;
             if (runOurs(scratch, docx, out, split)) ours.push_back(split);
+            if (docxPage && pages.Open("docx", split)) page.push_back(split);
             if (havePdftoppm) {
                 const auto t0 = bench::Clock::now();
                 fs::remove(out + "/long.pdf");
@@ -324,16 +480,19 @@ int main(int argc, char** argv) {
             }
         }
         report("docx 300 pages", ours, anchor, "soffice + pdftoppm");
+        if (docxPage) reportPage("docx 300 pages, page road", page, anchor, "soffice + pdftoppm", 1.2 * 1.05);
     }
 
     // 2. The long text file.
     const std::string txt = makeText(inputs, 2000);
-    std::vector<Split> ours;
+    std::vector<Split> ours, page;
     std::vector<double> anchor;
     const bool haveAnchor = onPath("enscript") && onPath("ps2pdf") && onPath("pdftoppm");
+    const bool txtPage = pageRoad && pages.AddExhibit("txt", txt);
     for (int round = 0; round < rounds; ++round) {
         Split split;
         if (runOurs(scratch, txt, out, split)) ours.push_back(split);
+        if (txtPage && pages.Open("txt", split)) page.push_back(split);
         if (haveAnchor) {
             const auto t0 = bench::Clock::now();
             const int made =
@@ -344,6 +503,7 @@ int main(int argc, char** argv) {
         }
     }
     report("txt 2000 pages", ours, anchor, "enscript | ps2pdf + pdftoppm");
+    if (txtPage) reportPage("txt 2000 pages, page road", page, anchor, "enscript | ps2pdf + pdftoppm", 1.0 * 1.05);
     contentBench(root, rounds);
     bench::RemoveTree(root);
     return 0;
