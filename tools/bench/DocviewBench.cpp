@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -443,8 +444,8 @@ int main(int argc, char** argv) {
 
     // The page road's viewer and bundle; the office document joins it when LibreOffice is there.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    PageRoad pages;
-    const bool pageRoad = pages.Start();
+    auto pages = std::make_unique<PageRoad>();
+    const bool pageRoad = pages->Start();
     if (!pageRoad) std::printf("page road: skipped (the viewer's frame could not be made)\n");
 
     // 1. The office document.
@@ -461,11 +462,11 @@ int main(int argc, char** argv) {
         std::vector<Split> ours, page;
         std::vector<double> anchor;
         const bool havePdftoppm = onPath("pdftoppm");
-        const bool docxPage = pageRoad && pages.AddExhibit("docx", docx);
+        const bool docxPage = pageRoad && pages->AddExhibit("docx", docx);
         for (int round = 0; round < rounds; ++round) {
             Split split;
             if (runOurs(scratch, docx, out, split)) ours.push_back(split);
-            if (docxPage && pages.Open("docx", split)) page.push_back(split);
+            if (docxPage && pages->Open("docx", split)) page.push_back(split);
             if (havePdftoppm) {
                 const auto t0 = bench::Clock::now();
                 fs::remove(out + "/long.pdf");
@@ -488,11 +489,11 @@ int main(int argc, char** argv) {
     std::vector<Split> ours, page;
     std::vector<double> anchor;
     const bool haveAnchor = onPath("enscript") && onPath("ps2pdf") && onPath("pdftoppm");
-    const bool txtPage = pageRoad && pages.AddExhibit("txt", txt);
+    const bool txtPage = pageRoad && pages->AddExhibit("txt", txt);
     for (int round = 0; round < rounds; ++round) {
         Split split;
         if (runOurs(scratch, txt, out, split)) ours.push_back(split);
-        if (txtPage && pages.Open("txt", split)) page.push_back(split);
+        if (txtPage && pages->Open("txt", split)) page.push_back(split);
         if (haveAnchor) {
             const auto t0 = bench::Clock::now();
             const int made =
@@ -505,6 +506,8 @@ int main(int argc, char** argv) {
     report("txt 2000 pages", ours, anchor, "enscript | ps2pdf + pdftoppm");
     if (txtPage) reportPage("txt 2000 pages, page road", page, anchor, "enscript | ps2pdf + pdftoppm", 1.0 * 1.05);
     contentBench(root, rounds);
+    // The viewer's settings are written as it closes: let it go before its folders are removed.
+    pages.reset();
     bench::RemoveTree(root);
     return 0;
 }
