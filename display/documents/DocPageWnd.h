@@ -30,8 +30,6 @@ protected:
 // left and the word-index pane on the right.
 class CDocumentPageWnd : public CTabPageWnd, public CVTImageTabPageWndHelper {
 public:
-    static constexpr int kStripHeight = 27;
-
     CDocumentPageWnd(plat::ui::MdiArea* area, const CContentId& id);
     ~CDocumentPageWnd() override;
     const char* GetRegistryName() override { return "CDocumentPageWnd"; }

@@ -8,6 +8,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Resources.h"
+#include "shell/kit/frame/FrameFurniture.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -89,6 +90,15 @@ void CTabPageWnd::onMdiActivate(bool active) {
 
 void CTabPageWnd::onClose() {
     if (CanClose()) ui::MdiChild::onClose();
+}
+
+void CTabPageWnd::LayOutStripAndSplitter(ui::Window* strip, CTzSplitterWnd* splitter, int width,
+                                         int height) {
+    if (strip && strip->isCreated()) strip->moveWindow(gfx::Rect{0, 0, width, kStripHeight});
+    if (splitter && splitter->isCreated()) {
+        splitter->moveWindow(gfx::Rect{0, kStripHeight, width, height});
+        splitter->RestoreColumnWidth();
+    }
 }
 
 void CTabPageWnd::onDestroy() {

@@ -9,6 +9,8 @@
 #include "platform/ui/frame/MdiArea.h"
 #include "shell/kit/frame/TabPage.h"
 
+class CTzSplitterWnd;
+
 // A content page was activated (16200/2) or is being destroyed (16200/22); the payload is the
 // page's content id.
 class CTabPageEvent : public CKvoEvent {
@@ -44,6 +46,8 @@ protected:
 // with the id and title it last saw.
 class CTabPageWnd : public plat::ui::MdiChild, public CEventProducer, public ITabPage {
 public:
+    // The height of the title strip across the top of a content page.
+    static constexpr int kStripHeight = 27;
     static constexpr int kTranscriptIconId = 8145;
     static constexpr int kDocumentIconId = 8146;
 
@@ -86,6 +90,12 @@ public:
     std::string GetOpenError() const override { return m_strOpenError; }
 
 protected:
+    // A content page's layout: the title strip across the top at kStripHeight, the splitter with
+    // the content and word-index columns below it, the word-index column's width restored. Either
+    // window may be missing or not yet made.
+    static void LayOutStripAndSplitter(plat::ui::Window* strip, CTzSplitterWnd* splitter, int width,
+                                       int height);
+
     void onMdiActivate(bool active) override;
     void onClose() override;
     void onDestroy() override;

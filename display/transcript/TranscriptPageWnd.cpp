@@ -201,12 +201,7 @@ bool CBaseTranscriptPageWnd::onCmdMsg(ui::CommandMessage& msg) {
 
 void CBaseTranscriptPageWnd::onSize(int width, int height) {
     CTabPageWnd::onSize(width, height);
-    if (m_pTitleStrip && m_pTitleStrip->isCreated())
-        m_pTitleStrip->moveWindow(gfx::Rect{0, 0, width, kStripHeight});
-    if (m_pSplitter && m_pSplitter->isCreated()) {
-        m_pSplitter->moveWindow(gfx::Rect{0, kStripHeight, width, height});
-        m_pSplitter->RestoreColumnWidth();
-    }
+    LayOutStripAndSplitter(m_pTitleStrip.get(), m_pSplitter.get(), width, height);
 }
 
 void CBaseTranscriptPageWnd::DestroyChildren() {

@@ -21,7 +21,6 @@ bool ContentIdMatches(const CContentId& first, const CContentId& second);
 // as the word-index options say.
 class CBaseTranscriptPageWnd : public CTabPageWnd, public CEventConsumer {
 public:
-    static constexpr int kStripHeight = 27;
     // Both page classes answer the frame's class query with the base's name.
     static constexpr const char* kClassName = "CBaseTranscriptPageWnd";
 
