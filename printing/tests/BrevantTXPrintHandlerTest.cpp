@@ -13,6 +13,7 @@
 #include "printing/PrintSetups.h"
 #include "printing/ScxSignatureImage.h"
 #include "printing/tests/PrintTestSupport.h"
+#include "printing/tests/TranscriptPrintFixture.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/ThemeVX.h"
@@ -46,24 +47,10 @@ private:
     int m_pages;
 };
 
-class BrevantTXPrintHandlerTest : public ::testing::Test {
+class BrevantTXPrintHandlerTest : public printtest::TranscriptPrintFixture {
 protected:
     void SetUp() override {
-        ui::ensureApplication();
-        print::PrinterInfo p;
-        p.name = "Image 300";
-        p.device = printerSpec(300);
-        printers.addImagePrinter(p);
-        print::setDefaultPrinter(p.name);
-        for (CTxPS* s : {&full, &condensed}) {
-            s->m_nStartFullSized = -1;
-            s->m_nEndFullSized = -1;
-            s->m_nTopMargin = s->m_nBottomMargin = s->m_nLeftMargin = s->m_nRightMargin = 1000;
-        }
-        SetPrintTheme(nullptr);
-        CurrentPrintSetups().fullSize = &full;
-        CurrentPrintSetups().condensed = &condensed;
-        aux.m_strTxTitle = "Smith deposition";
+        TranscriptPrintFixture::SetUp();
         cui::CBrevantTXPrintHandler::SetWordIndexPartFactory([this](CTXFile*, CWordList*) {
             auto part = std::make_unique<FakeWordIndex>(3);
             index = part.get();
@@ -72,9 +59,7 @@ protected:
     }
     void TearDown() override {
         cui::CBrevantTXPrintHandler::SetWordIndexPartFactory(nullptr);
-        sessions.CloseAllSessions();
-        SetPrintTheme(nullptr);
-        CThemeManager::DestroyThemeMgr(false);
+        TranscriptPrintFixture::TearDown();
     }
 
     CTXFile* open(int pages, std::uint32_t firstNumber = 1) {
@@ -83,13 +68,6 @@ protected:
         return sessions.OpenSession(path.c_str(), "");
     }
 
-    print::PrintTestDriver printers;
-    ui::TestDriver driver;
-    CTXSessionMgr sessions;
-    CTXAuxData aux;
-    CHdrFtr hdrFtr{"", "", ""};
-    CTxPS full{hdrFtr, "", "", "", false};
-    CTxPS condensed{hdrFtr, "", "", "", true};
     FakeWordIndex* index = nullptr;
 };
 

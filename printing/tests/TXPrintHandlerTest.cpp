@@ -15,6 +15,7 @@
 #include "printing/PrintSetups.h"
 #include "printing/TXPrintHandler.h"
 #include "printing/tests/PrintTestSupport.h"
+#include "printing/tests/TranscriptPrintFixture.h"
 #include "printstyles/HdrFtr.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/TxPS.h"
@@ -41,31 +42,8 @@ public:
     }
 };
 
-class TXPrintHandlerTest : public ::testing::Test {
+class TXPrintHandlerTest : public printtest::TranscriptPrintFixture {
 protected:
-    void SetUp() override {
-        ui::ensureApplication();
-        print::PrinterInfo p;
-        p.name = "Image 300";
-        p.device = printerSpec(300);
-        printers.addImagePrinter(p);
-        print::setDefaultPrinter(p.name);
-        for (CTxPS* s : {&full, &condensed}) {
-            s->m_nStartFullSized = -1;
-            s->m_nEndFullSized = -1;
-            s->m_nTopMargin = s->m_nBottomMargin = s->m_nLeftMargin = s->m_nRightMargin = 1000;
-        }
-        SetPrintTheme(nullptr);
-        CurrentPrintSetups().fullSize = &full;
-        CurrentPrintSetups().condensed = &condensed;
-        aux.m_strTxTitle = "Smith deposition";
-    }
-    void TearDown() override {
-        sessions.CloseAllSessions();
-        SetPrintTheme(nullptr);
-        CThemeManager::DestroyThemeMgr(false);
-    }
-
     CTXFile* open(const std::vector<TestPage>& pages) {
         const std::string path = WriteTestTranscriptPages("t.ptx", pages, aux);
         EXPECT_FALSE(path.empty());
@@ -88,13 +66,6 @@ protected:
         return log->jobs.empty() ? std::vector<gfx::Image>{} : log->jobs.back().pages;
     }
 
-    print::PrintTestDriver printers;
-    ui::TestDriver driver;
-    CTXSessionMgr sessions;
-    CTXAuxData aux;
-    CHdrFtr hdrFtr{"", "", ""};
-    CTxPS full{hdrFtr, "", "", "", false};
-    CTxPS condensed{hdrFtr, "", "", "", true};
 };
 
 // The rightmost inked column in the rows, -1 for none.
