@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <thread>
 
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Environment.h"
+#include "platform/sys/HostName.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/StateFolder.h"
 #include "platform/sys/Thread.h"
@@ -90,6 +92,20 @@ TEST(Environment, ListsEntriesAndReadsValues) {
     EXPECT_NE(std::find(entries.begin(), entries.end(), "TESSALY_SYS_TEST=a=b"), entries.end());
     EXPECT_EQ(plat::sys::environmentValue("TESSALY_SYS_TEST"), "a=b");
     EXPECT_FALSE(plat::sys::environmentValue("TESSALY_SYS_TEST_UNSET").has_value());
+}
+
+TEST(HostName, IsTheKernelsHostName) {
+    std::ifstream file("/proc/sys/kernel/hostname");
+    std::string expected;
+    std::getline(file, expected);
+    std::string name = "stale";
+    unsigned long error = 99;
+    ASSERT_TRUE(plat::sys::hostName(name, error));
+    EXPECT_EQ(error, 0u);
+    EXPECT_FALSE(name.empty());
+    if (!expected.empty()) {
+        EXPECT_EQ(name, expected);
+    }
 }
 
 TEST(Thread, IdsDifferBetweenThreads) {
