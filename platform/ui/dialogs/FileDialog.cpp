@@ -10,11 +10,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <map>
 #include <vector>
 
 #include "platform/gfx/QtBridge.h"
+#include "platform/sys/KnownFolders.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/frame/Desktop.h"
 
 namespace plat::ui {
 
@@ -57,6 +60,13 @@ QString qtFilterOf(const FilterEntry& entry) {
     return toQString(entry.text) + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
+// The folder each kind of dialog (open or save, with its list of types) was left in last, so
+// that the next dialog of that kind starts there.
+std::map<std::string, std::string>& lastFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
 DialogTemplate frameTemplate(bool open) {
     DialogTemplate t;
     t.caption = open ? "Open" : "Save As";
@@ -71,7 +81,13 @@ DialogTemplate frameTemplate(bool open) {
 // go through the layer's checks and hooks.
 class FileChooser : public QFileDialog {
 public:
-    FileChooser(FileDialog& owner, QWidget* parent) : QFileDialog(parent, Qt::Widget), m_owner(owner) {}
+    FileChooser(FileDialog& owner, QWidget* parent) : QFileDialog(parent, Qt::Widget), m_owner(owner) {
+        // A dialog is a window of its own whatever type it is given: the chooser is made a
+        // plain part of the file dialog's window again, or it would open as a second window
+        // beside an empty one.
+        setWindowFlags(Qt::Widget);
+        setSizeGripEnabled(false);
+    }
     void accept() override { m_owner.tryAccept(); }
     void reject() override { m_owner.onCancel(); }
     QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
@@ -131,16 +147,21 @@ struct FileDialog::Impl {
     std::unique_ptr<Panel> panel;
     FileChooser* chooser = nullptr;
     std::string path;
+    std::string rememberKey;
 };
 
 FileDialog::FileDialog(bool open, const std::string& defaultExt, const std::string& fileName, unsigned flags,
                        const std::string& filter, Window* parent)
-    : Dialog(frameTemplate(open), parent), m_file(std::make_unique<Impl>()) {
+    // Without an owner the dialog stands over the program's main window, not at the screen's
+    // corner, and the desktop keeps it above that window.
+    : Dialog(frameTemplate(open), parent != nullptr ? parent : mainWindow()),
+      m_file(std::make_unique<Impl>()) {
     m_file->open = open;
     m_file->defaultExt = defaultExt;
     m_file->fileName = fileName;
     m_file->flags = flags;
     m_file->filters = parseFilter(filter);
+    m_file->rememberKey = std::string(open ? "open|" : "save|") + filter;
     for (const FilterEntry& entry : m_file->filters) m_file->qtFilters << qtFilterOf(entry);
 }
 
@@ -251,11 +272,20 @@ bool FileDialog::onInitDialog() {
     const int index = std::clamp(m_file->filterIndex, 1, std::max<int>(1, m_file->qtFilters.size()));
     m_file->filterIndex = m_file->qtFilters.isEmpty() ? 0 : index;
     if (!m_file->qtFilters.isEmpty()) chooser->selectNameFilter(m_file->qtFilters[index - 1]);
-    // The initial folder: the one given, else the initial name's, else the current one.
+    // The initial folder: the one given, else the initial name's, else the one this kind of
+    // dialog was left in, else the user's documents folder.
     const QFileInfo initial(toQString(m_file->fileName));
     QString folder = toQString(m_file->initialDir);
     if (folder.isEmpty() && initial.isAbsolute()) folder = initial.absolutePath();
-    if (folder.isEmpty()) folder = QDir::currentPath();
+    if (folder.isEmpty()) {
+        const auto last = lastFolders().find(m_file->rememberKey);
+        if (last != lastFolders().end() && QFileInfo(toQString(last->second)).isDir())
+            folder = toQString(last->second);
+    }
+    if (folder.isEmpty()) {
+        folder = toQString(sys::knownFolder(sys::KnownFolder::Documents));
+        if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+    }
     chooser->setDirectory(folder);
     if (QLineEdit* box = chooser->nameBox()) box->setText(initial.fileName());
     QObject::connect(chooser, &QFileDialog::filterSelected, host, [this] {
@@ -284,6 +314,8 @@ bool FileDialog::onInitDialog() {
     host->installEventFilter(layout);
     host->resize(size);
     layout->place();
+    // Centred over the owner at the size it has now, the panel included.
+    centerOver(parent());
     if (!m_file->title.empty()) setText(m_file->title);
     chooser->show();
     if (QLineEdit* box = chooser->nameBox()) box->setFocus(Qt::OtherFocusReason);
@@ -329,6 +361,7 @@ void FileDialog::tryAccept() {
         return;
     }
     onClosing();
+    lastFolders()[m_file->rememberKey] = fromQString(info.absolutePath());
     endDialog(IDOK);
 }
 

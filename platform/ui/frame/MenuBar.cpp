@@ -1,8 +1,10 @@
 #include "platform/ui/frame/MenuBar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <map>
 
@@ -27,7 +29,35 @@ struct MenuBar::Impl {
     }
 };
 
+namespace {
+
+// Qt reports no hover on a grey item, where the system still shows the command's prompt in the
+// status bar: for a disabled command that is the reason it cannot run.
+class GreyItemHover : public QObject {
+public:
+    GreyItemHover(MenuBar::Impl& bar, QMenu* menu) : QObject(menu), m_bar(bar) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MenuBar::Impl& m_bar;
+};
+
+}  // namespace
+
+bool GreyItemHover::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseMove || m_bar.frame == nullptr) return false;
+    auto* menu = static_cast<QMenu*>(watched);
+    const QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (action == nullptr || action->isEnabled()) return false;
+    const QVariant id = action->property("platCommand");
+    if (id.isValid()) m_bar.frame->showCommandPrompt(id.toInt());
+    return false;
+}
+
 void MenuBar::Impl::fill(QMenu* target, const Menu& menu) {
+    target->installEventFilter(new GreyItemHover(*this, target));
+    // Only items given a reason carry a tip; the others show none.
+    target->setToolTipsVisible(true);
     for (const MenuItem& item : menu.items) {
         if (item.separator) {
             target->addSeparator();
@@ -68,6 +98,10 @@ void MenuBar::Impl::update(QMenu* menu) {
         CommandUI ui;
         callGuarded([&] { ui = queryCommandState(*frame, id.toInt()); });
         action->setEnabled(ui.enabled);
+        // A grey item's tip tells why it is grey, when its update handler says.
+        const QString reason = !ui.enabled && ui.prompt ? gfx::qt::toQString(*ui.prompt) : QString();
+        action->setProperty("platReason", reason);
+        action->setToolTip(reason);
         // Only an update handler checks or renames an item; others keep what they had.
         if (!ui.claimed) continue;
         if (ui.checked) action->setCheckable(true);
@@ -168,6 +202,7 @@ MenuItemState MenuBar::itemState(int id) const {
     state.enabled = action->isEnabled();
     state.checked = action->isChecked();
     state.text = gfx::qt::fromQString(action->text());
+    state.reason = gfx::qt::fromQString(action->property("platReason").toString());
     return state;
 }
 

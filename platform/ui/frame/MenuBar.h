@@ -16,6 +16,7 @@ struct MenuItemState {
     bool enabled = false;
     bool checked = false;
     std::string text;
+    std::string reason;  // why a grey item is grey (its tip), when its update handler says
 };
 
 // A frame's menu bar, built from a menu resource whose items are its pop-ups (sub-menus nested,
@@ -24,6 +25,8 @@ struct MenuItemState {
 // items asks the frame's route for its state; a chosen item sends its command along that route.
 class MenuBar : public CommandTarget {
 public:
+    struct Impl;
+
     MenuBar();
     ~MenuBar() override;
 
@@ -42,7 +45,6 @@ public:
     // The mouse rests on the item: the frame's status bar shows the command's prompt.
     void highlight(int id);
 
-    struct Impl;
     Impl& barImpl() const { return *m_impl; }
 
 private:

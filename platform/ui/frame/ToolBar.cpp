@@ -62,6 +62,7 @@ struct ToolControl::Item {
     ToolControlType type = ToolControlType::Button;
     std::string caption;
     std::optional<std::string> tooltip;
+    std::optional<std::string> reason;  // why the button is grey, from its update handler
     ToolStyle style = ToolStyle::Icon;
     int iconId = 0;
     bool beginGroup = false;
@@ -128,6 +129,8 @@ private:
 
 namespace {
 std::string tipOf(const ToolControl::Item& item) {
+    // A grey button tells why it is grey, when its update handler gives the reason.
+    if (!item.enabled && item.reason) return *item.reason;
     return item.tooltip ? *item.tooltip : commandTip(item.id);
 }
 }  // namespace
@@ -532,9 +535,13 @@ void ToolBar::updateControls() {
         const CommandUI ui = queryCommandState(route, item->id, &handle);
         // Only an update handler checks a button or changes its caption.
         const bool checked = ui.claimed ? ui.checked : item->checked;
-        changed = changed || ui.enabled != item->enabled || checked != item->checked;
+        const std::optional<std::string> reason = !ui.enabled ? ui.prompt : std::nullopt;
+        // The tips are laid out with the buttons: a new reason lays them out again.
+        changed =
+            changed || ui.enabled != item->enabled || checked != item->checked || reason != item->reason;
         item->enabled = ui.enabled;
         item->checked = checked;
+        item->reason = reason;
         if (ui.text && *ui.text != item->caption) {
             item->caption = *ui.text;
             changed = true;

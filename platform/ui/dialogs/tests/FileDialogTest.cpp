@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "platform/sys/KnownFolders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/dialogs/FileDialog.h"
+#include "platform/ui/frame/Desktop.h"
 
 namespace ui = plat::ui;
 using ui::ControlKind;
@@ -204,4 +213,95 @@ TEST_F(FileDialogTest, ABareNameGetsTheDefaultExtensionSetForThePickedType) {
         ASSERT_EQ(dialog.doModal(), ui::IDOK);
         EXPECT_EQ(dialog.pathName(), folder + (type == 1 ? "/Smith.ptx" : "/Smith.rtf"));
     }
+}
+
+// The chooser and the panel are parts of the dialog's one window; the window stands centred over
+// its owner (the main window when none is given) and the desktop keeps it above that window.
+TEST_F(FileDialogTest, IsOneWindowCentredOverItsOwnerWithThePanelBelowTheChooser) {
+    registerPanel();
+    ui::Window mainWindow;
+    ASSERT_TRUE(mainWindow.create(ui::WindowKind::TopLevel, plat::gfx::Rect{200, 150, 1200, 850}, "Main"));
+    mainWindow.show();
+    ui::setMainWindow(&mainWindow);
+    for (const bool withOwner : {true, false}) {
+        SCOPED_TRACE(withOwner ? "owner given" : "no owner");
+        ui::TestDriver driver;
+        bool checked = false;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            auto& save = dynamic_cast<ui::FileDialog&>(d);
+            QWidget* host = widgetOf(&save);
+            auto* chooser = host->findChild<QFileDialog*>();
+            if (chooser == nullptr || save.panel() == nullptr || host->windowHandle() == nullptr) {
+                ADD_FAILURE() << "the chooser, the panel and the window are there";
+                return ui::IDCANCEL;
+            }
+            EXPECT_FALSE(chooser->isWindow());
+            EXPECT_TRUE(chooser->isVisible());
+            EXPECT_EQ(chooser->window(), host);
+            EXPECT_EQ(widgetOf(save.panel())->window(), host);
+            // Below the standard controls, inside the window.
+            EXPECT_GE(widgetOf(save.panel())->y(), chooser->geometry().bottom());
+            EXPECT_LE(widgetOf(save.panel())->geometry().bottom(), host->height());
+            // No other window of the program shows but the owner and this one.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible())
+                    EXPECT_TRUE(top == host || top == widgetOf(&mainWindow))
+                        << top->metaObject()->className();
+            }
+            EXPECT_EQ(host->windowHandle()->transientParent(), widgetOf(&mainWindow)->windowHandle());
+            const QRect owner = widgetOf(&mainWindow)->geometry();
+            const QRect mine = host->geometry();
+            EXPECT_LE(std::abs(mine.center().x() - owner.center().x()), 2);
+            EXPECT_LE(std::abs(mine.center().y() - owner.center().y()), 2);
+            // The name box takes typing; Cancel ends the run.
+            save.typeName("Jones");
+            EXPECT_EQ(save.typedName(), "Jones");
+            save.cancel();
+            EXPECT_TRUE(save.isEnded());
+            checked = true;
+            return -1;
+        });
+        ui::FileDialog dlg(false, "ptx", "", ui::ofn::kPathMustExist, kFilter,
+                           withOwner ? &mainWindow : nullptr);
+        dlg.setTemplate(1540);
+        EXPECT_EQ(dlg.doModal(), ui::IDCANCEL);
+        EXPECT_TRUE(checked);
+        EXPECT_TRUE(mainWindow.isEnabled());
+    }
+    ui::setMainWindow(nullptr);
+}
+
+// Without a folder or a full name given, a dialog starts in the user's documents folder, then
+// where a dialog of the same kind was last left with OK; another kind keeps its own.
+TEST_F(FileDialogTest, StartsInTheDocumentsFolderThenWhereTheSameKindWasLeft) {
+    const std::string documents = plat::sys::knownFolder(plat::sys::KnownFolder::Documents, true);
+    const std::string elsewhere = folder + "/cases";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/a.ptz") << "x";
+    const char* bundles = "Scrivex Bundle (*.ptz)|*.ptz||";
+    const auto startFolder = [](const char* filter, const std::function<void(ui::FileDialog&)>& act) {
+        ui::TestDriver driver;
+        std::string started;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            auto& open = dynamic_cast<ui::FileDialog&>(d);
+            started = widgetOf(&open)->findChild<QFileDialog*>()->directory().absolutePath().toStdString();
+            act(open);
+            return ui::IDCANCEL;
+        });
+        ui::FileDialog open(true, "", "", ui::ofn::kFileMustExist, filter, nullptr);
+        open.doModal();
+        return std::filesystem::weakly_canonical(started).string();
+    };
+    const auto canonical = [](const std::string& p) { return std::filesystem::weakly_canonical(p).string(); };
+    EXPECT_EQ(startFolder(bundles, [&](ui::FileDialog& d) { d.cancel(); }), canonical(documents));
+    // Cancel leaves nothing to remember; OK does.
+    EXPECT_EQ(startFolder(bundles,
+                          [&](ui::FileDialog& d) {
+                              d.setTypedName(elsewhere + "/a.ptz");
+                              d.accept();
+                          }),
+              canonical(documents));
+    EXPECT_EQ(startFolder(bundles, [](ui::FileDialog& d) { d.cancel(); }), canonical(elsewhere));
+    EXPECT_EQ(startFolder("Exhibit (*.pex)|*.pex||", [](ui::FileDialog& d) { d.cancel(); }),
+              canonical(documents));
 }
