@@ -1,7 +1,9 @@
 #include "docview/content/VTWordInfoSAXParser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 
 #include "devkit/VXLogger.h"
 #include "platform/text/Cp1252.h"
@@ -38,13 +40,14 @@ std::uint32_t number(const std::string& text) {
 
 }  // namespace
 
-CVTWordInfoSAXParser::CVTWordInfoSAXParser(ParagraphList& paragraphs)
+CVTWordInfoSAXParser::CVTWordInfoSAXParser(ParagraphList& paragraphs, std::uint32_t positionLimit)
     : m_ignoredNames{"searchml", "document",          "doc_content",    "doc_properties",
                      "record",   "tree_node_locator", "cross_reference"},
       m_tagTypes{"MAIL_TO",         "MAIL_FROM",        "MAIL_CLIENT_SUBMIT_TIME",
                  "MAIL_IMPORTANCE", "MAIL_SENSITIVITY", "MAIL_SUBJECT",
                  "MAIL_CC",         "hyperlink"},
-      m_paragraphs(paragraphs) {
+      m_paragraphs(paragraphs),
+      m_limit(std::min(positionLimit, kPositionCeiling)) {
     m_paragraphs.clear();
     m_stack.push_back({Root, 0, {}});
 }
@@ -91,6 +94,13 @@ bool CVTWordInfoSAXParser::PopRecord(Kind kind, std::uint32_t& position, std::u1
 }
 
 void CVTWordInfoSAXParser::emit(std::uint32_t position, const std::u16string& text) {
+    // Nested paragraphs hand their text on to the paragraph around them, so the text emitted may
+    // exceed the document a few times over, not more.
+    m_emitted += text.size();
+    if (m_emitted > kEmittedPerPosition * std::uint64_t(m_limit) + kEmittedAllowance) {
+        if (!m_refused) m_refused = static_cast<std::int64_t>(m_emitted);
+        return;
+    }
     m_paragraphs.emplace_back(position, narrowPerUnit(text));
 }
 
@@ -99,6 +109,38 @@ void CVTWordInfoSAXParser::fillTop() {
 }
 
 long CVTWordInfoSAXParser::startElement(const std::string& name, const plat::xml::SaxAttributes& a) {
+    try {
+        const long code = onStart(name, a);
+        return m_refused ? kOutOfBounds : code;
+    } catch (const std::bad_alloc&) {
+        return kFail;
+    }
+}
+
+long CVTWordInfoSAXParser::endElement(const std::string& name) {
+    try {
+        const long code = onEnd(name);
+        return m_refused ? kOutOfBounds : code;
+    } catch (const std::bad_alloc&) {
+        return kFail;
+    }
+}
+
+long CVTWordInfoSAXParser::characters(const char16_t* units, std::size_t length) {
+    try {
+        const long code = onText(units, length);
+        return m_refused ? kOutOfBounds : code;
+    } catch (const std::bad_alloc&) {
+        return kFail;
+    }
+}
+
+long CVTWordInfoSAXParser::refuse(std::int64_t position) {
+    m_refused = position;
+    return kOutOfBounds;
+}
+
+long CVTWordInfoSAXParser::onStart(const std::string& name, const plat::xml::SaxAttributes& a) {
     if (ignored(name)) return 0;
     const bool hasAttributes = a.count() > 0;
     // The value of a named attribute; a missing one ends the parse.
@@ -110,7 +152,10 @@ long CVTWordInfoSAXParser::startElement(const std::string& name, const plat::xml
             return 0;
         }
         if (!read("offset")) return kMissingAttribute;
-        push(kind, number(value));
+        // A negative offset reads as a position far beyond any document.
+        const std::uint32_t position = number(value);
+        if (position > m_limit) return refuse(position);
+        push(kind, position);
         return 0;
     };
     switch (top().kind) {
@@ -151,6 +196,7 @@ long CVTWordInfoSAXParser::startElement(const std::string& name, const plat::xml
                 if (!hasAttributes) return 0;
                 if (!read("value")) return kMissingAttribute;
                 const std::int64_t target = std::atoi(value.c_str());
+                if (target > static_cast<std::int64_t>(m_limit)) return refuse(target);
                 const std::int64_t pad = target - (static_cast<std::int64_t>(top().position) +
                                                    static_cast<std::int64_t>(top().text.size()));
                 if (pad <= 0) {
@@ -162,6 +208,9 @@ long CVTWordInfoSAXParser::startElement(const std::string& name, const plat::xml
                              top().text.size());
                     return kFail;
                 }
+                // Paddings fill gaps inside paragraphs, which cannot together exceed the document.
+                m_padded += static_cast<std::uint64_t>(pad);
+                if (m_padded > m_limit) return refuse(static_cast<std::int64_t>(m_padded));
                 top().text.append(static_cast<std::size_t>(pad), u'\x06');
             } else if (name == "target") {
                 pushAtTop(Detached);
@@ -255,7 +304,7 @@ long CVTWordInfoSAXParser::startElement(const std::string& name, const plat::xml
     return 0;
 }
 
-long CVTWordInfoSAXParser::endElement(const std::string& name) {
+long CVTWordInfoSAXParser::onEnd(const std::string& name) {
     if (ignored(name)) return 0;
     std::uint32_t p = 0;
     std::u16string t;
@@ -342,7 +391,7 @@ long CVTWordInfoSAXParser::endElement(const std::string& name) {
     return 0;
 }
 
-long CVTWordInfoSAXParser::characters(const char16_t* text, std::size_t length) {
+long CVTWordInfoSAXParser::onText(const char16_t* text, std::size_t length) {
     Record& record = top();
     switch (record.kind) {
         case Text:

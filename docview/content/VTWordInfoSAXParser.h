@@ -10,6 +10,11 @@
 // counted in UTF-16 code units; regions that are not paragraph text either advance the
 // position (objects, skipped elements) or are dropped (hidden runs).
 //
+// Every position the file names (a paragraph's offset, an offset element's target) and the
+// padding the offset elements add up to must stay within a limit, so that a hostile file cannot
+// make the reader fill memory: the parse ends with kOutOfBounds at the first one beyond it.
+// A failed allocation ends the parse with kFail instead of leaving the handler.
+//
 // The handler serves one parse; it empties the caller's list when made.
 class CVTWordInfoSAXParser : public plat::xml::SaxHandler {
 public:
@@ -29,12 +34,22 @@ public:
     // The code that ends the parse when an element lacks an attribute it needs.
     static constexpr long kMissingAttribute = static_cast<long>(0x80070057);  // E_INVALIDARG
     static constexpr long kFail = static_cast<long>(0x80004005);              // E_FAIL
+    // The code that ends the parse at a position beyond the limit.
+    static constexpr long kOutOfBounds = static_cast<long>(0x8007000E);  // E_OUTOFMEMORY
 
-    explicit CVTWordInfoSAXParser(ParagraphList& paragraphs);
+    // The greatest position any file may name, whatever its document: 64 Mi UTF-16 units.
+    static constexpr std::uint32_t kPositionCeiling = 1u << 26;
+
+    explicit CVTWordInfoSAXParser(ParagraphList& paragraphs, std::uint32_t positionLimit = kPositionCeiling);
 
     long startElement(const std::string& name, const plat::xml::SaxAttributes& attributes) override;
     long endElement(const std::string& name) override;
     long characters(const char16_t* text, std::size_t length) override;
+
+    // After a parse ended with kOutOfBounds: the position that went beyond the limit (for a
+    // padding, the padding's total so far).
+    std::int64_t refusedOffset() const { return m_refused; }
+    std::uint32_t positionLimit() const { return m_limit; }
 
 private:
     struct Record {
@@ -55,6 +70,12 @@ private:
     void emit(std::uint32_t position, const std::u16string& text);
     void fillTop();
 
+    long onStart(const std::string& name, const plat::xml::SaxAttributes& attributes);
+    long onEnd(const std::string& name);
+    long onText(const char16_t* text, std::size_t length);
+    // kOutOfBounds (and the offset kept) when the position lies beyond the limit.
+    long refuse(std::int64_t position);
+
     bool ignored(const std::string& name) const;
     bool tagType(const std::string& type) const;
 
@@ -62,4 +83,12 @@ private:
     std::vector<std::string> m_tagTypes;
     std::vector<Record> m_stack;
     ParagraphList& m_paragraphs;
+    std::uint32_t m_limit;
+    // Fill characters added by offset elements in this parse.
+    std::uint64_t m_padded = 0;
+    // Characters handed out as paragraphs in this parse.
+    std::uint64_t m_emitted = 0;
+    static constexpr std::uint64_t kEmittedPerPosition = 4;
+    static constexpr std::uint64_t kEmittedAllowance = 1u << 20;
+    std::int64_t m_refused = 0;
 };

@@ -1,5 +1,7 @@
 #include "docview/content/ViewerTechContentIndexer.h"
 
+#include <new>
+
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 
@@ -40,9 +42,14 @@ bool CViewerTechContentIndexer::Open(const std::string& path, bool createSideFil
         VXLogPPDebug("bool CViewerTechLines::Close()");
         m_Lines.Close();
     }
-    if (m_Lines.Open(path, createSideFiles))
-        return m_Lines.ParseParagraphs(m_Lines.m_PageInfo.m_firstOffset, m_Lines.m_PageInfo.m_lastOffset);
-    VXLogPPErrorF("Unable to open the PEX file %s.", path.c_str());
+    try {
+        if (m_Lines.Open(path, createSideFiles))
+            return m_Lines.ParseParagraphs(m_Lines.m_PageInfo.m_firstOffset, m_Lines.m_PageInfo.m_lastOffset);
+        VXLogPPErrorF("Unable to open the PEX file %s.", path.c_str());
+    } catch (const std::bad_alloc&) {
+        // Side files too large for memory fail the open like unreadable ones.
+        VXLogPPErrorF("Unable to open the PEX file %s: out of memory.", path.c_str());
+    }
     m_Lines.Close();
     return false;
 }

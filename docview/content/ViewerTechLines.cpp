@@ -7,6 +7,7 @@
 #include "devkit/VXLogger.h"
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
+#include "docview/content/VTWordInfoSAXParser.h"
 #include "foundation/tzfc/TzfcRegKey.h"
 #include "images/exhibits/PEXFile.h"
 #include "platform/fs/FileSystem.h"
@@ -110,6 +111,12 @@ bool CViewerTechLines::Open(const std::string& path, bool createSideFiles) {
         }
     }
     m_PageInfo.Load(pageInfoPath, deletePageInfo);
+    // The word-offset file names no position beyond the document's pages (and the gaps a
+    // document may hold after its last line): a hostile file is refused while it is read.
+    m_WordInfo.m_positionLimit = CVTWordInfoSAXParser::kPositionCeiling;
+    if (!m_PageInfo.GetEntries().empty())
+        m_WordInfo.m_positionLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            std::uint64_t(m_PageInfo.m_lastOffset) + kGapAllowance, CVTWordInfoSAXParser::kPositionCeiling));
     bool opened = m_WordInfo.Open(wordOffsetPath, deleteWordOffsets);
     exhibit.reset();
     if (opened && !CheckParagraphs()) {

@@ -1,6 +1,7 @@
 #include "docview/content/ViewerTechWordInfoParser.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "devkit/VXLogger.h"
 #include "docview/content/VTWordInfoSAXParser.h"
@@ -78,7 +79,8 @@ int CViewerTechWordInfoParser::ParsingStyle() {
     return style;
 }
 
-CViewerTechWordInfoParser::CViewerTechWordInfoParser() = default;
+CViewerTechWordInfoParser::CViewerTechWordInfoParser()
+    : m_positionLimit(CVTWordInfoSAXParser::kPositionCeiling) {}
 
 CViewerTechWordInfoParser::~CViewerTechWordInfoParser() {
     CViewerTechWordInfoParser::Close();
@@ -87,9 +89,26 @@ CViewerTechWordInfoParser::~CViewerTechWordInfoParser() {
 bool CViewerTechWordInfoParser::OpenAndParseOffsetXML(const std::string& path, bool deleteOnClose) {
     m_bDeleteOnClose = deleteOnClose;
     m_strPath = path;
+    m_bOutOfBounds = false;
+    try {
+        return Read(path);
+    } catch (const std::bad_alloc&) {
+        m_Paragraphs.clear();
+        m_Paragraphs.shrink_to_fit();
+        VXLogPPErrorF("The word-offset file %s could not be read: out of memory.", path.c_str());
+        Close();
+        return false;
+    }
+}
+
+bool CViewerTechWordInfoParser::Read(const std::string& path) {
     const int style = ParsingStyle();
     if (style != 2) {
         const bool success = ReadSax(path);
+        if (m_bOutOfBounds) {
+            Close();
+            return false;
+        }
         if (style == 1) {
             if (!success) {
                 Close();
@@ -113,8 +132,19 @@ bool CViewerTechWordInfoParser::ReadSax(const std::string& path) {
                  path.c_str(), "The file could not be saved.");
         return false;
     }
-    CVTWordInfoSAXParser handler(m_Paragraphs);
+    CVTWordInfoSAXParser handler(m_Paragraphs, m_positionLimit);
     const plat::xml::ParseResult result = plat::xml::parseSaxFile(path, handler);
+    if (result.code == CVTWordInfoSAXParser::kOutOfBounds) {
+        m_bOutOfBounds = true;
+        m_Paragraphs.clear();
+        m_Paragraphs.shrink_to_fit();
+        VXLogPPErrorF(
+            "The word-offset file %s is refused: it names offset %lld, beyond the document's "
+            "limit of %u.",
+            path.c_str(), static_cast<long long>(handler.refusedOffset()),
+            static_cast<unsigned>(handler.positionLimit()));
+        return false;
+    }
     if (result.code != plat::xml::kParsed) {
         VXLogPPF(3,
                  "CViewerTechWordInfoParser::OpenAndParseOffsetXML: An error occurred while parsing %s : %s",

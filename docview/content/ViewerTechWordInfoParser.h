@@ -10,6 +10,10 @@ class XMLDoc;
 // the fall-back, as the per-user value "VTXMLParsingStyle" chooses (0: streaming, then the DOM
 // on failure; 1: streaming only; 2: DOM only). An e-mail's file first loses the attachments
 // exported inside its paragraphs.
+//
+// The streaming read refuses a file naming a position beyond m_positionLimit (set it from the
+// document's page information before opening) and logs the file and the offset; such a file
+// is not read again through the DOM. A failed allocation makes the open fail, nothing more.
 class CViewerTechWordInfoParser {
 public:
     using ParagraphData = ::ParagraphData;
@@ -35,9 +39,16 @@ public:
     std::string m_strPath;
     std::unique_ptr<XMLDoc> m_pDoc;
     ParagraphList m_Paragraphs;
+    // The greatest position the file may name; never above the reader's own ceiling.
+    std::uint32_t m_positionLimit;
+    // The last open refused the file for a position beyond the limit.
+    bool m_bOutOfBounds = false;
 
 protected:
     // The two reads: the streaming one (after the e-mail rewrite) and the DOM walk.
     bool ReadSax(const std::string& path);
     bool ReadDom(const std::string& path);
+
+private:
+    bool Read(const std::string& path);
 };

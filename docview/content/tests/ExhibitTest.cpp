@@ -220,33 +220,68 @@ TEST_F(DocumentExhibit, ForeignSideFilesAreReadWhenTheyCannotBeMadeAgain) {
               std::string::npos);
 }
 
-TEST_F(DocumentExhibit, AParagraphBeyondTheDocumentFailsTheOpen) {
-    // Our own word-offset file (generator kept, so it is read as it is) with one paragraph added
-    // far beyond the document: cutting it would make billions of lines.
-    std::string xml = testsupport::readFile(wordOffsets);
-    const auto close = xml.find("</doc_content>");
-    ASSERT_NE(close, std::string::npos);
-    xml.insert(close, "<p offset=\"4000000000\">x</p>");
-    const std::string forged = (dir / "forged.xml").string();
-    testsupport::writeFile(forged, xml);
-    const std::string exhibit = MakeExhibit("forged.pex", forged, pageInfo);
-    CViewerTechContentIndexer indexer;
-    EXPECT_FALSE(indexer.Open(exhibit, false));
-    EXPECT_TRUE(indexer.m_Lines.m_ParagraphLines.empty());
-    EXPECT_FALSE(indexer.m_Lines.m_WordInfo.m_bOpen);
-    std::string text;
-    std::uint16_t page = 0;
-    std::uint32_t position = 0;
-    std::uint8_t line = 0;
-    EXPECT_FALSE(indexer.GetNextWord(text, page, position, line));
+TEST_F(DocumentExhibit, PositionsBeyondTheDocumentFailTheOpenWhileReading) {
+    // Our own word-offset file (generator kept, so it is read as it is) with paragraphs added that
+    // name positions beyond the document: cutting them would make billions of lines, and padding
+    // up to them would fill memory before any later check.
+    CViewerTechPageInfo pages;
+    pages.Load(pageInfo, false);
+    const std::uint64_t limit = std::uint64_t(pages.m_lastOffset) + CViewerTechLines::kGapAllowance;
+    const std::string justBeyond = std::to_string(limit + 1);
+    struct Case {
+        const char* name;
+        std::string added;
+        std::string offset;  // the offset the refusal names
+    };
+    const Case cases[] = {
+        {"a paragraph far beyond", "<p offset=\"4000000000\">x</p>", "4000000000"},
+        {"a negative paragraph offset", "<p offset=\"-5\">x</p>", "4294967291"},
+        {"padding to the greatest int", "<p offset=\"0\">a<offset value=\"2147483647\"/></p>", "2147483647"},
+        // Under the reader's own ceiling, beyond what the page information allows.
+        {"a paragraph just beyond the pages", "<p offset=\"" + justBeyond + "\">x</p>", justBeyond},
+        {"padding just beyond the pages", "<p offset=\"0\">a<offset value=\"" + justBeyond + "\"/></p>",
+         justBeyond},
+        // Each padding fits the document; the second brings their total beyond it.
+        {"paddings that add up",
+         "<p offset=\"0\">a<offset value=\"1000000\"/></p><p offset=\"0\">a<offset value=\"1000000\"/></p>",
+         "1999998"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = testsupport::readFile(wordOffsets);
+        const auto close = xml.find("</doc_content>");
+        ASSERT_NE(close, std::string::npos);
+        xml.insert(close, c.added);
+        const std::string forged = (dir / ("forged" + std::to_string(++index) + ".xml")).string();
+        testsupport::writeFile(forged, xml);
+        const std::string exhibit = MakeExhibit("forged" + std::to_string(index) + ".pex", forged, pageInfo);
+        CViewerTechContentIndexer indexer;
+        EXPECT_FALSE(indexer.Open(exhibit, false));
+        EXPECT_TRUE(indexer.m_Lines.m_ParagraphLines.empty());
+        EXPECT_FALSE(indexer.m_Lines.m_WordInfo.m_bOpen);
+        EXPECT_TRUE(indexer.m_Lines.m_WordInfo.m_Paragraphs.empty());
+        std::string text;
+        std::uint16_t page = 0;
+        std::uint32_t position = 0;
+        std::uint8_t line = 0;
+        EXPECT_FALSE(indexer.GetNextWord(text, page, position, line));
+    }
     // The same exhibit with its own file still reads.
+    CViewerTechContentIndexer indexer;
     ASSERT_TRUE(indexer.Open(MakeExhibit("ours.pex", wordOffsets, pageInfo), false));
     ExpectWordsOfTheView(allWords(indexer));
+    // Each refusal is logged with the file and the offset, and the file is not read again
+    // through the DOM.
     const std::string logged = log.text();
-    EXPECT_TRUE(std::regex_search(
-        logged, std::regex(R"(The word-offset file /\S+/OCR\.xml holds a paragraph at offset 4000000000, )"
-                           R"(beyond the document's last offset \d+\.)")));
-    EXPECT_NE(logged.find("Unable to open the PEX file " + exhibit + "."), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(std::regex_search(
+            logged,
+            std::regex(R"(The word-offset file /\S+/OCR\.xml is refused: it names offset )" + c.offset +
+                       R"(, beyond the document's limit of )" + std::to_string(limit) + R"(\.)")));
+    }
+    EXPECT_EQ(logged.find("unable to use SAX parser"), std::string::npos);
 }
 
 TEST_F(DocumentExhibit, MissingMembersAndImageExhibits) {

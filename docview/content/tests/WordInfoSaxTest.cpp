@@ -110,6 +110,48 @@ TEST(WordInfoSax, FailuresEndTheParse) {
     EXPECT_EQ(readXml("<p>x<end_tag/><end_tag/><end_tag/>y</p><p>z</p>").code, 0);
 }
 
+TEST(WordInfoSax, PositionsBeyondTheLimitEndTheParseWhileReading) {
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::uint32_t limit;
+        long code;
+        std::int64_t refused;
+    };
+    std::string nested;
+    for (int i = 0; i < 200; ++i) nested += "<p offset=\"0\">";
+    nested += "a<offset value=\"1048576\"/>";
+    for (int i = 0; i < 200; ++i) nested += "</p>";
+    const Case cases[] = {
+        {"a paragraph at the limit", "<p offset=\"100\">x</p>", 100, 0, 0},
+        {"a paragraph past the limit", "<p offset=\"101\">x</p>", 100, CVTWordInfoSAXParser::kOutOfBounds,
+         101},
+        {"padding to the limit", "<p offset=\"0\">a<offset value=\"100\"/>b</p>", 100, 0, 0},
+        {"padding past the limit", "<p offset=\"0\">a<offset value=\"101\"/>b</p>", 100,
+         CVTWordInfoSAXParser::kOutOfBounds, 101},
+        // Without a limit of its own the reader keeps its ceiling.
+        {"padding to the greatest int", "<p offset=\"0\">a<offset value=\"2147483647\"/></p>", 0xFFFFFFFFu,
+         CVTWordInfoSAXParser::kOutOfBounds, 2147483647},
+        {"paddings adding up past the limit",
+         "<p offset=\"0\">a<offset value=\"60\"/></p><p offset=\"0\">b<offset value=\"60\"/></p>", 100,
+         CVTWordInfoSAXParser::kOutOfBounds, 118},
+        // Each level hands the padded text on to the one around it.
+        {"nested paragraphs copying a padding", nested, 1u << 20, CVTWordInfoSAXParser::kOutOfBounds, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphList paragraphs;
+        CVTWordInfoSAXParser handler(paragraphs, c.limit);
+        EXPECT_EQ(plat::xml::parseSaxText("<searchml>" + c.xml + "</searchml>", handler).code, c.code);
+        if (c.refused >= 0) {
+            EXPECT_EQ(handler.refusedOffset(), c.refused);
+        }
+        std::size_t held = 0;
+        for (const ParagraphData& p : paragraphs) held += p.m_text.size();
+        EXPECT_LE(held, 6u << 20);
+    }
+}
+
 TEST(WordInfoSax, ParagraphEquality) {
     const std::string longText(45, 'a');
     ParagraphData a(1, "abc"), b(2, "abc"), c(1, "abd");

@@ -890,6 +890,9 @@ void docContentSeeds() {
     write("word_offsets", "hostile-padding.xml",
           "<searchml><p offset=\"10\">ab<offset value=\"4294967295\"/>cd<offset value=\"3\"/></p>"
           "<p offset=\"-5\"><r hidden=\"on\">h</r><r>q</r></p><end_tag/><end_tag/></searchml>");
+    // Padding up to the greatest int: gigabytes unless the reader bounds it while reading.
+    write("word_offsets", "hostile-offset-int-max.xml",
+          "<p offset=\"0\">a<offset value=\"2147483647\"/></p>");
 }
 #endif
 
