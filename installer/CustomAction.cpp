@@ -1,0 +1,99 @@
+#include "installer/CustomAction.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/msi/Context.h"
+#include "platform/sys/LastError.h"
+
+namespace {
+
+// The installer calls one action at a time, so a plain process-wide value is enough.
+plat::msi::Context* g_install = nullptr;
+
+constexpr unsigned kOk = 0;
+constexpr unsigned kIconError = 16;
+const char* const kCaption = "Vantor Quillan";
+
+}  // namespace
+
+plat::msi::Context* InstallHandle() {
+    return g_install;
+}
+
+void SetInstallHandle(plat::msi::Context* install) {
+    g_install = install;
+}
+
+void LogInstallMessage(const std::string& text) {
+    if (!g_install) {
+        std::cerr << "Install handle not set in Ravloc.DLL\n" << text << std::endl;
+        return;
+    }
+    g_install->logInfo(text);
+}
+
+void LogInstallMessageF(const char* format, ...) {
+    char buffer[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    LogInstallMessage(buffer);
+}
+
+std::string GetInstallProperty(const std::string& name) {
+    const std::string value = g_install ? g_install->property(name) : std::string();
+    // The installer reports an empty property as read in full (0) rather than as more data.
+    if (value.empty()) TZ_LOG_ERROR("DebugCA", 0);
+    return value;
+}
+
+std::uint32_t GetInstallPropertyLimited(const std::string& name, std::size_t capacity, std::string& value) {
+    value = g_install ? g_install->property(name) : std::string();
+    if (value.size() + 1 > capacity) {
+        value.clear();
+        return plat::msi::kMoreData;
+    }
+    return plat::msi::kSuccess;
+}
+
+std::vector<std::string> SplitParameters(const std::string& list) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find('?', start), list.size());
+        if (end > start) items.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+int InstallMessageBox(const std::string& text, unsigned flags) {
+    if (!g_install) {
+        std::cerr << kCaption << ": " << text << std::endl;
+        return 1;
+    }
+    return g_install->messageBox(text, kCaption, flags);
+}
+
+void ShowFailureBox() {
+    InstallMessageBox(
+        "An error occurred while executing a Vantor Quillan custom action.\n"
+        "Contact Vantor Quillan technical support for further help.",
+        kOk | kIconError);
+}
+
+unsigned long LastErrorFromErrno() {
+    return plat::sys::errorFromErrno(errno);
+}

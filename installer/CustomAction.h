@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat::msi {
+class Context;
+}
+
+// What every custom action shares: the install handle, logging into the installer's log,
+// properties, parameter lists and message boxes.
+
+// The installer context of the action that runs; each action stores its own on entry.
+plat::msi::Context* InstallHandle();
+void SetInstallHandle(plat::msi::Context* install);
+
+// Sends a text to the installer's log as an information message. Without an install handle the
+// text goes to stderr, after a line saying so.
+void LogInstallMessage(const std::string& text);
+// printf-style; the result is cut to 1023 characters.
+void LogInstallMessageF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A failed call: the source unit, the line and the error code.
+#define TZ_LOG_ERROR(unit, code) \
+    LogInstallMessageF("TZ_ERROR: %s:%d, %d", unit, __LINE__, static_cast<int>(code))
+
+// The property's text. An empty property is logged as a failed read (code 0) and gives "".
+std::string GetInstallProperty(const std::string& name);
+// Reads a property that must fit a buffer of `capacity` characters with its terminator:
+// 234 (more data) when it does not, else 0.
+std::uint32_t GetInstallPropertyLimited(const std::string& name, std::size_t capacity, std::string& value);
+
+// The non-empty items of a "?"-separated list, in order: a run of "?" is one separator.
+std::vector<std::string> SplitParameters(const std::string& list);
+
+// Whole-text comparison without regard to letter case (ASCII).
+bool EqualsNoCase(const std::string& a, const std::string& b);
+
+// A message box of the installer with the product's caption; the answer.
+int InstallMessageBox(const std::string& text, unsigned flags);
+// The box that tells the user a custom action failed.
+void ShowFailureBox();
+
+// The Windows error number of the calling thread's last POSIX error.
+unsigned long LastErrorFromErrno();

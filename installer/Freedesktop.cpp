@@ -1,0 +1,226 @@
+#include "installer/Freedesktop.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "installer/CustomAction.h"
+#include "platform/task/Runner.h"
+
+namespace ravloc {
+namespace fs = std::filesystem;
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+    return parts;
+}
+
+// The type of a glob line that matches "*<ext>": "weight:type:glob[:flags]" in globs2,
+// "type:glob" in globs. Globs are matched without regard to case unless flagged "cs".
+std::string matchGlobLine(const std::string& line, const std::string& ext, bool weighted) {
+    if (line.empty() || line[0] == '#') return {};
+    const auto fields = split(line, ':');
+    const std::size_t first = weighted ? 1 : 0;
+    if (fields.size() < first + 2) return {};
+    const std::string& glob = fields[first + 1];
+    const bool caseSensitive = weighted && fields.size() > 3 && fields[3].find("cs") != std::string::npos;
+    const std::string wanted = "*" + ext;
+    const bool matches = caseSensitive ? glob == wanted : EqualsNoCase(glob, wanted);
+    return matches ? fields[first] : std::string();
+}
+
+std::string xmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string trim(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
+
+}  // namespace
+
+bool readSmallFile(const std::string& path, std::string& text, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(limit + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(limit + 1));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text.size() <= limit;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& text) {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    fs::rename(temporary, path, error);
+    return !error;
+}
+
+std::string mimeTypeForExtension(const std::vector<std::string>& dataFolders, const std::string& ext) {
+    for (const auto& folder : dataFolders) {
+        for (const bool weighted : {true, false}) {
+            std::string text;
+            if (!readSmallFile(folder + (weighted ? "/mime/globs2" : "/mime/globs"), text)) continue;
+            // globs2 lists the heaviest globs first, so the first match wins.
+            for (const auto& line : splitLines(text))
+                if (auto type = matchGlobLine(line, ext, weighted); !type.empty()) return type;
+        }
+    }
+    return {};
+}
+
+std::string declaredMimeType(const std::string& progId) {
+    std::string type = "application/x-";
+    for (unsigned char c : progId) type += c == '.' ? '-' : static_cast<char>(std::tolower(c));
+    return type;
+}
+
+bool declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext,
+                     const std::string& type) {
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"" +
+        xmlEscape(type) +
+        "\">\n"
+        "    <comment>" +
+        xmlEscape(progId) +
+        "</comment>\n"
+        "    <glob pattern=\"*" +
+        xmlEscape(ext) +
+        "\"/>\n"
+        "  </mime-type>\n"
+        "</mime-info>\n";
+    if (!writeWholeFile(dataHome + "/mime/packages/" + progId + ".xml", text)) return false;
+    const std::string updater = plat::task::findProgram("update-mime-database");
+    if (!updater.empty()) {
+        std::string output;
+        std::uint32_t exitCode = 0;
+        plat::task::processRunner().run(updater, {dataHome + "/mime"}, output, exitCode);
+    }
+    return true;
+}
+
+bool MimeApps::load(const std::string& path) {
+    m_head.clear();
+    m_groups.clear();
+    std::string text;
+    if (!readSmallFile(path, text)) return !fs::exists(path);
+    for (const auto& line : splitLines(text)) {
+        const std::string bare = trim(line);
+        if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']')
+            m_groups.push_back({bare.substr(1, bare.size() - 2), {}});
+        else if (m_groups.empty())
+            m_head.push_back(line);
+        else
+            m_groups.back().lines.push_back(line);
+    }
+    return true;
+}
+
+bool MimeApps::save(const std::string& path) const {
+    std::string text;
+    for (const auto& line : m_head) text += line + "\n";
+    for (const auto& group : m_groups) {
+        text += "[" + group.name + "]\n";
+        for (const auto& line : group.lines) text += line + "\n";
+    }
+    return writeWholeFile(path, text);
+}
+
+std::vector<std::string> MimeApps::entries(const std::string& group, const std::string& key) const {
+    for (const auto& g : m_groups) {
+        if (g.name != group) continue;
+        for (const auto& line : g.lines) {
+            const auto equals = line.find('=');
+            if (equals == std::string::npos || trim(line.substr(0, equals)) != key) continue;
+            std::vector<std::string> list;
+            for (const auto& item : split(line.substr(equals + 1), ';'))
+                if (!trim(item).empty()) list.push_back(trim(item));
+            return list;
+        }
+    }
+    return {};
+}
+
+void MimeApps::setEntries(const std::string& group, const std::string& key,
+                          const std::vector<std::string>& list) {
+    std::string line = key + "=";
+    for (const auto& item : list) line += item + ";";
+    auto g = m_groups.begin();
+    while (g != m_groups.end() && g->name != group) ++g;
+    if (g == m_groups.end()) {
+        if (list.empty()) return;
+        g = m_groups.insert(m_groups.end(), {group, {}});
+    }
+    for (auto l = g->lines.begin(); l != g->lines.end(); ++l) {
+        const auto equals = l->find('=');
+        if (equals == std::string::npos || trim(l->substr(0, equals)) != key) continue;
+        if (list.empty())
+            g->lines.erase(l);
+        else
+            *l = line;
+        return;
+    }
+    if (list.empty()) return;
+    // A new key goes after the group's last entry, before any blank lines that end the group.
+    auto at = g->lines.end();
+    while (at != g->lines.begin() && trim(*(at - 1)).empty()) --at;
+    g->lines.insert(at, line);
+}
+
+std::string desktopExec(const std::vector<std::string>& dataFolders, const std::string& desktopId) {
+    for (const auto& folder : dataFolders) {
+        std::string text;
+        if (!readSmallFile(folder + "/applications/" + desktopId, text, 1 << 20)) continue;
+        bool inEntry = false;
+        for (const auto& line : splitLines(text)) {
+            const std::string bare = trim(line);
+            if (!bare.empty() && bare.front() == '[')
+                inEntry = bare == "[Desktop Entry]";
+            else if (inEntry && bare.rfind("Exec", 0) == 0 && trim(bare.substr(4)).rfind('=', 0) == 0)
+                return trim(trim(bare.substr(4)).substr(1));
+        }
+        return {};
+    }
+    return {};
+}
+
+}  // namespace ravloc

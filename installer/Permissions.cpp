@@ -1,0 +1,267 @@
+#include "installer/Permissions.h"
+
+#include <acl/libacl.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "installer/CustomAction.h"
+#include "installer/RavlocApi.h"
+#include "installer/Settings.h"
+#include "platform/reg/Registry.h"
+
+namespace {
+
+const char* const kUnit = "Permissions";
+constexpr unsigned long kNoneMapped = 1332;  // no such account or group
+constexpr int kMaxDepth = 256;
+
+struct Grant {
+    gid_t users = 0;
+    bool extra = false;
+    gid_t extraGroup = 0;
+};
+
+bool groupId(const std::string& name, gid_t& gid) {
+    const group* found = ::getgrnam(name.c_str());
+    if (!found) return false;
+    gid = found->gr_gid;
+    return true;
+}
+
+struct AclHolder {
+    acl_t acl;
+    ~AclHolder() {
+        if (acl) ::acl_free(acl);
+    }
+};
+
+// The permissions of the entry with this tag (and group id, for a named group), made first when missing.
+bool setEntry(acl_t& acl, acl_tag_t tag, const gid_t* gid, bool read, bool write, bool execute) {
+    acl_entry_t entry = nullptr;
+    bool found = false;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t entryTag;
+        ::acl_get_tag_type(entry, &entryTag);
+        if (entryTag != tag) continue;
+        if (gid) {
+            void* qualifier = ::acl_get_qualifier(entry);
+            const bool same = qualifier && *static_cast<gid_t*>(qualifier) == *gid;
+            ::acl_free(qualifier);
+            if (!same) continue;
+        }
+        found = true;
+        break;
+    }
+    if (!found && (::acl_create_entry(&acl, &entry) != 0 || ::acl_set_tag_type(entry, tag) != 0 ||
+                   (gid && ::acl_set_qualifier(entry, gid) != 0)))
+        return false;
+    acl_permset_t permissions;
+    if (::acl_get_permset(entry, &permissions) != 0) return false;
+    ::acl_clear_perms(permissions);
+    if (read) ::acl_add_perm(permissions, ACL_READ);
+    if (write) ::acl_add_perm(permissions, ACL_WRITE);
+    if (execute) ::acl_add_perm(permissions, ACL_EXECUTE);
+    return ::acl_set_permset(entry, permissions) == 0;
+}
+
+// A folder's default ACL, which new files and folders below it inherit: the owner as now, the
+// group read-write (and search), others at most read and search, and the further group.
+unsigned long setDefaultAcl(int fd, mode_t mode, const Grant& grant) {
+    AclHolder holder{::acl_init(5)};
+    if (!holder.acl) return LastErrorFromErrno();
+    const bool ok = setEntry(holder.acl, ACL_USER_OBJ, nullptr, true, true, true) &&
+                    setEntry(holder.acl, ACL_GROUP_OBJ, nullptr, true, true, true) &&
+                    setEntry(holder.acl, ACL_OTHER, nullptr, mode & S_IROTH, false, mode & S_IXOTH) &&
+                    (!grant.extra || setEntry(holder.acl, ACL_GROUP, &grant.extraGroup, true, true, true)) &&
+                    ::acl_calc_mask(&holder.acl) == 0;
+    if (!ok) return LastErrorFromErrno();
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::acl_set_file(self.c_str(), ACL_TYPE_DEFAULT, holder.acl) != 0) {
+        // A file system without ACLs still has the group and setgid bits, enough without a further group.
+        if (errno == ENOTSUP && !grant.extra) return 0;
+        return LastErrorFromErrno();
+    }
+    return 0;
+}
+
+// The group entries of an access ACL that already has named entries, or gets one.
+unsigned long setAccessAcl(int fd, const struct stat& info, const Grant& grant) {
+    const bool folder = S_ISDIR(info.st_mode);
+    AclHolder holder{::acl_get_fd(fd)};
+    if (!holder.acl) return errno == ENOTSUP && !grant.extra ? 0 : LastErrorFromErrno();
+    if (!grant.extra && ::acl_equiv_mode(holder.acl, nullptr) == 0) return 0;
+    const bool ownerExecutes = info.st_mode & S_IXUSR;
+    const bool ok =
+        setEntry(holder.acl, ACL_GROUP_OBJ, nullptr, true, true, folder) &&
+        setEntry(holder.acl, ACL_OTHER, nullptr, info.st_mode & S_IROTH, false, info.st_mode & S_IXOTH) &&
+        (!grant.extra ||
+         setEntry(holder.acl, ACL_GROUP, &grant.extraGroup, true, true, folder || ownerExecutes)) &&
+        ::acl_calc_mask(&holder.acl) == 0;
+    if (!ok || ::acl_set_fd(fd, holder.acl) != 0) return LastErrorFromErrno();
+    return 0;
+}
+
+unsigned long grantNode(int fd, const struct stat& info, const Grant& grant, bool inherit) {
+    const bool folder = S_ISDIR(info.st_mode);
+    mode_t mode = (info.st_mode & 07777 & ~S_IWOTH) | S_IRGRP | S_IWGRP;
+    if (folder) mode |= S_IXGRP | S_ISGID;
+    if (::fchown(fd, static_cast<uid_t>(-1), grant.users) != 0 || ::fchmod(fd, mode) != 0)
+        return LastErrorFromErrno();
+    struct stat now = info;
+    now.st_mode = (info.st_mode & S_IFMT) | mode;
+    if (const unsigned long error = setAccessAcl(fd, now, grant)) return error;
+    return folder && inherit ? setDefaultAcl(fd, mode, grant) : 0;
+}
+
+// Walks below an open folder through descriptors, never following a link, so that an entry
+// swapped for a link while the walk runs is not changed through it.
+unsigned long grantTree(int fd, const struct stat& info, const Grant& grant, int depth) {
+    if (const unsigned long error = grantNode(fd, info, grant, true)) return error;
+    if (!S_ISDIR(info.st_mode)) return 0;
+    if (depth >= kMaxDepth) return 206;  // the file name or extension is too long
+    DIR* listing = ::fdopendir(::dup(fd));
+    if (!listing) return LastErrorFromErrno();
+    unsigned long error = 0;
+    while (!error) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            if (errno) error = LastErrorFromErrno();
+            break;
+        }
+        const std::string name = entry->d_name;
+        struct stat seen {};
+        if (name == "." || name == ".." || ::fstatat(fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(S_ISDIR(seen.st_mode) || S_ISREG(seen.st_mode)))
+            continue;
+        const int child = ::openat(fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
+        if (child < 0) {
+            error = LastErrorFromErrno();
+        } else if (::fstat(child, &opened) != 0 || opened.st_ino != seen.st_ino ||
+                   opened.st_dev != seen.st_dev) {
+            error = 5;  // the entry changed under the walk
+        } else {
+            error = grantTree(child, opened, grant, depth + 1);
+        }
+        if (child >= 0) ::close(child);
+    }
+    ::closedir(listing);
+    return error;
+}
+
+bool usersGroup(Grant& grant) {
+    return groupId(RavlocSetting("UsersGroup", "users"), grant.users);
+}
+
+}  // namespace
+
+std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string& group) {
+    LogInstallMessageF("> %s(%s)", __func__, folder.c_str());
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        const unsigned long error = LastErrorFromErrno();
+        TZ_LOG_ERROR(kUnit, error);
+        if (fd >= 0) ::close(fd);
+        return error;
+    }
+    Grant grant;
+    unsigned long error = 0;
+    if (!usersGroup(grant)) {
+        error = kNoneMapped;
+        TZ_LOG_ERROR(kUnit, error);
+    } else if (!group.empty()) {
+        LogInstallMessage("Adding group");
+        grant.extra = groupId(group, grant.extraGroup);
+        if (!grant.extra) {
+            error = kNoneMapped;
+            TZ_LOG_ERROR(kUnit, error);
+        }
+    }
+    if (!error) {
+        error = grantTree(fd, info, grant, 0);
+        if (error) TZ_LOG_ERROR(kUnit, error);
+    }
+    ::close(fd);
+    if (!error) LogInstallMessageF("< %s()", __func__);
+    return error;
+}
+
+std::uint32_t SetKeySecurity(const std::string& keyPath) {
+    LogInstallMessageF("> %s(%s)", __func__, keyPath.c_str());
+    plat::reg::Key key;
+    if (const auto status =
+            plat::reg::Key::root(plat::reg::Hive::LocalMachine).open(keyPath, plat::reg::kAllAccess, key);
+        status != plat::reg::kSuccess) {
+        TZ_LOG_ERROR(kUnit, status);
+        return static_cast<std::uint32_t>(status);
+    }
+    Grant grant;
+    if (!usersGroup(grant)) {
+        TZ_LOG_ERROR(kUnit, kNoneMapped);
+        return kNoneMapped;
+    }
+    // Every user who changes a setting writes the database, its journal files and, to make them,
+    // the folder that holds them.
+    const std::string hive = plat::reg::hivePath(plat::reg::Hive::LocalMachine);
+    for (const auto& path :
+         {std::filesystem::path(hive).parent_path().string(), hive, hive + "-wal", hive + "-shm"}) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && path != hive) continue;
+        struct stat info {};
+        const unsigned long error =
+            fd < 0 || ::fstat(fd, &info) != 0 ? LastErrorFromErrno() : grantNode(fd, info, grant, true);
+        if (fd >= 0) ::close(fd);
+        if (error) {
+            TZ_LOG_ERROR(kUnit, error);
+            return error;
+        }
+    }
+    LogInstallMessageF("< %s()", __func__);
+    return 0;
+}
+
+std::uint32_t DirGrantAccessToAllUsers(plat::msi::Context* install) {
+    SetInstallHandle(install);
+    LogInstallMessageF("> %s()", __func__);
+    LogInstallMessage("Fetching directory from 'CustomActionData' property.");
+    const auto items = SplitParameters(GetInstallProperty("CustomActionData"));
+    if (items.size() != 1 && items.size() != 2) {
+        LogInstallMessageF("TZ_ERROR: Incorrect number of parameters, 1 or 2 expected, %d extracted.",
+                           static_cast<int>(items.size()));
+        return 0;
+    }
+    const std::string& folder = items[0];
+    const std::string group = items.size() == 2 ? items[1] : std::string();
+    LogInstallMessageF("Directory = %s", folder.c_str());
+    LogInstallMessageF("Group = %s", group.c_str());
+    const std::uint32_t result = ApplyACLsToDirectory(folder, group);
+    if (result) ShowFailureBox();
+    LogInstallMessageF("< %s()", __func__);
+    return result;
+}
+
+std::uint32_t RegGrantAccessToAllUsers(plat::msi::Context* install) {
+    SetInstallHandle(install);
+    LogInstallMessageF("> %s()", __func__);
+    LogInstallMessage("Fetching directory from 'CustomActionData' property.");
+    std::string keyPath;
+    if (const std::uint32_t error = GetInstallPropertyLimited("CustomActionData", 260, keyPath)) {
+        TZ_LOG_ERROR(kUnit, error);
+        return error;
+    }
+    LogInstallMessageF("'CustomActionData' = %s", keyPath.c_str());
+    // A failure is the action's result, so the installer does not report unchanged rights as done.
+    const std::uint32_t result = SetKeySecurity(keyPath);
+    if (result) ShowFailureBox();
+    LogInstallMessageF("< %s()", __func__);
+    return result;
+}

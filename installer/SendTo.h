@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+
+namespace plat::msi {
+class Context;
+}
+
+// Walks the "Send To" folders of every user profile: <profile>/.local/share/applications/ below
+// the profiles root (the parent of the user's home folder), applying ProcessFolder to each.
+class CSendToFolderEnumerator {
+public:
+    explicit CSendToFolderEnumerator(const plat::msi::Context& install) : m_install(install) {}
+    virtual ~CSendToFolderEnumerator() = default;
+
+    bool Enumerate();
+    // The per-folder action; false stops the walk. `profile` is the profile's own folder.
+    virtual bool ProcessFolder(const std::string& folder, const std::string& profile) = 0;
+
+protected:
+    std::string GetProfilesRoot() const;
+
+    const plat::msi::Context& m_install;
+};
+
+// One Send To entry: a desktop entry "<name>.desktop" that opens any file with the program
+// registered for the entry's extension.
+struct SendToEntry {
+    std::string name;       // "Quillan as Document"
+    std::string extension;  // ".vzz"
+};
+
+class CInstallSendTo : public CSendToFolderEnumerator {
+public:
+    // `exec` is the command the entry runs.
+    CInstallSendTo(const plat::msi::Context& install, SendToEntry entry, std::string exec);
+    bool ProcessFolder(const std::string& folder, const std::string& profile) override;
+
+private:
+    SendToEntry m_entry;
+    std::string m_exec;
+};
+
+class CUninstallSendTo : public CSendToFolderEnumerator {
+public:
+    CUninstallSendTo(const plat::msi::Context& install, SendToEntry entry);
+    bool ProcessFolder(const std::string& folder, const std::string& profile) override;
+
+private:
+    SendToEntry m_entry;
+};

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "installer/Freedesktop.h"
+#include "installer/RavlocApi.h"
+#include "installer/tests/InstallerTestSupport.h"
+#include "platform/task/Runner.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    std::vector<std::string> defaults;
+    std::vector<std::string> added;
+};
+
+Outcome associations(const fs::path& home, const std::string& type) {
+    ravloc::MimeApps apps;
+    EXPECT_TRUE(apps.load((home / ".config/mimeapps.list").string()));
+    return {apps.entries(ravloc::kDefaultApplications, type), apps.entries(ravloc::kAddedAssociations, type)};
+}
+
+TEST(FileAssociation, SetsDefaultAndOpenWithListAndTakesOnlyItsOwnDefaultAway) {
+    const std::string before_none;
+    const std::string otherDefault =
+        "# mine\n[Default Applications]\ntext/x-abc=OtherApp.desktop;\n\n[Added Associations]\n"
+        "text/x-abc=OtherApp.desktop;\nimage/png=Viewer.desktop;\n";
+    const std::string oursDefault =
+        "[Default Applications]\ntext/x-abc=Sample.Document.desktop;\n[Added Associations]\n"
+        "text/x-abc=Sample.Document.desktop;OtherApp.desktop;\n";
+    const std::string oursAlone =
+        "[Default Applications]\ntext/x-abc=Sample.Document.desktop;\n[Added Associations]\n"
+        "text/x-abc=Sample.Document.desktop;\n";
+    const std::string oursAdded =
+        "[Default Applications]\ntext/x-abc=OtherApp.desktop;\n[Added Associations]\n"
+        "text/x-abc=Sample.Document.desktop;Third.desktop;OtherApp.desktop;\n";
+    const struct {
+        const char* what;
+        std::string mimeapps;
+        const char* parameters;
+        Outcome expected;
+    } cases[] = {
+        {"no default",
+         "",
+         "abc?Sample.Document?0?Remove=",
+         {{"Sample.Document.desktop"}, {"Sample.Document.desktop"}}},
+        {"a default kept",
+         otherDefault,
+         "abc?Sample.Document?0?Remove=",
+         {{"OtherApp.desktop"}, {"OtherApp.desktop", "Sample.Document.desktop"}}},
+        {"a default replaced",
+         otherDefault,
+         ".abc?Sample.Document?1?Install",
+         {{"Sample.Document.desktop"}, {"OtherApp.desktop", "Sample.Document.desktop"}}},
+        {"our default removed",
+         oursDefault,
+         "abc?Sample.Document?0?Remove=ALL",
+         {{"OtherApp.desktop"}, {"OtherApp.desktop"}}},
+        {"letter case of the removal",
+         oursDefault,
+         "abc?Sample.Document?0?REMOVE=all",
+         {{"OtherApp.desktop"}, {"OtherApp.desktop"}}},
+        {"our default, nothing left", oursAlone, "abc?Sample.Document?0?Remove=ALL", {{}, {}}},
+        {"another default untouched",
+         oursAdded,
+         "abc?Sample.Document?1?Remove=ALL",
+         {{"OtherApp.desktop"}, {"Third.desktop", "OtherApp.desktop"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path home = testsupport::makeTempDir("home");
+        testsupport::writeFile(home / ".local/share/mime/globs2", "# globs\n50:text/x-abc:*.abc\n");
+        if (!c.mimeapps.empty()) testsupport::writeFile(home / ".config/mimeapps.list", c.mimeapps);
+        auto context = installertest::makeContext(home);
+        context.setProperty("CustomActionData", c.parameters);
+        EXPECT_EQ(InstallFileAssociation(&context), 0u);
+        const Outcome outcome = associations(home, "text/x-abc");
+        EXPECT_EQ(outcome.defaults, c.expected.defaults);
+        EXPECT_EQ(outcome.added, c.expected.added);
+        EXPECT_TRUE(installertest::logged(context, "sExt = .abc"));
+        EXPECT_TRUE(installertest::logged(context, "sProgId = Sample.Document"));
+        EXPECT_EQ(
+            installertest::logged(context, "Failed to find a progid to set as default for file type .abc"),
+            std::string(c.what) == "our default, nothing left");
+        if (c.mimeapps == otherDefault) {
+            // Lines the action does not own are written back as they were.
+            const std::string text = testsupport::readFile(home / ".config/mimeapps.list");
+            EXPECT_EQ(text.rfind("# mine\n", 0), 0u);
+            EXPECT_NE(text.find("image/png=Viewer.desktop;\n"), std::string::npos);
+        }
+    }
+}
+
+TEST(FileAssociation, LogsItsParametersAndRefusesAWrongCount) {
+    const fs::path home = testsupport::makeTempDir("home");
+    auto context = installertest::makeContext(home);
+    context.setProperty("CustomActionData", "abc?Sample.Document?1");
+    EXPECT_EQ(InstallFileAssociation(&context), 0u);
+    EXPECT_EQ(context.log(), (std::vector<std::string>{
+                                 "> InstallFileAssociation()",
+                                 "Parameters: abc?Sample.Document?1",
+                                 "File Association Params = abc?Sample.Document?1",
+                                 "TZ_ERROR: Incorrect number of parameters, 4 expected, 3 extracted.",
+                                 "< InstallFileAssociation()",
+                             }));
+    EXPECT_FALSE(fs::exists(home / ".config"));
+    EXPECT_FALSE(fs::exists(home / ".local"));
+
+    context.setProperty("CustomActionData", "abc?../../evil?1?Remove=");
+    EXPECT_EQ(InstallFileAssociation(&context), 0u);
+    EXPECT_EQ(context.log()[context.log().size() - 2].rfind("TZ_ERROR: FileAssoc:", 0), 0u);
+    EXPECT_FALSE(fs::exists(home / ".local"));
+}
+
+TEST(FileAssociation, DeclaresATypeForAnUnknownExtension) {
+    const fs::path home = testsupport::makeTempDir("home");
+    auto context = installertest::makeContext(home);
+    context.setProperty("CustomActionData", "vzz?Quillan.Document?1?Remove=");
+    EXPECT_EQ(InstallFileAssociation(&context), 0u);
+    const std::string package =
+        testsupport::readFile(home / ".local/share/mime/packages/Quillan.Document.xml");
+    EXPECT_NE(package.find("<mime-type type=\"application/x-quillan-document\">"), std::string::npos);
+    EXPECT_NE(package.find("<glob pattern=\"*.vzz\"/>"), std::string::npos);
+    EXPECT_EQ(associations(home, "application/x-quillan-document").defaults,
+              std::vector<std::string>{"Quillan.Document.desktop"});
+    if (!plat::task::findProgram("update-mime-database").empty()) {
+        EXPECT_EQ(ravloc::mimeTypeForExtension({(home / ".local/share").string()}, ".VZZ"),
+                  "application/x-quillan-document");
+    }
+    // Removal finds the declared type again.
+    context.setProperty("CustomActionData", "vzz?Quillan.Document?1?Remove=ALL");
+    EXPECT_EQ(InstallFileAssociation(&context), 0u);
+    EXPECT_TRUE(associations(home, "application/x-quillan-document").defaults.empty());
+}
+
+TEST(FileAssociation, TheDesktopToolsReadTheDefault) {
+    const std::string xdgMime = plat::task::findProgram("xdg-mime");
+    if (xdgMime.empty()) GTEST_SKIP() << "xdg-utils is not installed";
+    const fs::path home = testsupport::makeTempDir("home");
+    testsupport::writeFile(home / ".local/share/mime/globs2", "50:text/x-abc:*.abc\n");
+    testsupport::writeFile(home / ".local/share/applications/Sample.Document.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Sample\nExec=true %f\n");
+    auto context = installertest::makeContext(home);
+    context.setProperty("CustomActionData", "abc?Sample.Document?1?Remove=");
+    ASSERT_EQ(InstallFileAssociation(&context), 0u);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    std::string output;
+    std::uint32_t exitCode = 1;
+    ASSERT_TRUE(
+        plat::task::processRunner().run(xdgMime, {"query", "default", "text/x-abc"}, output, exitCode));
+    EXPECT_EQ(output, "Sample.Document.desktop\n");
+}
+
+}  // namespace

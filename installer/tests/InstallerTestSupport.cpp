@@ -1,0 +1,33 @@
+#include "installer/tests/InstallerTestSupport.h"
+
+#include <algorithm>
+
+#include "platform/reg/Registry.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace installertest {
+
+plat::msi::Context makeContext(const std::filesystem::path& home) {
+    auto target = plat::msi::rootTarget(home.string());
+    target.activate = false;
+    return plat::msi::Context(target);
+}
+
+void setSetting(const std::string& name, const std::string& value) {
+    plat::reg::Key key;
+    plat::reg::Key::root(plat::reg::Hive::LocalMachine)
+        .create("SOFTWARE\\Tessaly\\Ravloc", plat::reg::kAllAccess, key);
+    key.setString(name, value);
+}
+
+std::filesystem::path writeScript(const std::filesystem::path& path, const std::string& body) {
+    testsupport::writeFile(path, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+bool logged(const plat::msi::Context& context, const std::string& line) {
+    return std::find(context.log().begin(), context.log().end(), line) != context.log().end();
+}
+
+}  // namespace installertest

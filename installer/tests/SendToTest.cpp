@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "installer/RavlocApi.h"
+#include "installer/tests/InstallerTestSupport.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three profiles below one root: alice (the installing user, whose desktop associates .vzz and
+// .vzy but not .qrbsar), bob with a Send To folder, carol without one.
+class SendTo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path root = testsupport::makeTempDir("profiles");
+        alice = root / "alice";
+        bob = root / "bob";
+        carol = root / "carol";
+        fs::create_directories(alice / ".local/share/applications");
+        fs::create_directories(bob / ".local/share/applications");
+        fs::create_directories(carol / "Documents");
+        testsupport::writeFile(
+            alice / ".local/share/mime/globs2",
+            "50:application/x-quillan-document:*.vzz\n50:application/x-quillan-pleading:*.vzy\n"
+            "50:application/x-quillan-research:*.qrbsar\n");
+        testsupport::writeFile(
+            alice / ".local/share/applications/Quillan.Document.desktop",
+            "[Desktop Entry]\nType=Application\nName=Quillan\nExec=folvia --document %f\n");
+        testsupport::writeFile(
+            alice / ".local/share/applications/Quillan.Pleading.desktop",
+            "[Desktop Entry]\nType=Application\nName=Quillan\nExec = folvia --pleading %f\n"
+            "[Desktop Action x]\nExec=other\n");
+        testsupport::writeFile(
+            alice / ".config/mimeapps.list",
+            "[Default Applications]\napplication/x-quillan-document=Quillan.Document.desktop;\n"
+            "application/x-quillan-pleading=Quillan.Pleading.desktop;\n");
+    }
+
+    std::uint32_t run(const std::string& installed, const std::string& remove) {
+        context = std::make_unique<plat::msi::Context>(installertest::makeContext(alice));
+        if (!installed.empty()) context->setProperty("Installed", installed);
+        if (!remove.empty()) context->setProperty("REMOVE", remove);
+        return InstallSendTo(context.get());
+    }
+
+    static fs::path entry(const fs::path& profile, const std::string& name) {
+        return profile / ".local/share/applications" / (name + ".desktop");
+    }
+
+    fs::path alice, bob, carol;
+    std::unique_ptr<plat::msi::Context> context;
+};
+
+TEST_F(SendTo, WritesEntriesInEveryProfileWithTheAssociatedCommand) {
+    ASSERT_EQ(run("", ""), 0u);
+    for (const auto& profile : {alice, bob}) {
+        EXPECT_EQ(testsupport::readFile(entry(profile, "Quillan as Document")),
+                  "[Desktop Entry]\nType=Application\nName=Quillan as Document\nNoDisplay=true\n"
+                  "MimeType=application/octet-stream;\nExec=folvia --document %f\n");
+        EXPECT_NE(testsupport::readFile(entry(profile, "Quillan as Pleading"))
+                      .find("\nExec=folvia --pleading %f\n"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(entry(profile, "Quillan as Research")));
+    }
+    const std::string root = (alice.parent_path()).string() + "/";
+    const auto& log = context->log();
+    EXPECT_TRUE(installertest::logged(*context, "User profile path = " + alice.string()));
+    EXPECT_TRUE(installertest::logged(*context, "Profile root path = " + root));
+    EXPECT_TRUE(installertest::logged(*context, "Installing SendTo files..."));
+    EXPECT_TRUE(
+        installertest::logged(*context, "Folder " + root + "carol/.local/share/applications/ not found."));
+    EXPECT_TRUE(
+        installertest::logged(*context, "Creating file " + entry(bob, "Quillan as Pleading").string()));
+    EXPECT_TRUE(installertest::logged(
+        *context, "No program opens .qrbsar files: the Send To entry Quillan as Research is not written."));
+    EXPECT_EQ(log.front(), "> InstallSendTo()");
+    EXPECT_EQ(log.back(), "< InstallSendTo()");
+}
+
+TEST_F(SendTo, ARepairKeepsTheEntriesAndOnlyRemovalTakesThem) {
+    ASSERT_EQ(run("", ""), 0u);
+    // An old entry is replaced, not written through: a link stays pointing where it did.
+    const fs::path outside = testsupport::makeTempDir("outside") / "target";
+    testsupport::writeFile(outside, "keep");
+    fs::remove(entry(bob, "Quillan as Document"));
+    fs::create_symlink(outside, entry(bob, "Quillan as Document"));
+
+    ASSERT_EQ(run("1", ""), 0u);
+    EXPECT_TRUE(installertest::logged(*context, "Property Installed=1"));
+    EXPECT_TRUE(installertest::logged(*context, "Installing SendTo files..."));
+    EXPECT_EQ(testsupport::readFile(outside), "keep");
+    EXPECT_FALSE(fs::is_symlink(entry(bob, "Quillan as Document")));
+    EXPECT_TRUE(fs::exists(entry(alice, "Quillan as Document")));
+
+    ASSERT_EQ(run("1", "all"), 0u);
+    EXPECT_TRUE(installertest::logged(*context, "Uninstalling SendTo files..."));
+    EXPECT_TRUE(
+        installertest::logged(*context, "Removing file " + entry(bob, "Quillan as Research").string()));
+    for (const auto& profile : {alice, bob})
+        for (const char* name : {"Quillan as Document", "Quillan as Pleading"})
+            EXPECT_FALSE(fs::exists(entry(profile, name))) << profile << name;
+    EXPECT_TRUE(fs::exists(alice / ".local/share/applications/Quillan.Document.desktop"));
+    // Entries that were never written are no error.
+    for (const auto& line : context->log()) EXPECT_EQ(line.find("TZ_ERROR"), std::string::npos) << line;
+}
+
+}  // namespace
