@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "installer/RavlocApi.h"
@@ -105,6 +108,29 @@ TEST_F(SendTo, ARepairKeepsTheEntriesAndOnlyRemovalTakesThem) {
     EXPECT_TRUE(fs::exists(alice / ".local/share/applications/Quillan.Document.desktop"));
     // Entries that were never written are no error.
     for (const auto& line : context->log()) EXPECT_EQ(line.find("TZ_ERROR"), std::string::npos) << line;
+}
+
+TEST_F(SendTo, EntriesBelongToTheProfilesOwnerAndGoOnlyIntoFoldersTheyOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+    const fs::path dave = alice.parent_path() / "dave";
+    fs::create_directories(dave / ".local/share/applications");
+    for (const auto& path : {bob, bob / ".local", bob / ".local/share", bob / ".local/share/applications"})
+        ASSERT_EQ(::chown(path.c_str(), 4242, 4343), 0);
+    // dave's Send To folder is someone else's (a link into a system folder, say): it is left alone.
+    ASSERT_EQ(::chown(dave.c_str(), 4244, 4244), 0);
+    ASSERT_EQ(run("", ""), 0u);
+    struct stat owner {};
+    ASSERT_EQ(::stat(entry(bob, "Quillan as Document").c_str(), &owner), 0);
+    EXPECT_EQ(owner.st_uid, 4242u);
+    EXPECT_EQ(owner.st_gid, 4343u);
+    EXPECT_EQ(owner.st_mode & 07777, 0644u);
+    EXPECT_FALSE(fs::exists(entry(dave, "Quillan as Document")));
+    const auto& log = context->log();
+    const auto creating =
+        std::find(log.begin(), log.end(), "Creating file " + entry(dave, "Quillan as Document").string());
+    ASSERT_NE(creating, log.end());
+    ASSERT_NE(creating + 1, log.end());
+    EXPECT_EQ((creating + 1)->rfind("TZ_ERROR: SendTo:", 0), 0u) << *(creating + 1);
 }
 
 }  // namespace
