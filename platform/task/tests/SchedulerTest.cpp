@@ -198,9 +198,13 @@ TEST(TaskRunner, RunsRealProgramsAndFindsThemOnPath) {
     const fs::path script = folder / "say";
     testsupport::writeFile(script, "#!/bin/sh\necho \"$1\"\nexit 3\n");
     fs::permissions(script, fs::perms::owner_all);
+    const std::string path = ::getenv("PATH") ? ::getenv("PATH") : "";
     ::setenv("PATH", (folder.string() + ":/usr/bin:/bin").c_str(), 1);
-    EXPECT_EQ(plat::task::findProgram("say"), script.string());
-    EXPECT_EQ(plat::task::findProgram("no-such-program-here"), "");
+    const std::string found = plat::task::findProgram("say");
+    const std::string missing = plat::task::findProgram("no-such-program-here");
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(found, script.string());
+    EXPECT_EQ(missing, "");
     EXPECT_EQ(plat::task::findProgram(folder.string()), "");
     std::string output;
     std::uint32_t exitCode = 0;
