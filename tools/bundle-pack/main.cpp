@@ -1,14 +1,16 @@
 // bundle-pack: packs transcripts into a sample bundle package, or checks that a package opens.
-//   bundle-pack <output.ptz> <transcript.ptx>...   a bundle of the transcripts, four invented
-//                                                  exhibits and links from each transcript
+//   bundle-pack <output.ptz> <transcript.ptx>...   a bundle of the transcripts, the sample's
+//                                                  invented exhibits and links from each
+//                                                  transcript
 //   bundle-pack --check <package.ptz> [count]      opens it as the viewer does and lists it;
 //                                                  with a count, the bundle must hold that many
 //                                                  transcripts and the sample's exhibits, each
 //                                                  of the kind the sample writes
 // A transcript "<name>.ptx" takes its title, kind and links from "<name>.links" beside it when
 // there is one (make-sample writes them): tab-separated lines "Title <text>", "Kind <kind>" and
-// "Link <exhibit name> <page> <first line> <last line>". Without it the title is the file name
-// and the transcript gets one link to Ex 1.
+// "Link <exhibit name> <page index> <first line> <last line>", the page index being the page's
+// position in the transcript from 0, which is what the bundle's link file stores and the viewer
+// reads. Without it the title is the file name and the transcript gets one link to Ex 1.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -41,9 +43,9 @@ namespace {
 
 // What an exhibit package holds.
 enum class ExhibitKind {
-    Image,  // a generated TIFF of `imagePages` pages
-    Rtf,    // an RTF document
-    Text,   // `native` written as `fileName`, with its word-offset and page-info side files
+    Image,  // a generated G4 TIFF of `imagePages` pages
+    Rtf,    // an RTF document: `native` written as `fileName`, with its side files
+    Text,   // a plain-text or HTML document: `native` written as `fileName`, with its side files
 };
 
 struct SampleExhibit {
@@ -53,7 +55,7 @@ struct SampleExhibit {
     int imagePages;
     const char* type;
     const char* author;
-    const char* fileName = nullptr;  // a text exhibit's document
+    const char* fileName = nullptr;  // a text or RTF exhibit's document
     const char* native = nullptr;
     const char* word = nullptr;  // a word of the document its word offsets must hold
 };
@@ -105,19 +107,97 @@ constexpr const char* kPhotographPage =
     "bay four, 10 February 2021</a>.</p>\n"
     "</body></html>\n";
 
+// Ex 2: the yard office's maintenance log for bay four, three pages (one a month), as RTF.
+constexpr const char* kMaintenanceLog =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\n"
+    "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\\f0\\fs24\n"
+    "{\\pard\\qc\\f1\\fs32\\b Coldmere Freight Ltd.\\par}\n"
+    "{\\pard\\qc\\f1\\fs28\\b Harbour Road Depot: drain maintenance log, bay four\\par}\n"
+    "\\pard\\sa200\\par\n"
+    "{\\pard\\sa120\\b January 2021\\par}\n"
+    "\\pard\\sa120 3 January 2021. Reported by M. A. Quenby, night dispatcher: the drain at the foot "
+    "of the ramp is slow; water stands across the lower half of the bay after rain. Status: deferred "
+    "(no crew free before the weekend).\\par\n"
+    "\\pard\\sa120 11 January 2021. Weekly check by I. Pellow, yard supervisor: grating clear, drain "
+    "slow. Status: deferred to the next planned maintenance.\\par\n"
+    "\\pard\\sa120 20 January 2021. Reported by M. A. Quenby: water across the bay again, with a film "
+    "of diesel near the ramp. Status: deferred (contractor booked for February).\\par\n"
+    "\\pard\\sa120 27 January 2021. Weekly check by I. Pellow: drain slow, grating partly blocked by "
+    "leaves, leaves removed. Status: open.\\par\n"
+    "\\page\n"
+    "{\\pard\\sa120\\b February 2021\\par}\n"
+    "\\pard\\sa120 1 February 2021. Reported by I. Pellow: drain blocked; water stands over the "
+    "lower half of the ramp at every shift change. Status: deferred (contractor booked for 15 "
+    "February).\\par\n"
+    "\\pard\\sa120 9 February 2021, 11:40 p.m. Entered by M. A. Quenby after the incident at bay four "
+    "(incident report of the same night): bay closed for the rest of the shift, warning sign put "
+    "out. Status: urgent.\\par\n"
+    "\\pard\\sa120 10 February 2021. Site safety office: bay four photographed at 7:15 a.m.; the bay "
+    "stays closed until the drain is cleared. Status: urgent.\\par\n"
+    "\\pard\\sa120 15 February 2021. Harbour Drainage Services: drain cleared and jetted, grating "
+    "replaced, outfall checked. Status: repaired.\\par\n"
+    "\\page\n"
+    "{\\pard\\sa120\\b March 2021\\par}\n"
+    "\\pard\\sa120 1 March 2021. Weekly check by I. Pellow: drain running freely, bay dry after rain. "
+    "Status: closed.\\par\n"
+    "\\pard\\sa120 15 March 2021. Weekly check by I. Pellow: no standing water. Status: closed.\\par\n"
+    "\\pard\\sa200\\par\n"
+    "\\pard\\sa120 Log kept in the yard office maintenance tray; entries copied for the site manager "
+    "each Monday.\\par\n"
+    "}\n";
+
+// Ex 12: the expert's report, three pages of numbered sections, as RTF.
+constexpr const char* kExpertReport =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\n"
+    "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\\f0\\fs24\n"
+    "{\\pard\\qc\\f1\\fs32\\b Report of Dr. Ysolde Marrack Penhallow\\par}\n"
+    "{\\pard\\qc\\fs24 Vesey v. Coldmere Freight Ltd., Case No. CV-2023-0417\\par}\n"
+    "{\\pard\\qc\\fs24 21 April 2023\\par}\n"
+    "\\pard\\sa200\\par\n"
+    "{\\pard\\sa120\\b 1. Instructions\\par}\n"
+    "\\pard\\sa120 I was retained by Tregarthen & Moyle, on behalf of Mr. Harlan Vesey, in late March "
+    "2023 to inspect loading bay four at the Lantern Quay depot, to review the maintenance records and "
+    "to give an opinion on the condition of the ramp on the night of 9 February 2021.\\par\n"
+    "{\\pard\\sa120\\b 2. Documents reviewed\\par}\n"
+    "\\pard\\sa120 The photograph of bay four taken on the morning of 10 February 2021 (Exhibit 10); "
+    "the drain maintenance log for bay four (Exhibit 2); the incident report of the night dispatcher "
+    "(Exhibit 1).\\par\n"
+    "\\page\n"
+    "{\\pard\\sa120\\b 3. Inspection\\par}\n"
+    "\\pard\\sa120 I inspected the bay on 4 April 2023 with Mr. Idris Pellow present. The drain had "
+    "been cleared in February 2021; the contamination of that night could not be measured. One of the "
+    "two floodlights over the ramp had been out for about a week before the incident.\\par\n"
+    "{\\pard\\sa120\\b 4. Friction tests\\par}\n"
+    "\\pard\\sa120 Pendulum friction tests on the ramp surface gave these results: dry, acceptable; "
+    "wet with clean water, marginal; wet with water carrying diesel, a high slip risk for every "
+    "mixture tested.\\par\n"
+    "\\page\n"
+    "{\\pard\\sa120\\b 5. Footwear\\par}\n"
+    "\\pard\\sa120 I examined Mr. Vesey's boots in April 2023. The soles were worn, but within the "
+    "range I would expect for a driver's working boot.\\par\n"
+    "{\\pard\\sa120\\b 6. Opinion\\par}\n"
+    "\\pard\\sa120 A film of diesel on water over the lower half of the ramp made the surface a high "
+    "slip risk. Three deferred drain repairs in one month on a bay in daily use is poor practice.\\par\n"
+    "{\\pard\\sa120\\b 7. Fees\\par}\n"
+    "\\pard\\sa120 My hourly rate is 240 pounds. Fees to the date of this report: 8,760 pounds.\\par\n"
+    "}\n";
+
 constexpr SampleExhibit kExhibits[] = {
-    {"Ex 1", "Incident report of 9 February (letter)", ExhibitKind::Text, 0, "Letter", "Marisol Adaire Quenby",
-     "letter.txt", kIncidentLetter, "Vesey"},
-    {"Ex 2", "Drain maintenance log, bay four", ExhibitKind::Rtf, 0, "Log", "Facilities team"},
+    {"Ex 1", "Incident report of 9 February (letter)", ExhibitKind::Text, 0, "Letter",
+     "Marisol Adaire Quenby", "letter.txt", kIncidentLetter, "Vesey"},
+    {"Ex 2", "Drain maintenance log, bay four", ExhibitKind::Rtf, 0, "Log", "Facilities team",
+     "maintenance-log.rtf", kMaintenanceLog, "deferred"},
+    {"Ex 3", "Inspection notes of 4 April 2023 (scanned)", ExhibitKind::Image, 3, "Notes",
+     "Dr. Ysolde Marrack Penhallow"},
     {"Ex 10", "Photograph of loading bay four", ExhibitKind::Text, 0, "Photograph", "Site safety office",
      "photograph.html", kPhotographPage, "archive"},
     {"Ex 12", "Report of Dr. Ysolde Marrack Penhallow", ExhibitKind::Rtf, 0, "Expert report",
-     "Dr. Ysolde Marrack Penhallow"},
+     "Dr. Ysolde Marrack Penhallow", "expert-report.rtf", kExpertReport, "Pendulum"},
 };
 
 struct LinkSpec {
     std::string exhibit;
-    unsigned page = 0, firstLine = 0, lastLine = 0;
+    unsigned pageIndex = 0, firstLine = 0, lastLine = 0;
 };
 
 struct TranscriptSpec {
@@ -145,7 +225,7 @@ std::optional<TranscriptSpec> readTranscriptSpec(const std::string& ptx) {
     spec.title = slash == std::string::npos ? base : base.substr(slash + 1);
     std::ifstream in(base + ".links");
     if (!in) {
-        spec.links.push_back({"Ex 1", 1, 3, 5});
+        spec.links.push_back({"Ex 1", 0, 3, 5});
         return spec;
     }
     std::string line;
@@ -163,7 +243,7 @@ std::optional<TranscriptSpec> readTranscriptSpec(const std::string& ptx) {
             spec.title = fields[1];
         } else if (fields.size() == 2 && fields[0] == "Kind") {
             spec.kind = fields[1];
-        } else if (fields.size() == 5 && fields[0] == "Link" && toUnsigned(fields[2], link.page) &&
+        } else if (fields.size() == 5 && fields[0] == "Link" && toUnsigned(fields[2], link.pageIndex) &&
                    toUnsigned(fields[3], link.firstLine) && toUnsigned(fields[4], link.lastLine)) {
             link.exhibit = fields[1];
             spec.links.push_back(link);
@@ -222,10 +302,27 @@ bool writeSampleTiff(const std::string& path, int pages) {
     return ok;
 }
 
-// A portable exhibit written by the exhibit package writer: an image exhibit of generated
-// TIFF pages, or a text exhibit holding an RTF document or a document with the side files the
-// document view reads (word offsets as "OCR.xml", page information as "PAGEML.xml"), made by the
-// document view's own exports.
+// "TM<exhibit number>-<page, four digits>".
+std::string batesNumber(const std::string& exhibitNumber, int page) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", page);
+    return "TM" + exhibitNumber + "-" + digits;
+}
+
+// The number of pages a page-info side file lists.
+int countPages(const std::string& pageInfoPath) {
+    std::string xml;
+    if (!ReadWholeFile(pageInfoPath, xml)) return 0;
+    int pages = 0;
+    for (std::size_t at = xml.find("<page "); at != std::string::npos; at = xml.find("<page ", at + 1))
+        ++pages;
+    return pages;
+}
+
+// A portable exhibit written by the exhibit package writer: an image exhibit of generated G4
+// TIFF pages, or a text exhibit holding a document (plain text, HTML or RTF) with the side files
+// the document view reads (word offsets as "OCR.xml", page information as "PAGEML.xml"), made by
+// the document view's own exports, so that its words reach the word index.
 bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, const std::string& guid) {
     CTempFolder temp;
     CPexAuxData record;
@@ -237,47 +334,42 @@ bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, con
     record.m_strRecipient = "Tregarthen & Moyle";
     record.m_strExhibitPrefix = "Ex";
     record.m_strExhibitNumber = std::string(exhibit.name).substr(3);
-    record.m_strBatesStart = "TM" + record.m_strExhibitNumber + "-0001";
+    record.m_strBatesStart = batesNumber(record.m_strExhibitNumber, 1);
     const OleDateTime date = OleDateTime::FromFields(2021, 2, 9, 0, 0, 0);
     record.SetDate(&date);
     CAddFilePEX page;
     CAddFilePEX ocr, pageML;
     bool sideFiles = false;
     switch (exhibit.kind) {
-    case ExhibitKind::Image:
-        record.m_bIsImage = true;
-        page.m_strFileName = "scan.tif";
-        page.m_strSource = temp.GetPath() + "/scan.tif";
-        page.m_nPages = exhibit.imagePages;
-        if (!writeSampleTiff(page.m_strSource, exhibit.imagePages)) return false;
-        record.m_strBatesEnd = "TM" + record.m_strExhibitNumber + "-000" + std::to_string(exhibit.imagePages);
-        break;
-    case ExhibitKind::Rtf:
-        record.m_bIsImage = false;
-        page.m_strFileName = "document.rtf";
-        page.m_strSource = temp.GetPath() + "/document.rtf";
-        if (!WriteWholeFile(page.m_strSource, std::string("{\\rtf1\\ansi {\\b ") + exhibit.name + "}\\par " +
-                                                  exhibit.title + "\\par (sample exhibit)\\par}"))
-            return false;
-        record.m_strBatesEnd = record.m_strBatesStart;
-        break;
-    case ExhibitKind::Text:
-        record.m_bIsImage = false;
-        page.m_strFileName = exhibit.fileName;
-        page.m_strSource = temp.GetPath() + "/" + exhibit.fileName;
-        if (!WriteWholeFile(page.m_strSource, exhibit.native)) return false;
-        record.m_strBatesEnd = record.m_strBatesStart;
-        try {
-            ocr.m_strSource = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(page.m_strSource);
-            pageML.m_strSource = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(page.m_strSource);
-        } catch (CVXException* e) {
-            std::fprintf(stderr, "bundle-pack: the side files of %s: %s\n", exhibit.name, e->GetError().c_str());
-            e->Delete();
-            std::remove(ocr.m_strSource.c_str());
-            return false;
-        }
-        sideFiles = true;
-        break;
+        case ExhibitKind::Image:
+            record.m_bIsImage = true;
+            page.m_strFileName = "scan.tif";
+            page.m_strSource = temp.GetPath() + "/scan.tif";
+            page.m_nPages = exhibit.imagePages;
+            if (!writeSampleTiff(page.m_strSource, exhibit.imagePages)) return false;
+            record.m_strBatesEnd = batesNumber(record.m_strExhibitNumber, exhibit.imagePages);
+            break;
+        case ExhibitKind::Rtf:
+        case ExhibitKind::Text:
+            record.m_bIsImage = false;
+            page.m_strFileName = exhibit.fileName;
+            page.m_strSource = temp.GetPath() + "/" + exhibit.fileName;
+            if (!WriteWholeFile(page.m_strSource, exhibit.native)) return false;
+            try {
+                ocr.m_strSource = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(page.m_strSource);
+                pageML.m_strSource = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(page.m_strSource);
+            } catch (CVXException* e) {
+                std::fprintf(stderr, "bundle-pack: the side files of %s: %s\n", exhibit.name,
+                             e->GetError().c_str());
+                e->Delete();
+                std::remove(ocr.m_strSource.c_str());
+                return false;
+            }
+            sideFiles = true;
+            // The Bates range covers the pages the document view laid the document out on.
+            record.m_strBatesEnd =
+                batesNumber(record.m_strExhibitNumber, std::max(1, countPages(pageML.m_strSource)));
+            break;
     }
     CWriterPEX writer;
     const bool written = writer.WritePEX(path.c_str(), &record, &page, sideFiles ? &ocr : nullptr, nullptr,
@@ -289,8 +381,9 @@ bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, con
     return written;
 }
 
-void appendLink(XmlDocumentPtr& document, XmlNodePtr transcript, const std::string& exhibitId, unsigned page,
-                unsigned firstLine, unsigned lastLine) {
+// A link over whole lines of one page; `pageIndex` is the page's position in the transcript.
+void appendLink(XmlDocumentPtr& document, XmlNodePtr transcript, const std::string& exhibitId,
+                unsigned pageIndex, unsigned firstLine, unsigned lastLine) {
     XmlNodePtr link = transcript.appendChild(document.createElement("TranscriptLink"));
     link.setAttribute("ExhibitID", exhibitId);
     link.setAttribute("ExhibitFile", "");
@@ -298,9 +391,10 @@ void appendLink(XmlDocumentPtr& document, XmlNodePtr transcript, const std::stri
     for (const char* child : {"StartPoint", "EndPoint", "Title", "Test"})
         link.appendChild(document.createElement(child));
     CTranscriptLink wrapper(document, link);
-    const CTranscriptPoint start(page, firstLine, 0), end(page, lastLine, CTranscriptPoint::kEndOfLine);
-    wrapper.SetStartPoint(page, firstLine, 0, static_cast<std::int32_t>(start.GetValue()));
-    wrapper.SetEndPoint(page, lastLine, CTranscriptPoint::kEndOfLine,
+    const CTranscriptPoint start(pageIndex, firstLine, 0),
+        end(pageIndex, lastLine, CTranscriptPoint::kEndOfLine);
+    wrapper.SetStartPoint(pageIndex, firstLine, 0, static_cast<std::int32_t>(start.GetValue()));
+    wrapper.SetEndPoint(pageIndex, lastLine, CTranscriptPoint::kEndOfLine,
                         static_cast<std::int32_t>(end.GetValue()));
 }
 
@@ -381,8 +475,8 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
                              path.c_str(), link.exhibit.c_str());
                 return 1;
             }
-            appendLink(document, links->GetTranscriptElement(), exhibit->second, link.page, link.firstLine,
-                       link.lastLine);
+            appendLink(document, links->GetTranscriptElement(), exhibit->second, link.pageIndex,
+                       link.firstLine, link.lastLine);
         }
         if (!list.Save()) return 1;
     }
@@ -398,18 +492,16 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
     return 0;
 }
 
-// The exhibit holds what the sample writes for it: an image for an image exhibit, RTF for an RTF
-// one; for a text exhibit its document under its own extension with the same bytes, and the
+// The exhibit holds what the sample writes for it: a TIFF of its pages for an image exhibit; for
+// a text or RTF exhibit its document under its own extension with the same bytes, and the
 // word-offset ("OCR.xml", holding a word of the document) and page-info ("PAGEML.xml") side files.
 bool checkSampleExhibit(IPEXFile& pex, const CPexAuxData& record, const SampleExhibit& sample) {
     if (record.m_bIsImage != (sample.kind == ExhibitKind::Image)) return false;
     std::string document;
     if (!pex.GetFile(document)) return false;
-    switch (sample.kind) {
-    case ExhibitKind::Image: return document.ends_with(".tif");
-    case ExhibitKind::Rtf: return document.ends_with(".rtf");
-    case ExhibitKind::Text: break;
-    }
+    if (sample.kind == ExhibitKind::Image)
+        return document.ends_with(".tif") &&
+               record.m_dwTotalPages == static_cast<std::uint32_t>(sample.imagePages);
     const std::string name = sample.fileName;
     std::string bytes;
     if (!document.ends_with(name.substr(name.rfind('.'))) || !ReadWholeFile(document, bytes) ||

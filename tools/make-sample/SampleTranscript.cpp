@@ -328,7 +328,7 @@ const std::vector<SDepositionText>& Depositions() {
              "A. I examined his boots in April. The soles were worn, but",
              "within the range I would expect for a driver's working boot.",
              "Q. Is that in your report?",
-             "A. It is, in section five.",
+             "A. It is, in section five, and in my inspection notes, Exhibit 3.",
              "MR. ABERNATHY: Let us take a five-minute break.",
              "(Recess taken.)",
              "MR. ABERNATHY: Back on the record.",
@@ -523,10 +523,11 @@ SampleDeposition DescribeDeposition(int index) {
     out.title = std::string("Deposition of ") + d.witness;
     out.witness = d.witness;
     out.kind = d.kind;
-    // Title and appearances come first; the certificate follows the examination.
-    const std::uint32_t firstExamPage = kFirstPageNumber + 2;
+    // Title and appearances come first; the certificate follows the examination. A link names
+    // its page by index (the page's position in the transcript), not by the printed number.
+    const std::uint32_t firstExamPageIndex = 2;
     const std::uint32_t examPages =
-        LayOutExamination(d, firstExamPage, [&](std::uint32_t page, int line, const std::string& text) {
+        LayOutExamination(d, firstExamPageIndex, [&](std::uint32_t page, int line, const std::string& text) {
             for (const std::string& exhibit : ExhibitMentions(text))
                 out.links.push_back(
                     {exhibit, page, static_cast<unsigned>(line), static_cast<unsigned>(line)});

@@ -21,9 +21,9 @@ struct SampleOptions {
 
 // A transcript line that mentions an exhibit, for a link from the transcript to the exhibit.
 struct SampleLink {
-    std::string exhibit;  // exhibit name in the bundle, e.g. "Ex 10"
-    unsigned page = 0;    // page number as printed (pages are numbered from 1)
-    unsigned firstLine = 0;
+    std::string exhibit;     // exhibit name in the bundle, e.g. "Ex 10"
+    unsigned pageIndex = 0;  // the page's position in the transcript, from 0, as links store it
+    unsigned firstLine = 0;  // line numbers as printed in the margin
     unsigned lastLine = 0;
 };
 

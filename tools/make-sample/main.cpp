@@ -4,7 +4,8 @@
 //
 // Beside each "<name>.ptx" it writes "<name>.links", which bundle-pack reads: tab-separated
 // lines "Title", "Kind" and, for each line that mentions an exhibit,
-// "Link <exhibit name> <page> <first line> <last line>".
+// "Link <exhibit name> <page index> <first line> <last line>" (the page's position in the
+// transcript from 0, as the bundle's link file stores it; lines as numbered in the margin).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,7 +21,7 @@ bool writeLinkFile(const std::string& path, const sample::SampleDeposition& depo
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "Title\t" << deposition.title << "\nKind\t" << deposition.kind << "\n";
     for (const sample::SampleLink& link : deposition.links)
-        out << "Link\t" << link.exhibit << '\t' << link.page << '\t' << link.firstLine << '\t'
+        out << "Link\t" << link.exhibit << '\t' << link.pageIndex << '\t' << link.firstLine << '\t'
             << link.lastLine << "\n";
     out.close();
     return static_cast<bool>(out);

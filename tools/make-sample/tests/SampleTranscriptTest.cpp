@@ -83,11 +83,13 @@ TEST(SampleTranscript, EachDepositionHasItsOwnWitnessAndLinksLandOnExhibitMentio
 
         ASSERT_FALSE(deposition.links.empty());
         for (const sample::SampleLink& link : deposition.links) {
-            ASSERT_GE(link.page, 1u);
+            // The page is an index: the examination starts on the third page (index 2).
+            ASSERT_GE(link.pageIndex, 2u);
+            ASSERT_LT(link.pageIndex, static_cast<unsigned>(deposition.pageCount - 1));
             std::string line;
             int start = 0;
             ASSERT_TRUE(
-                file.GetLineText(link.page - 1, static_cast<int>(link.firstLine), line, 200, 0, start));
+                file.GetLineText(link.pageIndex, static_cast<int>(link.firstLine), line, 200, 0, start));
             EXPECT_NE(line.find("Exhibit " + link.exhibit.substr(3)), std::string::npos) << line;
             EXPECT_EQ(link.lastLine, link.firstLine);
             exhibits.insert(link.exhibit);
@@ -96,7 +98,7 @@ TEST(SampleTranscript, EachDepositionHasItsOwnWitnessAndLinksLandOnExhibitMentio
     EXPECT_EQ(witnesses.size(), 3u);
     EXPECT_EQ(reporters.size(), 3u);
     EXPECT_EQ(pageCounts.size(), 3u);
-    EXPECT_EQ(exhibits, (std::set<std::string>{"Ex 1", "Ex 10", "Ex 12", "Ex 2"}));
+    EXPECT_EQ(exhibits, (std::set<std::string>{"Ex 1", "Ex 10", "Ex 12", "Ex 2", "Ex 3"}));
 
     sample::SampleOptions outOfRange;
     outOfRange.deposition = sample::kDepositionCount;
