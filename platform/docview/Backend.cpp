@@ -142,8 +142,33 @@ std::string defaultLayoutProgram() {
     return TESSALY_DOCVIEW_LAYOUT_PROGRAM;
 }
 
-// Builds the text stream from the words: a word's characters, a blank when the text layer marks
-// one and the line goes on, a line break after a line's last word.
+// Presentation forms: the Latin, Armenian and Hebrew ligatures and the Arabic contextual forms
+// (U+FB00-U+FDFF, U+FE70-U+FEFE). A font that draws "ffi" as one glyph gives the text layer one
+// such character, which no word list, search or Windows-1252 copy knows.
+bool isPresentationForm(char16_t unit) {
+    return (unit >= 0xFB00 && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFE);
+}
+
+// The word's text with each presentation form replaced by the letters it stands for (its
+// compatibility decomposition, composed again: "o\uFB03ce" becomes "office").
+std::u16string withPlainLetters(const std::u16string& text) {
+    if (std::none_of(text.begin(), text.end(), isPresentationForm)) return text;
+    std::u16string out;
+    out.reserve(text.size() + 4);
+    for (const char16_t unit : text) {
+        if (!isPresentationForm(unit)) {
+            out += unit;
+            continue;
+        }
+        const QString letters = QString(QChar(unit)).normalized(QString::NormalizationForm_KC);
+        out.append(reinterpret_cast<const char16_t*>(letters.utf16()), std::size_t(letters.size()));
+    }
+    return out;
+}
+
+// Builds the text stream from the words: a word's characters (presentation forms as their
+// letters), a blank when the text layer marks one and the line goes on, a line break after a
+// line's last word.
 void buildText(Model& model) {
     const int pages = model.pdf->pageCount();
     for (int page = 0; page < pages; ++page) {
@@ -152,9 +177,10 @@ void buildText(Model& model) {
         for (const plat::pdf::Word& word : model.pdf->words(page)) {
             if (!lineOpen) model.lineStarts.push_back(std::uint32_t(model.text.size()));
             lineOpen = true;
+            const std::u16string letters = withPlainLetters(word.text);
             model.words.push_back({page, word.left, word.top, word.right, word.bottom,
-                                   std::uint32_t(model.text.size()), std::uint32_t(word.text.size())});
-            model.text += word.text;
+                                   std::uint32_t(model.text.size()), std::uint32_t(letters.size())});
+            model.text += letters;
             if (word.endsLine) {
                 model.text += u'\n';
                 lineOpen = false;

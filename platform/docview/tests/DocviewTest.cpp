@@ -377,3 +377,42 @@ TEST_F(Docview, AnImageIsOnePageAtItsOwnSize) {
     ASSERT_EQ(dv::renderPage(doc, 0, 96, 192, 96, pixels.data(), 192 * 3), dv::kAtLastPage);
     EXPECT_LT(pixels[(48 * 192 + 96) * 3], 40);
 }
+
+// DejaVu Serif draws "ff", "fi", "fl", "ffi" and "ffl" as single ligature glyphs, which the text
+// layer gives as U+FB00-U+FB04: the text stream, the word boxes, the copy and the word-offset
+// export hold the letters instead.
+TEST_F(Docview, LigaturesAreReadAsTheirLetters) {
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("ligatures.html",
+                   "<html><body><p style=\"font-family: 'DejaVu Serif'; font-size: 14pt\">"
+                   "office affair fifty flat baffle</p></body></html>",
+                   doc),
+              dv::kOk)
+        << dv::errorDetails();
+    std::uint32_t length = 0;
+    ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+    EXPECT_EQ(text(doc, 0, length), "office affair fifty flat baffle\n");
+
+    std::vector<dv::WordRect> words;
+    ASSERT_EQ(dv::pageWords(doc, 0, words), dv::kOk);
+    const std::vector<std::string> expected = {"office", "affair", "fifty", "flat", "baffle"};
+    ASSERT_EQ(words.size(), expected.size());
+    double right = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(text(doc, words[i].start, words[i].length), expected[i]) << i;
+        EXPECT_GT(words[i].left, right) << i;  // boxes in reading order, apart
+        right = words[i].right;
+    }
+
+    const auto out = testsupport::makeTempDir("ligature-export");
+    dv::Handle job = 0;
+    const std::string path = (out / "words.xml").string();
+    ASSERT_EQ(dv::openExport(doc, dv::kExportSearchText, path, job), dv::kOk);
+    ASSERT_EQ(dv::runExport(job), dv::kOk);
+    dv::closeExport(job);
+    plat::xml::Document exported;
+    ASSERT_EQ(exported.loadFile(path, {}).code, plat::xml::kParsed);
+    const auto paragraphs = exported.documentElement().selectNodes("//doc_content/p");
+    ASSERT_EQ(paragraphs.length(), 1u);
+    EXPECT_EQ(paragraphs.item(0).text(), "office affair fifty flat baffle");
+}
