@@ -203,14 +203,14 @@ std::string GetDirectXVersion() {
     return text;
 }
 
-void CLaunchPrivacyStatement::Launch() {
-    unsigned long error = plat::proc::openDocument(kAddress);
-    if (error == 0) return;
+unsigned long CLaunchPrivacyStatement::Launch(Opener open) {
+    unsigned long error = open != nullptr ? open(kAddress) : plat::proc::openDocument(kAddress);
+    if (error == 0) return 0;
     CVXLogger* logger = CVXLogger::GetLogger();
     if (logger && logger->LoggingAtLevel(3))
-        VXLogPPError(
-            KVO_LOG_LOCATION(
-                "An error has occurred in trying to open Privacy Statememt - ShellExecute returned " +
-                std::to_string(error))
-                .c_str());
+        VXLogPPError(KVO_LOG_LOCATION("An error has occurred in trying to open Privacy Statememt - the "
+                                      "desktop's opener (xdg-open) returned " +
+                                      std::to_string(error))
+                         .c_str());
+    return error;
 }

@@ -28,9 +28,11 @@ std::string GetMediaPlayerVersion();
 // "0" unless the machine hive holds DirectX's "InstalledVersion".
 std::string GetDirectXVersion();
 
-// Opens the privacy statement in the user's browser.
+// Opens the privacy statement in the user's browser (through the given opener, by default the
+// desktop's); 0, or the opener's error, which is logged.
 class CLaunchPrivacyStatement {
 public:
     static constexpr const char* kAddress = "https://www.tessaly.com/privacy";
-    static void Launch();
+    using Opener = unsigned long (*)(const std::string& address);
+    static unsigned long Launch(Opener open = nullptr);
 };

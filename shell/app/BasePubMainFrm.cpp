@@ -27,6 +27,10 @@ const int kCatchAllCommandIds[15] = {33058, 33019, 33018, 33017, 33020, 33037, 3
 
 namespace {
 
+// What a first start leaves around the frame's client area in the work area: the window's
+// borders, and its title bar above.
+constexpr gfx::Size kFirstStartMargin{16, 48};
+
 std::string& frameProfileKey() {
     static std::string key;
     return key;
@@ -74,15 +78,37 @@ CPersistentFrameWnd::~CPersistentFrameWnd() {
 bool CPersistentFrameWnd::CreatePersistentFrame(const gfx::Rect& defaultRect, const std::string& title) {
     LoadPlacement(kSection);
     gfx::Rect rect = defaultRect;
+    bool stored = false;
     const gfx::Rect& r = m_rectTracked;
     if (r.width() > 0 && r.height() > 0) {
         const gfx::Size screen = ui::screenSize();
         const auto onScreen = [&screen](int x, int y) {
             return x >= 0 && y >= 0 && x <= screen.cx && y <= screen.cy;
         };
-        if (onScreen(r.left, r.top) && onScreen(r.right, r.bottom)) rect = r;
+        if (onScreen(r.left, r.top) && onScreen(r.right, r.bottom)) {
+            rect = r;
+            stored = true;
+        }
     }
-    return createFrame(rect, title);
+    if (!stored) {
+        // The first start: the default size as far as the work area holds it, centred there, so
+        // that the title bar and the edges are on the screen.
+        const gfx::Rect area = ui::workArea();
+        if (area.width() > 0 && area.height() > 0) {
+            const int width = std::min(defaultRect.width(), area.width() - kFirstStartMargin.cx);
+            const int height = std::min(defaultRect.height(), area.height() - kFirstStartMargin.cy);
+            const int left = area.left + (area.width() - width) / 2;
+            const int top = area.top + std::max((area.height() - height - kFirstStartMargin.cy) / 2, 0);
+            rect = gfx::Rect{left, top, left + width, top + height};
+        }
+    }
+    if (!createFrame(rect, title)) return false;
+    // The stored rectangle is the frame's position with the client's size (as placement()
+    // reads it): placed as such, the window opens where it was left, not a title bar higher.
+    ui::Placement placed = placement();
+    placed.normalRect = rect;
+    setPlacement(placed);
+    return true;
 }
 
 void CPersistentFrameWnd::OnMoveTracked() {
@@ -152,6 +178,9 @@ CBasePubMainFrm::CBasePubMainFrm() {
     }
     onCommand(ID_WINDOW_CLOSE_ALL, [this] { OnCloseAll(); });
     onCommand(ID_WINDOW_CLOSE_ALL_BUT_THIS, [this] { OnCloseAllButThis(); });
+    // File > Exit closes the main frame as its close box does (its placement is saved, and
+    // the program ends with its last window).
+    onCommand(ID_APP_EXIT, [this] { close(); });
 }
 
 CBasePubMainFrm::~CBasePubMainFrm() {

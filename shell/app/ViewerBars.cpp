@@ -26,20 +26,19 @@ namespace ui = plat::ui;
 
 namespace {
 
+// Every kind the command opens comes first, so that the user sees all of them at once; each
+// kind follows on its own.
 constexpr const char* kOpenFilter =
+    "All Viewer Files (*.ptz, *.ptx, *.exe, *.pex, bundle.xml)|*.ptz;*.ptx;*.exe;*.pex;bundle.xml|"
     "Scrivex Bundle (*.ptz)|*.ptz|Scrivex File (*.ptx, *.exe)|*.ptx;*.exe|Portable Exhibit File "
-    "(*.pex)|*.pex||";
+    "(*.pex)|*.pex|Bundle Folder (bundle.xml)|bundle.xml||";
 constexpr unsigned kExplorer = 0x80000;
 
-// Applies a rule's state; a waiting command gives its reason as the status-bar prompt, and a
-// tool-bar button as its tooltip too.
+// Applies a rule's state; a waiting command gives its reason, which the status bar and the
+// item's or button's tip show while it is grey.
 void apply(ui::CommandUI& cmd, const SViewerCommandState& state) {
     cmd.enable(state.enabled);
     if (!state.reason.empty()) cmd.setPrompt(state.reason);
-    if (cmd.control && cmd.control->type() == ui::ToolControlType::Button && !state.reason.empty()) {
-        ui::ToolControl button = *cmd.control;
-        if (button.tooltip() != state.reason) button.setTooltip(state.reason);
-    }
 }
 
 // The scheduling address a single-file bundle's first transcript carries; empty when none.
@@ -91,7 +90,7 @@ void CViewerMenuBar::OnOpen() {
     ui::FileDialog dialog(
         true, std::string(), std::string(),
         kExplorer | ui::ofn::kFileMustExist | ui::ofn::kPathMustExist | ui::ofn::kHideReadOnly, kOpenFilter,
-        nullptr);
+        &m_frame);
     if (dialog.doModal() != ui::IDOK) return;
     m_frame.SetPath(dialog.pathName());
     if (!m_frame.isCreated()) return;
@@ -132,7 +131,7 @@ void CViewerMenuBar::OnScheduleCourtReporter() {
         VXLogPPWarnF("The scheduling address %s is not a web address; not opened", address.c_str());
         return;
     }
-    OpenWithDesktop(*accepted);
+    ReportDesktopOpenFailure(*accepted, OpenWithDesktop(*accepted));
 }
 
 void OnBundleProperties(CViewerMainFrame& frame) {

@@ -208,7 +208,14 @@ void CViewerMainFrame::LoadViewerFile() {
     } else if (is("PTX") || is("EXE")) {
         RenewBundle(261);
         if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_signatureSelections.Clear();
-        LoadTranscriptFile();
+        try {
+            LoadTranscriptFile();
+        } catch (CVXException* e) {
+            // A damaged file, or one of another kind under a transcript's name, is refused with
+            // the reason: the user hears it whether the file came through Open or the command line.
+            VXLogPPWarnF("%s\tViewerMainFrm 261 CViewerMainFrame::LoadViewerFile", e->GetDevString().c_str());
+            ReportVXException(e, nullptr, true);
+        }
     } else if (is("PEX")) {
         FireNavPaneAction(1, CNavPaneActionEvent::actionShow);
         RenewBundle(277);
@@ -466,5 +473,7 @@ void CViewerMainFrame::OnHelpContents() {
 }
 
 void CViewerMainFrame::OnPrivacyStatement() {
-    CLaunchPrivacyStatement::Launch();
+    // The user hears when no browser opens, with the address to open by hand.
+    ReportDesktopOpenFailure(CLaunchPrivacyStatement::kAddress,
+                             CLaunchPrivacyStatement::Launch(OpenWithDesktop));
 }

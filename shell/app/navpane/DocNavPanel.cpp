@@ -191,10 +191,18 @@ void CDocTreeItem::OnUpdateCommand(ui::CommandUI& cmd) {
     }
 }
 
+int CDocTreeItem::CompareTitles(const CDocTreeItem& other) const {
+    if (!m_name.GetText().empty() && !other.m_name.GetText().empty()) {
+        const int byName = m_name.Compare(other.m_name);
+        if (byName != 0) return byName;
+    }
+    return m_title.Compare(other.m_title);
+}
+
 int CDocTreeItem::Compare(CTreeItem* other, int key, bool* keepOrder) {
     auto* doc = dynamic_cast<CDocTreeItem*>(other);
     if (doc == nullptr) return 0;
-    if (key == 1) return m_title.Compare(doc->m_title);
+    if (key == 1) return CompareTitles(*doc);
     if (key != 2) return 0;
     const bool mine = m_date.IsValid();
     const bool theirs = doc->m_date.IsValid();
@@ -202,7 +210,7 @@ int CDocTreeItem::Compare(CTreeItem* other, int key, bool* keepOrder) {
     if (mine && m_date.GetValue() != doc->m_date.GetValue())
         return m_date.GetValue() < doc->m_date.GetValue() ? -1 : 1;
     if (keepOrder != nullptr) *keepOrder = true;
-    return m_title.Compare(doc->m_title);
+    return CompareTitles(*doc);
 }
 
 bool CDocTreeItem::Delete(bool testOnly) {
@@ -270,6 +278,7 @@ void CDocNavTreeCtrl::OpenProject() {
         auto* item =
             new NavTreeItems::CRootDocumentTreeItem(this, CContentId(0, record.m_strGUID), m_nDataType);
         item->SetIsImage(record.IsImage());
+        item->SetExhibitName(record.m_strExhibitName);
         if (!item->Insert(nullptr, record.m_sortKey.GetText(), " ", record.m_date)) delete item;
     }
     SortChildren(nullptr, GetSortSpec(), true);
@@ -281,6 +290,7 @@ void CDocNavTreeCtrl::OnDocumentAdded(CPubBundleDocumentEvent& event) {
     setRedraw(false);
     auto* item = new NavTreeItems::CRootDocumentTreeItem(this, event.m_contentId, m_nDataType);
     item->SetIsImage(event.m_pRecord->IsImage());
+    item->SetExhibitName(event.m_pRecord->m_strExhibitName);
     const std::string title = event.m_pRecord->m_strExhibitTitle;
     if (!item->Insert(nullptr, title, title, event.m_pRecord->m_date)) {
         delete item;
@@ -315,6 +325,7 @@ void CDocNavTreeCtrl::OnEvent(CKvoEvent* event) {
                 GetItemObject(FindTopLevelItemByText(document->m_contentId)));
             if (item == nullptr || document->m_pRecord == nullptr) return;
             const std::string title = document->m_pRecord->m_strExhibitTitle;
+            item->SetExhibitName(document->m_pRecord->m_strExhibitName);
             item->ModifyItem(title, document->m_pRecord->m_date, title, m_nDataType);
             SortChildren(nullptr, GetSortSpec(), true);
             return;

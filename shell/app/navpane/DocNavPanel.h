@@ -52,10 +52,17 @@ public:
 
     const CNumericSortKey& GetSortKey() const { return m_title; }
     const OleDateTime& GetDate() const { return m_date; }
+    // The exhibit's name ("Ex 2"): titles sort by it first, its number as a number, so that
+    // "Ex 2 ..." comes before "Ex 10 ...".
+    void SetExhibitName(const std::string& name) { m_name.SetText(name); }
 
 protected:
+    // By the exhibit names where both items have one, then by the titles.
+    int CompareTitles(const CDocTreeItem& other) const;
+
     CContentId m_contentId;
     CNumericSortKey m_title{0x16};
+    CNumericSortKey m_name{0x16};
     std::string m_strDescription;
     OleDateTime m_date{0.0, OleDateTime::valid};
     int m_nDataType;

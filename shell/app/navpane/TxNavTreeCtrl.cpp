@@ -444,9 +444,11 @@ bool CViewerTxTreeItem::OnCommand(int id) {
 void CViewerTxTreeItem::OnUpdateCommand(ui::CommandUI& cmd) {
     if (cmd.id != kVideoPlayer) return CRootTxTreeItem::OnUpdateCommand(cmd);
     CPubBundleTranscript record;
-    const bool video =
-        GetNavVideoAreaFactory() != nullptr && BundleRecord(m_contentId, record) && record.m_bIsMediaPresent;
+    const bool media = BundleRecord(m_contentId, record) && record.m_bIsMediaPresent;
+    const bool video = GetNavVideoAreaFactory() != nullptr && media;
     cmd.enable(video);
+    // A transcript with a video that this program cannot play says why the command is grey.
+    if (media && !video) cmd.setPrompt(kVideoPaneUnavailable);
     auto* tree = dynamic_cast<CViewerTxNavTreeCtrl*>(m_pTree);
     cmd.setCheck(video && tree != nullptr && tree->m_isVideoOpen && tree->m_isVideoOpen());
 }

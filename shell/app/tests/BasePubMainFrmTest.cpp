@@ -273,6 +273,40 @@ TEST_F(FrameTest, PlacementRoundTripAndStoredValuesThatAreNotUsed) {
     EXPECT_NE(frame.placement().normalRect.right, screen.cx + 50);
 }
 
+// A first start puts the whole frame, title bar included, inside the work area; each later start
+// opens it where it was left, however often it restarts.
+TEST_F(FrameTest, FirstStartFitsTheWorkAreaAndRestartsKeepThePlace) {
+    section().deleteValue("FrameRect");
+    const gfx::Rect area = ui::workArea();
+    gfx::Rect first;
+    {
+        TestFrame frame;
+        ASSERT_TRUE(frame.LoadFrame("Viewer"));
+        frame.show();
+        ui::processEvents();
+        first = frame.windowRect();
+        EXPECT_GE(first.left, area.left);
+        EXPECT_GE(first.top, area.top);
+        EXPECT_LE(first.right, area.right);
+        EXPECT_LE(first.bottom, area.bottom);
+        frame.moveWindow(gfx::Rect{40, 60, 440, 360});
+        frame.close();
+    }
+    gfx::Rect before;
+    for (int start = 0; start < 3; ++start) {
+        TestFrame frame;
+        ASSERT_TRUE(frame.LoadFrame("Viewer"));
+        frame.show();
+        ui::processEvents();
+        const gfx::Rect now = frame.windowRect();
+        EXPECT_EQ(now.left, 40) << "start " << start;
+        EXPECT_EQ(now.top, 60) << "start " << start;
+        if (start > 0) EXPECT_EQ(now, before) << "start " << start;
+        before = now;
+        frame.close();
+    }
+}
+
 TEST_F(FrameTest, AMaximizedFrameStoresItsStateAndTheNormalRectangle) {
     gfx::Rect normal;
     {

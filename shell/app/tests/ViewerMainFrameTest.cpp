@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/dialogs/FileDialog.h"
 #include "printstyles/CompanyInfo.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/ConsentDlg.h"
@@ -466,4 +469,100 @@ TEST_F(ViewerFrameTest, ASingleTranscriptSchedulesWithItsOwnAddressElseTheDefaul
     const std::optional<std::string> fallback = AcceptSchedulingAddress(SSchedulingService::Read().address);
     ASSERT_TRUE(fallback.has_value()) << "the default scheduling address is a web address";
     EXPECT_EQ(opened, (std::vector<std::string>{"http://reporters.example/book", *fallback}));
+}
+
+// File > Open as the user meets it: one dialog over the frame, offering every kind the viewer
+// opens; a damaged transcript or a file of another kind under a transcript's name opens
+// nothing and says why.
+TEST_F(ViewerFrameTest, OpenSaysWhyADamagedOrForeignTranscriptDoesNotOpen) {
+    const fs::path folder = testsupport::testRoot() / "picked";
+    fs::create_directories(folder);
+    const std::string good = PlainTranscript("good.ptx", "Good");
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    testsupport::writeFile(folder / "truncated.ptx", bytes.substr(0, bytes.size() / 3));
+    testsupport::writeFile(folder / "notes.ptx", "Q. Where were you?\nA. At home.\n");
+    testsupport::writeFile(folder / "empty.ptx", "");
+    auto* bar = dynamic_cast<CViewerMenuBar*>(m_frame->menuBar());
+    ASSERT_NE(bar, nullptr);
+    for (const char* name : {"truncated.ptx", "notes.ptx", "empty.ptx"}) {
+        SCOPED_TRACE(name);
+        ui::TestDriver driver;
+        std::string filter;
+        bool overFrame = false;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            auto* open = dynamic_cast<ui::FileDialog*>(&d);
+            if (open == nullptr) return ui::IDCANCEL;
+            overFrame = d.parent() == m_frame.get();
+            filter = std::to_string(open->filterIndex());
+            open->setTypedName((folder / name).string());
+            open->accept();
+            return ui::IDCANCEL;
+        });
+        ASSERT_TRUE(bar->openPopup({0}));
+        ASSERT_TRUE(bar->choose(ID_FILE_OPEN_BUNDLE));
+        ui::processEvents();
+        EXPECT_TRUE(overFrame);
+        EXPECT_EQ(filter, "1");
+        ASSERT_EQ(Texts(driver).size(), 1u) << "one message";
+        EXPECT_NE(Texts(driver)[0].find(name), std::string::npos) << Texts(driver)[0];
+        EXPECT_TRUE(TranscriptPages().empty());
+        EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+    }
+    // The same file named on the command line.
+    ui::TestDriver driver;
+    m_frame->OpenFileFromCommandLine((folder / "notes.ptx").string());
+    ASSERT_EQ(Texts(driver).size(), 1u);
+    EXPECT_NE(Texts(driver)[0].find("notes.ptx"), std::string::npos) << Texts(driver)[0];
+}
+
+// Through the frame's menu: a command either works or tells why not. A web page that the
+// desktop cannot open is named to the user; a grey save command gives its reason; Exit closes
+// the frame.
+TEST_F(ViewerFrameTest, EveryCommandWorksOrSaysWhy) {
+    std::vector<std::string> opened;
+    SetDesktopOpener([&opened](const std::string& address) {
+        opened.push_back(address);
+        return 2ul;  // no opener installed
+    });
+    ui::MenuBar* bar = m_frame->menuBar();
+    ASSERT_NE(bar, nullptr);
+    ui::TestDriver driver;
+    for (const int command : {ID_HELP_PRIVACY, ID_TOOLS_SCHEDULE_REPORTER}) {
+        ASSERT_TRUE(bar->openPopup({command == ID_HELP_PRIVACY ? 4 : 3}));
+        EXPECT_TRUE(bar->choose(command)) << command;
+        ui::processEvents();
+    }
+    SetDesktopOpener(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(Texts(driver).size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(Texts(driver)[i].find(opened[i]), std::string::npos) << Texts(driver)[i];
+        EXPECT_NE(Texts(driver)[i].find("xdg-open"), std::string::npos) << Texts(driver)[i];
+    }
+
+    // File > Save As > Bundle: the formats this version cannot write say so while grey, and
+    // so does a transcript page that claims a command it cannot run yet.
+    ASSERT_TRUE(bar->openPopup({0, 0, 0}));
+    EXPECT_FALSE(bar->itemState(ID_SAVE_BUNDLE_TVX).enabled);
+    EXPECT_EQ(bar->itemState(ID_SAVE_BUNDLE_TVX).reason,
+              "Saving as Tessaly is not available in this version.");
+    bar->closePopups();
+    Load(PlainTranscript("one.ptx", "One"));
+    ASSERT_TRUE(bar->openPopup({0, 0, 0}));
+    EXPECT_TRUE(bar->itemState(ID_SAVE_BUNDLE_SCRIVEX).enabled);
+    EXPECT_EQ(bar->itemState(ID_SAVE_BUNDLE_SCRIVEX).reason, "");
+    EXPECT_FALSE(bar->itemState(ID_SAVE_BUNDLE_TVX).enabled);
+    EXPECT_NE(bar->itemState(ID_SAVE_BUNDLE_TVX).reason, "");
+    bar->closePopups();
+
+    // File > Exit is there to be chosen, and closes the frame.
+    ASSERT_TRUE(bar->openPopup({0}));
+    EXPECT_TRUE(bar->itemState(ID_APP_EXIT).enabled);
+    EXPECT_TRUE(bar->choose(ID_APP_EXIT));
+    ui::processEvents();
+    EXPECT_FALSE(m_frame->isCreated());
 }

@@ -87,6 +87,9 @@ bool CSortByToolBar::Create() {
     if (!createBar(ui::kToolBarId)) return false;
     ui::ToolControl button = addPopup(kButtonId, m_nMenuId);
     button.setStyle(ui::ToolStyle::IconAndCaption);
+    // The button only opens the sort menu, whose entries the owner enables: the button itself
+    // is always there to be pressed, whatever the update pass finds on the owner's route.
+    button.setEnabled(true);
     if (m_nMenuId != 0) m_popup.SetUp(button, m_nMenuId);
     m_theme.Apply(*this);
     return true;

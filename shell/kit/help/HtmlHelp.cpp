@@ -35,6 +35,17 @@ unsigned long OpenWithDesktop(const std::string& pathOrUrl) {
     return plat::proc::openDocument(pathOrUrl);
 }
 
+void ReportDesktopOpenFailure(const std::string& address, unsigned long error) {
+    if (error == 0) return;
+    // 2 is "not found": the desktop's opener (xdg-open) is not installed.
+    const std::string text =
+        error == 2 ? "The page " + address +
+                         " could not be opened: no program to open web pages was found (xdg-open is not "
+                         "installed)."
+                   : "The page " + address + " could not be opened (error " + std::to_string(error) + ").";
+    plat::ui::messageBox(text, {}, plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+}
+
 void GetHelpFilePath(char* buffer, int size) {
     if (!buffer || size <= 0) return;
     const std::string& path = GetHelpFilePath();

@@ -15,6 +15,10 @@ using DesktopOpener = std::function<unsigned long(const std::string& pathOrUrl)>
 void SetDesktopOpener(DesktopOpener opener);  // an empty one restores the default
 unsigned long OpenWithDesktop(const std::string& pathOrUrl);
 
+// Tells the user that the desktop could not open a web page of the program (0 from the opener
+// shows nothing); the address is in the text, so that the user can open it by hand.
+void ReportDesktopOpenFailure(const std::string& address, unsigned long error);
+
 inline constexpr int kHelpContents = 1;    // the table-of-contents command
 inline constexpr int kHelpContextId = 15;  // the context-id command
 

@@ -249,7 +249,9 @@ TEST_F(TxTreeTest, OpenFiresTheOpenEventAndCommandsFollowTheirServices) {
     EXPECT_EQ(event->m_nKind, 0);
     // Waiting for their services: printing and the video area; save as Scrivex is there.
     EXPECT_FALSE(ui::queryCommandState(*tree, 32816).enabled);
-    EXPECT_FALSE(ui::queryCommandState(*tree, 33025).enabled);
+    const ui::CommandUI videoPlayer = ui::queryCommandState(*tree, 33025);
+    EXPECT_FALSE(videoPlayer.enabled);
+    EXPECT_EQ(videoPlayer.prompt.value_or(""), "The video player is not available.");
     EXPECT_TRUE(ui::queryCommandState(*tree, 33017).enabled);
     EXPECT_FALSE(ui::queryCommandState(*tree, 33020).enabled);  // the XML writer waits
     EXPECT_TRUE(ui::queryCommandState(*tree, 32955).enabled);

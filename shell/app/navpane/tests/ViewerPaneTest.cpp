@@ -168,3 +168,34 @@ TEST_F(ViewerPaneTest, DocumentTreeIsFilledOnceWhenItsPanelIsFirstShown) {
     producer.Fire(&opened);
     EXPECT_EQ(Documents().size(), 3u);
 }
+
+// Exhibits named "Ex N" sort by their numbers, whatever their titles; by date, the undated ones
+// first and the names as numbers among equal dates.
+TEST_F(ViewerPaneTest, DocumentsSortByTheNumbersOfTheirExhibitNames) {
+    const struct {
+        const char* name;
+        const char* title;
+    } exhibits[] = {{"Ex 12", "Transcript of call"},
+                    {"Ex 2", "Zoning map"},
+                    {"Ex 10", "Photograph"},
+                    {"Ex 1", "Incident report"}};
+    for (const auto& e : exhibits) {
+        CPubBundleExhibit exhibit;
+        exhibit.m_strGUID = std::string("guid-") + e.name;
+        exhibit.m_strExhibitName = e.name;
+        exhibit.m_strExhibitTitle = e.title;
+        exhibit.m_date = NoDate();
+        exhibit.UpdateSortKey();
+        ASSERT_TRUE(m_bundles->GetCurrentBundle()->AddExhibit(exhibit, false));
+    }
+    CPubBundleEvent opened(kBundleEventCategory, kBundleEventOpened);
+    producer.Fire(&opened);
+    Act(1, 0);
+    const std::vector<std::string> byNumber = {"Ex 1 Incident report", "Ex 2 Zoning map", "Ex 10 Photograph",
+                                               "Ex 12 Transcript of call"};
+    EXPECT_EQ(Documents(), byNumber);
+    for (const int command : {32910, 32909}) {
+        ui::sendCommand(*pane->GetDocumentsPanel(), command);
+        EXPECT_EQ(Documents(), byNumber) << command;
+    }
+}

@@ -43,6 +43,9 @@ TEST_F(SortByToolBarTest, SortCommandSetsCaptionTooltipAndOptionallyTheIcon) {
     pane.show();
     ui::TestDriver driver;
     driver.answerNextMenu(32910);
+    // The bars' update pass runs as the program idles: nobody on the route claims the button.
+    bar.updateControls();
+    EXPECT_TRUE(bar.GetButton().isEnabled());
     ui::InputDriver input;
     const gfx::Rect r = bar.GetButton().rect();
     input.click(bar, gfx::Point{r.left + 4, r.top + 4});
