@@ -1,6 +1,8 @@
 #include "controllers/core/WordIndexManager.h"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
@@ -41,7 +43,11 @@ void CSimpleSearchClientUser::RemoveItemFolder(SItem& item) {
     folder = withoutTrailingSeparator(folder);
     // The client holds the folder open: it goes first.
     item.client.reset();
-    if (!folder.empty() && !RemoveIndexFolder(item.root, folder))
+    // A folder that went with its index base (a closed bundle's working folder) is removed
+    // already: there is nothing to check or remove.
+    std::error_code gone;
+    if (folder.empty() || !std::filesystem::exists(folder, gone)) return;
+    if (!RemoveIndexFolder(item.root, folder))
         VXLogPPErrorF("Unable to remove the word index folder %s", folder.c_str());
 }
 

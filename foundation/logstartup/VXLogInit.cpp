@@ -32,6 +32,8 @@ constexpr int kErrorAlreadyExists = 183;
 
 const char* const kLevelNames[] = {"debug", "info", "warn", "error", "fatal"};
 const std::string kStars(80, '*');
+// The program that opens web pages and documents for the user (plat::proc::openDocument).
+constexpr const char* kDesktopOpener = "/usr/bin/xdg-open";
 
 void DebugF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugF(const char* format, ...) {
@@ -278,12 +280,13 @@ void CVXLogInit::WriteBanner() {
     VXLogPPInfo(("  Operating System Bits: " + std::to_string(GetOSBits())).c_str());
     VXLogPPInfo(("  Log File Path: " + m_strLogFile).c_str());
     if (m_bWriteVersions) {
-        VXLogPPInfoF("  Internet Explorer: %s", GetInternetExplorerName(GetInternetExplorerVersion()));
-        VXLogPPInfoF("  Windows Media Player: %s", GetMediaPlayerVersion().c_str());
-        VXLogPPInfoF("  DirectX: %s", GetDirectXVersion().c_str());
+        // The browser, media player and graphics components of the other desktop have no
+        // counterpart to report here; web pages and help open through the desktop's opener.
+        std::error_code error;
+        VXLogPPInfoF("  Desktop opener (xdg-open): %s",
+                     std::filesystem::exists(kDesktopOpener, error) ? kDesktopOpener : "not installed");
     }
-    VXLogPPInfo(kStars.c_str());
-    logger->LogEnvironmentalVariables(1);
+    // The environment is not written: it holds the user's tokens and passwords.
     VXLogPPInfo(kStars.c_str());
 }
 

@@ -93,6 +93,19 @@ TEST_F(WordIndexManagerTest, OneBuildServesEveryRequestUntilReleased) {
     EXPECT_NE(text.find("Opening Word Index at "), std::string::npos);
 }
 
+// The index base goes with a closed bundle's working folder before the manager lets go of its
+// items: their folders are gone already, and that is no error.
+TEST_F(WordIndexManagerTest, FoldersGoneWithTheirBaseAreNoError) {
+    auto client = request("tx1");
+    ASSERT_TRUE(client);
+    client.reset();
+    fs::remove_all(m_root.parent_path());
+    RqxDestroyWordIndexManager();
+    const std::string text = log();
+    EXPECT_EQ(text.find("does not lie inside"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unable to remove"), std::string::npos) << text;
+}
+
 TEST_F(WordIndexManagerTest, AnIdNeverLeavesTheRoot) {
     const fs::path beside = m_root.parent_path() / "x";
     testsupport::writeFile(beside / "sentinel.txt", "keep");

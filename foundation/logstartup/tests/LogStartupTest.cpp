@@ -200,7 +200,7 @@ protected:
     void TearDown() override { SetKvoSettingsKey(""); }
 };
 
-TEST_F(LogStartup, DefaultStartWritesBannerInOrderWithSecretsMaskedThenKeepsLevelError) {
+TEST_F(LogStartup, DefaultStartWritesBannerInOrderWithoutTheEnvironmentThenKeepsLevelError) {
     ::setenv("TESSALY_TEST_API_TOKEN", "hunter2", 1);
     ::setenv("TESSALY_TEST_PLAIN", "visible 100%", 1);
 
@@ -226,29 +226,20 @@ TEST_F(LogStartup, DefaultStartWritesBannerInOrderWithSecretsMaskedThenKeepsLeve
                                            "  Operating System: ",
                                            "  Operating System Bits: ",
                                            "  Log File Path: " + logFile.string(),
-                                           "  Internet Explorer: ",
-                                           "  Windows Media Player: 0",
-                                           "  DirectX: 0",
+                                           "  Desktop opener (xdg-open): ",
                                            stars,
-                                           "Environment Variables:"};
-    ASSERT_GT(messages.size(), head.size() + 3);
+                                           "an error after start-up"};
+    ASSERT_EQ(messages.size(), head.size());
     for (std::size_t i = 0; i < head.size(); ++i)
         EXPECT_EQ(messages[i].substr(0, head[i].size()), head[i]) << i << ": " << messages[i];
     EXPECT_GT(messages[3].size(), head[3].size());
     EXPECT_GT(messages[7].size(), head[7].size());
 
-    // The environment sits between the last two star lines; then only the error follows.
-    const std::size_t last = messages.size() - 2;
-    EXPECT_EQ(messages[last], stars);
-    EXPECT_EQ(messages.back(), "an error after start-up");
-    const std::vector<std::string> environment(messages.begin() + head.size(), messages.begin() + last);
-    auto has = [&](const std::string& line) {
-        return std::find(environment.begin(), environment.end(), line) != environment.end();
-    };
-    EXPECT_TRUE(has("  TESSALY_TEST_API_TOKEN  = ***"));
-    EXPECT_TRUE(has("  TESSALY_TEST_PLAIN      = visible 100%"));
-    EXPECT_TRUE(has("  HOME                    = " + (testsupport::testRoot() / "home").string()));
-    EXPECT_EQ(testsupport::readFile(logFile).find("hunter2"), std::string::npos);
+    // Nothing of the environment: neither names nor values, secret or not.
+    const std::string text = testsupport::readFile(logFile);
+    for (const char* absent : {"hunter2", "TESSALY_TEST_API_TOKEN", "visible 100%", "Environment",
+                               "Internet Explorer", "DirectX"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 }
 
 TEST_F(LogStartup, AlwaysLogAtDebugWinsAfterTheBannerButStatedLevelStays) {
