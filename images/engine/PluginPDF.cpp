@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,11 +74,16 @@ void* OpenData(FreeImageIO* io, fi_handle handle) {
                 bytes.resize(io->read_proc(bytes.data(), 1, unsigned(length), handle));
             }
         }
-        data->document = plat::pdf::Document::open(bytes.data(), bytes.size());
+        plat::pdf::OpenStatus status = plat::pdf::OpenStatus::Ok;
+        data->document = plat::pdf::Document::open(bytes.data(), bytes.size(), status);
         if (!data->document) {
-            report(
+            std::string text =
                 "<OpenContentErr>eOpenFailContentDamaged</OpenContentErr>FreeImage Open() unable to open PDF "
-                "document.");
+                "document.";
+            // Why, when the file was refused for its cost or could not be checked.
+            if (status == plat::pdf::OpenStatus::TooCostly || status == plat::pdf::OpenStatus::NotChecked)
+                text += " " + plat::pdf::describe(status);
+            report(text);
             return nullptr;
         }
         return data.release();
@@ -225,23 +231,38 @@ PdfRenderSize ComputePdfRenderSize(double widthPoints, double heightPoints, int 
                                    double pixelLimit, std::uint64_t pixelCeiling) {
     PdfRenderSize size;
     size.scale = (flags & 1) ? 300.0f / 72.0f : displayScale;
+    // A page of no size, or one too large to measure, has nothing to render.
+    if (!(widthPoints > 0 && heightPoints > 0 && std::isfinite(widthPoints) && std::isfinite(heightPoints)))
+        return size;
     const double area = widthPoints * heightPoints;
     if (!(flags & 1) && pixelLimit > 0 && area > pixelLimit)
         size.scale *= float(std::sqrt(pixelLimit / area));
+    // Everything is worked out in floating point; a page is converted to pixels only once its
+    // size is known to fit an int.
+    double width = double(size.scale) * widthPoints;
+    double height = double(size.scale) * heightPoints;
+    if (pixelCeiling > 0 && width * height > double(pixelCeiling)) {
+        size.scale *= float(std::sqrt(double(pixelCeiling) / (width * height)));
+        width = double(size.scale) * widthPoints;
+        height = double(size.scale) * heightPoints;
+    }
+    // A page so long and thin that at the ceiling one side is under a pixel, or over the
+    // largest bitmap side, is refused (no size).
+    constexpr double kLargestSide = double(std::numeric_limits<int>::max());
+    if (!(width >= 1 && height >= 1 && width < kLargestSide && height < kLargestSide)) {
+        size.width = size.height = 0;
+        return size;
+    }
     auto apply = [&] {
-        size.width = int(size.scale * widthPoints);
-        size.height = int(size.scale * heightPoints);
+        size.width = int(double(size.scale) * widthPoints);
+        size.height = int(double(size.scale) * heightPoints);
     };
     apply();
-    if (pixelCeiling > 0 && std::uint64_t(size.width) * std::uint64_t(size.height) > pixelCeiling) {
-        // Lower the scale to the ceiling; the truncation can leave a few pixels over, so step
-        // down until it fits.
-        size.scale *= float(std::sqrt(double(pixelCeiling) / (double(size.width) * double(size.height))));
+    // The truncation can leave a few pixels over the ceiling: step down until it fits.
+    while (pixelCeiling > 0 && size.scale > 0 &&
+           std::uint64_t(size.width) * std::uint64_t(size.height) > pixelCeiling) {
+        size.scale *= 0.999f;
         apply();
-        while (size.scale > 0 && std::uint64_t(size.width) * std::uint64_t(size.height) > pixelCeiling) {
-            size.scale *= 0.999f;
-            apply();
-        }
     }
     return size;
 }

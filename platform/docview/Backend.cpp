@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -499,7 +500,8 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
                                               pdfBytes.size(), status);
         if (!made->pdf) {
             stdfs::remove_all(folder, error);
-            return fail(status == plat::pdf::OpenStatus::Locked ? kProtected : kInvalidFile);
+            return fail(status == plat::pdf::OpenStatus::Locked ? kProtected : kInvalidFile,
+                        plat::pdf::describe(status));
         }
         std::string anchors;
         if (readFile(folder + "/anchors.txt", anchors)) made->anchors = parseAnchors(anchors);
@@ -560,8 +562,15 @@ std::uint32_t pageSizeTwips(Handle document, int page, int& width, int& height) 
     if (!model) return fail(kNoFile);
     double w = 0, h = 0;
     if (!model->pdf->pageSize(page, w, h)) return fail(kNoPage);
-    width = int(w * 20 + 0.5);
-    height = int(h * 20 + 0.5);
+    // A page may claim any size: it is clamped to what an int holds before the conversion.
+    const auto twips = [](double points) {
+        const double value = points * 20 + 0.5;
+        if (!(value > 0)) return 0;
+        return value >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                : int(value);
+    };
+    width = twips(w);
+    height = twips(h);
     return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
 }
 
@@ -629,6 +638,8 @@ std::uint32_t renderPage(Handle document, int page, double dpi, int width, int h
     auto model = findModel(document);
     if (!model) return fail(kNoFile);
     if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
+    if (width > 0 && height > 0 && std::uint64_t(width) * std::uint64_t(height) > kRenderPixelCeiling)
+        return fail(kBadParameter);
     if (!model->pdf->render(page, dpi, width, height, pixels, stride)) return fail(kBadParameter);
     return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
 }

@@ -87,7 +87,8 @@ std::uint32_t closeDocument(Handle document);
 
 std::uint32_t fileInfo(Handle document, FileInfo& info);
 std::uint32_t pageCount(Handle document, int& count);
-// Page size in twips; kAtLastPage for the last page, kNoPage past it.
+// Page size in twips (a side beyond an int is given as the largest int); kAtLastPage for the
+// last page, kNoPage past it.
 std::uint32_t pageSizeTwips(Handle document, int page, int& width, int& height);
 // The text stream: its length in UTF-16 code units, a piece of it as Windows-1252 (one byte per
 // code unit, '?' for a unit with no byte), the page (from 0) of an offset and a page's first
@@ -99,6 +100,8 @@ std::uint32_t pageStartOffset(Handle document, int page, std::uint32_t& offset);
 std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start, std::uint32_t& length);
 // Renders a page at `dpi` onto white: 3 bytes a pixel (blue, green, red), rows `stride` apart;
 // the buffer must hold the page's size at that resolution (pageSizeTwips x dpi / 1440, rounded).
+// A render of more than kRenderPixelCeiling pixels is refused (kBadParameter).
+inline constexpr std::uint64_t kRenderPixelCeiling = 100000000;
 std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,
                          std::size_t stride);
 

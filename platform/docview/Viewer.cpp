@@ -246,9 +246,15 @@ gfx::Image Viewer::Impl::pageImage(int page) {
     const double dpi = scale * 72.0;
     int twipsWidth = 0, twipsHeight = 0;
     docview::pageSizeTwips(doc, page, twipsWidth, twipsHeight);
-    const int width = int(std::lround(twipsWidth * dpi / 1440.0));
-    const int height = int(std::lround(twipsHeight * dpi / 1440.0));
-    if (width <= 0 || height <= 0) return {};
+    // Measured in floating point: a page of any size is refused beyond the pixel ceiling
+    // before it becomes an int or a buffer.
+    const double widthPixels = std::round(twipsWidth * dpi / 1440.0);
+    const double heightPixels = std::round(twipsHeight * dpi / 1440.0);
+    if (!(widthPixels >= 1 && heightPixels >= 1) ||
+        widthPixels * heightPixels > double(docview::kRenderPixelCeiling))
+        return {};
+    const int width = int(widthPixels);
+    const int height = int(heightPixels);
     std::vector<std::uint8_t> bgr(std::size_t(width) * 3 * std::size_t(height));
     const std::uint32_t code = renderPage(doc, page, dpi, width, height, bgr.data(), std::size_t(width) * 3);
     if (code != kOk && code != kAtLastPage) return {};

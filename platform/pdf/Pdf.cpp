@@ -2,12 +2,128 @@
 
 #include <poppler/qt6/poppler-link.h>
 #include <poppler/qt6/poppler-qt6.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "platform/proc/Process.h"
+#include "platform/sys/KnownFolders.h"
 
 namespace plat::pdf {
+
+namespace {
+
+std::mutex& limitsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+OpenLimits& limitsStore() {
+    static OpenLimits limits;
+    return limits;
+}
+
+std::string checkProgram(const OpenLimits& limits) {
+    if (!limits.checkProgram.empty()) return limits.checkProgram;
+    const std::string beside =
+        plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/tessaly-pdf-check";
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+    return TESSALY_PDF_CHECK_PROGRAM;
+}
+
+// Whether the check program's output says an allocation failed (its first 64 KiB are read).
+bool ranOutOfMemory(const std::string& logFile) {
+    std::ifstream in(logFile, std::ios::binary);
+    std::string text(64 * 1024, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    return text.find("Out of memory") != std::string::npos;
+}
+
+// Opens the bytes in the check program under the limits: Ok when they may be opened here.
+OpenStatus check(const std::uint8_t* data, std::size_t size) {
+    const OpenLimits limits = openLimits();
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) folder = "/tmp";
+    std::string path = (folder / "tessaly-pdf-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) return OpenStatus::NotChecked;
+    bool written = true;
+    for (std::size_t done = 0; done < size && written;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0)
+            written = false;
+        else
+            done += std::size_t(n);
+    }
+    ::close(fd);
+    OpenStatus status = OpenStatus::NotChecked;
+    if (written) {
+        plat::proc::RunOptions options;
+        options.seconds = std::max(1, limits.seconds);
+        options.start.newGroup = true;
+        // What poppler writes goes to a file beside the copy: it tells a file that ran out of
+        // memory from one that is merely unreadable, and stays off the console.
+        options.logFile = path + ".log";
+        const std::size_t megabytes = std::size_t(std::max(0, limits.memoryMegabytes)) + 2 * (size >> 20);
+        std::uint32_t code = 0;
+        switch (
+            plat::proc::runLimited(checkProgram(limits), {path, std::to_string(megabytes)}, options, code)) {
+            case plat::proc::RunEnd::NotStarted:
+                status = OpenStatus::NotChecked;
+                break;
+            case plat::proc::RunEnd::TimedOut:
+                status = OpenStatus::TooCostly;
+                break;
+            case plat::proc::RunEnd::Exited:
+                status = code == 0   ? OpenStatus::Ok
+                         : code == 3 ? OpenStatus::Unreadable
+                                     : OpenStatus::TooCostly;
+                break;
+        }
+        if (status == OpenStatus::Unreadable && ranOutOfMemory(options.logFile))
+            status = OpenStatus::TooCostly;
+    }
+    ::unlink((path + ".log").c_str());
+    ::unlink(path.c_str());
+    return status;
+}
+
+}  // namespace
+
+void setOpenLimits(const OpenLimits& limits) {
+    std::lock_guard<std::mutex> lock(limitsMutex());
+    limitsStore() = limits;
+}
+
+OpenLimits openLimits() {
+    std::lock_guard<std::mutex> lock(limitsMutex());
+    return limitsStore();
+}
+
+std::string describe(OpenStatus status) {
+    switch (status) {
+        case OpenStatus::Ok:
+            return {};
+        case OpenStatus::Unreadable:
+            return "The file is not a readable PDF document.";
+        case OpenStatus::Locked:
+            return "The PDF document is protected by a password.";
+        case OpenStatus::TooCostly:
+            return "The PDF document is damaged: opening it takes more time or memory than allowed.";
+        case OpenStatus::NotChecked:
+            return "The PDF document could not be checked: the PDF check program cannot be started.";
+    }
+    return {};
+}
 
 struct Document::Impl {
     std::unique_ptr<Poppler::Document> document;
@@ -31,6 +147,13 @@ std::unique_ptr<Document> Document::open(const std::uint8_t* data, std::size_t s
     }();
     (void)quiet;
     if (!data || size == 0 || size > std::size_t(INT32_MAX)) return nullptr;
+    // Files of outside origin are opened here only once the check program opened them within
+    // the limits: poppler's repair of a damaged file has no bound of its own.
+    const OpenStatus checked = check(data, size);
+    if (checked != OpenStatus::Ok) {
+        status = checked;
+        return nullptr;
+    }
     // Poppler keeps reading from the array for the document's life, so it holds its own copy.
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);

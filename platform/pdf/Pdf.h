@@ -34,11 +34,31 @@ struct OutlineEntry {
     double top = 0;  // points from the page's top
 };
 
-enum class OpenStatus { Ok, Unreadable, Locked };
+// TooCostly: opening the file (repairing a damaged one) ran into the time or memory limit.
+// NotChecked: the check program could not be started, so the file was not opened.
+enum class OpenStatus { Ok, Unreadable, Locked, TooCostly, NotChecked };
+
+// The limits of opening a PDF of outside origin. Every open first runs the check program over
+// the bytes under these limits, so that a file whose repair would take minutes and gigabytes
+// ends that process only; only a file that passes is opened in this process.
+struct OpenLimits {
+    int seconds = 20;
+    // The check's address space, on top of twice the file's size.
+    int memoryMegabytes = 512;
+    // The check program; empty: "tessaly-pdf-check" beside the running program, else this
+    // build's own.
+    std::string checkProgram;
+};
+// Process-wide; set before documents are opened.
+void setOpenLimits(const OpenLimits& limits);
+OpenLimits openLimits();
+// A sentence telling the user why an open failed.
+std::string describe(OpenStatus status);
 
 class Document {
 public:
-    // Null when the bytes are no readable PDF or the document needs a password.
+    // Null when the bytes are no readable PDF, the document needs a password, or opening it
+    // runs beyond the open limits.
     static std::unique_ptr<Document> open(const std::uint8_t* data, std::size_t size);
     // The same, telling a locked document from an unreadable one.
     static std::unique_ptr<Document> open(const std::uint8_t* data, std::size_t size, OpenStatus& status);

@@ -1,6 +1,7 @@
 #include <FreeImage.h>
 
 #include <cmath>
+#include <limits>
 
 #include "images/engine/ImageManager.h"
 #include "images/engine/Plugins.h"
@@ -157,4 +158,67 @@ TEST_F(PdfPluginTest, TheLargestPageStaysUnderThePixelCeiling) {
     // The page keeps its print resolution as its source, so hilites scale onto it.
     EXPECT_EQ(image.GetOriginalRes().Width, 300);
     EXPECT_EQ(image.GetPagePicture()->PixelArgb(1, 1), 0xFF000000u);
+}
+
+TEST_F(PdfPluginTest, PagesOfAnySizeAreSizedInFloatingPointOrRefused) {
+    struct Case {
+        const char* name;
+        double width, height;
+        bool atDisplay, atPrint;  // whether it renders
+    };
+    const double huge = 2006000000.0;
+    const Case cases[] = {
+        {"letter", 612, 792, true, true},
+        // Under the display's limit of 75,000 square points the page is under a pixel high; at print
+        // resolution the ceiling leaves it a strip of a few pixels.
+        {"two billion points wide", huge, 792, false, true},
+        {"two billion points high", 792, huge, false, true},
+        {"two billion points by one hundredth", huge, 0.01, false, false},
+        {"two billion points square", huge, huge, true, true},
+        {"no width", 0, 792, false, false},
+        {"negative", -612, 792, false, false},
+        {"infinite", std::numeric_limits<double>::infinity(), 792, false, false},
+        {"not a number", std::nan(""), 792, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const int flags : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (flags ? " at print resolution" : " at display resolution"));
+            const PdfRenderSize size =
+                ComputePdfRenderSize(c.width, c.height, flags, 96.0f / 72, 75000, kDefaultPdfPixelCeiling);
+            if (!(flags ? c.atPrint : c.atDisplay)) {
+                EXPECT_EQ(size.width, 0);
+                EXPECT_EQ(size.height, 0);
+                continue;
+            }
+            EXPECT_GE(size.width, 1);
+            EXPECT_GE(size.height, 1);
+            EXPECT_LE(std::uint64_t(size.width) * std::uint64_t(size.height), kDefaultPdfPixelCeiling);
+            // The page keeps its orientation.
+            EXPECT_EQ(size.width >= size.height, c.width >= c.height);
+        }
+    }
+}
+
+TEST_F(PdfPluginTest, APageTooThinForThePixelCeilingIsRefusedWithTheAllocationError) {
+    plat::reg::Key section;
+    plat::reg::Key::root(plat::reg::Hive::CurrentUser)
+        .create(std::string(kOrvikZevudezirSettingsKey) + "\\Settings\\Image", plat::reg::kAllAccess,
+                section);
+    section.setDword("PdfPixelCeiling", 1000000);
+    start();
+    // 2,006,000,000 by 792 points: at a million pixels the page is under a pixel high.
+    const std::string wide = file("wide.pdf");
+    testsupport::writeFile(wide, pdftest::pdfWithMediaBox("2006000000", "792"));
+    CTzImageFIImpl image(true);
+    EXPECT_EQ(image.Load(wide, 0), 0);
+    EXPECT_EQ(
+        g_strLastImageError,
+        "<OpenContentErr>eOpenFailResource</OpenContentErr>FreeImage Load() PDF plugin failed to create "
+        "bitmap. FreeImage_Allocate failed.");
+    // The same page 200,000 points wide fits the ceiling as a strip.
+    const std::string strip = file("strip.pdf");
+    testsupport::writeFile(strip, pdftest::pdfWithMediaBox("200000", "792"));
+    ASSERT_EQ(image.Load(strip, 0), 1);
+    EXPECT_LE(double(image.GetSize().Width) * image.GetSize().Height, 1000000.0);
+    EXPECT_GT(image.GetSize().Width, 1000);
 }

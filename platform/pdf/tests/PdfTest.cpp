@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "platform/pdf/Pdf.h"
@@ -43,4 +44,42 @@ TEST(PdfTest, DamagedOrForeignBytesDoNotOpen) {
         EXPECT_FALSE(openText(bytes)) << bytes.size();
     }
     EXPECT_FALSE(plat::pdf::Document::open(nullptr, 0));
+}
+
+TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
+    const plat::pdf::OpenLimits defaults = plat::pdf::openLimits();
+    // An object number of twenty million makes the repair of the missing cross-reference table
+    // allocate an entry for every number below it: gigabytes and seconds.
+    const std::string damaged = "%PDF-1.0\n20000000 0 obj\n<<>>\nendobj\ntrailer<<>>\n";
+    plat::pdf::OpenLimits limits = defaults;
+    limits.seconds = 3;
+    limits.memoryMegabytes = 128;
+    plat::pdf::setOpenLimits(limits);
+    const auto began = std::chrono::steady_clock::now();
+    plat::pdf::OpenStatus status = plat::pdf::OpenStatus::Ok;
+    EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(damaged.data()),
+                                           damaged.size(), status));
+    EXPECT_EQ(status, plat::pdf::OpenStatus::TooCostly);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+    EXPECT_EQ(plat::pdf::describe(status),
+              "The PDF document is damaged: opening it takes more time or memory than allowed.");
+
+    // Sound and unreadable files are told apart as before, the second and third opens included.
+    const std::string good = pdftest::makePdf({{100, 100}});
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(good.data()), good.size(),
+                                              status));
+        EXPECT_EQ(status, plat::pdf::OpenStatus::Ok);
+    }
+    EXPECT_FALSE(openText("hello world, no PDF"));
+    EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>("%PDF-1.4 x"), 10, status));
+    EXPECT_EQ(status, plat::pdf::OpenStatus::Unreadable);
+
+    // Without its check program no file is opened.
+    limits.checkProgram = "/nonexistent/tessaly-pdf-check";
+    plat::pdf::setOpenLimits(limits);
+    EXPECT_FALSE(
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(good.data()), good.size(), status));
+    EXPECT_EQ(status, plat::pdf::OpenStatus::NotChecked);
+    plat::pdf::setOpenLimits(defaults);
 }

@@ -7,6 +7,7 @@
 #include "images/engine/Plugins.h"
 #include "images/engine/TzImageFIImpl.h"
 #include "images/engine/jbig2/Jbig2Codec.h"
+#include "platform/pdf/Pdf.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -38,6 +39,11 @@ void fuzzImagePages(const std::uint8_t* data, std::size_t size) {
         g_nPdfPixelCeiling = kMaxPixels;
         g_nPexPixelLimit = kMaxPixels;
         JBIG2::SetCodecLimits(kMaxPixels, std::size_t(64) << 20);
+        // A PDF whose repair runs long ends its check process within the unit's time.
+        plat::pdf::OpenLimits limits = plat::pdf::openLimits();
+        limits.seconds = 3;
+        limits.memoryMegabytes = 256;
+        plat::pdf::setOpenLimits(limits);
         return true;
     }();
     (void)started;

@@ -1,0 +1,57 @@
+// The PDF check program: opens one PDF file the way the viewer will, under a memory limit, so
+// that a file whose repair would take the machine ends this process only.
+//   tessaly-pdf-check INPUT MEMORY-MB
+// Exit 0: it opens (or needs a password); 3: it is no readable PDF; 64: bad usage. A file that
+// runs into the memory limit ends with the allocator's failure (a signal or another code), or
+// poppler gives up on it after writing "Out of memory" to standard error.
+#include <poppler/qt6/poppler-qt6.h>
+#include <sys/resource.h>
+
+#include <QString>
+#include <QVariant>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s INPUT MEMORY-MB\n", argv[0]);
+        return 64;
+    }
+    const long memoryMegabytes = std::atol(argv[2]);
+    // Under AddressSanitizer the address space holds the sanitizer's shadow, reserved before
+    // main: only the caller's time limit applies there.
+    if (memoryMegabytes > 0 && !kAddressSanitizer) {
+        const rlim_t bytes = rlim_t(memoryMegabytes) << 20;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(QString::fromLocal8Bit(argv[1]));
+    if (!document) return 3;
+    if (document->isLocked()) return 0;
+    // Every page is looked up once, as the viewer does when it lays the document out: a damaged
+    // page tree or cross-reference table is repaired here, not in the viewer.
+    const int pages = document->numPages();
+    for (int i = 0; i < pages; ++i) {
+        std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (page) (void)page->pageSizeF();
+    }
+    return 0;
+}
