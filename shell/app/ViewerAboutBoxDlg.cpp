@@ -35,23 +35,26 @@ ui::DialogTemplate aboutTemplate() {
     return t;
 }
 
-// The libraries the viewer links, with their licences. The list follows what the build links:
-// a library the build does not use is not named.
-constexpr const char* kLibraries[] = {
-    "Qt 6 (windows, painting and printing), under the GNU Lesser General Public License version 3",
-    "poppler (PDF pages), under the GNU General Public License version 2",
-    "FreeImage (image files), under the FreeImage Public License version 1.0",
-    "libtiff (TIFF pages), under the libtiff license",
-    "libjpeg and libpng (through FreeImage): this software is based in part on the work of the Independent "
-    "JPEG "
-    "Group; libpng under the libpng license",
-    "libxml2 (XML documents), under the MIT License",
-    "SQLite (settings and word indexes), in the public domain",
-    "libcurl (web requests), under the curl license",
-    "OpenSSL (secure connections), under the Apache License 2.0",
-    "zlib (compression), under the zlib license",
-    "log4cpp (logging), under the GNU Lesser General Public License version 2.1",
-    "Boost (C++ libraries), under the Boost Software License 1.0",
+// The libraries the viewer links: what each does for it, and its licence. The table follows
+// what the build links (a library the build does not link is not named); the word indexes are
+// the program's own files, not a database.
+struct SLinkedLibrary {
+    const char* name;
+    const char* use;
+    const char* licence;
+};
+constexpr SLinkedLibrary kLibraries[] = {
+    {"Qt 6", "windows, painting and printing", "the GNU Lesser General Public License version 3"},
+    {"poppler", "PDF pages and the document view", "the GNU General Public License version 2"},
+    {"FreeImage", "image files; this software is based in part on the work of the Independent JPEG Group",
+     "the FreeImage Public License version 1.0"},
+    {"libtiff", "the kinds of TIFF pages", "the libtiff license"},
+    {"jbig2dec", "JBIG2 pages", "the GNU Affero General Public License version 3"},
+    {"libxml2", "XML documents", "the MIT License"},
+    {"SQLite", "the settings store", "the public domain dedication"},
+    {"libcurl", "web requests", "the curl license"},
+    {"zlib", "compression of packages", "the zlib license"},
+    {"log4cpp", "the log", "the GNU Lesser General Public License version 2.1"},
 };
 
 }  // namespace
@@ -60,9 +63,9 @@ CViewerAboutBoxDlg::CViewerAboutBoxDlg(ui::Window* parent) : ui::Dialog(aboutTem
 
 std::string CViewerAboutBoxDlg::AcknowledgementText() {
     std::string text;
-    for (const char* line : kLibraries) {
+    for (const SLinkedLibrary& library : kLibraries) {
         if (!text.empty()) text += "\r\n";
-        text += line;
+        text += std::string(library.name) + " (" + library.use + "), under " + library.licence;
     }
     return text;
 }

@@ -298,8 +298,10 @@ TEST(ViewerAboutBox, NamesTheProgramItsVersionAndTheLibrariesItLinks) {
     EXPECT_EQ(version, "Version: 6.6.0.48");
     for (const char* linked : {"Qt 6", "FreeImage", "libxml2", "SQLite", "poppler", "zlib", "log4cpp"})
         EXPECT_NE(acknowledgements.find(linked), std::string::npos) << linked;
-    EXPECT_EQ(acknowledgements.find("Outside In"), std::string::npos)
-        << "a component this build does not use";
+    for (const char* absent : {"Outside In", "Boost", "word indexes"})
+        EXPECT_EQ(acknowledgements.find(absent), std::string::npos)
+            << "not linked or not used so: " << absent;
+    EXPECT_NE(acknowledgements.find("SQLite (the settings store)"), std::string::npos) << acknowledgements;
     RqxDestroyAppManager();
     SetKvoSettingsKey("");
 }
