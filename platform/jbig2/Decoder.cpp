@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/jbig2/Jbig2.h"
 
@@ -18,7 +19,10 @@ namespace plat::jbig2 {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::uint8_t kSymbolDictionary = 0;
 constexpr std::uint8_t kPageInformation = 48;
+// The fewest bytes a page takes: its page information segment, an 11-byte header and 19 bytes.
+constexpr std::size_t kLeastPageBytes = 11 + 19;
 constexpr std::uint8_t kEndOfFile = 51;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
 
@@ -135,6 +139,12 @@ struct Document::Impl {
     };
     bool walked = false;
     std::vector<Span> segments;
+    // The symbols each symbol dictionary declares (new and exported) and its page association.
+    struct Dictionary {
+        std::uint32_t page;
+        std::uint64_t symbols;
+    };
+    std::vector<Dictionary> dictionaries;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
 
@@ -166,12 +176,32 @@ void Document::Impl::ReadLayout() {
                                  u32(bytes + data + 12)});
         pageNumbers.push_back(number);
     };
+    // The symbol counts of a symbol dictionary: after its flags and the adaptive template
+    // pixels its flags call for come the exported and the new symbols.
+    auto addDictionary = [&](std::size_t data, std::uint32_t length, std::uint32_t number) {
+        if (data > file.size()) return;
+        const std::size_t available = std::min<std::size_t>(length, file.size() - data);
+        if (available < 2) return;
+        const unsigned dictionaryFlags = (unsigned(bytes[data]) << 8) | bytes[data + 1];
+        const bool huffman = dictionaryFlags & 0x01;
+        const bool refinement = dictionaryFlags & 0x02;
+        const unsigned genericTemplate = (dictionaryFlags >> 10) & 0x03;
+        const unsigned refinementTemplate = (dictionaryFlags >> 12) & 0x01;
+        std::size_t counts = 2;
+        if (!huffman) counts += genericTemplate == 0 ? 8 : 2;
+        if (refinement && refinementTemplate == 0) counts += 4;
+        if (available < counts + 8) return;
+        dictionaries.push_back(
+            Dictionary{number, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4)});
+    };
     SegmentHeader header;
     if (flags & 0x01) {  // sequential: each header followed by its data
         while (at < file.size() && readSegmentHeader(file, at, header)) {
             if (header.dataLength == kUnknownLength || header.dataLength > file.size() - header.headerEnd)
                 return;
             if (header.type == kPageInformation) addPage(header.headerEnd, header.dataLength, header.page);
+            if (header.type == kSymbolDictionary)
+                addDictionary(header.headerEnd, header.dataLength, header.page);
             const std::size_t end = header.headerEnd + header.dataLength;
             segments.push_back(Span{at, end, header.page});
             at = end;
@@ -190,6 +220,7 @@ void Document::Impl::ReadLayout() {
     for (const SegmentHeader& h : headers) {
         if (h.dataLength == kUnknownLength) return;
         if (h.type == kPageInformation) addPage(at, h.dataLength, h.page);
+        if (h.type == kSymbolDictionary) addDictionary(at, h.dataLength, h.page);
         at += h.dataLength;
     }
 }
@@ -201,7 +232,22 @@ Code Document::Impl::Decode(int page) {
     std::string own;
     const std::string* input = &file;
     int wanted = page;
-    if (walked && page < int(pageNumbers.size())) {
+    // The symbol dictionaries the decoder reads for the page: the global ones and the page's own
+    // in a walked file, all of them otherwise. Their symbols bound the work of the page.
+    const bool ownSegments = walked && page < int(pageNumbers.size());
+    std::uint64_t symbols = 0;
+    for (const Dictionary& dictionary : dictionaries)
+        if (!ownSegments || dictionary.page == 0 || dictionary.page == pageNumbers[std::size_t(page)])
+            symbols += dictionary.symbols;
+    if (symbols > limits.maxSymbolsPerPage) {
+        if (messages)
+            messages("The page's symbol dictionaries declare " + std::to_string(symbols) +
+                         " symbols, more than the ceiling of " + std::to_string(limits.maxSymbolsPerPage) +
+                         ".",
+                     kError);
+        return kTooManySymbols;
+    }
+    if (ownSegments) {
         const std::uint32_t number = pageNumbers[std::size_t(page)];
         own.assign(file, 0, headerBytes);
         for (const Span& span : segments)
@@ -303,6 +349,15 @@ Code Document::Start(ReadAt read, MessageSink messages, const Limits& limits,
     if (impl->file.size() < 9 || std::memcmp(impl->file.data(), kFileId, sizeof kFileId) != 0)
         return kNotJbig2;
     impl->ReadLayout();
+    // A page count no file of this size can hold (millions of pages in a few hundred bytes)
+    // would make every page after the real ones decode the whole file again.
+    if (std::size_t(impl->declaredPages) > impl->file.size() / kLeastPageBytes) {
+        if (impl->messages)
+            impl->messages("The file declares " + std::to_string(impl->declaredPages) + " pages in " +
+                               std::to_string(impl->file.size()) + " bytes.",
+                           kError);
+        return kBadFile;
+    }
     out.reset(new Document(std::move(impl)));
     return kOk;
 }

@@ -22,6 +22,7 @@ enum Code : int {
     kUnknownProperty = 7,  // a property number the codec does not have
     kBadState = 8,         // lines before a size, too many lines, a page not finished ...
     kBadArgument = 9,      // a size below 1 or a null buffer
+    kTooManySymbols = 10,  // a page's symbol dictionaries over the symbol ceiling
 };
 
 // Property numbers shared by the decoder and the encoder.
@@ -47,6 +48,9 @@ struct Limits {
     std::uint64_t maxPagePixels = 400'000'000;
     // The decoder's allocations stop here.
     std::size_t maxMemoryBytes = std::size_t(512) << 20;
+    // The symbols (new and exported) that the symbol dictionaries a page uses may declare
+    // together; a page over it is refused before it is decoded.
+    std::uint64_t maxSymbolsPerPage = 65536;
 };
 
 struct PageInfo {
@@ -61,7 +65,8 @@ struct PageInfo {
 class Document {
 public:
     ~Document();
-    // Reads the file header and the page information of every page.
+    // Reads the file header and the page information of every page. A file declaring more
+    // pages than its size can hold (each needs a page information segment) is kBadFile.
     static Code Start(ReadAt read, MessageSink messages, const Limits& limits,
                       std::unique_ptr<Document>& out);
 

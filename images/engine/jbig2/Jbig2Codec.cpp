@@ -132,8 +132,11 @@ void ReadCodecLimits() {
     settings.ReadDWord("Jbig2PixelCeiling", pixels, std::uint32_t(defaults.maxPagePixels));
     std::uint32_t megabytes = 0;
     settings.ReadDWord("Jbig2MemoryCeilingMB", megabytes, std::uint32_t(defaults.maxMemoryBytes >> 20));
+    std::uint32_t symbols = 0;
+    settings.ReadDWord("Jbig2SymbolCeiling", symbols, std::uint32_t(defaults.maxSymbolsPerPage));
     s_limits.maxPagePixels = pixels ? pixels : defaults.maxPagePixels;
     s_limits.maxMemoryBytes = megabytes ? std::size_t(megabytes) << 20 : defaults.maxMemoryBytes;
+    s_limits.maxSymbolsPerPage = symbols ? symbols : defaults.maxSymbolsPerPage;
 }
 
 void SetCodecLimits(std::uint64_t pagePixels, std::size_t memoryBytes) {

@@ -89,8 +89,9 @@ public:
 // The program's codec: plat::jbig2 under the limits below.
 ICodec& DefaultCodec();
 
-// The largest page decoded, in pixels, and the decoder's memory ceiling, from the image
-// settings ("Jbig2PixelCeiling", "Jbig2MemoryCeilingMB"); read by the plug-in's start.
+// The largest page decoded, in pixels, the decoder's memory ceiling and the symbols a page's
+// symbol dictionaries may declare, from the image settings ("Jbig2PixelCeiling",
+// "Jbig2MemoryCeilingMB", "Jbig2SymbolCeiling"); read by the plug-in's start.
 std::uint64_t PagePixelCeiling();
 void ReadCodecLimits();
 // Sets both ceilings (a 0 keeps one), as a fuzzer does to keep each input small.

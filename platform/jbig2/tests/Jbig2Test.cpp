@@ -225,3 +225,90 @@ TEST(Jbig2, EncoderRefusesMisuse) {
     // The bits past the width of 9 were dropped, not coded.
     EXPECT_EQ(decoded.bits, (std::vector<std::uint8_t>{0xFF, 0x80}));
 }
+
+namespace {
+
+void putBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
+}
+
+// A symbol dictionary segment (arithmetic coding, template 0) declaring the symbols given,
+// associated with a page (0: global), its coded data a few bytes of noise.
+std::string symbolDictionary(std::uint32_t number, std::uint8_t page, std::uint32_t exported,
+                             std::uint32_t fresh) {
+    std::string data(2, '\0');                                   // flags
+    data += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);  // the nominal adaptive pixels
+    putBigEndian(data, exported);
+    putBigEndian(data, fresh);
+    data += std::string("\xA5\x5A\xC3\x3C\x0F\xF0", 6);
+    std::string segment;
+    putBigEndian(segment, number);
+    segment.push_back(0);  // type 0, page association in one byte
+    segment.push_back(0);  // no referred-to segments
+    segment.push_back(char(page));
+    putBigEndian(segment, std::uint32_t(data.size()));
+    return segment + data;
+}
+
+}  // namespace
+
+TEST(Jbig2, PageCountsAndSymbolDictionariesBeyondTheFileOrTheCeilingAreRefused) {
+    Page page(64, 48);
+    drawText(page, "AB", 2, 2, 2);
+    Page second(33, 9);
+    const std::string file = encode({page, second});
+    Page decoded(1, 1);
+
+    // The page count after the 8-byte id and the flags byte: 3,801,089 pages in a few hundred bytes.
+    std::string many = file;
+    many.replace(9, 4, std::string("\x00\x3A\x00\x01", 4));
+    std::unique_ptr<Document> document;
+    EXPECT_EQ(Document::Start(readerOf(many), nullptr, Limits{}, document), kBadFile);
+    EXPECT_FALSE(document);
+    // As many pages as the bytes could hold are taken (and the pages past the real ones fail).
+    std::string some = file;
+    const std::uint32_t most = std::uint32_t(file.size() / 30);
+    some.replace(9, 4, std::string{char(most >> 24), char(most >> 16), char(most >> 8), char(most)});
+    ASSERT_EQ(Document::Start(readerOf(some), nullptr, Limits{}, document), kOk);
+    EXPECT_EQ(document->PageCount(), int(most));
+
+    // Dictionaries go after the first page's information (13-byte file header, 30-byte segment).
+    const auto withDictionaries = [&](const std::vector<std::string>& dictionaries) {
+        std::string out = file;
+        std::string inserted;
+        for (const std::string& d : dictionaries) inserted += d;
+        out.insert(43, inserted);
+        return out;
+    };
+    Limits ceiling;
+    ceiling.maxSymbolsPerPage = 100;
+    struct Case {
+        const char* name;
+        std::vector<std::string> dictionaries;
+        Code first, second;  // kTooManySymbols or not
+    };
+    const Case cases[] = {
+        {"millions of symbols", {symbolDictionary(90, 1, 1000000, 3000000)}, kTooManySymbols, kOk},
+        {"the greatest counts", {symbolDictionary(90, 1, 0xFFFFFFFFu, 0xFFFFFFFFu)}, kTooManySymbols, kOk},
+        {"at the ceiling", {symbolDictionary(90, 1, 50, 50)}, kOk, kOk},
+        {"two dictionaries over it together",
+         {symbolDictionary(90, 1, 30, 30), symbolDictionary(91, 1, 30, 30)},
+         kTooManySymbols,
+         kOk},
+        // A global dictionary counts for every page.
+        {"a global dictionary", {symbolDictionary(90, 0, 80, 80)}, kTooManySymbols, kTooManySymbols},
+        {"the second page's dictionary", {symbolDictionary(90, 2, 80, 80)}, kOk, kTooManySymbols},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string hostile = withDictionaries(c.dictionaries);
+        const Code first = decode(hostile, 0, decoded, ceiling);
+        const Code second = decode(hostile, 1, decoded, ceiling);
+        EXPECT_EQ(first == kTooManySymbols, c.first == kTooManySymbols) << first;
+        EXPECT_EQ(second == kTooManySymbols, c.second == kTooManySymbols) << second;
+    }
+    // The default ceiling lets a real page's symbols through and refuses millions.
+    EXPECT_NE(decode(withDictionaries({symbolDictionary(90, 1, 500, 500)}), 0, decoded), kTooManySymbols);
+    EXPECT_EQ(decode(withDictionaries({symbolDictionary(90, 1, 1000000, 3000000)}), 0, decoded),
+              kTooManySymbols);
+}
