@@ -723,6 +723,11 @@ void imagePageSeeds() {
     const std::string pdf = (folder / "pages.pdf").string();
     std::ofstream(pdf, std::ios::binary) << pdftest::makePdf({{200, 100}, {100, 150}});
     made("pages.pdf", true);
+    // A page 2,006,000,000 points wide, and a damaged file whose repair would allocate an entry
+    // for each of twenty million object numbers.
+    write("image_pages", "hostile-wide-page.pdf", pdftest::pdfWithMediaBox("2006000000", "792"));
+    write("image_pages", "hostile-object-number.pdf",
+          "%PDF-1.0\n20000000 0 obj\n<<>>\nendobj\ntrailer<<>>\n");
 
     const auto exhibit = [&](const std::string& name,
                              const std::vector<std::pair<std::string, int>>& members) {
@@ -771,6 +776,19 @@ void jbig2Seeds() {
     // The page information's width and height follow the file header and its segment header.
     for (std::size_t at : {24u, 28u}) huge.replace(at, 4, std::string("\x00\x01\x86\xA0", 4));
     write("jbig2", "hostile-huge-page.jb2", huge);
+    // 3,801,089 pages declared after the file id and its flags byte, in a file of one page.
+    std::string many = file({{8, 8}});
+    many.replace(9, 4, std::string("\x00\x3A\x00\x01", 4));
+    write("jbig2", "hostile-many-pages.jb2", many);
+    // A symbol dictionary (arithmetic coding, template 0, the nominal adaptive pixels) declaring
+    // a million exported and three million new symbols, after the page's information.
+    std::string symbols = file({{8, 8}});
+    std::string dictionary("\x00\x00\x00\x5A\x00\x00\x01\x00\x00\x00\x18\x00\x00", 13);
+    dictionary += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);
+    dictionary += std::string("\x00\x0F\x42\x40\x00\x2D\xC6\xC0", 8);
+    dictionary += std::string("\xA5\x5A\xC3\x3C\x0F\xF0", 6);
+    symbols.insert(43, dictionary);
+    write("jbig2", "hostile-symbols.jb2", symbols);
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
