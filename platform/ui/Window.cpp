@@ -81,6 +81,13 @@ void HostWidget::paintEvent(QPaintEvent* event) {
     const QRegion shown = event->region() & clientArea();
     for (const QRect& r : shown) painter.drawImage(r, *picture, r);
     needsShow -= shown;
+    // The corner between two scroll bars belongs to neither bar nor the client area: it gets
+    // the face colour, not whatever was on the screen before.
+    QRegion corner = event->region() - clientArea();
+    for (const QScrollBar* bar : bars) {
+        if (bar != nullptr && bar->isVisible()) corner -= bar->geometry();
+    }
+    for (const QRect& r : corner) painter.fillRect(r, palette().color(QPalette::Button));
     paintOverPicture(*this, painter);
 }
 

@@ -206,6 +206,10 @@ bool HostWidget::event(QEvent* event) {
             break;
         case QEvent::Show:
             if (isWindow()) raiseStacking(this);
+            // A window that comes out of hiding is painted whole, as the system has no picture of
+            // a hidden window: a page that changed or was resized behind another tab shows as it
+            // is now, not as it was when it was hidden.
+            if (owner != nullptr) markForPaint(clientArea());
             // The owner is the transient parent of a top-level window; set again at each show,
             // since changing a window's flags makes its native window anew (not for a window with
             // a taskbar entry of its own, frame/Desktop.h).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPalette>
 #include <vector>
 
 #include "platform/gfx/DC.h"
@@ -183,4 +184,43 @@ TEST_F(PaintTest, PopUpNeverTakesTheFocusAndLetsClicksThrough) {
     EXPECT_EQ(shown.pixel(0, 10), kBlack);
     EXPECT_EQ(shown.pixel(50, 10), gfx::rgb(255, 255, 224));
     EXPECT_NE(shown.pixel(1, 10), kWhite);
+}
+
+// A window shown again after hiding paints its whole client area, so what changed while it was
+// hidden (another tab in front) shows; the corner between two scroll bars gets the face colour.
+TEST_F(PaintTest, AWindowComingOutOfHidingIsPaintedWholeAndTheBarCornerIsFilled) {
+    class Plain : public ui::Window {
+    public:
+        using ui::Window::Window;
+        gfx::Color colour = gfx::rgb(10, 120, 10);
+
+    protected:
+        void onPaint(gfx::DC& dc) override { dc.fillRect(clientRect(), colour); }
+    };
+    ui::Window top;
+    ASSERT_TRUE(top.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 300, 200}));
+    Plain page(&top);
+    ASSERT_TRUE(page.create(ui::WindowKind::Child, gfx::Rect{0, 0, 300, 200}));
+    page.setScrollBarStyle(true, true);
+    page.setScrollInfo(ui::ScrollBar::Vertical, ui::ScrollInfo{0, 999, 100, 0});
+    page.setScrollInfo(ui::ScrollBar::Horizontal, ui::ScrollInfo{0, 999, 100, 0});
+    top.show();
+    page.updateWindow();
+    ASSERT_EQ(page.grab().pixel(20, 20), gfx::rgb(10, 120, 10));
+
+    // Hidden, the page's content changes and it is resized: shown again, all of it is new.
+    page.hide();
+    page.colour = gfx::rgb(200, 30, 30);
+    page.moveWindow(gfx::Rect{0, 0, 280, 190});
+    page.show();
+    page.updateWindow();
+    const gfx::Image shown = page.grab();
+    const gfx::Rect client = page.clientRect();
+    for (const gfx::Point p : {gfx::Point{2, 2}, gfx::Point{client.right - 2, client.bottom - 2}})
+        EXPECT_EQ(shown.pixel(p.x, p.y), gfx::rgb(200, 30, 30)) << p.x << "," << p.y;
+
+    // The corner right of the horizontal bar and below the vertical one.
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    EXPECT_EQ(shown.pixel(client.right + 2, client.bottom + 2),
+              gfx::rgb(face.red(), face.green(), face.blue()));
 }
