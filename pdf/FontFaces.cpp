@@ -1,5 +1,6 @@
 #include "pdf/FontFaces.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -25,12 +26,25 @@ std::unique_ptr<plat::gfx::DC> enumerationContext() {
     return std::make_unique<plat::gfx::DC>(plat::gfx::DC::measuring(96, 96));
 }
 
+// The faces the print setups and documents name (the setups' defaults among them) that are
+// installed here under the names of the fonts standing in for them.
+constexpr const char* kStandInFaces[] = {"Arial", "Courier New", "Times New Roman"};
+
 void enumerate() {
     FaceTable& t = table();
     const std::unique_ptr<plat::gfx::DC> dc = enumerationContext();
-    for (const std::string& family : dc->fontFamilies()) {
+    const std::vector<std::string> families = dc->fontFamilies();
+    for (const std::string& family : families) {
         // A face already present keeps its first entry.
         if (t.faces.emplace(family, plat::gfx::FontSpec{family}).second) t.names.push_back(family);
+    }
+    // A setup's face is offered, and shown as chosen, under its own name when the font that
+    // stands in for it is installed; the layer maps the name when the font is made.
+    if (families.empty()) return;
+    for (const char* face : kStandInFaces) {
+        const std::string host = plat::gfx::hostFace(face);
+        if (std::find(families.begin(), families.end(), host) == families.end()) continue;
+        if (t.faces.emplace(face, plat::gfx::FontSpec{face}).second) t.names.push_back(face);
     }
 }
 

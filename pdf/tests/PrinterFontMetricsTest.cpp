@@ -106,7 +106,10 @@ TEST_F(PrinterFontMetricsTest, FaceTableComesFromTheDefaultPrinterAndMapsTheSyst
     printers.addImagePrinter(laser);
     print::setDefaultPrinter("Bench Laser");
     const std::vector<std::string>& names = GetPrinterFontNames();
-    EXPECT_EQ(names, (std::vector<std::string>{"Liberation Mono", "Liberation Sans"}));
+    // The printer's faces, then the system faces whose stand-ins it has (no serif here), so
+    // the setups' "Courier New" is offered and found by the font lists.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Liberation Mono", "Liberation Sans", "Arial", "Courier New"}));
     EXPECT_EQ(&GetPrinterFontNames(), &names);
     EXPECT_EQ(FindFontFace("Liberation Sans").face, "Liberation Sans");
     EXPECT_EQ(FindFontFace("Courier New").face, "Courier New");  // stands in as Liberation Mono

@@ -223,7 +223,7 @@ ui::DialogTemplate AdvancedTemplate() {
         "Advanced", 285, 264,
         {Check(6817, "&Append word index", 7, 9, 150),
          Label(-1, "&Vertical space inside header/footer:", 7, 27, 150), Edit(6870, 160, 25, 26),
-         Label(-1, "½ pts", 190, 27, 30),
+         Label(-1, "\xBD pts", 190, 27, 30),  // Windows-1252 one half
          Label(-1, "&Horizontal space to right of line numbers:", 7, 45, 150), Edit(6871, 160, 43, 26),
          Label(-1, "chars", 190, 45, 30),
          Check(6866, "Print &unique identifier at bottom of every page", 7, 63, 240),

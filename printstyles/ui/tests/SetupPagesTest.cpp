@@ -340,3 +340,50 @@ TEST_F(SetupPagesTest, WordIndexNumberingCarriesTheHiddenKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every font list of the pages offers the installed faces, the setups' own faces among them,
+// and shows the setup's face as chosen; the Advanced page's unit reads "½ pts".
+TEST_F(SetupPagesTest, FontListsShowTheSetupsFacesAndTheAdvancedUnitReadsOneHalf) {
+    FullSize().m_strFullSizedFont = "Courier New";
+    FullSize().m_strAlternateFont = "Times New Roman";
+    Condensed().m_strCondensedFont = "Times New Roman";
+    WordIndex().m_strWordIndexFont = "Arial";
+    const struct {
+        int kind;
+        int tab;
+        std::vector<std::pair<int, std::string>> lists;  // control id, face shown
+    } cases[] = {
+        {setupkind::kFullSize, 2, {{6764, "Courier New"}, {6918, "Times New Roman"}}},
+        {setupkind::kFullSize,
+         3,
+         {{6765, FullSize().m_strTimeStampFont},
+          {6926, FullSize().m_strLineNumberFont},
+          {6941, FullSize().m_strPageNumberFont}}},
+        {setupkind::kCondensed, 4, {{6765, "Times New Roman"}}},
+        {setupkind::kWordIndex, 2, {{6822, "Arial"}}},
+    };
+    for (const auto& c : cases) {
+        Open(c.kind, c.tab);
+        ui::Dialog* page = nullptr;
+        for (ui::Dialog* candidate : std::initializer_list<ui::Dialog*>{
+                 sheet->TextPage(), sheet->NumberingPage(), sheet->CondensedPage(), sheet->WordIndexPage()})
+            if (candidate && candidate->isCreated() && candidate->isVisible()) page = candidate;
+        ASSERT_NE(page, nullptr) << c.kind << "/" << c.tab;
+        for (const auto& [id, face] : c.lists) {
+            SCOPED_TRACE(id);
+            ui::ListControl list = page->item<ui::ListControl>(id);
+            EXPECT_GT(list.count(), 3);
+            EXPECT_FALSE(face.empty());
+            EXPECT_EQ(Text(*page, id), face);
+        }
+    }
+
+    auto& advanced = *Open(setupkind::kFullSize, 4).AdvancedPage();
+    bool unitShown = false;
+    for (const ui::Control& child : advanced.children()) unitShown |= child.text() == "\xBD pts";
+    EXPECT_TRUE(unitShown) << "the one-half sign in Windows-1252";
+}
+
+}  // namespace
