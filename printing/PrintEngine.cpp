@@ -375,7 +375,9 @@ std::unique_ptr<gfx::PrintContext> CPrintEngine::CreatePrinterContext(const std:
 
 int CPrintEngine::StartPrintJob(gfx::PrintContext* dc, gfx::DocInfo& doc, int& cancelled) {
     if (m_bPrintToFile) {
-        CFileDialogNoMFC file(true, ".prn", nullptr, 0x80006, "Printer Files (*.prn)|*.prn||", nullptr);
+        // The job's file is written, so the user names it in a save dialog (which also asks
+        // before replacing an existing file), over the window that printed.
+        CFileDialogNoMFC file(false, ".prn", nullptr, 0x80006, "Printer Files (*.prn)|*.prn||", m_pJobParent);
         file.SetTitle("Print to file");
         if (file.DoModal() != ui::IDOK) {
             cancelled = 1;
@@ -451,6 +453,7 @@ bool CPrintEngine::PrintBlank(bool& failed, bool& cancelled, const char* failure
 int CPrintEngine::PrintPages(ui::Window* parent, const char* title, gfx::PrintContext* dc, int firstPage,
                              int lastPage, int startJob, int endJob, int option) {
     m_hDC = dc;
+    m_pJobParent = parent;
     m_nFirstPage = firstPage;
     m_nLastPage = lastPage;
     gfx::DocInfo doc{title ? title : "", ""};

@@ -125,6 +125,8 @@ protected:
 
     std::string m_szSectionKey;
     plat::gfx::PrintContext* m_hDC = nullptr;
+    // The window of the running job's PrintPages (the print-to-file dialog's owner).
+    plat::ui::Window* m_pJobParent = nullptr;
     plat::ui::Dialog* m_hProgress = nullptr;
     bool m_bPrintToFile = false;
     int m_nFirstPage = 0;

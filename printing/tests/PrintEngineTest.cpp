@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -496,16 +497,27 @@ TEST_F(PrintEngineTest, PrintToFileAndThePdfPrinterWriteAPdfOfThePages) {
         ASSERT_TRUE(engine.DoPrintDlg(nullptr, &request, false));
         EXPECT_EQ(engine.IsPrintToFile(), toFile);
         const std::string path = folder + (toFile ? "/Deposition.prn" : "/Deposition.pdf");
+        // The print-to-file dialog is a save dialog: a file that is there already is replaced
+        // only when the user agrees.
+        if (toFile) {
+            std::ofstream(path) << "earlier job";
+            driver.answerNextMessageBox(ui::IDYES);
+        }
+        const std::size_t boxesBefore = driver.messageBoxes().size();
         std::string caption;
         driver.onNextDialog([&](ui::Dialog& d) {
             auto& file = static_cast<ui::FileDialog&>(d);
             caption = file.text();
-            file.typeName(path);
+            file.setTypedName(path);
             file.accept();
             return -1;
         });
         ASSERT_EQ(engine.PrintPages(nullptr, "Deposition", request.dc.get(), 1, 3, 1, 1, 0), 1);
         EXPECT_EQ(caption, toFile ? "Print to file" : "Save As PDF");
+        if (toFile) {
+            ASSERT_EQ(driver.messageBoxes().size(), boxesBefore + 1);
+            EXPECT_NE(driver.messageBoxes().back().text.find("already exists"), std::string::npos);
+        }
         double width = 0;
         EXPECT_EQ(pageCount(path, width), 3);
         EXPECT_NEAR(width, 612, 1);  // US Letter
