@@ -367,44 +367,74 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
     CTranscriptPage& page = *m_pCurrentPage;
     gfx::DC& ref = *m_hdcRef;
     gfx::DC& out = m_hdcOut ? *m_hdcOut : ref;
-    const gfx::Rect& cell = d.cell;
 
-    int lines = 0;
-    m_nRowCount = 0;
-    m_nSingleRowLines = 0;
-    for (CNumberedLine* line = page.GetFirstLine(); line; line = line->GetNext()) {
-        ++lines;
-        const bool wrapped = hasBreak(line);
-        m_nRowCount += wrapped ? 2 : 1;
-        if (!wrapped) ++m_nSingleRowLines;
-    }
-    m_nLineSlots = d.doubleSpacing ? 2 * lines : lines;
+    // The rows of a page: a line holding a break takes two.
+    const auto countRows = [this, &d](CTranscriptPage& of) {
+        int lines = 0;
+        m_nRowCount = 0;
+        m_nSingleRowLines = 0;
+        for (CNumberedLine* line = of.GetFirstLine(); line; line = line->GetNext()) {
+            ++lines;
+            const bool wrapped = hasBreak(line);
+            m_nRowCount += wrapped ? 2 : 1;
+            if (!wrapped) ++m_nSingleRowLines;
+        }
+        m_nLineSlots = d.doubleSpacing ? 2 * lines : lines;
+    };
+    countRows(page);
     if (m_nLineSlots == 0) return 1;
 
+    // The page number inside the cell, when it is drawn there: its band is kept free of lines,
+    // at the top or the bottom as its position says, on a condensed sheet, whose small cells
+    // would otherwise put it over the first or last line.
+    bool drawNumber = false;
+    int numberPosition = -1;
+    float numberPoints = 0;
+    if (d.pageNumberInside) {
+        int lead = 0, trail = 0;
+        GetFullSizeRange(&lead, &trail);
+        lead = std::max(lead, m_pSetup->m_nFirstHidePageNumber);
+        const int n = GetTranscriptPageCount();
+        drawNumber = d.page >= lead && d.page < n - trail;
+        numberPosition = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
+        numberPoints = d.fullSize ? float(m_pSetup->m_nPageNumberPitch)
+                                  : 10.0f * 2 / std::max(m_pSetup->m_nTranscriptRows, 2);
+    }
+    gfx::Rect cell = d.cell;
+    if (!d.fullSize && d.pageNumberInside && numberPosition >= 0 && numberPosition <= 5) {
+        CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, &cell, false, numberPosition,
+                                       m_pSetup->m_strPageNumberFont.c_str(), numberPoints, d.pageNumberBold,
+                                       m_pSetup->m_nPageNumPage != 0, GetPageNumber(d.page), "",
+                                       m_pSetup->m_bPageNumberBrackets, true);
+    }
+
     const int request = d.fullSize ? CTxFonts::kFullSized : (IsCondensedSetup() ? CTxFonts::kCondensed : 3);
-    const int type = GetFontType(d.page, request);
+    // The start of the fit search for a page: its pitch's character height (negative), else a
+    // cell height (positive).
     int pitch = 0;
-    if (type == CTxFonts::kCondensed)
-        pitch = IsCondensedSetup() ? m_pSetup->m_nPrintPitch : m_pSetup->m_nFullSizedPitch;
-    else if (type == CTxFonts::kAlternate)
-        pitch = m_pSetup->m_nAlternatePitch;
-    else if (type == CTxFonts::kLineNumbers)
-        pitch = m_pSetup->m_nLineNumberPitch;
-    else if (type != 0)
-        pitch = m_pSetup->m_nFullSizedPitch;
-
-    const int cellPitch = GetLineHeight(cell.height(), false);
-    // A pitch starts from its character height (negative), else from a cell height (positive).
-    int h = pitch ? PointsToHeight(pitch, ref) : std::min(cellPitch, 16 * ref.dpiY() / 72);
-    const int s = signOf(h);
-    VXLogPPDebugF("Page: %d Initial Settings; nScale: %d; nPrintPitch: %d; Font Type: %s", d.page, s, h,
-                  GetFontTypeName(type));
-
-    if (const int cached = CachedFontHeight(d.page)) {
-        h = cached;
-    } else {
+    const auto startHeight = [&](int pageIndex) {
+        const int type = GetFontType(pageIndex, request);
+        pitch = 0;
+        if (type == CTxFonts::kCondensed)
+            pitch = IsCondensedSetup() ? m_pSetup->m_nPrintPitch : m_pSetup->m_nFullSizedPitch;
+        else if (type == CTxFonts::kAlternate)
+            pitch = m_pSetup->m_nAlternatePitch;
+        else if (type == CTxFonts::kLineNumbers)
+            pitch = m_pSetup->m_nLineNumberPitch;
+        else if (type != 0)
+            pitch = m_pSetup->m_nFullSizedPitch;
+        const int cellPitch = GetLineHeight(cell.height(), false);
+        const int h = pitch ? PointsToHeight(pitch, ref) : std::min(cellPitch, 16 * ref.dpiY() / 72);
+        VXLogPPDebugF("Page: %d Initial Settings; nScale: %d; nPrintPitch: %d; Font Type: %s", pageIndex,
+                      signOf(h), h, GetFontTypeName(type));
+        return h;
+    };
+    // The largest height from the start down that lets the page fit the cell: in steps of 16,
+    // then 2, then 1 device units.
+    const auto fitHeight = [&](CTranscriptPage& of, int pageIndex, int h, const gfx::Rect& area) {
+        const int s = signOf(h);
         const auto fits = [&](int height) {
-            return !PageDoesNotFit(page, d.page, height, cell, d.bold, d.fullSize);
+            return !PageDoesNotFit(of, pageIndex, height, area, d.bold, d.fullSize);
         };
         if (!fits(h - 15 * s))
             while (std::abs(h) > 16) {
@@ -426,13 +456,51 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
             }
             h -= s;
         }
+        return h;
+    };
+
+    int h = startHeight(d.page);
+    const int type = GetFontType(d.page, request);
+    const int cellPitch = GetLineHeight(cell.height(), false);
+    if (const int cached = CachedFontHeight(d.page)) {
+        h = cached;
+    } else if (!d.fullSize) {
+        // A condensed sheet prints its pages in one text size: the smallest that every page of
+        // the sheet fits its cell with. The cells of later rows lose the line between the rows.
+        int lead = 0, trail = 0;
+        GetLeadTrail(&lead, &trail);
+        const int pps = std::max(1, m_nPagesPerSheet);
+        const int last = GetTranscriptPageCount() - trail - 1;
+        const int sheetFirst = d.page < lead ? d.page : lead + (d.page - lead) / pps * pps;
+        gfx::Rect area = cell;
+        area.top += CPrintUtil::UnitsToDeviceY(ref, CPrintUtil::BorderWidth(m_pSetup->m_nInternalBorder));
+        int smallest = 0;
+        std::vector<int> sheetPages;
+        for (int other = sheetFirst; other < sheetFirst + pps && other <= last; ++other) {
+            CTranscriptPage* of = other == d.page ? &page : m_pTxFile->GetPage(static_cast<unsigned>(other));
+            if (!of) continue;
+            countRows(*of);
+            int fitted = m_nLineSlots ? fitHeight(*of, other, startHeight(other), area) : 0;
+            if (of != &page) m_pTxFile->ReleasePage(of);
+            if (fitted == 0) continue;
+            sheetPages.push_back(other);
+            if (smallest == 0 || std::abs(fitted) < std::abs(smallest)) smallest = fitted;
+        }
+        countRows(page);
+        h = smallest ? smallest : fitHeight(page, d.page, startHeight(d.page), cell);
+        for (int other : sheetPages) m_fontHeightCache[other] = h;
+        m_fontHeightCache[d.page] = h;
+    } else {
+        h = fitHeight(page, d.page, h, cell);
         m_fontHeightCache[d.page] = h;
     }
+    startHeight(d.page);  // the page's own pitch for the line pitch below
     const int outputHeight = &out == &ref ? 0 : CPrintUtil::ToOutputY(out, ref, h, m_fZoom);
     // The page's columns for this height, then its fonts for drawing.
     PageDoesNotFit(page, d.page, h, cell, d.bold, d.fullSize);
     UsePageFonts(h, outputHeight, d.bold, d.page, d.fullSize);
     VXLogPPDebugF("Transcript Page (%d) Final Screen Pitch: %d; Print Pitch: %d", d.page, outputHeight, h);
+    (void)type;
 
     const gfx::TextMetrics& tm = GetFontSpec(CTxFonts::kText).GetTextMetric();
     const int textHeight = tm.height;
@@ -452,21 +520,12 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
         while (g > 0 && m_nRowCount * p + m_nSingleRowLines * g > cell.height()) --g;
     m_nLineGap = g;
 
-    if (d.pageNumberInside) {
-        int lead = 0, trail = 0;
-        GetFullSizeRange(&lead, &trail);
-        lead = std::max(lead, m_pSetup->m_nFirstHidePageNumber);
-        const int n = GetTranscriptPageCount();
-        if (d.page >= lead && d.page < n - trail) {
-            gfx::Rect numberRect = cell;
-            const int position = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
-            const float points = d.fullSize ? float(m_pSetup->m_nPageNumberPitch)
-                                            : 10.0f * 2 / std::max(m_pSetup->m_nTranscriptRows, 2);
-            CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, &numberRect, true, position,
-                                           m_pSetup->m_strPageNumberFont.c_str(), points, d.pageNumberBold,
-                                           m_pSetup->m_nPageNumPage != 0, GetPageNumber(d.page), "",
-                                           m_pSetup->m_bPageNumberBrackets, false);
-        }
+    if (drawNumber) {
+        gfx::Rect numberRect = d.cell;
+        CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, &numberRect, true, numberPosition,
+                                       m_pSetup->m_strPageNumberFont.c_str(), numberPoints, d.pageNumberBold,
+                                       m_pSetup->m_nPageNumPage != 0, GetPageNumber(d.page), "",
+                                       m_pSetup->m_bPageNumberBrackets, false);
     }
 
     if (!DrawSigImageAndSeal(d.page, cell, page.GetFirstLine(), p, d.doubleSpacing != 0,

@@ -562,11 +562,15 @@ void CWIPrintHandler::DrawPageFurniture(gfx::Rect* body, int number, bool measur
     gfx::DC& out = measuring || !m_pDrawDC ? ref : *m_pDrawDC;
     const float zoom = m_fZoom;
     CTxPS* full = CurrentPrintSetups().fullSize;
-    CHdrFtr hdrFtr(full ? full->GetHdrFtr() : setup->GetHdrFtr());
+    CHdrFtr profile(full ? full->GetHdrFtr() : setup->GetHdrFtr());
     if (m_pTxFile && m_bAuxRead)
-        hdrFtr.SetLines(m_auxData.GetHdrFtrTexts());
+        profile.SetLines(m_auxData.GetHdrFtrTexts());
     else
-        hdrFtr.Clear();
+        profile.Clear();
+    // An index page has no transcript page of its own: the page header and footer fields
+    // ("<PAGEHDR[1]>" and the like) print empty instead of as their codes.
+    CHdrFtr hdrFtr(profile);
+    profile.ExpandFields(hdrFtr, std::string(), std::string());
     CPrintUtil::SHeaderFooterBlock block;
     block.draw = !measuring;
     block.numberShown = true;
@@ -719,8 +723,14 @@ bool CPubWIPrintHandler::LayoutReferences(CConcordedWord* word, int first, int f
     for (int i = first; i < word->GetCount(); ++i) {
         CWordOffset* reference = GetOffset(word, i);
         if (!reference) continue;
-        const std::optional<SCitation> citation = GetCitation(reference);
+        std::optional<SCitation> citation = GetCitation(reference);
         if (!citation) continue;
+        // A word's position holds the page's index in the transcript; the reference cites the
+        // page's printed number, as the transcript pages and the word-index pane show it.
+        if (citation->hasLine && m_pTxFile && citation->page >= 0 &&
+            static_cast<unsigned>(citation->page) < m_pTxFile->GetPageCount())
+            citation->page =
+                static_cast<int>(m_pTxFile->GetPageNumber(static_cast<unsigned>(citation->page)));
         const std::string lineNo = std::to_string(citation->hasLine ? citation->line : citation->page);
         std::string text = std::to_string(citation->page);
         if (citation->hasLine) text += ":" + lineNo;

@@ -1,0 +1,255 @@
+// Transcripts and word indexes printed on the controller's road through the virtual PDF printer
+// (the only printer here, so the default), read back with poppler: the words, their boxes in
+// points and the page furniture beside them.
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/ContentId.h"
+#include "bundle/model/PubBundle.h"
+#include "bundle/model/PubBundleTranscript.h"
+#include "display/tests/TestTranscript.h"
+#include "foundation/settings/KvoSettings.h"
+#include "foundation/text/GuidText.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/dialogs/FileDialog.h"
+#include "platform/ui/print/PrintTestDriver.h"
+#include "platform/ui/print/Printers.h"
+#include "printing/PrintEngine.h"
+#include "printing/PrintSetups.h"
+#include "printing/controller/PrintController.h"
+#include "printstyles/ThemeManager.h"
+#include "printstyles/ThemeVX.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/TXAuxData.h"
+
+namespace ui = plat::ui;
+namespace print = plat::ui::print;
+namespace mb = plat::msgbox;
+
+namespace {
+
+constexpr const char* kGuid = "0A1B2C3D-0000-4000-8000-00000000BEEF";
+// The transcript's pages are numbered from here, so that a page index and a page number differ.
+constexpr int kFirstNumber = 10;
+// Each page's lines start with its own word, so that a line tells its page.
+const char* const kPageWords[] = {"Alpha", "Bravo", "Charlie", "Delta"};
+// A line as wide as a transcript line gets: pushed right by blanks, it ends in the right column.
+const std::string kCaseLine = std::string(36, ' ') + "Case No. CV-2023-0417";
+
+struct Word {
+    std::string text;
+    QRectF box;        // points from the page's top left
+    std::string next;  // the word after it in the text layer's order
+};
+
+std::vector<Word> wordsOf(Poppler::Page& page) {
+    std::vector<Word> words;
+    for (const std::unique_ptr<Poppler::TextBox>& box : page.textList()) {
+        const Poppler::TextBox* next = box->nextWord();
+        words.push_back({box->text().toStdString(), box->boundingBox(),
+                         next ? next->text().toStdString() : std::string()});
+    }
+    return words;
+}
+
+const Word* findWord(const std::vector<Word>& words, const std::string& text, const std::string& next = {}) {
+    for (const Word& w : words)
+        if (w.text == text && (next.empty() || w.next == next)) return &w;
+    return nullptr;
+}
+
+// The nearest word right of a word on its line.
+const Word* rightOf(const std::vector<Word>& words, const Word& word) {
+    const Word* found = nullptr;
+    for (const Word& w : words) {
+        if (w.box.left() < word.box.right() || std::abs(w.box.center().y() - word.box.center().y()) > 2)
+            continue;
+        if (!found || w.box.left() < found->box.left()) found = &w;
+    }
+    return found;
+}
+
+// The topmost word of the text.
+const Word* topmost(const std::vector<Word>& words, const std::string& text) {
+    const Word* found = nullptr;
+    for (const Word& w : words)
+        if (w.text == text && (!found || w.box.top() < found->box.top())) found = &w;
+    return found;
+}
+
+// The x (points) of each dark column that runs down at least a third of the page: the frame's
+// sides and the line between condensed columns.
+std::vector<int> verticalLines(Poppler::Page& page) {
+    const QImage image = page.renderToImage(72, 72).convertToFormat(QImage::Format_Grayscale8);
+    std::vector<int> lines;
+    for (int x = 0; x < image.width(); ++x) {
+        int run = 0, longest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            run = qGray(image.pixel(x, y)) < 160 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest > image.height() / 3 && (lines.empty() || x > lines.back() + 2)) lines.push_back(x);
+    }
+    return lines;
+}
+
+class TranscriptPdfOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+        CPrintEngine::RecordPdfPrinterName();
+        print::setDefaultPrinter("");  // no system printer: the PDF printer is the default
+        ASSERT_EQ(print::defaultPrinter(), print::pdfPrinterName());
+        CTXAuxData aux;
+        aux.m_strTxTitle = "Smith deposition";
+        ASSERT_TRUE(GuidFromString(kGuid, aux.m_guidTx));
+        // The header profile the transcript is written with, its page-header code included.
+        CThemeVX* theme = CThemeManager::GetThemeMgr(0)->GetNoTheme();
+        ASSERT_NE(theme, nullptr);
+        theme->GetHdrFtr().SetLine(0, "Smith v. Jones", "<PAGEHDR[1]>", "");
+        std::vector<TestPage> pages = TestPages(4, 25);
+        for (std::size_t p = 0; p < pages.size(); ++p)
+            for (TestLine& line : pages[p].lines)
+                line.text = std::string(kPageWords[p]) + " line " + std::to_string(line.number);
+        pages[0].lines[4].text = kCaseLine;
+        pages[2].lines[3].text = "Plaintiff arrived";
+        path = WriteTestTranscriptPages("pdfout.ptx", pages, aux, kFirstNumber);
+        ASSERT_FALSE(path.empty());
+        CPubBundleTranscript record;
+        record.m_strGUID = kGuid;
+        record.m_strTitle = "Smith deposition";
+        record.m_strLocatorPath = path;
+        record.m_strLocatorType = "ABSOLUTE";
+        std::string folder;
+        ASSERT_TRUE(CBundleManager::GetInstance()->NewBundle(folder));
+        ASSERT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->AddTranscript(record));
+        ASSERT_TRUE(controller.Initialize());
+    }
+    void TearDown() override {
+        controller.DeInitialize();
+        CBundleManager::DestroyInstance();
+        SetPrintTheme(nullptr);
+        CThemeManager::DestroyThemeMgr(false);
+        SetKvoSettingsKey("");
+    }
+
+    // Runs the print with the print dialog accepted (the default printer), the file named in
+    // "Save As PDF" and the offer to view it declined; the PDF written.
+    std::unique_ptr<Poppler::Document> printed(const std::string& name, const std::function<bool()>& run) {
+        const std::string pdf = (testsupport::makeTempDir("pdfout") / (name + ".pdf")).string();
+        driver.onNextDialog([](ui::Dialog& d) {
+            d.control(ui::IDOK).click();
+            return -1;
+        });
+        driver.onNextDialog([pdf](ui::Dialog& d) {
+            auto& save = static_cast<ui::FileDialog&>(d);
+            save.setTypedName(pdf);
+            save.accept();
+            return -1;
+        });
+        driver.answerNextMessageBox(mb::IDNO);
+        EXPECT_TRUE(run());
+        auto document = Poppler::Document::load(QString::fromStdString(pdf));
+        EXPECT_NE(document, nullptr) << "no PDF at " << pdf;
+        return document;
+    }
+
+    print::PrintTestDriver printers;
+    ui::TestDriver driver;
+    std::string path;
+    cui::CPrintController controller;
+    const CContentId id{CContentId::kindTranscript, kGuid};
+};
+
+// Full size and condensed: every word stays left of the frame's right side, and on a condensed
+// sheet left of the line between the columns when it belongs to the left column.
+TEST_F(TranscriptPdfOutputTest, TextAndPageNumbersStayInsideTheFrameAndTheirColumn) {
+    const struct {
+        const char* name;
+        bool condensed;
+        int pages;
+    } cases[] = {{"full", false, 4}, {"condensed", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pdf = printed(c.name, [&] { return controller.Print(id, 0, c.condensed, false, nullptr); });
+        ASSERT_NE(pdf, nullptr);
+        ASSERT_EQ(pdf->numPages(), c.pages);
+        std::unique_ptr<Poppler::Page> page = pdf->page(0);
+        const std::vector<Word> words = wordsOf(*page);
+        const std::vector<int> lines = verticalLines(*page);
+        ASSERT_EQ(lines.size(), c.condensed ? 3u : 2u) << "the frame's sides and the column line";
+        const double middle = lines[1];
+        for (const Word& w : words) {
+            if (w.text.rfind("Pages", 0) == 0 || w.box.top() > 720) continue;  // the sheet footer
+            EXPECT_LT(w.box.right(), lines.back()) << w.text;
+            if (c.condensed && w.box.center().x() < middle) {
+                EXPECT_LT(w.box.right(), middle) << w.text;
+            }
+        }
+        const Word* cv = findWord(words, "CV-2023-0417");
+        ASSERT_NE(cv, nullptr);
+        const Word* number = findWord(words, "Page", std::to_string(kFirstNumber));
+        ASSERT_NE(number, nullptr) << "the first page's number";
+    }
+}
+
+// A condensed sheet: one text size in its four cells, and each cell's page number above its
+// first line.
+TEST_F(TranscriptPdfOutputTest, CondensedCellsShareTheirTextSizeAndKeepTheNumberOffTheFirstLine) {
+    auto pdf = printed("condensed", [&] { return controller.Print(id, 0, true, false, nullptr); });
+    ASSERT_NE(pdf, nullptr);
+    const std::vector<Word> words = wordsOf(*pdf->page(0));
+    double lowest = 1e9, highest = 0;
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(kPageWords[p]);
+        for (const Word& w : words) {
+            if (w.text != kPageWords[p]) continue;
+            lowest = std::min(lowest, w.box.height());
+            highest = std::max(highest, w.box.height());
+        }
+        const Word* first = topmost(words, kPageWords[p]);
+        const Word* number = findWord(words, "Page", std::to_string(kFirstNumber + p));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(number, nullptr);
+        EXPECT_LE(number->box.bottom(), first->box.top());
+        EXPECT_LT(first->box.top() - number->box.bottom(), number->box.height()) << "right below it";
+    }
+    EXPECT_LT(highest - lowest, 0.5) << "one text size on the sheet";
+}
+
+// The word index: the profile's page-header codes print as the (empty) page header, the rest of
+// the header as it is, and each reference cites the page's printed number.
+TEST_F(TranscriptPdfOutputTest, WordIndexCitesPrintedPageNumbersUnderItsHeader) {
+    auto pdf = printed("index", [&] { return controller.PrintWordIndex(id, nullptr); });
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_GE(pdf->numPages(), 1);
+    const std::vector<Word> words = wordsOf(*pdf->page(0));
+    for (const Word& w : words) EXPECT_EQ(w.text.find("PAGEHDR"), std::string::npos) << w.text;
+    EXPECT_NE(findWord(words, "Smith", "v."), nullptr) << "the header's own text";
+    const struct {
+        const char* word;
+        std::string cited;
+    } cases[] = {{"Plaintiff", "12:4"}, {"Case", "10:5"}, {"Bravo", "11:1,2,3,4"}, {"Delta", "13:1,2,3,4"}};
+    for (const auto& c : cases) {
+        const Word* entry = findWord(words, c.word);
+        ASSERT_NE(entry, nullptr) << c.word;
+        const Word* cited = rightOf(words, *entry);
+        ASSERT_NE(cited, nullptr) << c.word;
+        EXPECT_EQ(cited->text, c.cited) << c.word;
+    }
+}
+
+}  // namespace
