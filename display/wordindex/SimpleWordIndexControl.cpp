@@ -1,9 +1,11 @@
 #include "display/wordindex/SimpleWordIndexControl.h"
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "controllers/core/WordIndexManager.h"
+#include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
 #include "display/tabs/ContentDisplayRequest.h"
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kMaxTyped = 32;
 constexpr std::uint16_t kNoPage = 255;
+// Posted by the first paint of a pane whose word index is still to be built.
+constexpr int kBuildMessage = 0x540;
 
 }  // namespace
 
@@ -53,10 +57,56 @@ bool CSimpleWordIndexControl::Initialize(IBaseContentDisplayRequest* request,
     m_pNotifier = notifier;
     m_contentId = id;
     m_docType = docType;
-    m_pSimpleList = std::make_shared<CSimpleWordList>(OpenSearchClient());
+    // A long item's index takes a while to read: the pane says so and builds it once the
+    // content beside it has been painted.
+    std::error_code error;
+    const std::uintmax_t bytes =
+        request != nullptr ? std::filesystem::file_size(request->GetContentFilePath(), error) : 0;
+    m_bBuildPending = !error && bytes > m_nDeferredBuildBytes && RqxGetWordIndexManager() != nullptr;
+    m_bBuildPosted = false;
+    m_pSimpleList = std::make_shared<CSimpleWordList>(m_bBuildPending ? nullptr : OpenSearchClient());
+    onMessage(kBuildMessage, [this](std::uintptr_t, std::intptr_t) {
+        BuildNow();
+        return std::intptr_t{0};
+    });
     if (!Create(parent, rect, std::make_unique<CWIOptions>(), m_pSimpleList)) return false;
     CreateFonts();
     return true;
+}
+
+void CSimpleWordIndexControl::BuildNow() {
+    if (!m_bBuildPending) return;
+    m_bBuildPending = false;
+    ui::WaitCursor wait;
+    std::shared_ptr<CSearchVX> client;
+    try {
+        client = OpenSearchClient();
+    } catch (CVXException* e) {
+        // The pane stays empty, as one whose index could not be opened at creation.
+        VXLogPPErrorF("The word index of %s could not be built: %s", m_contentId.m_strId.c_str(),
+                      e->GetDevString().c_str());
+        e->Delete();
+    }
+    m_pSimpleList = std::make_shared<CSimpleWordList>(client);
+    SetWordList(m_pSimpleList);
+    Update(true);
+    invalidate();
+}
+
+void CSimpleWordIndexControl::onPaint(gfx::DC& dc) {
+    if (!m_bBuildPending) {
+        CWordIndexUI::onPaint(dc);
+        return;
+    }
+    enableScrollBar(ui::ScrollBar::Vertical, false);
+    const gfx::FontSpec font = dc.selectFont(m_boldFont);
+    dc.textOut(4, 4, kBuildingText);
+    dc.selectFont(font);
+    // The build starts after this paint, when the content beside the pane has been drawn too.
+    if (!m_bBuildPosted) {
+        m_bBuildPosted = true;
+        postMessage(kBuildMessage);
+    }
 }
 
 std::shared_ptr<CSearchVX> CSimpleWordIndexControl::OpenSearchClient() {
@@ -178,6 +228,8 @@ void CSimpleWordIndexControl::OnMouseMove(gfx::Point point, unsigned) {
 int CSimpleWordIndexControl::Update(bool force) {
     if (force) m_bUpdatePending = true;
     if (!m_bUpdatePending) return 1;
+    // The list is loaded when the index has been built.
+    if (m_bBuildPending) return 1;
     ui::WaitCursor wait;
     m_nScrollCount = 0;
     if (!m_pSimpleList || !m_pSimpleList->LoadWordWheelCached(m_docType, m_contentId.m_nKind)) return 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,8 +44,15 @@ public:
 
     const char* GetRegistryName() override { return "WordIndexControl"; }
 
-    // Opens the item's word list through the word-index manager and creates the pane. The title
-    // is not used. False when the window cannot be made.
+    // An item file larger than this has its word index built after the pane is first painted,
+    // so that the content shows before the index is read; a smaller one is built at once.
+    static constexpr std::uintmax_t kDeferredBuildBytes = 512 * 1024;
+    // The text the pane shows while the index is being built.
+    static constexpr const char* kBuildingText = "Building the word index...";
+
+    // Opens the item's word list through the word-index manager and creates the pane (for a
+    // large item file the list is opened once the pane has been painted). The title is not
+    // used. False when the window cannot be made.
     virtual bool Initialize(IBaseContentDisplayRequest* request, IWordSelectionNotifier* notifier,
                             const CContentId& id, const std::string& title, plat::ui::Window* parent,
                             const plat::gfx::Rect& rect, NDocumentsTbl::EDocType docType);
@@ -68,6 +76,13 @@ public:
     // Shows the reference's place in the content window and highlights it.
     void DisplayReference(const SWordWheelRowEx& row, const std::string& word, bool fromClick);
 
+    // Sets the size above which the index is built after the first paint (before Initialize).
+    void SetDeferredBuildBytes(std::uintmax_t bytes) { m_nDeferredBuildBytes = bytes; }
+    // Whether the item's word index is still to be built.
+    bool IsBuilding() const { return m_bBuildPending; }
+    // Builds the item's word index now when it is still to be built, and shows its list.
+    void BuildNow();
+
     const CContentId& GetContentId() const { return m_contentId; }
     std::string GetTypeAhead() const {
         return std::string(m_szTypeAhead, static_cast<std::size_t>(m_nTypeAhead));
@@ -77,6 +92,7 @@ public:
 protected:
     std::optional<SCitation> GetCitation(CWordOffset* reference) override;
     void onMouseMove(plat::gfx::Point point, unsigned keys) override;
+    void onPaint(plat::gfx::DC& dc) override;
     // The entry that stops a type-ahead walk for the text, or -1.
     int FindTypedEntry(const std::string& text) const;
     std::shared_ptr<CSearchVX> OpenSearchClient();
@@ -96,5 +112,8 @@ protected:
     CTranscriptPoint m_ptPreview;
     bool m_bUpdatePending = false;
     bool m_bClientRequested = false;
+    std::uintmax_t m_nDeferredBuildBytes = kDeferredBuildBytes;
+    bool m_bBuildPending = false;
+    bool m_bBuildPosted = false;
     std::shared_ptr<CSimpleWordList> m_pSimpleList;
 };

@@ -7,9 +7,12 @@
 // through its real start-up (offscreen, no file). Each repetition opens the transcript as
 // File > Open does: the frame's gate (the copies, the unlocking and the security warning,
 // answered at once), the session and its aux data, the single-file bundle, the transcript page
-// with its word index, and the main window painted once. The word index of the same readable
-// copy is then built alone, so that its share of the road can be given. The pages of the
-// previous repetition are closed untimed.
+// with its word-index pane, the events the road leaves queued, and the main window painted: the
+// timed figure runs from the command to those pixels. A long transcript's word index is built
+// after that first paint, from the event loop; the time until its list is ready is given too.
+// The word index of the same readable copy is then built alone, so that its share of the road
+// can be given. The pages of the previous repetition are closed untimed. At the end the first
+// painted page is printed beside the PDF reader's first page.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,6 +25,8 @@
 #include "bundle/model/PubBundle.h"
 #include "controllers/core/WordIndexManager.h"
 #include "display/transcript/TranscriptPageWnd.h"
+#include "display/wordindex/PubWordIndexWnd.h"
+#include "display/wordindex/SimpleWordIndexControl.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
@@ -41,6 +46,9 @@ struct Options {
 } g_options;
 
 CViewerMainFrame* g_frame = nullptr;
+// Medians are not known here: the last repetition's figures, for the closing line.
+double g_lastFirstPaintMs = 0;
+double g_lastAnchorMs = 0;
 // Answers the transcript security warning at once, as a user who knows it does, and records any
 // message box (a failure of the road).
 plat::ui::TestDriver* g_driver = nullptr;
@@ -71,6 +79,7 @@ std::string ReadableCopy() {
 void FrameOpen(benchmark::State& state) {
     double load = 0;
     double paint = 0;
+    double indexReady = 0;
     double wordIndex = 0;
     int round = 0;
     const std::string indexRoot = (fs::path(g_options.work) / "word-index-alone").string();
@@ -84,6 +93,8 @@ void FrameOpen(benchmark::State& state) {
         g_frame->SetPath(g_options.ptx);
         g_frame->LoadViewerFile();
         const auto t1 = bench::Clock::now();
+        // What the road queued (layout, focus, repaints) runs before the screen is drawn.
+        plat::ui::processEvents();
         const plat::gfx::Image screen = g_frame->grab();
         const auto t2 = bench::Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
@@ -97,11 +108,22 @@ void FrameOpen(benchmark::State& state) {
             state.SkipWithError("the transcript page with its word index did not open");
             break;
         }
+        // The paint asked for the word index's build, which the event loop runs; a pane that
+        // was not painted (hidden) is built here, as showing it would.
+        CSimpleWordIndexControl* control = page->GetWordIndexWindow()->GetControl();
+        plat::ui::processEvents();
+        if (control != nullptr && control->IsBuilding()) control->BuildNow();
+        const auto t3 = bench::Clock::now();
+        if (control == nullptr || control->GetWordList() == nullptr ||
+            control->GetWordList()->GetEntryCount() == 0) {
+            state.SkipWithError("the word index pane holds no words");
+            break;
+        }
         // The same build the page's word index made, on the same readable copy, timed alone.
         const std::string id = "word-index-alone-" + std::to_string(round++);
         const auto w0 = bench::Clock::now();
-        const bool built = RqxGetWordIndexManager()->GetSearchClientForItem(indexRoot, id, NDocumentsTbl::eTranscript,
-                                                                            ReadableCopy()) != nullptr;
+        const bool built = RqxGetWordIndexManager()->GetSearchClientForItem(
+                               indexRoot, id, NDocumentsTbl::eTranscript, ReadableCopy()) != nullptr;
         const auto w1 = bench::Clock::now();
         RqxGetWordIndexManager()->ReleaseSearchClientForItem(id);
         if (!built) {
@@ -110,12 +132,15 @@ void FrameOpen(benchmark::State& state) {
         }
         load += Ms(t0, t1);
         paint += Ms(t1, t2);
+        indexReady += Ms(t0, t3);
         wordIndex += Ms(w0, w1);
+        g_lastFirstPaintMs = Ms(t0, t2);
     }
     const double n = static_cast<double>(state.iterations());
     if (n == 0) return;
     state.counters["load_ms"] = load / n;
     state.counters["paint_ms"] = paint / n;
+    state.counters["index_ready_ms"] = indexReady / n;
     state.counters["word_index_ms"] = wordIndex / n;
 }
 
@@ -127,6 +152,7 @@ void AnchorFirstPage(benchmark::State& state) {
         const int code = bench::RunTool(
             "pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "-png", g_options.pdf, prefix}, g_options.work);
         state.SetIterationTime(bench::SecondsSince(t0));
+        g_lastAnchorMs = bench::SecondsSince(t0) * 1e3;
         if (code != 0) {
             state.SkipWithError("pdftoppm failed");
             break;
@@ -183,7 +209,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         CFolviaApp app;
-        if (!app.InitInstance() || (g_frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame())) == nullptr) {
+        if (!app.InitInstance() ||
+            (g_frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame())) == nullptr) {
             std::fprintf(stderr, "frame_open_bench: the viewer did not start\n");
             code = 1;
         } else {
@@ -201,6 +228,9 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond);
                 benchmark::RunSpecifiedBenchmarks();
                 benchmark::Shutdown();
+                if (g_lastFirstPaintMs > 0 && g_lastAnchorMs > 0)
+                    std::printf("first page painted: ours %.1f ms, pdftoppm %.1f ms (%.2fx)\n",
+                                g_lastFirstPaintMs, g_lastAnchorMs, g_lastFirstPaintMs / g_lastAnchorMs);
             }
             g_frame->OnCloseAll();
         }
