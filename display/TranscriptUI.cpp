@@ -90,6 +90,10 @@ void CTranscriptUI::SyncLayout() {
     const gfx::Rect client = clientRect();
     m_layout.SetClientSize(client.width(), client.height());
     m_layout.SetColumns(m_nColumns);
+    // The views set their own gap and indent after this class was built: the layout that
+    // scrolls and hit-tests must walk the rows exactly as the paint lays them out.
+    m_layout.SetPageGap(m_nPageGap != 0);
+    m_layout.SetTextIndent(m_nTextIndent);
 }
 
 void CTranscriptUI::ComputeMargin() {
@@ -99,6 +103,8 @@ void CTranscriptUI::ComputeMargin() {
         if (longest != 0) m_nLabelColumn = longest + 1;
     }
     m_nPageDigits = GetPageDigits();
+    m_layout.SetPageGap(m_nPageGap != 0);
+    m_layout.SetTextIndent(m_nTextIndent);
     m_layout.SetTextLeft(GetTextLeft(m_nCharWidth));
     m_layout.SetLabelRows(GetShowTimestamps() && TimestampOnOwnRow());
 }

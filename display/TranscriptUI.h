@@ -176,6 +176,16 @@ public:
     // signature 0 on the default page when none is placed; -1 for none.
     int SignatureIndexAt(int x, int y);
     virtual void ShowSignature(int /*index*/) {}
+    // One display row that the last OnDraw painted (wholly or partly inside the client area):
+    // its top, the line it belongs to and the characters drawn on it.
+    struct PaintedRow {
+        int top = 0;
+        int pageIndex = 0;
+        int lineNumber = 0;
+        int ordinal = 0;  // the row's place among its line's rows, from 0
+        std::string text;
+    };
+    const std::vector<PaintedRow>& GetPaintedRows() const { return m_paintedRows; }
     int GetFirstVisiblePage() const { return m_nFirstVisiblePage; }
     int GetLastVisiblePage() const { return m_nLastVisiblePage; }
     // The speaker labels that are never drawn bold; empty in the viewer.
@@ -295,6 +305,7 @@ protected:
     std::vector<CTxSigPicture> m_sigPictures;
     std::unique_ptr<CTxSigPicture> m_pSealPicture;
     std::vector<std::string> m_speakerExclusions;
+    std::vector<PaintedRow> m_paintedRows;
 
 private:
     struct PaintState;

@@ -163,6 +163,7 @@ void CTranscriptUI::OnDraw(gfx::DC& dc, const gfx::Rect& client) {
         useFont(dc, m_normalFont);
     }
 
+    m_paintedRows.clear();
     const int pageCount = m_pDocument->GetPageCount();
     const bool gap = m_nPageGap != 0;
     s.pageIndex = m_layout.TopPage();
@@ -395,6 +396,8 @@ bool CTranscriptUI::PaintLine(gfx::DC& dc, PaintState& s, const CNumberedLine& l
             else
                 dc.textOut(x, s.y, rest);
             if (s.y >= s.client.top && s.y + h <= s.client.bottom) visible = true;
+            if (s.y < s.client.bottom)
+                m_paintedRows.push_back(PaintedRow{s.y, s.pageIndex, lineNumber, ordinal, std::string(row)});
             if (const auto columns = SelectedRowColumns(s.selection, s.pageIndex, lineNumber, first, end))
                 dc.invertRect(gfx::Rect{left + w * columns->first, s.y, left + w * columns->second, s.y + h});
             DrawHitHighlight(dc, s.pageIndex, lineNumber, left, s.y, first, end, s.metrics);

@@ -175,7 +175,10 @@ void CTranscriptUI::onMouseDown(ui::MouseButton button, gfx::Point point, unsign
         ui::Window::onMouseDown(button, point, keys);
         return;
     }
-    if (!OnLButtonDownHook(point.x, point.y)) OnLButtonDown(point.x, point.y, keys);
+    if (OnLButtonDownHook(point.x, point.y)) return;
+    // A click that selects makes the transcript the target of the keys (scrolling, copy).
+    SetFocus();
+    OnLButtonDown(point.x, point.y, keys);
 }
 
 void CTranscriptUI::onMouseUp(ui::MouseButton button, gfx::Point point, unsigned keys) {

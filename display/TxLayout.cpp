@@ -266,7 +266,7 @@ bool CTxLayout::PointFromPosition(int x, int y, TxPoint& point) const {
                 if (rowTop > y) return found;
                 point = TxPoint{page, line.lineNumber, 0};
                 found = true;
-                if (y <= rowTop + m_nLineHeight) return true;
+                if (y < rowTop + m_nLineHeight) return true;  // a row owns [top, top + H)
                 rowTop += m_nLineHeight;
             }
             std::size_t rowStart = 0;
@@ -278,7 +278,7 @@ bool CTxLayout::PointFromPosition(int x, int y, TxPoint& point) const {
                 if (column >= 0) position += std::min(column / m_nAveWidth, static_cast<int>(rowLength));
                 point = TxPoint{page, line.lineNumber, position};
                 found = true;
-                if (y <= rowTop + m_nLineHeight) return true;
+                if (y < rowTop + m_nLineHeight) return true;  // a row owns [top, top + H)
                 rowTop += m_nLineHeight;
                 if (end == std::string::npos) break;
                 rowStart = end + 1;

@@ -174,6 +174,9 @@ void CBaseTranscriptPageWnd::UpdateWordIndexPane() {
 
 void CBaseTranscriptPageWnd::OnPageActivated() {
     if (m_pSplitter) m_pSplitter->RestoreColumnWidth();
+    // The page brought forward takes the keys in its transcript.
+    if (m_pTranscriptWnd && m_pTranscriptWnd->GetView() && m_pTranscriptWnd->GetView()->isCreated())
+        m_pTranscriptWnd->GetView()->SetFocus();
 }
 
 void CBaseTranscriptPageWnd::OnEvent(CKvoEvent* event) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@
 #include "platform/gfx/tests/PixelCount.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/window/InputDriver.h"
+#include "platform/ui/window/WindowActivation.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXSessionMgr.h"
@@ -309,6 +313,123 @@ TEST_F(TxViewTest, ClickOnTheSecondSignatureAsksForIndexOne) {
     input.click(*view, gfx::Point{x, 5});
     EXPECT_EQ(record, 1);
     manager->m_signatureSelections.Clear();
+}
+
+// After every kind of jump, at several window heights: the window shows exactly what a whole
+// repaint shows (no pixels moved by a different distance than the rows moved), every painted
+// row holds the text of the line it is numbered as, and the top, middle and bottom pixel of
+// every row wholly on screen hit that row's line.
+TEST_F(TxViewTest, EveryJumpPaintsEachLineBesideItsNumberAndClicksHitTheRowUnderThePointer) {
+    const std::vector<TestPage> pages = TestPages(8, 25);
+    struct Jump {
+        const char* name;
+        std::function<void(ProbeView&)> go;
+    };
+    const std::vector<Jump> jumps = {
+        {"go to page 3", [](ProbeView& v) { v.GoToPage(3); }},
+        {"next page", [](ProbeView& v) { v.NextPage(); }},
+        {"next page again", [](ProbeView& v) { v.NextPage(); }},
+        {"previous page", [](ProbeView& v) { v.PrevPage(); }},
+        {"find hit 6:17", [](ProbeView& v) { v.ScrollTo(5, 17, true, false); }},
+        {"word-index reference 2:9", [](ProbeView& v) { v.ScrollTo(1, 9, true, false); }},
+        {"link to 7:3",
+         [](ProbeView& v) {
+             v.SetSelection(CTranscriptRange(CTranscriptPoint(6, 3, 0), CTranscriptPoint(6, 3, 255)));
+             v.ScrollTo(6, 3, true, false);
+         }},
+        {"line down", [](ProbeView& v) { v.OnVScroll(ui::sb::kLineDown, 0); }},
+        {"page down", [](ProbeView& v) { v.OnVScroll(ui::sb::kPageDown, 0); }},
+        {"line up", [](ProbeView& v) { v.OnVScroll(ui::sb::kLineUp, 0); }},
+        {"go to page 2", [](ProbeView& v) { v.GoToPage(2); }},
+    };
+    for (const int height : {300, 480, 900}) {
+        host.moveWindow(gfx::Rect{0, 0, 640, height});
+        Open(8);
+        view->MoveWindow(0, 0, 640, height);
+        const gfx::Rect client = view->clientRect();
+        for (const Jump& jump : jumps) {
+            SCOPED_TRACE(std::string(jump.name) + " at height " + std::to_string(height));
+            jump.go(*view);
+            view->updateWindow();
+            const gfx::Image shown = view->grab();
+            view->repaintNow();
+            const gfx::Image whole = view->grab();
+            int differing = 0;
+            for (int y = 0; y < client.bottom; ++y)
+                for (int x = 0; x < client.right; ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+
+            ASSERT_FALSE(view->GetPaintedRows().empty());
+            int rowsChecked = 0;
+            for (const CTranscriptUI::PaintedRow& row : view->GetPaintedRows()) {
+                const TestLine& line = pages.at(static_cast<std::size_t>(row.pageIndex))
+                                           .lines.at(static_cast<std::size_t>(row.lineNumber - 1));
+                EXPECT_EQ(line.number, row.lineNumber);
+                EXPECT_EQ(row.text, line.text) << "row at y " << row.top;
+                if (row.top < 0 || row.top + H() > client.bottom) continue;
+                for (const int y : {row.top, row.top + H() / 2, row.top + H() - 1}) {
+                    CTranscriptPoint point;
+                    ASSERT_TRUE(view->PointFromPosition(view->Layout().TextLeft() + 30, y, point));
+                    EXPECT_EQ(point.GetPage(), static_cast<unsigned>(row.pageIndex)) << "y " << y;
+                    EXPECT_EQ(point.GetLine(), static_cast<unsigned>(row.lineNumber)) << "y " << y;
+                }
+                ++rowsChecked;
+            }
+            EXPECT_GT(rowsChecked, 0);
+        }
+    }
+}
+
+// The same hit test at other zooms and scroll positions, through real clicks: the selection
+// starts on the line whose row holds the pointer, at its top, middle and bottom pixel.
+TEST_F(TxViewTest, ClicksSelectTheLineUnderThePointerAtEveryZoomAndScrollPosition) {
+    Open(6);
+    ui::InputDriver input;
+    for (const int zoom : {50, 100, 150, 200}) {
+        view->SetZoom(zoom);
+        for (const auto& [page, offset] : {std::pair{0, 0}, std::pair{2, 5}, std::pair{3, 211}}) {
+            view->SetScrollPosition(page, offset);
+            view->updateWindow();
+            for (const CTranscriptUI::PaintedRow& row : view->GetPaintedRows()) {
+                if (row.top < 0 || row.top + H() > view->clientRect().bottom) continue;
+                for (const int y : {row.top, row.top + H() / 2, row.top + H() - 1}) {
+                    SCOPED_TRACE("zoom " + std::to_string(zoom) + ", view " + std::to_string(page) + "/" +
+                                 std::to_string(offset) + ", y " + std::to_string(y));
+                    input.click(*view, gfx::Point{view->Layout().TextLeft() + 40, y});
+                    EXPECT_EQ(view->GetSelectionAnchor().GetPage(), static_cast<unsigned>(row.pageIndex));
+                    EXPECT_EQ(view->GetSelectionAnchor().GetLine(), static_cast<unsigned>(row.lineNumber));
+                }
+            }
+        }
+    }
+}
+
+// A click takes the keyboard focus from wherever it was, and the keys then scroll the view.
+TEST_F(TxViewTest, ClickTakesTheFocusAndTheKeysScrollTheView) {
+    Open(4);
+    ui::ControlRow row;
+    row.id = 100;
+    row.kind = ui::ControlKind::Edit;
+    ui::Control other = ui::createControl(host, row, gfx::Rect{0, 0, 50, 20});
+    ui::activateWindow(host);
+    ui::processEvents();
+    other.setFocus();
+    ASSERT_TRUE(other.hasFocus());
+    ASSERT_FALSE(view->HasFocus());
+    ui::InputDriver input;
+    input.click(*view, gfx::Point{view->Layout().TextLeft() + 40, 3 * H()});
+    EXPECT_TRUE(view->HasFocus());
+    EXPECT_FALSE(other.hasFocus());
+
+    input.keyDown(*view, ui::vk::kNext);
+    EXPECT_GT(view->Layout().TopOffset(), 0);
+    input.keyDown(*view, ui::vk::kEnd, ui::mk::kControl);
+    EXPECT_EQ(view->Layout().TopPage(), 3);
+    input.keyDown(*view, ui::vk::kHome);
+    EXPECT_EQ(view->Layout().TopPage(), 0);
+    EXPECT_EQ(view->Layout().TopOffset(), 0);
+    input.keyDown(*view, ui::vk::kDown);
+    EXPECT_EQ(view->Layout().TopOffset(), H());
 }
 
 TEST_F(TxViewTest, GoToANumberPastTheTranscriptScrollsToTheLastPage) {
