@@ -18,6 +18,7 @@
 #include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
 #include "display/TranscriptOps.h"
+#include "display/transcript/TxFindHints.h"
 #include "display/transcript/TxToolIcons.h"
 #include "foundation/files/TempFile.h"
 #include "foundation/text/LogLocation.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/frame/Desktop.h"
 #include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
+#include "search/client/SearchClient.h"
 #include "search/client/SearchVX.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
@@ -42,6 +44,7 @@ namespace {
 
 int g_nTranscriptZoom = 100;  // process-wide, not saved
 
+constexpr const char* kNotFound = "Finished searching the transcript. The search term was not found.";
 constexpr int kToolSaveAs = 32929;
 constexpr int kToolProperties = 32845;
 constexpr int kToolPreview = 32938;
@@ -550,6 +553,8 @@ bool CViewerTranscriptUIWnd::CreateTxWnd() {
     m_pView->ShowWindow(true);
     const gfx::Rect client = clientRect();
     onSize(client.width(), client.height());
+    // The keys go to the transcript as soon as it opens.
+    m_pView->SetFocus();
     return true;
 }
 
@@ -629,8 +634,14 @@ void CViewerTranscriptUIWnd::Find() {
     if (!m_pView) return;
     ui::Window* parent = ui::mainWindow();
     CContentFindDlg dlg(parent != nullptr ? parent : this);
+    dlg.SetPlaceOver(m_pView.get());
     if (dlg.doModal() != CContentFindDlg::kFindButton) return;
     const std::string text = dlg.GetFindText();
+    // Nothing typed is nothing to find, not a failed search.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        ui::messageBox(kNotFound, "", plat::msgbox::MB_OK);
+        return;
+    }
     std::shared_ptr<CSearchVX> search;
     if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager()) {
         try {
@@ -664,8 +675,10 @@ void CViewerTranscriptUIWnd::Find() {
     for (const SResultSetRow* row = results.First(); row != nullptr; row = results.Next())
         m_pView->m_hits.push_back(CTranscriptPoint::FromValue(row->point));
     if (m_pView->m_hits.empty()) {
-        ui::messageBox("Finished searching the transcript. The search term was not found.", "",
-                       plat::msgbox::MB_OK);
+        std::vector<std::string> ignored;
+        if (auto* client = dynamic_cast<CSearchClient*>(search.get()))
+            ignored = IgnoredNoiseWords(text, client->GetNoiseWordSet().GetWords());
+        ui::messageBox(NotFoundMessage(kNotFound, ignored), "", plat::msgbox::MB_OK);
         return;
     }
     m_pView->m_strSearchText = text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -22,11 +23,16 @@
 #include "foundation/settings/KvoSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/ToolBar.h"
+#include "platform/ui/window/InputDriver.h"
+#include "platform/ui/window/WindowActivation.h"
 #include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
+#include "shell/kit/dialogs/ContentFindDlg.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -477,15 +483,28 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
     std::vector<TestPage> pages = TestPages(6, 25);
     pages[4].lines[9].text = "The zeppelin landed";
+    pages[2].lines[3].text = "A. I don't recall that.";
     CTXAuxData aux;
+    RqxGetWordIndexManager()->LoadNoiseWords();
     CViewerTranscriptUIWnd& w = Open(AddTranscript("find", 1, pages, aux));
+    const std::string notFound = "Finished searching the transcript. The search term was not found.";
+    const std::string ignored = notFound + "\n\nThese common words are not searched and were ignored: ";
     const struct {
         const char* text;
-        const char* message;  // null: found
+        std::string message;  // empty: found
     } cases[] = {
-        {"walrus", "Finished searching the transcript. The search term was not found."},
+        {"walrus", notFound},
         {"?.;,", "All of the search terms were common words so the search could not be performed"},
-        {"zeppelin", nullptr},
+        // Nothing typed is nothing found, not an error.
+        {"", notFound},
+        {"   ", notFound},
+        // The noise word that the query cannot reach is named.
+        {"\"don't recall\"", ignored + "don't."},
+        {"walrus didn't", ignored + "didn't."},
+        // A wildcard that reaches only noise words names them, the first twelve of them.
+        {"whe!", ignored + "when, whence, whenever, where, where's, whereafter, whereas, whereby, wherein, "
+                           "whereupon, wherever, whether."},
+        {"zeppelin", ""},
     };
     for (const auto& c : cases) {
         ui::TestDriver driver;
@@ -495,7 +514,7 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
             return -1;
         });
         ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
-        if (c.message != nullptr) {
+        if (!c.message.empty()) {
             ASSERT_EQ(driver.messageBoxes().size(), 1u) << c.text;
             EXPECT_EQ(driver.messageBoxes()[0].text, c.message);
             EXPECT_TRUE(w.GetView()->m_hits.empty());
@@ -512,6 +531,49 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     w.GetView()->GetScrollPosition(page, offset);
     EXPECT_GE(page, 3);
     EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_FIND_NEXT).enabled);  // the one hit is on screen
+}
+
+// The find box opens centred over the transcript with the keys in its text box, which holds
+// the last text found with, selected so that typing replaces it.
+TEST_F(TranscriptWndTest, FindBoxOpensOverTheTranscriptWithTheFocusAndTheLastText) {
+    std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
+    CTXAuxData aux;
+    CViewerTranscriptUIWnd& w = Open(AddTranscript("findbox", 3, 1, aux));
+    CContentFindDlg::SetLastFindText("");
+    struct Seen {
+        bool focused = false;
+        std::string text;
+        std::pair<int, int> selection;
+        gfx::Rect rect;
+    };
+    std::vector<Seen> seen;
+    for (const char* typed : {"line 7", "Page 2"}) {
+        ui::TestDriver driver;
+        driver.onNextDialog([&seen, typed](ui::Dialog& d) {
+            ui::activateWindow(d);
+            ui::processEvents();
+            ui::Edit box = d.item<ui::Edit>(CContentFindDlg::kFindEdit);
+            seen.push_back({box.hasFocus(), box.text(), box.getSel(), d.windowRect()});
+            ui::InputDriver input;
+            input.typeText(d, typed);
+            input.keyDown(d, ui::vk::kReturn);
+            return -1;
+        });
+        ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
+        EXPECT_TRUE(driver.messageBoxes().empty()) << typed;
+        EXPECT_FALSE(w.GetView()->m_hits.empty()) << typed;
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].focused);
+    EXPECT_EQ(seen[0].text, "");
+    EXPECT_TRUE(seen[1].focused);
+    EXPECT_EQ(seen[1].text, "line 7");
+    EXPECT_EQ(seen[1].selection, (std::pair<int, int>{0, 6}));
+    const gfx::Rect over = w.GetView()->windowRect();
+    const gfx::Rect box = seen[0].rect;
+    // Centres within a few pixels (the frame's own rounding).
+    EXPECT_LE(std::abs((box.left + box.right) - (over.left + over.right)), 8);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (over.top + over.bottom)), 8);
 }
 
 TEST_F(TranscriptWndTest, TranscriptDisplayChangeSetsTheProcessWideReporterChoice) {
@@ -687,8 +749,7 @@ TEST_F(TranscriptWndTest, ToolBarHoldsItsControlsInOrderWithPicturesOfItsOwn) {
 class TranscriptWndLogTest : public TranscriptWndTest {
 protected:
     void SetUp() override {
-        // ctest runs every test in a process of its own; run together with others, it skips.
-        if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+        CVXLogger::Reset();  // a fresh logger, whatever earlier tests of this process did with it
         logFile = testsupport::makeTempDir("txwnd-log") / "test.log";
         CVXLogger::InitLoggerWithLogFileName(logFile.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(0);

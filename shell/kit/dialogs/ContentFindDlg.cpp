@@ -21,25 +21,40 @@ ui::DialogTemplate findDialog() {
     return t;
 }
 
+std::string& lastFindText() {
+    static std::string text;
+    return text;
+}
+
 }  // namespace
+
+const std::string& CContentFindDlg::LastFindText() {
+    return lastFindText();
+}
+
+void CContentFindDlg::SetLastFindText(const std::string& text) {
+    lastFindText() = text;
+}
 
 CContentFindDlg::CContentFindDlg(ui::Window* parent)
     : ui::Dialog(findDialog(), parent), m_pParentWnd(parent) {
     onCommand(kFindButton, [this] {
-        if (updateData(true)) endDialog(kFindButton);
+        if (!updateData(true)) return;
+        lastFindText() = m_strFindText;
+        endDialog(kFindButton);
     });
 }
 
 bool CContentFindDlg::onInitDialog() {
-    const bool result = ui::Dialog::onInitDialog();
-    if (m_pParentWnd && m_pParentWnd->isCreated()) {
-        // Over the parent's top-left corner, keeping the dialog's own size.
-        const plat::gfx::Rect parent = m_pParentWnd->windowRect();
-        const plat::gfx::Rect own = windowRect();
-        moveWindow(
-            plat::gfx::Rect{parent.left, parent.top, parent.left + own.width(), parent.top + own.height()});
-    }
-    return result;
+    ui::Dialog::onInitDialog();
+    ui::Window* over = m_pPlaceOver != nullptr && m_pPlaceOver->isCreated() ? m_pPlaceOver : m_pParentWnd;
+    if (over != nullptr && over->isCreated()) centerOver(over);
+    // The keys go to the box; the last text stands selected so that typing replaces it.
+    ui::Edit box = item<ui::Edit>(kFindEdit);
+    box.setText(lastFindText());
+    box.setSel(0, -1);
+    box.setFocus();
+    return false;
 }
 
 void CContentFindDlg::doDataExchange(ui::DataExchange& dx) {
