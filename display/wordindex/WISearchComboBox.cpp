@@ -69,8 +69,9 @@ bool CWISearchComboBox::Create(ui::Window* parent, const gfx::Rect& rect,
 
 void CWISearchComboBox::onSize(int width, int height) {
     ui::Window::onSize(width, height);
-    // The combo's height includes its dropped list.
-    if (m_pCombo) m_pCombo->Combo().move(gfx::Rect{kInset, kInset, width - kInset, kInset + height * 10});
+    // The box is its edit field: the dropped list opens as a pop-up of its own, so a box as tall
+    // as the list would centre its text far below the band it shows in.
+    if (m_pCombo) m_pCombo->Combo().move(gfx::Rect{kInset, kInset, width - kInset, height - kInset});
 }
 
 void CWISearchComboBox::onDestroy() {

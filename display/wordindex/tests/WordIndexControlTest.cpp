@@ -321,6 +321,39 @@ TEST_F(ControlTest, SearchBoxMovesTheListAsTheUserTypesAndKeepsHistoryPerItem) {
     EXPECT_EQ(box.GetHistoryName(), "SearchCombotx-1");
 }
 
+// Sized as its pane sizes it (a 20-pixel band), the box stays inside the band, shows what is
+// typed into it and moves the list with every character.
+TEST_F(ControlTest, SearchBoxSizedByItsPaneShowsWhatIsTypedAndMovesTheList) {
+    Driver driver;
+    CWISearchComboBox box("tx-3");
+    ASSERT_TRUE(box.Create(&host, gfx::Rect{0, 0, 300, 20}, &driver));
+    box.show();
+    box.moveWindow(gfx::Rect{0, 0, 320, 20});
+    ui::ComboBox combo = box.GetHistoryCombo()->Combo();
+    EXPECT_EQ(combo.rect().right, 318);
+    EXPECT_LE(combo.rect().bottom, 20);
+    const auto inkIn = [](const gfx::Image& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const gfx::Color c = image.pixel(x, y);
+                dark += gfx::redOf(c) + gfx::greenOf(c) + gfx::blueOf(c) < 200;
+            }
+        return dark;
+    };
+    ui::processEvents();
+    const int before = inkIn(box.grab());
+    combo.setFocus();
+    ui::InputDriver input;
+    for (const char c : std::string("harb")) {
+        input.typeText(box, std::string(1, c));
+        ui::processEvents();
+    }
+    EXPECT_EQ(combo.text(), "harb");
+    EXPECT_EQ(driver.words, (std::vector<std::string>{"h", "ha", "har", "harb"}));
+    EXPECT_GT(inkIn(box.grab()), before + 20) << "the typed letters are drawn inside the band";
+}
+
 TEST_F(ControlTest, WordIndexWindowStacksBoxBandAndList) {
     CViewerWordIndexWnd window(&host);
     ASSERT_TRUE(window.create(ui::WindowKind::Child, gfx::Rect{0, 0, 200, 100}));
