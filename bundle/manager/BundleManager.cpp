@@ -546,9 +546,12 @@ std::string CBundleManager::GetAppBundleIndexPath() {
     std::string earlier = WithTrailingSeparator(GetLocalAppDataFolder()) +
                           "VirtualStore/ProgramData/Orvik Zevudezir/Orvik Zevudezir/" + kIndexFile;
     if (!plat::fs::exists(earlier)) earlier = m_strAppDataFolder + kIndexFile;
-    if (plat::fs::copyFile(earlier, path, false) != 0)
+    // Without an installed index (and its DTD) there is nothing to copy: the user's index begins
+    // empty and the first save writes it. Only a copy that was possible and failed is an error.
+    if (plat::fs::exists(earlier) && plat::fs::copyFile(earlier, path, false) != 0)
         VXLogPPError("GetAppBundleIndexPath - Failed to copy bundle index file");
-    if (plat::fs::copyFile(m_strAppDataFolder + kIndexDtd, folder + kIndexDtd, false) != 0)
+    const std::string dtd = m_strAppDataFolder + kIndexDtd;
+    if (plat::fs::exists(dtd) && plat::fs::copyFile(dtd, folder + kIndexDtd, false) != 0)
         VXLogPPError("GetAppBundleIndexPath - Failed to copy bundle index file");
 
     // The installed index lists the demonstration bundle where it was installed; the user's

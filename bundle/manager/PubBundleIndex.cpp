@@ -4,6 +4,7 @@
 
 #include "bundle/xml/BundleXmlHelpers.h"
 #include "devkit/VXLogger.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
 
 namespace {
@@ -88,7 +89,8 @@ CPubBundleIndex::CPubBundleIndex() {
 bool CPubBundleIndex::LoadIndex() {
     // A file refused as an older format still leaves its content in the DOM: its items are
     // taken over and the next save writes them in the current format.
-    if (!m_bLoaded && Load(m_strFilePath, true)) m_bLoaded = true;
+    // A file that does not exist yet is an empty index, not a failed load.
+    if (!m_bLoaded && plat::fs::exists(m_strFilePath) && Load(m_strFilePath, true)) m_bLoaded = true;
     const XmlNodePtr root = GetDocumentElement();
     // A file that did not load leaves no root: the index stays at the current version.
     if (HasAttribute(root, "Version")) m_nIndexVersion = textToInt(GetAttributeValue(root, "Version"));

@@ -16,8 +16,10 @@
 #include "bundle/model/PubBundle.h"
 #include "bundle/model/TranscriptLinks.h"
 #include "bundle/tests/BundleTestSupport.h"
+#include "devkit/VXLogger.h"
 #include "foundation/events/EventProducer.h"
 #include "foundation/files/StdFolders.h"
+#include "platform/sys/StateFolder.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -312,6 +314,34 @@ TEST_F(BundleManagerTest, AMissingOrRefusedDescriptionFailsTheOpen) {
         EXPECT_FALSE(m_manager->HasPackagePath());
         EXPECT_EQ(before, CountEntries(temp)) << "the copy or extraction folder goes with the failed open";
     }
+}
+
+// A first save where no bundle index was installed: the user's index begins empty and the save
+// adds the bundle to it, with no error logged about copying or loading an index that is not there.
+TEST_F(BundleManagerTest, AFirstSaveWithoutAnInstalledIndexLogsNoError) {
+    // The log of this process: the file its program named, else the default one in the state
+    // folder of the test that first logged (a later test cannot read that one any more).
+    CVXLogger* logger = CVXLogger::GetLogger();
+    if (logger == nullptr || !logger->LoggingAtLevel(3)) GTEST_SKIP() << "this process has no log";
+    fs::path log = logger->GetLogFileName();
+    if (log.empty()) log = fs::path(plat::sys::stateFolder()) / "TZlog.txt";
+    VXLogPPError("BundleManagerTest: the log of this test");
+    if (testsupport::readFile(log).find("BundleManagerTest: the log of this test") == std::string::npos)
+        GTEST_SKIP() << "the log of this process is not readable here";
+    std::error_code ignored;
+    const std::uintmax_t before = fs::exists(log) ? fs::file_size(log, ignored) : 0;
+    MakeWorkingBundle();
+    const std::string package = (testsupport::testRoot() / "First.ptz").string();
+    m_manager->GetCurrentBundle()->SetPackagePath(package);
+    ASSERT_TRUE(m_manager->SaveCurrentBundle(true));
+    CPubBundleIndex index;
+    index.SetIndexPath(m_manager->GetAppBundleIndexPath());
+    index.LoadIndex();
+    CPubBundleIndexItem entry;
+    EXPECT_TRUE(index.FindItemByPath(package, entry));
+    const std::string text = testsupport::readFile(log).substr(before);
+    for (const char* line : {"Failed to copy bundle index file", "LoadDocumentSync failed"})
+        EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 TEST_F(BundleManagerTest, AFailedIndexWriteFailsTheSave) {
