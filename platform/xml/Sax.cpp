@@ -221,7 +221,7 @@ ParseResult run(SaxHandler& handler, const std::string& url, std::size_t inputBy
 
 }  // namespace
 
-ParseResult parseSaxFile(const std::string& path, SaxHandler& handler) {
+ParseResult parseSaxFile(const std::string& path, SaxHandler& handler, std::size_t blockSize) {
     const auto host = plat::fs::hostPath(path);
     std::error_code ec;
     if (!host || !std::filesystem::is_regular_file(*host, ec)) {
@@ -242,15 +242,41 @@ ParseResult parseSaxFile(const std::string& path, SaxHandler& handler) {
         result.reason = "The system cannot locate the object specified.";
         return result;
     }
+    struct Source {
+        std::FILE* file;
+        std::size_t blockSize;
+    } source{file, blockSize};
     const auto readCallback = [](void* context, char* buffer, int length) -> int {
-        const std::size_t got =
-            std::fread(buffer, 1, static_cast<std::size_t>(length), static_cast<std::FILE*>(context));
-        return std::ferror(static_cast<std::FILE*>(context)) ? -1 : static_cast<int>(got);
+        const Source& from = *static_cast<const Source*>(context);
+        std::size_t wanted = length > 0 ? static_cast<std::size_t>(length) : 0;
+        if (from.blockSize > 0) wanted = std::min(wanted, from.blockSize);
+        const std::size_t got = std::fread(buffer, 1, wanted, from.file);
+        return std::ferror(from.file) ? -1 : static_cast<int>(got);
     };
     const std::string url = *host;
     ParseResult result =
         run(handler, path, ec ? 0 : static_cast<std::size_t>(size), [&](xmlParserCtxtPtr context, int flags) {
-            return xmlCtxtReadIO(context, readCallback, nullptr, file, url.c_str(), nullptr, flags);
+            if (blockSize == 0)
+                return xmlCtxtReadIO(context, readCallback, nullptr, &source, url.c_str(), nullptr, flags);
+            // Small blocks go through the push interface, which, unlike the pull reader, copes
+            // with a declaration or a name cut anywhere.
+            std::vector<char> block(std::min<std::size_t>(blockSize, 1u << 20));
+            if (xmlCtxtResetPush(context, nullptr, 0, url.c_str(), nullptr) != 0) return xmlDocPtr{nullptr};
+            xmlCtxtUseOptions(context, flags);
+            for (;;) {
+                const int got = readCallback(&source, block.data(), static_cast<int>(block.size()));
+                if (got < 0) {
+                    // A failed read is no document, whatever was parsed before it.
+                    if (context->myDoc) xmlFreeDoc(context->myDoc);
+                    context->myDoc = nullptr;
+                    context->wellFormed = 0;
+                    return xmlDocPtr{nullptr};
+                }
+                if (xmlParseChunk(context, block.data(), got, got == 0 ? 1 : 0) != 0 || got == 0) break;
+            }
+            xmlDocPtr doc = context->myDoc;
+            context->myDoc = nullptr;
+            return doc;
         });
     std::fclose(file);
     return result;

@@ -36,7 +36,9 @@ public:
 
 // Parses a file through the handler. The result's code is kParsed, a parse error code of
 // Xml.h, or the handler's own code when it ended the parse (reason "Stopped by the handler.").
-ParseResult parseSaxFile(const std::string& path, SaxHandler& handler);
+// A block size above 0 caps the bytes handed to the parser per read (tests use it to have text
+// delivered in pieces); 0 leaves the parser's own size.
+ParseResult parseSaxFile(const std::string& path, SaxHandler& handler, std::size_t blockSize = 0);
 // Parses an XML text (UTF-8, or the encoding its declaration names).
 ParseResult parseSaxText(const std::string& text, SaxHandler& handler);
 

@@ -122,3 +122,27 @@ TEST(SaxReader, AFailedParseLeavesTheNextOneWhole) {
     }
 }
 }  // namespace
+
+namespace {
+
+TEST(SaxReader, FileReadInSmallBlocksGivesTheSameEvents) {
+    const auto path = testsupport::makeTempDir("blocks") / "doc.xml";
+    testsupport::writeFile(path,
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root a=\"caf\xC3\xA9\"><p>A\xC3\xA9"
+                           "\xF0\x9F\x98\x80 long text &amp; more</p><q b=\"2\"/></root>");
+    Recorder whole;
+    ASSERT_EQ(parseSaxFile(path.string(), whole).code, plat::xml::kParsed);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+        Recorder r;
+        const auto result = parseSaxFile(path.string(), r, block);
+        EXPECT_EQ(result.code, plat::xml::kParsed) << block << " " << result.reason;
+        EXPECT_EQ(r.events, whole.events) << block;
+        EXPECT_EQ(r.text, whole.text) << block;
+    }
+    // A document cut short is refused in blocks as it is whole.
+    testsupport::writeFile(path, "<root><p>text</p>");
+    Recorder cut;
+    EXPECT_NE(parseSaxFile(path.string(), cut, 3).code, plat::xml::kParsed);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "ocr/OCRData.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "devkit/VXLogger.h"
+#include "foundation/logstartup/ElapsedTime.h"
+#include "foundation/text/LogLocation.h"
+#include "platform/text/Cp1252.h"
+#include "platform/xml/Sax.h"
+
+#define OCR_DATA_LOCATED(text) WithLogLocation((text), "OCRDataSaxParser", __LINE__, __PRETTY_FUNCTION__)
+
+OcrRect UnionOcrRect(const OcrRect& a, const OcrRect& b) {
+    if (a.IsEmpty()) return b.IsEmpty() ? OcrRect{} : b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+bool IntersectOcrRect(OcrRect& out, const OcrRect& a, const OcrRect& b) {
+    const OcrRect common{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                         std::min(a.bottom, b.bottom)};
+    if (common.IsEmpty()) {
+        out = OcrRect{};
+        return false;
+    }
+    out = common;
+    return true;
+}
+
+int ReadOcrNumber(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::uint32_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+        ++i;
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int>(value);
+}
+
+namespace {
+
+// UTF-16 units as Windows-1252: each character the code page lacks, and each unpaired
+// surrogate, becomes '?'.
+void appendCp1252(std::string& out, const char16_t* units, std::size_t length) {
+    std::string utf8;
+    utf8.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t cp = units[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = '?';
+        }
+        if (cp < 0x80) {
+            utf8.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    out += plat::text::utf8ToCp1252(utf8);
+}
+
+// The handler of one read. It stops the parse with a reason where the format is broken.
+class OcrSaxHandler final : public plat::xml::SaxHandler {
+public:
+    static constexpr long kFormatError = 1;
+
+    explicit OcrSaxHandler(std::shared_ptr<OcrPageList> pages) : m_pages(std::move(pages)) {}
+
+    const std::string& reason() const { return m_reason; }
+
+    long startElement(const std::string& name, const plat::xml::SaxAttributes& attributes) override {
+        if (m_state == 0) {
+            if (name == "Page") return startPage(attributes);
+            return 0;
+        }
+        if (m_state == 1) return startPageItem(name, attributes);
+        return 0;
+    }
+
+    long endElement(const std::string& name) override {
+        if (m_state == 1 && name == "Page") {
+            m_page.reset();
+            m_state = 0;
+        } else if (m_state == 2) {
+            m_state = 1;
+        }
+        return 0;
+    }
+
+    long characters(const char16_t* text, std::size_t length) override {
+        if (m_state == 2 && m_element) appendCp1252(m_element->text, text, length);
+        return 0;
+    }
+
+private:
+    long fail(const std::string& reason) {
+        m_reason = reason;
+        return kFormatError;
+    }
+
+    long startPage(const plat::xml::SaxAttributes& attributes) {
+        // A page without attributes is passed over with its content.
+        if (attributes.count() == 0) return 0;
+        std::string value;
+        if (!attributes.find("PageNum", value)) return fail("PageNum missing");
+        auto page = std::make_shared<SOCRPage>();
+        page->pageNum = static_cast<std::uint16_t>(ReadOcrNumber(value));
+        m_pages->push_back(page);
+        m_page = page;
+        m_state = 1;
+        return 0;
+    }
+
+    long startPageItem(const std::string& name, const plat::xml::SaxAttributes& attributes) {
+        m_element = std::make_shared<SOCRObject>();
+        if (name == "Word") {
+            m_element->type = OCR_ELEMENT_WORD;
+        } else if (name == "Punc") {
+            m_element->type = OCR_ELEMENT_PUNCTUATION;
+        } else if (name == "CR") {
+            m_element->type = OCR_ELEMENT_LINE_BREAK;
+        } else {
+            // Its own text is dropped; elements nested in it are read as page items.
+            VXLogPPError(OCR_DATA_LOCATED("Unexpected page item: " + name).c_str());
+            return 0;
+        }
+        if (m_element->type != OCR_ELEMENT_LINE_BREAK && attributes.count() > 0) {
+            int values[4] = {};
+            static const char* const kNames[4] = {"X1", "Y1", "X2", "Y2"};
+            for (int i = 0; i < 4; ++i) {
+                std::string value;
+                if (!attributes.find(kNames[i], value)) return fail(std::string(kNames[i]) + " missing");
+                values[i] = ReadOcrNumber(value);
+            }
+            m_element->box = {values[0], values[1], values[2], values[3]};
+        }
+        m_state = 2;
+        if (m_page) m_page->elements.push_back(m_element);
+        return 0;
+    }
+
+    std::shared_ptr<OcrPageList> m_pages;
+    std::shared_ptr<SOCRPage> m_page;
+    std::shared_ptr<SOCRObject> m_element;
+    int m_state = 0;
+    std::string m_reason;
+};
+
+}  // namespace
+
+bool COCRDataSaxParser::Process(const std::string& path, const std::shared_ptr<OcrPageList>& pages,
+                                std::size_t readBlockSize) {
+    if (!pages) {
+        VXLogPPError(OCR_DATA_LOCATED("Pages are not valid").c_str());
+        return false;
+    }
+    OcrSaxHandler handler(pages);
+    const plat::xml::ParseResult result = plat::xml::parseSaxFile(path, handler, readBlockSize);
+    if (result.code == plat::xml::kParsed) return true;
+    const std::string reason = result.code == OcrSaxHandler::kFormatError ? handler.reason() : result.reason;
+    VXLogPPError(OCR_DATA_LOCATED("An error occurred while parsing " + path + " : " + reason).c_str());
+    return false;
+}
+
+COCRData::COCRData(const std::string& path, const std::string& name)
+    : m_pPages(std::make_shared<OcrPageList>()), m_strName(name), m_strPath(path) {}
+
+std::string COCRData::GetFileName(bool asIs) const {
+    if (asIs) return m_strPath;
+    std::string name = m_strPath;
+    if (name.empty() || name.back() != '\\') name += '\\';
+    return name + m_strName + ".xml";
+}
+
+bool COCRData::OpenFileSax() {
+    CElapsedTimer timer("COCRData::OpenFileSax");
+    const std::string path = GetFileName(true);
+    m_pPages->clear();
+    m_bNoPage = true;
+    m_bRestart = true;
+    std::string elapsed;
+    timer.Report(elapsed, false, "Open and process XML");
+    if (COCRDataSaxParser::Process(path, m_pPages, m_nReadBlockSize)) {
+        timer.Report(elapsed, false, "Finished processing XML");
+        return true;
+    }
+    VXLogPPInfo(("Failed to open xml file: " + path).c_str());
+    return false;
+}
+
+void COCRData::SelectPage(std::uint32_t index) {
+    m_bNoPage = true;
+    m_bRestart = true;
+    if (index < m_pPages->size()) {
+        m_bNoPage = false;
+        m_nPage = index;
+    }
+}
+
+bool COCRData::Advance(SOCRObject& out) {
+    const auto& elements = (*m_pPages)[m_nPage]->elements;
+    if (m_bRestart) {
+        m_nElement = 0;
+        m_bRestart = false;
+    } else if (m_nElement < elements.size()) {
+        ++m_nElement;
+    }
+    if (m_nElement < elements.size()) {
+        out = *elements[m_nElement];
+        return true;
+    }
+    m_bRestart = true;
+    return false;
+}
+
+bool COCRData::GetNextElement(SOCRObject& out) {
+    if (m_pPages->empty() || m_bNoPage || m_nPage >= m_pPages->size() ||
+        (*m_pPages)[m_nPage]->elements.empty()) {
+        m_bRestart = true;
+        return false;
+    }
+    return Advance(out);
+}
+
+bool COCRData::GetNextWord(SOCRObject& out) {
+    if (!GetNextElement(out)) return false;
+    while (out.type != OCR_ELEMENT_WORD && out.type != OCR_ELEMENT_PUNCTUATION) {
+        if (!Advance(out)) return false;
+    }
+    return true;
+}

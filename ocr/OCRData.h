@@ -1,0 +1,98 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "images/exhibits/OcrElementText.h"
+
+// A rectangle of OCR page coordinates with the Windows rules: right and bottom are exclusive,
+// and a rectangle with right <= left or bottom <= top is empty.
+struct OcrRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool operator==(const OcrRect&) const = default;
+};
+
+// The smallest rectangle holding both; an empty rectangle adds nothing, two give a zero one.
+OcrRect UnionOcrRect(const OcrRect& a, const OcrRect& b);
+// The common part of both; false (and a zero rectangle) when it has no area.
+bool IntersectOcrRect(OcrRect& out, const OcrRect& a, const OcrRect& b);
+
+// No kind yet: a new element.
+enum : int { OCR_ELEMENT_NONE = 0 };
+
+// One element of an OCR page: a word, a punctuation mark or a line break.
+struct SOCRObject {
+    int type = OCR_ELEMENT_NONE;
+    // Windows-1252; characters the file held outside it are '?'.
+    std::string text;
+    OcrRect box;
+
+    const std::string& GetText() const { return text; }
+};
+
+struct SOCRPage {
+    std::uint16_t pageNum = 0;
+    std::vector<std::shared_ptr<SOCRObject>> elements;
+};
+
+using OcrPageList = std::vector<std::shared_ptr<SOCRPage>>;
+
+// The OCR document of one exhibit: the pages of its OCR XML file read by a streaming parse (no
+// tree is built), with a cursor over the elements of one page.
+class COCRData {
+public:
+    // path: the OCR file, or the folder that holds it; name: the exhibit's GUID.
+    COCRData(const std::string& path, const std::string& name);
+    virtual ~COCRData() = default;
+
+    // asIs: the path as given; otherwise the path, a backslash unless it ends in one, the name
+    // and ".xml".
+    std::string GetFileName(bool asIs) const;
+    // Reads the file named by GetFileName(true); pages read before a failure stay.
+    bool OpenFileSax();
+    // Points the cursor at the page at this position (0 the first); past the end: no page.
+    void SelectPage(std::uint32_t index);
+    // The next element of the selected page; false once past its last, after which the walk
+    // starts again with the first.
+    bool GetNextElement(SOCRObject& out);
+    // As GetNextElement, passing over line breaks.
+    bool GetNextWord(SOCRObject& out);
+
+    const OcrPageList& GetPages() const { return *m_pPages; }
+    std::size_t GetPageCount() const { return m_pPages->size(); }
+    const std::string& GetName() const { return m_strName; }
+    // Caps the bytes the parser is handed per read (0: the parser's own); for tests.
+    void SetReadBlockSize(std::size_t size) { m_nReadBlockSize = size; }
+
+private:
+    bool Advance(SOCRObject& out);
+
+    std::shared_ptr<OcrPageList> m_pPages;
+    std::string m_strName;
+    std::string m_strPath;
+    bool m_bNoPage = true;
+    std::size_t m_nPage = 0;
+    bool m_bRestart = true;
+    std::size_t m_nElement = 0;
+    std::size_t m_nReadBlockSize = 0;
+};
+
+// Reads one OCR XML file into a page list through the streaming parser.
+class COCRDataSaxParser {
+public:
+    // False when pages is empty, the file cannot be parsed, or it breaks the format (a page
+    // without PageNum, a word or mark with some coordinates but not all); pages read so far stay.
+    static bool Process(const std::string& path, const std::shared_ptr<OcrPageList>& pages,
+                        std::size_t readBlockSize = 0);
+};
+
+// Reads a decimal integer as atol does: leading blanks and a sign allowed, reading stops at the
+// first non-digit, no digits give 0. Values beyond 32 bits keep their low 32 bits.
+int ReadOcrNumber(const std::string& text);
