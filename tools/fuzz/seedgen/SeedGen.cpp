@@ -30,6 +30,7 @@
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexRows.h"
 #include "search/tests/support/WorkedExample.h"
+#include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/targets/IndexFilesInput.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -950,6 +951,7 @@ int main(int argc, char** argv) {
 #ifdef TESSALY_SEEDGEN_DOCVIEW
     docContentSeeds();
 #endif
+    seedgen::jetSeeds(g_corpus, g_scratch);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

@@ -23,6 +23,7 @@ void fuzzPexPackage(const std::uint8_t* data, std::size_t size);
 void fuzzImagePages(const std::uint8_t* data, std::size_t size);
 void fuzzRtf(const std::uint8_t* data, std::size_t size);
 void fuzzJbig2(const std::uint8_t* data, std::size_t size);
+void fuzzJetFile(const std::uint8_t* data, std::size_t size);
 void fuzzMail(const std::uint8_t* data, std::size_t size);
 void fuzzHtmlFlatten(const std::uint8_t* data, std::size_t size);
 void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
@@ -51,6 +52,7 @@ const std::vector<Target>& allTargets() {
         {"image_pages", fuzzImagePages},
         {"rtf", fuzzRtf},
         {"jbig2", fuzzJbig2},
+        {"jet_file", fuzzJetFile},
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
         {"html_flatten", fuzzHtmlFlatten},
