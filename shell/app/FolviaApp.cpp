@@ -32,6 +32,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
+#include "printing/PrintEngine.h"
 #include "printing/RtfPrintHandler.h"
 #include "printing/TXPrintHandler.h"
 #include "printing/controller/PrintController.h"
@@ -148,7 +149,13 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          }},
         {7, "rich edit", nullptr},
         {8, "logging", [this] { return InitLogging(), true; }},
-        {9, "PDF printer name", [this] { return run(m_services.recordPdfPrinterName), true; }},
+        {9, "PDF printer name",
+         [] {
+             // The virtual PDF printer joins the printers; without a system printer it is the
+             // default, so print and preview work on any desktop.
+             CPrintEngine::RecordPdfPrinterName();
+             return true;
+         }},
         {10, "locale keeper",
          [this] { return m_pLocale = std::make_shared<CTxImportLocale>(2, 1, ""), true; }},
         {11, "help file",

@@ -27,7 +27,6 @@ public:
 
     // Services that other parts of the program provide later; an empty hook does nothing.
     struct Services {
-        std::function<void()> recordPdfPrinterName;    // start 9
         std::function<void()> startImageLibrary;       // start 16 (callback, plug-ins, format ids)
         std::function<void()> startPdfLibrary;         // start 17
         std::function<void()> startDocumentViewer;     // start 24

@@ -19,6 +19,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/frame/Desktop.h"
+#include "platform/ui/print/Printers.h"
 #include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/FolviaApp.h"
@@ -62,7 +63,6 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     ui::TestDriver driver;
     std::vector<std::string>& log = app->m_stepsRun;
     CFolviaApp::Services& s = app->m_services;
-    s.recordPdfPrinterName = [&log] { log.push_back("pdf printer"); };
     s.startImageLibrary = [&log] { log.push_back("image library"); };
     s.startPdfLibrary = [&log] { log.push_back("pdf library"); };
     s.setupPrintController = [&log] { log.push_back("print setup"); };
@@ -86,7 +86,6 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
                                               "start 7 rich edit",
                                               "start 8 logging",
                                               "start 9 PDF printer name",
-                                              "pdf printer",
                                               "start 10 locale keeper",
                                               "start 11 help file",
                                               "start 12 application manager",
@@ -134,6 +133,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     ASSERT_NE(GetTranscriptOps(), nullptr);
     EXPECT_TRUE(plat::ui::hasRtfReader()) << "the RTF reader";
     EXPECT_NE(cui::CPrintUI::GetPrintUI(), nullptr) << "the print commands";
+    EXPECT_EQ(plat::ui::print::pdfPrinterName(), "Corvane Software Suite PDF Printer");
 
     // Exit with no bundle ever opened.
     log.clear();
