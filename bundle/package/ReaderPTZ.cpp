@@ -4,11 +4,11 @@
 
 #include "bundle/manager/BundlePaths.h"
 #include "bundle/package/HashPTZ.h"
-#include "bundle/package/PackageSettings.h"
 #include "devkit/VXLogger.h"
 #include "foundation/files/FileText.h"
 #include "foundation/files/ScopeGuard.h"
 #include "foundation/files/TempFolder.h"
+#include "foundation/zip/ExtractionGuard.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
@@ -16,8 +16,6 @@
 #include "platform/text/CharClass.h"
 
 namespace {
-
-constexpr std::uint32_t kDefaultExtractLimitMB = 4096;
 
 // The parts of a member name, or false when the name could lead outside the folder. A name
 // ending with a separator is a folder entry: its last part comes back empty.
@@ -137,9 +135,7 @@ void CReaderPTZ::Close() {
 }
 
 std::uint64_t CReaderPTZ::GetExtractLimit() {
-    std::uint32_t megabytes = kDefaultExtractLimitMB;
-    CPackageSettings().ReadDWord("ExtractLimitMB", megabytes, kDefaultExtractLimitMB);
-    return std::uint64_t(megabytes) << 20;
+    return ExtractionLimits::FromSettings().maxTotalBytes;
 }
 
 int CReaderPTZ::Open(const char* path, std::string& folder, bool bundleOnly) {
@@ -165,7 +161,8 @@ int CReaderPTZ::Open(const char* path, std::string& folder, bool bundleOnly) {
 int CReaderPTZ::Unpack(std::string& folder, bool bundleOnly) {
     if (bundleOnly) {
         const int index = m_pEngine->FindEntry(m_pArchive, "bundle.xml");
-        if (index < 0 || !HasRoomFor(m_pEngine->GetEntrySize(m_pArchive, index)) ||
+        if (index < 0 || !CExtractionGuard().MemberFits(*m_pEngine, m_pArchive, index) ||
+            !HasRoomFor(m_pEngine->GetEntrySize(m_pArchive, index)) ||
             !m_pFolder->ExtractAndHash(index, nullptr))
             return extractFailed;
     } else {
@@ -179,30 +176,21 @@ int CReaderPTZ::Unpack(std::string& folder, bool bundleOnly) {
 // The stated sizes bound what extraction writes (a member's data never runs past its size),
 // so checking them first keeps a small package from filling the disk.
 bool CReaderPTZ::HasRoomFor(std::uint64_t bytes) {
-    const std::uint64_t limit = GetExtractLimit();
-    if (bytes > limit) {
-        VXLogPPErrorF("The package's members would unpack to %llu bytes, more than the limit of %llu",
-                      static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(limit));
-        return false;
-    }
-    const std::string folder = m_pFolder->GetTempDir();
-    std::uint64_t free = 0;
-    if (folder.empty() || plat::fs::freeSpace(folder, free) != 0) return false;
-    if (bytes > free) {
-        VXLogPPErrorF("The package's members would unpack to %llu bytes, more than the %llu free in %s",
-                      static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(free),
-                      folder.c_str());
-        return false;
-    }
-    return true;
+    return CExtractionGuard().HasRoomFor(bytes, m_pFolder->GetTempDir());
 }
 
 int CReaderPTZ::CheckSignedMembers() {
     if (m_pEngine->FindEntry(m_pArchive, "sign.xml") != 0) return badSignature;
     const int count = m_pEngine->GetEntryCount(m_pArchive);
+    // Every member's stated size must be believable beside its compressed size, and all of
+    // them together must fit, before the first is written.
+    const CExtractionGuard guard;
     std::uint64_t declared = 0;
-    for (int index = 0; index < count; ++index) declared += m_pEngine->GetEntrySize(m_pArchive, index);
-    if (!HasRoomFor(declared)) return extractFailed;
+    for (int index = 0; index < count; ++index) {
+        if (!guard.MemberFits(*m_pEngine, m_pArchive, index)) return extractFailed;
+        declared += m_pEngine->GetEntrySize(m_pArchive, index);
+    }
+    if (!guard.HasRoomFor(declared, m_pFolder->GetTempDir())) return extractFailed;
     if (!m_pFolder->ExtractAndHash(0, nullptr)) return badSignature;
     std::string text;
     if (!ReadWholeFile(m_pFolder->GetTempDir() + m_pEngine->GetEntryName(m_pArchive, 0), text))

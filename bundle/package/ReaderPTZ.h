@@ -43,7 +43,8 @@ public:
         missingFile = 1,    // no path, or no such file
         notAnArchive = 2,   // the zip engine cannot open it
         extractFailed = 3,  // a member could not be written (or a name tried to leave the folder), or
-                            // the members would not fit (the extraction limit, the folder's free space)
+                            // the members would not fit (the extraction limit, the folder's free space),
+                            // or one states far more than its compressed size (the extraction ratio)
         badSignature = 4,   // "sign.xml" missing, not first or unreadable, or the digest differs
     };
 
@@ -62,7 +63,7 @@ public:
     void Close();
 
     // The most bytes the members of one package may unpack to: "ExtractLimitMB" (MiB) in the
-    // "\Settings\Package" section, 4 GiB when absent.
+    // "\Settings\Package" section, 4 GiB when absent (the extraction guard's limits).
     static std::uint64_t GetExtractLimit();
 
 private:

@@ -395,6 +395,38 @@ TEST_F(PackageTest, StatedSizesOverTheExtractionLimitAreRefusedBeforeAnythingIsW
     SetKvoSettingsKey("");
 }
 
+// A member stating far more than its compressed size (above the ratio's floor) is refused before
+// anything is written, even when it states its size honestly and fits the extraction limit.
+TEST_F(PackageTest, MembersInflatingFarBeyondTheirCompressedSizeAreRefusedBeforeAnythingIsWritten) {
+    SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+    CPackageSettings().WriteInt("ExtractRatioFloorMB", 1);
+    // Letters in no order: deflate cannot shrink them much.
+    std::string text(2 << 20, 'a');
+    std::uint32_t state = 7;
+    for (char& c : text) c = char('a' + ((state = state * 1103515245u + 12345u) >> 16) % 26);
+    const std::vector<Member> sound = {{"bundle.xml", "<Bundle/>"}, {"Transcripts/a.ptx", text}};
+    const std::vector<Member> bomb = {{"bundle.xml", "<Bundle/>"},
+                                      {"Transcripts/a.ptx", text},
+                                      {"Video/zeros.bin", std::string(4 << 20, '\0')}};
+    const fs::path soundPackage = testsupport::testRoot() / "sound.ptz";
+    const fs::path bombPackage = testsupport::testRoot() / "honest-bomb.ptz";
+    WritePackage(soundPackage, sound);
+    WritePackage(bombPackage, bomb);
+
+    CReaderPTZ reader;
+    std::string folder;
+    EXPECT_EQ(CReaderPTZ::ok, reader.Open(soundPackage.string().c_str(), folder, false));
+    reader.Close();
+    const fs::path given = testsupport::testRoot() / "given";
+    folder = given.string();
+    EXPECT_EQ(CReaderPTZ::extractFailed, reader.Open(bombPackage.string().c_str(), folder, false));
+    EXPECT_EQ(0, CountEntries(given));
+    EXPECT_EQ(0, CountFilesNamed(testsupport::testRoot(), "zeros.bin"));
+
+    CPackageSettings().WriteString("ExtractRatioFloorMB", nullptr);
+    SetKvoSettingsKey("");
+}
+
 TEST_F(PackageTest, MemberNameOfManyNestedFoldersIsSkippedQuickly) {
     std::string deep;
     for (int level = 0; level < 32767; ++level) deep += "a/";

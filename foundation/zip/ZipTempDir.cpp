@@ -1,7 +1,14 @@
 #include "foundation/zip/ZipTempDir.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "devkit/VXLogger.h"
@@ -11,6 +18,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/fs/FolderListingCache.h"
 #include "platform/text/CharClass.h"
+#include "platform/text/Cp1252.h"
 
 namespace {
 
@@ -64,16 +72,27 @@ void logRefusedName(const std::string& name, const char* reason) {
     VXLogPPWarn(line.c_str());
 }
 
+// Renames a file onto a name that must not exist yet (an existing file is never replaced).
+bool moveIntoPlace(const std::string& hostFrom, const std::string& hostTo) {
+    if (::renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st;
+    if (::lstat(hostTo.c_str(), &st) == 0) return false;
+    return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+}
+
 // Copies the open entry into the file; false when anything fails or the data is damaged.
-bool copyEntry(ZlibEngineEx& engine, ZipArchive* archive, plat::fs::File& file, std::vector<char>& buffer) {
+bool copyEntry(ZlibEngineEx& engine, ZipArchive* archive, int fd, std::vector<char>& buffer) {
     for (;;) {
         const int read = engine.ReadEntry(buffer.data(), static_cast<int>(buffer.size()), archive);
         if (read < 0) return false;
         if (read == 0) return true;
-        std::size_t done = 0;
-        if (file.write(buffer.data(), static_cast<std::size_t>(read), done) != 0 ||
-            done != static_cast<std::size_t>(read))
-            return false;
+        for (int done = 0; done < read;) {
+            const ssize_t n = ::write(fd, buffer.data() + done, static_cast<std::size_t>(read - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<int>(n);
+        }
     }
 }
 
@@ -135,23 +154,33 @@ bool CZipTempDir::GetZipFileTemp(int index, std::string& outPath) {
         return true;
     }
 
-    // Extract beside the target and move into place only when the data checked out.
     std::vector<char> buffer(blockSize);
-    std::string partial;
-    if (plat::fs::makeTempFileName(targetFolder, "~zx", partial) != 0) return false;
+    // A member that would inflate far beyond its stored bytes, or more than the folder and the
+    // limit allow, is refused before anything is written.
+    if (!m_guard) m_guard.emplace();
+    if (!m_guard->MemberFits(*m_pEngine, m_pArchive, index) ||
+        !m_guard->Reserve(m_pEngine->GetEntrySize(m_pArchive, index), targetFolder))
+        return false;
+
+    // Extract beside the target and move into place only when the data checked out. The
+    // folder is this object's own and the name a new one, so both steps go to the host's
+    // calls directly: looking the new names up without regard to case would list the folder
+    // twice per entry, which for an exhibit of thousands of pages costs more than the data.
+    std::optional<std::string> hostFolder = plat::fs::hostPath(targetFolder);
+    if (!hostFolder || hostFolder->empty()) return false;
+    if (hostFolder->back() != '/') hostFolder->push_back('/');
+    const std::string hostTarget = *hostFolder + plat::text::cp1252ToUtf8(parts.back());
+    std::string partial = *hostFolder + "~zxXXXXXX";
+    const int fd = ::mkstemp(partial.data());
+    if (fd < 0) return false;
     bool ok = false;
-    {
-        plat::fs::File file;
-        if (file.open(partial, plat::fs::Access::ReadWrite, plat::fs::Share::None,
-                      plat::fs::Disposition::CreateAlways) == 0 &&
-            m_pEngine->OpenEntry(m_pArchive, index)) {
-            ok = copyEntry(*m_pEngine, m_pArchive, file, buffer);
-            m_pEngine->CloseEntry(m_pArchive);
-        }
-        ok = file.close() == 0 && ok;
+    if (m_pEngine->OpenEntry(m_pArchive, index)) {
+        ok = copyEntry(*m_pEngine, m_pArchive, fd, buffer);
+        m_pEngine->CloseEntry(m_pArchive);
     }
-    if (!ok || plat::fs::renameFile(partial, target) != 0) {
-        plat::fs::removeFile(partial);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || !moveIntoPlace(partial, hostTarget)) {
+        ::unlink(partial.c_str());
         return false;
     }
     m_extracted.insert(index);

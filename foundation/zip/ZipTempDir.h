@@ -1,7 +1,10 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+
+#include "foundation/zip/ExtractionGuard.h"
 
 class CTempFolder;
 class ZlibEngineEx;
@@ -23,7 +26,10 @@ public:
     // gives the file's path. Refused: names that could leave the folder (a ".." part, a root,
     // a drive, ':', an empty part), names that equal another entry's without regard to case,
     // and entries whose CRC-32 or size do not match. A refused name is logged as a warning.
-    // An entry this object already extracted is not extracted again.
+    // An entry this object already extracted is not extracted again. Before anything is
+    // written the extraction guard (the package limits, read on the first extraction) checks
+    // the entry's stated size against its compressed size, and the stated sizes of everything
+    // this object extracted against the limit and the folder's free space.
     bool GetZipFileTemp(int index, std::string& outPath);
 
 private:
@@ -32,6 +38,7 @@ private:
     std::unique_ptr<CTempFolder> m_pFolder;
     std::string m_strTempDir;
     std::set<int> m_extracted;
+    std::optional<CExtractionGuard> m_guard;
     // File identities (case-folded, one separator) that more than one entry shares, taken
     // once from the archive's names on the first extraction.
     std::set<std::string> m_sharedIdentities;

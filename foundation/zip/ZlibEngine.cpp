@@ -8,9 +8,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "devkit/VXLogger.h"
 #include "foundation/settings/KvoSettings.h"
+#include "foundation/zip/ExtractionGuard.h"
 #include "platform/fs/File.h"
 #include "platform/reg/Registry.h"
 #include "platform/text/CharClass.h"
@@ -246,6 +248,9 @@ struct ZlibEngineEx::Impl {
     std::uint32_t remaining = 0;  // compressed bytes not yet handed to zlib
     std::uint32_t crc = 0;
     std::uint64_t produced = 0;
+
+    // What a whole entry read into memory may state, read on the first such read.
+    std::optional<CExtractionGuard> guard;
 
     int deflateFile(plat::fs::File& source, plat::fs::File& archive, int level);
     int storeFile(plat::fs::File& source, plat::fs::File& archive);
@@ -546,6 +551,11 @@ std::uint32_t ZlibEngineEx::GetEntrySize(const ZipArchive* archive, int index) c
     return archive->entries[static_cast<std::size_t>(index)].uncompressedSize;
 }
 
+std::uint32_t ZlibEngineEx::GetEntryCompressedSize(const ZipArchive* archive, int index) const {
+    if (!archive || index < 0 || index >= static_cast<int>(archive->entries.size())) return 0;
+    return archive->entries[static_cast<std::size_t>(index)].compressedSize;
+}
+
 ZipArchive* ZlibEngineEx::OpenEntry(ZipArchive* archive, int index) {
     if (!archive || archive->openEntries != 0 || index < 0 ||
         index >= static_cast<int>(archive->entries.size()))
@@ -670,6 +680,8 @@ int ZlibEngineEx::CloseEntry(ZipArchive* archive) {
 
 bool ZlibEngineEx::ReadWholeEntry(ZipArchive* archive, int index, std::vector<std::uint8_t>& out) {
     out.clear();
+    if (!m_impl->guard) m_impl->guard.emplace();
+    if (archive && !m_impl->guard->MemberFits(*this, archive, index)) return false;
     if (!OpenEntry(archive, index)) return false;
     const std::uint32_t size = GetEntrySize(archive, index);
     bool ok = size > 0;

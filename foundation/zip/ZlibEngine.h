@@ -66,6 +66,8 @@ public:
     const char* GetEntryName(const ZipArchive* archive, int index) const;
     // The uncompressed size; 0 out of range.
     std::uint32_t GetEntrySize(const ZipArchive* archive, int index) const;
+    // The size of the entry's data as stored; 0 out of range.
+    std::uint32_t GetEntryCompressedSize(const ZipArchive* archive, int index) const;
 
     // At most one entry is open at a time: null when another is, or the index is bad.
     ZipArchive* OpenEntry(ZipArchive* archive, int index);
@@ -76,7 +78,8 @@ public:
     // 0, or -1 when no entry is open.
     int CloseEntry(ZipArchive* archive);
     // The whole entry; false (and `out` empty) when it cannot be opened, is empty or is
-    // damaged. The buffer grows as the data is read, not by the size the archive states.
+    // damaged, or when the extraction limits refuse its stated size (see ExtractionGuard.h;
+    // read once per engine). The buffer grows as the data is read, not by the size stated.
     bool ReadWholeEntry(ZipArchive* archive, int index, std::vector<std::uint8_t>& out);
 
 private:

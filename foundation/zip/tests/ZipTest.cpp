@@ -11,6 +11,7 @@
 
 #include "devkit/VXLogger.h"
 #include "devkit/tests/LoggerTestSupport.h"
+#include "foundation/settings/KvoSettings.h"
 #include "foundation/zip/ZipStream.h"
 #include "foundation/zip/ZipTempDir.h"
 #include "foundation/zip/ZipXmlDoc.h"
@@ -690,4 +691,125 @@ TEST(ZlibEngine, BlockSizeComesFromSettings) {
     EXPECT_EQ(ZlibEngineEx::ReadBlockSizeNow(), 20480u);
     section.setDword("BlockSize", 0);
     EXPECT_EQ(ZlibEngineEx::ReadBlockSizeNow(), 20480u);
+}
+
+namespace {
+
+// The package settings section, as the extraction guard reads it.
+class PackageSection : public CKvoSettings {
+public:
+    const char* GetSectionKey() override { return "\\Settings\\Package"; }
+};
+
+// Text that deflate cannot shrink much: a pseudo-random letter stream.
+std::string incompressible(std::size_t size) {
+    std::string text(size, ' ');
+    std::uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = char('a' + (state >> 16) % 26);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(ZipTempDir, MembersStatingFarMoreThanTheirCompressedSizeOrTheLimitAreRefused) {
+    const std::string previousKey = GetKvoSettingsKey();
+    SetKvoSettingsKey("Software\\Tessaly\\ExtractionGuardTest");
+    PackageSection settings;
+    // Above 1 MiB a member may state at most 100 times its compressed size.
+    settings.WriteInt("ExtractRatioFloorMB", 1);
+    const std::string archive = engineArchive({{"small-zeros.bin", std::string(512 << 10, '\0')},
+                                               {"zeros.bin", std::string(4 << 20, '\0')},
+                                               {"text.txt", incompressible(2 << 20)},
+                                               {"more-zeros.bin", std::string(3 << 20, '\0')}},
+                                              "ratio.zip");
+    struct Case {
+        const char* name;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"small-zeros.bin", true},  // under the floor
+        {"zeros.bin", false},       // 4 MiB from about 4 KiB
+        {"text.txt", true},         // compresses little
+        {"more-zeros.bin", false},  // the second refused member
+    };
+    {
+        ZlibEngineEx engine;
+        ZipArchive* zip = engine.OpenArchive(archive.c_str(), "r");
+        ASSERT_NE(zip, nullptr);
+        CZipTempDir dir(&engine, zip);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int index = engine.FindEntry(zip, c.name);
+            std::string path;
+            EXPECT_EQ(dir.GetZipFileTemp(index, path), c.allowed);
+            EXPECT_EQ(std::filesystem::exists(dir.GetTempDir() + c.name), c.allowed);
+            std::vector<std::uint8_t> bytes;
+            EXPECT_EQ(engine.ReadWholeEntry(zip, index, bytes), c.allowed);
+            EXPECT_EQ(bytes.size(), c.allowed ? engine.GetEntrySize(zip, index) : 0u);
+        }
+        engine.CloseArchive(zip);
+    }
+    // All that one folder receives, and one member read whole, stay within the limit.
+    settings.WriteInt("ExtractLimitMB", 2);
+    settings.WriteInt("ExtractRatioFloorMB", 64);
+    {
+        ZlibEngineEx engine;
+        ZipArchive* zip = engine.OpenArchive(archive.c_str(), "r");
+        ASSERT_NE(zip, nullptr);
+        CZipTempDir dir(&engine, zip);
+        std::string path;
+        EXPECT_TRUE(dir.GetZipFileTemp(engine.FindEntry(zip, "small-zeros.bin"), path));
+        // 512 KiB and 2 MiB together are over 2 MiB; the text alone is not.
+        EXPECT_FALSE(dir.GetZipFileTemp(engine.FindEntry(zip, "text.txt"), path));
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(engine.ReadWholeEntry(zip, engine.FindEntry(zip, "text.txt"), bytes));
+        EXPECT_FALSE(engine.ReadWholeEntry(zip, engine.FindEntry(zip, "more-zeros.bin"), bytes));
+        engine.CloseArchive(zip);
+    }
+    settings.WriteString("ExtractLimitMB", nullptr);
+    settings.WriteString("ExtractRatioFloorMB", nullptr);
+    SetKvoSettingsKey(previousKey);
+}
+
+// Each extraction looked its new names up without regard to case, listing the folder twice:
+// an exhibit of ten thousand pages took a minute. An extraction into a folder that already
+// holds thousands of files costs what one into an empty folder does.
+TEST(ZipTempDir, ExtractionsDoNotGrowWithTheFilesAlreadyExtracted) {
+    constexpr int kFiles = 4000;
+    constexpr int kTimed = 200;
+    std::vector<ForeignEntry> entries;
+    for (int i = 0; i < kFiles + kTimed; ++i)
+        entries.push_back(simpleEntry("page" + std::to_string(i) + ".tif", "x"));
+    const auto path = testsupport::testRoot() / "pages.zip";
+    testsupport::writeFile(path, foreignArchive(entries));
+    ZlibEngineEx engine;
+    ZipArchive* archive = engine.OpenArchive(path.c_str(), "r");
+    ASSERT_NE(archive, nullptr);
+    const auto extract = [&](CZipTempDir& temp, int from, int count) {
+        const std::clock_t begin = std::clock();
+        std::string out;
+        for (int i = from; i < from + count; ++i) EXPECT_TRUE(temp.GetZipFileTemp(i, out)) << i;
+        return static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC;
+    };
+    double early = 0, late = 0;
+    {
+        CZipTempDir fresh(&engine, archive);
+        early = extract(fresh, kFiles, kTimed);
+    }
+    {
+        CZipTempDir full(&engine, archive);
+        extract(full, 0, kFiles);
+        late = extract(full, kFiles, kTimed);
+        std::string out;
+        ASSERT_TRUE(full.GetZipFileTemp(kFiles + kTimed - 1, out));
+        EXPECT_EQ(testsupport::readFile(out), "x");
+        EXPECT_EQ(std::distance(fs::directory_iterator(full.GetTempDir()), fs::directory_iterator()),
+                  kFiles + kTimed);
+    }
+    engine.CloseArchive(archive);
+    EXPECT_LT(late, 5 * early + 0.1) << "into an empty folder " << early << " s, beside " << kFiles
+                                     << " files " << late << " s";
 }

@@ -495,3 +495,31 @@ TEST_F(PexPackage, FailedMetadataUpdateLeavesThePackage) {
     EXPECT_FALSE(InsertOCRIntoPEX(package.c_str(), &record, &ocr));
     EXPECT_EQ(readFile(package), before);
 }
+
+// A page member that inflates far beyond its stored bytes is neither written out nor read into
+// memory: the package limits hold for exhibits too. The other pages still read.
+TEST_F(PexPackage, APageInflatingFarBeyondItsStoredBytesIsRefused) {
+    pextest::LogCapture log(2);
+    const std::string zeros = file("zeros.tif", std::string(std::size_t(80) << 20, '\0'));
+    const std::string page = file("page.tif", "bytes of page.tif");
+    const std::vector<std::string> pages{page, zeros, page};
+    CPexAuxData record;
+    const std::string package = path("bomb.pex");
+    ASSERT_EQ(CPEXFileFactory::ConstructImagePEXFile(package, &pages, &record, 1, nullptr), 0);
+    EXPECT_LT(fs::file_size(package), std::uintmax_t(1) << 20);
+    fs::remove(zeros);
+
+    std::unique_ptr<IPEXFile> pex = CPEXFileFactory::OpenImagePEXFile(package);
+    std::string extracted;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(pex->GetFile(1, extracted));
+    EXPECT_FALSE(pex->GetFile(1, bytes));
+    EXPECT_TRUE(bytes.empty());
+    for (const unsigned long sound : {0ul, 2ul}) {
+        ASSERT_TRUE(pex->GetFile(sound, extracted)) << sound;
+        EXPECT_EQ(readFile(extracted), "bytes of page.tif");
+        ASSERT_TRUE(pex->GetFile(sound, bytes)) << sound;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes of page.tif");
+    }
+    EXPECT_NE(log.text().find("The member \"p1.tif\" states 83886080 bytes from "), std::string::npos);
+}
