@@ -44,6 +44,8 @@ public:
     using NoiseWords = CNoiseWordSet::WordMap;
 
     static constexpr std::uint32_t kDefaultMaxResultRows = 100000;
+    // The terms a query may hold; a longer one is refused as not well formed.
+    static constexpr std::uint32_t kDefaultMaxQueryTerms = 1000;
     static constexpr std::size_t kWordIndexCacheCapacity = 5;
     // A search's rows stay in memory up to this many (1 MiB) when its result set has no name.
     static constexpr std::uint32_t kInMemoryResultRows = 32768;
@@ -56,6 +58,11 @@ public:
 
     // CSearchVX
     void SetMaxResultRows(std::uint32_t maxRows) override { m_dwMaxResultRows = maxRows; }
+    // The terms a query may hold (0: the default).
+    void SetMaxQueryTerms(std::uint32_t maxTerms) {
+        m_dwMaxQueryTerms = maxTerms ? maxTerms : kDefaultMaxQueryTerms;
+    }
+    std::uint32_t GetMaxQueryTerms() const { return m_dwMaxQueryTerms; }
     std::string GetRootFolder(std::string& out) override;
     void SetDocType(NDocumentsTbl::EDocType type) override;
     void SetFileIndexer(const std::shared_ptr<CFileIndexer>& indexer) override;
@@ -88,6 +95,9 @@ public:
     virtual void CollectTermHitsInDocs(CSearchTree* term, CWordHitList& out);
     virtual void CombineOr(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
     virtual void CombineAnd(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
+    // A chain of ORs or of ANDs over all its operands at once (each hit read once).
+    void CombineAllOr(CWordHitList& out, const std::vector<std::unique_ptr<CWordHitList>>& operands);
+    void CombineAllAnd(CWordHitList& out, const std::vector<std::unique_ptr<CWordHitList>>& operands);
     virtual void IntersectByDocument(CWordHitList& outLeft, CWordHitList& outRight, const CWordHitList& left,
                                      const CWordHitList& right);
     virtual void CombineButNot(CWordHitList& out, const CWordHitList& left, const CWordHitList& right);
@@ -305,6 +315,7 @@ private:
     std::uint32_t m_dwDocContextLines = 5;
     // 13.
     std::uint32_t m_dwMaxResultRows = kDefaultMaxResultRows;
+    std::uint32_t m_dwMaxQueryTerms = kDefaultMaxQueryTerms;
     // 14. the document filter and the tables of InitSearch
     std::unique_ptr<std::unordered_set<std::uint32_t>> m_pDocFilter;
     std::unique_ptr<TLookupTable<SSpeechIndexRow>> m_pSpeechTable;

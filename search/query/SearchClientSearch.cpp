@@ -140,7 +140,7 @@ std::string CSearchClient::NormalizeQuery(const std::string& query) {
 }
 
 ESCResult CSearchClient::ParseTerms(const std::string& query, SearchNodes& nodes) {
-    return SearchQuery::ParseTerms(query, nodes);
+    return SearchQuery::ParseTerms(query, nodes, m_dwMaxQueryTerms);
 }
 
 CSearchTree* CSearchClient::BuildSearchTree(SearchNodes& nodes) {
@@ -258,16 +258,44 @@ ESCResult CSearchClient::FindRanges(CSearchTree* root, CWordHitList& hits) {
     return EvaluateNode(root, hits);
 }
 
+namespace {
+
+// The operands of a node, left to right. A chain of ORs or of ANDs (a OR b OR c nests as
+// OR(a, OR(b, c))) is one operation over all its operands: combining it pairwise would read
+// the hits gathered so far again at every level, a cost that grows with the square of the
+// terms.
+std::vector<CSearchTree*> operandsOf(CSearchTree* node) {
+    const int kind = node->m_nKind;
+    if (kind != CSearchTree::kOr && kind != CSearchTree::kAnd) return {node->m_pLeft, node->m_pRight};
+    std::vector<CSearchTree*> operands;
+    // In-order walk of the nodes of the same kind: their other children are the operands.
+    std::vector<CSearchTree*> pending{node};
+    while (!pending.empty()) {
+        CSearchTree* current = pending.back();
+        pending.pop_back();
+        if (!current || current->IsTerm() || current->m_nKind != kind) {
+            operands.push_back(current);
+            continue;
+        }
+        pending.push_back(current->m_pRight);
+        pending.push_back(current->m_pLeft);
+    }
+    return operands;
+}
+
+}  // namespace
+
 // Evaluated with an explicit stack: a query of thousands of terms nests as deep as it is long.
 ESCResult CSearchClient::EvaluateNode(CSearchTree* node, CWordHitList& out) {
     struct Frame {
         CSearchTree* node;
         CWordHitList* out;
-        std::unique_ptr<CWordHitList> left;
-        std::unique_ptr<CWordHitList> right;
+        std::vector<CSearchTree*> operands;
+        std::vector<std::unique_ptr<CWordHitList>> results;
+        bool started = false;
     };
     std::vector<Frame> stack;
-    stack.push_back({node, &out, nullptr, nullptr});
+    stack.push_back({node, &out, {}, {}, false});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         CSearchTree* current = frame.node;
@@ -280,37 +308,35 @@ ESCResult CSearchClient::EvaluateNode(CSearchTree* node, CWordHitList& out) {
             stack.pop_back();
             continue;
         }
-        if (!frame.left) {
-            frame.left = std::make_unique<CWordHitList>();
-            CWordHitList* target = frame.left.get();
-            stack.push_back({current->m_pLeft, target, nullptr, nullptr});
+        if (!frame.started) {
+            frame.operands = operandsOf(current);
+            frame.results.reserve(frame.operands.size());
+            frame.started = true;
+        }
+        if (frame.results.size() < frame.operands.size()) {
+            frame.results.push_back(std::make_unique<CWordHitList>());
+            CWordHitList* target = frame.results.back().get();
+            CSearchTree* operand = frame.operands[frame.results.size() - 1];
+            stack.push_back({operand, target, {}, {}, false});
             continue;
         }
-        if (!frame.right) {
-            frame.right = std::make_unique<CWordHitList>();
-            CWordHitList* target = frame.right.get();
-            stack.push_back({current->m_pRight, target, nullptr, nullptr});
-            continue;
-        }
-        const CWordHitList& left = *frame.left;
-        const CWordHitList& right = *frame.right;
         CWordHitList& target = *frame.out;
         switch (current->m_nKind) {
             case CSearchTree::kAnd:
-                CombineAnd(target, left, right);
+                CombineAllAnd(target, frame.results);
+                break;
+            case CSearchTree::kOr:
+                CombineAllOr(target, frame.results);
                 break;
             case CSearchTree::kButNot:
-                CombineButNot(target, left, right);
+                CombineButNot(target, *frame.results[0], *frame.results[1]);
                 break;
             case CSearchTree::kWithin:
-                CombineNear(target, left, right, current->m_nDistance, false);
+                CombineNear(target, *frame.results[0], *frame.results[1], current->m_nDistance, false);
                 break;
             case CSearchTree::kPrecedes:
             case CSearchTree::kPhrase:
-                CombineNear(target, left, right, current->m_nDistance, true);
-                break;
-            case CSearchTree::kOr:
-                CombineOr(target, left, right);
+                CombineNear(target, *frame.results[0], *frame.results[1], current->m_nDistance, true);
                 break;
             default:
                 break;
@@ -318,6 +344,38 @@ ESCResult CSearchClient::EvaluateNode(CSearchTree* node, CWordHitList& out) {
         stack.pop_back();
     }
     return ESCR_SUCCESS;
+}
+
+void CSearchClient::CombineAllOr(CWordHitList& out,
+                                 const std::vector<std::unique_ptr<CWordHitList>>& operands) {
+    const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
+    for (const auto& operand : operands)
+        for (const auto& hits : *operand) hits->FilterByDocs(filter, out, *this, nullptr, false);
+}
+
+// The hits of every operand in the documents that every operand has hits in: what ANDs
+// nested pairwise keep, each hit read once.
+void CSearchClient::CombineAllAnd(CWordHitList& out,
+                                  const std::vector<std::unique_ptr<CWordHitList>>& operands) {
+    if (operands.size() == 2) {
+        CombineAnd(out, *operands[0], *operands[1]);
+        return;
+    }
+    const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
+    CDocIdSet common;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        CDocIdSet docs;
+        for (const auto& hits : *operands[i]) hits->CollectDocs(docs, *this);
+        if (i == 0) {
+            common.swap(docs);
+        } else {
+            for (auto it = common.begin(); it != common.end();)
+                it = docs.count(*it) ? std::next(it) : common.erase(it);
+        }
+        if (common.empty()) return;
+    }
+    for (const auto& operand : operands)
+        for (const auto& hits : *operand) hits->FilterByDocs(filter, out, *this, &common, false);
 }
 
 void CSearchClient::CollectTermHits(CSearchTree* term, CWordHitList& out) {

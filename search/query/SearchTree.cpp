@@ -70,7 +70,7 @@ std::string replaceOutsideQuotes(const std::string& text, std::string_view from,
 // The scan of a normalised query into the node list.
 class Scanner {
 public:
-    explicit Scanner(CSearchTermList& out) : m_out(out) {}
+    Scanner(CSearchTermList& out, std::uint32_t maxTerms) : m_out(out), m_maxTerms(maxTerms) {}
 
     ESCResult Run(const std::string& text) {
         m_cur = std::make_unique<CSearchTree>();
@@ -130,7 +130,11 @@ private:
                 m_inBrackets = false;
             }
         } else if (c == '(') {
-            ++m_depth;
+            // Deeper nesting would share the deepest precedence and group wrongly.
+            if (m_depth >= kMaxQueryDepth)
+                m_result = ESCR_QUERY_MALFORMED;
+            else
+                ++m_depth;
         } else if (c == ')') {
             if (m_depth == 0)
                 m_result = ESCR_QUERY_MALFORMED;
@@ -174,6 +178,7 @@ private:
             m_out.push_back(std::move(orNode));
         }
         if (!m_inQuotes) {
+            if (node.IsTerm() && !CountTerm()) return;
             node.m_nDepth = m_depth;
             m_prev = m_cur.get();
             m_out.push_back(std::move(m_cur));
@@ -187,6 +192,7 @@ private:
             phraseNode->m_nDepth = m_depth;
             m_phrase.push_back(std::move(phraseNode));
         }
+        if (!CountTerm()) return;
         m_cur->m_nDepth = m_depth;
         m_phrase.push_back(std::move(m_cur));
         m_cur = std::make_unique<CSearchTree>();
@@ -207,6 +213,13 @@ private:
         m_phrase.clear();
     }
 
+    // One more term; past the ceiling the query is refused as not well formed.
+    bool CountTerm() {
+        if (++m_terms <= m_maxTerms) return true;
+        m_result = ESCR_QUERY_MALFORMED;
+        return false;
+    }
+
     static int LeadingNumber(const std::string& text) {
         long long value = 0;
         for (char c : text) {
@@ -224,6 +237,8 @@ private:
     bool m_inQuotes = false;
     bool m_inBrackets = false;
     std::uint32_t m_depth = 0;
+    std::uint32_t m_maxTerms;
+    std::uint32_t m_terms = 0;
     ESCResult m_result = ESCR_SUCCESS;
 };
 
@@ -256,9 +271,9 @@ std::string NormalizeQuery(std::string_view query) {
     return text;
 }
 
-ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes) {
+ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes, std::uint32_t maxTerms) {
     nodes.clear();
-    return Scanner(nodes).Run(NormalizeQuery(query));
+    return Scanner(nodes, maxTerms).Run(NormalizeQuery(query));
 }
 
 CSearchTree* BuildSearchTree(const CSearchTermList& nodes) {

@@ -62,10 +62,17 @@ namespace SearchQuery {
 // double-quoted stretches into " & ", " " and " % ".
 std::string NormalizeQuery(std::string_view query);
 
+// The deepest nesting of parentheses a query may have: deeper ones could not be told apart.
+inline constexpr std::uint32_t kMaxQueryDepth = 4095;
+// The terms a query may hold unless the caller says otherwise.
+inline constexpr std::uint32_t kDefaultMaxTerms = 1000;
+
 // Normalises and scans the query into the node list: 0, 23 (not well formed) or 24 (no term).
 // On failure the list is left empty. A double quote that is never closed is closed by the end
-// of the query.
-ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes);
+// of the query. Parentheses nested deeper than kMaxQueryDepth, and more than `maxTerms` terms,
+// are not well formed.
+ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes,
+                     std::uint32_t maxTerms = kDefaultMaxTerms);
 
 // Links the nodes (not empty) into a tree by precedence key; equal keys nest to the right.
 // Returns the root. The tree does not own its nodes.

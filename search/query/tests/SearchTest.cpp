@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -246,9 +247,43 @@ TEST(Search, TenThousandTermsSearchWithoutRecursion) {
     std::string query = "cat & ";
     for (int i = 0; i < 9999; ++i) query += "x" + std::to_string(i) + " ";
     query += "dog";
+    // Beyond the default number of terms the query is refused as not well formed.
+    EXPECT_EQ(search(*index.client, query).result, ESCR_QUERY_MALFORMED);
+    index.search().SetMaxQueryTerms(10001);
     const Found found = search(*index.client, query);
     ASSERT_EQ(found.result, ESCR_SUCCESS);
     EXPECT_EQ(describe(index, found.rows), "cat@1 dog@1");
+}
+
+// Chains of ORs and of ANDs over thousands of terms with hits combine each hit once: combined
+// pairwise, every level read the hits gathered so far again, so ten times the terms took a
+// hundred times as long.
+TEST(Search, LongChainsOfTermsWithHitsCombineInTimeLinearInTheHits) {
+    const Index index = indexOfLines({"cat dog bird cat dog bird", "bird dog cat"});
+    index.search().SetMaxQueryTerms(6000);
+    for (const char* joint : {" ", " & "}) {
+        SCOPED_TRACE(joint);
+        // Processor time of a chain of that many terms, so that a busy machine does not decide.
+        const auto chain = [&](int terms) {
+            std::string query = "cat";
+            for (int i = 1; i < terms; ++i) query += std::string(joint) + (i % 2 ? "dog" : "bird");
+            const std::clock_t began = std::clock();
+            const Found found = search(*index.client, query);
+            const double seconds = double(std::clock() - began) / CLOCKS_PER_SEC;
+            EXPECT_EQ(found.result, ESCR_SUCCESS);
+            // Each term's three hits, once per term that names it.
+            EXPECT_EQ(found.rows.size(), std::size_t(terms) * 3);
+            return seconds;
+        };
+        const double short_ = chain(600);
+        const double long_ = chain(6000);
+        EXPECT_LT(long_, 30 * short_ + 0.2) << "600 terms " << short_ << " s, 6000 terms " << long_ << " s";
+    }
+    // Three and more operands keep what pairwise ANDs keep: nothing when one term is absent.
+    EXPECT_EQ(find({"cat sat", "dog ran", "bird"}, "cat & dog & bird"), "cat@1 dog@2 bird@3");
+    EXPECT_EQ(find({"cat sat", "dog ran", "bird"}, "cat & dog & fish"), "");
+    EXPECT_EQ(find({"cat sat", "dog ran", "bird"}, "(cat & dog) & bird"), "cat@1 dog@2 bird@3");
+    EXPECT_EQ(find({"cat sat", "dog ran", "bird"}, "cat dog & bird"), "cat@1 dog@2 bird@3");
 }
 
 // The sample depositions mention their exhibits on the lines that link to them.
@@ -277,8 +312,9 @@ TEST(Search, ExhibitIsFoundOnEveryLinkedLineOfTheSampleDepositions) {
             bool seen = false;
             // Index points carry the page's position in the transcript, counted from 0.
             for (unsigned line = link.firstLine; line <= link.lastLine; ++line)
-                seen |= lines.count({link.page - 1, line}) != 0;
-            EXPECT_TRUE(seen) << link.exhibit << " page " << link.page << " line " << link.firstLine;
+                seen |= lines.count({link.pageIndex, line}) != 0;
+            EXPECT_TRUE(seen) << link.exhibit << " page index " << link.pageIndex << " line "
+                              << link.firstLine;
         }
     }
 }

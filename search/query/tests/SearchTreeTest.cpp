@@ -105,14 +105,14 @@ TEST(SearchTree, NodesCarryDepthKindAndKey) {
     EXPECT_TRUE(nodes[2]->m_bWildCard);
 }
 
-// A pasted page: ten thousand words, and as many nested parentheses, parse and link on a flat
-// stack in linear time (the sanitizer build runs this with its small stack checks).
+// A pasted page: ten thousand words, and thousands of nested parentheses, parse and link on a
+// flat stack in linear time (the sanitizer build runs this with its small stack checks).
 TEST(SearchTree, TenThousandTermsParseAndLinkWithoutRecursion) {
     std::string query;
     for (int i = 0; i < 10000; ++i) query += (i % 3 == 0 ? "alpha & " : i % 3 == 1 ? "beta " : "gamma /2 ");
     query += "omega";
     CSearchTermList nodes;
-    ASSERT_EQ(SearchQuery::ParseTerms(query, nodes), ESCR_SUCCESS);
+    ASSERT_EQ(SearchQuery::ParseTerms(query, nodes, 10001), ESCR_SUCCESS);
     EXPECT_EQ(nodes.size(), 20001u);
     CSearchTree* root = SearchQuery::BuildSearchTree(nodes);
     EXPECT_TRUE(SearchQuery::IsWellFormed(root));
@@ -121,9 +121,50 @@ TEST(SearchTree, TenThousandTermsParseAndLinkWithoutRecursion) {
     SearchQuery::VisitPreOrder(root, [&](CSearchTree* node) { terms += node->IsTerm(); });
     EXPECT_EQ(terms, 10001);
 
-    std::string nested(10000, '(');
+    std::string nested(4095, '(');
     nested += "a b";
-    nested += std::string(10000, ')');
+    nested += std::string(4095, ')');
     ASSERT_EQ(SearchQuery::ParseTerms(nested, nodes), ESCR_SUCCESS);
     EXPECT_EQ(SearchQuery::FormatSearchTree(SearchQuery::BuildSearchTree(nodes)), "OR(a,b)");
+}
+
+// Limits that keep a query's meaning and cost: parentheses nested deeper than the precedence
+// can tell apart, and more terms than the caller allows, are not well formed.
+TEST(SearchTree, TooDeepOrTooLongQueriesAreNotWellFormed) {
+    const auto nestedQuery = [](int depth, const std::string& inside, const std::string& after) {
+        return std::string(std::size_t(depth), '(') + inside + std::string(std::size_t(depth), ')') + after;
+    };
+    const auto terms = [](int count) {
+        std::string query = "t0";
+        for (int i = 1; i < count; ++i) query += " t" + std::to_string(i);
+        return query;
+    };
+    struct Case {
+        const char* name;
+        std::string query;
+        std::uint32_t maxTerms;
+        ESCResult result;
+    };
+    const Case cases[] = {
+        {"4,095 deep", nestedQuery(4095, "a & b", " c"), 1000, ESCR_SUCCESS},
+        // One more level would group "a & b" with the c at depth 4,095 the wrong way.
+        {"4,096 deep", nestedQuery(4096, "a & b", " c"), 1000, ESCR_QUERY_MALFORMED},
+        {"ten thousand deep", nestedQuery(10000, "a b", ""), 1000, ESCR_QUERY_MALFORMED},
+        {"a second nesting past the depth", "(a) " + nestedQuery(4096, "b", ""), 1000, ESCR_QUERY_MALFORMED},
+        {"as many terms as allowed", terms(1000), 1000, ESCR_SUCCESS},
+        {"one term more", terms(1001), 1000, ESCR_QUERY_MALFORMED},
+        {"phrase words count", "a \"b c d\"", 3, ESCR_QUERY_MALFORMED},
+        {"phrase words within the count", "a \"b c\"", 3, ESCR_SUCCESS},
+        {"ten thousand terms by default", terms(10000), SearchQuery::kDefaultMaxTerms, ESCR_QUERY_MALFORMED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSearchTermList nodes;
+        EXPECT_EQ(SearchQuery::ParseTerms(c.query, nodes, c.maxTerms), c.result);
+        EXPECT_EQ(nodes.empty(), c.result != ESCR_SUCCESS);
+    }
+    // The deepest allowed nesting still groups as written.
+    CSearchTermList nodes;
+    ASSERT_EQ(SearchQuery::ParseTerms(nestedQuery(4095, "a & b", " c"), nodes), ESCR_SUCCESS);
+    EXPECT_EQ(SearchQuery::FormatSearchTree(SearchQuery::BuildSearchTree(nodes)), "OR(AND(a,b),c)");
 }
