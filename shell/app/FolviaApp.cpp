@@ -25,7 +25,9 @@
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/settings/TxImportLocale.h"
 #include "images/engine/ImageLibrary.h"
+#include "images/engine/OcrText.h"
 #include "images/exhibits/PexExhibitFiles.h"
+#include "ocr/image/OcrImageText.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
@@ -201,6 +203,8 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          [this] {
              // The portable-exhibit services need no image engine: they are there from here on.
              RegisterPexExhibitFiles();
+             // The OCR text of an exhibit image's selection, read from its OCR file.
+             RegisterOcrTextForImages();
              // Native-document exhibits give their words to the word index through the
              // document view's content indexer.
              RegisterDocumentWordSource();
@@ -296,6 +300,7 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
              // The library's release hands back the plain exhibit services; at exit none stay.
              ReleaseImageLibrary();
              RegisterExhibitFiles(nullptr);
+             RegisterImageOcrText(nullptr);
              return true;
          }},
         {13, "document viewer",

@@ -11,6 +11,7 @@
 #include "display/TranscriptOps.h"
 #include "docview/ViewerTech.h"
 #include "foundation/settings/KvoSettings.h"
+#include "images/engine/OcrText.h"
 #include "images/engine/TzImageFIImpl.h"
 #include "images/exhibits/ExhibitFiles.h"
 #include "platform/fs/FileSystem.h"
@@ -127,6 +128,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_STREQ(GetProductRegistryKey(), "SOFTWARE\\Tessaly\\Orvik Zevudezir");
     EXPECT_NE(GetExhibitFiles(), nullptr) << "the portable-exhibit services";
+    EXPECT_NE(GetImageOcrText(), nullptr) << "the OCR text of exhibit images";
     EXPECT_NE(g_fifPDF, -1) << "the PDF plug-in";
     EXPECT_NE(g_fifPEX, -1) << "the portable-exhibit plug-in";
     EXPECT_EQ(GetTranscriptOps(), RqxGetTxOpsUI()) << "the transcript commands";
@@ -164,6 +166,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
                                              "exit 17 UI toolkit"};
     EXPECT_EQ(log, exited);
     EXPECT_EQ(GetExhibitFiles(), nullptr);
+    EXPECT_EQ(GetImageOcrText(), nullptr);
     EXPECT_EQ(GetTranscriptOps(), nullptr);
     EXPECT_EQ(app->GetMainFrame(), nullptr);
     EXPECT_EQ(app->m_pLocale, nullptr);
