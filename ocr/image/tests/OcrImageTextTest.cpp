@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "images/engine/OcrText.h"
+#include "images/engine/tests/support/ImageFixtures.h"
+#include "images/exhibits/ExhibitFiles.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/PexExhibitFiles.h"
+#include "images/exhibits/WriterPEX.h"
+#include "ocr/OCRXmlWriter.h"
+#include "ocr/image/OcrImageText.h"
+#include "ocr/tests/OcrTestSupport.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+using namespace ocrtest;
+
+namespace {
+
+class OcrImageTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPexExhibitFiles();
+        RegisterOcrTextForImages();
+    }
+    void TearDown() override {
+        RegisterImageOcrText(nullptr);
+        RegisterExhibitFiles(nullptr);
+    }
+
+    // A two-page image exhibit whose OCR file, made by our writer, carries words on both pages.
+    std::string exhibitWithOcr(const std::filesystem::path& dir, CPexAuxData& record) {
+        const std::string ocr = (dir / "ocr.xml").string();
+        EXPECT_TRUE(
+            WriteOcrXml(ocr, "g",
+                        {page(0, {word(10, 10, 60, 40, "first"), word(70, 10, 120, 40, "page")}),
+                         page(1, {word(10, 100, 60, 130, "Second"), word(70, 100, 120, 130, "words"),
+                                  punc(121, 100, 125, 130, "."), cr(), word(10, 300, 60, 330, "below")})},
+                        false));
+        const std::string one = (dir / "one.tif").string(), two = (dir / "two.tif").string();
+        EXPECT_TRUE(imgtest::writeGreyTiff(one, 1));
+        EXPECT_TRUE(imgtest::writeGreyTiff(two, 1));
+        CPexAuxData::NewGUID(record.m_strGUID);
+        record.m_strName = "Scan";
+        const std::vector<std::string> images{one, two};
+        const std::string target = (dir / "scan.pex").string();
+        EXPECT_EQ(CPEXFileFactory::ConstructImagePEXFile(target, &images, &record, 1, &ocr), 0);
+        return target;
+    }
+};
+
+TEST_F(OcrImageTextTest, RegisteredTextAnswersFromTheExhibitsOcrFile) {
+    const auto dir = testsupport::makeTempDir("pex");
+    CPexAuxData record;
+    const std::string exhibit = exhibitWithOcr(dir, record);
+    const auto ocrText = GetImageOcrText();
+    ASSERT_NE(ocrText, nullptr);
+    const auto extracted = GetExhibitFiles()->ExtractOcrFile(exhibit);
+    ASSERT_NE(extracted, nullptr);
+    const std::string path = extracted->GetPath();
+
+    EXPECT_EQ(ocrText->GetTextInRect(path, record.m_strGUID, 1, 0, 90, 200, 140), "[Image] Second words.");
+    EXPECT_EQ(ocrText->GetTextInRect(path, record.m_strGUID, 1, 65, 90, 200, 140), "[Image] words.");
+    EXPECT_EQ(ocrText->GetTextInRect(path, record.m_strGUID, 0, 0, 0, 200, 50), "[Image] first page");
+    EXPECT_EQ(ocrText->GetTextInRect(path, record.m_strGUID, 2, 0, 0, 200, 500), "[Image]");
+    EXPECT_EQ(ocrText->GetTextInRect((dir / "missing.xml").string(), record.m_strGUID, 1, 0, 90, 200, 140),
+              "[Image]");
+
+    const std::string rtf = (dir / "scan.rtf").string();
+    ASSERT_TRUE(ocrText->CreateRtfFile(path, record.m_strGUID, rtf));
+    EXPECT_EQ(testsupport::readFile(rtf),
+              "{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033 "
+              "first page\r\nSecond words. below\r\n}");
+    EXPECT_FALSE(ocrText->CreateRtfFile((dir / "missing.xml").string(), record.m_strGUID, rtf + "2"));
+}
+
+TEST_F(OcrImageTextTest, RegisteringNullWithdrawsTheText) {
+    EXPECT_NE(GetImageOcrText(), nullptr);
+    RegisterImageOcrText(nullptr);
+    EXPECT_EQ(GetImageOcrText(), nullptr);
+}
+
+}  // namespace
