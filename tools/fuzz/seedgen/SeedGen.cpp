@@ -376,6 +376,11 @@ void packageSeeds() {
         "</BundleSet></Case></Bundle>\r\n";
     write("package", "hostile-locator-outside.ptz",
           packageOf({{"bundle.xml", outside}, {"Transcripts/ok.ptx", transcript}}));
+    // A member stating its 80 MiB honestly, some 80 KiB stored: within the extraction limit,
+    // far beyond the ratio.
+    write("package", "hostile-honest-bomb.ptz",
+          packageOf(
+              {{"bundle.xml", kBundleText}, {"Video/zeros.bin", std::string(std::size_t(80) << 20, '\0')}}));
 }
 
 void bundleXmlSeeds() {
@@ -552,6 +557,13 @@ void searchQuerySeeds() {
     };
     int n = 0;
     for (const char* query : queries) write("search_query", "seed-" + std::to_string(++n), query);
+    // One level of parentheses past the deepest the precedence tells apart, and ten thousand
+    // terms: both refused as not well formed.
+    write("search_query", "hostile-deep-nesting",
+          std::string(4096, '(') + "a & b" + std::string(4096, ')') + " c");
+    std::string terms = "cat";
+    for (int i = 1; i < 10000; ++i) terms += i % 3 ? " dog" : " & bird";
+    write("search_query", "hostile-many-terms", terms);
 }
 
 }  // namespace
@@ -700,6 +712,14 @@ void pexSeeds() {
                  {"a\\..\\..\\x", "payload"},
                  {"p0.tif", "first"},
                  {"P0.TIF", "same name in another case"}}));
+
+    // A page member of 80 MiB of zeros, some 80 KiB stored: far beyond the extraction ratio.
+    CPexAuxData bomb;
+    auto bombPage = std::make_unique<CPexAuxDataPage>();
+    bombPage->m_File.m_strName = "p0.tif";
+    bomb.m_Pages.push_back(std::move(bombPage));
+    write("pex_package", "hostile-page-bomb.pex",
+          zipOf({{"auxdata.xml", auxdataOf(bomb)}, {"p0.tif", std::string(std::size_t(80) << 20, '\0')}}));
 }
 
 // Image files of the engine's tests, and exhibits holding them, for the page-by-page target.
