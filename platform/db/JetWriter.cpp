@@ -674,8 +674,10 @@ void JetWriterFile::writeUsageMaps(TableState& table) {
     std::string map;
     const std::uint32_t first = pages.empty() ? 0 : (*std::min_element(pages.begin(), pages.end()) & ~7u);
     const std::uint32_t last = pages.empty() ? 0 : *std::max_element(pages.begin(), pages.end());
-    const std::uint32_t inlineBytes = std::max<std::uint32_t>(64, (last - first) / 8 + 1);
-    if (inlineBytes <= 3000) {
+    // A map within the row covers 64 bytes' worth of pages, as Jet's own do; a table spread
+    // wider gets a map of references to usage-map pages.
+    const std::uint32_t inlineBytes = 64;
+    if ((last - first) / 8 < inlineBytes) {
         map += '\x00';
         append32(map, first);
         std::string bits(inlineBytes, '\0');

@@ -251,19 +251,21 @@ TEST(JetWriter, LargeDatabaseReadsBackWholeWithIndexesInKeyOrder) {
         JetTableDef def = allTypes(("Table" + std::to_string(t)).c_str());
         ASSERT_TRUE(db->appendTable(def, error)) << error.description;
     }
-    for (int t = 0; t < kTables; ++t) {
-        auto table = db->openTable("Table" + std::to_string(t), error);
-        ASSERT_TRUE(table);
-        for (int r = 0; r < kRowsPerTable; ++r) {
-            // Labels written out of key order, so that the text index must sort them.
-            const int key = (r * 7919) % kRowsPerTable;
-            char label[32];
-            std::snprintf(label, sizeof label, "row %05d", key);
+    // Rows go to the tables in turn, so that each table's pages spread over the whole file and
+    // its usage map needs map pages of its own.
+    std::vector<std::unique_ptr<JetTableWriter>> writers;
+    for (int t = 0; t < kTables; ++t) writers.push_back(db->openTable("Table" + std::to_string(t), error));
+    for (int r = 0; r < kRowsPerTable; ++r) {
+        // Labels written out of key order, so that the text index must sort them.
+        const int key = (r * 7919) % kRowsPerTable;
+        char label[32];
+        std::snprintf(label, sizeof label, "row %05d", key);
+        for (auto& table : writers)
             ASSERT_TRUE(
                 addRow(*table, {{"Label", Variant::string(label)}, {"Count", Variant::int32(r)}}, error))
                 << error.description;
-        }
     }
+    writers.clear();
     ASSERT_TRUE(db->close(error)) << error.description;
 
     const std::string tables = dbtest::runTool("mdb-tables", {"-1", path});
