@@ -1,0 +1,142 @@
+// The viewer's real start-up on the sample bundle, printing a transcript from its page through
+// the virtual PDF printer that start-up records, read back with poppler.
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bundle/manager/BundleManager.h"
+#include "bundle/model/PubBundle.h"
+#include "display/transcript/TranscriptPageWnd.h"
+#include "foundation/settings/KvoSettings.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/dialogs/FileDialog.h"
+#include "platform/ui/frame/Desktop.h"
+#include "platform/ui/print/PrintDialog.h"
+#include "platform/ui/print/Printers.h"
+#include "shell/app/FolviaApp.h"
+#include "shell/app/ViewerMainFrame.h"
+#include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+namespace fs = std::filesystem;
+namespace ui = plat::ui;
+namespace print = plat::ui::print;
+
+namespace {
+
+// Command 32816: File > Print of a transcript page (full size).
+constexpr int kPrintTranscript = 32816;
+
+class Opener : public CEventProducer {
+public:
+    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
+    const char* GetRegistryName() override { return "Opener"; }
+};
+
+// Runs of blanks become one, so that a line's text compares with the text layer's.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+TEST(FolviaPrintEndToEnd, PrintsASampleTranscriptToThePdfPrinterWithoutASystemPrinter) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    const std::string pdfPath = (testsupport::makeTempDir("e2e-print") / "Transcript.pdf").string();
+    std::string line;  // a line of the transcript's second page
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(print::pdfPrinterName(), "Corvane Software Suite PDF Printer") << "recorded at start-up";
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+
+        // The sample's first transcript by title, opened as a double click in the pane opens it.
+        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+        ASSERT_NE(bundle, nullptr);
+        std::vector<std::pair<std::string, std::string>> records;  // (title, id)
+        for (const auto& entry : bundle->GetTranscriptMap())
+            records.emplace_back(entry.second.m_strTitle, entry.first);
+        ASSERT_FALSE(records.empty());
+        std::sort(records.begin(), records.end());
+        const CContentId id(CContentId::kindTranscript, records[0].second);
+        Opener opener;
+        COpenPaneItemEvent open(id, COpenPaneItemEvent::kindTranscript);
+        opener.Fire(&open);
+        CViewerTranscriptPageWnd* page = nullptr;
+        for (ui::MdiChild* child : frame->GetPages())
+            if (auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(child)) page = transcript;
+        ASSERT_NE(page, nullptr);
+
+        // What the printed pages must show: the transcript's page count and a line of its second page.
+        CTXSessionMgr sessions;
+        CTXFile* file =
+            sessions.OpenSession(CBundleManager::GetInstance()->GetTranscriptPath(id).c_str(), "");
+        ASSERT_NE(file, nullptr);
+        const int transcriptPages = file->GetPageCount();
+        ASSERT_GE(transcriptPages, 2);
+        CTranscriptPage* second = file->GetPage(1);
+        ASSERT_NE(second, nullptr);
+        for (CNumberedLine* l = second->GetFirstLine(); l && line.size() < 12; l = l->GetNext())
+            line = squeezed(l->GetText());
+        file->ReleasePage(second);
+        sessions.CloseAllSessions();
+        ASSERT_GE(line.size(), 12u) << "a line with words on the second page";
+
+        // File > Print: the print dialog on the PDF printer, the file named in "Save As PDF", the
+        // offer to view it declined.
+        driver.onNextDialog([](ui::Dialog& d) {
+            auto& dialog = static_cast<print::PrintDialog&>(d);
+            EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
+            dialog.control(ui::IDOK).click();
+            return -1;
+        });
+        std::string caption;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            auto& save = static_cast<ui::FileDialog&>(d);
+            caption = save.text();
+            save.setTypedName(pdfPath);
+            save.accept();
+            return -1;
+        });
+        driver.answerNextMessageBox(plat::msgbox::IDNO);
+        frame->routeCommand(kPrintTranscript);
+        ui::processEvents();
+        EXPECT_EQ(caption, "Save As PDF");
+        for (const auto& box : driver.messageBoxes())
+            EXPECT_EQ(box.text.find("no default printer"), std::string::npos) << box.text;
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+
+    auto pdf = Poppler::Document::load(QString::fromStdString(pdfPath));
+    ASSERT_NE(pdf, nullptr) << "no PDF written";
+    // Cover pages, when the transcript has one, come before the transcript's pages.
+    ASSERT_GE(pdf->numPages(), 2);
+    bool found = false;
+    for (int p = 0; p < pdf->numPages() && !found; ++p)
+        found = squeezed(pdf->page(p)->text(QRectF()).toStdString()).find(line) != std::string::npos;
+    EXPECT_TRUE(found) << "the line \"" << line << "\" printed";
+    EXPECT_EQ(ui::mainWindow(), nullptr);
+    SetKvoSettingsKey("");
+}
