@@ -320,7 +320,6 @@ TEST_F(TxViewTest, ClickOnTheSecondSignatureAsksForIndexOne) {
 // row holds the text of the line it is numbered as, and the top, middle and bottom pixel of
 // every row wholly on screen hit that row's line.
 TEST_F(TxViewTest, EveryJumpPaintsEachLineBesideItsNumberAndClicksHitTheRowUnderThePointer) {
-    const std::vector<TestPage> pages = TestPages(8, 25);
     struct Jump {
         const char* name;
         std::function<void(ProbeView&)> go;
@@ -342,13 +341,18 @@ TEST_F(TxViewTest, EveryJumpPaintsEachLineBesideItsNumberAndClicksHitTheRowUnder
         {"line up", [](ProbeView& v) { v.OnVScroll(ui::sb::kLineUp, 0); }},
         {"go to page 2", [](ProbeView& v) { v.GoToPage(2); }},
     };
-    for (const int height : {300, 480, 900}) {
+    // A long transcript gives each page few scroll units, so positions round to whole pixels
+    // of several rows' worth and the view is set again from them.
+    for (const auto& [pageCount, height] :
+         {std::pair{8, 300}, std::pair{8, 480}, std::pair{8, 900}, std::pair{2000, 480}}) {
+        const std::vector<TestPage> pages = TestPages(pageCount, 25);
         host.moveWindow(gfx::Rect{0, 0, 640, height});
-        Open(8);
+        Open(pageCount);
         view->MoveWindow(0, 0, 640, height);
         const gfx::Rect client = view->clientRect();
         for (const Jump& jump : jumps) {
-            SCOPED_TRACE(std::string(jump.name) + " at height " + std::to_string(height));
+            SCOPED_TRACE(std::string(jump.name) + " at height " + std::to_string(height) + " in " +
+                         std::to_string(pageCount) + " pages");
             jump.go(*view);
             view->updateWindow();
             const gfx::Image shown = view->grab();
