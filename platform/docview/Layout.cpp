@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
@@ -83,8 +84,23 @@ public:
         : m_folder(folder.isEmpty() ? QString() : QDir(folder).canonicalPath()) {}
 
 protected:
-    QVariant loadResource(int, const QUrl& name) override {
+    QVariant loadResource(int type, const QUrl& name) override {
         if (name.scheme() == QLatin1String("data")) return decodeDataUrl(name.toString(QUrl::FullyEncoded));
+        QVariant allowed = inFolder(name);
+        if (allowed.isValid()) return allowed;
+        // A picture the document may not read is an empty one: given nothing, the rich-text
+        // layout would open the file itself by its name.
+        if (type == QTextDocument::ImageResource) {
+            QImage empty(1, 1, QImage::Format_ARGB32);
+            empty.fill(Qt::transparent);
+            return empty;
+        }
+        return {};
+    }
+
+private:
+    // The file's bytes when it lies in the document's own folder (links resolved), else nothing.
+    QVariant inFolder(const QUrl& name) const {
         if (m_folder.isEmpty() || (!name.scheme().isEmpty() && name.scheme() != QLatin1String("file")))
             return {};
         const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
@@ -95,7 +111,6 @@ protected:
         return file.readAll();
     }
 
-private:
     static QVariant decodeDataUrl(const QString& url) {
         const qsizetype comma = url.indexOf(QLatin1Char(','));
         if (comma < 0) return {};

@@ -1,9 +1,13 @@
-// PDF pages of any size through the document view: measured without overflow, refused beyond
-// the pixel ceiling when rendered.
+// Hostile documents through the document view: PDF pages of any size, measured without
+// overflow and refused beyond the pixel ceiling when rendered; HTML that refers to files
+// outside itself.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -70,6 +74,60 @@ TEST_F(DocviewHostilePages, PagesOfAnySizeAreMeasuredAndRefusedBeyondThePixelCei
         EXPECT_EQ(small[small.size() - 1], 0);
         dv::closeDocument(doc);
     }
+}
+
+// An HTML page may show what it carries (data: addresses) and pictures beside it; every other
+// reference, however written, is refused without the file being opened.
+TEST_F(DocviewHostilePages, HtmlReferencesToFilesOutsideTheDocumentAreNeverOpened) {
+    namespace fs = std::filesystem;
+    const fs::path outside = testsupport::makeTempDir("outside");
+    const fs::path docs = testsupport::makeTempDir("html");
+    testsupport::writeFile(outside / "marker.png", "not a picture, and never to be read");
+    testsupport::writeFile(outside / "style.css", "p { color: red }");
+    fs::create_symlink(outside / "marker.png", docs / "link.png");
+    const std::string marker = (outside / "marker.png").string();
+    const std::string html = "<html><head><link rel=\"stylesheet\" href=\"" +
+                             (outside / "style.css").string() + "\"><style>@import url(\"file://" +
+                             (outside / "style.css").string() +
+                             "\");</style></head><body><p>Hostile references</p>"
+                             "<img src=\"" +
+                             marker +
+                             "\">"
+                             "<img src=\"file://" +
+                             marker +
+                             "\">"
+                             "<img src=\"../" +
+                             outside.filename().string() +
+                             "/marker.png\">"
+                             "<img src=\"link.png\">"
+                             "<div style=\"background-image: url(" +
+                             marker +
+                             ")\">x</div>"
+                             "<img src=\"data:image/png;base64,iVBORw0KGgo=\">"
+                             "</body></html>";
+    testsupport::writeFile(docs / "page.html", html);
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN | IN_ACCESS), 0);
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument((docs / "page.html").string(), doc), dv::kOk);
+    std::string text;
+    std::uint32_t length = 0;
+    ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+    ASSERT_EQ(dv::readText(doc, 0, length, text), dv::kOk);
+    EXPECT_NE(text.find("Hostile references"), std::string::npos);
+    dv::closeDocument(doc);
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    std::string opened;
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        opened += event->len ? std::string(event->name) + " " : std::string("(the folder) ");
+        at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    ::close(watch);
+    EXPECT_LE(got, 0) << "opened outside the document: " << opened;
 }
 
 }  // namespace
