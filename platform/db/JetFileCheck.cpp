@@ -158,7 +158,9 @@ bool JetFileCheck::checkLongValue(const unsigned char* pointer, std::uint32_t si
     std::vector<unsigned char> page;
     std::uint32_t start = 0, rowLength = 0;
     if (length & 0x40000000u) {
-        if (!findRow(get32(pointer + 4), page, start, rowLength)) return false;
+        // One row of one page: its stated length cannot pass the page.
+        if ((length & 0x3FFFFFFFu) > m_pageSize || !findRow(get32(pointer + 4), page, start, rowLength))
+            return false;
         error.clear();
         return true;
     }
@@ -166,7 +168,9 @@ bool JetFileCheck::checkLongValue(const unsigned char* pointer, std::uint32_t si
         error.clear();  // a kind the reader leaves alone
         return true;
     }
-    // A chain of rows, each naming the next; it must end, and every piece must hold its link.
+    // A chain of rows, each naming the next; it must end, every piece must hold its link, and
+    // the whole cannot be longer than the file (the reader allocates what it states).
+    if (length > m_fileSize) return false;
     std::set<std::uint32_t> seen;
     std::uint32_t pageRow = get32(pointer + 4);
     while (pageRow != 0) {

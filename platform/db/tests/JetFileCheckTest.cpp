@@ -131,4 +131,13 @@ TEST(JetFileCheck, LongValueChainsMustEnd) {
     put32(file, row, static_cast<std::uint32_t>(lval << 8));
     EXPECT_FALSE(readJetBytes(file, names, rows, message));
     EXPECT_NE(message.find("long value"), std::string::npos) << message;
+
+    // A chain stated longer than the file, which the reader would allocate.
+    const size_t data = findPage(good, 0x01, 3);
+    ASSERT_NE(data, 0u);
+    file = good;
+    const size_t header = data * 4096 + get16(file, data * 4096 + 14) + 2;
+    put32(file, header, 0x00FFFFFFu);
+    EXPECT_FALSE(readJetBytes(file, names, rows, message));
+    EXPECT_NE(message.find("long value"), std::string::npos) << message;
 }
