@@ -1,12 +1,21 @@
 #include "images/ui/ImageDoc.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "foundation/files/XFileName.h"
+#include "foundation/files/XFileSys.h"
 #include "images/engine/TzImageFIImpl.h"
+#include "images/exhibits/PEXAuxDataParserXML.h"
+#include "images/exhibits/PEXFile.h"
+#include "images/exhibits/PexAuxData.h"
 #include "images/ui/ContentCtrl.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/msgbox/MessageBox.h"
 
 using TzImage::CPageHilite;
@@ -164,8 +173,59 @@ void CTzImageDoc::OnHiliteRemoved(TzImage::CPageHilites&, CPageHilite& hilite) {
     UpdateAllViews(nullptr, imagehint::kHiliteRemoved, &hint);
 }
 
+namespace {
+
+// Removes a folder the document made, with what it holds.
+void removeOwnFolder(std::string& folder) {
+    if (folder.empty()) return;
+    if (const auto host = plat::fs::hostPath(folder)) {
+        std::error_code ec;
+        std::filesystem::remove_all(*host, ec);
+    }
+    folder.clear();
+}
+
+bool isPackageName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".pex";
+}
+
+}  // namespace
+
 CPubImageDoc::~CPubImageDoc() {
     m_providerBlock.reset();
+    removeOwnFolder(m_strOcrFolder);
+}
+
+std::string CPubImageDoc::ExtractPackageOcr(const std::string& path) {
+    removeOwnFolder(m_strOcrFolder);
+    if (!isPackageName(path)) return {};
+    try {
+        std::unique_ptr<IPEXFile> exhibit = CPEXFileFactory::OpenImagePEXFile(path);
+        CPexAuxData aux;
+        if (!exhibit || !exhibit->ReadAuxData(&aux, PEX_AUX_META) || !aux.m_bIsImage) return {};
+        std::string member;
+        if (!exhibit->GetOcrFile(member)) return {};
+        // The image names the exhibit's OCR file after its GUID, else after the package's title.
+        const std::string name = aux.m_strGUID.empty() ? XFileName(path.c_str()).GetTitle() : aux.m_strGUID;
+        std::string folder;
+        if (plat::fs::makeTempFileName(GetTempFolderPath(), "ocr", folder) != 0) return {};
+        plat::fs::removeFile(folder);
+        if (plat::fs::makeDirectory(folder) != 0) return {};
+        m_strOcrFolder = folder;
+        if (plat::fs::makeDirectory(folder + "\\OCR") != 0 ||
+            plat::fs::copyFile(member, folder + "\\OCR\\" + name + ".xml", false) != 0) {
+            removeOwnFolder(m_strOcrFolder);
+            return {};
+        }
+        return folder;
+    } catch (CVXException* e) {
+        // The image's own load reports a package it cannot read.
+        delete e;
+        return {};
+    }
 }
 
 void CPubImageDoc::BlockImageNotifications() {
@@ -203,8 +263,8 @@ bool CPubImageDoc::OnOpenDocument(const std::string& path) {
     BlockImageNotifications();
     bool loaded = false;
     try {
-        loaded =
-            m_pImage->Load(path, std::string(), 0, m_pViewProps, m_pHilites) != 0 && m_pImage->IsLoaded();
+        loaded = m_pImage->Load(path, ExtractPackageOcr(path), 0, m_pViewProps, m_pHilites) != 0 &&
+                 m_pImage->IsLoaded();
     } catch (CVXException* e) {
         // A package the engine cannot read raises; the open fails with its text.
         g_strLastImageError = e->GetError();

@@ -171,7 +171,13 @@ public:
     const std::shared_ptr<CPubPageHilitesProvider>& GetHilitesProvider() const { return m_pHilites; }
 
 private:
+    // The data folder of a portable exhibit: its OCR member extracted as "OCR\<exhibit>.xml"
+    // into a folder of this document's; empty when there is none.
+    std::string ExtractPackageOcr(const std::string& path);
+
     IContentCtrl* m_pContentCtrl = nullptr;
+    // The folder ExtractPackageOcr made; removed with the document or at the next open.
+    std::string m_strOcrFolder;
     std::shared_ptr<CPubPageViewPropertiesProvider> m_pViewProps;
     std::shared_ptr<CPubPageHilitesProvider> m_pHilites;
     boost::signals2::scoped_connection m_providerConnection;

@@ -2,15 +2,20 @@
 
 #include <filesystem>
 
+#include "foundation/settings/KvoSettings.h"
+#include "images/engine/ImageLibrary.h"
 #include "images/engine/OcrText.h"
+#include "images/engine/TzImageFIImpl.h"
 #include "images/engine/tests/support/ImageFixtures.h"
 #include "images/exhibits/ExhibitFiles.h"
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/PexExhibitFiles.h"
 #include "images/exhibits/WriterPEX.h"
+#include "images/ui/ImageDoc.h"
 #include "ocr/OCRXmlWriter.h"
 #include "ocr/image/OcrImageText.h"
 #include "ocr/tests/OcrTestSupport.h"
+#include "platform/fs/FileSystem.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 using namespace ocrtest;
@@ -20,12 +25,14 @@ namespace {
 class OcrImageTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
         RegisterPexExhibitFiles();
         RegisterOcrTextForImages();
     }
     void TearDown() override {
         RegisterImageOcrText(nullptr);
         RegisterExhibitFiles(nullptr);
+        SetKvoSettingsKey("");
     }
 
     // A two-page image exhibit whose OCR file, made by our writer, carries words on both pages.
@@ -72,6 +79,36 @@ TEST_F(OcrImageTextTest, RegisteredTextAnswersFromTheExhibitsOcrFile) {
               "{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033 "
               "first page\r\nSecond words. below\r\n}");
     EXPECT_FALSE(ocrText->CreateRtfFile((dir / "missing.xml").string(), record.m_strGUID, rtf + "2"));
+}
+
+TEST_F(OcrImageTextTest, AnOpenedPackageCopiesTheOcrTextOfItsPages) {
+    const auto dir = testsupport::makeTempDir("doc");
+    CPexAuxData record;
+    const std::string exhibit = exhibitWithOcr(dir, record);
+    // The image library's plug-ins read portable exhibits.
+    StartImageLibrary();
+    std::string ocrPath;
+    {
+        CPubImageDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(exhibit));
+        const auto image = doc.GetImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetOcrTextInRect(0, 0, 200, 50), "[Image] first page");
+        ASSERT_TRUE(image->SetNewPage(1));
+        EXPECT_EQ(image->GetOcrTextInRect(0, 90, 200, 140), "[Image] Second words.");
+        ocrPath = static_cast<CTzImageFIImpl&>(*image).GetOcrFilePath();
+        EXPECT_TRUE(plat::fs::exists(ocrPath));
+        // Opening another file gives the extracted folder up.
+        const std::string tif = (dir / "plain.tif").string();
+        ASSERT_TRUE(imgtest::writeGreyTiff(tif, 1));
+        ASSERT_TRUE(doc.OnOpenDocument(tif));
+        EXPECT_FALSE(plat::fs::exists(ocrPath));
+        ASSERT_TRUE(doc.OnOpenDocument(exhibit));
+        ocrPath = static_cast<CTzImageFIImpl&>(*doc.GetImage()).GetOcrFilePath();
+        EXPECT_TRUE(plat::fs::exists(ocrPath));
+    }
+    EXPECT_FALSE(plat::fs::exists(ocrPath)) << "removed with the document";
+    ReleaseImageLibrary();
 }
 
 TEST_F(OcrImageTextTest, RegisteringNullWithdrawsTheText) {
