@@ -94,31 +94,62 @@ struct Part {
     std::string body;
 };
 
+// A header keeps at most this much of its value: what a message shows of it fits a page, and
+// a header of megabytes would only cost time and memory.
+constexpr std::size_t kMaxHeaderBytes = 16384;
+
+// The headers the view reads; any others (a message may carry them by the hundred thousand)
+// are passed over.
+bool usedHeader(const std::string& lowerName) {
+    static const char* const kUsed[] = {"from",
+                                        "to",
+                                        "cc",
+                                        "date",
+                                        "subject",
+                                        "content-type",
+                                        "content-disposition",
+                                        "content-transfer-encoding"};
+    for (const char* used : kUsed)
+        if (lowerName == used) return true;
+    return false;
+}
+
 Part splitPart(const std::string& bytes) {
     Part part;
     std::size_t pos = 0;
     std::string name, value;
     auto flush = [&] {
-        if (!name.empty()) part.headers.emplace(lower(name), trim(value));
+        if (!name.empty()) {
+            const std::string key = lower(name);
+            if (usedHeader(key)) part.headers.emplace(key, trim(value));
+        }
         name.clear();
         value.clear();
+    };
+    // Appends to the header's value up to its bound.
+    auto add = [&](const char* text, std::size_t length) {
+        if (value.size() < kMaxHeaderBytes)
+            value.append(text, std::min(length, kMaxHeaderBytes - value.size()));
     };
     while (pos < bytes.size()) {
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Only the bounded start of a long line is ever copied.
+        std::size_t length = end - pos;
+        if (length > 0 && bytes[pos + length - 1] == '\r') --length;
+        const std::string line = bytes.substr(pos, std::min(length, kMaxHeaderBytes + 1));
         pos = end + 1;
         if (line.empty()) break;
         if ((line[0] == ' ' || line[0] == '\t') && !name.empty()) {
-            value += " " + trim(line);
+            const std::string folded = " " + trim(line);
+            add(folded.data(), folded.size());
             continue;
         }
         flush();
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         name = line.substr(0, colon);
-        value = line.substr(colon + 1);
+        add(line.data() + colon + 1, line.size() - colon - 1);
     }
     flush();
     part.body = pos < bytes.size() ? bytes.substr(pos) : std::string();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/docview/Docview.h"
+#include "platform/docview/MailReader.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -128,6 +130,38 @@ TEST_F(DocviewHostilePages, HtmlReferencesToFilesOutsideTheDocumentAreNeverOpene
     }
     ::close(watch);
     EXPECT_LE(got, 0) << "opened outside the document: " << opened;
+}
+
+// Headers of megabytes, folded or not, and headers by the hundred thousand are cut to a bound
+// while the message is split, so that what follows them still reads and the time stays short.
+TEST(MailHeaders, HugeHeadersAreBoundedWhileTheMessageIsRead) {
+    const std::string big(10 << 20, 'x');
+    std::string folded;
+    for (int i = 0; i < 100000; ++i) folded += "\r\n word" + std::to_string(i);
+    std::string many;
+    for (int i = 0; i < 100000; ++i) many += "X-Extra-" + std::to_string(i) + ": value\r\n";
+    struct Case {
+        const char* name;
+        std::string headers;
+    };
+    const Case cases[] = {
+        {"a 10 MB subject", "Subject: " + big + "\r\n"},
+        {"a subject folded 100,000 times", "Subject: start" + folded + "\r\n"},
+        {"100,000 headers before the subject", many + "Subject: after many\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = "From: a@example.com\r\n" + c.headers +
+                                    "To: b@example.com\r\nContent-Type: text/plain\r\n\r\nThe body.\r\n";
+        const std::clock_t began = std::clock();
+        const plat::docview::MailMessage read = plat::docview::readMail(message);
+        EXPECT_LT(double(std::clock() - began) / CLOCKS_PER_SEC, 5.0);
+        EXPECT_LE(read.subject.size(), std::size_t(16384));
+        EXPECT_FALSE(read.subject.empty());
+        EXPECT_EQ(read.from, "a@example.com");
+        EXPECT_EQ(read.to, "b@example.com");
+        EXPECT_NE(read.body.find("The body."), std::string::npos);
+    }
 }
 
 }  // namespace
