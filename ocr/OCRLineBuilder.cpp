@@ -1,6 +1,7 @@
 #include "ocr/OCRLineBuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "devkit/VXException.h"
@@ -14,8 +15,14 @@
 
 namespace {
 
-int heightOf(const OcrRect& box) {
-    return box.bottom - box.top;
+// Heights and bands in 64 bits: the file's coordinates may be any 32-bit values.
+long long heightOf(const OcrRect& box) {
+    return static_cast<long long>(box.bottom) - box.top;
+}
+
+int clampToInt(long long value) {
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The elements of a line that a selection covers, in left-to-right order.
@@ -24,7 +31,7 @@ void forCoveredElements(const COCRLine& line, const OcrRect& selection, Fn fn) {
     const auto elements = line.GetElements();
     if (!elements) return;
     const OcrRect& box = line.GetBox();
-    const int quarter = heightOf(box) / 4;
+    const long long quarter = heightOf(box) / 4;
     if (!(box.top + quarter <= selection.bottom && box.bottom - quarter >= selection.top)) return;
     auto first = elements->FindAtOrAfter(selection.left);
     if (first == elements->end()) return;
@@ -44,13 +51,13 @@ bool OcrElementFitsLine(const SOCRObject& element, const COCRLine& line, const S
     if (element.type == OCR_ELEMENT_WORD && e.right < previous.box.left) return false;
     if (e.left >= previous.box.left) return true;
     if (element.type == OCR_ELEMENT_PUNCTUATION) return true;
-    const int half = heightOf(l) * 50 / 100;
-    int overlap = 0;
+    const long long half = heightOf(l) * 50 / 100;
+    long long overlap = 0;
     if (e.bottom < l.bottom) {
-        overlap = e.bottom - l.top;
+        overlap = static_cast<long long>(e.bottom) - l.top;
     } else {
         if (e.top <= l.top) return true;
-        overlap = l.bottom - e.top;
+        overlap = static_cast<long long>(l.bottom) - e.top;
     }
     return overlap >= half;
 }
@@ -58,9 +65,10 @@ bool OcrElementFitsLine(const SOCRObject& element, const COCRLine& line, const S
 bool OcrLineFitsRegion(const COCRLine& line, const COCRLineRegion& region) {
     const auto last = region.GetLastLine();
     if (!last) return true;
-    const int c = (heightOf(last->GetBox()) + heightOf(line.GetBox())) / 2;
+    const long long c = (heightOf(last->GetBox()) + heightOf(line.GetBox())) / 2;
     const OcrRect& r = region.GetBox();
-    const OcrRect band{r.left, r.bottom - c * 50 / 100, r.right, r.bottom + c * 150 / 100};
+    const OcrRect band{r.left, clampToInt(r.bottom - c * 50 / 100), r.right,
+                       clampToInt(r.bottom + c * 150 / 100)};
     OcrRect common;
     return IntersectOcrRect(common, line.GetBox(), band);
 }

@@ -1,6 +1,7 @@
 #include "ocr/OCRXmlWriter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +109,9 @@ bool WriteOcrXml(const std::string& path, const std::string& guid, const OcrPage
 
 int ScaleOcrCoordinate(int value, double factor) {
     if (factor == 1.0) return value;
-    return static_cast<int>(std::trunc(static_cast<double>(value) * factor));
+    const double scaled = std::trunc(static_cast<double>(value) * factor);
+    if (std::isnan(scaled)) return 0;
+    return static_cast<int>(std::clamp(scaled, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 int OcrBoxMargin(int height) {
@@ -118,12 +121,14 @@ int OcrBoxMargin(int height) {
 }
 
 OcrRect WidenOcrBox(const OcrRect& characters) {
-    const int margin = OcrBoxMargin(characters.bottom - characters.top);
+    const long long height = std::llabs(static_cast<long long>(characters.bottom) - characters.top);
+    const int margin =
+        height == 0 ? 0 : static_cast<int>(std::trunc(static_cast<double>(height) * 0.35 + 1.0));
     OcrRect box = characters;
-    box.left = std::max(1, box.left - margin);
-    box.top = std::max(1, box.top - margin);
-    box.right += margin;
-    box.bottom += margin;
+    box.left = box.left - 1 < margin ? 1 : box.left - margin;
+    box.top = box.top - 1 < margin ? 1 : box.top - margin;
+    box.right = box.right > INT_MAX - margin ? INT_MAX : box.right + margin;
+    box.bottom = box.bottom > INT_MAX - margin ? INT_MAX : box.bottom + margin;
     return box;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,17 @@ TEST(OcrLineBuilderTest, RegionRules) {
     const auto lines = regions->back()->GetLinesInSelection(between);
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->Count(), 2u);
+}
+
+TEST(OcrLineBuilderTest, ExtremeCoordinatesDoNotOverflow) {
+    // Lines as tall as the 32-bit range: heights, overlaps and bands are taken in 64 bits.
+    const auto document = makeDocument(
+        {page(0, {word(INT_MIN, INT_MIN, INT_MIN + 10, INT_MAX, "tall"),
+                  word(INT_MIN + 20, INT_MIN, 0, INT_MAX, "wide"),
+                  word(-100, INT_MIN + 5, -50, INT_MAX - 5, "inner"), word(5, 0, 10, 1, "low")})});
+    COCRLineBuilder builder(document, 1);
+    EXPECT_EQ(builder.GetSelectionText(0, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}),
+              "[Image] tall wide inner low");
 }
 
 TEST(OcrLineBuilderTest, CacheKeepsUpToItsLimit) {

@@ -125,6 +125,10 @@ TEST(OcrXmlWriterTest, ResamplingAndMarginRules) {
     EXPECT_EQ(WidenOcrBox({2, 3, 50, 13}), (OcrRect{1, 1, 54, 17}));
     EXPECT_EQ(WidenOcrBox({100, 200, 150, 220}), (OcrRect{92, 192, 158, 228}));
     EXPECT_EQ(WidenOcrBox({100, 200, 150, 200}), (OcrRect{100, 200, 150, 200}));
+    // Extreme values stay within 32 bits.
+    EXPECT_EQ(WidenOcrBox({INT_MIN, INT_MIN, INT_MAX, INT_MAX}), (OcrRect{1, 1, INT_MAX, INT_MAX}));
+    EXPECT_EQ(ScaleOcrCoordinate(INT_MAX, 4.0), INT_MAX);
+    EXPECT_EQ(ScaleOcrCoordinate(INT_MIN, 4.0), INT_MIN);
 }
 
 TEST(OcrXmlWriterTest, PlacesTheInstalledDocumentTypeBesideItsFiles) {
