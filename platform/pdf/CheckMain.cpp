@@ -6,6 +6,7 @@
 // poppler gives up on it after writing "Out of memory" to standard error.
 #include <poppler/qt6/poppler-qt6.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QString>
 #include <QVariant>
@@ -44,8 +45,10 @@ int main(int argc, char** argv) {
     }
     Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(QString::fromLocal8Bit(argv[1]));
-    if (!document) return 3;
-    if (document->isLocked()) return 0;
+    // The answer is the exit code alone: the process ends at once, without the leak check a
+    // sanitizer build would run over poppler's and Qt's caches at exit.
+    if (!document) _exit(3);
+    if (document->isLocked()) _exit(0);
     // Every page is looked up once, as the viewer does when it lays the document out: a damaged
     // page tree or cross-reference table is repaired here, not in the viewer.
     const int pages = document->numPages();
@@ -53,5 +56,5 @@ int main(int argc, char** argv) {
         std::unique_ptr<Poppler::Page> page = document->page(i);
         if (page) (void)page->pageSizeF();
     }
-    return 0;
+    _exit(0);
 }
