@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -522,4 +523,35 @@ TEST_F(PexPackage, APageInflatingFarBeyondItsStoredBytesIsRefused) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bytes of page.tif");
     }
     EXPECT_NE(log.text().find("The member \"p1.tif\" states 83886080 bytes from "), std::string::npos);
+}
+
+// Extracting the pages of an exhibit of thousands costs about what reading them into memory
+// does, and closing it what removing them does: no step lists the extraction folder per page.
+TEST_F(PexPackage, ThousandsOfPagesExtractAndCloseInTimeLinearInThePages) {
+    constexpr unsigned long kPages = 3000;
+    std::vector<std::string> images;
+    for (unsigned long i = 0; i < kPages; ++i)
+        images.push_back(file("i" + std::to_string(i) + ".tif", "page"));
+    CPexAuxData record;
+    const std::string package = path("many.pex");
+    ASSERT_EQ(CPEXFileFactory::ConstructImagePEXFile(package, &images, &record, 1, nullptr), 0);
+    const auto seconds = [](std::clock_t since) { return double(std::clock() - since) / CLOCKS_PER_SEC; };
+
+    std::unique_ptr<IPEXFile> pex = CPEXFileFactory::OpenImagePEXFile(package);
+    std::clock_t began = std::clock();
+    std::vector<std::uint8_t> bytes;
+    for (unsigned long i = 0; i < kPages; ++i) ASSERT_TRUE(pex->GetFile(i, bytes)) << i;
+    const double reading = seconds(began);
+    began = std::clock();
+    std::string extracted;
+    for (unsigned long i = 0; i < kPages; ++i) ASSERT_TRUE(pex->GetFile(i, extracted)) << i;
+    const double extracting = seconds(began);
+    EXPECT_EQ(readFile(extracted), "page");
+    began = std::clock();
+    pex.reset();
+    const double closing = seconds(began);
+    EXPECT_FALSE(fs::exists(extracted));
+    EXPECT_LT(extracting, 5 * reading + 0.5)
+        << "reading " << reading << " s, extracting " << extracting << " s";
+    EXPECT_LT(closing, 5 * reading + 0.5) << "reading " << reading << " s, closing " << closing << " s";
 }
