@@ -454,6 +454,7 @@ std::shared_ptr<CSearchVX> CViewerVTContentUI::GetSearchClient() {
 void CViewerVTContentUI::OnEditFind() {
     ui::Window* parent = ui::mainWindow();
     CContentFindDlg dlg(parent != nullptr ? parent : this);
+    dlg.SetPlaceOver(this);  // over the document searched
     if (dlg.doModal() != CContentFindDlg::kFindButton) return;
     const std::string text = dlg.GetFindText();
     std::shared_ptr<CSearchVX> search = GetSearchClient();
