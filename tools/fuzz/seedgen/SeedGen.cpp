@@ -31,6 +31,7 @@
 #include "search/indexfiles/IndexRows.h"
 #include "search/tests/support/WorkedExample.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
+#include "tools/fuzz/seedgen/OcrSeeds.h"
 #include "tools/fuzz/targets/IndexFilesInput.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -972,6 +973,7 @@ int main(int argc, char** argv) {
     docContentSeeds();
 #endif
     seedgen::jetSeeds(g_corpus, g_scratch);
+    seedgen::ocrSeeds(g_corpus, g_scratch);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

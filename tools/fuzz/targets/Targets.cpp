@@ -28,6 +28,8 @@ void fuzzMail(const std::uint8_t* data, std::size_t size);
 void fuzzHtmlFlatten(const std::uint8_t* data, std::size_t size);
 void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
 void fuzzWordOffsets(const std::uint8_t* data, std::size_t size);
+void fuzzOcrSax(const std::uint8_t* data, std::size_t size);
+void fuzzTiffHeader(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -53,6 +55,8 @@ const std::vector<Target>& allTargets() {
         {"rtf", fuzzRtf},
         {"jbig2", fuzzJbig2},
         {"jet_file", fuzzJetFile},
+        {"ocr_sax", fuzzOcrSax},
+        {"tiff_header", fuzzTiffHeader},
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
         {"html_flatten", fuzzHtmlFlatten},
