@@ -334,5 +334,20 @@ TEST(JetWriter, RefusesWhatItCannotWrite) {
     EXPECT_EQ(error.number, kErrorNullKey);
     EXPECT_EQ(table->recordCount(), 0);
     table.reset();
+    // A required field without a value, and an empty text where none is allowed.
+    JetTableDef strict;
+    strict.name = "Strict";
+    strict.fields = {field("Code", kFieldText), field("Note", kFieldText)};
+    strict.fields[0].required = true;
+    strict.fields[1].allowZeroLength = false;
+    ASSERT_TRUE(db->appendTable(strict, error));
+    auto rows = db->openTable("strict", error);
+    EXPECT_FALSE(addRow(*rows, {{"Note", Variant::string("n")}}, error));
+    EXPECT_EQ(error.number, kErrorRequired);
+    EXPECT_FALSE(addRow(*rows, {{"Code", Variant::string("c")}, {"Note", Variant::string("")}}, error));
+    EXPECT_EQ(error.number, kErrorZeroLength);
+    EXPECT_TRUE(addRow(*rows, {{"Code", Variant::string("c")}}, error));
+    EXPECT_EQ(rows->recordCount(), 1);
+    rows.reset();
     EXPECT_TRUE(db->close(error));
 }
