@@ -49,6 +49,13 @@ namespace {
 // UTF-16 units as Windows-1252: each character the code page lacks, and each unpaired
 // surrogate, becomes '?'.
 void appendCp1252(std::string& out, const char16_t* units, std::size_t length) {
+    // Most OCR text is ASCII, which is the same in both.
+    std::size_t ascii = 0;
+    while (ascii < length && units[ascii] < 0x80) ++ascii;
+    out.append(units, units + ascii);
+    if (ascii == length) return;
+    units += ascii;
+    length -= ascii;
     std::string utf8;
     utf8.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
@@ -145,13 +152,23 @@ private:
             return 0;
         }
         if (m_element->type != OCR_ELEMENT_LINE_BREAK && attributes.count() > 0) {
-            int values[4] = {};
+            // One pass over the attributes; of repeated names the first counts, as a lookup by
+            // name finds it.
             static const char* const kNames[4] = {"X1", "Y1", "X2", "Y2"};
-            for (int i = 0; i < 4; ++i) {
-                std::string value;
-                if (!attributes.find(kNames[i], value)) return fail(std::string(kNames[i]) + " missing");
-                values[i] = ReadOcrNumber(value);
+            int values[4] = {};
+            bool found[4] = {};
+            for (std::size_t a = 0; a < attributes.count(); ++a) {
+                const std::string name = attributes.name(a);
+                for (int i = 0; i < 4; ++i) {
+                    if (!found[i] && name == kNames[i]) {
+                        values[i] = ReadOcrNumber(attributes.value(a));
+                        found[i] = true;
+                        break;
+                    }
+                }
             }
+            for (int i = 0; i < 4; ++i)
+                if (!found[i]) return fail(std::string(kNames[i]) + " missing");
             m_element->box = {values[0], values[1], values[2], values[3]};
         }
         m_state = 2;
