@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -243,7 +244,15 @@ std::unique_ptr<JetFile> openChecked(JetFileCheck::PageReader reader, std::uint6
     auto check = std::make_unique<JetFileCheck>(std::move(reader), size);
     if (!check->checkHeader(error)) return nullptr;
     if (!check->checkTable(2, error)) return nullptr;
+    // libmdb reads the text of a Jet 3 file in the character set its environment names (Windows-1252
+    // by default): the file's own code page is named for the open, unless the user named one.
+    const unsigned codePage = check->codePage();
+    const bool namesCharset = !check->isJet4() && !std::getenv("MDB_JET3_CHARSET") &&
+                              ((codePage >= 1250 && codePage <= 1258) || codePage == 874 || codePage == 932 ||
+                               codePage == 936 || codePage == 949 || codePage == 950);
+    if (namesCharset) ::setenv("MDB_JET3_CHARSET", ("CP" + std::to_string(codePage)).c_str(), 1);
     MdbHandle* mdb = open();
+    if (namesCharset) ::unsetenv("MDB_JET3_CHARSET");
     if (!mdb) {
         error = "Unrecognized database format.";
         return nullptr;

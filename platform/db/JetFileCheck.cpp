@@ -71,6 +71,7 @@ bool JetFileCheck::checkHeader(std::string& error) {
         return false;
     m_pageCount = static_cast<std::uint32_t>(m_fileSize / m_pageSize);
     jet::cryptHeader(page.data(), m_jet4);
+    m_codePage = get16(page.data() + 0x3C);
     if (get32(page.data() + 0x3E) != 0) {
         error = "Encrypted databases cannot be read.";
         return false;

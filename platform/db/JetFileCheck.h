@@ -24,6 +24,8 @@ public:
     bool checkTable(std::uint32_t tdefPage, std::string& error);
 
     bool isJet4() const { return m_jet4; }
+    // The code page the header names for the text of a Jet 3 file (0 when none is named).
+    unsigned codePage() const { return m_codePage; }
     std::uint32_t pageSize() const { return m_pageSize; }
 
 private:
@@ -52,6 +54,7 @@ private:
     std::uint32_t m_pageSize = 4096;
     std::uint32_t m_pageCount = 0;
     bool m_jet4 = true;
+    unsigned m_codePage = 0;
     std::set<std::uint32_t> m_checked;
 };
 

@@ -1,8 +1,11 @@
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <mdbtools.h>
 
 #include <cstring>
 
 #include "platform/db/Connection.h"
+#include "platform/db/JetFileCheck.h"
 #include "platform/db/JetRead.h"
 #include "platform/db/tests/DbTestHelpers.h"
 #include "platform/db/tests/TranscriptDatabase.h"
@@ -140,4 +143,29 @@ TEST(JetFileCheck, LongValueChainsMustEnd) {
     put32(file, header, 0x00FFFFFFu);
     EXPECT_FALSE(readJetBytes(file, names, rows, message));
     EXPECT_NE(message.find("long value"), std::string::npos) << message;
+}
+
+TEST(JetFileCheck, HeaderOfAWrittenFile) {
+    const auto path = (testsupport::testRoot() / "h.mdb").string();
+    std::string error;
+    ASSERT_TRUE(dbtest::writeTranscriptJet(path, {}, error)) << error;
+    const std::string file = testsupport::readFile(path);
+    JetFileCheck check(
+        [&](std::uint64_t offset, std::uint32_t length, unsigned char* buffer) {
+            if (offset + length > file.size()) return false;
+            std::memcpy(buffer, file.data() + offset, length);
+            return true;
+        },
+        file.size());
+    ASSERT_TRUE(check.checkHeader(error)) << error;
+    EXPECT_TRUE(check.isJet4());
+    EXPECT_EQ(check.pageSize(), 4096u);
+    EXPECT_EQ(check.codePage(), 1252u);
+    // libmdb finds the same behind the header's key, and no database key.
+    MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    ASSERT_NE(mdb, nullptr);
+    EXPECT_EQ(mdb->f->code_page, 1252);
+    EXPECT_EQ(mdb->f->lang_id, 0x0409);
+    EXPECT_EQ(mdb->f->db_key, 0u);
+    mdb_close(mdb);
 }
