@@ -25,6 +25,7 @@ namespace plat::db {
 namespace {
 
 constexpr size_t kMinBindSize = 16384;
+constexpr size_t kMaxResultRows = 4000000;
 
 struct TableRows {
     std::vector<std::string> columns;
@@ -204,7 +205,20 @@ public:
         for (size_t i = 0; i < statement.orderBy.size(); ++i)
             if (!resolve(statement.orderBy[i].column, sorts[i])) return false;
 
-        // The cross product as index tuples, in the order of the tables' rows.
+        // The cross product as index tuples, in the order of the tables' rows; its size is
+        // bounded before it is built.
+        size_t product = 1;
+        for (const TableRows& table : tables) {
+            if (table.rows.empty()) {
+                product = 0;
+                break;
+            }
+            if (product > kMaxResultRows / table.rows.size()) {
+                error = "The result of the query is too large.";
+                return false;
+            }
+            product *= table.rows.size();
+        }
         std::vector<std::vector<size_t>> combos{{}};
         for (const TableRows& table : tables) {
             std::vector<std::vector<size_t>> next;

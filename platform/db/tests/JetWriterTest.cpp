@@ -284,6 +284,11 @@ TEST(JetWriter, LargeDatabaseReadsBackWholeWithIndexesInKeyOrder) {
         EXPECT_EQ(v.intValue, kRowsPerTable - 1);
     }
     EXPECT_EQ(total, 4 * kRowsPerTable);
+    // A cross product of 64 million rows is refused before it is built.
+    std::string error2;
+    EXPECT_TRUE(
+        queryText(connection, "SELECT a.Count, b.Count FROM Table0 AS a, Table1 AS b", &error2).empty());
+    EXPECT_EQ(error2, "The result of the query is too large.");
     for (const char* tableName : {"Table0", "Table24"}) {
         size_t entries = 0;
         const auto byIndex = indexWalk(path, tableName, "Index", entries);
