@@ -3,20 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "bundle/model/ItemDataGroupDlgFn.h"
 #include "bundle/model/OleDateTime.h"
-
-// The data-group action of the document-properties dialog: answers 2 (cancel) when it does nothing.
-class IItemDataGroupDlgFn {
-public:
-    virtual ~IItemDataGroupDlgFn() = default;
-    virtual int Run(int group, void* data) = 0;
-};
-
-// The callback the viewer hands over: the data-group action does nothing and reports cancel.
-class CNoItemDataGroupDlgFn : public IItemDataGroupDlgFn {
-public:
-    int Run(int, void*) override { return 2; }
-};
 
 // What the document-properties dialog of the wizard library is built with, in its order.
 struct SDocPropDialogArgs {

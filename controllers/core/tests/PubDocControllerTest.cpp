@@ -250,7 +250,10 @@ TEST_F(PubDocControllerTest, PropertiesAreShownReadOnlyWithANullDateAndNothingIs
     EXPECT_EQ(dialogs->seen.name, "Name d2");
     EXPECT_EQ(dialogs->seen.recipients, (std::list<std::string>{"Court"}));
     ASSERT_TRUE(dialogs->seen.dataGroupFn);
-    EXPECT_EQ(dialogs->seen.dataGroupFn->Run(0, nullptr), 2);
+    std::list<std::string> groups;
+    bool chosen = false;
+    EXPECT_EQ(dialogs->seen.dataGroupFn->ShowGroupDialog(0, 0, "", groups, chosen, nullptr), 2);
+    EXPECT_FALSE(dialogs->seen.dataGroupFn->IsAvailable());
     std::list<std::string> recipients;
     m_controller->GetRecentPropertyValues(recipients, cui::CDocPropReg::kRecipient);
     EXPECT_EQ(recipients, (std::list<std::string>{"Court"}));

@@ -6,6 +6,7 @@
 
 #include "platform/text/CharClass.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/Cp437.h"
 #include "platform/text/Markup.h"
 
 using namespace plat::text;
@@ -118,4 +119,18 @@ TEST(Markup, EscapesTheFourMarkupCharactersAndKeepsTheRest) {
     EXPECT_EQ(plat::text::escapeMarkup("a & b <c> \"d\" 'e' \xE9"), "a &amp; b &lt;c&gt; &quot;d&quot; 'e' \xE9");
     EXPECT_EQ(plat::text::escapeMarkup("&amp;"), "&amp;amp;");
     EXPECT_EQ(plat::text::escapeMarkup(""), "");
+}
+
+TEST(Cp437, ConvertsDosTextToWindows1252) {
+    struct Case {
+        unsigned char dos, ansi;
+    } const cases[] = {
+        {'A', 'A'},   {0x09, 0x09}, {0x82, 0xE9}, {0x81, 0xFC}, {0x9C, 0xA3}, {0x9F, 0x83},
+        {0xE1, 0xDF}, {0xFF, 0xA0}, {0xC4, '?'},  {0xE0, '?'},  {0x9E, '?'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::text::cp437ToCp1252(c.dos), c.ansi) << int(c.dos);
+    char text[] = "caf\x82 \x9c";
+    plat::text::cp437ToCp1252InPlace(text, sizeof text - 1);
+    EXPECT_STREQ(text, "caf\xE9 \xA3");
 }

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/files/XErrHandler.h"
+#include "foundation/files/XFile.h"
+#include "importlib/readers/TxTokenizer.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+using Tokens = std::vector<std::pair<std::string, int>>;
+
+struct Tokenized {
+    XFile file;
+    CTxTokenizer tokenizer;
+    std::vector<STxToken> tokens;
+    std::vector<std::uint64_t> positions;
+
+    explicit Tokenized(const std::string& bytes, bool dos = false) {
+        static int n = 0;
+        const auto path = testsupport::makeTempDir("tok") / ("in" + std::to_string(n++) + ".txt");
+        testsupport::writeFile(path, bytes);
+        EXPECT_TRUE(file.Open(path.string().c_str(), 0));
+        EXPECT_TRUE(tokenizer.AttachInput(file, dos));
+        STxToken t;
+        while (tokenizer.NextToken(t)) {
+            tokens.push_back(t);
+            positions.push_back(tokenizer.GetInputPosition());
+        }
+    }
+    // Text and kind of every token but the last (the end of input).
+    Tokens pairs() const {
+        Tokens out;
+        for (const STxToken& t : tokens)
+            if (t.m_nKind != eTokEnd) out.emplace_back(t.m_sText, t.m_nKind);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(TxTokenizer, RecognisesTheTokenKinds) {
+    struct Case {
+        const char* text;
+        Tokens tokens;
+    } const cases[] = {
+        {"U.S.", {{"U.S.", 9}}},
+        {"p.m.", {{"p.m.", 9}}},
+        {"A.", {{"A", 11}, {".", 13}}},
+        {"Mr.", {{"Mr", 11}, {".", 13}}},
+        {"10:30", {{"10:30", 5}}},
+        {"10:30:15", {{"10:30:15", 5}}},
+        {"3:15pm", {{"3:15pm", 5}}},
+        {"3:15p.m.", {{"3:15p.m.", 5}}},
+        {"9:05A", {{"9:05A", 5}}},
+        {"3:15 p.m.", {{"3:15", 5}, {" ", 14}, {"p.m.", 9}}},
+        {"10:3", {{"10", 1}, {":", 13}, {"3", 1}}},
+        {"100:30", {{"100", 1}, {":", 13}, {"30", 1}}},
+        {"12/25/2001", {{"12/25/2001", 6}}},
+        {"1/2", {{"1/2", 6}}},
+        {"1st 22nd 33rd", {{"1st", 4}, {" ", 14}, {"22nd", 4}, {" ", 14}, {"33rd", 4}}},
+        {"555-1234", {{"555-1234", 3}}},
+        {"$12.50", {{"$12.50", 7}}},
+        {"#12", {{"#12", 8}}},
+        {"-5", {{"-5", 1}}},
+        {"1,234.5", {{"1,234.5", 2}}},
+        {"12b", {{"12b", 0}}},
+        {"don't witness' Jones's", {{"don't", 11}, {" ", 14}, {"witness'", 11}, {" ", 14}, {"Jones's", 11}}},
+        {"abc123", {{"abc123", 12}}},
+        {"[clip01.mpg]", {{"[clip01.mpg]", 17}}},
+        {"[CLIP-2.MPG]", {{"[CLIP-2.MPG]", 17}}},
+        {"[clip01.avi]", {{"[", 13}, {"clip01", 12}, {".", 13}, {"avi", 11}, {"]", 13}}},
+        {"a\tb", {{"a", 11}, {" ", 14}, {"b", 11}}},
+        {"...", {{"...", 13}}},
+        {"%% <", {{"%%", 15}, {" ", 14}, {"<", 16}}},
+        {"a\r\n\r\nb\fc", {{"a", 11}, {"\r\n\r", 19}, {"\n", 19}, {"b", 11}, {"\f", 20}, {"c", 11}}},
+    };
+    for (const Case& c : cases) {
+        Tokenized run(c.text);
+        EXPECT_EQ(run.pairs(), c.tokens) << c.text;
+        ASSERT_FALSE(run.tokens.empty());
+        EXPECT_EQ(run.tokens.back().m_nKind, eTokEnd) << c.text;
+        EXPECT_EQ(run.tokenizer.GetStop(), EInputStop::EndOfInput);
+    }
+}
+
+TEST(TxTokenizer, PunctuationClassFlags) {
+    Tokenized run("; , ( ] - ... ! \"");
+    std::vector<std::uint32_t> flags;
+    for (const STxToken& t : run.tokens)
+        if (t.m_nKind == eTokPunctuation) flags.push_back(t.m_nClass);
+    EXPECT_EQ(flags, (std::vector<std::uint32_t>{0x1004, 4, 16, 32, 128, 128, 8, 64}));
+}
+
+TEST(TxTokenizer, RemembersTheLastClockTime) {
+    struct Case {
+        const char* text;
+        std::uint16_t time;
+    } const cases[] = {{"3:15", 15 * 256 + 15},
+                       {"7:40", 7 * 256 + 40},
+                       {"5:59:30P", 17 * 256 + 59},
+                       {"6:00 then 12:01", 12 * 256 + 1},
+                       {"none", 0}};
+    for (const Case& c : cases) EXPECT_EQ(Tokenized(c.text).tokenizer.m_nLastTime, c.time) << c.text;
+}
+
+TEST(TxTokenizer, ControlBytesEndOrAreSkipped) {
+    Tokenized ended(std::string("one\x1Atwo", 7));
+    EXPECT_EQ(ended.pairs(), (Tokens{{"one", 11}}));
+    Tokenized nul(std::string("wo\0rd\0", 6));
+    EXPECT_EQ(nul.pairs(), (Tokens{{"wo", 11}, {"rd", 11}}));
+    EXPECT_EQ(nul.tokens.back().m_nKind, eTokEnd);
+    Tokenized empty("");
+    ASSERT_EQ(empty.tokens.size(), 1u);
+    EXPECT_EQ(empty.tokens[0].m_nKind, eTokEnd);
+}
+
+TEST(TxTokenizer, TokensSpanRefillsAndPositionsFollow) {
+    // The second word of the tail crosses the end of the first 16384-byte block.
+    std::string filler;
+    for (int i = 0; i < 5460; ++i) filler += "ab\n";
+    Tokenized run(filler + " bcdefghij k");
+    const std::size_t tail = 2 * 5460;
+    ASSERT_EQ(run.tokens.size(), tail + 5);
+    EXPECT_EQ(run.tokens[1].m_sText, "\n");
+    EXPECT_EQ(run.positions[1], 3u);
+    EXPECT_EQ(run.tokens[tail + 1].m_sText, "bcdefghij");
+    EXPECT_EQ(run.positions[tail], 16381u);
+    EXPECT_EQ(run.positions[tail + 1], 16390u);
+    EXPECT_EQ(run.positions[tail + 3], 16392u);
+    // Words of one block each, several refills in a row.
+    std::string many;
+    for (int i = 0; i < 10; ++i) many += std::string(5000, char('a' + i)) + "\n";
+    Tokenized long10(many);
+    ASSERT_EQ(long10.pairs().size(), 20u);
+    EXPECT_EQ(long10.pairs()[2].first, std::string(5000, 'b'));
+    EXPECT_EQ(long10.pairs()[18].first, std::string(5000, 'j'));
+    EXPECT_EQ(long10.positions[19], 50010u);
+}
+
+TEST(TxTokenizer, ATokenPast8192BytesStopsTheInput) {
+    XErrClearError();
+    Tokenized fits(std::string(8192, 'x') + " y");
+    EXPECT_EQ(fits.pairs().size(), 3u);
+    EXPECT_STRNE(XErrGetErrorName(), "PI_ERRTOKENTOOLONG");
+
+    Tokenized tooLong("a " + std::string(8193, 'x') + " after");
+    EXPECT_EQ(tooLong.pairs(), (Tokens{{"a", 11}, {" ", 14}}));
+    EXPECT_NE(tooLong.tokens.back().m_nKind, eTokEnd);
+    EXPECT_EQ(tooLong.tokenizer.GetStop(), EInputStop::TokenTooLong);
+    EXPECT_STREQ(XErrGetErrorName(), "PI_ERRTOKENTOOLONG");
+    STxToken t;
+    EXPECT_FALSE(tooLong.tokenizer.NextToken(t));
+    XErrClearError();
+}
+
+TEST(TxTokenizer, DosTextIsConvertedBlockByBlock) {
+    std::string filler;
+    for (int i = 0; i < 8191; ++i) filler += "a\n";
+    Tokenized run("caf\x82 " + filler + "\x82", true);
+    ASSERT_GE(run.pairs().size(), 4u);
+    EXPECT_EQ(run.pairs()[0], (std::pair<std::string, int>{"caf", 11}));
+    EXPECT_EQ(run.pairs()[1], (std::pair<std::string, int>{"\xE9", 15}));
+    EXPECT_EQ(run.pairs().back(), (std::pair<std::string, int>{"\xE9", 15}));
+    Tokenized plain("caf\x82");
+    EXPECT_EQ(plain.pairs()[1].first, "\x82");
+}
+
+TEST(TxTokenizer, NoInputAttached) {
+    CTxTokenizer tokenizer;
+    STxToken t;
+    EXPECT_FALSE(tokenizer.NextToken(t));
+    EXPECT_EQ(tokenizer.GetInputPosition(), 0u);
+}
