@@ -154,6 +154,29 @@ void CVXLogger::Destroy() {
     }
 }
 
+void CVXLogger::Reset() {
+    if (g_pLogger) {
+        auto logger = std::move(g_pLogger);
+        logger->DeInitialize();
+    } else {
+        // A logger that never opened its file, or one shut down, leaves no appender; this
+        // makes sure.
+        try {
+            Category().removeAllAppenders();
+        } catch (...) {
+        }
+    }
+    m_bShutDown = false;
+    m_nRefCount = 0;
+    m_czLogFileName.clear();
+    m_nMaxFileSize = k_nMaxFileSize;
+    m_nMaxBackupIndex = k_nMaxBackupIndex;
+    m_bAddThreadId = false;
+    m_nLogLevel = 1;
+    m_bFormatTimestamp = true;
+    m_nStatedLogLevel = 1;
+}
+
 bool CVXLogger::Initialize() {
     try {
         plat::sys::debugOutput("CVXLogger::Initialize\n");

@@ -27,6 +27,11 @@ public:
                                           unsigned int maxBackupIndex, bool addThreadId);
     // Reference-counted end; the last one shuts the logger down for good.
     static void Destroy();
+    // Ends the logger whatever its count and forgets it was ever used, as in a new process: the
+    // next message or start opens a log again (the default file in the state folder of that time,
+    // or the file the next start names), with the settings a new process starts with. For a
+    // process that runs several lives of the logger one after another, such as a test program.
+    static void Reset();
 
     bool LoggingAtLevel(int level) const;
     // Writes one message at a level without testing the threshold.

@@ -17,14 +17,15 @@ struct LoggerState : CVXLogger {
     static int Level() { return m_nLogLevel; }
 };
 
-// The logger shuts down for good, so a test that needs a new one needs a process that has
-// not used it yet. ctest runs every test in its own process; a test run together with
-// others in one process is skipped instead.
+// Each test starts with the logger as a new process has it, whatever the tests before it did
+// with it in this process, and leaves it so.
 class FreshLoggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+        CVXLogger::Reset();
+        ASSERT_TRUE(LoggerState::Fresh());
     }
+    void TearDown() override { CVXLogger::Reset(); }
 
     // Starts the logger on a file of this test's own, at the given level (a negative level
     // leaves the level the logger starts with).

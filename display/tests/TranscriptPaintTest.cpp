@@ -515,8 +515,7 @@ TEST_F(TranscriptPaint, WindowShowsTheOffScreenPictureAndPaintsStraightWithoutIt
 }
 
 TEST_F(TranscriptPaint, DebugLinesOfTheStraightPaintAndTheButton) {
-    // The logger starts once per process: ctest runs this test in a process of its own.
-    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+    CVXLogger::Reset();  // a fresh logger, whatever earlier tests of this process did with it
     // The log of this test's process, started before anything logs.
     const auto logPath = testsupport::testRoot() / "paint.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);

@@ -151,8 +151,7 @@ TEST_F(TxLayoutTest, PixelScrollingStopsAtBothEnds) {
 }
 
 TEST_F(TxLayoutTest, LineDownAtTheMaximumLogsAndStays) {
-    // The logger starts once per process: ctest runs this test in a process of its own.
-    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+    CVXLogger::Reset();  // a fresh logger, whatever earlier tests of this process did with it
     const auto logPath = testsupport::testRoot() / "display.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);

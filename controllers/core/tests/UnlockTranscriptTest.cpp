@@ -33,6 +33,7 @@ protected:
         ui::ensureApplication();
         SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
         m_log = testsupport::testRoot() / "gate.log";
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(0);
         m_files = testsupport::makeTempDir("files");
@@ -88,6 +89,7 @@ protected:
     std::string log() const {
         CVXLogger::Destroy();
         std::string text = testsupport::readFile(m_log);
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         return text;
     }

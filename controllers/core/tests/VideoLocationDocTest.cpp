@@ -18,6 +18,7 @@ protected:
         m_folder = testsupport::makeTempDir("video");
         m_path = (m_folder / "VideoLocations.xml").string();
         m_log = m_folder / "video.log";
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(0);
     }

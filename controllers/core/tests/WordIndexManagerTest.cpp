@@ -24,6 +24,7 @@ protected:
     void SetUp() override {
         SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
         m_log = testsupport::testRoot() / "index.log";
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(0);
         m_root = testsupport::makeTempDir("base") / "index";
@@ -47,6 +48,7 @@ protected:
     std::string log() {
         CVXLogger::Destroy();
         std::string text = testsupport::readFile(m_log);
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         return text;
     }

@@ -20,11 +20,11 @@
 #include "tools/make-sample/SampleTranscript.h"
 #include "tools/testsupport/TestEnvironment.h"
 
-// The log of one test at debug level. Made before anything logs, so that it is the
-// process's logger.
+// The log of one test at debug level: the logger starts afresh on the test's own file.
 class DebugLog {
 public:
     DebugLog() : m_path(testsupport::testRoot() / "ops.log") {
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_path.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(0);
     }

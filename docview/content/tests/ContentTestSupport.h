@@ -49,11 +49,12 @@ inline std::string writeTestFile(const std::string& name, const std::string& byt
     return path.string();
 }
 
-// Collects the log of one test at the given level; text() ends the log. Made before anything
-// logs: the logger cannot be started again once used (each test runs in its own process).
+// Collects the log of one test at the given level; text() ends the log. The logger starts
+// afresh on the test's own file, whatever earlier tests of the process did with it.
 class LogCapture {
 public:
     explicit LogCapture(int level = 0) : m_path(testsupport::testRoot() / "content.log") {
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_path.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(level);
     }

@@ -244,6 +244,7 @@ TEST(PageInfo, IsInBodyAroundTwoRanges) {
 
 TEST(PageInfo, EmptyAndClearedListsInterpolateAndLog) {
     const auto logPath = testsupport::testRoot() / "pageinfo.log";
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
     CViewerTechPageInfo fresh;

@@ -172,7 +172,7 @@ TEST_F(LogStartupSteps, ConfiguredLogFileOverridesAFolderThatCannotBeMade) {
 }
 
 TEST_F(LogStartupSteps, FolderFailureReturnsOneShowsItsMessageAndStartsNoLogger) {
-    if (!LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+    CVXLogger::Reset();  // a fresh logger, whatever earlier tests of this process did with it
     const fs::path blocker = testsupport::testRoot() / "blocker";
     testsupport::writeFile(blocker, "x");
     ::setenv("XDG_DOCUMENTS_DIR", (blocker / "Documents").c_str(), 1);

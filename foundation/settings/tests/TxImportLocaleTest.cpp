@@ -31,6 +31,7 @@ protected:
 
 TEST_F(TxImportLocaleTest, SetsBothCategoriesAndRestoresInReverseOrder) {
     const auto logPath = testsupport::testRoot() / "locale.log";
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
     {

@@ -42,8 +42,7 @@ public:
 }  // namespace
 
 TEST(XMLDoc, FileParseErrorIsLoggedWithLineAndKept) {
-    // The log is started on a file of this test's own: only a logger not yet used can be.
-    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+    CVXLogger::Reset();  // a fresh logger, whatever earlier tests of this process did with it
     const auto logPath = testsupport::testRoot() / "test.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     const std::string path = writeXml("bad.xml", "<a>\n <b>\n</a>\n");

@@ -509,8 +509,7 @@ TEST(ZipTempDir, ExtractsOnlyNamesThatStayInsideItsFolder) {
 }
 
 TEST(ZipTempDir, RefusedNamesAreLoggedAsText) {
-    // The log is started on a file of this test's own: only a logger not yet used can be.
-    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+    CVXLogger::Reset();  // a fresh logger, whatever earlier tests of this process did with it
     const auto logPath = testsupport::testRoot() / "zip.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(2);

@@ -141,8 +141,7 @@ TEST(SignatureImage, UnreadableDibsGiveNoPicture) {
 }
 
 TEST(SignatureImage, FailuresAndCodecMessagesAreLogged) {
-    // The logger starts once per process: ctest runs this test in a process of its own.
-    if (!devkittest::LoggerState::Fresh()) GTEST_SKIP() << "the logger was already used in this process";
+    CVXLogger::Reset();  // a fresh logger, whatever earlier tests of this process did with it
     const auto logPath = testsupport::testRoot() / "images.log";
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);

@@ -198,6 +198,7 @@ TEST_F(TzImageTest, ZoomLimitsComeFromTheSettingsAndAreWrittenBack) {
 
 TEST_F(TzImageTest, TheBaseLoadKeepsGivenProvidersOrMakesMapOnesAndSaysSo) {
     const auto log = testsupport::testRoot() / "engine.log";
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
     PagesOnly image(2);  // loads with no providers

@@ -37,11 +37,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The log of one test at debug level; text() ends it. Made before anything logs: the logger
-// takes its file only when it starts.
+// The log of one test at debug level; text() ends it. The logger starts afresh on the test's
+// own file.
 class LogCapture {
 public:
     LogCapture() : m_path(testsupport::testRoot() / "vtprint.log") {
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_path.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(0);
     }

@@ -40,6 +40,7 @@ protected:
     // Starts the log at info; text() ends it.
     void StartLog() {
         logPath = testsupport::testRoot() / "cover.log";
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(1);
     }

@@ -153,6 +153,7 @@ TEST(IndexFolderPrep, AFileThatCannotBeCreatedStopsTheFolderCreation) {
     const stdfs::path folder = testsupport::makeTempDir("files") / "0";
     stdfs::create_directories(folder / "para.idx");
     const std::filesystem::path logPath = testsupport::testRoot() / "create.log";
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(1);
     EXPECT_FALSE(CCreateSearchFiles::CreateIndexFiles(folder.string() + "/"));

@@ -102,6 +102,7 @@ TEST(HitRanges, SingleHitsAreAddedOnceAndWordsCompare) {
 
 TEST(HitRanges, ResultRowsCarryTheReferenceAndItsDocument) {
     const std::string logPath = (testsupport::testRoot() / "hits.log").string();
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
     HandMadeIndex index = multiDocumentIndex();

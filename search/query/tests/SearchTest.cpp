@@ -138,6 +138,7 @@ TEST(Search, RowsOfManyWordsLeaveInLocationOrder) {
 
 TEST(Search, ResultSetsHoldAtMostTheLimitAndNeedAFile) {
     const std::string logPath = (testsupport::testRoot() / "search.log").string();
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
     std::string line;

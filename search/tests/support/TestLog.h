@@ -15,6 +15,7 @@ class LogCapture {
 public:
     explicit LogCapture(int level = 1, const char* fileName = "search.log")
         : m_path(testsupport::testRoot() / fileName) {
+        CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
         CVXLogger::InitLoggerWithLogFileName(m_path.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
         CVXLogger::GetLogger()->SetLogLevel(level);
     }

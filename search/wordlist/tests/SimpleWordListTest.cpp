@@ -151,6 +151,7 @@ TEST(SimpleWordList, LoadsAreCachedAndAListIsLoadedOnce) {
 
 TEST(WordWheel, GetWordWheelAnswersEachCase) {
     const std::string logPath = (testsupport::testRoot() / "wheel.log").string();
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
     const Wheel wheel = wheelOf({"apple"});

@@ -90,6 +90,7 @@ TEST(NoiseWordSet, FileLinesEndAtLineFeedsOrCarriageReturns) {
 
 TEST(NoiseWordSet, AFileThatCannotBeMadeLeavesTheSetLoadedAndEmpty) {
     const auto logPath = testsupport::testRoot() / "noise.log";
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(2);
     CNoiseWordSet set;

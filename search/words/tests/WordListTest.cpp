@@ -83,6 +83,7 @@ TEST(WordList, SpanishAlphabetHeadsEnyeWords) {
 
 TEST(WordList, LeavesOutWordsOfPunctuationOnlyWithADebugLine) {
     const auto logPath = testsupport::testRoot() / "words.log";
+    CVXLogger::Reset();  // a logger of its own, whatever earlier tests did with it
     CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
     CVXLogger::GetLogger()->SetLogLevel(0);
     EXPECT_EQ(listOf({"...", "apple"}), "A [apple]");

@@ -49,7 +49,10 @@ TEST_P(CorpusReplay, EveryCorpusFilePassesItsTarget) {
         if (GetParam() == candidate.name) target = &candidate;
     }
     ASSERT_NE(target, nullptr);
-    CVXLogger::GetLogger()->SetLogLevel(4);
+    // A logger of this test's own (an earlier test of the process may have ended one), quiet
+    // but for fatal lines.
+    CVXLogger::Reset();
+    if (CVXLogger* logger = CVXLogger::GetLogger()) logger->SetLogLevel(4);
     const std::vector<fs::path> files = corpusFiles(GetParam());
     EXPECT_FALSE(files.empty()) << "no corpus for " << GetParam();
     for (const fs::path& file : files) {
