@@ -92,6 +92,7 @@ TEST(MardaneDB, MissingFileWaitsBetweenAttempts) {
 }
 
 TEST(MardaneDB, CloseOpenAgainAndPasswordMasked) {
+    FakeSleep sleep;
     searchtest::LogCapture log(0, "db.log");
     const std::string first = writeJet("first.mdb");
     const std::string second = writeJet("second.mdb");
