@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "bundle/manager/BundlePaths.h"
 #include "bundle/manager/PubBundleDocumentEvent.h"
@@ -41,9 +42,11 @@ constexpr const char* kIndexDtd = "bundleindex2003_07_25.dtd";
 constexpr const char* kProjectsFolder = "Zevudezir/Projects/";
 constexpr const char* kDemoPackage = "DEMO.ptz";
 
-// The process-wide manager; null before the first GetInstance and after DestroyInstance.
-std::unique_ptr<CBundleManager>& instance() {
-    static std::unique_ptr<CBundleManager> manager;
+// The process-wide manager; null before the first GetInstance and after DestroyInstance. A plain
+// pointer, which static destruction leaves alone: the manager ends only through DestroyInstance,
+// never at exit after the event dispatcher it unsubscribes from is gone.
+CBundleManager*& instance() {
+    static CBundleManager* manager = nullptr;
     return manager;
 }
 
@@ -92,19 +95,19 @@ CBundleManager* GetBundleManager() {
 }
 
 CBundleManager* CBundleManager::GetInstance() {
-    std::unique_ptr<CBundleManager>& manager = instance();
+    CBundleManager*& manager = instance();
     if (!manager) {
-        manager.reset(new CBundleManager());  // the constructor is private: make_unique cannot call it
+        manager = new CBundleManager();
         if (!manager->Initialize()) DestroyInstance();
     }
-    return manager.get();
+    return manager;
 }
 
 void CBundleManager::DestroyInstance() {
-    std::unique_ptr<CBundleManager>& manager = instance();
+    CBundleManager*& manager = instance();
     if (!manager) return;
     manager->DeInitialize();
-    manager.reset();
+    delete std::exchange(manager, nullptr);
 }
 
 CBundleManager::CBundleManager() = default;

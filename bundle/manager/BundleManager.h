@@ -100,7 +100,6 @@ public:
     int GetBundleFormatVersion() const { return m_nFormatVersion; }
 
 private:
-    friend struct std::default_delete<CBundleManager>;  // the process-wide instance owns it
     CBundleManager();
     ~CBundleManager() override;
     void DropCurrentBundle();

@@ -514,3 +514,14 @@ TEST_F(BundleManagerTest, SeedsTheUsersIndexFromTheInstalledOne) {
     EXPECT_EQ(projects + "DEMO.ptz", found.m_strLocatorPath);
     EXPECT_EQ(path, m_manager->GetAppBundleIndexPath());
 }
+
+TEST(BundleManagerEnd, AManagerAndDispatcherLeftToTheProcessEndDoNotCrashIt) {
+    // A program that ends without the explicit ends leaves both to the exit: neither may reach
+    // the other after static destruction has taken it.
+    EXPECT_EXIT(
+        {
+            CBundleManager::GetInstance();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
-std::unique_ptr<CEventDispatcher>& instance() {
-    static std::unique_ptr<CEventDispatcher> dispatcher;
+// The process-wide dispatcher. A plain pointer, which static destruction leaves alone: the
+// dispatcher ends only through DestroyInstance, so consumers and producers that end after it
+// (at exit too) find null rather than a destroyed object.
+CEventDispatcher*& instance() {
+    static CEventDispatcher* dispatcher = nullptr;
     return dispatcher;
 }
 
@@ -49,13 +53,14 @@ void CKvoEvent::SetText(const char* text) {
 // --- CEventDispatcher ---
 
 CEventDispatcher* CEventDispatcher::GetInstance() {
-    auto& dispatcher = instance();
-    if (!dispatcher) dispatcher.reset(new CEventDispatcher);
-    return dispatcher.get();
+    CEventDispatcher*& dispatcher = instance();
+    if (!dispatcher) dispatcher = new CEventDispatcher;
+    return dispatcher;
 }
 
 void CEventDispatcher::DestroyInstance() {
-    instance().reset();
+    // Cleared first: whatever the dispatcher's end unsubscribes finds no dispatcher.
+    delete std::exchange(instance(), nullptr);
 }
 
 void CEventDispatcher::Subscribe(int category, int code, CEventConsumer* consumer, int priority) {
