@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Message boxes of the whole process go through one sink. The window layer installs a sink
 // that shows real boxes; tests install one that records them. The implementation lives in
@@ -45,5 +46,28 @@ PLAT_MSGBOX_API Sink* setSink(Sink* sink);
 // answer is that of the first button (IDOK, IDABORT, IDYES or IDRETRY), as if the user had
 // pressed Enter on the default button.
 PLAT_MSGBOX_API int show(const std::string& text, const std::string& caption, unsigned flags);
+
+// Unattended processes (test programs): no box may wait for a click that will never come.
+// While the process is unattended, a sink that would show a box on the screen answers it at once
+// with its default button through answerUnattended instead. Sinks that answer by themselves,
+// such as a test's recording sink, are not affected.
+PLAT_MSGBOX_API void setUnattended(bool unattended);
+PLAT_MSGBOX_API bool isUnattended();
+
+// A box answered without anyone seeing it.
+struct UnattendedBox {
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;
+    int answer = 0;
+};
+
+// Records a box answered unattended with the given answer (one line on stderr, and kept for
+// unattendedBoxes) and returns the answer.
+PLAT_MSGBOX_API int answerUnattended(const std::string& text, const std::string& caption, unsigned flags,
+                                     int answer);
+
+// The boxes answered unattended since the last call, oldest first; the record is emptied.
+PLAT_MSGBOX_API std::vector<UnattendedBox> takeUnattendedBoxes();
 
 }  // namespace plat::msgbox

@@ -80,6 +80,9 @@ public:
     int show(const std::string& text, const std::string& caption, unsigned flags) override {
         const MessageBoxRequest box{text, caption.empty() ? defaultCaption() : caption, flags};
         if (ModalDriver* driver = modalDriver()) return driver->answerMessageBox(box);
+        // Nobody will click in an unattended process: the default button answers.
+        if (mb::isUnattended())
+            return mb::answerUnattended(box.text, box.caption, box.flags, defaultButtonAnswer(box.flags));
         QMessageBox::StandardButtons buttons;
         for (const int answer : buttonAnswers(box.flags)) buttons |= buttonFor(answer);
         QMessageBox dialog(iconFor(box.icon()), gfx::qt::toQString(box.caption), gfx::qt::toQString(box.text),
