@@ -350,3 +350,17 @@ bool CTxTokenizer::NextToken(STxToken& token) {
     if ((n = r.symbols())) return Produce(token, n, eTokSymbols);
     return Produce(token, 1, eTokOther);
 }
+
+int CTxTokenizer::ReadTokenLine(std::vector<STxToken>& tokens, int& count, int& words) {
+    tokens.clear();
+    count = 0;
+    words = 0;
+    STxToken token;
+    while (NextToken(token)) {
+        tokens.push_back(token);
+        ++count;
+        if (token.m_nKind != eTokWhitespace) ++words;
+        if (token.m_nKind == eTokNewline || token.m_nKind == eTokEnd) break;
+    }
+    return 1;
+}

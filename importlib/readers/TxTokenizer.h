@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "importlib/api/TxImportData.h"
 #include "importlib/readers/ParseInput.h"
@@ -63,6 +64,10 @@ public:
     // The next token; false once the end-of-input token has been given, and when the input
     // failed (GetStop says why).
     bool NextToken(STxToken& token);
+    // Reads the tokens of one line into `tokens` (emptied first): up to and including a newline,
+    // the end of input or a failed read. `count` is the number of tokens stored, `words` the
+    // number of them that are not whitespace. Always 1.
+    int ReadTokenLine(std::vector<STxToken>& tokens, int& count, int& words);
     // Input bytes consumed so far; 0 without input.
     std::uint64_t GetInputPosition() const;
     // Why the token stream ended: EndOfInput, TokenTooLong or ReadError; None while it runs.

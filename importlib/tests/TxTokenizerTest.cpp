@@ -175,3 +175,26 @@ TEST(TxTokenizer, NoInputAttached) {
     EXPECT_FALSE(tokenizer.NextToken(t));
     EXPECT_EQ(tokenizer.GetInputPosition(), 0u);
 }
+
+TEST(TxTokenizer, ReadTokenLineStopsAfterEachLine) {
+    XFile file;
+    const auto path = testsupport::makeTempDir("tok") / "lines.txt";
+    testsupport::writeFile(path, "Q. Where  were you?\r\n\n  \nlast");
+    ASSERT_TRUE(file.Open(path.string().c_str(), 0));
+    CTxTokenizer tokenizer;
+    ASSERT_TRUE(tokenizer.AttachInput(file, false));
+    std::vector<STxToken> tokens;
+    struct Line {
+        int count, words;
+        std::int32_t lastKind;
+    } const lines[] = {
+        {10, 7, eTokNewline}, {1, 1, eTokNewline}, {2, 1, eTokNewline}, {2, 2, eTokEnd}, {0, 0, 0}};
+    for (const Line& line : lines) {
+        int count = -1, words = -1;
+        EXPECT_EQ(tokenizer.ReadTokenLine(tokens, count, words), 1);
+        EXPECT_EQ(count, line.count);
+        EXPECT_EQ(words, line.words);
+        ASSERT_EQ(tokens.size(), static_cast<std::size_t>(count));
+        if (count) EXPECT_EQ(tokens.back().m_nKind, line.lastKind);
+    }
+}

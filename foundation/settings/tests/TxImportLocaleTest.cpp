@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "devkit/VXLogger.h"
@@ -94,5 +95,29 @@ TEST_F(TxImportLocaleTest, ImportFormReadsItsSection) {
         // The second category is negative by default: nothing else changes.
         EXPECT_EQ(current(LC_CTYPE), "C");
     }
+    EXPECT_EQ(current(LC_COLLATE), "C");
+}
+
+TEST_F(TxImportLocaleTest, ImportFormWithAnEmptySettingTakesTheUsersLocaleForBothCategories) {
+    plat::reg::Key key;
+    plat::reg::Key::root(plat::reg::Hive::CurrentUser)
+        .create(std::string(kOrvikZevudezirSettingsKey) + "\\ImportWiz", plat::reg::kAllAccess, key);
+    const std::uint32_t collate = 1;
+    key.setValue("LocaleCategory2", plat::reg::kTypeDword, &collate, sizeof collate);
+    key.setValue("LocaleSetting", plat::reg::kTypeString, "", 1);
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedAll = saved ? saved : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    {
+        CTxImportLocale locale;
+        EXPECT_EQ(current(LC_CTYPE), "C.UTF-8");
+        EXPECT_EQ(current(LC_COLLATE), "C.UTF-8");
+        EXPECT_EQ(current(LC_NUMERIC), "C");
+    }
+    if (saved)
+        setenv("LC_ALL", savedAll.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(current(LC_CTYPE), "C");
     EXPECT_EQ(current(LC_COLLATE), "C");
 }
