@@ -143,6 +143,10 @@ TEST_F(JetQueries, SortsJoinsAndNames) {
     EXPECT_EQ(queryText(connection, "SELECT m.TimeStamp, m.TimeCode FROM Main AS m ORDER BY m.TimeStamp")[0],
               (std::vector<std::string>{"<null>", "-0.25"}));
     EXPECT_EQ(queryText(connection, "SELECT m.TimeCode FROM Main AS m ORDER BY m.TimeCode")[0][0], "-0.25");
+    // The query sets' own spacing, with the unbracketed name Index.
+    EXPECT_EQ(
+        queryText(connection, "SELECT Mn.Index , Mn.Timecode  FROM Main AS Mn  ORDER BY Mn.Index DESC  ")[0],
+        (std::vector<std::string>{"5", "3"}));
     // Two tables give their cross product: 1 Info row x 2 MPEGS rows.
     EXPECT_EQ(queryText(connection, "SELECT i.LastName, p.ID FROM Info AS i, MPEGS AS p ORDER BY p.ID DESC"),
               (Rows{{"Smith", "tape2"}, {"Smith", "tape1"}}));
