@@ -30,6 +30,7 @@ void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
 void fuzzWordOffsets(const std::uint8_t* data, std::size_t size);
 void fuzzOcrSax(const std::uint8_t* data, std::size_t size);
 void fuzzTiffHeader(const std::uint8_t* data, std::size_t size);
+void fuzzImportText(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -57,6 +58,7 @@ const std::vector<Target>& allTargets() {
         {"jet_file", fuzzJetFile},
         {"ocr_sax", fuzzOcrSax},
         {"tiff_header", fuzzTiffHeader},
+        {"import_text", fuzzImportText},
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
         {"html_flatten", fuzzHtmlFlatten},
