@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -60,6 +61,29 @@ QString qtFilterOf(const FilterEntry& entry) {
     return toQString(entry.text) + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
+// Tells a file's type and icon from its name alone. The standard provider reads the first bytes
+// of every file listed to tell its type, which blocks for ever on a pipe or a device (a folder
+// such as /proc, or a user's folder holding a named pipe) and freezes the program.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Folder");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+    }
+};
+
+// One for every chooser of the process, never deleted: the choosers' models and their gatherer
+// threads may ask it until they are gone.
+QAbstractFileIconProvider* nameOnlyIcons() {
+    static auto* provider = new NameOnlyIconProvider;
+    return provider;
+}
+
 // The folder each kind of dialog (open or save, with its list of types) was left in last, so
 // that the next dialog of that kind starts there.
 std::map<std::string, std::string>& lastFolders() {
@@ -87,6 +111,7 @@ public:
         // beside an empty one.
         setWindowFlags(Qt::Widget);
         setSizeGripEnabled(false);
+        setIconProvider(nameOnlyIcons());
     }
     void accept() override { m_owner.tryAccept(); }
     void reject() override { m_owner.onCancel(); }

@@ -20,6 +20,9 @@ constexpr unsigned kFileMustExist = 0x1000;
 // A class derives to hear type changes, to check the accepted name (and keep the dialog
 // open), and to see the dialog closing; the name typed so far is readable and writable
 // throughout. It runs as any dialog: doModal(), and a test's driver gets it like any other.
+// It is one window, centred over its owner (the main window when none is given) and kept above
+// it; without a folder or a full name given it starts where the last dialog of the same kind
+// (open or save, with the same types) was left with OK, else in the user's documents folder.
 class FileDialog : public Dialog {
 public:
     FileDialog(bool open, const std::string& defaultExt, const std::string& fileName, unsigned flags,

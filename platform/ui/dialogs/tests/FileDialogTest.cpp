@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
@@ -304,4 +305,26 @@ TEST_F(FileDialogTest, StartsInTheDocumentsFolderThenWhereTheSameKindWasLeft) {
     EXPECT_EQ(startFolder(bundles, [](ui::FileDialog& d) { d.cancel(); }), canonical(elsewhere));
     EXPECT_EQ(startFolder("Exhibit (*.pex)|*.pex||", [](ui::FileDialog& d) { d.cancel(); }),
               canonical(documents));
+}
+
+// The chooser tells a file's type from its name, never from its content: reading the first bytes
+// of each file listed blocks for ever on a file that never ends (in /proc, a device).
+TEST_F(FileDialogTest, TheChooserTellsTypesFromNamesWithoutReadingTheFiles) {
+    const std::string listed = folder + "/listed";
+    std::filesystem::create_directories(listed);
+    std::ofstream(listed + "/notes") << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n";
+    ui::TestDriver driver;
+    std::string type;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto* model = widgetOf(&d)->findChild<QFileSystemModel*>();
+        if (model == nullptr) return ui::IDCANCEL;
+        const QString path = QString::fromStdString(listed + "/notes");
+        for (int i = 0; i < 50 && !model->index(path).isValid(); ++i) ui::runEventsFor(20);
+        type = model->type(model->index(path)).toStdString();
+        return ui::IDCANCEL;
+    });
+    ui::FileDialog open(true, "", "", ui::ofn::kFileMustExist, "All (*)|*||", nullptr);
+    open.setInitialDir(listed);
+    EXPECT_EQ(open.doModal(), ui::IDCANCEL);
+    EXPECT_EQ(type, "File") << "a name without extension, whatever its bytes";
 }
