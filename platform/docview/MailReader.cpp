@@ -3,9 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/Markup.h"
@@ -185,14 +190,151 @@ std::string parameter(const std::string& value, const std::string& name) {
     return {};
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += char(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A parameter in its extended form (name*=charset'language'%xx..., or continued as name*0*=,
+// name*1*= ...) as UTF-8; empty when the header has no such form of it.
+std::string extendedParameter(const std::string& value, const std::string& name) {
+    std::string whole = parameter(value, name + "*");
+    std::string charset;
+    bool encoded = !whole.empty();
+    if (whole.empty()) {
+        // Continuations: the first piece names the charset when it is encoded.
+        for (int piece = 0; piece < 100; ++piece) {
+            const std::string number = name + "*" + std::to_string(piece);
+            std::string part = parameter(value, number + "*");
+            const bool partEncoded = !part.empty();
+            if (part.empty()) part = parameter(value, number);
+            if (part.empty()) break;
+            // Only the pieces marked with a star are percent-encoded; the charset comes first.
+            if (piece == 0) encoded = partEncoded;
+            if (piece > 0 && encoded && !partEncoded) {
+                // A plain piece after encoded ones: its percent signs are its own.
+                std::string escaped;
+                for (char c : part) escaped += c == '%' ? std::string("%25") : std::string(1, c);
+                part = escaped;
+            }
+            whole += part;
+        }
+        if (whole.empty()) return {};
+    }
+    if (encoded) {
+        const std::size_t first = whole.find('\'');
+        const std::size_t second = first == std::string::npos ? first : whole.find('\'', first + 1);
+        if (second != std::string::npos) {
+            charset = whole.substr(0, first);
+            whole = whole.substr(second + 1);
+        }
+        whole = percentDecoded(whole);
+    }
+    return toUtf8(whole, charset);
+}
+
+// The name an attachment is given, as UTF-8: the extended form of "filename" or "name" where the
+// header has one, else the plain value with its encoded words decoded.
+std::string attachmentName(const std::string& disposition, const std::string& type) {
+    std::string name = extendedParameter(disposition, "filename");
+    if (name.empty()) name = extendedParameter(type, "name");
+    if (!name.empty()) return name;
+    name = parameter(disposition, "filename");
+    if (name.empty()) name = parameter(type, "name");
+    return decodeHeader(name);
+}
+
+// Elements whose content is no text of the page.
+bool hiddenElement(const xmlNode* node) {
+    static const char* const kHidden[] = {"head", "script", "style", "title", "template", "noscript"};
+    for (const char* name : kHidden)
+        if (std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0) return true;
+    return false;
+}
+
+// Elements that begin a line of their own.
+bool blockElement(const xmlNode* node) {
+    static const char* const kBlocks[] = {"p",  "div", "br", "li", "tr", "h1", "h2", "h3",   "h4",
+                                          "h5", "h6",  "pre", "blockquote", "table", "ul", "ol", "hr"};
+    for (const char* name : kBlocks)
+        if (std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0) return true;
+    return false;
+}
+
+// The text of an HTML part (UTF-8): its words with blanks collapsed, a line for each block. The
+// walk uses its own stack, so any depth of markup is safe.
+std::string htmlText(const std::string& html) {
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                        HTML_PARSE_COMPACT | XML_PARSE_HUGE;
+    htmlDocPtr document = htmlReadMemory(html.data(), int(std::min<std::size_t>(html.size(), INT32_MAX)),
+                                         nullptr, "utf-8", options);
+    if (!document) return {};
+    std::string text;
+    bool blank = false;
+    auto newLine = [&] {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        blank = false;
+    };
+    std::vector<xmlNodePtr> stack;
+    if (xmlNodePtr root = xmlDocGetRootElement(document)) stack.push_back(root);
+    while (!stack.empty()) {
+        xmlNodePtr node = stack.back();
+        stack.pop_back();
+        if (!node) {  // the end of a block
+            newLine();
+            continue;
+        }
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            for (const xmlChar* c = node->content; c && *c; ++c) {
+                if (std::isspace(*c)) {
+                    blank = true;
+                    continue;
+                }
+                if (blank && !text.empty() && text.back() != '\n') text += ' ';
+                blank = false;
+                text += char(*c);
+            }
+            continue;
+        }
+        if (node->type != XML_ELEMENT_NODE || hiddenElement(node)) continue;
+        if (blockElement(node)) {
+            newLine();
+            stack.push_back(nullptr);
+        }
+        // Children in reverse, so that the first is taken next.
+        std::vector<xmlNodePtr> children;
+        for (xmlNodePtr child = node->children; child; child = child->next) children.push_back(child);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    xmlFreeDoc(document);
+    newLine();
+    return text;
+}
+
 void readPart(const std::string& bytes, int depth, MailMessage& message, std::string& plain,
               std::string& html) {
     const Part part = splitPart(bytes);
     const std::string type = header(part, "content-type");
     const std::string mime = lower(trim(type.substr(0, type.find(';'))));
     const std::string disposition = header(part, "content-disposition");
-    std::string name = parameter(disposition, "filename");
-    if (name.empty()) name = parameter(type, "name");
+    const std::string name = attachmentName(disposition, type);
     if (mime.rfind("multipart/", 0) == 0 && depth < kMaxDepth) {
         const std::string boundary = parameter(type, "boundary");
         if (boundary.empty()) return;
@@ -211,7 +353,7 @@ void readPart(const std::string& bytes, int depth, MailMessage& message, std::st
         return;
     }
     if (lower(disposition).rfind("attachment", 0) == 0 || !name.empty()) {
-        message.attachments.push_back(decodeHeader(name.empty() ? std::string("(unnamed)") : name));
+        message.attachments.push_back(name.empty() ? std::string("(unnamed)") : name);
         return;
     }
     if (mime != "text/plain" && mime != "text/html" && !mime.empty()) return;
@@ -223,7 +365,7 @@ void readPart(const std::string& bytes, int depth, MailMessage& message, std::st
         body = decodeBase64(body);
     body = toUtf8(body, parameter(type, "charset"));
     if (mime == "text/html") {
-        if (html.empty()) html = body;
+        if (html.empty()) html = htmlText(body);
     } else if (plain.empty()) {
         plain = body;
     }
@@ -242,6 +384,7 @@ MailMessage readMail(const std::string& bytes) {
     message.subject = decodeHeader(header(top, "subject"));
     std::string plain, html;
     readPart(bytes, 0, message, plain, html);
+    // An HTML part is shown as its text: the page then carries no markup of the message's.
     message.bodyIsHtml = plain.empty() && !html.empty();
     message.body = message.bodyIsHtml ? html : plain;
     return message;
@@ -258,9 +401,7 @@ std::string mailToHtml(const MailMessage& message) {
         if (!field.second->empty())
             page += std::string("<b>") + field.first + ":</b> " + plat::text::escapeMarkup(*field.second) + "<br>";
     page += "</p><hr>";
-    if (message.bodyIsHtml) {
-        page += message.body;
-    } else {
+    {
         std::string text = plat::text::escapeMarkup(message.body);
         std::string lines;
         for (char c : text) {

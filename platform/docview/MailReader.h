@@ -7,8 +7,8 @@ namespace plat::docview {
 // An Internet message as the view shows it. Texts are UTF-8.
 struct MailMessage {
     std::string from, to, cc, date, subject;
-    std::string body;  // the first text/plain part, else the first text/html part
-    bool bodyIsHtml = false;
+    std::string body;  // the first text/plain part, else the text of the first text/html part
+    bool bodyIsHtml = false;  // the body is an HTML part's text
     std::vector<std::string> attachments;  // names only: attachments are never opened
 };
 
@@ -16,7 +16,7 @@ struct MailMessage {
 // base64 transfer encodings, charsets (unknown ones read as Windows-1252).
 MailMessage readMail(const std::string& bytes);
 
-// The message as one UTF-8 HTML page: the headers, the body, the attachments' names.
+// The message as one UTF-8 HTML page: the headers, the body's text, the attachments' names.
 std::string mailToHtml(const MailMessage& message);
 
 }  // namespace plat::docview

@@ -164,4 +164,69 @@ TEST(MailHeaders, HugeHeadersAreBoundedWhileTheMessageIsRead) {
     }
 }
 
+// Attachment names in every form a mailer writes them come out as the name the sender gave.
+TEST(MailNames, ExtendedAndEncodedNamesAreDecoded) {
+    struct Case {
+        const char* name;
+        std::string headers;
+        std::string expected;  // UTF-8
+    };
+    const std::string resume = "r\xC3\xA9sum\xC3\xA9.pdf";
+    const Case cases[] = {
+        {"extended filename", "Content-Disposition: attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf", resume},
+        {"extended name in Latin-1", "Content-Type: application/pdf; name*=iso-8859-1'fr'r%E9sum%E9.pdf", resume},
+        {"continued extended filename",
+         "Content-Disposition: attachment;\r\n filename*0*=UTF-8''r%C3%A9s;\r\n filename*1*=um%C3%A9;\r\n"
+         " filename*2=\".pdf\"",
+         resume},
+        {"encoded word", "Content-Disposition: attachment; filename=\"=?UTF-8?B?csOpc3Vtw6kucGRm?=\"", resume},
+        {"encoded word, quoted-printable", "Content-Type: application/pdf; name=\"=?utf-8?Q?r=C3=A9sum=C3=A9.pdf?=\"",
+         resume},
+        {"plain name", "Content-Disposition: attachment; filename=\"plain.pdf\"", "plain.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message =
+            "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+            "--b\r\nContent-Type: text/plain\r\n\r\nSee attached.\r\n"
+            "--b\r\n" + c.headers + "\r\nContent-Type: application/octet-stream\r\n\r\nAAAA\r\n--b\r\n" +
+            c.headers + "\r\nContent-Type: application/octet-stream\r\n\r\nAAAA\r\n--b--\r\n";
+        const plat::docview::MailMessage read = plat::docview::readMail(message);
+        ASSERT_EQ(read.attachments.size(), 2u);
+        EXPECT_EQ(read.attachments[0], c.expected);
+        EXPECT_EQ(read.attachments[1], c.expected);
+        EXPECT_EQ(read.body, "See attached.\r\n");
+    }
+}
+
+// A message of HTML alone is shown as the words of its page, whatever its markup says of itself.
+TEST_F(DocviewHostilePages, HtmlOnlyMailShowsTheWordsOfItsPage) {
+    const std::string message =
+        "From: a@example.com\r\nSubject: Minutes\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+        "--m\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "<!DOCTYPE html><html><head><meta http-equiv=3D\"Content-Type\" content=3D\"text/html; "
+        "charset=3Diso-8859-2\"><title>Hidden title</title><style>p { color: red }</style></head>"
+        "<body><p>First caf=C3=A9 paragraph</p><div><div>second <b>bold</b> words</div></div>"
+        "<table><tr><td>cell one</td><td>cell two</td></tr></table>"
+        "<script>hidden script</script><p>last line</p></body></html>\r\n"
+        "--m\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; "
+        "filename*=UTF-8''r%C3%A9sum%C3%A9.pdf\r\n\r\nAAAA\r\n--m--\r\n";
+    const auto path = testsupport::makeTempDir("mail") / "page.eml";
+    testsupport::writeFile(path, message);
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+    std::uint32_t length = 0;
+    std::string text;
+    ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+    ASSERT_EQ(dv::readText(doc, 0, length, text), dv::kOk);
+    for (const char* expected : {"First caf\xE9 paragraph", "second bold words", "cell one", "cell two",
+                                 "last line", "r\xE9sum\xE9.pdf"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+    for (const char* hidden : {"Hidden title", "color", "hidden script"})
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
+    dv::closeDocument(doc);
+}
+
 }  // namespace
+
