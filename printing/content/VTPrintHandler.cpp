@@ -173,20 +173,30 @@ int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
     gfx::DC& ref = *m_hdcRef;
     gfx::DC& out = m_hdcOut ? *m_hdcOut : ref;
 
-    if (d.pageNumberInside) {
-        gfx::Rect numberRect = bounds;
-        const int rows = m_bSecondRtf ? 1 : m_pSetup->m_nTranscriptRows;
-        const int position = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
-        const float points = d.fullSize ? static_cast<float>(d.pageNumberPitch ? d.pageNumberPitch : 10)
-                                        : 10.0f * 2 / std::max(rows, 2);
-        CPrintUtil::DrawPageNumberText(out, ref, CBasePrintHandler::m_fZoom, *m_pSetup, &numberRect, true, position,
+    // The document's page keeps off the frame's lines and off the page number's band, and the
+    // number is drawn after the page, so the page's white ground covers neither.
+    const int rows = m_bSecondRtf ? 1 : m_pSetup->m_nTranscriptRows;
+    const int position = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
+    const float points = d.fullSize ? static_cast<float>(d.pageNumberPitch ? d.pageNumberPitch : 10)
+                                    : 10.0f * 2 / std::max(rows, 2);
+    const auto pageNumber = [&](gfx::Rect* rc, bool draw) {
+        CPrintUtil::DrawPageNumberText(out, ref, CBasePrintHandler::m_fZoom, *m_pSetup, rc, draw, position,
                                        m_pSetup->m_strPageNumberFont.c_str(), points, d.pageNumberBold,
                                        m_pSetup->m_nPageNumPage != 0, d.page + 1, "",
-                                       m_pSetup->m_bPageNumberBrackets, false);
+                                       m_pSetup->m_bPageNumberBrackets, !draw);
+    };
+    gfx::Rect area = bounds;
+    const int border = CPrintUtil::BorderWidth(m_pSetup->m_nExternalBorder);
+    if (border > 0) {
+        const int bx = CPrintUtil::UnitsToDeviceX(ref, border);
+        const int by = CPrintUtil::UnitsToDeviceY(ref, border);
+        area = gfx::Rect{area.left + bx, area.top + by, area.right - bx, area.bottom - by};
     }
+    const gfx::Rect framed = area;
+    if (d.pageNumberInside) pageNumber(&area, false);
 
-    m_rcPrint = bounds;
-    gfx::Rect clip = bounds;
+    m_rcPrint = area;
+    gfx::Rect clip = area;
     CPrintUtil::ToOutputRect(out, ref, clip, CBasePrintHandler::m_fZoom);
     out.setClipRect(clip);
     VXLogPPDebugF("OnPrintPage(%d) clip rect %d, %d, %d, %d", d.page, clip.left, clip.top, clip.right,
@@ -210,6 +220,10 @@ int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
     DrawDocumentPage(d.page, out, ref);
     if (d.page >= 0 && d.page < static_cast<int>(m_rendered.size())) m_rendered[static_cast<std::size_t>(d.page)] = 1;
     out.clearClip();
+    if (d.pageNumberInside) {
+        gfx::Rect numberRect = framed;
+        pageNumber(&numberRect, true);
+    }
     return 1;
 }
 

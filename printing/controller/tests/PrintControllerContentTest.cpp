@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,10 +26,10 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/frame/Desktop.h"
-#include "platform/ui/print/PrintTestDriver.h"
 #include "platform/ui/dialogs/FileDialog.h"
+#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/print/PrintDialog.h"
+#include "platform/ui/print/PrintTestDriver.h"
 #include "platform/ui/print/Printers.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintSetups.h"
@@ -249,6 +250,91 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
     EXPECT_EQ(controller.GetDocumentSheet()->m_nContentType, 1);
     ui::setMainWindow(nullptr);
     ViewerTechDeInit();
+}
+
+}  // namespace
+
+namespace {
+
+// A document printed to the PDF printer: its page picture lies inside the frame and below the
+// page number, so neither the frame's lines nor the number's lower half are painted over.
+TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrameAndPageNumberWhole) {
+    ASSERT_TRUE(ViewerTechInit());
+    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+    main.show();
+    ui::setMainWindow(&main);
+    const std::string text = imgtest::file("letter.txt");
+    testsupport::writeFile(text, "Dear Sir,\nThe ramp was wet.\fYours faithfully\n");
+    const std::string pageInfo = imgtest::file("letter.pageml.xml");
+    CViewerTechPageInfoCreator(false).CreatePageInfo(text, pageInfo);
+    CPexAuxData record;
+    record.m_bIsImage = false;
+    CAddFilePEX document;
+    document.m_strSource = text;
+    document.m_strFileName = "letter.txt";
+    CAddFilePEX pageML;
+    pageML.m_strSource = pageInfo;
+    pageML.m_strFileName = "PAGEML.xml";
+    const std::string path = imgtest::file("letter.pex");
+    std::remove(path.c_str());
+    ASSERT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr, &pageML));
+
+    CPrintEngine::RecordPdfPrinterName();
+    const std::string pdfPath = (testsupport::makeTempDir("documentpdf") / "Letter.pdf").string();
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<print::PrintDialog&>(d);
+        EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
+        dialog.control(ui::IDOK).click();
+        return -1;
+    });
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& save = static_cast<ui::FileDialog&>(d);
+        save.setTypedName(pdfPath);
+        save.accept();
+        return -1;
+    });
+    driver.answerNextMessageBox(plat::msgbox::IDNO);
+    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+    ui::setMainWindow(nullptr);
+    ViewerTechDeInit();
+
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    ASSERT_EQ(pdf->pageCount(), 2);
+    double width = 0, height = 0;
+    ASSERT_TRUE(pdf->pageSize(0, width, height));
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
+    ASSERT_TRUE(pdf->render(0, 72, w, h, pixels.data(), static_cast<std::size_t>(w) * 3));
+    const auto dark = [&](int x, int y) {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+        return p[0] + p[1] + p[2] < 3 * 128;
+    };
+
+    // "Page 1": ink in the lower half of its word box too.
+    const std::vector<plat::pdf::Word> words = pdf->words(0);
+    const plat::pdf::Word* number = nullptr;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i].text == u"Page" && words[i + 1].text == u"1") number = &words[i];
+    ASSERT_NE(number, nullptr);
+    int lowerInk = 0;
+    for (int y = static_cast<int>((number->top + number->bottom) / 2); y < static_cast<int>(number->bottom);
+         ++y)
+        for (int x = static_cast<int>(number->left); x < static_cast<int>(number->right); ++x)
+            lowerInk += dark(x, y);
+    EXPECT_GT(lowerInk, 0) << "the number's lower half is painted over";
+
+    // The frame's right side: one unbroken dark column over most of the page's height.
+    int longest = 0;
+    for (int x = w / 2; x < w; ++x) {
+        int run = 0;
+        for (int y = 0; y < h; ++y) {
+            run = dark(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GT(longest, h * 3 / 4) << "the frame's right line is painted over";
 }
 
 }  // namespace
