@@ -276,6 +276,24 @@ int CTXPrintHandler::MeasureLine(const CNumberedLine* line) {
     return widest;
 }
 
+int CTXPrintHandler::MeasureLineText(const CNumberedLine* line) {
+    if (!line) return 0;
+    int bold = 0, plain = 0;
+    const bool anyBold = GetBoldRange(line, &bold, &plain);
+    int widest = 0;
+    std::size_t consumed = 0;
+    for (const std::string& full : piecesOf(line->GetText())) {
+        const std::size_t end = full.find_last_not_of(' ');
+        const std::string piece = end == std::string::npos ? std::string() : full.substr(0, end + 1);
+        const int boldHere =
+            anyBold ? std::clamp(bold - static_cast<int>(consumed), 0, static_cast<int>(piece.size())) : 0;
+        widest = std::max(widest, RunWidth(CTxFonts::kTextBold, piece.substr(0, boldHere)) +
+                                      RunWidth(CTxFonts::kText, piece.substr(boldHere)));
+        consumed += full.size() + 1;
+    }
+    return widest;
+}
+
 bool CTXPrintHandler::PageDoesNotFit(CTranscriptPage& page, int pageIndex, int height, const gfx::Rect& cell,
                                      bool bold, bool fullSize) {
     // The fonts of a height are measured once; later tests at that height reuse the widths.
@@ -299,8 +317,11 @@ bool CTXPrintHandler::PageDoesNotFit(CTranscriptPage& page, int pageIndex, int h
         ~Done() { p = nullptr; }
     } done{m_pMeasured};
     int w = 0;
-    for (CNumberedLine* line = page.GetFirstLine(); line; line = line->GetNext())
+    int text = 0;
+    for (CNumberedLine* line = page.GetFirstLine(); line; line = line->GetNext()) {
         w = std::max(w, MeasureLine(line));
+        text = std::max(text, MeasureLineText(line));
+    }
     const int* widths = WidthsOf(CTxFonts::kText);
     const int h = std::max(widths[static_cast<unsigned char>(' ')], widths[static_cast<unsigned char>('w')]);
     const int S = m_pSetup->m_nLineToTextSpaces;
@@ -347,7 +368,9 @@ bool CTXPrintHandler::PageDoesNotFit(CTranscriptPage& page, int pageIndex, int h
         m_nTextX = m_nLineNumberX + S * h;
     }
     const int textHeight = m_pMeasured->text.height;
-    return k * h + w > cell.width() || m_nRowCount * textHeight > cell.height();
+    // The columns before the text are as wide as they are laid out (the number and time-stamp
+    // columns come from the sheet), so the text must also end inside the cell where it starts.
+    return k * h + w > cell.width() || m_nTextX + text > R || m_nRowCount * textHeight > cell.height();
 }
 
 int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {

@@ -54,6 +54,8 @@ public:
     void PrepareSheet(plat::gfx::DC& ref, float zoom) override;
     // The width of a line's widest piece, with the fixed columns on its first piece.
     virtual int MeasureLine(const CNumberedLine* line);
+    // The width of a line's widest piece of text alone, without its number and time stamp.
+    int MeasureLineText(const CNumberedLine* line);
 
     CThemeVX* GetAuxTheme();
     int GetLineHeight(int height, bool extra) const;

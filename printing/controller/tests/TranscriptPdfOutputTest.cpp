@@ -122,8 +122,11 @@ protected:
         theme->GetHdrFtr().SetLine(0, "Smith v. Jones", "<PAGEHDR[1]>", "");
         std::vector<TestPage> pages = TestPages(4, 25);
         for (std::size_t p = 0; p < pages.size(); ++p)
-            for (TestLine& line : pages[p].lines)
+            for (TestLine& line : pages[p].lines) {
                 line.text = std::string(kPageWords[p]) + " line " + std::to_string(line.number);
+                // Speaker labels on the later pages: their column comes before the text of every page.
+                if (p > 0 && line.number % 5 == 0) line.label = "THE VIDEOGRAPHER";
+            }
         pages[0].lines[4].text = kCaseLine;
         pages[2].lines[3].text = "Plaintiff arrived";
         path = WriteTestTranscriptPages("pdfout.ptx", pages, aux, kFirstNumber);

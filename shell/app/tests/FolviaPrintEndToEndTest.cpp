@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
 
+#include <QImage>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,30 @@ TEST(FolviaPrintEndToEnd, PrintsASampleTranscriptToThePdfPrinterWithoutASystemPr
     for (int p = 0; p < pdf->numPages() && !found; ++p)
         found = squeezed(pdf->page(p)->text(QRectF()).toStdString()).find(line) != std::string::npos;
     EXPECT_TRUE(found) << "the line \"" << line << "\" printed";
+
+    // The caption page's right-hand "Case No." ends inside the frame: left of the page's
+    // rightmost long vertical line.
+    for (int p = 0; p < pdf->numPages(); ++p) {
+        std::unique_ptr<Poppler::Page> page = pdf->page(p);
+        const std::vector<std::unique_ptr<Poppler::TextBox>> words = page->textList();
+        const auto caseNo = std::find_if(words.begin(), words.end(), [](const auto& w) {
+            return w->text() == QStringLiteral("CV-2023-0417");
+        });
+        if (caseNo == words.end()) continue;
+        const QImage image = page->renderToImage(72, 72).convertToFormat(QImage::Format_Grayscale8);
+        int frame = -1;
+        for (int x = image.width() - 1; x >= image.width() / 2 && frame < 0; --x) {
+            int run = 0, longest = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                run = qGray(image.pixel(x, y)) < 160 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (longest > image.height() / 2) frame = x;
+        }
+        ASSERT_GT(frame, 0) << "the frame's right line";
+        EXPECT_LT((*caseNo)->boundingBox().right(), frame);
+        break;
+    }
     EXPECT_EQ(ui::mainWindow(), nullptr);
     SetKvoSettingsKey("");
 }
