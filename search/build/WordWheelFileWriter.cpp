@@ -1,6 +1,7 @@
 #include "search/build/WordWheelFileWriter.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "devkit/VXLogger.h"
 #include "foundation/text/LogLocation.h"
@@ -112,26 +113,39 @@ bool CWordWheelFileWriter::Close() {
     return ok;
 }
 
+namespace {
+
+// Half the height of an OCR row's box (in the 16-bit arithmetic of its edges).
+std::uint16_t halfHeight(const SWordWheelRowEx& row) {
+    return static_cast<std::uint16_t>(high(row.secondPoint) - high(row.point)) / 2;
+}
+
+// Whether each of two OCR rows of one page judges the other on its line (their tops closer than
+// half its own height), logging the pair when only one of them does.
+bool OnOneLine(const SWordWheelRowEx& a, const SWordWheelRowEx& b) {
+    const std::uint16_t topA = high(a.point), topB = high(b.point);
+    const std::uint16_t dy = topA > topB ? topA - topB : topB - topA;
+    const bool withinA = dy < halfHeight(a);
+    const bool withinB = dy < halfHeight(b);
+    if (withinA != withinB && logging(1)) {
+        const std::uint32_t wordA = a.wordId, wordB = b.wordId;
+        VXLogPPInfo(("FirstWord :" + std::to_string(wordA) + " second word id :" + std::to_string(wordB) +
+                     " on page: " + std::to_string(a.page))
+                        .c_str());
+    }
+    return withinA && withinB;
+}
+
+}  // namespace
+
 bool ReadsBefore(const SWordWheelRowEx& a, const SWordWheelRowEx& b) {
     const std::uint16_t pageA = a.page;
     const std::uint32_t secondA = a.secondPoint;
     if (pageA == 0 || WordIndexFolder::HasReservedCode(secondA)) return a.point < b.point;
     const std::uint16_t pageB = b.page;
     if (pageA != pageB) return pageA < pageB;
-    const std::uint16_t topA = high(a.point), topB = high(b.point);
-    const std::uint16_t dy = topA > topB ? topA - topB : topB - topA;
-    const std::uint16_t halfA = static_cast<std::uint16_t>(high(secondA) - topA) / 2;
-    const std::uint16_t halfB = static_cast<std::uint16_t>(high(b.secondPoint) - topB) / 2;
-    const bool withinA = dy < halfA;
-    const bool withinB = dy < halfB;
-    if (withinA != withinB && logging(1)) {
-        const std::uint32_t wordA = a.wordId, wordB = b.wordId;
-        VXLogPPInfo(("FirstWord :" + std::to_string(wordA) + " second word id :" + std::to_string(wordB) +
-                     " on page: " + std::to_string(pageA))
-                        .c_str());
-    }
-    if (withinA && withinB) return low(a.point) < low(b.point);
-    return topA < topB;
+    if (OnOneLine(a, b)) return low(a.point) < low(b.point);
+    return high(a.point) < high(b.point);
 }
 
 namespace {
@@ -169,12 +183,51 @@ void RankWordWheelRows(std::vector<SWordWheelRowEx>& rows) {
         rankByPoint(rows);
         return;
     }
-    std::vector<const SWordWheelRowEx*> order(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = &rows[i];
-    // The OCR predicate is not transitive (one line is judged pairwise): a merge sort stays in
-    // its range and keeps equal rows in order whatever the predicate answers.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const SWordWheelRowEx* a, const SWordWheelRowEx* b) { return ReadsBefore(*a, *b); });
-    for (std::size_t rank = 0; rank < order.size(); ++rank)
-        rows[static_cast<std::size_t>(order[rank] - rows.data())].rank = static_cast<std::uint32_t>(rank);
+    // Each row gets its reading-order key once: rows that read by point come first, by point;
+    // OCR rows by page, line, left edge and top. The buffer position ends every key, so that the
+    // order is total and equal rows keep their order.
+    struct Keyed {
+        std::uint32_t kind;   // 0: by point, 1: OCR
+        std::uint32_t major;  // the point, or the page
+        std::uint64_t line;   // OCR: the line's number within the document
+        std::uint32_t left;
+        std::uint32_t top;  // OCR: of two boxes of one line at one left edge, the upper first
+        std::size_t index;
+        bool operator<(const Keyed& other) const {
+            return std::tie(kind, major, line, left, top, index) <
+                   std::tie(other.kind, other.major, other.line, other.left, other.top, other.index);
+        }
+    };
+    std::vector<Keyed> keys(rows.size());
+    std::vector<std::size_t> ocr;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SWordWheelRowEx& row = rows[i];
+        if (readsByPoint(row)) {
+            keys[i] = {0, row.point, 0, 0, 0, i};
+        } else {
+            keys[i] = {1, row.page, 0, low(row.point), high(row.point), i};
+            ocr.push_back(i);
+        }
+    }
+    // Lines of OCR rows: the rows of a page from the top down (left to right at one top), each
+    // one on the line of the row that opened the line when their tops are closer than half of
+    // each one's height, else opening the next line.
+    std::sort(ocr.begin(), ocr.end(), [&rows](std::size_t a, std::size_t b) {
+        const SWordWheelRowEx &x = rows[a], &y = rows[b];
+        return std::make_tuple(x.page, high(x.point), low(x.point), a) <
+               std::make_tuple(y.page, high(y.point), low(y.point), b);
+    });
+    std::uint64_t line = 0;
+    const SWordWheelRowEx* opener = nullptr;
+    for (const std::size_t i : ocr) {
+        const SWordWheelRowEx& row = rows[i];
+        if (opener == nullptr || !OnOneLine(*opener, row)) {
+            opener = &row;
+            ++line;
+        }
+        keys[i].line = line;
+    }
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t rank = 0; rank < keys.size(); ++rank)
+        rows[keys[rank].index].rank = static_cast<std::uint32_t>(rank);
 }

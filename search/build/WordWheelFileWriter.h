@@ -64,15 +64,19 @@ private:
     bool m_bFailed = false;
 };
 
-// Whether row a comes before row b in the reading order of a document: transcript and native
-// document references (page 0 or a reserved code) by location point; OCR references by page,
-// then on one line (tops closer than half of each height) by left edge, else by top edge. Not a
-// strict weak ordering for OCR boxes, so only a stable merge sort may use it. Logs the
-// "FirstWord :" line when only one of the two line tests holds.
+// Whether row a comes before row b in the reading order of a document, judged for the pair
+// alone: transcript and native document references (page 0 or a reserved code) by location
+// point; OCR references by page, then on one line (tops closer than half of each height) by left
+// edge, else by top edge. Not a strict weak ordering for OCR boxes (the line test of a pair is
+// not transitive), so no sort may use it. Logs the "FirstWord :" line when only one of the two
+// line tests holds.
 bool ReadsBefore(const SWordWheelRowEx& a, const SWordWheelRowEx& b);
 
 // Gives every row its 0-based position in the reading order as its rank; rows that compare
 // equal keep their order. The rows stay where they are. When every row reads by location point
 // (transcripts, native documents) the order is a plain stable order of points, found by a radix
-// sort; OCR rows go through the pairwise predicate.
+// sort. OCR rows are first grouped into lines, page by page from the top: a row joins the line
+// opened by an earlier row when the two are on one line as ReadsBefore judges it, else it opens
+// the next line; they are then ordered by page, line and left edge. Rows that read by point come
+// before OCR rows.
 void RankWordWheelRows(std::vector<SWordWheelRowEx>& rows);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <numeric>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,34 @@ TEST(WordWheelRanking, RandomBoxesGetEveryRankOnce) {
         std::vector<std::uint32_t> expected(rows.size());
         std::iota(expected.begin(), expected.end(), 0u);
         ASSERT_EQ(ranks, expected) << "round " << round;
+    }
+}
+
+TEST(WordWheelRanking, OcrLinesAreFoundOnceWhateverTheBufferOrder) {
+    // Tops 100, 108 and 116, each 20 high: the first two are on one line and so are the last two,
+    // but not the first and the last. The line opened at 100 takes the box at 108; the one at 116
+    // opens the next line, even though it lies left of both.
+    const std::vector<SWordWheelRowEx> chain = {box(1, 1, 50, 100, 90, 120), box(2, 1, 10, 108, 40, 128),
+                                                box(3, 1, 5, 116, 8, 136)};
+    EXPECT_EQ(ranksOf(chain), (std::vector<std::uint32_t>{1, 0, 2}));
+
+    // Boxes at distinct places get one rank each whatever order the buffer holds them in.
+    std::mt19937 random(1215);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<SWordWheelRowEx> rows;
+        std::set<std::pair<unsigned, unsigned>> places;
+        while (rows.size() < 300) {
+            const unsigned top = random() % 300, left = random() % 300;
+            if (!places.insert({top, left}).second) continue;
+            rows.push_back(box(static_cast<std::uint32_t>(rows.size()), static_cast<std::uint16_t>(1 + random() % 2),
+                               left, top, left + 1 + random() % 60, top + 2 + random() % 30));
+        }
+        const std::vector<std::uint32_t> ranks = ranksOf(rows);
+        std::vector<SWordWheelRowEx> shuffled = rows;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        const std::vector<std::uint32_t> shuffledRanks = ranksOf(shuffled);
+        for (std::size_t i = 0; i < shuffled.size(); ++i)
+            ASSERT_EQ(shuffledRanks[i], ranks[byValue(shuffled[i].wordId)]) << "round " << round << " row " << i;
     }
 }
 
