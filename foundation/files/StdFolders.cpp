@@ -1,5 +1,7 @@
 #include "foundation/files/StdFolders.h"
 
+#include <mutex>
+
 #include "platform/fs/FileSystem.h"
 #include "platform/sys/KnownFolders.h"
 
@@ -17,13 +19,29 @@ std::string withSeparator(const std::string& hostFolder) {
     return plat::fs::fromHost(hostFolder.back() == '/' ? hostFolder : hostFolder + "/");
 }
 
+// Read on first use and again after ResetStdFolders; the strings stay the same objects, so the
+// references handed out stay valid.
+StandardFolders& folderStore() {
+    static StandardFolders folders;
+    return folders;
+}
+std::mutex& folderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+bool g_loaded = false;
+
 const StandardFolders& standardFolders() {
     using plat::sys::KnownFolder;
-    static const StandardFolders folders{
-        withSeparator(plat::sys::knownFolder(KnownFolder::Documents)),
-        withSeparator(plat::sys::knownFolder(KnownFolder::CommonDocuments, true)),
-        withSeparator(plat::sys::knownFolder(KnownFolder::CommonAppData, true)),
-        withSeparator(plat::sys::knownFolder(KnownFolder::LocalAppData))};
+    const std::lock_guard<std::mutex> lock(folderMutex());
+    StandardFolders& folders = folderStore();
+    if (!g_loaded) {
+        folders.documents = withSeparator(plat::sys::knownFolder(KnownFolder::Documents));
+        folders.commonDocuments = withSeparator(plat::sys::knownFolder(KnownFolder::CommonDocuments, true));
+        folders.commonAppData = withSeparator(plat::sys::knownFolder(KnownFolder::CommonAppData, true));
+        folders.localAppData = withSeparator(plat::sys::knownFolder(KnownFolder::LocalAppData));
+        g_loaded = true;
+    }
     return folders;
 }
 
@@ -43,4 +61,9 @@ const std::string& GetCommonAppDataFolder() {
 
 const std::string& GetLocalAppDataFolder() {
     return standardFolders().localAppData;
+}
+
+void ResetStdFolders() {
+    const std::lock_guard<std::mutex> lock(folderMutex());
+    g_loaded = false;
 }

@@ -9,3 +9,7 @@ const std::string& GetCommonDocumentsFolder();
 // Created when missing.
 const std::string& GetCommonAppDataFolder();
 const std::string& GetLocalAppDataFolder();
+
+// Reads the folders again on next use (the references handed out stay valid and then give the
+// new names): for a process whose home changes, such as a test program between its tests.
+void ResetStdFolders();

@@ -61,6 +61,7 @@ TEST(NoiseWordSet, BuiltInListHoldsItsWords) {
 }
 
 TEST(NoiseWordSet, FirstGetCreatesAnEmptyFileInTheCommonDocumentsFolder) {
+    ResetStdFolders();  // the folders of this test's home, not those of an earlier test
     const std::string path = GetCommonDocumentsFolder() + "noise-words.txt";
     ASSERT_FALSE(std::filesystem::exists(path));
     CNoiseWordSet set;
