@@ -394,7 +394,11 @@ void CRootTxTreeItem::Expand(bool expandedBefore) {
     auto* folder = new CTxDocFolder(m_pTree, m_contentId);
     VXLogPPDebugF("Adding new CTxDocFolder: %p to %p", static_cast<void*>(folder),
                   static_cast<void*>(m_hItem));
-    folder->InsertUnder(m_hItem);
+    if (!folder->InsertUnder(m_hItem)) {
+        // The tree holds only items it took; one it refused is ours to delete.
+        delete folder;
+        return;
+    }
     VXLogPPDebugF("Caption: %s", m_pTree->itemText(folder->m_hItem).c_str());
 }
 

@@ -153,3 +153,12 @@ TEST(ExcerptTexts, EveryPartIsEscapedForTheMarkup) {
     EXPECT_EQ(t.strNormal,
               " 1:1   Smith <font color=\"#000000\" bgcolor=\"#C0C0C0\">&amp; Jones caf&#xE9;</font> here");
 }
+
+TEST_F(TxDocFoldersTest, AFolderTheTreeRefusesIsNotKept) {
+    // A tree without its window takes no items: the exhibits folder made on the first expansion
+    // is refused and must not be left behind (the sanitizer build reports it as a leak).
+    CViewerTxNavTreeCtrl unmade(&host);
+    NavTreeItems::CRootTxTreeItem item(&unmade, linked);
+    item.Expand(false);
+    EXPECT_EQ(unmade.childItem(nullptr), nullptr);
+}
