@@ -17,6 +17,7 @@ struct PrinterRegistry {
     std::string remembered;
     std::map<std::string, PrinterSettings> settings;
     std::optional<std::vector<PrinterInfo>> systemPrinters;  // the CUPS queues, once asked
+    int systemAsks = 0;                                      // how often the print system was asked
     // Tests: the image printers that stand in for the machine's queues, and their jobs.
     bool testMode = false;
     std::vector<PrinterInfo> testPrinters;

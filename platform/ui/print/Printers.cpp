@@ -170,8 +170,15 @@ std::vector<PrinterInfo> printers() {
     if (r.testMode) {
         list = r.testPrinters;
     } else {
-        for (const QPrinterInfo& queue : QPrinterInfo::availablePrinters())
-            list.push_back(systemPrinter(queue));
+        // The print system is asked for its queues once, and again only after refreshPrinters
+        // (the print dialog calls it on opening): every lookup reads the list.
+        if (!r.systemPrinters) {
+            std::vector<PrinterInfo> queues;
+            for (const QPrinterInfo& queue : QPrinterInfo::availablePrinters()) queues.push_back(systemPrinter(queue));
+            r.systemPrinters = std::move(queues);
+            ++r.systemAsks;
+        }
+        list = *r.systemPrinters;
     }
     if (!r.pdfName.empty()) list.push_back(pdfPrinter(r.pdfName));
     return list;

@@ -5,6 +5,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/print/PrintTestDriver.h"
+#include "platform/ui/print/PrinterRegistry.h"
 #include "platform/ui/print/Printers.h"
 
 namespace print = plat::ui::print;
@@ -48,6 +49,26 @@ TEST_F(PrinterListTest, ASystemDefaultStaysTheDefaultBesideThePdfPrinter) {
     print::recordPdfPrinterName(kPdfPrinter);
     EXPECT_EQ(print::defaultPrinter(), "Bench Laser");
     EXPECT_EQ(print::printers().size(), 2u);
+}
+
+TEST(PrinterListCache, ThePrintSystemIsAskedOnceUntilThePrintDialogRefreshesTheList) {
+    plat::ui::ensureApplication();
+    // The machine's own print system, not the test printers.
+    print::registry() = print::PrinterRegistry{};
+    print::recordPdfPrinterName(kPdfPrinter);
+    for (int i = 0; i < 3; ++i) {
+        print::printers();
+        print::findPrinter(kPdfPrinter);
+        print::printerSettings("Bench Laser");
+        print::createInformationContext(kPdfPrinter);
+    }
+    EXPECT_EQ(print::registry().systemAsks, 1);
+    print::refreshPrinters();
+    EXPECT_EQ(print::registry().systemAsks, 1);
+    EXPECT_TRUE(print::findPrinter(kPdfPrinter));
+    print::printers();
+    EXPECT_EQ(print::registry().systemAsks, 2);
+    print::registry() = print::PrinterRegistry{};
 }
 
 }  // namespace
