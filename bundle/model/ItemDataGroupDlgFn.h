@@ -1,5 +1,6 @@
 #pragma once
 #include <list>
+#include <map>
 #include <string>
 
 // Host interfaces handed to the import and wizard libraries. Each is declared once for the
@@ -12,6 +13,7 @@ class Window;
 
 class CTXAuxData;
 class XMLDoc;
+class CXmlNode;
 
 // The host's group dialog: lets the user pick the groups an item goes into.
 class __attribute__((visibility("default"))) IItemDataGroupDlgFn {
@@ -38,21 +40,22 @@ public:
 class __attribute__((visibility("default"))) ICustPropDefCollection {
 public:
     virtual ~ICustPropDefCollection() = default;
-    // Whether the custom properties of a document (with its root element name) are acceptable.
-    virtual bool CheckCustomProperties(XMLDoc& document, const char* root) = 0;
-    // Loads definitions from their text form; false when the text is not understood.
-    virtual bool LoadDefinitions(const char* text) = 0;
+    // Loads definitions from their XML text; false when the text is not understood.
+    virtual bool LoadDefinitions(const char* xmlText) = 0;
+    // Checks the custom properties of an imported document against the definitions, given the
+    // document and its document element; false refuses the document.
+    virtual bool CheckCustomProperties(XMLDoc& document, CXmlNode& root) = 0;
 };
 
-// The host's cache of person names, used by the transcript properties page.
+// The host's cache of person names, offered by the transcript properties page. Each map goes
+// from a name to its id.
 class __attribute__((visibility("default"))) ICharacterCache {
 public:
     virtual ~ICharacterCache() = default;
-    // The four name maps, each from a name to its identifier.
-    virtual void GetAttorneyMap(std::list<std::string>& names) = 0;
-    virtual void GetWitnessMap(std::list<std::string>& names) = 0;
-    virtual void GetReporterMap(std::list<std::string>& names) = 0;
-    virtual void GetJudgeMap(std::list<std::string>& names) = 0;
+    virtual std::map<std::string, long> GetWitnessLastNames() = 0;
+    virtual std::map<std::string, long> GetWitnessFirstNames() = 0;
+    virtual std::map<std::string, long> GetAttorneyFirstNames() = 0;
+    virtual std::map<std::string, long> GetAttorneyLastNames() = 0;
     // Writes one line into the host's log.
     virtual void LogLine(const char* text) = 0;
 };
@@ -62,5 +65,5 @@ class __attribute__((visibility("default"))) ICharacterCtlr {
 public:
     virtual ~ICharacterCtlr() = default;
     // Registers a person under a role; false when the host refused.
-    virtual bool RegisterPerson(const char* name, int role) = 0;
+    virtual bool RegisterPerson(const char* firstName, const char* lastName, int role) = 0;
 };

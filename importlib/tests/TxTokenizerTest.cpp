@@ -195,6 +195,8 @@ TEST(TxTokenizer, ReadTokenLineStopsAfterEachLine) {
         EXPECT_EQ(count, line.count);
         EXPECT_EQ(words, line.words);
         ASSERT_EQ(tokens.size(), static_cast<std::size_t>(count));
-        if (count) EXPECT_EQ(tokens.back().m_nKind, line.lastKind);
+        if (count) {
+            EXPECT_EQ(tokens.back().m_nKind, line.lastKind);
+        }
     }
 }
