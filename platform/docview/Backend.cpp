@@ -272,6 +272,12 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
     }
     if (exitCode == 0) return kOk;
     if (exitCode == 3) return fail(kOpenFailed);
+    if (exitCode == 5) {
+        const std::size_t at = output.find("refused: ");
+        const std::string reason =
+            at == std::string::npos ? std::string() : output.substr(at + 9, output.find('\n', at) - at - 9);
+        return fail(kInvalidFile, "The document is too large to show: " + reason + ".");
+    }
     return fail(kInvalidFile, "The layout program ended with code " + std::to_string(exitCode) + ".");
 }
 
@@ -303,6 +309,8 @@ std::uint32_t convert(const Settings& settings, const Format& format, const std:
             break;
         case Road::Office: {
             std::string details;
+            if (!officeWithinBounds(format, bytes, details))
+                return fail(kInvalidFile, "The document is too large to show: " + details + ".");
             result = convertOffice(settings, format, copy, folder, pdfPath, details,
                                    [](const std::string& line) { log(0, "soffice: " + line); });
             if (result != kOk) fail(result, details);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace plat::docview {
 namespace {
@@ -192,6 +194,176 @@ Detection detectFormat(std::string_view extension, std::string_view bytes, const
     else if (isOneOf(extension, {".eml", ".msg", ".mht"}))
         format = byId(1160);
     return format ? Detection::Found : Detection::NoFilter;
+}
+
+namespace {
+
+std::size_t countOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// A member's content inflated, at most `limit` bytes; empty when missing, damaged or larger.
+std::string inflateMember(std::string_view bytes, std::size_t local, std::uint32_t method, std::size_t packed,
+                          std::size_t size, std::size_t limit) {
+    if (size > limit || local + 30 > bytes.size() || bytes.substr(local, 4) != "PK\x03\x04") return {};
+    const std::size_t data = local + 30 + le(bytes, local + 26, 2) + le(bytes, local + 28, 2);
+    if (data > bytes.size() || packed > bytes.size() - data) return {};
+    if (method == 0) return std::string(bytes.substr(data, std::min(packed, size)));
+    if (method != 8) return {};
+    std::string out(size, '\0');
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + data));
+    stream.avail_in = uInt(packed);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return out;
+}
+
+// The most columns any one table of the text declares: Word's grid columns, or OpenDocument's
+// column elements with their repeat counts.
+std::size_t widestTable(std::string_view xml, bool openDocument) {
+    std::size_t widest = 0, current = 0;
+    const std::string_view open = openDocument ? "<table:table " : "<w:tblGrid";
+    const std::string_view column = openDocument ? "<table:table-column" : "<w:gridCol";
+    for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        const std::string_view rest = xml.substr(at, 64);
+        if (rest.substr(0, open.size()) == open) {
+            current = 0;
+        } else if (rest.substr(0, column.size()) == column && rest.size() > column.size() &&
+                   (rest[column.size()] == ' ' || rest[column.size()] == '/' || rest[column.size()] == '>')) {
+            std::size_t repeat = 1;
+            if (openDocument) {
+                const std::size_t end = xml.find('>', at);
+                const std::string_view element =
+                    xml.substr(at, end == std::string_view::npos ? end : end - at);
+                const std::size_t attribute = element.find("table:number-columns-repeated=\"");
+                if (attribute != std::string_view::npos) {
+                    repeat = 0;
+                    for (std::size_t d = attribute + 31;
+                         d < element.size() && std::isdigit(static_cast<unsigned char>(element[d])); ++d)
+                        repeat = std::min<std::size_t>(repeat * 10 + std::size_t(element[d] - '0'), 1u << 30);
+                }
+            }
+            current += repeat;
+            widest = std::max(widest, current);
+        }
+    }
+    return widest;
+}
+
+bool zipWithinBounds(const Format& format, std::string_view bytes, std::string& reason) {
+    std::uint64_t expanded = 0;
+    std::size_t members = 0;
+    const bool text = format.fileId == 1001 || format.fileId == 1003;
+    const std::string_view body = format.fileId == 1001 ? "word/document.xml" : "content.xml";
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string_view::npos && at + 46 <= bytes.size();
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        if (++members > kMaxOfficeMembers) {
+            reason = "more than " + std::to_string(kMaxOfficeMembers) + " members";
+            return false;
+        }
+        const std::size_t packed = le(bytes, at + 20, 4), size = le(bytes, at + 24, 4);
+        // Sizes beyond 32 bits (stated in an extra field) are beyond the bound anyway.
+        if (packed == 0xFFFFFFFF || size == 0xFFFFFFFF) {
+            reason = "a member of more than 4 GiB";
+            return false;
+        }
+        expanded += size;
+        if (expanded > kMaxOfficeExpandedBytes) {
+            reason =
+                "members of more than " + std::to_string(kMaxOfficeExpandedBytes >> 20) + " MiB inflated";
+            return false;
+        }
+        const std::size_t nameLength = le(bytes, at + 28, 2);
+        if (!text || at + 46 + nameLength > bytes.size() || bytes.substr(at + 46, nameLength) != body)
+            continue;
+        const std::string xml = inflateMember(bytes, le(bytes, at + 42, 4), le(bytes, at + 10, 2), packed,
+                                              size, kMaxOfficeExpandedBytes);
+        const bool openDocument = format.fileId == 1003;
+        const std::size_t pages =
+            openDocument ? countOf(xml, "<text:soft-page-break") + 1
+                         : countOf(xml, "w:type=\"page\"") + countOf(xml, "<w:pageBreakBefore") + 1;
+        if (pages > kMaxOfficePages) {
+            reason = "more than " + std::to_string(kMaxOfficePages) + " pages";
+            return false;
+        }
+        if (widestTable(xml, openDocument) > kMaxOfficeColumns) {
+            reason = "a table of more than " + std::to_string(kMaxOfficeColumns) + " columns";
+            return false;
+        }
+    }
+    return true;
+}
+
+// One pass over the RTF's tokens: control words and their parameters bounded as RTF writes them,
+// binary runs within the file, page breaks and the cells of one row counted.
+bool rtfWithinBounds(std::string_view bytes, std::string& reason) {
+    std::size_t pages = 1, cells = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\\') continue;
+        std::size_t j = i + 1;
+        while (j < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[j]))) ++j;
+        const std::size_t letters = j - i - 1;
+        if (letters == 0) {
+            ++i;  // a control symbol
+            continue;
+        }
+        if (letters > kMaxRtfControlWord) {
+            reason = "a control word of more than " + std::to_string(kMaxRtfControlWord) + " letters";
+            return false;
+        }
+        const std::string_view word = bytes.substr(i + 1, letters);
+        if (j < bytes.size() && bytes[j] == '-') ++j;
+        const std::size_t digitsStart = j;
+        std::uint64_t parameter = 0;
+        while (j < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[j]))) {
+            if (j - digitsStart >= kMaxRtfParameterDigits) {
+                reason = "a control word's number of more than " + std::to_string(kMaxRtfParameterDigits) +
+                         " digits";
+                return false;
+            }
+            parameter = parameter * 10 + std::uint64_t(bytes[j] - '0');
+            ++j;
+        }
+        if (j < bytes.size() && bytes[j] == ' ') ++j;
+        if (word == "bin") {
+            if (parameter > bytes.size() - j) {
+                reason = "binary data of " + std::to_string(parameter) + " bytes beyond the file's end";
+                return false;
+            }
+            j += std::size_t(parameter);
+        } else if (word == "page") {
+            if (++pages > kMaxOfficePages) {
+                reason = "more than " + std::to_string(kMaxOfficePages) + " pages";
+                return false;
+            }
+        } else if (word == "trowd") {
+            cells = 0;
+        } else if (word == "cellx") {
+            if (++cells > kMaxOfficeColumns) {
+                reason = "a table of more than " + std::to_string(kMaxOfficeColumns) + " columns";
+                return false;
+            }
+        }
+        i = j - 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool officeWithinBounds(const Format& format, std::string_view bytes, std::string& reason) {
+    if (startsWith(bytes, "PK\x03\x04")) return zipWithinBounds(format, bytes, reason);
+    if (format.fileId == 1002) return rtfWithinBounds(bytes, reason);
+    return true;
 }
 
 }  // namespace plat::docview

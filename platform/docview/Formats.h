@@ -26,4 +26,18 @@ enum class Detection { Found, NoFilter, Invalid, Protected };
 // A signature in the content wins over the extension; text kinds go by the extension.
 Detection detectFormat(std::string_view extension, std::string_view bytes, const Format*& format);
 
+// Bounds of an office document given to the converter, which would otherwise spend minutes and
+// gigabytes on a small hostile file.
+inline constexpr std::uint64_t kMaxOfficeExpandedBytes = 256ull << 20;  // a package's members, declared
+inline constexpr std::size_t kMaxOfficeMembers = 10000;
+inline constexpr std::size_t kMaxOfficePages = 10000;   // explicit page breaks
+inline constexpr std::size_t kMaxOfficeColumns = 1000;  // columns of one table
+inline constexpr std::size_t kMaxRtfControlWord = 32;   // letters, as RTF allows
+inline constexpr std::size_t kMaxRtfParameterDigits = 10;
+
+// Checks an office document (`bytes` of the kind `format`) against the bounds above, from the
+// package's declared member sizes and counts and, for word-processing text, its page breaks and
+// table columns, without converting anything. False with `reason` when it is beyond them.
+bool officeWithinBounds(const Format& format, std::string_view bytes, std::string& reason);
+
 }  // namespace plat::docview

@@ -18,6 +18,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QUrl>
+#include <algorithm>
 #include <sstream>
 
 #include "platform/text/Cp1252.h"
@@ -123,12 +124,42 @@ private:
     QString m_folder;
 };
 
+// Characters outside the Basic Multilingual Plane as characters within it: their compatibility
+// form where that is one (mathematical letters become their letters), else U+FFFD. The PDF writer
+// gives such glyphs no text, so drawn as they are they would be shown but missing from the words
+// read back; the text stream counts one unit for each character drawn.
+QString withinBasicPlane(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && !text[i].isSurrogate()) ++i;
+    if (i == text.size()) return text;
+    QString out = text.left(i);
+    out.reserve(text.size());
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate()) {
+            out.append(c);
+            continue;
+        }
+        QString letters;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            letters = text.mid(i, 2).normalized(QString::NormalizationForm_KC);
+            ++i;
+        }
+        const bool plain =
+            !letters.isEmpty() && letters.size() <= 4 &&
+            std::none_of(letters.begin(), letters.end(), [](QChar l) { return l.isSurrogate(); });
+        out.append(plain ? letters : QString(QChar(0xFFFD)));
+    }
+    return out;
+}
+
 }  // namespace
 
 // Plain text needs no rich-text layout: in a fixed-pitch font its lines are wrapped, paged and
-// drawn here in one pass, which keeps a long file to the time its glyphs take.
-bool layoutText(const std::string& bytes, const std::string& pdfPath) {
-    QString text = decodeText(bytes);
+// drawn here in one pass, which keeps a long file to the time its glyphs take. A text beyond
+// kMaxTextLineCharacters in one line or kMaxTextPages pages is refused before anything is drawn.
+bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal) {
+    QString text = withinBasicPlane(decodeText(bytes));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
@@ -146,47 +177,70 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath) {
     const int rows = std::max(1, int((kPageHeight - 2 * margin) / metrics.lineSpacing()));
 
     QPainter painter;
-    if (!painter.begin(&writer)) return false;
-    painter.setFont(font);
-    painter.setPen(Qt::black);
+    // Two passes over the same rows: the first only counts the pages (and stops at the bound),
+    // the second draws them.
+    bool drawing = false;
     int row = 0;
+    long long pages = 1;
     bool pageBreak = false;  // a form feed was read: the next line starts a page
     auto drawLine = [&](const QString& line) {
         if (row == rows || pageBreak) {
-            writer.newPage();
+            if (drawing) writer.newPage();
+            ++pages;
             row = 0;
             pageBreak = false;
         }
-        if (!line.isEmpty())
+        if (drawing && !line.isEmpty())
             painter.drawText(QPointF(margin, margin + row * metrics.lineSpacing() + metrics.ascent()), line);
         ++row;
     };
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\f')) continue;
-        if (i == text.size() && lineStart == i && i > 0) break;  // nothing after the last break
-        // Tabs become blanks to the next multiple of 8; the line breaks after the last blank that
-        // fits, else at the edge.
-        QString line;
-        for (qsizetype j = lineStart; j < i; ++j) {
-            if (text[j] == QLatin1Char('\t'))
-                line.append(QString(8 - line.size() % 8, QLatin1Char(' ')));
-            else
-                line.append(text[j]);
+    auto run = [&]() {
+        row = 0;
+        pages = 1;
+        pageBreak = false;
+        qsizetype lineStart = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\f')) continue;
+            if (i == text.size() && lineStart == i && i > 0) break;  // nothing after the last break
+            if (i - lineStart > kMaxTextLineCharacters) {
+                if (refusal)
+                    *refusal = "a line of " + std::to_string(i - lineStart) + " characters (at most " +
+                               std::to_string(kMaxTextLineCharacters) + ")";
+                return false;
+            }
+            // Tabs become blanks to the next multiple of 8; the line breaks after the last blank
+            // that fits, else at the edge.
+            QString line;
+            for (qsizetype j = lineStart; j < i; ++j) {
+                if (text[j] == QLatin1Char('\t'))
+                    line.append(QString(8 - line.size() % 8, QLatin1Char(' ')));
+                else
+                    line.append(text[j]);
+            }
+            qsizetype from = 0;
+            while (line.size() - from > columns) {
+                qsizetype cut = from + columns;
+                while (cut > from && line[cut] != QLatin1Char(' ')) --cut;
+                cut = cut > from ? cut + 1 : from + columns;
+                drawLine(line.mid(from, cut - from));
+                from = cut;
+            }
+            drawLine(line.mid(from));
+            if (pages > kMaxTextPages) {
+                if (refusal) *refusal = "more than " + std::to_string(kMaxTextPages) + " pages";
+                return false;
+            }
+            if (i < text.size() && text[i] == QLatin1Char('\f')) pageBreak = true;
+            lineStart = i + 1;
         }
-        qsizetype from = 0;
-        while (line.size() - from > columns) {
-            qsizetype cut = from + columns;
-            while (cut > from && line[cut] != QLatin1Char(' ')) --cut;
-            cut = cut > from ? cut + 1 : from + columns;
-            if (cut < line.size() && line[cut].isLowSurrogate()) --cut;
-            drawLine(line.mid(from, cut - from));
-            from = cut;
-        }
-        drawLine(line.mid(from));
-        if (i < text.size() && text[i] == QLatin1Char('\f')) pageBreak = true;
-        lineStart = i + 1;
-    }
+        return true;
+    };
+    if (!run()) return false;
+    drawing = true;
+    if (!painter.begin(&writer)) return false;
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    run();
     return painter.end();
 }
 
@@ -195,7 +249,7 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
     preparePages(writer, document);
-    document.setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
+    document.setHtml(withinBasicPlane(QString::fromUtf8(html.data(), qsizetype(html.size()))));
     // Setting the HTML replaces the root frame's format: the margins go back on.
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(kMargin);

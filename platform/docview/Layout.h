@@ -14,9 +14,16 @@ struct Anchor {
     std::string name;  // UTF-8
 };
 
+// Bounds of a text laid out: longer lines or more pages are refused before anything is drawn.
+inline constexpr long long kMaxTextLineCharacters = 1 << 20;
+inline constexpr long long kMaxTextPages = 5000;
+
 // Text (a byte-order mark, else UTF-8 when it is valid, else Windows-1252) in Liberation Mono
-// 10 pt on Letter pages with 1-inch margins, tabs of 8; a form feed starts a page.
-bool layoutText(const std::string& bytes, const std::string& pdfPath);
+// 10 pt on Letter pages with 1-inch margins, tabs of 8; a form feed starts a page. Characters
+// outside the Basic Multilingual Plane are drawn as their compatibility form, else U+FFFD, so
+// that every character drawn is one unit of the text read back. False when it cannot be laid
+// out, with `refusal` saying why when a bound refused it.
+bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr);
 // UTF-8 HTML (already flattened) on the same pages; images and style sheets come only from
 // `data:` addresses and files in `folder`. Anchors become named places.
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,

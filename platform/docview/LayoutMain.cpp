@@ -1,6 +1,7 @@
 // The layout program: lays one text, HTML or image file out as a PDF.
 //   tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB
-// Exit 0 done, 3 input unreadable, 4 layout failed, 64 bad usage. What it reports goes to
+// Exit 0 done, 3 input unreadable, 4 layout failed, 5 input beyond the layout's bounds (the
+// "refused:" line says which), 64 bad usage. What it reports goes to
 // standard error, which the viewer logs.
 #include <sys/resource.h>
 
@@ -75,7 +76,12 @@ int main(int argc, char** argv) {
             return 3;
         }
         if (kind == "text") {
-            done = plat::docview::layoutText(bytes, output);
+            std::string refusal;
+            done = plat::docview::layoutText(bytes, output, &refusal);
+            if (!refusal.empty()) {
+                std::fprintf(stderr, "refused: %s\n", refusal.c_str());
+                return 5;
+            }
         } else if (kind == "html" || kind == "mail") {
             // A message is shown as a page of its headers, body and attachment names; it loads
             // nothing from outside (no folder for pictures).

@@ -1,11 +1,11 @@
 #include "platform/docview/MailReader.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QStringDecoder>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -270,7 +270,7 @@ bool hiddenElement(const xmlNode* node) {
 
 // Elements that begin a line of their own.
 bool blockElement(const xmlNode* node) {
-    static const char* const kBlocks[] = {"p",  "div", "br", "li", "tr", "h1", "h2", "h3",   "h4",
+    static const char* const kBlocks[] = {"p",  "div", "br",  "li",         "tr",    "h1", "h2", "h3", "h4",
                                           "h5", "h6",  "pre", "blockquote", "table", "ul", "ol", "hr"};
     for (const char* name : kBlocks)
         if (std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0) return true;
@@ -371,7 +371,6 @@ void readPart(const std::string& bytes, int depth, MailMessage& message, std::st
     }
 }
 
-
 }  // namespace
 
 MailMessage readMail(const std::string& bytes) {
@@ -399,7 +398,8 @@ std::string mailToHtml(const MailMessage& message) {
                                                                  {"Subject", &message.subject}};
     for (const auto& field : fields)
         if (!field.second->empty())
-            page += std::string("<b>") + field.first + ":</b> " + plat::text::escapeMarkup(*field.second) + "<br>";
+            page += std::string("<b>") + field.first + ":</b> " + plat::text::escapeMarkup(*field.second) +
+                    "<br>";
     page += "</p><hr>";
     {
         std::string text = plat::text::escapeMarkup(message.body);

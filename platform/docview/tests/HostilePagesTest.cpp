@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/docview/Docview.h"
+#include "platform/docview/Formats.h"
 #include "platform/docview/MailReader.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -173,15 +175,18 @@ TEST(MailNames, ExtendedAndEncodedNamesAreDecoded) {
     };
     const std::string resume = "r\xC3\xA9sum\xC3\xA9.pdf";
     const Case cases[] = {
-        {"extended filename", "Content-Disposition: attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf", resume},
-        {"extended name in Latin-1", "Content-Type: application/pdf; name*=iso-8859-1'fr'r%E9sum%E9.pdf", resume},
+        {"extended filename", "Content-Disposition: attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf",
+         resume},
+        {"extended name in Latin-1", "Content-Type: application/pdf; name*=iso-8859-1'fr'r%E9sum%E9.pdf",
+         resume},
         {"continued extended filename",
          "Content-Disposition: attachment;\r\n filename*0*=UTF-8''r%C3%A9s;\r\n filename*1*=um%C3%A9;\r\n"
          " filename*2=\".pdf\"",
          resume},
-        {"encoded word", "Content-Disposition: attachment; filename=\"=?UTF-8?B?csOpc3Vtw6kucGRm?=\"", resume},
-        {"encoded word, quoted-printable", "Content-Type: application/pdf; name=\"=?utf-8?Q?r=C3=A9sum=C3=A9.pdf?=\"",
+        {"encoded word", "Content-Disposition: attachment; filename=\"=?UTF-8?B?csOpc3Vtw6kucGRm?=\"",
          resume},
+        {"encoded word, quoted-printable",
+         "Content-Type: application/pdf; name=\"=?utf-8?Q?r=C3=A9sum=C3=A9.pdf?=\"", resume},
         {"plain name", "Content-Disposition: attachment; filename=\"plain.pdf\"", "plain.pdf"},
     };
     for (const Case& c : cases) {
@@ -189,8 +194,9 @@ TEST(MailNames, ExtendedAndEncodedNamesAreDecoded) {
         const std::string message =
             "From: a@example.com\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
             "--b\r\nContent-Type: text/plain\r\n\r\nSee attached.\r\n"
-            "--b\r\n" + c.headers + "\r\nContent-Type: application/octet-stream\r\n\r\nAAAA\r\n--b\r\n" +
-            c.headers + "\r\nContent-Type: application/octet-stream\r\n\r\nAAAA\r\n--b--\r\n";
+            "--b\r\n" +
+            c.headers + "\r\nContent-Type: application/octet-stream\r\n\r\nAAAA\r\n--b\r\n" + c.headers +
+            "\r\nContent-Type: application/octet-stream\r\n\r\nAAAA\r\n--b--\r\n";
         const plat::docview::MailMessage read = plat::docview::readMail(message);
         ASSERT_EQ(read.attachments.size(), 2u);
         EXPECT_EQ(read.attachments[0], c.expected);
@@ -228,5 +234,226 @@ TEST_F(DocviewHostilePages, HtmlOnlyMailShowsTheWordsOfItsPage) {
     dv::closeDocument(doc);
 }
 
-}  // namespace
+// Characters beyond the Basic Multilingual Plane are drawn as characters the text read back holds,
+// so the words shown and the text stream agree, each character one unit of it.
+TEST_F(DocviewHostilePages, TextBeyondTheBasicPlaneIsShownAsTheStreamHoldsIt) {
+    const auto path = testsupport::makeTempDir("plane") / "plane.txt";
+    // Mathematical bold A and B (their letters), grinning faces (no letter: U+FFFD).
+    testsupport::writeFile(path,
+                           "alpha \xF0\x9D\x90\x80\xF0\x9D\x90\x81 beta \xF0\x9F\x98\x80x gamma\n"
+                           "second \xF0\x9F\x98\x80\xF0\x9F\x98\x80 line\n");
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+    std::uint32_t length = 0;
+    std::string text;
+    ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+    ASSERT_EQ(dv::readText(doc, 0, length, text), dv::kOk);
+    EXPECT_EQ(text, "alpha AB beta ?x gamma\nsecond ?? line\n");
+    std::vector<dv::WordRect> words;
+    ASSERT_EQ(dv::pageWords(doc, 0, words), dv::kOk);
+    std::vector<std::string> shown;
+    for (const dv::WordRect& word : words) {
+        std::string piece;
+        dv::readText(doc, word.start, word.length, piece);
+        shown.push_back(piece);
+    }
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"alpha", "AB", "beta", "?x", "gamma", "second", "??", "line"}));
+    dv::closeDocument(doc);
+}
 
+// Text that would take the layout minutes (one line of megabytes, a word as long, pages by the
+// hundred thousand) is refused before anything is drawn, with the reason.
+TEST_F(DocviewHostilePages, TextBeyondTheLayoutBoundsIsRefusedAtOnce) {
+    std::string feeds;
+    for (int i = 0; i < 100000; ++i) feeds += "a\f";
+    std::string line;
+    for (int i = 0; i < (2 << 20); ++i) line += "word ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"line.txt", line, "a line of"},
+        {"word.txt", std::string(10 << 20, 'w'), "a line of"},
+        {"feeds.txt", feeds, "more than 5000 pages"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = testsupport::makeTempDir("bounds") / c.name;
+        testsupport::writeFile(path, c.bytes);
+        dv::Handle doc = 0;
+        const std::time_t began = std::time(nullptr);
+        EXPECT_EQ(dv::openDocument(path.string(), doc), dv::kInvalidFile);
+        EXPECT_LT(std::time(nullptr) - began, 15);
+        EXPECT_NE(dv::errorDetails().find(c.reason), std::string::npos) << dv::errorDetails();
+    }
+    // Just within the bounds: a long line and a form feed give their pages.
+    const auto path = testsupport::makeTempDir("bounds") / "within.txt";
+    testsupport::writeFile(path, std::string(20000, 'x') + "\fnext page\n");
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    dv::pageCount(doc, pages);
+    EXPECT_EQ(pages, 6);
+    dv::closeDocument(doc);
+}
+
+// A zip package of deflated members (`zeros` bytes of zeros follow a member's text when given).
+struct Member {
+    std::string name;
+    std::string text;
+    std::size_t zeros = 0;
+};
+
+std::string deflated(const Member& member, std::uint32_t& crc, std::uint32_t& size) {
+    z_stream stream{};
+    deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<char> chunk(1 << 16);
+    crc = std::uint32_t(crc32(0, nullptr, 0));
+    auto feed = [&](const char* data, std::size_t length, int flush) {
+        crc = std::uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(length)));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        stream.avail_in = uInt(length);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            stream.avail_out = uInt(chunk.size());
+            deflate(&stream, flush);
+            out.append(chunk.data(), chunk.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    feed(member.text.data(), member.text.size(), Z_NO_FLUSH);
+    const std::string zeros(1 << 20, '\0');
+    for (std::size_t left = member.zeros; left > 0;) {
+        const std::size_t piece = std::min(left, zeros.size());
+        feed(zeros.data(), piece, Z_NO_FLUSH);
+        left -= piece;
+    }
+    feed(nullptr, 0, Z_FINISH);
+    size = std::uint32_t(stream.total_in);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string zipOf(const std::vector<Member>& members) {
+    auto put = [](std::string& out, std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i) out += char((value >> (8 * i)) & 0xFF);
+    };
+    std::string file, directory;
+    for (const Member& member : members) {
+        // The OpenDocument "mimetype" member is stored, as the format wants it first and plain.
+        const bool stored = member.name == "mimetype";
+        std::uint32_t crc = 0, size = 0;
+        const std::string data = stored ? member.text : deflated(member, crc, size);
+        if (stored) {
+            crc = std::uint32_t(
+                crc32(0, reinterpret_cast<const Bytef*>(member.text.data()), uInt(member.text.size())));
+            size = std::uint32_t(member.text.size());
+        }
+        const std::uint32_t method = stored ? 0 : 8;
+        const std::uint32_t offset = std::uint32_t(file.size());
+        file += "PK\x03\x04";
+        put(file, 20, 2), put(file, 0, 2), put(file, method, 2), put(file, 0, 4);
+        put(file, crc, 4), put(file, std::uint32_t(data.size()), 4), put(file, size, 4);
+        put(file, std::uint32_t(member.name.size()), 2), put(file, 0, 2);
+        file += member.name + data;
+        directory += "PK\x01\x02";
+        put(directory, 20, 2), put(directory, 20, 2), put(directory, 0, 2), put(directory, method, 2);
+        put(directory, 0, 4), put(directory, crc, 4), put(directory, std::uint32_t(data.size()), 4);
+        put(directory, size, 4), put(directory, std::uint32_t(member.name.size()), 2);
+        put(directory, 0, 2), put(directory, 0, 2), put(directory, 0, 2), put(directory, 0, 2);
+        put(directory, 0, 4), put(directory, offset, 4);
+        directory += member.name;
+    }
+    const std::uint32_t at = std::uint32_t(file.size());
+    file += directory + "PK\x05\x06";
+    put(file, 0, 4), put(file, std::uint32_t(members.size()), 2), put(file, std::uint32_t(members.size()), 2);
+    put(file, std::uint32_t(directory.size()), 4), put(file, at, 4), put(file, 0, 2);
+    return file;
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    out.reserve(piece.size() * std::size_t(times));
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+std::string docx(const std::string& body, std::size_t mediaZeros = 0) {
+    std::vector<Member> members = {
+        {"[Content_Types].xml", "<Types/>"},
+        {"word/document.xml", "<w:document><w:body>" + body + "</w:body></w:document>"}};
+    if (mediaZeros) members.push_back({"word/media/image1.bin", "", mediaZeros});
+    return zipOf(members);
+}
+
+std::string odt(const std::string& body) {
+    return zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                  {"content.xml", "<office:document-content><office:body><office:text>" + body +
+                                      "</office:text></office:body></office:document-content>"}});
+}
+
+// Office and RTF files made to take the converter past its time and memory are refused by their
+// declared sizes and counts before it runs, with the document view's error and the reason.
+TEST_F(DocviewHostilePages, OfficeAndRtfBombsAreRefusedBeforeConversion) {
+    const std::string table10000 =
+        "<w:tbl><w:tblGrid>" + repeated("<w:gridCol w:w=\"10\"/>", 10000) + "</w:tblGrid></w:tbl>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"inflating.docx", docx("<w:p/>", std::size_t(300) << 20), "MiB inflated"},
+        {"pages.docx", docx(repeated("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>", 100000)), "pages"},
+        {"columns.docx", docx(table10000), "columns"},
+        {"columns.odt",
+         odt("<table:table table:name=\"T\"><table:table-column table:number-columns-repeated=\"10000\"/>"
+             "</table:table>"),
+         "columns"},
+        {"pages.odt", odt(repeated("<text:p><text:soft-page-break/>x</text:p>", 100000)), "pages"},
+        {"bin.rtf", "{\\rtf1\\ansi {\\pict\\bin4000000000 abc}}", "binary data"},
+        {"pages.rtf", "{\\rtf1\\ansi " + repeated("p\\page ", 100000) + "}", "pages"},
+        {"columns.rtf", "{\\rtf1\\ansi \\trowd " + repeated("\\cellx100", 10000) + "\\row}", "columns"},
+        {"word.rtf", "{\\rtf1\\ansi \\" + std::string(10 << 20, 'a') + " x}", "control word"},
+        {"number.rtf", "{\\rtf1\\ansi \\fs" + std::string(1000, '9') + " x}", "digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = testsupport::makeTempDir("bombs") / c.name;
+        testsupport::writeFile(path, c.bytes);
+        dv::Handle doc = 0;
+        const std::time_t began = std::time(nullptr);
+        EXPECT_EQ(dv::openDocument(path.string(), doc), dv::kInvalidFile);
+        EXPECT_LT(std::time(nullptr) - began, 10);
+        EXPECT_NE(dv::errorDetails().find("too large to show"), std::string::npos) << dv::errorDetails();
+        EXPECT_NE(dv::errorDetails().find(c.reason), std::string::npos) << dv::errorDetails();
+    }
+    // Documents within the bounds pass them: many tables of many columns, binary data to its end.
+    const std::string table900 =
+        "<w:tbl><w:tblGrid>" + repeated("<w:gridCol w:w=\"10\"/>", 900) + "</w:tblGrid></w:tbl>";
+    const Case sound[] = {
+        {"tables.docx", docx(table900 + table900 + repeated("<w:br w:type=\"page\"/>", 500), 1 << 20), ""},
+        {"tables.odt",
+         odt(repeated("<table:table table:name=\"T\"><table:table-column "
+                      "table:number-columns-repeated=\"900\"/></table:table>",
+                      3)),
+         ""},
+        {"rows.rtf",
+         "{\\rtf1\\ansi " + repeated("\\trowd " + repeated("\\cellx100", 900) + "\\row", 3) +
+             "{\\pict\\bin3 \\\\x}\\page\\u-3912?}",
+         ""},
+    };
+    for (const Case& c : sound) {
+        SCOPED_TRACE(c.name);
+        const dv::Format* format = nullptr;
+        const std::string name = c.name;
+        ASSERT_EQ(dv::detectFormat(name.substr(name.find('.')), c.bytes, format), dv::Detection::Found);
+        std::string reason;
+        EXPECT_TRUE(dv::officeWithinBounds(*format, c.bytes, reason)) << reason;
+    }
+}
+
+}  // namespace
