@@ -125,8 +125,8 @@ OcrRect WidenOcrBox(const OcrRect& characters) {
     const int margin =
         height == 0 ? 0 : static_cast<int>(std::trunc(static_cast<double>(height) * 0.35 + 1.0));
     OcrRect box = characters;
-    box.left = box.left - 1 < margin ? 1 : box.left - margin;
-    box.top = box.top - 1 < margin ? 1 : box.top - margin;
+    box.left = static_cast<long long>(box.left) - margin < 1 ? 1 : box.left - margin;
+    box.top = static_cast<long long>(box.top) - margin < 1 ? 1 : box.top - margin;
     box.right = box.right > INT_MAX - margin ? INT_MAX : box.right + margin;
     box.bottom = box.bottom > INT_MAX - margin ? INT_MAX : box.bottom + margin;
     return box;
