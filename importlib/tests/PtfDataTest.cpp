@@ -60,6 +60,8 @@ TEST(PtfData, CopyIsIndependentAndDropsDocumentLevelData) {
     EXPECT_EQ(copy.m_DesignationTypes.size(), 1u);
     EXPECT_EQ(copy.m_Designations.size(), 1u);
     // The copied annotations are found through the copy's own line maps.
+    ASSERT_EQ(copy.m_ByStartLine.size(), 2u);
+    ASSERT_EQ(copy.m_ByEndLine.count(5), 1u);
     EXPECT_EQ(copy.m_ByStartLine.find(5)->second, copy.m_Annotations[1]);
     EXPECT_EQ(copy.m_ByEndLine.find(5)->second, copy.m_Annotations[0]);
 
