@@ -612,6 +612,8 @@ CScxWIPrintHandler::CScxWIPrintHandler(CTXFile* file, CWordList* words, bool sho
         CThemeManager* themes = CThemeManager::GetThemeMgr(0);
         m_bAuxRead = themes && file->ReadAuxData(*themes, m_auxData, mark) == 1;
         if (!m_bAuxRead) VXLogPPError("Failed to read aux data");
+        // The cover page and the header print the transcript's values, not their field tags.
+        if (m_bAuxRead) m_auxData.InstantiateFieldsInto(m_auxData, nullptr);
         const STXRtfText& rtf = m_auxData.m_coverPageRTF;
         if (m_bAuxRead && rtf.IsPresent() && !rtf.text.empty())
             m_pCover->SetRtfText(rtf.text.data(), static_cast<int>(rtf.text.size()));

@@ -39,6 +39,8 @@ namespace {
 
 // Command 32816: File > Print of a transcript page (full size).
 constexpr int kPrintTranscript = 32816;
+// Command 32798: print the transcript's word index.
+constexpr int kPrintWordIndex = 32798;
 
 class Opener : public CEventProducer {
 public:
@@ -64,6 +66,7 @@ TEST(FolviaPrintEndToEnd, PrintsASampleTranscriptToThePdfPrinterWithoutASystemPr
     ui::ensureApplication();
     ui::TestDriver driver;
     const std::string pdfPath = (testsupport::makeTempDir("e2e-print") / "Transcript.pdf").string();
+    const std::string indexPath = (testsupport::makeTempDir("e2e-print") / "Index.pdf").string();
     std::string line;  // a line of the transcript's second page
     {
         CFolviaApp app;
@@ -128,7 +131,32 @@ TEST(FolviaPrintEndToEnd, PrintsASampleTranscriptToThePdfPrinterWithoutASystemPr
         EXPECT_EQ(caption, "Save As PDF");
         for (const auto& box : driver.messageBoxes())
             EXPECT_EQ(box.text.find("no default printer"), std::string::npos) << box.text;
+
+        // The word index of the same transcript (its print command), to its own file.
+        driver.onNextDialog([](ui::Dialog& d) {
+            auto& dialog = static_cast<print::PrintDialog&>(d);
+            EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
+            dialog.control(ui::IDOK).click();
+            return -1;
+        });
+        driver.onNextDialog([&](ui::Dialog& d) {
+            static_cast<ui::FileDialog&>(d).setTypedName(indexPath);
+            static_cast<ui::FileDialog&>(d).accept();
+            return -1;
+        });
+        driver.answerNextMessageBox(plat::msgbox::IDNO);
+        frame->routeCommand(kPrintWordIndex);
+        ui::processEvents();
         EXPECT_EQ(app.ExitInstance(), 0);
+    }
+
+    // The index's cover page and headers print the transcript's values, never field or page codes.
+    auto index = Poppler::Document::load(QString::fromStdString(indexPath));
+    ASSERT_NE(index, nullptr) << "no word-index PDF written";
+    for (int p = 0; p < index->numPages(); ++p) {
+        const QString text = index->page(p)->text(QRectF());
+        EXPECT_FALSE(text.contains(QStringLiteral("<CASENAME>"))) << "page " << p;
+        EXPECT_FALSE(text.contains(QStringLiteral("PAGEHDR"))) << "page " << p;
     }
 
     auto pdf = Poppler::Document::load(QString::fromStdString(pdfPath));
