@@ -200,3 +200,39 @@ TEST(TxTokenizer, ReadTokenLineStopsAfterEachLine) {
         }
     }
 }
+
+namespace {
+
+// A file whose second read fails.
+class FailingFile : public XFile {
+public:
+    int Read(void* buffer, int count) override {
+        if (++m_reads > 1) return -1;
+        return XFile::Read(buffer, count);
+    }
+
+private:
+    int m_reads = 0;
+};
+
+}  // namespace
+
+TEST(TxTokenizer, AReadErrorEndsTheTokensWithoutTheEndToken) {
+    const auto path = testsupport::makeTempDir("tok") / "failing.txt";
+    // The first block ends inside "words": the word cannot be finished.
+    std::string filler;
+    for (int i = 0; i < 5460; ++i) filler += "ab\n";
+    testsupport::writeFile(path, filler + "words tail");
+    FailingFile file;
+    ASSERT_TRUE(file.Open(path.string().c_str(), 0));
+    CTxTokenizer tokenizer;
+    ASSERT_TRUE(tokenizer.AttachInput(file, false));
+    STxToken token;
+    std::vector<STxToken> tokens;
+    while (tokenizer.NextToken(token)) tokens.push_back(token);
+    EXPECT_EQ(tokenizer.GetStop(), EInputStop::ReadError);
+    ASSERT_EQ(tokens.size(), 2u * 5460);
+    EXPECT_EQ(tokens.back().m_nKind, eTokNewline);
+    EXPECT_EQ(tokenizer.GetInputPosition(), 16380u);
+    EXPECT_FALSE(tokenizer.NextToken(token));
+}
