@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/proc/Process.h"
 
@@ -20,13 +22,24 @@ namespace fs = std::filesystem;
 namespace plat::convert {
 namespace {
 
-// The profile's first settings: no macro runs, linked content is never fetched.
+// The profile's first settings: no macro runs, linked content is never fetched, external
+// content is blocked and every address goes to a proxy on a port where nothing answers (for a
+// machine where the converter cannot be given a network of its own).
 constexpr const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>
 <item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>2</value></prop></item>
 <item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>2</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetProxyType" oor:op="fuse"><value>1</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetHTTPProxyName" oor:op="fuse"><value>127.0.0.1</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetHTTPProxyPort" oor:op="fuse"><value>1</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetHTTPSProxyName" oor:op="fuse"><value>127.0.0.1</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetHTTPSProxyPort" oor:op="fuse"><value>1</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetFTPProxyName" oor:op="fuse"><value>127.0.0.1</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetFTPProxyPort" oor:op="fuse"><value>1</value></prop></item>
+<item oor:path="/org.openoffice.Inet/Settings"><prop oor:name="ooInetNoProxy" oor:op="fuse"><value></value></prop></item>
 </oor:items>
 )";
 
@@ -52,7 +65,10 @@ bool prepareProfile(const std::string& profile) {
         return false;
     if (::chmod(profile.c_str(), 0700) != 0) return false;
     const std::string settings = profile + "/user/registrymodifications.xcu";
-    if (!fs::exists(settings, error)) {
+    // A profile made before the network settings existed is given them.
+    std::string present;
+    if (std::ifstream in{settings}) present.assign(std::istreambuf_iterator<char>(in), {});
+    if (present.find("ooInetProxyType") == std::string::npos) {
         fs::create_directories(profile + "/user", error);
         std::ofstream(settings) << kProfileSettings;
     }
@@ -73,6 +89,30 @@ std::string fileUrl(const std::string& path) {
         }
     }
     return url;
+}
+
+// The command that runs a program without a network: its own user and network namespaces
+// (`unshare -rn`), else a network namespace alone (`unshare -n`, for a privileged caller), else
+// none where the machine allows neither. Tried once per process.
+const std::vector<std::string>& networkIsolation() {
+    static const std::vector<std::string> command = [] {
+        std::string unshare;
+        for (const char* candidate : {"/usr/bin/unshare", "/bin/unshare"})
+            if (executable(candidate)) unshare = candidate;
+        if (unshare.empty()) return std::vector<std::string>();
+        for (const char* flags : {"-rn", "-n"}) {
+            plat::proc::RunOptions run;
+            run.seconds = 10;
+            run.logFile = "/dev/null";
+            std::uint32_t exitCode = 1;
+            if (plat::proc::runLimited(unshare, {flags, "true"}, run, exitCode) ==
+                    plat::proc::RunEnd::Exited &&
+                exitCode == 0)
+                return std::vector<std::string>{unshare, flags, "--"};
+        }
+        return std::vector<std::string>();
+    }();
+    return command;
 }
 
 }  // namespace
@@ -131,13 +171,37 @@ Result convert(const Options& options, const std::string& input, const std::stri
     run.start.newGroup = true;
     run.start.environment = {{"HOME", profile}, {"TMPDIR", outputFolder}, {"SAL_USE_VCLPLUGIN", "svp"}};
     run.start.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::string> arguments = {"--headless",
+                                          "--invisible",
+                                          "--nologo",
+                                          "--norestore",
+                                          "--nodefault",
+                                          "--nolockcheck",
+                                          "-env:UserInstallation=" + fileUrl(profile),
+                                          "--convert-to",
+                                          format,
+                                          "--outdir",
+                                          outputFolder,
+                                          input};
+    // A document's links to the network (pictures, linked sections) reach nothing: the converter
+    // runs in a network of its own where the machine allows it, else only the profile's
+    // settings keep it off the network.
+    std::string runner = program;
+    const std::vector<std::string>& isolation =
+        options.isolateNetwork ? networkIsolation() : std::vector<std::string>();
+    if (!isolation.empty()) {
+        runner = isolation[0];
+        std::vector<std::string> wrapped(isolation.begin() + 1, isolation.end());
+        wrapped.push_back(program);
+        wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+        arguments = std::move(wrapped);
+    } else if (options.isolateNetwork) {
+        logLine(
+            "The converter runs without a network namespace of its own; its settings keep it off the "
+            "network.");
+    }
     std::uint32_t exitCode = 0;
-    const plat::proc::RunEnd end =
-        plat::proc::runLimited(program,
-                               {"--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
-                                "--nolockcheck", "-env:UserInstallation=" + fileUrl(profile), "--convert-to",
-                                format, "--outdir", outputFolder, input},
-                               run, exitCode);
+    const plat::proc::RunEnd end = plat::proc::runLimited(runner, arguments, run, exitCode);
     ::close(lock);
     std::ifstream logged(run.logFile);
     for (std::string line; std::getline(logged, line);) logLine(line);

@@ -4,7 +4,8 @@
 #include <string>
 
 // Document conversion with LibreOffice headless: an argument vector only (no shell), a private
-// profile made once (macros off, links never updated), its own process group, HOME in the
+// profile made once (macros off, links never updated, external content blocked, a proxy that
+// answers nothing), no network of its own where the machine allows it, its own process group, HOME in the
 // profile, TMPDIR in the output folder, no display, a time limit. Conversions on one profile
 // take turns through a lock in the profile folder, across processes; the wait counts against
 // the limit. Paths are host (UTF-8) paths.
@@ -14,6 +15,8 @@ struct Options {
     std::string program;  // LibreOffice's program; empty: found as findOfficeProgram says
     std::string profile;  // the profile folder; empty: $XDG_CACHE_HOME/tessaly/office-profile
     int seconds = 120;
+    // Run in a network namespace of its own (unshare) where the machine allows it.
+    bool isolateNetwork = true;
 };
 
 enum class Result { Ok, Missing, TimedOut, Failed };
