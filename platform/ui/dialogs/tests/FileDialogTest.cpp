@@ -245,9 +245,8 @@ TEST_F(FileDialogTest, IsOneWindowCentredOverItsOwnerWithThePanelBelowTheChooser
             EXPECT_LE(widgetOf(save.panel())->geometry().bottom(), host->height());
             // No other window of the program shows but the owner and this one.
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->isVisible())
-                    EXPECT_TRUE(top == host || top == widgetOf(&mainWindow))
-                        << top->metaObject()->className();
+                if (!top->isVisible()) continue;
+                EXPECT_TRUE(top == host || top == widgetOf(&mainWindow)) << top->metaObject()->className();
             }
             EXPECT_EQ(host->windowHandle()->transientParent(), widgetOf(&mainWindow)->windowHandle());
             const QRect owner = widgetOf(&mainWindow)->geometry();
