@@ -11,7 +11,9 @@
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/PexExhibitFiles.h"
 #include "images/exhibits/WriterPEX.h"
+#ifdef OCR_IMAGE_TESTS_WITH_UI
 #include "images/ui/ImageDoc.h"
+#endif
 #include "ocr/OCRXmlWriter.h"
 #include "ocr/image/OcrImageText.h"
 #include "ocr/tests/OcrTestSupport.h"
@@ -81,6 +83,8 @@ TEST_F(OcrImageTextTest, RegisteredTextAnswersFromTheExhibitsOcrFile) {
     EXPECT_FALSE(ocrText->CreateRtfFile((dir / "missing.xml").string(), record.m_strGUID, rtf + "2"));
 }
 
+#ifdef OCR_IMAGE_TESTS_WITH_UI
+// The image document of the viewer opens a package with the data folder its OCR file was extracted to.
 TEST_F(OcrImageTextTest, AnOpenedPackageCopiesTheOcrTextOfItsPages) {
     const auto dir = testsupport::makeTempDir("doc");
     CPexAuxData record;
@@ -110,6 +114,8 @@ TEST_F(OcrImageTextTest, AnOpenedPackageCopiesTheOcrTextOfItsPages) {
     EXPECT_FALSE(plat::fs::exists(ocrPath)) << "removed with the document";
     ReleaseImageLibrary();
 }
+
+#endif
 
 TEST_F(OcrImageTextTest, RegisteringNullWithdrawsTheText) {
     EXPECT_NE(GetImageOcrText(), nullptr);
