@@ -352,7 +352,11 @@ void readPart(const std::string& bytes, int depth, MailMessage& message, std::st
         }
         return;
     }
-    if (lower(disposition).rfind("attachment", 0) == 0 || !name.empty()) {
+    // A text part shown inline is read even when it is named (mailers name the HTML of a message
+    // "message.html"); other named parts and those marked as attachments are listed.
+    const std::string shown = lower(trim(disposition.substr(0, disposition.find(';'))));
+    const bool inlineText = shown == "inline" && (mime == "text/plain" || mime == "text/html");
+    if (shown == "attachment" || (!name.empty() && !inlineText)) {
         message.attachments.push_back(name.empty() ? std::string("(unnamed)") : name);
         return;
     }

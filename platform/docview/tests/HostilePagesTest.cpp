@@ -210,7 +210,9 @@ TEST_F(DocviewHostilePages, HtmlOnlyMailShowsTheWordsOfItsPage) {
     const std::string message =
         "From: a@example.com\r\nSubject: Minutes\r\nMIME-Version: 1.0\r\n"
         "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
-        "--m\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "--m\r\nContent-Type: text/html; charset=utf-8; name=\"message.html\"\r\n"
+        "Content-Disposition: inline; filename=\"message.html\"\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
         "<!DOCTYPE html><html><head><meta http-equiv=3D\"Content-Type\" content=3D\"text/html; "
         "charset=3Diso-8859-2\"><title>Hidden title</title><style>p { color: red }</style></head>"
         "<body><p>First caf=C3=A9 paragraph</p><div><div>second <b>bold</b> words</div></div>"
@@ -229,7 +231,7 @@ TEST_F(DocviewHostilePages, HtmlOnlyMailShowsTheWordsOfItsPage) {
     for (const char* expected : {"First caf\xE9 paragraph", "second bold words", "cell one", "cell two",
                                  "last line", "r\xE9sum\xE9.pdf"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
-    for (const char* hidden : {"Hidden title", "color", "hidden script"})
+    for (const char* hidden : {"Hidden title", "color", "hidden script", "message.html"})
         EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
     dv::closeDocument(doc);
 }
