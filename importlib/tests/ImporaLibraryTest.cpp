@@ -39,8 +39,12 @@ bool allowed(std::string name) {
     for (const char* own : {"_init", "_fini", "_edata", "_end", "__bss_start", "__asan", "___asan",
                             "__odr_asan", "__ubsan", "__sancov", "__sanitizer"})
         if (startsWith(name, own)) return true;
+    bool typeInfo = false;
     for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "non-virtual thunk to "})
-        if (startsWith(name, prefix)) name = name.substr(std::string(prefix).size());
+        if (startsWith(name, prefix)) {
+            typeInfo = std::string(prefix).find("typeinfo") != std::string::npos;
+            name = name.substr(std::string(prefix).size());
+        }
     static const char* const api[] = {"CTxImportData",         "sMultiSummary",
                                       "ITxWizardCallbacks",    "IItemDataGroupDlgFn",
                                       "CNoItemDataGroupDlgFn", "CPtfData",
@@ -58,28 +62,28 @@ bool allowed(std::string name) {
         const std::string t = type;
         if (name == t || startsWith(name, t + "::")) return true;
     }
-    // The standard library's own vague-linkage instantiations every C++ library carries: allowed
-    // when every type they name is the library's API (project names begin with a capital; the
-    // standard library's with a lower-case letter or an underscore).
-    if (startsWith(name, "std::") || startsWith(name, "void std::") || startsWith(name, "__gnu_cxx::")) {
-        if (name.find("plat::") != std::string::npos || name.find("uicore::") != std::string::npos)
-            return false;
-        for (std::size_t i = 0; i < name.size();) {
-            if (std::isalpha(static_cast<unsigned char>(name[i])) || name[i] == '_') {
-                std::size_t j = i;
-                while (j < name.size() &&
-                       (std::isalnum(static_cast<unsigned char>(name[j])) || name[j] == '_'))
-                    ++j;
-                const std::string id = name.substr(i, j - i);
-                if (std::isupper(static_cast<unsigned char>(id[0])) && !isApi(id)) return false;
-                i = j;
-            } else {
-                ++i;
-            }
+    // The standard library's own vague-linkage instantiations over the API types, and the type
+    // information of function types a sanitizer build emits: allowed when every type they name
+    // is the library's API (project names begin with a capital; the standard library's with a
+    // lower-case letter or an underscore).
+    const bool library =
+        name.find("std::") != std::string::npos || name.find("__gnu_cxx::") != std::string::npos;
+    const bool functionType = typeInfo && name.find(" (") != std::string::npos;
+    if (!library && !functionType) return false;
+    if (name.find("plat::") != std::string::npos || name.find("uicore::") != std::string::npos) return false;
+    for (std::size_t i = 0; i < name.size();) {
+        if (std::isalpha(static_cast<unsigned char>(name[i])) || name[i] == '_') {
+            std::size_t j = i;
+            while (j < name.size() && (std::isalnum(static_cast<unsigned char>(name[j])) || name[j] == '_'))
+                ++j;
+            const std::string id = name.substr(i, j - i);
+            if (std::isupper(static_cast<unsigned char>(id[0])) && !isApi(id)) return false;
+            i = j;
+        } else {
+            ++i;
         }
-        return true;
     }
-    return false;
+    return true;
 }
 
 }  // namespace

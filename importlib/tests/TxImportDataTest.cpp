@@ -106,7 +106,8 @@ TEST(TxImportData, SelfAssignmentAndVectorGrowthKeepRecords) {
         records.back().m_pPtfData = new CPtfData;
     }
     CTxImportData& tenth = records[9];
-    tenth = tenth;
+    const CTxImportData& same = records[9];
+    tenth = same;
     EXPECT_EQ(records[1].m_sInputFile, "file1");
     EXPECT_EQ(records[9].m_sInputFile, "file9");
     EXPECT_NE(records[1].m_pPtfData, records[9].m_pPtfData);
