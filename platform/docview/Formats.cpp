@@ -264,8 +264,20 @@ bool zipWithinBounds(const Format& format, std::string_view bytes, std::string& 
     std::size_t members = 0;
     const bool text = format.fileId == 1001 || format.fileId == 1003;
     const std::string_view body = format.fileId == 1001 ? "word/document.xml" : "content.xml";
-    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string_view::npos && at + 46 <= bytes.size();
-         at = bytes.find("PK\x01\x02", at + 4)) {
+    // The central directory as the end record places it, so that bytes of compressed data that
+    // happen to look like a directory entry are never read as one; without an end record the
+    // package is left to the converter's own checks.
+    if (bytes.size() < 22) return true;
+    const std::size_t tail = std::min<std::size_t>(bytes.size(), 65535 + 22);
+    const std::size_t end = bytes.rfind("PK\x05\x06", bytes.size() - 22);
+    if (end == std::string_view::npos || end < bytes.size() - tail) return true;
+    std::size_t at = le(bytes, end + 16, 4);
+    if (at == 0xFFFFFFFF) {
+        reason = "a package of more than 4 GiB";
+        return false;
+    }
+    for (; at + 46 <= bytes.size() && bytes.substr(at, 4) == "PK\x01\x02";
+         at += 46 + le(bytes, at + 28, 2) + le(bytes, at + 30, 2) + le(bytes, at + 32, 2)) {
         if (++members > kMaxOfficeMembers) {
             reason = "more than " + std::to_string(kMaxOfficeMembers) + " members";
             return false;

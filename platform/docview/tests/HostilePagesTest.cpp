@@ -307,6 +307,7 @@ struct Member {
     std::string name;
     std::string text;
     std::size_t zeros = 0;
+    bool stored = false;
 };
 
 std::string deflated(const Member& member, std::uint32_t& crc, std::uint32_t& size) {
@@ -346,7 +347,7 @@ std::string zipOf(const std::vector<Member>& members) {
     std::string file, directory;
     for (const Member& member : members) {
         // The OpenDocument "mimetype" member is stored, as the format wants it first and plain.
-        const bool stored = member.name == "mimetype";
+        const bool stored = member.stored || member.name == "mimetype";
         std::uint32_t crc = 0, size = 0;
         const std::string data = stored ? member.text : deflated(member, crc, size);
         if (stored) {
@@ -442,6 +443,12 @@ TEST_F(DocviewHostilePages, OfficeAndRtfBombsAreRefusedBeforeConversion) {
          odt(repeated("<table:table table:name=\"T\"><table:table-column "
                       "table:number-columns-repeated=\"900\"/></table:table>",
                       3)),
+         ""},
+        // A stored picture whose bytes look like a directory entry stating 4 GiB.
+        {"stray.docx",
+         zipOf({{"[Content_Types].xml", "<Types/>"},
+                {"word/media/image1.bin", std::string("PK\x01\x02", 4) + std::string(60, '\xEE'), 0, true},
+                {"word/document.xml", "<w:document><w:body><w:p/></w:body></w:document>"}}),
          ""},
         {"rows.rtf",
          "{\\rtf1\\ansi " + repeated("\\trowd " + repeated("\\cellx100", 900) + "\\row", 3) +
