@@ -4,8 +4,10 @@
 #include "exchange/CaseExportException.h"
 #include "exchange/CaseVideoData.h"
 #include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
 
 CPubCaseExportPTF::CPubCaseExportPTF() = default;
 
@@ -78,11 +80,17 @@ void CPubCaseExportPTF::ExportTranscript(const std::string& target, CTXFile& tra
         file.Open(target);
         WriteHead(file);
         WriteCaseInfo(file, nullptr, nullptr);
+        // First page and page length from the open file: the middle page's lines.
         int firstPage = 1;
         int pageLength = 25;
-        if (transcript.GetPageCount() > 0) {
+        if (const unsigned count = transcript.GetPageCount(); count > 0) {
             firstPage = static_cast<int>(transcript.GetPageNumber(0));
-            pageLength = 25;
+            if (CTranscriptPage* middle = transcript.GetPage(count / 2)) {
+                int lines = 0;
+                for (CNumberedLine* line = middle->GetFirstLine(); line; line = line->GetNext()) ++lines;
+                if (lines > 0) pageLength = lines;
+                transcript.ReleasePage(middle);
+            }
         }
         WriteTxInfo(file, transcript, GetHeaderDateTime(header), header.m_strTxTitle, firstPage, pageLength);
         WriteText(file, transcript);

@@ -84,13 +84,18 @@ std::string formatted(const char* format, const std::string& value) {
     return text;
 }
 
-// Runs one case export behind the export progress dialog; while no case exporter is registered
-// the kind's "not available" message is shown and nothing is written.
 template <class Export>
 bool runCaseExport(int kind, ui::Window* parent, Export&& exportWith) {
+    return CTxOpsUI::RunCaseExport(CTxOpsUI::BundleKindNotAvailableText(kind), parent, exportWith);
+}
+
+}  // namespace
+
+bool CTxOpsUI::RunCaseExport(const std::string& unavailableText, ui::Window* parent,
+                             const std::function<bool(ICaseExport&, CExportProgressDlg*)>& exportWith) {
     ICaseExport* exporters = GetCaseExport();
     if (!exporters) {
-        ui::messageBox(CTxOpsUI::BundleKindNotAvailableText(kind));
+        ui::messageBox(unavailableText);
         return false;
     }
     CExportProgressDlg progress(parent);
@@ -99,8 +104,6 @@ bool runCaseExport(int kind, ui::Window* parent, Export&& exportWith) {
     progress.DestroyWindow();
     return saved;
 }
-
-}  // namespace
 
 std::string CTxOpsUI::BundleKindNotAvailableText(int kind) {
     return formatted(kKindNotAvailable, CBundleSaveAsDlg::TitleWord(kind, false));
@@ -346,7 +349,7 @@ bool CTxOpsUI::SaveBundleAsTvx(const CContentId& passedId, const std::string& ta
 bool CTxOpsUI::SaveBundleAsSbf(const std::string& target, ui::Window* parent) {
     return runCaseExport(CBundleSaveAsDlg::kSbf, parent,
                          [&](ICaseExport& exporters, CExportProgressDlg* progress) {
-                             return exporters.ExportSbf(target, progress);
+                             return exporters.ExportSbf(CContentId(), target, progress);
                          });
 }
 

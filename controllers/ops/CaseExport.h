@@ -17,9 +17,11 @@ public:
     virtual ~ICaseExport() = default;
     // The earlier bundle-folder format.
     virtual bool ExportBundle4(const std::string& target, plat::ui::Window* parent, bool restricted) = 0;
-    // One transcript as TVX; the whole bundle (an empty id) or one transcript as SBF and MDB.
+    // One transcript as TVX or PTF; the whole bundle (an empty id) or one transcript as SBF and
+    // MDB. Each answers whether the target was written.
     virtual bool ExportTvx(const CContentId& id, const std::string& target, CExportProgressDlg* progress) = 0;
-    virtual bool ExportSbf(const std::string& target, CExportProgressDlg* progress) = 0;
+    virtual bool ExportPtf(const CContentId& id, const std::string& target, CExportProgressDlg* progress) = 0;
+    virtual bool ExportSbf(const CContentId& id, const std::string& target, CExportProgressDlg* progress) = 0;
     virtual bool ExportMdb(const CContentId& id, const std::string& target, CExportProgressDlg* progress) = 0;
     // The case database's path-length check for a case folder: the number of paths that would be
     // too long, after showing its dialog about them.

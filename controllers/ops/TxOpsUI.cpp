@@ -44,8 +44,6 @@ struct WaitingCommand {
 };
 constexpr WaitingCommand kWaitingSaveCommands[] = {
     {ID_SAVE_TX_XML, CTxOpsUI::kBinderXml},
-    {ID_SAVE_TX_PTF, CTxOpsUI::kPtf},
-    {ID_SAVE_TX_SBF, CTxOpsUI::kSbf},
     {ID_SAVE_TX_OTHER, CTxOpsUI::kMdb},
 };
 
@@ -207,7 +205,10 @@ std::string CTxOpsUI::UnavailableReason(int command) {
         if (waiting.command == command) return KindNotAvailableText(waiting.kind);
     for (int id : kRichTextCommands)
         if (id == command && !ui::hasRtfReader()) return kNeedsRtfReader;
-    // The transcript's TVX bundle is written by the case exporters, which start-up registers.
+    // PTF, SBF and the transcript's TVX bundle are written by the case exporters, which
+    // start-up registers.
+    if (command == ID_SAVE_TX_PTF && !IsSaveKindAvailable(kPtf)) return KindNotAvailableText(kPtf);
+    if (command == ID_SAVE_TX_SBF && !IsSaveKindAvailable(kSbf)) return KindNotAvailableText(kSbf);
     if (command == ID_SAVE_BUNDLE_TVX && GetCaseExport() == nullptr)
         return BundleKindNotAvailableText(CBundleSaveAsDlg::kTvx);
     return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "display/TranscriptOps.h"
@@ -8,6 +9,7 @@
 
 class CContentId;
 class CExportProgressDlg;
+class ICaseExport;
 class CTXAuxData;
 class CTXFile;
 struct PlainTextLayout;
@@ -90,6 +92,13 @@ public:
     bool SaveTranscriptAsScrivex(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsAscii(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsRtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
+    // The case exporters' transcript kinds, behind the export progress dialog.
+    bool SaveTranscriptAsPtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
+    bool SaveTranscriptAsSbf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
+    // Runs one case export behind the export progress dialog; while no case exporter is
+    // registered the text is shown and nothing is written.
+    static bool RunCaseExport(const std::string& unavailableText, plat::ui::Window* parent,
+                              const std::function<bool(ICaseExport&, CExportProgressDlg*)>& exportWith);
 
     // The bundle save commands. A null parent means the main window. Each returns whether the
     // bundle was written.

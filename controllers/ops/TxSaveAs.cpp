@@ -9,6 +9,7 @@
 #include "bundle/model/PubBundleTranscript.h"
 #include "controllers/core/AppManager.h"
 #include "controllers/core/UnlockTranscript.h"
+#include "controllers/ops/CaseExport.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "devkit/VXLogger.h"
 #include "display/KvoWaitCursor.h"
@@ -74,6 +75,7 @@ std::string transcriptPath(const CContentId& id) {
 }  // namespace
 
 bool CTxOpsUI::IsSaveKindAvailable(int kind) {
+    if (kind == kPtf || kind == kSbf) return GetCaseExport() != nullptr;
     return kind == kScrivex || kind == kAscii || kind == kRtf;
 }
 
@@ -137,7 +139,25 @@ bool CTxOpsUI::SaveTranscriptAs(int kind, const CContentId& id, ui::Window* pare
         ui::messageBox(kUnableToSave);
         return false;
     }
+    // The case exporters get the real target: they write through a temporary name of their
+    // own, and the video file beside a PTF takes the target's stem.
+    if (chosen == kPtf) return SaveTranscriptAsPtf(id, target, parent);
+    if (chosen == kSbf) return SaveTranscriptAsSbf(id, target, parent);
     return WriteThroughTemporary(chosen, id, target, parent);
+}
+
+bool CTxOpsUI::SaveTranscriptAsPtf(const CContentId& id, const std::string& target, ui::Window* parent) {
+    return RunCaseExport(KindNotAvailableText(kPtf), parent,
+                         [&](ICaseExport& exporters, CExportProgressDlg* progress) {
+                             return exporters.ExportPtf(id, target, progress);
+                         });
+}
+
+bool CTxOpsUI::SaveTranscriptAsSbf(const CContentId& id, const std::string& target, ui::Window* parent) {
+    return RunCaseExport(KindNotAvailableText(kSbf), parent,
+                         [&](ICaseExport& exporters, CExportProgressDlg* progress) {
+                             return exporters.ExportSbf(id, target, progress);
+                         });
 }
 
 bool CTxOpsUI::WriteThroughTemporary(int kind, const CContentId& id, const std::string& target,

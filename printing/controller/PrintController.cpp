@@ -764,7 +764,7 @@ void CPrintController::OnEvent(CKvoEvent* event) {
 
 // Case export -----------------------------------------------------------------------------------
 
-void CPrintController::RunExport(ICaseExporter& exporter, const char* target, const CContentId& content) {
+bool CPrintController::RunExport(ICaseExporter& exporter, const char* target, const CContentId& content) {
     ui::WaitCursor wait;
     const auto show = [](const std::string& text, const std::string& details) {
         std::string message = text;
@@ -775,6 +775,7 @@ void CPrintController::RunExport(ICaseExporter& exporter, const char* target, co
         CBundleManager* bundles = CBundleManager::GetInstance();
         ui::WaitCursor exporting;
         exporter.Export(target, bundles ? bundles->GetCurrentBundle() : nullptr, content);
+        return true;
     } catch (CCaseExportFailure* failure) {
         show(failure->GetText(), failure->GetDetails());
         delete failure;
@@ -786,6 +787,7 @@ void CPrintController::RunExport(ICaseExporter& exporter, const char* target, co
                       target ? target : "");
         ui::messageBox(text, {}, plat::msgbox::MB_OK | plat::msgbox::MB_ICONINFORMATION);
     }
+    return false;
 }
 
 // Lifetime --------------------------------------------------------------------------------------

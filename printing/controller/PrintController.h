@@ -115,8 +115,9 @@ public:
     virtual std::unique_ptr<CPubWIPrintHandler> GetWordIndexHandler(const char* path);
     void ReleasePrintHandler(std::unique_ptr<CPreviewHandler> handler);
 
-    // Runs a case export with the wait cursor, reporting its failure in a message box.
-    void RunExport(ICaseExporter& exporter, const char* target, const CContentId& content);
+    // Runs a case export with the wait cursor, reporting its failure in a message box. True when
+    // the export returned without failure.
+    bool RunExport(ICaseExporter& exporter, const char* target, const CContentId& content);
 
     // Set by start-up: the first is passed inverted to every transcript sheet, the second as is.
     void SetPageSetupFlags(bool one, bool two) {

@@ -44,8 +44,11 @@ public:
     bool ExportTvx(const CContentId& id, const std::string& target, CExportProgressDlg*) override {
         return record("tvx " + id.m_strId + " " + target);
     }
-    bool ExportSbf(const std::string& target, CExportProgressDlg*) override {
-        return record("sbf " + target);
+    bool ExportPtf(const CContentId& id, const std::string& target, CExportProgressDlg*) override {
+        return record("ptf " + id.m_strId + " " + target);
+    }
+    bool ExportSbf(const CContentId& id, const std::string& target, CExportProgressDlg*) override {
+        return record("sbf " + id.m_strId + target);
     }
     bool ExportMdb(const CContentId& id, const std::string& target, CExportProgressDlg*) override {
         return record("mdb " + id.m_strId + " " + target);

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controllers/ops/CaseExport.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "controllers/ops/tests/OpsFixture.h"
 #include "display/SaveTXAsSettings.h"
@@ -241,4 +243,50 @@ TEST_F(SaveAsTest, WaitingFormatsTellAndTouchNothing) {
         EXPECT_EQ(testsupport::readFile(out / "existing.xml"), "keep me");
         EXPECT_EQ(namesIn(out), std::vector<std::string>{"existing.xml"});
     }
+}
+
+namespace {
+
+// Case exporters that write what they were asked into the target they were given.
+class WritingCaseExport : public ICaseExport {
+public:
+    std::vector<std::string> calls;
+    bool ExportBundle4(const std::string&, ui::Window*, bool) override { return false; }
+    bool ExportTvx(const CContentId&, const std::string&, CExportProgressDlg*) override { return false; }
+    bool ExportPtf(const CContentId& id, const std::string& target, CExportProgressDlg* progress) override {
+        return write("ptf", id, target, progress);
+    }
+    bool ExportSbf(const CContentId& id, const std::string& target, CExportProgressDlg* progress) override {
+        return write("sbf", id, target, progress);
+    }
+    bool ExportMdb(const CContentId&, const std::string&, CExportProgressDlg*) override { return false; }
+    int CheckPathLengths(const std::string&, ui::Window*) override { return 0; }
+
+private:
+    bool write(const char* kind, const CContentId& id, const std::string& target,
+               CExportProgressDlg* progress) {
+        calls.push_back(std::string(kind) + " " + id.m_strId + " " + target + (progress ? " shown" : ""));
+        testsupport::writeFile(target, kind);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(SaveAsTest, CaseExportKindsGetTheRealTargetWhileExportersAreRegistered) {
+    const CContentId id = AddTranscript("t-1", "Case");
+    const fs::path out = testsupport::makeTempDir("out");
+    auto exporters = std::make_shared<WritingCaseExport>();
+    RegisterCaseExport(exporters);
+    EXPECT_TRUE(cui::CTxOpsUI::IsSaveKindAvailable(6));
+    EXPECT_EQ(m_ops->UnavailableReason(33037), "");
+    EXPECT_TRUE(Save(6, id, 6, (out / "X.PTF").string()));
+    EXPECT_TRUE(Save(7, id, 7, (out / "case.sbf").string()));
+    RegisterCaseExport(nullptr);
+    EXPECT_EQ(exporters->calls,
+              (std::vector<std::string>{"ptf t-1 " + (out / "X.PTF").string() + " shown",
+                                        "sbf t-1 " + (out / "case.sbf").string() + " shown"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"X.PTF", "case.sbf"}));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(m_ops->UnavailableReason(33058), "Saving as Summation SBF is not available in this version.");
 }

@@ -290,14 +290,14 @@ public:
 
 TEST_F(PrintControllerTest, RunExportReportsFailuresWithTheirDetails) {
     FailingExporter exporter;
-    controller.RunExport(exporter, "/tmp/out.sbf", CContentId());
+    EXPECT_TRUE(controller.RunExport(exporter, "/tmp/out.sbf", CContentId()));
     EXPECT_TRUE(driver.messageBoxes().empty());
     exporter.mode = 1;
-    controller.RunExport(exporter, "/tmp/out.sbf", CContentId());
+    EXPECT_FALSE(controller.RunExport(exporter, "/tmp/out.sbf", CContentId()));
     exporter.details = "Disk full";
-    controller.RunExport(exporter, "/tmp/out.sbf", CContentId());
+    EXPECT_FALSE(controller.RunExport(exporter, "/tmp/out.sbf", CContentId()));
     exporter.mode = 2;
-    controller.RunExport(exporter, "/tmp/out.sbf", CContentId());
+    EXPECT_FALSE(controller.RunExport(exporter, "/tmp/out.sbf", CContentId()));
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{
                               "The case could not be written.",
                               "The case could not be written.\n\nDisk full",
