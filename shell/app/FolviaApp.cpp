@@ -19,6 +19,7 @@
 #include "display/TranscriptOps.h"
 #include "docview/ViewerTech.h"
 #include "docview/content/DocumentWordSource.h"
+#include "exchange/ui/CaseExports.h"
 #include "foundation/events/EventDispatcher.h"
 #include "foundation/logstartup/ProxyLookup.h"
 #include "foundation/logstartup/VXLogInit.h"
@@ -252,6 +253,8 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
              // The print commands of the windows come alive; the page-setup flags as the viewer
              // sets them.
              cui::SetupPrintController(false, true);
+             // The case exporters run through the print controller's export frame.
+             RegisterCaseExports();
              return run(m_services.setupPrintController), true;
          }},
         {26, "theme manager",
@@ -275,6 +278,7 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
          }},
         {5, "print controller",
          [this] {
+             RegisterCaseExport(nullptr);
              cui::DestroyPrintController();
              return run(m_services.releasePrintController), true;
          }},

@@ -7,6 +7,7 @@
 
 #include "bundle/manager/BundleManager.h"
 #include "controllers/core/AppManager.h"
+#include "controllers/ops/CaseExport.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "display/TranscriptOps.h"
 #include "docview/ViewerTech.h"
@@ -129,6 +130,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_STREQ(GetProductRegistryKey(), "SOFTWARE\\Tessaly\\Orvik Zevudezir");
     EXPECT_NE(GetExhibitFiles(), nullptr) << "the portable-exhibit services";
     EXPECT_NE(GetImageOcrText(), nullptr) << "the OCR text of exhibit images";
+    EXPECT_NE(GetCaseExport(), nullptr) << "the case exporters";
     EXPECT_NE(g_fifPDF, -1) << "the PDF plug-in";
     EXPECT_NE(g_fifPEX, -1) << "the portable-exhibit plug-in";
     EXPECT_EQ(GetTranscriptOps(), RqxGetTxOpsUI()) << "the transcript commands";
@@ -167,6 +169,7 @@ TEST_F(AppTest, StartAndExitRunTheirStepsInOrderOverRealObjects) {
     EXPECT_EQ(log, exited);
     EXPECT_EQ(GetExhibitFiles(), nullptr);
     EXPECT_EQ(GetImageOcrText(), nullptr);
+    EXPECT_EQ(GetCaseExport(), nullptr);
     EXPECT_EQ(GetTranscriptOps(), nullptr);
     EXPECT_EQ(app->GetMainFrame(), nullptr);
     EXPECT_EQ(app->m_pLocale, nullptr);
