@@ -32,6 +32,7 @@
 #include "search/tests/support/WorkedExample.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
+#include "tools/fuzz/seedgen/ReaderSeeds.h"
 #include "tools/fuzz/targets/IndexFilesInput.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -972,6 +973,7 @@ int main(int argc, char** argv) {
 #ifdef TESSALY_SEEDGEN_DOCVIEW
     docContentSeeds();
 #endif
+    seedgen::readerSeeds(g_corpus, g_scratch);
     seedgen::jetSeeds(g_corpus, g_scratch);
     seedgen::ocrSeeds(g_corpus, g_scratch);
 

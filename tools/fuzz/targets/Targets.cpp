@@ -30,6 +30,13 @@ void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
 void fuzzWordOffsets(const std::uint8_t* data, std::size_t size);
 void fuzzOcrSax(const std::uint8_t* data, std::size_t size);
 void fuzzTiffHeader(const std::uint8_t* data, std::size_t size);
+void fuzzSignReply(const std::uint8_t* data, std::size_t size);
+void fuzzVideoLocations(const std::uint8_t* data, std::size_t size);
+void fuzzCoverPage(const std::uint8_t* data, std::size_t size);
+void fuzzTranscriptIndex(const std::uint8_t* data, std::size_t size);
+void fuzzPdfText(const std::uint8_t* data, std::size_t size);
+void fuzzDocviewModel(const std::uint8_t* data, std::size_t size);
+void fuzzTextExhibit(const std::uint8_t* data, std::size_t size);
 void fuzzImportText(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
@@ -58,14 +65,25 @@ const std::vector<Target>& allTargets() {
         {"jet_file", fuzzJetFile},
         {"ocr_sax", fuzzOcrSax},
         {"tiff_header", fuzzTiffHeader},
+        {"sign_reply", fuzzSignReply},
+        {"video_locations", fuzzVideoLocations},
+        {"cover_page", fuzzCoverPage},
+        {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
+#ifdef TESSALY_FUZZ_PDF
+        {"pdf_text", fuzzPdfText},
+#endif
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
         {"html_flatten", fuzzHtmlFlatten},
 #endif
+#ifdef TESSALY_FUZZ_DOCVIEW_MODEL
+        {"docview_model", fuzzDocviewModel},
+#endif
 #ifdef TESSALY_FUZZ_DOCVIEW_CONTENT
         {"page_info", fuzzPageInfo},
         {"word_offsets", fuzzWordOffsets},
+        {"text_exhibit", fuzzTextExhibit},
 #endif
     };
     return targets;
