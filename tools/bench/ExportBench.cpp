@@ -1,0 +1,301 @@
+// Case exports of a 50-transcript bundle: PTF of every transcript in turn and the SBF package of
+// the whole bundle, each beside its floor in the same run: reading every line of the transcripts
+// and writing as many bytes (PTF), plus zlib's level-1 deflate of the package's files (SBF). The
+// exhibit conversion of the SBF is timed apart.
+//
+// Usage: export_bench --corpus DIR --bundle DIR [benchmark flags]: the search corpus's p1/*.txt made
+// into one bundle in the bundle folder (once); run through tools/bench/export-bench.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bundle/model/PubBundle.h"
+#include "exchange/CaseExportException.h"
+#include "exchange/PubCaseExportPTF.h"
+#include "exchange/PubCaseExportSBF.h"
+#include "exchange/tests/support/BundleMaker.h"
+#include "foundation/zip/ZlibEngine.h"
+#include "images/engine/ImageLibrary.h"
+#include "images/engine/ImageManager.h"
+#include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchSupport.h"
+#include "tools/bench/SearchCorpus.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TranscriptPage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_corpus;
+std::string g_bundleFolder;
+std::unique_ptr<CPubBundle> g_bundle;
+std::vector<std::string> g_transcripts;  // GUIDs in bundle order
+
+double PeakRssMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The bundle: the corpus transcripts, 20 exhibits linked from 200 lines, video for 10
+// transcripts. Made once per corpus folder.
+bool MakeBundle() {
+    const std::string folder = g_bundleFolder + "/bundle";
+    if (!fs::exists(folder + "/bundle.xml")) {
+        fs::remove_all(folder);
+        std::vector<std::string> texts;
+        for (const auto& entry : fs::directory_iterator(g_corpus + "/p1"))
+            if (entry.path().extension() == ".txt") texts.push_back(entry.path().string());
+        std::sort(texts.begin(), texts.end());
+        exchtest::BundleMaker maker(folder);
+        std::vector<std::string> exhibits;
+        const int exhibitCount = 20;
+        for (int e = 0; e < exhibitCount; ++e)
+            exhibits.push_back(
+                maker.AddExhibit({"Ex " + std::to_string(e + 1),
+                                  e % 2 ? exchtest::ExhibitKind::Tiff : exchtest::ExhibitKind::Pdf}));
+        int linked = 0;
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            exchtest::TranscriptSpec spec;
+            spec.title = fs::path(texts[t]).stem().string();
+            spec.media = t < 10;
+            std::vector<bench::PageLines> pages;
+            std::string error;
+            std::ifstream in(texts[t], std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!bench::ParseTranscriptText(text, pages, error)) {
+                std::fprintf(stderr, "export_bench: %s: %s\n", texts[t].c_str(), error.c_str());
+                return false;
+            }
+            for (const bench::PageLines& page : pages) {
+                std::vector<exchtest::LineSpec> lines;
+                for (const std::string& line : page) lines.emplace_back(line);
+                spec.pages.push_back(std::move(lines));
+            }
+            const std::string guid = maker.AddTranscript(spec);
+            if (guid.empty()) return false;
+            std::vector<exchtest::LinkSpec> links;
+            for (int l = 0; l < 4 && linked < 200; ++l, ++linked)
+                links.push_back(
+                    {exhibits[static_cast<std::size_t>(linked) % exhibits.size()], l, 3, 0, l, 4, 10, ""});
+            maker.WriteLinks(guid, links);
+            if (spec.media) {
+                std::vector<exchtest::VideoPointSpec> points;
+                const int pageCount = static_cast<int>(pages.size());
+                for (int p = 0; p < pageCount; ++p)
+                    for (int line = 0; line < 25; line += 5)
+                        points.push_back({p, line, (p * 25 + line) * 4000});
+                maker.WriteVideo(
+                    guid, {{"Tape", "D:\\video\\" + spec.title + ".mpg", 0, pageCount * 25 * 4000, points}});
+            }
+        }
+        if (maker.Save().empty()) return false;
+    }
+    g_bundle = std::make_unique<CPubBundle>(folder + "/bundle.xml");
+    for (const auto& [key, record] : g_bundle->GetTranscriptMap()) g_transcripts.push_back(key);
+    return g_bundle->IsLoaded() && !g_transcripts.empty();
+}
+
+std::string Scratch(const char* name) {
+    const std::string folder = g_bundleFolder + "/scratch/" + name;
+    fs::create_directories(folder);
+    return folder;
+}
+
+void Report(benchmark::State& state, std::uint64_t bytes) {
+    state.counters["MiB_written"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+
+std::uint64_t FolderBytes(const std::string& folder) {
+    std::uint64_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) total += entry.file_size();
+    return total;
+}
+
+// Reads every line of every transcript; the characters read.
+std::uint64_t ReadAllLines() {
+    std::uint64_t read = 0;
+    for (const std::string& guid : g_transcripts) {
+        CTXFile file(16);
+        if (!file.Open((g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr))
+            continue;
+        for (unsigned p = 0; p < file.GetPageCount(); ++p) {
+            CTranscriptPage* page = file.GetPage(p);
+            for (CNumberedLine* line = page ? page->GetFirstLine() : nullptr; line; line = line->GetNext())
+                read += line->GetText().size();
+            if (page) file.ReleasePage(page);
+        }
+    }
+    return read;
+}
+
+void BM_PtfExport(benchmark::State& state) {
+    const std::string out = Scratch("ptf");
+    for (auto _ : state) {
+        for (const std::string& guid : g_transcripts) {
+            CPubCaseExportPTF exporter;
+            try {
+                exporter.Export((out + "/" + guid + ".ptf").c_str(), g_bundle.get(), CContentId(0, guid));
+            } catch (CCaseExportException* e) {
+                state.SkipWithError(e->GetText().c_str());
+                e->Delete();
+                return;
+            }
+        }
+    }
+    Report(state, FolderBytes(out));
+}
+
+// Opens every transcript, reads every line and writes as many bytes as the PTF files hold.
+void BM_PtfFloor(benchmark::State& state) {
+    const std::string out = Scratch("ptf-floor");
+    const std::uint64_t target = FolderBytes(Scratch("ptf"));
+    for (auto _ : state) {
+        const std::uint64_t read = ReadAllLines();
+        std::FILE* sink = std::fopen((out + "/floor.bin").c_str(), "wb");
+        std::vector<char> block(1 << 16, 'x');
+        for (std::uint64_t written = 0; written < target; written += block.size())
+            std::fwrite(block.data(), 1,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), target - written)),
+                        sink);
+        std::fclose(sink);
+        benchmark::DoNotOptimize(read);
+    }
+    Report(state, target);
+}
+
+void BM_SbfExport(benchmark::State& state) {
+    const std::string target = Scratch("sbf") + "/case.sbf";
+    for (auto _ : state) {
+        CPubCaseExportSBF exporter;
+        try {
+            exporter.Export(target.c_str(), g_bundle.get(), CContentId());
+        } catch (CCaseExportException* e) {
+            state.SkipWithError((e->GetText() + " " + e->GetDetails()).c_str());
+            e->Delete();
+            return;
+        }
+    }
+    Report(state, fs::file_size(target));
+}
+
+// The image exhibits converted to TIFF as the package does, alone.
+void BM_SbfExhibitConversion(benchmark::State& state) {
+    const std::string out = Scratch("tif");
+    for (auto _ : state) {
+        int n = 0;
+        for (const auto& [key, exhibit] : g_bundle->GetExhibitMap())
+            TzImage::CImageManager::SavePEXAs(g_bundle->GetBundleFolder() + "Exhibits/" + key + ".pex", out,
+                                              "E" + std::to_string(n++), ".tif", nullptr, nullptr, false);
+    }
+    Report(state, FolderBytes(out));
+}
+
+// The floor of the package: every line of the transcripts read, then the package's files (as
+// BM_SbfExport packed them) deflated at level 1 into one written stream.
+void BM_SbfFloor(benchmark::State& state) {
+    const std::string unpacked = Scratch("sbf-files");
+    std::vector<std::string> files;
+    {
+        ZlibEngineEx engine;
+        ZipArchive* archive = engine.OpenArchive((Scratch("sbf") + "/case.sbf").c_str(), "r");
+        if (!archive) {
+            state.SkipWithError("run BM_SbfExport first");
+            return;
+        }
+        for (int i = 0; i < engine.GetEntryCount(archive); ++i) {
+            std::vector<std::uint8_t> bytes;
+            engine.ReadWholeEntry(archive, i, bytes);
+            files.push_back(unpacked + "/" + std::to_string(i) + ".bin");
+            std::ofstream(files.back(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        engine.CloseArchive(archive);
+    }
+    std::vector<unsigned char> in(1 << 16), out(1 << 17);
+    const std::string sinkPath = Scratch("sbf-floor") + "/deflated.bin";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadAllLines());
+        z_stream z{};
+        deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        std::FILE* sink = std::fopen(sinkPath.c_str(), "wb");
+        const auto drain = [&](int flush) {
+            do {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                deflate(&z, flush);
+                std::fwrite(out.data(), 1, out.size() - z.avail_out, sink);
+            } while (z.avail_out == 0);
+        };
+        for (const std::string& path : files) {
+            std::FILE* source = std::fopen(path.c_str(), "rb");
+            if (!source) continue;
+            std::size_t got;
+            while ((got = std::fread(in.data(), 1, in.size(), source)) > 0) {
+                z.next_in = in.data();
+                z.avail_in = static_cast<uInt>(got);
+                drain(Z_NO_FLUSH);
+            }
+            std::fclose(source);
+        }
+        drain(Z_FINISH);
+        deflateEnd(&z);
+        std::fclose(sink);
+    }
+    Report(state, fs::file_size(sinkPath));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PtfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PtfFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SbfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SbfExhibitConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SbfFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
+            g_corpus = argv[++i];
+        } else if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc) {
+            g_bundleFolder = argv[++i];
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (g_corpus.empty() || g_bundleFolder.empty()) {
+        std::fprintf(stderr, "export_bench: --corpus DIR and --bundle DIR are required\n");
+        return 2;
+    }
+    g_corpus = fs::absolute(g_corpus).string();
+    g_bundleFolder = fs::absolute(g_bundleFolder).string();
+    bench::MakeScratchEnvironment("tessaly-export-bench");
+    StartImageLibrary();
+    CThemeManager::GetThemeMgr(0);
+    if (!MakeBundle()) {
+        std::fprintf(stderr, "export_bench: the bundle could not be made in %s\n", g_corpus.c_str());
+        return 1;
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_bundle.reset();
+    return 0;
+}
