@@ -413,20 +413,24 @@ bool CPubCaseExportBase::GetPageGeometry(const std::string& transcriptPath, int&
     CTXSessionMgr sessions;
     CTXFile* file = sessions.OpenSession(transcriptPath.c_str(), nullptr);
     if (!file) return false;
-    bool ok = false;
-    const unsigned count = file->GetPageCount();
-    if (count > 0) {
-        firstPage = static_cast<int>(file->GetPageNumber(0));
-        if (CTranscriptPage* middle = file->GetPage(count / 2)) {
-            int lines = 0;
-            for (CNumberedLine* line = middle->GetFirstLine(); line; line = line->GetNext()) ++lines;
-            pageLength = lines == 0 ? 25 : lines;
-            file->ReleasePage(middle);
-        }
-        ok = true;
-    }
+    const bool ok = GetPageGeometry(*file, firstPage, pageLength);
     sessions.CloseSession(file);
     return ok;
+}
+
+bool CPubCaseExportBase::GetPageGeometry(CTXFile& transcript, int& firstPage, int& pageLength) {
+    firstPage = 1;
+    pageLength = 25;
+    const unsigned count = transcript.GetPageCount();
+    if (count == 0) return false;
+    firstPage = static_cast<int>(transcript.GetPageNumber(0));
+    if (CTranscriptPage* middle = transcript.GetPage(count / 2)) {
+        int lines = 0;
+        for (CNumberedLine* line = middle->GetFirstLine(); line; line = line->GetNext()) ++lines;
+        pageLength = lines == 0 ? 25 : lines;
+        transcript.ReleasePage(middle);
+    }
+    return true;
 }
 
 OleDateTime CPubCaseExportBase::GetHeaderDateTime(const CTXAuxData& header) {

@@ -111,6 +111,8 @@ public:
     bool GetBundleExhibits(CCaseExhibitList& list);
     bool LoadVideoData(const CPubBundleTranscript& record, CCaseVideoData& data);
     static bool GetPageGeometry(const std::string& transcriptPath, int& firstPage, int& pageLength);
+    // The same from a transcript already open.
+    static bool GetPageGeometry(CTXFile& transcript, int& firstPage, int& pageLength);
     static OleDateTime GetHeaderDateTime(const CTXAuxData& header);
 
     // Runs an export's work and maps every failure onto a CCaseExportException.

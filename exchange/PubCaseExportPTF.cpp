@@ -43,16 +43,17 @@ void CPubCaseExportPTF::WritePtfFile(const std::string& target, const CPubBundle
 
     std::string transcriptPath;
     ResolveLocator(transcriptPath, record);
-    int firstPage = 1;
-    int pageLength = 25;
-    GetPageGeometry(transcriptPath, firstPage, pageLength);
     WriteCaseInfo(file, nullptr, m_bundle->GetCaseDescriptor().m_strCaption.c_str());
 
+    // One session serves the page geometry and the sections.
     if (transcriptPath.empty() || !CTXSessionMgr::IsFileIntact(transcriptPath.c_str()))
         ThrowCaseExportInvalidData(__FILE__, __LINE__);
     CTXSessionMgr sessions;
     CTXFile* transcript = sessions.OpenSession(transcriptPath.c_str(), nullptr);
     if (!transcript) ThrowCaseExportInvalidData(__FILE__, __LINE__);
+    int firstPage = 1;
+    int pageLength = 25;
+    GetPageGeometry(*transcript, firstPage, pageLength);
     try {
         WriteTxInfo(file, *transcript, record.m_date, record.m_strTitle, firstPage, pageLength);
         WriteActiveIssues(file);
@@ -80,18 +81,9 @@ void CPubCaseExportPTF::ExportTranscript(const std::string& target, CTXFile& tra
         file.Open(target);
         WriteHead(file);
         WriteCaseInfo(file, nullptr, nullptr);
-        // First page and page length from the open file: the middle page's lines.
         int firstPage = 1;
         int pageLength = 25;
-        if (const unsigned count = transcript.GetPageCount(); count > 0) {
-            firstPage = static_cast<int>(transcript.GetPageNumber(0));
-            if (CTranscriptPage* middle = transcript.GetPage(count / 2)) {
-                int lines = 0;
-                for (CNumberedLine* line = middle->GetFirstLine(); line; line = line->GetNext()) ++lines;
-                if (lines > 0) pageLength = lines;
-                transcript.ReleasePage(middle);
-            }
-        }
+        GetPageGeometry(transcript, firstPage, pageLength);
         WriteTxInfo(file, transcript, GetHeaderDateTime(header), header.m_strTxTitle, firstPage, pageLength);
         WriteText(file, transcript);
         file.Commit();
