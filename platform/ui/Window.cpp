@@ -307,6 +307,9 @@ void Window::centerOver(const Window* other) {
     if (w == nullptr) return;
     QRect area;
     if (const QWidget* o = widgetOf(other)) {
+        // A window of its own stands over its owner's window, not over the control or pane
+        // that asked for it (a dialog opened from the navigation tree centres over the frame).
+        if (w->isWindow()) o = o->window();
         area = QRect(o->mapToGlobal(QPoint(0, 0)), o->size());
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();

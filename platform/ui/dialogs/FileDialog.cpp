@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -360,7 +361,12 @@ void FileDialog::tryAccept() {
         return;
     }
     QString path = info.absoluteFilePath();
-    if (info.suffix().isEmpty() && !m_file->defaultExt.empty())
+    // What follows the last dot is an extension only when it holds no space: a name such as
+    // "Deposition of Dr. Smith" has none and gets the default one.
+    const QString suffix = info.suffix();
+    const bool hasExtension =
+        !suffix.isEmpty() && std::none_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isSpace(); });
+    if (!hasExtension && !m_file->defaultExt.empty())
         path += QLatin1Char('.') + toQString(m_file->defaultExt);
     info = QFileInfo(path);
     const std::string caption = text();

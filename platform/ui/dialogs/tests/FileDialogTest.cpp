@@ -189,7 +189,8 @@ TEST_F(FileDialogTest, StandardChecksAskBeforeAcceptingAName) {
               folder + "/nowhere\nPath does not exist.\nCheck the path and try again.");
 }
 
-// A name typed without an extension gets the default one that the type change set.
+// A name typed without an extension gets the default one that the type change set; a dot
+// inside the name ("Dr. Smith") does not make what follows it an extension.
 TEST_F(FileDialogTest, ABareNameGetsTheDefaultExtensionSetForThePickedType) {
     class TypedDialog : public ui::FileDialog {
     public:
@@ -201,18 +202,27 @@ TEST_F(FileDialogTest, ABareNameGetsTheDefaultExtensionSetForThePickedType) {
             setDefaultExt(extensions[index - 1]);
         }
     };
-    for (int type : {1, 3}) {
+    const struct {
+        int type;
+        const char* typed;
+        const char* saved;
+    } cases[] = {{1, "Smith", "Smith.ptx"},
+                 {3, "Smith", "Smith.rtf"},
+                 {2, "Deposition of Dr. Smith", "Deposition of Dr. Smith.txt"},
+                 {3, "Smith.v2", "Smith.v2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         ui::TestDriver driver;
         driver.onNextDialog([&](ui::Dialog& dialog) {
             auto& file = dynamic_cast<ui::FileDialog&>(dialog);
-            if (type != 1) file.pickType(type);
-            file.setTypedName(folder + "/Smith");
+            if (c.type != 1) file.pickType(c.type);
+            file.setTypedName(folder + "/" + c.typed);
             file.accept();
             return ui::IDCANCEL;
         });
         TypedDialog dialog;
         ASSERT_EQ(dialog.doModal(), ui::IDOK);
-        EXPECT_EQ(dialog.pathName(), folder + (type == 1 ? "/Smith.ptx" : "/Smith.rtf"));
+        EXPECT_EQ(dialog.pathName(), folder + "/" + c.saved);
     }
 }
 
@@ -224,8 +234,13 @@ TEST_F(FileDialogTest, IsOneWindowCentredOverItsOwnerWithThePanelBelowTheChooser
     ASSERT_TRUE(mainWindow.create(ui::WindowKind::TopLevel, plat::gfx::Rect{200, 150, 1200, 850}, "Main"));
     mainWindow.show();
     ui::setMainWindow(&mainWindow);
-    for (const bool withOwner : {true, false}) {
-        SCOPED_TRACE(withOwner ? "owner given" : "no owner");
+    // A pane inside the main window, off its centre, as the navigation tree is.
+    ui::Window pane(&mainWindow);
+    ASSERT_TRUE(pane.create(ui::WindowKind::Child, plat::gfx::Rect{0, 0, 200, 700}));
+    pane.show();
+    enum Owner { kMain, kPane, kNone };
+    for (const Owner ownerKind : {kMain, kPane, kNone}) {
+        SCOPED_TRACE(ownerKind == kMain ? "owner given" : ownerKind == kPane ? "a pane given" : "no owner");
         ui::TestDriver driver;
         bool checked = false;
         driver.onNextDialog([&](ui::Dialog& d) {
@@ -262,7 +277,9 @@ TEST_F(FileDialogTest, IsOneWindowCentredOverItsOwnerWithThePanelBelowTheChooser
             return -1;
         });
         ui::FileDialog dlg(false, "ptx", "", ui::ofn::kPathMustExist, kFilter,
-                           withOwner ? &mainWindow : nullptr);
+                           ownerKind == kMain   ? &mainWindow
+                           : ownerKind == kPane ? &pane
+                                                : nullptr);
         dlg.setTemplate(1540);
         EXPECT_EQ(dlg.doModal(), ui::IDCANCEL);
         EXPECT_TRUE(checked);
