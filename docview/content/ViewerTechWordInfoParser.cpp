@@ -1,5 +1,7 @@
 #include "docview/content/ViewerTechWordInfoParser.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -74,9 +76,22 @@ public:
 
 }  // namespace
 
+namespace {
+// The style read, or -1 before the first read and after ReloadParsingStyle.
+std::atomic<int> g_parsingStyle{-1};
+}  // namespace
+
 int CViewerTechWordInfoParser::ParsingStyle() {
-    static const int style = readParsingStyle();
+    int style = g_parsingStyle.load();
+    if (style < 0) {
+        style = std::max(0, readParsingStyle());
+        g_parsingStyle = style;
+    }
     return style;
+}
+
+void CViewerTechWordInfoParser::ReloadParsingStyle() {
+    g_parsingStyle = -1;
 }
 
 CViewerTechWordInfoParser::CViewerTechWordInfoParser()

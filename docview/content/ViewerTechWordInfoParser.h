@@ -33,6 +33,9 @@ public:
 
     // The parsing style of this process, read once.
     static int ParsingStyle();
+    // Reads the style again at its next use (for a process whose settings change, such as a
+    // test program).
+    static void ReloadParsingStyle();
 
     bool m_bOpen = false;
     bool m_bDeleteOnClose = true;

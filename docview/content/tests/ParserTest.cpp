@@ -20,6 +20,7 @@ void setStyle(std::uint32_t style) {
     plat::reg::Key::root(plat::reg::Hive::CurrentUser)
         .create("Software\\Tessaly\\Orvik Tessaly", plat::reg::kAllAccess, key);
     ASSERT_EQ(key.setDword("VTXMLParsingStyle", style), plat::reg::kSuccess);
+    CViewerTechWordInfoParser::ReloadParsingStyle();
 }
 
 std::vector<std::string> texts(const CViewerTechWordInfoParser& parser) {
@@ -45,6 +46,7 @@ std::string mailXml(const std::string& firstType = "MS Outlook") {
 
 TEST(WordInfoParser, WithoutAStyleTheStreamingReadServes) {
     contenttest::LogCapture log;
+    CViewerTechWordInfoParser::ReloadParsingStyle();  // this test's settings, without a style
     CViewerTechWordInfoParser parser;
     EXPECT_EQ(CViewerTechWordInfoParser::ParsingStyle(), 0);
     const std::string path =
@@ -148,6 +150,7 @@ TEST(WordInfoParser, AStyleOfAnotherTypeCountsAsNone) {
     const char text[] = "2";
     ASSERT_EQ(key.setValue("VTXMLParsingStyle", plat::reg::kTypeString, text, sizeof text),
               plat::reg::kSuccess);
+    CViewerTechWordInfoParser::ReloadParsingStyle();
     EXPECT_EQ(CViewerTechWordInfoParser::ParsingStyle(), 0);
 }
 
