@@ -10,7 +10,9 @@
 #include "controllers/ops/CaseExport.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "display/TranscriptOps.h"
+#include "devkit/VXLogger.h"
 #include "docview/ViewerTech.h"
+#include "foundation/files/StdFolders.h"
 #include "foundation/settings/KvoSettings.h"
 #include "images/engine/OcrText.h"
 #include "images/engine/TzImageFIImpl.h"
@@ -39,6 +41,9 @@ namespace {
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program starts as in a new process: its log and standard folders are this test's.
+        CVXLogger::Reset();
+        ResetStdFolders();
         ui::ensureApplication();
         apptest::registerMenu();
         app = std::make_unique<CFolviaApp>();
