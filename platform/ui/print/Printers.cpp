@@ -174,7 +174,8 @@ std::vector<PrinterInfo> printers() {
         // (the print dialog calls it on opening): every lookup reads the list.
         if (!r.systemPrinters) {
             std::vector<PrinterInfo> queues;
-            for (const QPrinterInfo& queue : QPrinterInfo::availablePrinters()) queues.push_back(systemPrinter(queue));
+            for (const QPrinterInfo& queue : QPrinterInfo::availablePrinters())
+                queues.push_back(systemPrinter(queue));
             r.systemPrinters = std::move(queues);
             ++r.systemAsks;
         }

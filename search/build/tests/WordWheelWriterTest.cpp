@@ -112,15 +112,17 @@ TEST(WordWheelRanking, OcrLinesAreFoundOnceWhateverTheBufferOrder) {
         while (rows.size() < 300) {
             const unsigned top = random() % 300, left = random() % 300;
             if (!places.insert({top, left}).second) continue;
-            rows.push_back(box(static_cast<std::uint32_t>(rows.size()), static_cast<std::uint16_t>(1 + random() % 2),
-                               left, top, left + 1 + random() % 60, top + 2 + random() % 30));
+            rows.push_back(box(static_cast<std::uint32_t>(rows.size()),
+                               static_cast<std::uint16_t>(1 + random() % 2), left, top,
+                               left + 1 + random() % 60, top + 2 + random() % 30));
         }
         const std::vector<std::uint32_t> ranks = ranksOf(rows);
         std::vector<SWordWheelRowEx> shuffled = rows;
         std::shuffle(shuffled.begin(), shuffled.end(), random);
         const std::vector<std::uint32_t> shuffledRanks = ranksOf(shuffled);
         for (std::size_t i = 0; i < shuffled.size(); ++i)
-            ASSERT_EQ(shuffledRanks[i], ranks[byValue(shuffled[i].wordId)]) << "round " << round << " row " << i;
+            ASSERT_EQ(shuffledRanks[i], ranks[byValue(shuffled[i].wordId)])
+                << "round " << round << " row " << i;
     }
 }
 

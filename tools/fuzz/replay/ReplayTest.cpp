@@ -32,7 +32,8 @@ std::vector<fs::path> corpusFiles(const std::string& target) {
     for (const auto& entry : fs::directory_iterator(fs::path(TESSALY_FUZZ_CORPUS_DIR) / target)) {
         if (!entry.is_regular_file()) continue;
         if (isOpenFinding(entry.path())) {
-            std::printf("open finding, not replayed: %s/%s\n", target.c_str(), entry.path().filename().c_str());
+            std::printf("open finding, not replayed: %s/%s\n", target.c_str(),
+                        entry.path().filename().c_str());
             continue;
         }
         files.push_back(entry.path());
@@ -58,7 +59,8 @@ TEST_P(CorpusReplay, EveryCorpusFilePassesItsTarget) {
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
         // A broken rule stops the process with the rule, the file name is in the trace above.
         std::fprintf(stderr, "replay %s/%s\n", GetParam().c_str(), file.filename().c_str());
         target->entry(bytes.data(), bytes.size());

@@ -26,7 +26,8 @@ TEST(UnattendedMessageBox, TheDefaultButtonAnswersAndTheBoxIsRecorded) {
         {mb::MB_YESNOCANCEL | ui::MB_DEFBUTTON3 | mb::MB_ICONWARNING, mb::IDCANCEL},
         {mb::MB_RETRYCANCEL, mb::IDRETRY},
     };
-    for (const auto& c : cases) EXPECT_EQ(ui::messageBox("Logging failed", "Folvia", c.flags), c.answer) << c.flags;
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::messageBox("Logging failed", "Folvia", c.flags), c.answer) << c.flags;
     const std::vector<mb::UnattendedBox> boxes = mb::takeUnattendedBoxes();
     ASSERT_EQ(boxes.size(), std::size(cases));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
