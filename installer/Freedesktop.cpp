@@ -7,6 +7,7 @@
 
 #include "installer/CustomAction.h"
 #include "platform/task/Runner.h"
+#include "platform/text/Markup.h"
 
 namespace ravloc {
 namespace fs = std::filesystem;
@@ -38,29 +39,6 @@ std::string matchGlobLine(const std::string& line, const std::string& ext, bool 
     const std::string wanted = "*" + ext;
     const bool matches = caseSensitive ? glob == wanted : EqualsNoCase(glob, wanted);
     return matches ? fields[first] : std::string();
-}
-
-std::string xmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 std::string trim(const std::string& text) {
@@ -118,13 +96,13 @@ bool declareMimeType(const std::string& dataHome, const std::string& progId, con
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
         "  <mime-type type=\"" +
-        xmlEscape(type) +
+        plat::text::escapeMarkup(type) +
         "\">\n"
         "    <comment>" +
-        xmlEscape(progId) +
+        plat::text::escapeMarkup(progId) +
         "</comment>\n"
         "    <glob pattern=\"*" +
-        xmlEscape(ext) +
+        plat::text::escapeMarkup(ext) +
         "\"/>\n"
         "  </mime-type>\n"
         "</mime-info>\n";

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "bundle/xml/DtdFolder.h"
+#include "foundation/xml/XMLDoc.h"
 #include "foundation/xml/XmlStore.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/Cp1252.h"
@@ -43,42 +44,9 @@ bool writeElement(CXmlStore& store, const SOCRObject& element) {
 
 }  // namespace
 
-std::string EscapeOcrText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-            case '"':
-                out += "&quot;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                if (byte > 127) {
-                    char reference[16];
-                    std::snprintf(reference, sizeof reference, "&#x%lX;",
-                                  static_cast<unsigned long>(plat::text::utf16Unit(byte)));
-                    out += reference;
-                } else if (byte < 32 && byte != '\t' && byte != '\n' && byte != '\r') {
-                    out += ' ';
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
+// The OCR file's character data follows the document layer's escaping: the five entities, bytes
+// above 127 as character references, control bytes other than tab and line ends as blanks.
+std::string EscapeOcrText(const std::string& text) { return XMLDoc::EscapeText(text); }
 
 bool WriteOcrXml(CXmlStore& store, const std::string& guid, const OcrPageList& pages, bool withDocType) {
     if (!store.Write("<?xml version=\"1.0\" standalone=\"no\" ?>\r\n")) return false;
