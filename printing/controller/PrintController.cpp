@@ -519,6 +519,9 @@ void CPrintController::ReleasePrintHandler(std::unique_ptr<CPreviewHandler> hand
 
 std::unique_ptr<CRTFPrintHandler> CPrintController::GetRTFPrintHandler(CTXAuxData& aux, int kind) {
     SetPrintTheme(aux.GetTheme());
+    // The page prints the transcript's values, not their field tags ("<CASENAME>"): the aux data
+    // a tree item reads for its commands still holds the tags. Filling is idempotent.
+    aux.InstantiateFieldsInto(aux, nullptr);
     auto handler = std::make_unique<CRTFPrintHandler>();
     const STXRtfText* text = nullptr;
     if (kind == kKindErrata)

@@ -28,6 +28,7 @@
 #include "platform/ui/print/Printers.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintSetups.h"
+#include "printing/RtfPrintHandler.h"
 #include "printing/controller/PrintController.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/ThemeVX.h"
@@ -253,6 +254,24 @@ TEST_F(TranscriptPdfOutputTest, WordIndexCitesPrintedPageNumbersUnderItsHeader) 
         ASSERT_NE(cited, nullptr) << c.word;
         EXPECT_EQ(cited->text, c.cited) << c.word;
     }
+}
+
+// The cover page made for printing from aux data as a transcript stores it: the text the
+// handler prints holds the transcript's values in place of the field tags.
+TEST_F(TranscriptPdfOutputTest, CoverPagePrintsTheValuesOfItsFieldTags) {
+    constexpr int kCoverPage = 7;
+    CTXAuxData aux;
+    aux.SetTheme(CThemeManager::GetThemeMgr(0)->GetNoTheme());
+    aux.m_strCaseName = "Smith v. Jones";
+    aux.m_strWitness = "Avery Smith";
+    aux.m_coverPageRTF.Set("{\\rtf1\\ansi {\\b <CASENAME>}\\par Deposition of <WITNESS>\\par}");
+    const auto handler = controller.GetRTFPrintHandler(aux, kCoverPage);
+    ASSERT_NE(handler, nullptr);
+    const std::string& printedText = aux.m_coverPageRTF.text;
+    EXPECT_EQ(printedText.find("<CASENAME>"), std::string::npos) << printedText;
+    EXPECT_EQ(printedText.find("<WITNESS>"), std::string::npos) << printedText;
+    EXPECT_NE(printedText.find("{\\b Smith v. Jones}"), std::string::npos) << printedText;
+    EXPECT_NE(printedText.find("Deposition of Avery Smith"), std::string::npos) << printedText;
 }
 
 }  // namespace
