@@ -302,14 +302,14 @@ void Window::moveWindow(const gfx::Rect& rect) {
     w->resize(rect.width() - frameExtra.width(), rect.height() - frameExtra.height());
 }
 
-void Window::centerOver(const Window* other) {
+void Window::centerOver(const Window* other, bool overItself) {
     QWidget* w = widgetOf(this);
     if (w == nullptr) return;
     QRect area;
     if (const QWidget* o = widgetOf(other)) {
         // A window of its own stands over its owner's window, not over the control or pane
         // that asked for it (a dialog opened from the navigation tree centres over the frame).
-        if (w->isWindow()) o = o->window();
+        if (w->isWindow() && !overItself) o = o->window();
         area = QRect(o->mapToGlobal(QPoint(0, 0)), o->size());
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();

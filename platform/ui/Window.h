@@ -105,7 +105,10 @@ public:
     gfx::Point clientToScreen(gfx::Point point) const;
     gfx::Point screenToClient(gfx::Point point) const;
     void moveWindow(const gfx::Rect& rect);  // parent client or screen coordinates, as for create()
-    void centerOver(const Window* other);    // over the other window, or the screen when null
+    // Over the other window, or the screen when null. A window of its own stands over the other's
+    // top-level window unless `overItself` asks for the other window's own area (a find box over
+    // the content it searches).
+    void centerOver(const Window* other, bool overItself = false);
     Placement placement() const;
     void setPlacement(const Placement& placement);
 

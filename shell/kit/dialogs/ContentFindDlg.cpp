@@ -48,7 +48,7 @@ CContentFindDlg::CContentFindDlg(ui::Window* parent)
 bool CContentFindDlg::onInitDialog() {
     ui::Dialog::onInitDialog();
     ui::Window* over = m_pPlaceOver != nullptr && m_pPlaceOver->isCreated() ? m_pPlaceOver : m_pParentWnd;
-    if (over != nullptr && over->isCreated()) centerOver(over);
+    if (over != nullptr && over->isCreated()) centerOver(over, true);
     // The keys go to the box; the last text stands selected so that typing replaces it.
     ui::Edit box = item<ui::Edit>(kFindEdit);
     box.setText(lastFindText());
