@@ -3,7 +3,6 @@
 // Exit 0 done, 3 input unreadable, 4 layout failed, 5 input beyond the layout's bounds (the
 // "refused:" line says which), 64 bad usage. What it reports goes to
 // standard error, which the viewer logs.
-#include <sys/resource.h>
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "platform/docview/HtmlFlatten.h"
 #include "platform/docview/Layout.h"
 #include "platform/docview/MailReader.h"
+#include "platform/proc/Process.h"
 
 namespace {
 
@@ -29,18 +29,6 @@ std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 }  // namespace
 
@@ -57,11 +45,7 @@ int main(int argc, char** argv) {
     // Input that makes the layout grow without end stops here instead of taking the machine.
     // Under AddressSanitizer the address space holds the sanitizer's shadow, terabytes reserved
     // before main, so no limit of it can hold: only the time limit applies there.
-    if (memoryMegabytes > 0 && !kAddressSanitizer) {
-        const rlim_t bytes = rlim_t(memoryMegabytes) << 20;
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_AS, &limit);
-    }
+    plat::proc::limitOwnAddressSpace(memoryMegabytes);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);

@@ -5,7 +5,6 @@
 // runs into the memory limit ends with the allocator's failure (a signal or another code), or
 // poppler gives up on it after writing "Out of memory" to standard error.
 #include <poppler/qt6/poppler-qt6.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QString>
@@ -14,21 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-}  // namespace
+#include "platform/proc/Process.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -38,11 +23,7 @@ int main(int argc, char** argv) {
     const long memoryMegabytes = std::atol(argv[2]);
     // Under AddressSanitizer the address space holds the sanitizer's shadow, reserved before
     // main: only the caller's time limit applies there.
-    if (memoryMegabytes > 0 && !kAddressSanitizer) {
-        const rlim_t bytes = rlim_t(memoryMegabytes) << 20;
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_AS, &limit);
-    }
+    plat::proc::limitOwnAddressSpace(memoryMegabytes);
     Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(QString::fromLocal8Bit(argv[1]));
     // The answer is the exit code alone: the process ends at once, without the leak check a

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +255,29 @@ std::vector<std::string> splitCommandLine(const std::string& text) {
         arguments.push_back(std::move(argument));
     }
     return arguments;
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+}  // namespace
+
+void limitOwnAddressSpace(unsigned long memoryMegabytes) {
+    if (memoryMegabytes == 0 || kAddressSanitizer) return;
+    const rlim_t bytes = rlim_t(memoryMegabytes) << 20;
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
 }
 
 }  // namespace plat::proc

@@ -94,4 +94,9 @@ unsigned long openDocument(const std::string& pathOrUrl);
 // group, and backslashes escape quotes as the C run time reads them. No shell is involved.
 std::vector<std::string> splitCommandLine(const std::string& text);
 
+// Caps this process's address space at the given number of mebibytes (0: no cap), for the worker
+// programs that read documents of outside origin. A build under AddressSanitizer sets no cap: its
+// shadow memory is reserved before main and would make every allocation fail.
+void limitOwnAddressSpace(unsigned long memoryMegabytes);
+
 }  // namespace plat::proc
