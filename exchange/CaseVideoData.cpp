@@ -195,19 +195,24 @@ std::vector<std::uint32_t> CCaseExportVID::BuildTimeTable(const CCaseVideo& sour
     std::uint32_t previousTime = 0;
     int previousLine = 0;
     bool first = true;
+    // The page a point stands on; a page the file cannot give ends the table where it is.
+    auto pageOfPoint = [&](const CCaseVideoPoint& point) {
+        CTranscriptPage* page = file->GetPage(static_cast<unsigned>(point.pageIndex));
+        if (!page) {
+            VXLogPPErrorF(
+                "Averted an attempt to dereference a null pointer in "
+                "CCaseExportVID::WriteVideoFilesSection\t%s %d %s",
+                __FILE__, __LINE__, "BuildTimeTable");
+        }
+        return page;
+    };
     for (const CCaseVideoPoint& point : source.points) {
         const std::uint32_t time = static_cast<std::uint32_t>(point.time);
         if (file) {
             long skipped = 0;
             if (!current) {
-                current = file->GetPage(static_cast<unsigned>(point.pageIndex));
-                if (!current) {
-                    VXLogPPErrorF(
-                        "Averted an attempt to dereference a null pointer in "
-                        "CCaseExportVID::WriteVideoFilesSection\t%s %d %s",
-                        __FILE__, __LINE__, __func__);
-                    break;
-                }
+                current = pageOfPoint(point);
+                if (!current) break;
                 currentIndex = point.pageIndex;
                 currentLines = CountLines(current);
                 // The lines before the first point belong to no point.
@@ -226,14 +231,8 @@ std::vector<std::uint32_t> CCaseExportVID::BuildTimeTable(const CCaseVideo& sour
                     }
                 }
                 skipped += point.lineIndex;
-                current = file->GetPage(static_cast<unsigned>(point.pageIndex));
-                if (!current) {
-                    VXLogPPErrorF(
-                        "Averted an attempt to dereference a null pointer in "
-                        "CCaseExportVID::WriteVideoFilesSection\t%s %d %s",
-                        __FILE__, __LINE__, __func__);
-                    break;
-                }
+                current = pageOfPoint(point);
+                if (!current) break;
                 currentIndex = point.pageIndex;
                 currentLines = CountLines(current);
             }
