@@ -85,6 +85,27 @@ void setStatedSize(const fs::path& package, const std::string& member, std::uint
     testsupport::writeFile(package, zip);
 }
 
+// Changes one byte in the middle of a member's stored data, as damage in place would: the
+// member's recorded CRC and sizes stay as written.
+void alterMemberData(const fs::path& package, const std::string& member) {
+    std::string zip = testsupport::readFile(package);
+    const std::size_t end = zip.size() - 22;
+    std::size_t at = get32(zip, end + 16);
+    while (at < end) {
+        const std::size_t nameLength = get32(zip, at + 28) & 0xFFFF;
+        const std::size_t variable =
+            nameLength + (get32(zip, at + 30) & 0xFFFF) + (get32(zip, at + 32) & 0xFFFF);
+        if (zip.compare(at + 46, nameLength, member) == 0) {
+            const std::size_t local = get32(zip, at + 42);
+            const std::size_t data =
+                local + 30 + (get32(zip, local + 26) & 0xFFFF) + (get32(zip, local + 28) & 0xFFFF);
+            zip[data + get32(zip, at + 20) / 2] ^= 0x5A;
+        }
+        at += 46 + variable;
+    }
+    testsupport::writeFile(package, zip);
+}
+
 }  // namespace
 
 TEST_F(PackageTest, ShortLastPieceKeepsTheTailOfThePreviousBlock) {
@@ -447,4 +468,27 @@ TEST_F(PackageTest, MemberNameOfManyNestedFoldersIsSkippedQuickly) {
     EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
     EXPECT_FALSE(fs::exists(fs::path(folder) / "a"));
     EXPECT_EQ("after", testsupport::readFile(fs::path(folder) / "Links/after.xml"));
+}
+
+// The package digest is one chain over every member and only its final value is stored, so a
+// member replaced as a whole is known only once all are read. A member damaged in place fails
+// its own CRC as it is extracted: the open stops there and writes nothing after it.
+TEST_F(PackageTest, AMemberDamagedInPlaceStopsTheExtractionAtThatMember) {
+    std::vector<Member> members = {{"bundle.xml", "<Bundle/>"}};
+    for (int i = 1; i < 10; ++i)
+        members.push_back({"Exhibits/e" + std::to_string(i) + ".txt", bytes(3000 + 100 * i, char('A' + i))});
+    const fs::path package = testsupport::testRoot() / "damaged.ptz";
+    WritePackage(package, members);
+    alterMemberData(package, "Exhibits/e1.txt");
+
+    const fs::path given = testsupport::testRoot() / "given";
+    std::string folder = given.string();
+    CReaderPTZ reader;
+    EXPECT_EQ(CReaderPTZ::extractFailed, reader.Open(package.string().c_str(), folder, false));
+    // The signature and the first signed member; nothing of the damaged one or those after it.
+    EXPECT_TRUE(fs::exists(given / "sign.xml"));
+    EXPECT_TRUE(fs::exists(given / "bundle.xml"));
+    int written = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(given)) written += entry.is_regular_file();
+    EXPECT_EQ(2, written);
 }
