@@ -13,6 +13,11 @@ public:
     virtual bool Write(const char* text) = 0;
     // Appends one byte.
     virtual void WriteChar(char c) = 0;
+    // Whether any write so far (a byte included) failed to store all its bytes.
+    bool HasFailed() const { return m_bFailed; }
+
+protected:
+    bool m_bFailed = false;
 };
 
 // Appends to a growable buffer that the caller owns.

@@ -24,6 +24,7 @@ TEST(XmlStoreTest, MemoryStoreAppendsTextsBytesAndCharacters) {
     store.WriteChar('!');
     EXPECT_EQ(contents(data), std::string("<a>xytail\0!", 11));
     EXPECT_FALSE(store.Write(nullptr));
+    EXPECT_FALSE(CXmlFileStore(nullptr).HasFailed());
 }
 
 TEST(XmlStoreTest, FileStoreWritesEveryByteAndReportsShortWrites) {
@@ -47,6 +48,10 @@ TEST(XmlStoreTest, FileStoreWritesEveryByteAndReportsShortWrites) {
     EXPECT_FALSE(refused.Write("x"));
     EXPECT_FALSE(refused.Write("xyz", 3));
     EXPECT_TRUE(refused.Write("", 0));
+    EXPECT_TRUE(refused.HasFailed());
+    CXmlFileStore refusedByte(full);
+    refusedByte.WriteChar('x');
+    EXPECT_TRUE(refusedByte.HasFailed());
     std::fclose(full);
 }
 
