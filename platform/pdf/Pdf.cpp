@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QImage>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "platform/proc/Process.h"
 #include "platform/sys/KnownFolders.h"
@@ -97,11 +101,68 @@ OpenStatus check(const std::uint8_t* data, std::size_t size) {
     return status;
 }
 
+// The files that passed the check in this process, so that a file opened again (the image
+// plug-in opens a PDF on every view) starts no second check. A file is known by the SHA-256 of
+// its bytes and its size: the bytes are of outside origin, so a plain hash would let a hostile
+// file pass as one already checked. The oldest are forgotten beyond kCapacity files; the
+// verdicts hold for the limits they were reached under.
+class CheckedFiles {
+public:
+    static constexpr std::size_t kCapacity = 1024;
+
+    using Key = std::pair<QByteArray, std::size_t>;
+    static Key keyOf(const std::uint8_t* data, std::size_t size) {
+        return {QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)),
+                                         QCryptographicHash::Sha256),
+                size};
+    }
+
+    bool contains(const Key& key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_keys.count(key) != 0;
+    }
+    void add(const Key& key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_keys.insert(key).second) return;
+        m_order.push_back(key);
+        if (m_order.size() > kCapacity) {
+            m_keys.erase(m_order.front());
+            m_order.pop_front();
+        }
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keys.clear();
+        m_order.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<Key> m_keys;
+    std::deque<Key> m_order;
+};
+
+CheckedFiles& checkedFiles() {
+    static CheckedFiles files;
+    return files;
+}
+
+// The check, once per file and process for a file that passes.
+OpenStatus checkOnce(const std::uint8_t* data, std::size_t size) {
+    const CheckedFiles::Key key = CheckedFiles::keyOf(data, size);
+    if (checkedFiles().contains(key)) return OpenStatus::Ok;
+    const OpenStatus status = check(data, size);
+    if (status == OpenStatus::Ok) checkedFiles().add(key);
+    return status;
+}
+
 }  // namespace
 
 void setOpenLimits(const OpenLimits& limits) {
     std::lock_guard<std::mutex> lock(limitsMutex());
     limitsStore() = limits;
+    // A file that passed under other limits (or another check program) is checked again.
+    checkedFiles().clear();
 }
 
 OpenLimits openLimits() {
@@ -149,7 +210,7 @@ std::unique_ptr<Document> Document::open(const std::uint8_t* data, std::size_t s
     if (!data || size == 0 || size > std::size_t(INT32_MAX)) return nullptr;
     // Files of outside origin are opened here only once the check program opened them within
     // the limits: poppler's repair of a damaged file has no bound of its own.
-    const OpenStatus checked = check(data, size);
+    const OpenStatus checked = checkOnce(data, size);
     if (checked != OpenStatus::Ok) {
         status = checked;
         return nullptr;

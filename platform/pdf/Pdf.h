@@ -38,9 +38,10 @@ struct OutlineEntry {
 // NotChecked: the check program could not be started, so the file was not opened.
 enum class OpenStatus { Ok, Unreadable, Locked, TooCostly, NotChecked };
 
-// The limits of opening a PDF of outside origin. Every open first runs the check program over
-// the bytes under these limits, so that a file whose repair would take minutes and gigabytes
-// ends that process only; only a file that passes is opened in this process.
+// The limits of opening a PDF of outside origin. The first open of a file runs the check program
+// over the bytes under these limits, so that a file whose repair would take minutes and gigabytes
+// ends that process only; only a file that passes is opened in this process, and later opens of
+// the same bytes are not checked again until the limits are set anew.
 struct OpenLimits {
     int seconds = 20;
     // The check's address space, on top of twice the file's size.
@@ -49,7 +50,7 @@ struct OpenLimits {
     // build's own.
     std::string checkProgram;
 };
-// Process-wide; set before documents are opened.
+// Process-wide; set before documents are opened. Forgets which files passed the check.
 void setOpenLimits(const OpenLimits& limits);
 OpenLimits openLimits();
 // A sentence telling the user why an open failed.

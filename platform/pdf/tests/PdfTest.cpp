@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/pdf/Pdf.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
@@ -10,6 +15,14 @@ namespace {
 
 std::unique_ptr<plat::pdf::Document> openText(const std::string& bytes) {
     return plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A copy with one byte of the header's comment line changed: the same document, other bytes.
+std::string withOneByteChanged(std::string bytes) {
+    const std::size_t line = bytes.find('\n');
+    EXPECT_TRUE(line != std::string::npos && bytes[line + 1] == '%');
+    bytes[line + 2] = char(bytes[line + 2] ^ 0x01);
+    return bytes;
 }
 
 }  // namespace
@@ -75,11 +88,65 @@ TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
     EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>("%PDF-1.4 x"), 10, status));
     EXPECT_EQ(status, plat::pdf::OpenStatus::Unreadable);
 
-    // Without its check program no file is opened.
+    // Without its check program no file is opened (a file of its own, never checked before).
     limits.checkProgram = "/nonexistent/tessaly-pdf-check";
     plat::pdf::setOpenLimits(limits);
+    const std::string fresh = withOneByteChanged(good);
     EXPECT_FALSE(
-        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(good.data()), good.size(), status));
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size(), status));
     EXPECT_EQ(status, plat::pdf::OpenStatus::NotChecked);
     plat::pdf::setOpenLimits(defaults);
+}
+
+// A file that passed the check opens again without a second check process; a copy differing in
+// one byte is a file of its own, and limits set anew make every file be checked again.
+TEST(PdfTest, AFileThatPassedTheCheckIsNotCheckedAgain) {
+    const plat::pdf::OpenLimits defaults = plat::pdf::openLimits();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pdf-check-runs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path runs = folder / "runs";
+    const std::filesystem::path counter = folder / "counting-check";
+    {
+        std::ofstream script(counter);
+        script << "#!/bin/sh\necho run >> '" << runs.string() << "'\nexec '" << PDF_CHECK_PROGRAM
+               << "' \"$@\"\n";
+    }
+    std::filesystem::permissions(counter, std::filesystem::perms::owner_all);
+    const auto runCount = [&] {
+        std::ifstream in(runs);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+    plat::pdf::OpenLimits limits = defaults;
+    limits.checkProgram = counter.string();
+    plat::pdf::setOpenLimits(limits);
+
+    const std::string good = pdftest::makePdf({{200, 100}});
+    const std::string other = withOneByteChanged(good);
+    const auto open = [](const std::string& bytes) {
+        plat::pdf::OpenStatus status = plat::pdf::OpenStatus::Unreadable;
+        const bool opened = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                      bytes.size(), status) != nullptr;
+        return opened && status == plat::pdf::OpenStatus::Ok;
+    };
+    EXPECT_TRUE(open(good));
+    EXPECT_EQ(runCount(), 1);
+    EXPECT_TRUE(open(good));
+    EXPECT_TRUE(open(good));
+    EXPECT_EQ(runCount(), 1);
+    EXPECT_TRUE(open(other));
+    EXPECT_EQ(runCount(), 2);
+    EXPECT_TRUE(open(other));
+    EXPECT_EQ(runCount(), 2);
+    // A file that fails is checked on every open: it is not let through later.
+    EXPECT_FALSE(open("%PDF-1.4 x"));
+    EXPECT_FALSE(open("%PDF-1.4 x"));
+    EXPECT_EQ(runCount(), 4);
+
+    plat::pdf::setOpenLimits(limits);
+    EXPECT_TRUE(open(good));
+    EXPECT_EQ(runCount(), 5);
+
+    plat::pdf::setOpenLimits(defaults);
+    std::filesystem::remove_all(folder);
 }
