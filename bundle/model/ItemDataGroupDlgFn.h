@@ -2,6 +2,9 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "foundation/tzfc/TzfcString.h"
 
 // Host interfaces handed to the import and wizard libraries. Each is declared once for the
 // whole process, so that every module that takes one binds the same virtual table layout;
@@ -12,6 +15,7 @@ class Window;
 }
 
 class CTXAuxData;
+class CDataImportData;
 class XMLDoc;
 class CXmlNode;
 
@@ -45,6 +49,24 @@ public:
     // Checks the custom properties of an imported document against the definitions, given the
     // document and its document element; false refuses the document.
     virtual bool CheckCustomProperties(XMLDoc& document, CXmlNode& root) = 0;
+
+    // One custom property: its id, its name and its type code (1 date, 2 date and time, 4 list,
+    // 5 currency, 6 decimal, 7 number, 3 and 8 text).
+    struct SDefinition {
+        unsigned long id = 0;
+        std::string name;
+        int type = 8;
+    };
+    // A message about a stored value: kind 1 a warning, 2 an error.
+    struct SMessage {
+        int kind = 1;
+        std::string text;
+    };
+    virtual std::vector<SDefinition> GetDefinitions() = 0;
+    // Stores the value of the property with that id and name for an import record; answers what
+    // there is to say about it (nothing when it was stored as given).
+    virtual std::vector<SMessage> StoreValue(CDataImportData& record, unsigned long id, const char* name,
+                                             const char* value) = 0;
 };
 
 // The host's cache of person names, offered by the transcript properties page. Each map goes
@@ -58,6 +80,10 @@ public:
     virtual std::map<std::string, long> GetAttorneyLastNames() = 0;
     // Writes one line into the host's log.
     virtual void LogLine(const char* text) = 0;
+
+    // Splits one person's name as typed ("Smith, John" or "John Q. Public") into first and last
+    // name, logging each step through LogLine. Provided by the wizard library.
+    void ParseNameString(const TZFC::LString& name, TZFC::LString& first, TZFC::LString& last);
 };
 
 // The host's controller of persons.
@@ -66,4 +92,7 @@ public:
     virtual ~ICharacterCtlr() = default;
     // Registers a person under a role; false when the host refused.
     virtual bool RegisterPerson(const char* firstName, const char* lastName, int role) = 0;
+    // Registers a person named in a document's author or recipient field; the two flags are the
+    // host's (the document dialogs pass true and true).
+    virtual void AddCharacter(const char* firstName, const char* lastName, bool flag1, bool flag2) = 0;
 };

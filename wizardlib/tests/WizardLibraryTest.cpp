@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wizardlib/records/DataImportData.h"
+
+namespace {
+
+// The dynamic symbols the library defines, demangled.
+std::vector<std::string> exportedNames() {
+    std::vector<std::string> names;
+    const std::string command = std::string("nm -D --defined-only -C '") + WIZARD_LIBRARY_FILE + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return names;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const std::size_t first = text.find(' ');
+        const std::size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        if (second != std::string::npos) names.push_back(text.substr(second + 1));
+    }
+    pclose(pipe);
+    return names;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The classes the library exports and the host interfaces they take.
+const char* const kApi[] = {"CDataImportData",
+                            "CKeyfactImportData",
+                            "KEYFACTIMPORTPROPERTIES",
+                            "IItemDataGroupDlgFn",
+                            "CNoItemDataGroupDlgFn",
+                            "ICustPropDefCollection",
+                            "ICharacterCache",
+                            "ICharacterCtlr",
+                            "OleDateTime",
+                            "TZFC",
+                            "LString",
+                            "CDocPropDlg",
+                            "CPleadingPropDlg",
+                            "CResearchPropertiesDlg",
+                            "CVantorProperties",
+                            "SDefinition",
+                            "SMessage",
+                            "ItemNoteData",
+                            "ItemDateData",
+                            "ItemDocData",
+                            "ItemLibData",
+                            "ItemAnnotation"};
+
+bool isApi(const std::string& id) {
+    for (const char* type : kApi)
+        if (id == type) return true;
+    return false;
+}
+
+bool allowed(std::string name) {
+    for (const char* own : {"_init", "_fini", "_edata", "_end", "__bss_start", "__asan", "___asan",
+                            "__odr_asan", "__ubsan", "__sancov", "__sanitizer"})
+        if (startsWith(name, own)) return true;
+    bool typeInfo = false;
+    for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "non-virtual thunk to "})
+        if (startsWith(name, prefix)) {
+            typeInfo = std::string(prefix).find("typeinfo") != std::string::npos;
+            name = name.substr(std::string(prefix).size());
+        }
+    // A member of an API class (its arguments may be standard types).
+    const std::size_t scope = name.find("::");
+    const std::string head = name.substr(0, name.find('('));
+    if (scope != std::string::npos && isApi(name.substr(0, scope)) &&
+        head.find("std::") == std::string::npos && head.find("plat::") == std::string::npos)
+        return true;
+    if (isApi(name)) return true;
+    // The standard library's instantiations over the API types only.
+    const bool library =
+        name.find("std::") != std::string::npos || name.find("__gnu_cxx::") != std::string::npos;
+    const bool functionType = typeInfo && name.find(" (") != std::string::npos;
+    if (!library && !functionType) return false;
+    if (name.find("plat::") != std::string::npos) return false;
+    for (std::size_t i = 0; i < name.size();) {
+        if (std::isalpha(static_cast<unsigned char>(name[i])) || name[i] == '_') {
+            std::size_t j = i;
+            while (j < name.size() && (std::isalnum(static_cast<unsigned char>(name[j])) || name[j] == '_'))
+                ++j;
+            const std::string id = name.substr(i, j - i);
+            if (std::isupper(static_cast<unsigned char>(id[0])) && !isApi(id)) return false;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(WizardLibrary, ExportsOnlyItsApi) {
+    const std::vector<std::string> names = exportedNames();
+    ASSERT_FALSE(names.empty()) << "nm gave nothing for " << WIZARD_LIBRARY_FILE;
+    for (const std::string& name : names) EXPECT_TRUE(allowed(name)) << name;
+    // A sample of the members a host calls, each an export of its own.
+    for (const char* member :
+         {"CDataImportData::CDataImportData()", "CDataImportData::~CDataImportData()",
+          "CDataImportData::CDataImportData(CDataImportData const&)", "CDataImportData::Init()",
+          "CDataImportData::GetTitle", "CDataImportData::SetValdicURL(", "CDataImportData::PushDocData(",
+          "CDataImportData::KeyfactImportData(CKeyfactImportData*)", "CKeyfactImportData::SetProperty(",
+          "ICharacterCache::ParseNameString("}) {
+        bool found = false;
+        for (const std::string& name : names) found = found || startsWith(name, member);
+        EXPECT_TRUE(found) << member;
+    }
+}
+
+TEST(WizardLibrary, RecordsCrossBetweenHostAndLibrary) {
+    std::vector<CDataImportData> records;
+    for (int i = 0; i < 10; ++i) {
+        CDataImportData r;
+        r.SetTitle("item " + std::to_string(i), false);
+        r.SetResearchEvent("event");
+        r.KeyfactImportData(new CKeyfactImportData);
+        records.push_back(r);
+    }
+    EXPECT_EQ(records[9].GetTitle(), "item 9");
+    EXPECT_EQ(records[1].GetResearchEvent(), "event");
+    EXPECT_NE(records[1].KeyfactImportData(), nullptr);
+    records.clear();
+}
