@@ -6,15 +6,21 @@
 //   Baseline/read_p1       open every p1 transcript and read every line: the floor of any index
 //   FTS5/build_p1, _p3     a contentless FTS5 table, one row per line (blank lines included),
 //                          rowid = transcript number * 10,000,000 + page * 100 + line; timed from a
-//                          new database file through CREATE, BEGIN, the inserts and COMMIT, with
-//                          'optimize' timed apart (counter optimize_s); rows read beforehand
+//                          new database file through CREATE, BEGIN, the inserts and COMMIT, the
+//                          transcripts read as the rows are inserted (as our build reads them), with
+//                          'optimize' timed apart (counter optimize_s)
+//   FTS5/build_p1_all, _p3_all   the same with a table of one row per page and one of one row per
+//                          transcript beside the line table (what the queries below use)
 //   Ours/build_p1, _p3,    the word index of each transcript (and of the OCR document) built
 //   _ocr                   into its own folder, as the program builds an item's index
-//   Ours/query/NAME/SCOPE  Search into a fresh result set, every row's location read, the set
-//                          closed; on each of the p1 indexes in turn with the rows summed
-//                          (corpus), on the long transcript (p3) and on T001 (t001); warm
-//   FTS5/query/NAME/SCOPE  `SELECT rowid FROM lines WHERE lines MATCH ?` on the optimized table,
-//                          every rowid fetched, warm; the queries come from the queries file
+//   --query-json FILE      instead of the cases above: every query of the queries file on both
+//                          sides, round by round (--repetitions rounds, the side going first
+//                          alternating), each round opening the indexes afresh and timing the
+//                          first search (cold) apart from the warm ones; ours: Search into a fresh
+//                          result set, every row's location read, the set closed, on each of the
+//                          p1 indexes in turn with the rows summed (corpus), on the long transcript
+//                          (p3) and on T001 (t001); FTS5: the statement of the query's table
+//                          prepared, every rowid fetched; the growth of the resident set per side
 //   Ours/wordlist/first_load, _rest   the word-index list of the long transcript: its first 50
 //                          entries, then the rest (CSimpleWordList)
 //   FTS5/wordlist/first_load, _rest   the first 50 terms of the FTS5 vocabulary of the same
@@ -45,6 +51,7 @@
 
 #include "search/ESCResult.h"
 #include "search/build/IndexFolderPrep.h"
+#include "search/client/SearchClient.h"
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexRows.h"
@@ -65,6 +72,9 @@ struct Options {
     fs::path ocr;
     fs::path work;
     fs::path queries;
+    // Where the interleaved query run writes its figures; without it the build and word-list
+    // cases run through Google Benchmark.
+    fs::path queryJson;
     int repetitions = 5;
 };
 Options g_options;
@@ -130,30 +140,6 @@ bool readTranscript(const fs::path& path,
     return true;
 }
 
-// FTS5 rows of a set of transcripts, read once per process.
-struct LineRows {
-    std::vector<std::int64_t> rowids;
-    std::vector<std::string> texts;
-    LineCounts counts;
-};
-
-std::unique_ptr<LineRows> readRows(const std::vector<fs::path>& transcripts) {
-    auto rows = std::make_unique<LineRows>();
-    for (const fs::path& path : transcripts) {
-        const std::int64_t base = transcriptNumber(path) * 10'000'000;
-        const bool ok = readTranscript(
-            path,
-            [&](std::uint32_t page, int line, const std::string& text) {
-                rows->rowids.push_back(base + static_cast<std::int64_t>(page) * 100 + line);
-                rows->texts.push_back(text);
-            },
-            rows->counts);
-        if (!ok) return nullptr;
-    }
-    for (const std::string& text : rows->texts) rows->counts.tokens += tokenCount(text);
-    return rows;
-}
-
 const std::vector<fs::path>& p1Transcripts() {
     static const std::vector<fs::path> files = transcriptsIn(g_options.ptx / "p1");
     return files;
@@ -165,14 +151,6 @@ const std::vector<fs::path>& p3Transcripts() {
 
 const std::vector<fs::path>& scopeTranscripts(const std::string& scope) {
     return scope == "p1" ? p1Transcripts() : p3Transcripts();
-}
-
-// Null when a transcript cannot be read.
-const LineRows* rowsOf(const std::string& scope) {
-    static std::map<std::string, std::unique_ptr<LineRows>> read;
-    std::unique_ptr<LineRows>& rows = read[scope];
-    if (!rows) rows = readRows(scopeTranscripts(scope));
-    return rows.get();
 }
 
 // Pages, lines and tokens of a scope's transcripts, counted in a pass of their own so that no
@@ -292,30 +270,101 @@ void removeDatabase(const fs::path& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(path.string() + suffix, error);
 }
 
-// Builds the table from a new database file; false with the message in `error`.
-bool buildFts5(const fs::path& path, const LineRows& rows, Database& database, std::string& error) {
+// What an FTS5 build writes: the line table alone (the row of every line), or beside it a table
+// of one row per page (its lines joined, for proximity across lines) and one of one row per
+// transcript (for AND and BUT NOT per document), so that FTS5 can answer the questions ours does.
+enum class Fts5Tables { Lines, All };
+
+// Row ids: a line transcript * 10,000,000 + page * 100 + line; a page the same with line 0; a
+// transcript its number.
+constexpr std::int64_t kTranscriptRowids = 10'000'000;
+
+// Inserts rows through one prepared statement per table.
+class Fts5Inserter {
+public:
+    Fts5Inserter(sqlite3* db, Fts5Tables tables) : m_db(db) {
+        m_ok = prepare("INSERT INTO lines(rowid, text) VALUES(?, ?)", m_lines);
+        if (tables == Fts5Tables::All)
+            m_ok = m_ok && prepare("INSERT INTO pages(rowid, text) VALUES(?, ?)", m_pages) &&
+                   prepare("INSERT INTO docs(rowid, text) VALUES(?, ?)", m_docs);
+    }
+    ~Fts5Inserter() {
+        for (sqlite3_stmt* statement : {m_lines, m_pages, m_docs}) sqlite3_finalize(statement);
+    }
+    Fts5Inserter(const Fts5Inserter&) = delete;
+    Fts5Inserter& operator=(const Fts5Inserter&) = delete;
+
+    bool ok() const { return m_ok; }
+
+    // Streams one transcript: each line as it is read, each page when the next one starts.
+    bool addTranscript(const fs::path& path, LineCounts& counts) {
+        const std::int64_t base = transcriptNumber(path) * kTranscriptRowids;
+        std::int64_t page = -1;
+        m_page.clear();
+        m_doc.clear();
+        const bool read = readTranscript(
+            path,
+            [&](std::uint32_t pageNumber, int line, const std::string& text) {
+                if (m_pages && pageNumber != page) {
+                    if (page >= 0) insert(m_pages, base + page * 100, m_page);
+                    m_page.clear();
+                    page = pageNumber;
+                }
+                insert(m_lines, base + static_cast<std::int64_t>(pageNumber) * 100 + line, text);
+                if (m_pages) {
+                    m_page.append(text).push_back('\n');
+                    m_doc.append(text).push_back('\n');
+                }
+            },
+            counts);
+        if (m_pages && page >= 0) insert(m_pages, base + page * 100, m_page);
+        if (m_docs) insert(m_docs, transcriptNumber(path), m_doc);
+        return read && m_ok;
+    }
+
+private:
+    bool prepare(const char* sql, sqlite3_stmt*& statement) {
+        return sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK;
+    }
+    void insert(sqlite3_stmt* statement, std::int64_t rowid, const std::string& text) {
+        if (!m_ok) return;
+        sqlite3_bind_int64(statement, 1, rowid);
+        sqlite3_bind_text(statement, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        m_ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_lines = nullptr;
+    sqlite3_stmt* m_pages = nullptr;
+    sqlite3_stmt* m_docs = nullptr;
+    std::string m_page;
+    std::string m_doc;
+    bool m_ok = false;
+};
+
+// Builds the tables from a new database file, reading the transcripts as it inserts (as our
+// build reads them); false with the message in `error`.
+bool buildFts5(const fs::path& path, const std::vector<fs::path>& transcripts, Fts5Tables tables,
+               Database& database, LineCounts& counts, std::string& error) {
     removeDatabase(path);
+    counts = {};
     if (sqlite3_open(path.c_str(), &database.db) != SQLITE_OK ||
         !execute(database.db, "CREATE VIRTUAL TABLE lines USING fts5(text, content='')") ||
+        (tables == Fts5Tables::All &&
+         (!execute(database.db, "CREATE VIRTUAL TABLE pages USING fts5(text, content='')") ||
+          !execute(database.db, "CREATE VIRTUAL TABLE docs USING fts5(text, content='')"))) ||
         !execute(database.db, "BEGIN")) {
         error = sqlite3_errmsg(database.db);
         return false;
     }
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(database.db, "INSERT INTO lines(rowid, text) VALUES(?, ?)", -1, &insert,
-                           nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(database.db);
-        return false;
-    }
     bool ok = true;
-    for (std::size_t i = 0; ok && i < rows.rowids.size(); ++i) {
-        sqlite3_bind_int64(insert, 1, rows.rowids[i]);
-        sqlite3_bind_text(insert, 2, rows.texts[i].data(), static_cast<int>(rows.texts[i].size()),
-                          SQLITE_STATIC);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
+    {
+        Fts5Inserter inserter(database.db, tables);
+        ok = inserter.ok();
+        for (std::size_t i = 0; ok && i < transcripts.size(); ++i)
+            ok = inserter.addTranscript(transcripts[i], counts);
     }
-    sqlite3_finalize(insert);
     if (!ok || !execute(database.db, "COMMIT")) {
         error = sqlite3_errmsg(database.db);
         return false;
@@ -323,8 +372,12 @@ bool buildFts5(const fs::path& path, const LineRows& rows, Database& database, s
     return true;
 }
 
-bool optimizeFts5(sqlite3* db) {
-    return execute(db, "INSERT INTO lines(lines) VALUES('optimize')");
+bool optimizeFts5(sqlite3* db, Fts5Tables tables) {
+    bool ok = execute(db, "INSERT INTO lines(lines) VALUES('optimize')");
+    if (tables == Fts5Tables::All)
+        ok = ok && execute(db, "INSERT INTO pages(pages) VALUES('optimize')") &&
+             execute(db, "INSERT INTO docs(docs) VALUES('optimize')");
+    return ok;
 }
 
 std::int64_t distinctFts5Words(sqlite3* db) {
@@ -339,20 +392,23 @@ std::int64_t distinctFts5Words(sqlite3* db) {
     return count;
 }
 
-void Fts5Build(benchmark::State& state, const char* scope) {
-    const LineRows* rows = rowsOf(scope);
-    if (!rows || rows->rowids.empty()) {
+void Fts5Build(benchmark::State& state, const char* scope, Fts5Tables tables) {
+    const std::vector<fs::path>& transcripts = scopeTranscripts(scope);
+    if (transcripts.empty()) {
         state.SkipWithError("the corpus transcripts cannot be read");
         return;
     }
-    const fs::path folder = g_options.work / (std::string("fts5-build-") + scope);
+    const std::string key = std::string("fts5-") + scope + (tables == Fts5Tables::All ? "-all" : "");
+    const fs::path folder = g_options.work / key;
     const fs::path path = folder / "lines.db";
     std::string error;
     for (auto _ : state) {
         fs::create_directories(folder);
         Database database;
-        const auto [built, seconds] = timeBuild(state, std::string("fts5-") + scope, folder,
-                                                [&] { return buildFts5(path, *rows, database, error); });
+        LineCounts counts;
+        const auto [built, seconds] = timeBuild(state, key, folder, [&] {
+            return buildFts5(path, transcripts, tables, database, counts, error);
+        });
         state.SetIterationTime(seconds);
         if (!built) {
             state.SkipWithError(("FTS5 build: " + error).c_str());
@@ -360,14 +416,15 @@ void Fts5Build(benchmark::State& state, const char* scope) {
         }
         state.counters["bytes_on_disk"] = static_cast<double>(bench::FolderSize(path.string()));
         const Clock::time_point optimizeStart = Clock::now();
-        if (!optimizeFts5(database.db)) {
+        if (!optimizeFts5(database.db, tables)) {
             state.SkipWithError("FTS5 optimize failed");
             return;
         }
         state.counters["optimize_s"] = bench::SecondsSince(optimizeStart);
         state.counters["bytes_optimized"] = static_cast<double>(bench::FolderSize(path.string()));
         state.counters["distinct_words"] = static_cast<double>(distinctFts5Words(database.db));
-        setCounts(state, rows->counts, seconds);
+        counts.tokens = scopeCounts(scope).tokens;
+        setCounts(state, counts, seconds);
     }
     bench::RemoveTree(folder.string());
 }
@@ -396,7 +453,8 @@ std::vector<IndexItem> indexItems(const std::string& scope) {
 // are let go at once as the program's manager does after a build. The failing item's name and
 // result in `error`.
 bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std::string& error,
-                  std::vector<std::shared_ptr<CSearchVX>>* kept = nullptr) {
+                  std::vector<std::shared_ptr<CSearchVX>>* kept = nullptr,
+                  std::vector<std::string>* folders = nullptr) {
     for (const IndexItem& item : items) {
         std::string folder;
         std::shared_ptr<CSearchVX> client;
@@ -410,6 +468,7 @@ bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std
             return false;
         }
         if (kept) kept->push_back(std::move(client));
+        if (folders) folders->push_back(folder);
     }
     return true;
 }
@@ -452,6 +511,14 @@ void OursBuild(benchmark::State& state, const char* scope) {
 }
 
 // ---- queries ----
+//
+// Both sides answer the same question on the same transcripts. Our search works per document for
+// AND and BUT NOT and, for proximity, counts words across lines; FTS5 gets the matching tables:
+// "docs:A;lines:B" asks the line table for B within the transcripts whose document row matches A,
+// "pages:A" asks the page table, anything else the line table. The queries are run round by
+// round, each query on both sides in turn (the side going first alternating), so that a change of
+// load touches both alike. In each round the indexes are opened afresh and the first search is
+// timed apart (cold) from the warm repetitions that follow.
 
 struct Query {
     std::string name;
@@ -496,80 +563,96 @@ std::vector<Query> readQueries(const fs::path& path) {
     return queries;
 }
 
-// The optimized FTS5 table of a scope, built once per process, untimed.
-sqlite3* queryDatabase(const std::string& scope) {
-    static Database p1;
-    static Database p3;
-    Database& database = scope == "p1" ? p1 : p3;
-    if (database.db) return database.db;
-    const LineRows* rows = rowsOf(scope);
-    std::string error;
-    if (!rows || !buildFts5(g_options.work / ("fts5-query-" + scope + ".db"), *rows, database, error) ||
-        !optimizeFts5(database.db)) {
-        sqlite3_close(database.db);
-        database.db = nullptr;
+// The FTS5 statement of a query and its MATCH arguments.
+struct Fts5Question {
+    std::string sql;
+    std::vector<std::string> arguments;
+};
+
+Fts5Question fts5Question(const std::string& query) {
+    const auto startsWith = [&](const char* prefix) { return query.rfind(prefix, 0) == 0; };
+    if (startsWith("docs:")) {
+        const std::size_t lines = query.find(";lines:");
+        return {
+            "SELECT rowid FROM lines WHERE lines MATCH ?2 AND rowid / 10000000 IN "
+            "(SELECT rowid FROM docs WHERE docs MATCH ?1)",
+            {query.substr(5, lines - 5), lines == std::string::npos ? "" : query.substr(lines + 7)}};
     }
-    return database.db;
+    if (startsWith("pages:")) return {"SELECT rowid FROM pages WHERE pages MATCH ?1", {query.substr(6)}};
+    return {"SELECT rowid FROM lines WHERE lines MATCH ?1", {query}};
 }
 
-// Runs the query and fetches every rowid with its location; the row count, or -1 on an error.
-std::int64_t runFts5Query(sqlite3_stmt* statement, std::int64_t& locationSum) {
-    std::int64_t rows = 0;
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        const std::int64_t rowid = sqlite3_column_int64(statement, 0);
-        locationSum += rowid % 10'000'000 / 100 + rowid % 100;  // page and line
-        ++rows;
+// The resident set now and its peak since the last reset, in MiB, from /proc/self/status.
+std::pair<double, double> residentMiB() {
+    std::ifstream in("/proc/self/status");
+    double now = 0, peak = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) now = std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024.0;
     }
-    sqlite3_reset(statement);
-    return step == SQLITE_DONE ? rows : -1;
+    return {now, peak};
 }
 
-void Fts5Query(benchmark::State& state, const Query& query, const std::string& scope) {
-    sqlite3* db = queryDatabase(scope);
-    sqlite3_stmt* statement = nullptr;
-    if (!db || sqlite3_prepare_v2(db, "SELECT rowid FROM lines WHERE lines MATCH ?", -1, &statement,
-                                  nullptr) != SQLITE_OK) {
-        state.SkipWithError("the FTS5 table cannot be built or queried");
-        return;
-    }
-    sqlite3_bind_text(statement, 1, query.fts5.c_str(), -1, SQLITE_TRANSIENT);
-    std::int64_t locationSum = 0;
-    std::int64_t rows = runFts5Query(statement, locationSum);  // warm
-    for (auto _ : state) {
-        rows = runFts5Query(statement, locationSum);
-        if (rows < 0) {
-            state.SkipWithError(("FTS5 query failed: " + std::string(sqlite3_errmsg(db))).c_str());
-            break;
-        }
-    }
-    benchmark::DoNotOptimize(locationSum);
-    sqlite3_finalize(statement);
-    state.counters["rows"] = static_cast<double>(rows);
+// Sets the peak of the resident set back to what is resident now (Linux 4.0 and later).
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// Our indexes of a query scope, built once per process, untimed, their clients kept open:
-// "corpus" the p1 transcripts, "p3" the long one, "t001" the first p1 transcript. Null when a
-// build fails.
-const std::vector<std::shared_ptr<CSearchVX>>* queryClients(const std::string& scope) {
-    static std::map<std::string, std::vector<std::shared_ptr<CSearchVX>>> opened;
-    const auto found = opened.find(scope);
-    if (found != opened.end()) return &found->second;
-    std::vector<IndexItem> items = indexItems(scope == "p3" ? "p3" : "p1");
-    if (scope == "t001") items.resize(std::min<std::size_t>(items.size(), 1));
+// A query scope: our indexes (one folder per transcript) and the FTS5 database of the same
+// transcripts, built once, untimed, and opened afresh for every round.
+struct QueryScope {
+    std::string name;
+    std::vector<std::string> folders;
     std::vector<std::shared_ptr<CSearchVX>> clients;
-    std::string error;
-    const fs::path base = g_options.work / ("ours-query-" + scope);
+    fs::path fts5Path;
+    Database fts5;
+};
+
+// Opens our indexes as the word-index manager leaves them after a build; false when one fails.
+bool openOurs(QueryScope& scope) {
+    scope.clients.clear();
+    for (const std::string& folder : scope.folders) {
+        std::shared_ptr<CSearchVX> client;
+        if (CreateSearchClient(folder, client, 0, nullptr) != ESCR_SUCCESS) return false;
+        client->SetCaseInsensitiveOrder(true);
+        client->SetDocType(NDocumentsTbl::eTranscript);
+        if (auto* search = dynamic_cast<CSearchClient*>(client.get()))
+            search->GetNoiseWordSet().Assign(searchtest::builtinNoiseWords());
+        scope.clients.push_back(std::move(client));
+    }
+    return true;
+}
+
+bool openFts5(QueryScope& scope) {
+    sqlite3_close(scope.fts5.db);
+    scope.fts5.db = nullptr;
+    return sqlite3_open_v2(scope.fts5Path.c_str(), &scope.fts5.db, SQLITE_OPEN_READONLY, nullptr) ==
+           SQLITE_OK;
+}
+
+// Builds both sides of a scope: "corpus" the p1 transcripts, "p3" the long one, "t001" the first
+// p1 transcript (ours only).
+bool prepareScope(QueryScope& scope, std::string& error) {
+    std::vector<IndexItem> items = indexItems(scope.name == "p3" ? "p3" : "p1");
+    if (scope.name == "t001") items.resize(std::min<std::size_t>(items.size(), 1));
+    const fs::path base = g_options.work / ("ours-query-" + scope.name);
     bench::RemoveTree(base.string());
     fs::create_directories(base);
-    if (items.empty() || !buildIndexes(base, items, error, &clients)) {
-        std::fprintf(stderr, "search_bench: %s\n", error.empty() ? "no transcripts" : error.c_str());
-        return nullptr;
+    if (items.empty() || !buildIndexes(base, items, error, nullptr, &scope.folders)) return false;
+    if (scope.name == "t001") return openOurs(scope);
+    scope.fts5Path = g_options.work / ("fts5-query-" + scope.name + ".db");
+    Database database;
+    LineCounts counts;
+    if (!buildFts5(scope.fts5Path, scopeTranscripts(scope.name == "p3" ? "p3" : "p1"), Fts5Tables::All,
+                   database, counts, error) ||
+        !optimizeFts5(database.db, Fts5Tables::All)) {
+        error = "FTS5: " + error;
+        return false;
     }
-    return &(opened[scope] = std::move(clients));
+    return openOurs(scope) && openFts5(scope);
 }
 
-// Runs the query on every client into a fresh result set, reads every row's location and closes
+// Runs our query on every client into a fresh result set, reads every row's location and closes
 // the set (which deletes its file). The rows summed, or -1 with the failing result in `rc`.
 std::int64_t runOurQuery(const std::vector<std::shared_ptr<CSearchVX>>& clients, const std::string& query,
                          std::int64_t& locationSum, ESCResult& rc) {
@@ -587,48 +670,170 @@ std::int64_t runOurQuery(const std::vector<std::shared_ptr<CSearchVX>>& clients,
     return rows;
 }
 
+// Prepares the statement, runs it and fetches every rowid with its location; the row count, or -1.
+std::int64_t runFts5Query(sqlite3* db, const Fts5Question& question, std::int64_t& locationSum) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, question.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return -1;
+    for (std::size_t i = 0; i < question.arguments.size(); ++i)
+        sqlite3_bind_text(statement, static_cast<int>(i + 1), question.arguments[i].c_str(), -1,
+                          SQLITE_TRANSIENT);
+    std::int64_t rows = 0;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const std::int64_t rowid = sqlite3_column_int64(statement, 0);
+        locationSum += rowid % kTranscriptRowids / 100 + rowid % 100;  // page and line
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE ? rows : -1;
+}
+
 constexpr double kQueryBudgetSeconds = 20;
 
-void OursQuery(benchmark::State& state, const Query& query, const std::string& scope) {
-    const std::vector<std::shared_ptr<CSearchVX>>* clients = queryClients(scope);
-    if (!clients) {
-        state.SkipWithError("our indexes cannot be built");
+struct Timings {
+    std::vector<double> cold;
+    std::vector<double> warm;  // the median of each round's warm runs
+    double peakMiB = 0;        // the most the resident set grew over its start in a round
+    std::int64_t rows = -1;
+    std::string error;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One round of one side: open afresh, time the first run, then warm runs for at least a fifth of
+// a second (3 to 50 of them). `run` gives the rows or -1.
+void timeRound(Timings& timings, const std::function<bool()>& open, const std::function<std::int64_t()>& run,
+               const std::function<std::string()>& failure) {
+    if (!timings.error.empty()) return;
+    if (!open()) {
+        timings.error = "cannot open";
         return;
     }
-    // A query whose one run takes longer than the budget is reported, not repeated: a whole run
-    // must stay within minutes.
-    static std::map<std::string, double> overBudget;
-    const std::string key = query.name + "/" + scope;
-    const auto skip = [&](double seconds) {
+    const double startMiB = residentMiB().first;
+    resetPeakResident();
+    Clock::time_point start = Clock::now();
+    std::int64_t rows = run();
+    const double cold = bench::SecondsSince(start);
+    if (rows < 0) {
+        timings.error = failure();
+        return;
+    }
+    timings.rows = rows;
+    timings.cold.push_back(cold);
+    if (cold > kQueryBudgetSeconds) {
         char message[96];
-        std::snprintf(message, sizeof message, "one run took %.1f s, over the budget of %.0f s", seconds,
+        std::snprintf(message, sizeof message, "one run took %.1f s, over the budget of %.0f s", cold,
                       kQueryBudgetSeconds);
-        state.SkipWithError(message);
+        timings.error = message;
+        return;
+    }
+    std::vector<double> warm;
+    const Clock::time_point roundStart = Clock::now();
+    while (warm.size() < 3 || (warm.size() < 50 && bench::SecondsSince(roundStart) < 0.2)) {
+        start = Clock::now();
+        run();
+        warm.push_back(bench::SecondsSince(start));
+    }
+    timings.warm.push_back(median(warm));
+    timings.peakMiB = std::max(timings.peakMiB, residentMiB().second - startMiB);
+}
+
+void writeTimingJson(std::ostream& out, bool& first, const std::string& name, const Timings& timings) {
+    const auto entry = [&](const std::string& kind, const std::vector<double>& seconds) {
+        out << (first ? "" : ",\n") << "  {\"run_name\": \"" << name.substr(0, name.find('/') + 1) << kind
+            << name.substr(name.find('/', name.find('/') + 1)) << "\", \"aggregate_name\": \"median\", ";
+        first = false;
+        if (!timings.error.empty())
+            out << "\"error_occurred\": true, \"error_message\": \"" << timings.error << "\", ";
+        out << "\"real_time\": " << median(seconds) * 1e6
+            << ", \"time_unit\": \"us\", \"rows\": " << timings.rows << ", \"peak_mib\": " << timings.peakMiB
+            << ", \"rounds\": " << seconds.size() << "}";
     };
-    if (overBudget.count(key)) {
-        skip(overBudget[key]);
-        return;
+    entry("query", timings.warm);
+    entry("query_cold", timings.cold);
+}
+
+// The interleaved query run; writes Google Benchmark's JSON shape (medians only) to `jsonPath`.
+int runQueries(const std::vector<Query>& queries, const fs::path& jsonPath) {
+    std::vector<std::unique_ptr<QueryScope>> scopes;
+    for (const char* name : {"corpus", "p3", "t001"}) {
+        bool used = false;
+        for (const Query& q : queries) used = used || (q.runsOn(name) && !q.ours.empty());
+        if (!used) continue;
+        auto scope = std::make_unique<QueryScope>();
+        scope->name = name;
+        std::string error;
+        std::fprintf(stderr, "search_bench: building the %s indexes for the queries\n", name);
+        if (!prepareScope(*scope, error)) {
+            std::fprintf(stderr, "search_bench: %s\n", error.c_str());
+            return 1;
+        }
+        scopes.push_back(std::move(scope));
     }
-    std::int64_t locationSum = 0;
-    ESCResult rc = ESCR_SUCCESS;
-    const Clock::time_point start = Clock::now();
-    std::int64_t rows = runOurQuery(*clients, query.ours, locationSum, rc);  // warm
-    const double warmSeconds = bench::SecondsSince(start);
-    state.counters["rows"] = static_cast<double>(rows);
-    if (warmSeconds > kQueryBudgetSeconds) {
-        overBudget[key] = warmSeconds;
-        skip(warmSeconds);
-        return;
+    std::map<std::string, Timings> ours, theirs;
+    for (int round = 0; round < g_options.repetitions; ++round) {
+        for (const Query& q : queries) {
+            for (const auto& scope : scopes) {
+                if (!q.runsOn(scope->name)) continue;
+                const std::string key = q.name + "/" + scope->name;
+                std::int64_t locationSum = 0;
+                ESCResult rc = ESCR_SUCCESS;
+                const auto runOurs = [&] {
+                    if (q.ours.empty()) return;
+                    timeRound(
+                        ours[key], [&] { return openOurs(*scope); },
+                        [&] { return runOurQuery(scope->clients, q.ours, locationSum, rc); },
+                        [&] { return "search gave " + std::to_string(rc); });
+                };
+                const Fts5Question question = fts5Question(q.fts5);
+                const auto runTheirs = [&] {
+                    if (q.fts5.empty() || scope->fts5Path.empty()) return;
+                    timeRound(
+                        theirs[key], [&] { return openFts5(*scope); },
+                        [&] { return runFts5Query(scope->fts5.db, question, locationSum); },
+                        [&] { return "FTS5 query failed: " + std::string(sqlite3_errmsg(scope->fts5.db)); });
+                };
+                if (round % 2 == 0) {
+                    runOurs();
+                    runTheirs();
+                } else {
+                    runTheirs();
+                    runOurs();
+                }
+                benchmark::DoNotOptimize(locationSum);
+            }
+        }
+        std::fprintf(stderr, "search_bench: query round %d of %d done\n", round + 1, g_options.repetitions);
     }
-    for (auto _ : state) {
-        rows = runOurQuery(*clients, query.ours, locationSum, rc);
-        if (rows < 0) {
-            state.SkipWithError(("search gave " + std::to_string(rc)).c_str());
-            break;
+    std::ofstream out(jsonPath);
+    out << "{\"benchmarks\": [\n";
+    bool first = true;
+    for (const auto& [key, timings] : ours) writeTimingJson(out, first, "Ours/query/" + key, timings);
+    for (const auto& [key, timings] : theirs) writeTimingJson(out, first, "FTS5/query/" + key, timings);
+    out << "\n]}\n";
+    return out ? 0 : 1;
+}
+
+// The long transcript's scope for the word-list cases, built once per process.
+QueryScope* wordListScope() {
+    static std::unique_ptr<QueryScope> scope;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        scope = std::make_unique<QueryScope>();
+        scope->name = "p3";
+        std::string error;
+        if (!prepareScope(*scope, error)) {
+            std::fprintf(stderr, "search_bench: %s\n", error.c_str());
+            scope.reset();
         }
     }
-    benchmark::DoNotOptimize(locationSum);
-    state.counters["rows"] = static_cast<double>(rows);
+    return scope.get();
 }
 
 // ---- the word-index list ----
@@ -638,7 +843,8 @@ void OursQuery(benchmark::State& state, const Query& query, const std::string& s
 // the remaining words). FTS5: its vocabulary table over the long transcript's table, the first 50
 // terms or the terms after them. Counter: entries (ours) or terms (FTS5).
 void OursWordList(benchmark::State& state, bool rest) {
-    const std::vector<std::shared_ptr<CSearchVX>>* clients = queryClients("p3");
+    QueryScope* scope = wordListScope();
+    const std::vector<std::shared_ptr<CSearchVX>>* clients = scope ? &scope->clients : nullptr;
     if (!clients || clients->empty()) {
         state.SkipWithError("our index of the long transcript cannot be built");
         return;
@@ -667,7 +873,8 @@ void OursWordList(benchmark::State& state, bool rest) {
 }
 
 void Fts5WordList(benchmark::State& state, bool rest) {
-    sqlite3* db = queryDatabase("p3");
+    QueryScope* scope = wordListScope();
+    sqlite3* db = scope ? scope->fts5.db : nullptr;
     sqlite3_stmt* statement = nullptr;
     const char* sql = rest ? "SELECT term FROM temp.vocabulary LIMIT -1 OFFSET 50"
                            : "SELECT term FROM temp.vocabulary LIMIT 50";
@@ -695,19 +902,18 @@ void Fts5WordList(benchmark::State& state, bool rest) {
 
 // ---- registration ----
 
-void registerCases(const std::vector<Query>& queries) {
+void registerCases() {
     const auto build = [](benchmark::internal::Benchmark* b) {
         b->Iterations(1)->Repetitions(g_options.repetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
     build(benchmark::RegisterBenchmark("Baseline/read_p1", BaselineReadP1));
-    build(benchmark::RegisterBenchmark("FTS5/build_p1", Fts5Build, "p1"));
-    build(benchmark::RegisterBenchmark("FTS5/build_p3", Fts5Build, "p3"));
+    build(benchmark::RegisterBenchmark("FTS5/build_p1", Fts5Build, "p1", Fts5Tables::Lines));
+    build(benchmark::RegisterBenchmark("FTS5/build_p1_all", Fts5Build, "p1", Fts5Tables::All));
+    build(benchmark::RegisterBenchmark("FTS5/build_p3", Fts5Build, "p3", Fts5Tables::Lines));
+    build(benchmark::RegisterBenchmark("FTS5/build_p3_all", Fts5Build, "p3", Fts5Tables::All));
     build(benchmark::RegisterBenchmark("Ours/build_p1", OursBuild, "p1"));
     build(benchmark::RegisterBenchmark("Ours/build_p3", OursBuild, "p3"));
     build(benchmark::RegisterBenchmark("Ours/build_ocr", OursBuild, "ocr"));
-    const auto query = [](benchmark::internal::Benchmark* b) {
-        b->Repetitions(g_options.repetitions)->UseRealTime()->Unit(benchmark::kMicrosecond);
-    };
     const auto list = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(g_options.repetitions)->UseManualTime()->Unit(benchmark::kMicrosecond);
     };
@@ -715,20 +921,6 @@ void registerCases(const std::vector<Query>& queries) {
     list(benchmark::RegisterBenchmark("Ours/wordlist/rest", OursWordList, true));
     list(benchmark::RegisterBenchmark("FTS5/wordlist/first_load", Fts5WordList, false));
     list(benchmark::RegisterBenchmark("FTS5/wordlist/rest", Fts5WordList, true));
-    for (const Query& q : queries) {
-        if (q.ours.empty()) continue;
-        for (const char* scope : {"corpus", "p3", "t001"})
-            if (q.runsOn(scope))
-                query(benchmark::RegisterBenchmark(("Ours/query/" + q.name + "/" + scope).c_str(), OursQuery,
-                                                   q, std::string(scope)));
-    }
-    for (const Query& q : queries) {
-        if (q.fts5.empty()) continue;
-        for (const auto& [scope, table] : {std::pair{"corpus", "p1"}, std::pair{"p3", "p3"}})
-            if (q.runsOn(scope))
-                query(benchmark::RegisterBenchmark(("FTS5/query/" + q.name + "/" + scope).c_str(), Fts5Query,
-                                                   q, std::string(table)));
-    }
 }
 
 // Takes this program's own options out of argv, leaving Google Benchmark's.
@@ -745,6 +937,8 @@ bool parseOptions(int& argc, char** argv) {
             g_options.work = argv[++i];
         else if (arg == "--queries" && hasValue)
             g_options.queries = argv[++i];
+        else if (arg == "--query-json" && hasValue)
+            g_options.queryJson = argv[++i];
         else if (arg == "--repetitions" && hasValue)
             g_options.repetitions = std::max(1, std::atoi(argv[++i]));
         else
@@ -760,7 +954,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] "
-                     "[benchmark flags]\n");
+                     "[--query-json FILE] [benchmark flags]\n");
         return 2;
     }
     std::error_code error;
@@ -772,7 +966,14 @@ int main(int argc, char** argv) {
     const std::string scratch = bench::MakeScratchEnvironment("search-bench");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    registerCases(g_options.queries.empty() ? std::vector<Query>{} : readQueries(g_options.queries));
+    if (!g_options.queryJson.empty()) {
+        const int rc =
+            runQueries(g_options.queries.empty() ? std::vector<Query>{} : readQueries(g_options.queries),
+                       g_options.queryJson);
+        bench::RemoveTree(scratch);
+        return rc;
+    }
+    registerCases();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     bench::RemoveTree(scratch);
