@@ -15,9 +15,10 @@ struct PropertySheet::Impl {
     bool switching = false;  // the tab bar is being set by code
 };
 
-// The sheet's tab bar, for the test driver.
+// The sheet's tab bar, for the test driver; the page frame, for a wizard's own layout.
 struct SheetAccess {
     static QTabBar* tabs(const PropertySheet& sheet) { return sheet.m_sheet->tabs; }
+    static QPointer<QFrame>& frame(PropertySheet& sheet) { return sheet.m_sheet->frame; }
 };
 
 }  // namespace plat::ui

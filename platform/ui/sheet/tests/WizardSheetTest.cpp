@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Color.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/sheet/WizardSheet.h"
+
+namespace ui = plat::ui;
+namespace gfx = plat::gfx;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A page that logs what it hears and goes where it is told.
+class StepPage : public ui::WizardPage {
+public:
+    StepPage(int id, Log& log) : ui::WizardPage(pageTemplate(id), id), m_log(log) {
+        setHeaderTitle("Step " + std::to_string(id));
+        setHeaderSubTitle("Subtitle " + std::to_string(id));
+    }
+    int next = 0;
+    bool finish = true;
+
+protected:
+    static ui::DialogTemplate pageTemplate(int id) {
+        ui::DialogTemplate t;
+        t.caption = "Wizard";
+        t.width = 317;
+        t.height = 143;
+        t.controls = {{1000 + id, ui::ControlKind::Edit, "", 7, 7, 100, 12}};
+        return t;
+    }
+    bool onSetActive() override {
+        m_log.push_back(std::to_string(templateId()) + ":setActive");
+        return true;
+    }
+    bool onKillActive() override { return true; }
+    int onWizardNext() override {
+        m_log.push_back(std::to_string(templateId()) + ":next");
+        return next;
+    }
+    int onWizardBack() override {
+        m_log.push_back(std::to_string(templateId()) + ":back");
+        return 0;
+    }
+    bool onWizardFinish() override {
+        m_log.push_back(std::to_string(templateId()) + ":finish");
+        return finish;
+    }
+
+private:
+    Log& m_log;
+};
+
+class WizardSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::ensureApplication(); }
+    Log log;
+    ui::TestDriver driver;
+};
+
+}  // namespace
+
+TEST_F(WizardSheetTest, NextBackAndRedirectionFollowThePages) {
+    StepPage a(1, log), b(2, log), c(3, log);
+    ui::WizardSheet sheet("Import", nullptr);
+    sheet.addPage(&a);
+    sheet.addPage(&b);
+    sheet.addPage(&c);
+    ASSERT_TRUE(sheet.create());
+    EXPECT_EQ(sheet.activeIndex(), 0);
+    EXPECT_FALSE(sheet.control(ui::kIdHelpButton).isVisible());
+    sheet.setWizardButtons(ui::kWizbNext);
+    EXPECT_FALSE(sheet.control(ui::kIdWizBack).isEnabled());
+
+    a.next = 3;  // straight to the third page
+    sheet.pressButton(ui::kIdWizNext);
+    EXPECT_EQ(sheet.activeIndex(), 2);
+    a.next = -1;
+    sheet.setWizardButtons(ui::kWizbBack | ui::kWizbNext);
+    sheet.pressButton(ui::kIdWizBack);
+    EXPECT_EQ(sheet.activeIndex(), 1);
+    sheet.pressButton(ui::kIdWizBack);
+    sheet.pressButton(ui::kIdWizNext);  // the first page now stays
+    EXPECT_EQ(sheet.activeIndex(), 0);
+    EXPECT_EQ(log, (Log{"1:setActive", "1:next", "3:setActive", "3:back", "2:setActive", "2:back",
+                        "1:setActive", "1:next"}));
+}
+
+TEST_F(WizardSheetTest, ButtonWordShowsFinishInNextsPlaceAndPostedWordsEndWithTheLast) {
+    StepPage a(1, log);
+    ui::WizardSheet sheet("Import", nullptr);
+    sheet.addPage(&a);
+    ASSERT_TRUE(sheet.create());
+    const ui::Control next = sheet.control(ui::kIdWizNext);
+    const ui::Control finish = sheet.control(ui::kIdWizFinish);
+    EXPECT_EQ(next.rect(), finish.rect());
+
+    struct Case {
+        unsigned flags;
+        bool back, nextShown, nextEnabled, finishShown, finishEnabled;
+    };
+    const Case cases[] = {
+        {0, false, true, false, false, false},
+        {ui::kWizbBack | ui::kWizbNext, true, true, true, false, false},
+        {ui::kWizbFinish, false, false, false, true, true},
+        {ui::kWizbDisabledFinish, false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        sheet.setWizardButtons(c.flags);
+        EXPECT_EQ(sheet.control(ui::kIdWizBack).isEnabled(), c.back) << c.flags;
+        EXPECT_EQ(next.isVisible(), c.nextShown) << c.flags;
+        EXPECT_EQ(next.isEnabled(), c.nextEnabled) << c.flags;
+        EXPECT_EQ(finish.isVisible(), c.finishShown) << c.flags;
+        EXPECT_EQ(finish.isEnabled(), c.finishEnabled) << c.flags;
+    }
+
+    sheet.postMessage(ui::kMsgSetWizButtons, 0, ui::kWizbNext);
+    sheet.postMessage(ui::kMsgSetDefId, ui::kIdWizNext);
+    sheet.postMessage(ui::kMsgSetWizButtons, 0, ui::kWizbFinish);
+    sheet.postMessage(ui::kMsgSetDefId, ui::kIdWizFinish);
+    EXPECT_EQ(sheet.wizardButtons(), static_cast<unsigned>(ui::kWizbDisabledFinish))
+        << "posted, not yet delivered";
+    ui::processEvents();
+    EXPECT_EQ(sheet.wizardButtons(), ui::kWizbFinish);
+    EXPECT_EQ(sheet.defaultButton(), ui::kIdWizFinish);
+
+    sheet.pressButton(ui::kIdWizFinish);
+    EXPECT_EQ(sheet.result(), ui::kIdWizFinish);
+}
+
+TEST_F(WizardSheetTest, RefusedFinishKeepsTheWizardAndHelpGoesToThePage) {
+    StepPage a(1, log);
+    a.finish = false;
+    bool helped = false;
+    a.onCommand(ui::kIdHelp, [&] { helped = true; });
+    ui::WizardSheet sheet("Import", nullptr);
+    sheet.setHasHelp(true);
+    sheet.addPage(&a);
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& wizard = static_cast<ui::WizardSheet&>(d);
+        wizard.setWizardButtons(ui::kWizbFinish);
+        wizard.pressButton(ui::kIdWizFinish);
+        EXPECT_FALSE(wizard.isEnded());
+        wizard.pressButton(ui::kIdHelpButton);
+        wizard.pressButton(ui::IDCANCEL);
+        return -1;
+    });
+    EXPECT_EQ(sheet.doModal(), ui::IDCANCEL);
+    EXPECT_TRUE(helped);
+}
+
+TEST_F(WizardSheetTest, HeaderShowsPictureAndResizingKeepsButtonsAtTheCorner) {
+    StepPage a(1, log);
+    ui::WizardSheet sheet("Import", nullptr);
+    std::vector<std::uint32_t> pixels(24 * 24, 0x00FF0000);
+    sheet.setHeaderBitmap(gfx::Image::fromRgb32(24, 24, pixels));
+    sheet.addPage(&a);
+    ASSERT_TRUE(sheet.create());
+    const gfx::Rect header = sheet.headerRect();
+    gfx::Image shot = sheet.grab();
+    // White header, the picture at its right, vertically centred.
+    EXPECT_EQ(shot.pixel(header.left + 4, header.top + 2), gfx::rgb(255, 255, 255));
+    const int pictureX = header.right - 8 - 12;
+    const int pictureY = header.top + header.height() / 2;
+    EXPECT_EQ(shot.pixel(pictureX, pictureY), gfx::rgb(255, 0, 0));
+
+    const gfx::Rect cancel = sheet.control(ui::IDCANCEL).rect();
+    const gfx::Rect line = sheet.control(ui::kIdHeaderLine).rect();
+    const gfx::Rect before = sheet.clientRect();
+    sheet.moveWindow(gfx::Rect{0, 0, before.width() + 100, before.height() + 40});
+    ui::processEvents();
+    const gfx::Rect after = sheet.clientRect();
+    const int dx = after.width() - before.width(), dy = after.height() - before.height();
+    ASSERT_GT(dx, 0);
+    EXPECT_EQ(sheet.control(ui::IDCANCEL).rect(),
+              (gfx::Rect{cancel.left + dx, cancel.top + dy, cancel.right + dx, cancel.bottom + dy}));
+    EXPECT_EQ(sheet.control(ui::kIdHeaderLine).rect().width(), line.width() + dx);
+}
