@@ -86,6 +86,18 @@ int readWholeFile(const std::string& path, std::string& out) {
     return 0;
 }
 
+// The sink of a build that shows nothing: it asks to cancel once the client's flag is set.
+class CancelFlagProgress : public CBuildProgress {
+public:
+    explicit CancelFlagProgress(const std::atomic<bool>* flag) : m_flag(flag) {}
+    void SetProgress(int, int, bool* cancel) override {
+        if (m_flag && cancel && m_flag->load(std::memory_order_relaxed)) *cancel = true;
+    }
+
+private:
+    const std::atomic<bool>* m_flag;
+};
+
 bool isIndexedKind(NDocumentsTbl::EDocType kind) {
     return kind >= NDocumentsTbl::eTranscript && kind <= NDocumentsTbl::eOcrImage7;
 }
@@ -132,7 +144,7 @@ ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsT
     TLookupTable<SLookDocIdRow> lookDoc;
     TLookupTable<SLookWordRow> lookWord;
     // Owns the build's sink; when it goes, it tells the sink how the build ended.
-    CBuildProgressWrap progress(std::make_unique<CBuildProgress>());
+    CBuildProgressWrap progress(std::make_unique<CancelFlagProgress>(m_pBuildCancel));
     m_pBuildProgress = &progress;
     ScopeGuard forgetProgress([this] { m_pBuildProgress = nullptr; });
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -131,6 +132,9 @@ public:
     // build numbers, "WordsPerFile.xml", the login lock, the noise-word file, the supplemental
     // index. 0, the catalogue's result, 37/38 for the version or 34 without the login lock.
     virtual ESCResult Open(const std::string& folder, int connection, const char* noiseWordFile);
+    // A flag that, once set, stops the builds of this client at their next progress step
+    // (ESCR_CANCELLED); null for none. The caller keeps it alive while a build runs.
+    void SetBuildCancel(const std::atomic<bool>* cancel) { m_pBuildCancel = cancel; }
     // Builds the index of one document (id 1) into the active build and wheel folders.
     virtual ESCResult BuildDocumentIndex(const std::string& path, NDocumentsTbl::EDocType kind,
                                          const NoiseWords& noise, bool keep);
@@ -306,6 +310,7 @@ private:
     BuildScratch m_BuildScratch;
     // 11.
     CBuildProgressWrap* m_pBuildProgress = nullptr;
+    const std::atomic<bool>* m_pBuildCancel = nullptr;
     IModalProgressBar* m_pProgressBar = nullptr;
     // 12. search settings
     std::uint32_t m_dwMaxDocId = 0;

@@ -13,6 +13,7 @@
 //                          transcript beside the line table (what the queries below use)
 //   Ours/build_p1, _p3,    the word index of each transcript (and of the OCR document) built
 //   _ocr                   into its own folder, as the program builds an item's index
+//   Ours/build_p1_pool     the p1 transcripts on the worker pool, one worker per processor
 //   --query-json FILE      instead of the cases above: every query of the queries file on both
 //                          sides, round by round (--repetitions rounds, the side going first
 //                          alternating), each round opening the indexes afresh and timing the
@@ -47,10 +48,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/ESCResult.h"
 #include "search/build/IndexFolderPrep.h"
+#include "search/build/ItemIndexBuild.h"
 #include "search/client/SearchClient.h"
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexFolder.h"
@@ -449,25 +452,34 @@ std::vector<IndexItem> indexItems(const std::string& scope) {
     return items;
 }
 
-// Builds every item's index into its folder inside `base`; the open clients go to `kept`, or
+// Builds every item's index into its folder inside `base` as the program does (each beside its
+// folder, then renamed into place): one after another, or with `workers` on the worker pool (0:
+// one after another). The open clients and folders go to `kept` and `folders`, or the clients
 // are let go at once as the program's manager does after a build. The failing item's name and
 // result in `error`.
 bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std::string& error,
                   std::vector<std::shared_ptr<CSearchVX>>* kept = nullptr,
-                  std::vector<std::string>* folders = nullptr) {
-    for (const IndexItem& item : items) {
+                  std::vector<std::string>* folders = nullptr, unsigned workers = 0) {
+    std::vector<SItemIndexJob> jobs;
+    for (const IndexItem& item : items) jobs.push_back({item.id, item.path.string(), item.type});
+    std::vector<SItemIndexOutcome> outcomes(jobs.size());
+    if (workers > 0) {
+        BuildItemIndexes(base.string(), jobs, searchtest::builtinNoiseWords(), workers, outcomes);
+    } else {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            outcomes[i].rc =
+                BuildItemIndex(base.string(), jobs[i], searchtest::builtinNoiseWords(), outcomes[i].client);
+            if (outcomes[i].rc != ESCR_SUCCESS) break;
+        }
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (outcomes[i].rc != ESCR_SUCCESS) {
+            error = "building the index of " + jobs[i].path + " gave " + std::to_string(outcomes[i].rc);
+            return false;
+        }
+        if (kept) kept->push_back(std::move(outcomes[i].client));
         std::string folder;
-        std::shared_ptr<CSearchVX> client;
-        if (!MakeItemIndexFolder(base.string(), item.id, folder)) {
-            error = "no index folder for " + item.id;
-            return false;
-        }
-        if (const ESCResult rc =
-                searchtest::openItemIndex(base.string(), folder, item.path.string(), item.type, client)) {
-            error = "building the index of " + item.path.string() + " gave " + std::to_string(rc);
-            return false;
-        }
-        if (kept) kept->push_back(std::move(client));
+        MakeItemIndexFolder(base.string(), jobs[i].id, folder);
         if (folders) folders->push_back(folder);
     }
     return true;
@@ -485,19 +497,21 @@ std::size_t distinctIndexWords(const fs::path& base) {
     return words;
 }
 
-void OursBuild(benchmark::State& state, const char* scope) {
+void OursBuild(benchmark::State& state, const char* scope, unsigned workers) {
     const std::vector<IndexItem> items = indexItems(scope);
     if (items.empty() || (std::string(scope) == "ocr" && !fs::exists(g_options.ocr))) {
         state.SkipWithError("no corpus files for this case");
         return;
     }
-    const fs::path base = g_options.work / (std::string("ours-build-") + scope);
+    const std::string key = std::string("ours-") + scope + (workers ? "-pool" : "");
+    const fs::path base = g_options.work / key;
     std::string error;
+    if (workers) state.counters["workers"] = ItemIndexWorkers(workers, items.size());
     for (auto _ : state) {
         bench::RemoveTree(base.string());
         fs::create_directories(base);
-        const auto [built, seconds] = timeBuild(state, std::string("ours-") + scope, base,
-                                                [&] { return buildIndexes(base, items, error); });
+        const auto [built, seconds] = timeBuild(
+            state, key, base, [&] { return buildIndexes(base, items, error, nullptr, nullptr, workers); });
         state.SetIterationTime(seconds);
         if (!built) {
             state.SkipWithError(error.c_str());
@@ -911,9 +925,11 @@ void registerCases() {
     build(benchmark::RegisterBenchmark("FTS5/build_p1_all", Fts5Build, "p1", Fts5Tables::All));
     build(benchmark::RegisterBenchmark("FTS5/build_p3", Fts5Build, "p3", Fts5Tables::Lines));
     build(benchmark::RegisterBenchmark("FTS5/build_p3_all", Fts5Build, "p3", Fts5Tables::All));
-    build(benchmark::RegisterBenchmark("Ours/build_p1", OursBuild, "p1"));
-    build(benchmark::RegisterBenchmark("Ours/build_p3", OursBuild, "p3"));
-    build(benchmark::RegisterBenchmark("Ours/build_ocr", OursBuild, "ocr"));
+    build(benchmark::RegisterBenchmark("Ours/build_p1", OursBuild, "p1", 0u));
+    build(benchmark::RegisterBenchmark("Ours/build_p1_pool", OursBuild, "p1",
+                                       std::thread::hardware_concurrency()));
+    build(benchmark::RegisterBenchmark("Ours/build_p3", OursBuild, "p3", 0u));
+    build(benchmark::RegisterBenchmark("Ours/build_ocr", OursBuild, "ocr", 0u));
     const auto list = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(g_options.repetitions)->UseManualTime()->Unit(benchmark::kMicrosecond);
     };

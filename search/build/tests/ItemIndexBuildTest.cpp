@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "search/build/ItemIndexBuild.h"
+#include "search/client/SearchVX.h"
+#include "search/tests/support/IndexSequence.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/tests/support/ContainerBuilder.h"
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// A transcript of `pages` pages of 25 lines whose words vary with the seed.
+std::string variedTranscript(unsigned seed, int pages) {
+    static const char* const kWords[] = {"contract", "signed", "the",     "vehicle",  "accident", "records",
+                                         "medical",  "of",     "Witness", "exhibit",  "Counsel",  "page",
+                                         "don't",    "two",    "time",    "hospital", "report",   "Smith"};
+    std::vector<txtest::PageRecord> records;
+    unsigned state = seed * 2654435761u + 17;
+    for (int p = 0; p < pages; ++p) {
+        txtest::PageRecord page;
+        for (int line = 1; line <= 25; ++line) {
+            std::string text;
+            for (int w = 0; w < 8; ++w) {
+                state = state * 1103515245u + 12345u;
+                text += (w ? " " : "") + std::string(kWords[(state >> 16) % std::size(kWords)]);
+                if ((state >> 8) % 7 == 0) text += std::to_string(seed);
+            }
+            page.lines.push_back({line, text, ""});
+        }
+        records.push_back(page);
+    }
+    return txtest::buildTranscript(records);
+}
+
+// Every file below the folder by its relative name, with its bytes.
+std::map<std::string, std::string> filesBelow(const stdfs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[stdfs::relative(entry.path(), folder).string()] =
+            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+std::vector<std::string> namesIn(const stdfs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : stdfs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ItemIndexBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = testsupport::makeTempDir("item-index-build");
+        for (unsigned i = 0; i < 6; ++i) {
+            const stdfs::path path = m_dir / ("T" + std::to_string(i) + ".ptx");
+            testsupport::writeFile(path, variedTranscript(i + 1, 40 + 15 * static_cast<int>(i)));
+            m_jobs.push_back({"T" + std::to_string(i), path.string(), NDocumentsTbl::eTranscript});
+        }
+    }
+
+    // The items built one after another as the word-index manager built them in place.
+    stdfs::path referenceBuild() {
+        const stdfs::path base = m_dir / "reference";
+        for (const SItemIndexJob& job : m_jobs) {
+            std::shared_ptr<CSearchVX> client;
+            const std::string folder = (base / job.id).string() + "/";
+            EXPECT_EQ(searchtest::openItemIndex(base.string(), folder, job.path, job.type, client),
+                      ESCR_SUCCESS);
+        }
+        return base;
+    }
+
+    stdfs::path m_dir;
+    std::vector<SItemIndexJob> m_jobs;
+};
+
+TEST_F(ItemIndexBuildTest, APoolBuildWritesEveryItemAsTheOneThreadBuildDoes) {
+    const stdfs::path reference = referenceBuild();
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const stdfs::path base = m_dir / ("pool" + std::to_string(threads));
+        std::vector<SItemIndexOutcome> outcomes;
+        std::vector<std::size_t> reported;
+        const ESCResult rc = BuildItemIndexes(base.string(), m_jobs, searchtest::builtinNoiseWords(), threads,
+                                              outcomes, [&](std::size_t done, std::size_t total) {
+                                                  EXPECT_EQ(total, m_jobs.size());
+                                                  reported.push_back(done);
+                                                  return true;
+                                              });
+        ASSERT_EQ(rc, ESCR_SUCCESS);
+        ASSERT_EQ(outcomes.size(), m_jobs.size());
+        ASSERT_FALSE(reported.empty());
+        EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+        EXPECT_EQ(reported.back(), m_jobs.size());
+        EXPECT_EQ(namesIn(base), namesIn(reference));
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            SCOPED_TRACE(m_jobs[i].id);
+            EXPECT_EQ(outcomes[i].rc, ESCR_SUCCESS);
+            ASSERT_TRUE(outcomes[i].client);
+            std::string root;
+            outcomes[i].client->GetRootFolder(root);
+            EXPECT_EQ(stdfs::path(root).parent_path(), base / m_jobs[i].id);
+            const auto built = filesBelow(base / m_jobs[i].id);
+            const auto expected = filesBelow(reference / m_jobs[i].id);
+            EXPECT_GT(expected.size(), 13u);
+            EXPECT_TRUE(built == expected) << "the files of " << m_jobs[i].id << " differ";
+            // The client the pool hands back finds what the item holds.
+            TLookupTable<SResultSetRow> rows;
+            EXPECT_EQ(outcomes[i].client->Search("contract & signed", &rows, nullptr, 0, nullptr, 0),
+                      ESCR_SUCCESS);
+            EXPECT_GT(rows.GetCount(), 0u);
+            rows.Close();
+        }
+    }
+}
+
+TEST_F(ItemIndexBuildTest, ACancelMidwayLeavesOnlyWholeIndexFolders) {
+    const stdfs::path reference = referenceBuild();
+    const stdfs::path base = m_dir / "cancelled";
+    std::vector<SItemIndexOutcome> outcomes;
+    const ESCResult rc = BuildItemIndexes(base.string(), m_jobs, searchtest::builtinNoiseWords(), 2, outcomes,
+                                          [](std::size_t done, std::size_t) { return done == 0; });
+    EXPECT_EQ(rc, ESCR_CANCELLED);
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+        SCOPED_TRACE(m_jobs[i].id);
+        const stdfs::path folder = base / m_jobs[i].id;
+        EXPECT_EQ(stdfs::exists(folder), outcomes[i].rc == ESCR_SUCCESS);
+        if (outcomes[i].rc == ESCR_SUCCESS) {
+            ++whole;
+            EXPECT_TRUE(filesBelow(folder) == filesBelow(reference / m_jobs[i].id));
+        } else {
+            EXPECT_EQ(outcomes[i].rc, ESCR_CANCELLED);
+            EXPECT_FALSE(outcomes[i].client);
+        }
+    }
+    EXPECT_GE(whole, 1u);
+    EXPECT_LT(whole, m_jobs.size());
+    for (const std::string& name : namesIn(base)) EXPECT_EQ(name.find('#'), std::string::npos) << name;
+}
+
+TEST_F(ItemIndexBuildTest, AnItemTakesItsPlaceOnlyWhenBuiltWhole) {
+    const stdfs::path base = m_dir / "base";
+    const SItemIndexJob& job = m_jobs[1];
+    // What a crashed build and an earlier index left behind.
+    testsupport::writeFile(base / (job.id + "#build") / "0" / "text.idx", "half");
+    testsupport::writeFile(base / job.id / "0" / "text.idx", "old");
+
+    std::shared_ptr<CSearchVX> client;
+    EItemBuildStep step = EItemBuildStep::Build;
+    ASSERT_EQ(BuildItemIndex(base.string(), job, searchtest::builtinNoiseWords(), client, nullptr, &step),
+              ESCR_SUCCESS);
+    EXPECT_EQ(step, EItemBuildStep::None);
+    EXPECT_EQ(namesIn(base), std::vector<std::string>{job.id});
+    EXPECT_TRUE(filesBelow(base / job.id) == filesBelow(referenceBuild() / job.id));
+    client.reset();
+
+    // A build that fails or is cancelled leaves the item's folder as it was and nothing beside it.
+    const auto before = filesBelow(base / job.id);
+    std::atomic<bool> cancelled{true};
+    struct Case {
+        const char* name;
+        SItemIndexJob job;
+        const std::atomic<bool>* cancel;
+        ESCResult rc;
+    } cases[] = {
+        {"missing file", {job.id, (m_dir / "missing.ptx").string(), job.type}, nullptr, ESCR_SUCCESS},
+        {"cancelled", job, &cancelled, ESCR_CANCELLED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ESCResult rc =
+            BuildItemIndex(base.string(), c.job, searchtest::builtinNoiseWords(), client, c.cancel, &step);
+        EXPECT_NE(rc, ESCR_SUCCESS);
+        if (c.rc != ESCR_SUCCESS) {
+            EXPECT_EQ(rc, c.rc);
+        }
+        EXPECT_EQ(step, EItemBuildStep::Build);
+        EXPECT_FALSE(client);
+        EXPECT_EQ(namesIn(base), std::vector<std::string>{job.id});
+        EXPECT_TRUE(filesBelow(base / job.id) == before);
+    }
+}
+
+TEST(ItemIndexWorkers, NeverMoreThanTheProcessorsOrTheItems) {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(ItemIndexWorkers(0, 1000), processors);
+    EXPECT_EQ(ItemIndexWorkers(1000, 1000), processors);
+    EXPECT_EQ(ItemIndexWorkers(1, 1000), 1u);
+    EXPECT_EQ(ItemIndexWorkers(0, 1), 1u);
+    EXPECT_EQ(ItemIndexWorkers(0, 0), 1u);
+}
+
+}  // namespace
