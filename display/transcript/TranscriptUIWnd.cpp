@@ -779,12 +779,22 @@ void CViewerTranscriptUIWnd::RegisterViewerCommands() {
     onUpdate(ID_FIND_NEXT, stepUpdate(true));
     onUpdate(ID_FIND_PREVIOUS, stepUpdate(false));
     onCommand(ID_PLAY_VIDEO, [this] { PlayVideo(); });
-    onUpdate(ID_PLAY_VIDEO, [this](ui::CommandUI& c) { c.enable(MediaPresent()); });
+    // Without a registered video pane nothing would answer the play event: both video commands
+    // are grey and say why.
+    auto videoUpdate = [this](bool checks) {
+        return [this, checks](ui::CommandUI& c) {
+            if (GetVideoPane() == nullptr) {
+                c.enable(false);
+                c.setPrompt(kVideoPaneUnavailable);
+                return;
+            }
+            c.enable(MediaPresent());
+            if (checks) c.setCheck(c.enabled && VideoPaneIsPlaying());
+        };
+    };
+    onUpdate(ID_PLAY_VIDEO, videoUpdate(false));
     onCommand(ID_VIDEO_PLAYER, [this] { VideoPlayer(); });
-    onUpdate(ID_VIDEO_PLAYER, [this](ui::CommandUI& c) {
-        c.enable(MediaPresent());
-        c.setCheck(c.enabled && VideoPaneIsPlaying());
-    });
+    onUpdate(ID_VIDEO_PLAYER, videoUpdate(true));
     onCommand(ID_ZOOM_IN, [this] { OnCmdZoomIn(); });
     onCommand(ID_ZOOM_OUT, [this] { OnCmdZoomOut(); });
     onCommand(ID_ZOOM_CUSTOM, [this] { OnCmdZoomCustom(); });

@@ -479,6 +479,41 @@ TEST_F(TranscriptWndTest, VideoPlayerClosesAPlayingPaneAndPlaysOtherwise) {
     RegisterVideoPane(nullptr);
 }
 
+// Without a video pane nothing plays: both video commands are grey, say why in the status bar
+// and on the tool bar's button; with a pane, a transcript without media is grey with no reason.
+TEST_F(TranscriptWndTest, VideoCommandsSayWhyWhileNoVideoPaneIsRegistered) {
+    CTXAuxData aux;
+    CViewerTranscriptUIWnd& withMedia = Open(AddTranscript("media-nopane", 1, TestPages(1, 25), aux, true));
+    CTXAuxData plain;
+    CViewerTranscriptUIWnd& withoutMedia = Open(AddTranscript("plain-nopane", 1, TestPages(1, 25), plain));
+    auto pane = std::make_shared<PaneDouble>();
+    const struct {
+        CViewerTranscriptUIWnd* window;
+        bool registered;
+        bool enabled;
+        const char* reason;
+    } cases[] = {
+        {&withMedia, false, false, kVideoPaneUnavailable},
+        {&withoutMedia, false, false, kVideoPaneUnavailable},
+        {&withMedia, true, true, ""},
+        {&withoutMedia, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        RegisterVideoPane(c.registered ? pane : nullptr);
+        for (const int id :
+             {int(CViewerTranscriptUIWnd::ID_PLAY_VIDEO), int(CViewerTranscriptUIWnd::ID_VIDEO_PLAYER)}) {
+            const ui::CommandUI state = State(*c.window, id);
+            EXPECT_EQ(state.enabled, c.enabled) << id << " pane " << c.registered;
+            EXPECT_EQ(state.prompt.value_or(""), c.reason) << id << " pane " << c.registered;
+        }
+        c.window->GetToolBar()->updateControls();
+        EXPECT_EQ(c.window->GetToolBar()->control(CViewerTranscriptUIWnd::ID_PLAY_VIDEO).tooltip(),
+                  *c.reason ? c.reason : "Play Video")
+            << c.registered;
+    }
+    RegisterVideoPane(nullptr);
+}
+
 TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
     std::vector<TestPage> pages = TestPages(6, 25);
