@@ -1,0 +1,100 @@
+#include "platform/ui/controls/ControlHooks.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
+
+namespace plat::ui {
+
+namespace {
+
+// The control widget (a direct child of the window's widget) that holds `widget`.
+QWidget* controlWidgetOf(QWidget* host, QWidget* widget) {
+    while (widget != nullptr && widget->parentWidget() != host) widget = widget->parentWidget();
+    return widget;
+}
+
+class MouseHooks : public QObject {
+public:
+    MouseHooks(QObject* parent, std::function<void(bool)> hover, std::function<bool(int)> wheel)
+        : QObject(parent), m_hover(std::move(hover)), m_wheel(std::move(wheel)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Enter:
+            case QEvent::MouseMove:
+            case QEvent::HoverMove:
+                if (m_hover) m_hover(true);
+                return false;
+            case QEvent::Leave:
+                if (m_hover) m_hover(false);
+                return false;
+            case QEvent::Wheel:
+                return m_wheel && m_wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+            default:
+                return false;
+        }
+    }
+
+private:
+    std::function<void(bool)> m_hover;
+    std::function<bool(int)> m_wheel;
+};
+
+}  // namespace
+
+Control nextTabStop(Window& window, int id, bool previous) {
+    QWidget* host = widgetOf(&window);
+    QWidget* from = widgetOfControl(window.control(id));
+    if (host == nullptr || from == nullptr) return Control();
+    QWidget* w = from;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = previous ? w->previousInFocusChain() : w->nextInFocusChain();
+        if (w == nullptr || w == from) break;
+        QWidget* owner = controlWidgetOf(host, w);
+        if (owner == nullptr || owner == from) continue;
+        if (!w->isEnabled() || !w->isVisibleTo(host) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        const Control c = controlFor(owner);
+        if (c.isValid()) return c;
+    }
+    return Control();
+}
+
+void setTakesFocus(Window& window, bool takes) {
+    if (QWidget* w = widgetOf(&window)) {
+        w->setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
+        for (QWidget* child : w->findChildren<QWidget*>())
+            child->setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
+    }
+}
+
+void setMouseHooks(Control control, std::function<void(bool)> hover, std::function<bool(int)> wheel) {
+    QWidget* w = widgetOfControl(control);
+    if (w == nullptr) return;
+    auto* hooks = new MouseHooks(w, std::move(hover), std::move(wheel));
+    w->setMouseTracking(true);
+    w->installEventFilter(hooks);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->lineEdit() != nullptr) {
+        combo->lineEdit()->setMouseTracking(true);
+        combo->lineEdit()->installEventFilter(hooks);
+    }
+}
+
+void postCommand(Window& window, int id) {
+    QWidget* host = widgetOf(&window);
+    if (host == nullptr) return;
+    QPointer<QWidget> guard(host);
+    Window* target = &window;
+    QTimer::singleShot(0, host, [guard, target, id] {
+        if (guard != nullptr) target->routeCommand(id);
+    });
+}
+
+}  // namespace plat::ui

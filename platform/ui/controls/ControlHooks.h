@@ -1,0 +1,27 @@
+#pragma once
+#include <functional>
+
+#include "platform/ui/Controls.h"
+
+namespace plat::ui {
+
+class Window;
+
+// The control that Tab (previous: Shift+Tab) moves the focus to from the control with this id:
+// the next enabled, visible control of the window that takes the focus by Tab, in the window's
+// tab order, wrapping around. Empty when there is none.
+Control nextTabStop(Window& window, int id, bool previous = false);
+
+// A window that never takes the focus, also when clicked (a suggestion list under an edit).
+void setTakesFocus(Window& window, bool takes);
+
+// Sees the mouse over a control (for a combo box, also over its edit part) before it does:
+// `hover` hears true while the mouse moves over it and false when it leaves; `wheel` hears each
+// wheel turn (120ths of a notch, positive away from the user) and answers true to take it.
+void setMouseHooks(Control control, std::function<void(bool inside)> hover,
+                   std::function<bool(int delta)> wheel);
+
+// Sends the command to the window after the running handler returns (a posted WM_COMMAND).
+void postCommand(Window& window, int id);
+
+}  // namespace plat::ui
