@@ -91,9 +91,15 @@ class OcrSaxHandler final : public plat::xml::SaxHandler {
 public:
     static constexpr long kFormatError = 1;
 
-    explicit OcrSaxHandler(std::shared_ptr<OcrPageList> pages) : m_pages(std::move(pages)) {}
+    OcrSaxHandler(std::shared_ptr<OcrPageList> pages, const OcrReadOptions& options)
+        : m_pages(std::move(pages)), m_options(options) {}
 
     const std::string& reason() const { return m_reason; }
+
+    // Hands over a page the read left open (cut short by a failure), as its end would have.
+    void finishOpenPage() {
+        if (m_page) pageRead();
+    }
 
     long startElement(const std::string& name, const plat::xml::SaxAttributes& attributes) override {
         if (m_state == 0) {
@@ -106,8 +112,8 @@ public:
 
     long endElement(const std::string& name) override {
         if (m_state == 1 && name == "Page") {
-            m_page.reset();
             m_state = 0;
+            if (!pageRead()) return kStopped;
         } else if (m_state == 2) {
             m_state = 1;
         }
@@ -119,10 +125,26 @@ public:
         return 0;
     }
 
+    // The caller ended the read from its page callback (no parse code is positive and this large).
+    static constexpr long kStopped = 1000;
+
 private:
     long fail(const std::string& reason) {
         m_reason = reason;
         return kFormatError;
+    }
+
+    // The page is read: the caller sees it, then it lets its elements go when it reads page by
+    // page. False when the caller ends the read.
+    bool pageRead() {
+        const std::shared_ptr<SOCRPage> page = std::move(m_page);
+        m_page.reset();
+        m_element.reset();
+        if (!m_options.onPageRead) return true;
+        const bool goOn = m_options.onPageRead(m_pages->size() - 1);
+        page->elements.clear();
+        page->elements.shrink_to_fit();
+        return goOn;
     }
 
     long startPage(const plat::xml::SaxAttributes& attributes) {
@@ -132,26 +154,41 @@ private:
         if (!attributes.find("PageNum", value)) return fail("PageNum missing");
         auto page = std::make_shared<SOCRPage>();
         page->pageNum = static_cast<std::uint16_t>(ReadOcrNumber(value));
+        m_held = m_options.heldPage == OcrReadOptions::kAllPages || m_options.heldPage == m_pages->size();
         m_pages->push_back(page);
         m_page = page;
+        m_pageElements = 0;
         m_state = 1;
         return 0;
     }
 
     long startPageItem(const std::string& name, const plat::xml::SaxAttributes& attributes) {
-        m_element = std::make_shared<SOCRObject>();
+        int type = OCR_ELEMENT_NONE;
         if (name == "Word") {
-            m_element->type = OCR_ELEMENT_WORD;
+            type = OCR_ELEMENT_WORD;
         } else if (name == "Punc") {
-            m_element->type = OCR_ELEMENT_PUNCTUATION;
+            type = OCR_ELEMENT_PUNCTUATION;
         } else if (name == "CR") {
-            m_element->type = OCR_ELEMENT_LINE_BREAK;
+            type = OCR_ELEMENT_LINE_BREAK;
         } else {
             // Its own text is dropped; elements nested in it are read as page items.
+            m_element.reset();
             VXLogPPError(OCR_DATA_LOCATED("Unexpected page item: " + name).c_str());
             return 0;
         }
-        if (m_element->type != OCR_ELEMENT_LINE_BREAK && attributes.count() > 0) {
+        // Counted whether held or not: the limits bound the read's time as well as its memory.
+        if (m_pageElements >= m_options.limits.elementsPerPage)
+            return fail("more than " + std::to_string(m_options.limits.elementsPerPage) +
+                        " words, marks and line breaks on page " + std::to_string(m_pages->size()));
+        if (m_allElements >= m_options.limits.elementsInAll)
+            return fail("more than " + std::to_string(m_options.limits.elementsInAll) +
+                        " words, marks and line breaks in the file");
+        ++m_pageElements;
+        ++m_allElements;
+        // An element of a page that is not held is checked but not kept (nor its text).
+        m_element = m_held ? std::make_shared<SOCRObject>() : nullptr;
+        if (m_element) m_element->type = type;
+        if (type != OCR_ELEMENT_LINE_BREAK && attributes.count() > 0) {
             // One pass over the attributes; of repeated names the first counts, as a lookup by
             // name finds it.
             static const char* const kNames[4] = {"X1", "Y1", "X2", "Y2"};
@@ -169,16 +206,20 @@ private:
             }
             for (int i = 0; i < 4; ++i)
                 if (!found[i]) return fail(std::string(kNames[i]) + " missing");
-            m_element->box = {values[0], values[1], values[2], values[3]};
+            if (m_element) m_element->box = {values[0], values[1], values[2], values[3]};
         }
         m_state = 2;
-        if (m_page) m_page->elements.push_back(m_element);
+        if (m_page && m_element) m_page->elements.push_back(m_element);
         return 0;
     }
 
     std::shared_ptr<OcrPageList> m_pages;
+    const OcrReadOptions& m_options;
     std::shared_ptr<SOCRPage> m_page;
     std::shared_ptr<SOCRObject> m_element;
+    bool m_held = true;
+    std::size_t m_pageElements = 0;
+    std::size_t m_allElements = 0;
     int m_state = 0;
     std::string m_reason;
 };
@@ -187,13 +228,22 @@ private:
 
 bool COCRDataSaxParser::Process(const std::string& path, const std::shared_ptr<OcrPageList>& pages,
                                 std::size_t readBlockSize) {
+    OcrReadOptions options;
+    options.readBlockSize = readBlockSize;
+    return Process(path, pages, options);
+}
+
+bool COCRDataSaxParser::Process(const std::string& path, const std::shared_ptr<OcrPageList>& pages,
+                                const OcrReadOptions& options) {
     if (!pages) {
         VXLogPPError(OCR_DATA_LOCATED("Pages are not valid").c_str());
         return false;
     }
-    OcrSaxHandler handler(pages);
-    const plat::xml::ParseResult result = plat::xml::parseSaxFile(path, handler, readBlockSize);
+    OcrSaxHandler handler(pages, options);
+    const plat::xml::ParseResult result = plat::xml::parseSaxFile(path, handler, options.readBlockSize);
     if (result.code == plat::xml::kParsed) return true;
+    if (result.code == OcrSaxHandler::kStopped) return false;
+    handler.finishOpenPage();
     const std::string reason = result.code == OcrSaxHandler::kFormatError ? handler.reason() : result.reason;
     VXLogPPError(OCR_DATA_LOCATED("An error occurred while parsing " + path + " : " + reason).c_str());
     return false;
@@ -210,6 +260,14 @@ std::string COCRData::GetFileName(bool asIs) const {
 }
 
 bool COCRData::OpenFileSax() {
+    return Read(nullptr);
+}
+
+bool COCRData::ReadPageByPage(const std::function<bool(std::size_t)>& onPage) {
+    return Read(onPage);
+}
+
+bool COCRData::Read(const std::function<bool(std::size_t)>& onPage) {
     CElapsedTimer timer("COCRData::OpenFileSax");
     const std::string path = GetFileName(true);
     m_pPages->clear();
@@ -217,7 +275,12 @@ bool COCRData::OpenFileSax() {
     m_bRestart = true;
     std::string elapsed;
     timer.Report(elapsed, false, "Open and process XML");
-    if (COCRDataSaxParser::Process(path, m_pPages, m_nReadBlockSize)) {
+    OcrReadOptions options;
+    options.readBlockSize = m_nReadBlockSize;
+    options.limits = m_limits;
+    options.heldPage = m_nHeldPage;
+    options.onPageRead = onPage;
+    if (COCRDataSaxParser::Process(path, m_pPages, options)) {
         timer.Report(elapsed, false, "Finished processing XML");
         return true;
     }

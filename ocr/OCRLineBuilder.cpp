@@ -174,41 +174,91 @@ std::string COCRLineBuilder::GetSelectionText(int pageIndex, OcrRect selection) 
     return text;
 }
 
+namespace {
+
+constexpr char kRtfHead[] = "{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033 ";
+// Pages are taken by their position in the file, whatever their PageNum values; a page's
+// position is 16 bits wide.
+constexpr std::size_t kRtfPages = 65536;
+
+}  // namespace
+
+// The RTF file being written: made when its first page comes, so that a document without pages
+// leaves no file.
+class COCRLineBuilder::RtfOutput {
+public:
+    explicit RtfOutput(const std::string& path) : m_path(path) {}
+
+    bool Put(const std::string& text) {
+        if (!m_open) {
+            const int error = m_file.open(m_path, plat::fs::Access::ReadWrite, plat::fs::Share::Read,
+                                          plat::fs::Disposition::CreateAlways);
+            if (error != 0) {
+                VXLogPPError(OCR_BUILDER_LOCATED("File Open failed (" + m_path + "): " +
+                                                 CLogWin32Error(plat::sys::errorFromErrno(error)).ToString())
+                                 .c_str());
+                m_written = false;
+                return false;
+            }
+            m_open = true;
+            Write(kRtfHead);
+        }
+        Write(text);
+        return m_written;
+    }
+    // True when the file was made and everything reached it.
+    bool Finish() {
+        if (!m_open) return false;
+        Write("}");
+        return m_file.close() == 0 && m_written;
+    }
+
+private:
+    void Write(const std::string& text) {
+        std::size_t done = 0;
+        if (m_file.write(text.data(), text.size(), done) != 0 || done != text.size()) m_written = false;
+    }
+
+    std::string m_path;
+    plat::fs::File m_file;
+    bool m_open = false;
+    bool m_written = true;
+};
+
+bool COCRLineBuilder::PutPageRtf(std::size_t index, RtfOutput& output) {
+    std::string text;
+    for (const auto& region : *GetPageLines(static_cast<std::uint16_t>(index))) {
+        const auto lines = region->GetLines();
+        if (!lines) continue;
+        for (const auto& line : *lines) {
+            const auto elements = line->GetElements();
+            if (!elements) continue;
+            for (const auto& element : *elements) element->AppendText(text);
+        }
+    }
+    text += "\r\n";
+    std::string escaped;
+    EscapeRtfText(escaped, text, false);
+    return output.Put(escaped);
+}
+
 bool COCRLineBuilder::CreateRtfFile(const std::string& path) {
     if (!m_pDocument || m_pDocument->GetPageCount() == 0) return false;
-    plat::fs::File file;
-    const int error = file.open(path, plat::fs::Access::ReadWrite, plat::fs::Share::Read,
-                                plat::fs::Disposition::CreateAlways);
-    if (error != 0) {
-        VXLogPPError(OCR_BUILDER_LOCATED("File Open failed (" + path +
-                                         "): " + CLogWin32Error(plat::sys::errorFromErrno(error)).ToString())
-                         .c_str());
-        return false;
-    }
-    bool written = true;
-    const auto put = [&](const std::string& text) {
-        std::size_t done = 0;
-        if (file.write(text.data(), text.size(), done) != 0 || done != text.size()) written = false;
-    };
-    put("{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033 ");
-    // Pages are taken by their position in the file, whatever their PageNum values.
-    const std::size_t pageCount = std::min<std::size_t>(m_pDocument->GetPageCount(), 65536);
-    for (std::size_t index = 0; index < pageCount; ++index) {
-        std::string text;
-        for (const auto& region : *GetPageLines(static_cast<std::uint16_t>(index))) {
-            const auto lines = region->GetLines();
-            if (!lines) continue;
-            for (const auto& line : *lines) {
-                const auto elements = line->GetElements();
-                if (!elements) continue;
-                for (const auto& element : *elements) element->AppendText(text);
-            }
-        }
-        text += "\r\n";
-        std::string escaped;
-        EscapeRtfText(escaped, text, false);
-        put(escaped);
-    }
-    put("}");
-    return file.close() == 0 && written;
+    RtfOutput output(path);
+    const std::size_t pageCount = std::min<std::size_t>(m_pDocument->GetPageCount(), kRtfPages);
+    for (std::size_t index = 0; index < pageCount; ++index)
+        if (!PutPageRtf(index, output)) break;
+    return output.Finish();
+}
+
+bool COCRLineBuilder::CreateRtfFileWhileReading(const std::string& path) {
+    if (!m_pDocument) return false;
+    RtfOutput output(path);
+    m_pDocument->ReadPageByPage([&](std::size_t index) {
+        const bool goOn = index < kRtfPages && PutPageRtf(index, output);
+        // The page's lines go with its elements.
+        m_cache.clear();
+        return goOn;
+    });
+    return output.Finish();
 }

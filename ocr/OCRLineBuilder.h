@@ -29,10 +29,15 @@ public:
     // The whole document's text as RTF, a line per page; false without pages or when the file
     // cannot be created.
     bool CreateRtfFile(const std::string& path);
+    // The same file, the document read (again) page by page while it is written: only one
+    // page's elements and lines are held at a time, whatever the size of the document.
+    bool CreateRtfFileWhileReading(const std::string& path);
 
     std::size_t GetCachedPageCount() const { return m_cache.size(); }
 
 private:
+    class RtfOutput;
+    bool PutPageRtf(std::size_t index, RtfOutput& output);
     void BuildPage(std::uint16_t pageIndex, OcrRegionList& regions);
     bool FindSelectedRegions(int pageIndex, const OcrRect& selection, OcrRegionList& selected);
 

@@ -1,6 +1,7 @@
 #include "ocr/image/OcrImageText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "images/engine/OcrText.h"
@@ -21,7 +22,9 @@ public:
     std::string GetTextInRect(const std::string& ocrFilePath, const std::string& exhibitName, int page,
                               float left, float top, float right, float bottom) override {
         // Both objects live for this one request; pages read before a failure still answer.
+        // Only the page asked for is held (the builder takes the page position's low 16 bits).
         auto document = std::make_shared<COCRData>(ocrFilePath, exhibitName);
+        document->HoldOnlyPage(static_cast<std::uint16_t>(page));
         document->OpenFileSax();
         COCRLineBuilder builder(document, 1);
         return builder.GetSelectionText(
@@ -30,10 +33,10 @@ public:
 
     bool CreateRtfFile(const std::string& ocrFilePath, const std::string& exhibitName,
                        const std::string& rtfPath) override {
+        // Written while the file is read, a page at a time.
         auto document = std::make_shared<COCRData>(ocrFilePath, exhibitName);
-        document->OpenFileSax();
         COCRLineBuilder builder(document, 1);
-        return builder.CreateRtfFile(rtfPath);
+        return builder.CreateRtfFileWhileReading(rtfPath);
     }
 };
 

@@ -20,13 +20,18 @@ struct Read {
     std::vector<int> numbers;
 };
 
-// Reads an OCR document given as text (fed to the parser in blocks of blockSize bytes).
-Read readText(const std::string& xml, std::size_t blockSize = 0) {
+std::string writeText(const std::string& xml) {
     static int n = 0;
     const auto path = testsupport::makeTempDir("ocrdata") / ("doc" + std::to_string(++n) + ".xml");
     testsupport::writeFile(path, xml);
-    COCRData data(path.string(), "g");
+    return path.string();
+}
+
+// Reads an OCR document given as text (fed to the parser in blocks of blockSize bytes).
+Read readText(const std::string& xml, std::size_t blockSize = 0, const OcrReadLimits& limits = {}) {
+    COCRData data(writeText(xml), "g");
     data.SetReadBlockSize(blockSize);
+    data.SetReadLimits(limits);
     Read result;
     result.ok = data.OpenFileSax();
     for (const auto& page : data.GetPages()) {
@@ -35,6 +40,24 @@ Read readText(const std::string& xml, std::size_t blockSize = 0) {
         for (const auto& e : page->elements) result.pages.back().push_back(*e);
     }
     return result;
+}
+
+// An OCR document of pages holding these numbers of elements (words, each line's last a line break).
+std::string pagesXml(const std::vector<std::size_t>& counts) {
+    std::string xml = kHead;
+    for (std::size_t p = 0; p < counts.size(); ++p) {
+        xml += "<Page PageNum=\"" + std::to_string(p) + "\">";
+        for (std::size_t i = 0; i < counts[p]; ++i)
+            xml += i % 10 == 9 ? "<CR/>" : "<Word X1=\"1\" Y1=\"2\" X2=\"3\" Y2=\"4\">w</Word>";
+        xml += "</Page>";
+    }
+    return xml + "</OCRDocument>";
+}
+
+std::vector<std::size_t> sizes(const Read& read) {
+    std::vector<std::size_t> out;
+    for (const auto& page : read.pages) out.push_back(page.size());
+    return out;
 }
 
 std::vector<std::string> texts(const std::vector<SOCRObject>& elements) {
@@ -160,6 +183,78 @@ TEST(OcrDataTest, UnreadableAndHostileFilesFail) {
     }
     laughs += "]>\n<OCRDocument><Page PageNum=\"0\"><Word>&l9;</Word></Page></OCRDocument>";
     EXPECT_FALSE(readText(laughs).ok);
+
+    // Elements on one page and in the whole file are bounded while reading: the read ends at the
+    // first element beyond a limit, with what came before it kept.
+    constexpr std::size_t kPage = OcrReadLimits::kElementsPerPage;
+    const struct {
+        const char* name;
+        std::vector<std::size_t> counts;
+        OcrReadLimits limits;
+        bool ok;
+        std::vector<std::size_t> kept;
+    } rows[] = {
+        {"at the page limit", {3, 3}, {3, 100}, true, {3, 3}},
+        {"first page beyond it", {4, 1}, {3, 100}, false, {3}},
+        {"second page beyond it", {3, 4, 1}, {3, 100}, false, {3, 3}},
+        {"tenth page beyond it",
+         {3, 3, 3, 3, 3, 3, 3, 3, 3, 9},
+         {8, 100},
+         false,
+         {3, 3, 3, 3, 3, 3, 3, 3, 3, 8}},
+        {"line breaks count", {10}, {9, 100}, false, {9}},
+        {"at the file limit", {2, 2, 1}, {10, 5}, true, {2, 2, 1}},
+        {"beyond the file limit", {2, 2, 2, 2}, {10, 5}, false, {2, 2, 1}},
+        {"the default page limit", {kPage, kPage}, {}, true, {kPage, kPage}},
+        {"beyond the default page limit", {1, kPage + 1, 1}, {}, false, {1, kPage}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Read read = readText(pagesXml(row.counts), 0, row.limits);
+        EXPECT_EQ(read.ok, row.ok);
+        EXPECT_EQ(sizes(read), row.kept);
+    }
+}
+
+// A read that keeps one page lists every page and holds that page's elements alone; a read page
+// by page hands each page over complete and lets it go before the next, a page cut short by a
+// failure included.
+TEST(OcrDataTest, OnlyTheHeldPageOrThePageBeingReadKeepsItsElements) {
+    const std::string path = writeText(pagesXml({4, 5, 6}));
+    COCRData held(path, "g");
+    held.HoldOnlyPage(1);
+    ASSERT_TRUE(held.OpenFileSax());
+    std::vector<std::size_t> counts;
+    for (const auto& page : held.GetPages()) counts.push_back(page->elements.size());
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 5, 0}));
+    EXPECT_EQ(held.GetPages()[2]->pageNum, 2);
+    held.SelectPage(1);
+    SOCRObject e;
+    ASSERT_TRUE(held.GetNextWord(e));
+    EXPECT_EQ(e.text, "w");
+    // Pages not held still count against the limits.
+    held.SetReadLimits({5, 100});
+    EXPECT_FALSE(held.OpenFileSax());
+    EXPECT_EQ(held.GetPageCount(), 3u);
+
+    const auto walk = [](COCRData& data, std::size_t stopAt) {
+        std::vector<std::size_t> seen;
+        const bool ok = data.ReadPageByPage([&](std::size_t index) {
+            EXPECT_EQ(index + 1, data.GetPageCount());
+            for (std::size_t earlier = 0; earlier < index; ++earlier)
+                EXPECT_TRUE(data.GetPages()[earlier]->elements.empty()) << earlier;
+            seen.push_back(data.GetPages()[index]->elements.size());
+            return index != stopAt;
+        });
+        return std::make_pair(ok, seen);
+    };
+    COCRData streamed(path, "g");
+    EXPECT_EQ(walk(streamed, 99), std::make_pair(true, std::vector<std::size_t>{4, 5, 6}));
+    for (const auto& page : streamed.GetPages()) EXPECT_TRUE(page->elements.empty());
+    EXPECT_EQ(walk(streamed, 1), std::make_pair(false, std::vector<std::size_t>{4, 5}));
+    EXPECT_EQ(streamed.GetPageCount(), 2u);
+    streamed.SetReadLimits({5, 100});
+    EXPECT_EQ(walk(streamed, 99), std::make_pair(false, std::vector<std::size_t>{4, 5, 5}));
 }
 
 TEST(OcrDataTest, DocTypeVariantReadsWithoutItsDtdFile) {

@@ -187,14 +187,21 @@ TEST(OcrLineBuilderTest, RtfFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        COCRLineBuilder builder(makeDocument(c.pages), 1);
+        const auto document = makeDocument(c.pages);
+        COCRLineBuilder builder(document, 1);
         const std::string path = (folder / c.name).string();
         ASSERT_TRUE(builder.CreateRtfFile(path));
         EXPECT_EQ(testsupport::readFile(path), c.rtf);
+        // Written while the file is read again page by page: the same text.
+        COCRLineBuilder streamed(document, 1);
+        ASSERT_TRUE(streamed.CreateRtfFileWhileReading(path + ".streamed"));
+        EXPECT_EQ(testsupport::readFile(path + ".streamed"), c.rtf);
+        for (const auto& p : document->GetPages()) EXPECT_TRUE(p->elements.empty());
     }
 
     COCRLineBuilder none(makeDocument({}), 1);
     EXPECT_FALSE(none.CreateRtfFile((folder / "none.rtf").string()));
+    EXPECT_FALSE(none.CreateRtfFileWhileReading((folder / "none.rtf").string()));
     EXPECT_FALSE(std::filesystem::exists(folder / "none.rtf"));
 
     // A file held without write sharing cannot be created.
@@ -205,6 +212,7 @@ TEST(OcrLineBuilderTest, RtfFiles) {
               0);
     COCRLineBuilder builder(makeDocument(twoLines()), 1);
     EXPECT_FALSE(builder.CreateRtfFile(locked));
+    EXPECT_FALSE(builder.CreateRtfFileWhileReading(locked));
     holder.close();
     EXPECT_FALSE(builder.CreateRtfFile((folder / "missing" / "x.rtf").string()));
 }
