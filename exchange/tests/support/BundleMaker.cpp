@@ -114,7 +114,7 @@ BundleMaker::~BundleMaker() = default;
 std::string BundleMaker::AddTranscript(const TranscriptSpec& spec) {
     CPubBundleTranscript t;
     t.m_strGUID = NewGuidString();
-    t.m_nPID = static_cast<int>(m_impl->transcripts.size()) + 1;
+    t.m_nPID = spec.pid != 0 ? spec.pid : static_cast<int>(m_impl->transcripts.size()) + 1;
     t.SetTitle(spec.title);
     t.m_date = spec.date;
     t.m_bIsMediaPresent = spec.media;

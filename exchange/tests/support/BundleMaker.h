@@ -28,6 +28,7 @@ struct TranscriptSpec {
     std::uint32_t firstPageNumber = 1;
     OleDateTime date = OleDateTime::FromFields(2011, 3, 3, 14, 5, 9);
     bool media = false;
+    int pid = 0;  // 0: the transcript's position in the bundle, from 1
 };
 
 enum class ExhibitKind { Tiff, Pdf, Native };

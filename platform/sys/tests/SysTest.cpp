@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include "platform/sys/LastError.h"
 #include "platform/sys/StateFolder.h"
 #include "platform/sys/Thread.h"
+#include "platform/sys/UserName.h"
 
 namespace {
 
@@ -117,3 +120,9 @@ TEST(Thread, IdsDifferBetweenThreads) {
 }
 
 }  // namespace
+
+TEST(UserName, IsTheLoginNameOfTheEffectiveUser) {
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(plat::sys::userName(), entry->pw_name);
+}
