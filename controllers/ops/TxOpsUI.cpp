@@ -43,7 +43,6 @@ struct WaitingCommand {
     int kind;
 };
 constexpr WaitingCommand kWaitingSaveCommands[] = {
-    {ID_SAVE_TX_XML, CTxOpsUI::kBinderXml},
     {ID_SAVE_TX_OTHER, CTxOpsUI::kMdb},
 };
 

@@ -92,6 +92,9 @@ public:
     bool SaveTranscriptAsScrivex(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsAscii(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsRtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
+    // Transcript XML, and the transcript summary XML with the bundle's video synchronisation.
+    bool SaveTranscriptAsScrivexXml(const CContentId& id, const std::string& target, plat::ui::Window* parent);
+    bool SaveTranscriptAsBinderXml(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     // The case exporters' transcript kinds, behind the export progress dialog.
     bool SaveTranscriptAsPtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsSbf(const CContentId& id, const std::string& target, plat::ui::Window* parent);

@@ -15,6 +15,9 @@
 #include "display/KvoWaitCursor.h"
 #include "display/SaveTXAsSettings.h"
 #include "display/TranscriptSaveAsDlg.h"
+#include "exchange/TXExporter.h"
+#include "exchange/TXToXML.h"
+#include "foundation/crypto/BinData.h"
 #include "foundation/files/ScopeGuard.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -76,7 +79,7 @@ std::string transcriptPath(const CContentId& id) {
 
 bool CTxOpsUI::IsSaveKindAvailable(int kind) {
     if (kind == kPtf || kind == kSbf) return GetCaseExport() != nullptr;
-    return kind == kScrivex || kind == kAscii || kind == kRtf;
+    return kind == kScrivex || kind == kAscii || kind == kScrivexXml || kind == kRtf || kind == kBinderXml;
 }
 
 std::string CTxOpsUI::KindNotAvailableText(int kind) {
@@ -182,6 +185,10 @@ bool CTxOpsUI::RunWriter(int kind, const CContentId& id, const std::string& targ
             return SaveTranscriptAsScrivex(id, target, parent);
         case kAscii:
             return SaveTranscriptAsAscii(id, target, parent);
+        case kScrivexXml:
+            return SaveTranscriptAsScrivexXml(id, target, parent);
+        case kBinderXml:
+            return SaveTranscriptAsBinderXml(id, target, parent);
         case kRtf:
             return SaveTranscriptAsRtf(id, target, parent);
         default:
@@ -216,6 +223,45 @@ bool CTxOpsUI::SaveTranscriptAsAscii(const CContentId& id, const std::string& ta
     // A failed write must not pass for a saved file.
     if (!file.Close() || !written) {
         VXLogPPErrorF("Writing the text copy %s failed", target.c_str());
+        ui::messageBox(kUnableToSave);
+        return false;
+    }
+    return true;
+}
+
+bool CTxOpsUI::SaveTranscriptAsScrivexXml(const CContentId& id, const std::string& target, ui::Window*) {
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    if (!file) {
+        ui::messageBox(kUnableToCreate);
+        return false;
+    }
+    ScopeGuard closeFile([&] {
+        if (file) std::fclose(file);
+    });
+    Session session(transcriptPath(id));
+    if (!session.get()) {
+        ui::messageBox(kUnableToOpen);
+        return false;
+    }
+    CKvoWaitCursor wait;
+    CBinData xml;
+    bool written = CTXToXML().ConvertToMemory(xml, 0, session.get()) &&
+                   std::fwrite(xml.GetData(), 1, static_cast<std::size_t>(xml.GetLength()), file) ==
+                       static_cast<std::size_t>(xml.GetLength());
+    // The close writes the last bytes: its failure is a failed write.
+    written = std::fclose(file) == 0 && written;
+    file = nullptr;
+    if (!written) {
+        VXLogPPErrorF("Writing the transcript XML %s failed", target.c_str());
+        ui::messageBox(kUnableToSave);
+        return false;
+    }
+    return true;
+}
+
+bool CTxOpsUI::SaveTranscriptAsBinderXml(const CContentId& id, const std::string& target, ui::Window*) {
+    CKvoWaitCursor wait;
+    if (!ExportTranscriptXml(transcriptPath(id), id, target)) {
         ui::messageBox(kUnableToSave);
         return false;
     }

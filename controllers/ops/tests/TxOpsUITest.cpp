@@ -154,7 +154,7 @@ TEST_F(OpsTest, WaitingCommandsNameTheirReason) {
         std::string reason;
     };
     const Case saves[] = {
-        {ID_SAVE_TX_XML, "Saving as Vivuri XML is not available in this version."},
+        {ID_SAVE_TX_XML, ""},
         {ID_SAVE_TX_PTF, "Saving as Portable Transcript Format is not available in this version."},
         {ID_SAVE_TX_SBF, "Saving as Summation SBF is not available in this version."},
         {ID_SAVE_TX_OTHER, "Saving as Sanction MDB is not available in this version."},

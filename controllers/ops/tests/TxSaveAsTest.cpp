@@ -223,6 +223,50 @@ TEST_F(SaveAsTest, FolderThatCannotBeWrittenGivesUnableToCreate) {
     EXPECT_FALSE(fs::exists(folder + "/deposition.txt"));
 }
 
+TEST_F(SaveAsTest, TranscriptXmlAndSummaryXmlWriteTheirFiles) {
+    const CContentId id = AddTranscript("t-1", "Deposition & Co");
+    const fs::path out = testsupport::makeTempDir("out");
+    EXPECT_TRUE(Save(3, id, 3, (out / "t.xml").string()));
+    EXPECT_TRUE(Save(5, id, 5, (out / "s.xml").string()));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"s.xml", "t.xml"}));
+    const std::string transcript = testsupport::readFile(out / "t.xml");
+    EXPECT_EQ(transcript.rfind("<?xml version=\"1.0\" standalone=\"no\" ?>\r\n"
+                               "<!DOCTYPE Transcript SYSTEM \"scriv2001_02_12.dtd\" >\r\n<Transcript>\r\n",
+                               0),
+              0u);
+    EXPECT_NE(transcript.find("    <Title>"), std::string::npos);
+    EXPECT_NE(transcript.find("<Span ID=\"Span0\""), std::string::npos);
+    const std::string summary = testsupport::readFile(out / "s.xml");
+    EXPECT_NE(summary.find("<!DOCTYPE BinderTranscriptInfo SYSTEM \"bndr2001_02_12.dtd\" >\r\n"),
+              std::string::npos);
+    EXPECT_NE(summary.find("      <Title>Deposition &amp; Co</Title>\r\n"), std::string::npos);
+    EXPECT_NE(summary.find("      <GUID>t-1</GUID>\r\n"), std::string::npos);
+    EXPECT_EQ(summary.find("\r\r"), std::string::npos);
+}
+
+TEST_F(SaveAsTest, TranscriptXmlKindsThatFailToWriteKeepTheEarlierTarget) {
+    const CContentId id = AddTranscript("t-1", "Long");
+    const fs::path out = testsupport::makeTempDir("out");
+    for (int kind : {3, 5}) {
+        testsupport::writeFile(out / "long.xml", "the old target");
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const bool saved = Save(kind, id, kind, (out / "long.xml").string(), [&](CTranscriptSaveAsDlg&) {
+            rlimit small = before;
+            small.rlim_cur = 3000;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        });
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(saved) << kind;
+        EXPECT_EQ(m_boxes, std::vector<std::string>{cui::CTxOpsUI::kUnableToSave}) << kind;
+        EXPECT_EQ(testsupport::readFile(out / "long.xml"), "the old target") << kind;
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{"long.xml"}) << kind;
+    }
+}
+
 TEST_F(SaveAsTest, WaitingFormatsTellAndTouchNothing) {
     const CContentId id = AddTranscript("t-1", "Waiting");
     const fs::path out = testsupport::makeTempDir("out");
@@ -231,11 +275,7 @@ TEST_F(SaveAsTest, WaitingFormatsTellAndTouchNothing) {
         int kind;
         const char* name;
     };
-    const Case cases[] = {{3, "Scrivex XML"},
-                          {5, "Vivuri XML"},
-                          {6, "Portable Transcript Format"},
-                          {7, "Summation SBF"},
-                          {8, "Sanction MDB"}};
+    const Case cases[] = {{6, "Portable Transcript Format"}, {7, "Summation SBF"}, {8, "Sanction MDB"}};
     for (const Case& c : cases) {
         EXPECT_FALSE(Save(5, id, c.kind, (out / "existing.xml").string())) << c.kind;
         EXPECT_EQ(m_boxes, std::vector<std::string>{std::string("Saving as ") + c.name +
