@@ -37,15 +37,6 @@ namespace cui {
 
 namespace {
 
-// The commands whose save kind waits for the case-export writers.
-struct WaitingCommand {
-    int command;
-    int kind;
-};
-constexpr WaitingCommand kWaitingSaveCommands[] = {
-    {ID_SAVE_TX_OTHER, CTxOpsUI::kMdb},
-};
-
 // The commands that show a rich-text page of the aux data.
 constexpr int kRichTextCommands[] = {ID_VIEW_TX_COVER, ID_VIEW_ERRATA, ID_VIEW_CERTIFICATE};
 
@@ -200,14 +191,13 @@ plat::gfx::Image CTxOpsUI::GetPrintWindowIcon() {
 }
 
 std::string CTxOpsUI::UnavailableReason(int command) {
-    for (const WaitingCommand& waiting : kWaitingSaveCommands)
-        if (waiting.command == command) return KindNotAvailableText(waiting.kind);
     for (int id : kRichTextCommands)
         if (id == command && !ui::hasRtfReader()) return kNeedsRtfReader;
-    // PTF, SBF and the transcript's TVX bundle are written by the case exporters, which
+    // PTF, SBF, MDB and the transcript's TVX bundle are written by the case exporters, which
     // start-up registers.
     if (command == ID_SAVE_TX_PTF && !IsSaveKindAvailable(kPtf)) return KindNotAvailableText(kPtf);
     if (command == ID_SAVE_TX_SBF && !IsSaveKindAvailable(kSbf)) return KindNotAvailableText(kSbf);
+    if (command == ID_SAVE_TX_OTHER && !IsSaveKindAvailable(kMdb)) return KindNotAvailableText(kMdb);
     if (command == ID_SAVE_BUNDLE_TVX && GetCaseExport() == nullptr)
         return BundleKindNotAvailableText(CBundleSaveAsDlg::kTvx);
     return {};

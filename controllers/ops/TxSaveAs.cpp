@@ -78,7 +78,7 @@ std::string transcriptPath(const CContentId& id) {
 }  // namespace
 
 bool CTxOpsUI::IsSaveKindAvailable(int kind) {
-    if (kind == kPtf || kind == kSbf) return GetCaseExport() != nullptr;
+    if (kind == kPtf || kind == kSbf || kind == kMdb) return GetCaseExport() != nullptr;
     return kind == kScrivex || kind == kAscii || kind == kScrivexXml || kind == kRtf || kind == kBinderXml;
 }
 
@@ -146,6 +146,7 @@ bool CTxOpsUI::SaveTranscriptAs(int kind, const CContentId& id, ui::Window* pare
     // own, and the video file beside a PTF takes the target's stem.
     if (chosen == kPtf) return SaveTranscriptAsPtf(id, target, parent);
     if (chosen == kSbf) return SaveTranscriptAsSbf(id, target, parent);
+    if (chosen == kMdb) return SaveAsSanctionMdb(id, target, parent, false);
     return WriteThroughTemporary(chosen, id, target, parent);
 }
 

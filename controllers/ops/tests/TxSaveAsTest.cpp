@@ -299,7 +299,9 @@ public:
     bool ExportSbf(const CContentId& id, const std::string& target, CExportProgressDlg* progress) override {
         return write("sbf", id, target, progress);
     }
-    bool ExportMdb(const CContentId&, const std::string&, CExportProgressDlg*) override { return false; }
+    bool ExportMdb(const CContentId& id, const std::string& target, CExportProgressDlg* progress) override {
+        return write("mdb", id, target, progress);
+    }
     int CheckPathLengths(const std::string&, ui::Window*) override { return 0; }
 
 private:
@@ -322,11 +324,15 @@ TEST_F(SaveAsTest, CaseExportKindsGetTheRealTargetWhileExportersAreRegistered) {
     EXPECT_EQ(m_ops->UnavailableReason(33037), "");
     EXPECT_TRUE(Save(6, id, 6, (out / "X.PTF").string()));
     EXPECT_TRUE(Save(7, id, 7, (out / "case.sbf").string()));
+    EXPECT_TRUE(cui::CTxOpsUI::IsSaveKindAvailable(8));
+    EXPECT_EQ(m_ops->UnavailableReason(33059), "");
+    EXPECT_TRUE(Save(8, id, 8, (out / "t.mdb").string()));
     RegisterCaseExport(nullptr);
-    EXPECT_EQ(exporters->calls,
-              (std::vector<std::string>{"ptf t-1 " + (out / "X.PTF").string() + " shown",
-                                        "sbf t-1 " + (out / "case.sbf").string() + " shown"}));
-    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"X.PTF", "case.sbf"}));
+    EXPECT_EQ(m_ops->UnavailableReason(33059), "Saving as Sanction MDB is not available in this version.");
+    EXPECT_EQ(exporters->calls, (std::vector<std::string>{"ptf t-1 " + (out / "X.PTF").string() + " shown",
+                                                          "sbf t-1 " + (out / "case.sbf").string() + " shown",
+                                                          "mdb t-1 " + (out / "t.mdb").string() + " shown"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"X.PTF", "case.sbf", "t.mdb"}));
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(m_ops->UnavailableReason(33058), "Saving as Summation SBF is not available in this version.");
 }

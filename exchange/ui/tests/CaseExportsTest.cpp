@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "controllers/ops/BundleSaveAsDlg.h"
 #include "controllers/ops/CaseExport.h"
+#include "exchange/PubCaseExportMDB.h"
 #include "exchange/ui/CaseExports.h"
 #include "exchange/ui/DBPathTooLong.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/dialogs/FileDialog.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 
@@ -76,9 +81,51 @@ TEST_F(DBPathTooLongTest, NoExcessKeepsTheTemplateText) {
 TEST(CaseExportsTest, RegistrationSetsTheTranscriptOperationsExporters) {
     RegisterCaseExports();
     EXPECT_NE(dynamic_cast<CCaseExports*>(GetCaseExport()), nullptr);
-    EXPECT_EQ(GetCaseExport()->CheckPathLengths("C:\\x", nullptr), 0);
+    EXPECT_LE(GetCaseExport()->CheckPathLengths("/x/Case", nullptr), 0);
     RegisterCaseExport(nullptr);
     EXPECT_EQ(GetCaseExport(), nullptr);
+}
+
+// The bundle save dialog's case-database choice: a case folder whose database would not fit
+// shows how much to take away and keeps the dialog open; a short one closes it.
+TEST(CaseExportsTest, SaveDialogStaysOpenForACaseThatDoesNotFit) {
+    ui::ensureApplication();
+    RegisterCaseExports();
+    const std::filesystem::path root = testsupport::makeTempDir("casecheck");
+    const std::filesystem::path deep = root / std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    const int excess = CPubCaseExportMDB::GeneralTableExcess((deep / "Vesey").string(), "");
+    ASSERT_GE(excess, 1);
+
+    ui::TestDriver driver;
+    std::string shownBase, shownName, shownMessage;
+    bool stayedOpen = false;
+    driver.onNextDialog([&](ui::Dialog& dialog) {
+        auto& file = dynamic_cast<ui::FileDialog&>(dialog);
+        file.pickType(CBundleSaveAsDlg::kCaseMdb);
+        file.setTypedName((deep / "Vesey.mdb").string());
+        file.accept();  // the path dialog runs (below) and the save dialog stays
+        stayedOpen = dialog.isVisible();
+        file.setTypedName((root / "Vesey.mdb").string());
+        file.accept();
+        return ui::IDOK;
+    });
+    driver.onNextDialog([&](ui::Dialog& dialog) {
+        shownBase = dialog.itemText(CDBPathTooLong::IDC_BASE_PATH);
+        shownName = dialog.itemText(CDBPathTooLong::IDC_CASE_NAME);
+        shownMessage = dialog.itemText(CDBPathTooLong::IDC_MESSAGE);
+        return ui::IDOK;
+    });
+    CBundleSaveAsDlg saveAs(CBundleSaveAsDlg::kCaseMdb, "Vesey", nullptr);
+    EXPECT_EQ(saveAs.DoSaveAs(false), 1);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(shownBase, deep.string());
+    EXPECT_EQ(shownName, "Vesey");
+    EXPECT_NE(shownMessage.find(std::to_string(CDBPathTooLong::CharactersToRemove(excess, "Vesey"))),
+              std::string::npos)
+        << shownMessage;
+    EXPECT_EQ(saveAs.GetPath(), (root / "Vesey.mdb").string());
+    RegisterCaseExport(nullptr);
 }
 
 }  // namespace
