@@ -25,19 +25,21 @@ void logError(const std::string& text) {
     if (logger && logger->LoggingAtLevel(3)) VXLogPPError(text.c_str());
 }
 
-// Opens a client on a finished folder as the build left it: word order, noise words, kind.
-ESCResult openBuilt(const std::string& folder, const SItemIndexJob& job, const CNoiseWordSet::WordMap& noise,
-                    std::shared_ptr<CSearchVX>& client) {
+}  // namespace
+
+ESCResult OpenItemIndex(const std::string& folder, NDocumentsTbl::EDocType type,
+                        const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client) {
     std::shared_ptr<CSearchVX> opened;
     if (const ESCResult rc = CreateSearchClient(folder, opened, 0, nullptr)) return rc;
-    opened->SetCaseInsensitiveOrder(NDocumentsTbl::isTranscript(job.type));
-    if (auto* search = dynamic_cast<CSearchClient*>(opened.get())) search->GetNoiseWordSet().Assign(noise);
-    opened->SetDocType(job.type);
+    opened->SetCaseInsensitiveOrder(NDocumentsTbl::isTranscript(type));
+    opened->SetDocType(type);
+    if (auto* search = dynamic_cast<CSearchClient*>(opened.get())) {
+        search->GetNoiseWordSet().Assign(noise);
+        search->PrepareSearch();
+    }
     client = std::move(opened);
     return ESCR_SUCCESS;
 }
-
-}  // namespace
 
 std::string ItemBuildingFolder(const std::string& itemFolder) {
     return withoutTrailingSeparators(itemFolder) + "#build/";
@@ -95,7 +97,8 @@ ESCResult BuildItemIndex(const std::string& indexBase, const SItemIndexJob& job,
                  " - Error = " + std::to_string(err));
         return discard(EItemBuildStep::Place, ESCR_FAILED);
     }
-    if (const ESCResult rc = openBuilt(folder, job, noise, client)) return fail(EItemBuildStep::Open, rc);
+    if (const ESCResult rc = OpenItemIndex(folder, job.type, noise, client))
+        return fail(EItemBuildStep::Open, rc);
     return ESCR_SUCCESS;
 }
 

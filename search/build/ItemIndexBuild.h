@@ -18,6 +18,13 @@ class CSearchVX;
 // request of each run, so it never reads an index that a crash of an earlier run left behind; the
 // building folder of a crashed build is removed by the next build of that item.
 
+// Opens an item's built index for searching as its build leaves it: a client on the folder with
+// the word order (case-insensitive for a transcript), the noise words and the document type set,
+// and what the searches derive from the index made now (CSearchClient::PrepareSearch) rather than
+// at the first search. The result of opening; on 0 the client is in `client`.
+ESCResult OpenItemIndex(const std::string& folder, NDocumentsTbl::EDocType type,
+                        const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client);
+
 // One item to index: its id (naming its folder inside the index base), its file and kind.
 struct SItemIndexJob {
     std::string id;

@@ -146,6 +146,11 @@ public:
     void ResetSearchState();
     // Opens the search's tables that are not open yet and renews the supplemental snapshot. 0.
     ESCResult InitSearch();
+    // Makes now what the searches derive from the index rather than at the first search: the
+    // tables of InitSearch, each document's check of its line rows (a transcript's) and its
+    // word-wheel rows sorted by location. Kept, like the tables, until CloseSearch; called when
+    // an index is opened for searching.
+    void PrepareSearch();
     // Closes the search's tables, drops the document filter and the ".wix" cache.
     void CloseSearch();
 
@@ -233,6 +238,11 @@ private:
     // The document's word-wheel rows sorted by location, made once and kept until CloseSearch;
     // null without a wheel.
     const std::vector<SWordWheelRowEx>* SortedWheelRows(std::uint32_t docId);
+    struct LineRowsCheck;
+    // The document's rows in "page.idx" (`rows`, `count`) and whether they rise strictly, checked
+    // once until CloseSearch; null when the document has no valid range there.
+    const LineRowsCheck* CheckedLineRows(std::uint32_t docId, const SPageIndexRow*& rows,
+                                         std::uint32_t& count);
     // The line index of the document whose rows WriteResultSet writes.
     struct ContextLines {
         bool held = false;

@@ -103,6 +103,30 @@ int kindRank(std::uint16_t kind) {
 
 const CDocIdSet kNoDocuments;
 
+// The wheel rows in the order a stable sort by location point gives, placed in one pass by their
+// reading-order ranks when those allow it: in a transcript's wheel the ranks number the rows
+// 0..n-1 in reading order, which is the order of their points. False (and `rows` to be
+// sorted) when the ranks are no such numbering or the placed rows are not the stable order.
+bool placeByRank(const SWordWheelRowEx* source, std::vector<SWordWheelRowEx>& rows) {
+    const std::size_t count = rows.size();
+    if (count == 0) return false;
+    constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> from(count, kUnset);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t rank = source[k].rank;
+        if (rank >= count || from[rank] != kUnset) return false;
+        from[rank] = static_cast<std::uint32_t>(k);
+    }
+    for (std::size_t r = 0; r < count; ++r) {
+        rows[r] = source[from[r]];
+        if (r == 0) continue;
+        const std::uint32_t before = rows[r - 1].point, point = rows[r].point;
+        // Rows of equal points keep the wheel's order, as the stable sort leaves them.
+        if (point < before || (point == before && from[r] < from[r - 1])) return false;
+    }
+    return true;
+}
+
 // The documents whose sorted word-wheel rows a client keeps from one search to the next.
 constexpr std::size_t kKeptProximityDocuments = 16;
 
@@ -701,9 +725,12 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     if (!HoldProximityWheel(docId)) return nullptr;
     TLookupTable<SWordWheelRowEx>& wheel = *m_pProximityWheel;
     std::vector<SWordWheelRowEx> rows(wheel.GetCount());
-    if (!rows.empty()) std::memcpy(rows.data(), wheel.GetData(), rows.size() * sizeof(SWordWheelRowEx));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) { return x.point < y.point; });
+    if (!placeByRank(static_cast<const SWordWheelRowEx*>(wheel.GetData()), rows)) {
+        if (!rows.empty()) std::memcpy(rows.data(), wheel.GetData(), rows.size() * sizeof(SWordWheelRowEx));
+        std::stable_sort(rows.begin(), rows.end(), [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) {
+            return x.point < y.point;
+        });
+    }
     // Whether the reading-order ranks grow with the point, as in a transcript: then the rows
     // whose rank lies within a distance are a run of these rows (CombineNear's window).
     WheelPoints& extra = m_WheelPoints[docId];
@@ -940,25 +967,54 @@ void CSearchClient::TranscriptContext(const SResultSetRow& row, ContextLines& li
         const SLookPageRow* range =
             !lines.view && m_pLookPageTable && m_pPageTable ? m_pLookPageTable->Goto(docId) : nullptr;
         if (range) {
-            const std::uint32_t first = range->first, last = range->last;
-            if (first <= last && last < m_pPageTable->GetCount()) {
-                const auto* rows = static_cast<const SPageIndexRow*>(m_pPageTable->GetData()) + first;
-                const std::uint32_t count = last - first + 1;
-                const auto checked = m_AscendingLines.try_emplace(docId);
-                LineRowsCheck& check = checked.first->second;
-                if (checked.second) {
-                    check.rising = HitContext::AscendingLines::Rise(rows, count);
-                    if (check.rising) check.pageStarts = HitContext::AscendingLines::PageStarts(rows, count);
-                }
-                if (check.rising)
-                    lines.ascending =
-                        std::make_unique<HitContext::AscendingLines>(rows, count, &check.pageStarts);
-            }
+            const SPageIndexRow* rows = nullptr;
+            std::uint32_t count = 0;
+            const LineRowsCheck* check = CheckedLineRows(docId, rows, count);
+            if (check && check->rising)
+                lines.ascending =
+                    std::make_unique<HitContext::AscendingLines>(rows, count, &check->pageStarts);
         }
         if (!lines.view && !lines.ascending) lines.view = GetDocPageIndex(docId);
     }
     IDocPageIndex* index = lines.ascending ? lines.ascending.get() : lines.view.get();
     HitContext::TranscriptLines(index, point, m_dwContextLines, start, end);
+}
+
+const CSearchClient::LineRowsCheck* CSearchClient::CheckedLineRows(std::uint32_t docId,
+                                                                   const SPageIndexRow*& rows,
+                                                                   std::uint32_t& count) {
+    const SLookPageRow* range = m_pLookPageTable && m_pPageTable ? m_pLookPageTable->Goto(docId) : nullptr;
+    if (!range) return nullptr;
+    const std::uint32_t first = range->first, last = range->last;
+    if (first > last || last >= m_pPageTable->GetCount()) return nullptr;
+    rows = static_cast<const SPageIndexRow*>(m_pPageTable->GetData()) + first;
+    count = last - first + 1;
+    const auto checked = m_AscendingLines.try_emplace(docId);
+    LineRowsCheck& check = checked.first->second;
+    if (checked.second) {
+        check.rising = HitContext::AscendingLines::Rise(rows, count);
+        if (check.rising) check.pageStarts = HitContext::AscendingLines::PageStarts(rows, count);
+    }
+    return &check;
+}
+
+void CSearchClient::PrepareSearch() {
+    LockScope lock(m_SearchLock);
+    if (m_nOpen != 1) return;
+    InitSearch();
+    const std::uint32_t documents =
+        std::min<std::uint32_t>(m_dwMaxDocId, static_cast<std::uint32_t>(kKeptProximityDocuments));
+    for (std::uint32_t docId = 1; docId <= documents; ++docId) {
+        const SLookDocIdRow* doc = m_pLookDocTable ? m_pLookDocTable->Goto(docId) : nullptr;
+        if (!doc) continue;
+        // Only a transcript's rows find their context lines through the checked line rows.
+        if (NDocumentsTbl::isTranscript(static_cast<NDocumentsTbl::EDocType>(doc->docKind))) {
+            const SPageIndexRow* rows = nullptr;
+            std::uint32_t count = 0;
+            CheckedLineRows(docId, rows, count);
+        }
+        SortedWheelRows(docId);
+    }
 }
 
 ESCResult CSearchClient::GetHitContext(const SResultSetRow& row, std::uint32_t& start, std::uint32_t& end) {

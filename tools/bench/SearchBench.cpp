@@ -622,16 +622,14 @@ struct QueryScope {
     Database fts5;
 };
 
-// Opens our indexes as the word-index manager leaves them after a build; false when one fails.
+// Opens our indexes as a build leaves them open (OpenItemIndex); false when one fails.
 bool openOurs(QueryScope& scope) {
     scope.clients.clear();
     for (const std::string& folder : scope.folders) {
         std::shared_ptr<CSearchVX> client;
-        if (CreateSearchClient(folder, client, 0, nullptr) != ESCR_SUCCESS) return false;
-        client->SetCaseInsensitiveOrder(true);
-        client->SetDocType(NDocumentsTbl::eTranscript);
-        if (auto* search = dynamic_cast<CSearchClient*>(client.get()))
-            search->GetNoiseWordSet().Assign(searchtest::builtinNoiseWords());
+        if (OpenItemIndex(folder, NDocumentsTbl::eTranscript, searchtest::builtinNoiseWords(), client) !=
+            ESCR_SUCCESS)
+            return false;
         scope.clients.push_back(std::move(client));
     }
     return true;
@@ -705,6 +703,7 @@ std::int64_t runFts5Query(sqlite3* db, const Fts5Question& question, std::int64_
 constexpr double kQueryBudgetSeconds = 20;
 
 struct Timings {
+    std::vector<double> open;  // opening the scope's indexes before the first search
     std::vector<double> cold;
     std::vector<double> warm;  // the median of each round's warm runs
     double peakMiB = 0;        // the most the resident set grew over its start in a round
@@ -724,13 +723,15 @@ double median(std::vector<double> values) {
 void timeRound(Timings& timings, const std::function<bool()>& open, const std::function<std::int64_t()>& run,
                const std::function<std::string()>& failure) {
     if (!timings.error.empty()) return;
+    const double startMiB = residentMiB().first;
+    resetPeakResident();
+    Clock::time_point start = Clock::now();
     if (!open()) {
         timings.error = "cannot open";
         return;
     }
-    const double startMiB = residentMiB().first;
-    resetPeakResident();
-    Clock::time_point start = Clock::now();
+    timings.open.push_back(bench::SecondsSince(start));
+    start = Clock::now();
     std::int64_t rows = run();
     const double cold = bench::SecondsSince(start);
     if (rows < 0) {
@@ -770,6 +771,7 @@ void writeTimingJson(std::ostream& out, bool& first, const std::string& name, co
     };
     entry("query", timings.warm);
     entry("query_cold", timings.cold);
+    entry("query_open", timings.open);
 }
 
 // The interleaved query run; writes Google Benchmark's JSON shape (medians only) to `jsonPath`.

@@ -13,6 +13,8 @@
 
 #include "search/build/ItemIndexBuild.h"
 #include "search/client/SearchVX.h"
+#include "search/indexfiles/IndexRows.h"
+#include "search/mapfile/LookupTable.h"
 #include "search/tests/support/IndexSequence.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/tests/support/ContainerBuilder.h"
@@ -75,17 +77,34 @@ protected:
         }
     }
 
-    // The items built one after another as the word-index manager built them in place.
+    // The items built one after another as the word-index manager built them in place; their
+    // clients, which derive what a search needs at its first search, in m_reference.
     stdfs::path referenceBuild() {
         const stdfs::path base = m_dir / "reference";
+        m_reference.clear();
         for (const SItemIndexJob& job : m_jobs) {
             std::shared_ptr<CSearchVX> client;
             const std::string folder = (base / job.id).string() + "/";
             EXPECT_EQ(searchtest::openItemIndex(base.string(), folder, job.path, job.type, client),
                       ESCR_SUCCESS);
+            m_reference.push_back(client);
         }
         return base;
     }
+
+    // Every row of the query's result set on the client, as text, in order.
+    static std::string rowsOf(CSearchVX& client, const std::string& query) {
+        TLookupTable<SResultSetRow> rows;
+        if (client.Search(query, &rows, nullptr, 0, nullptr, 0) != ESCR_SUCCESS) return "failed";
+        std::string text;
+        for (const SResultSetRow* row = rows.First(); row; row = rows.Next())
+            text += std::to_string(row->page) + ":" + std::to_string(row->point) + ":" +
+                    std::to_string(row->contextStart) + "-" + std::to_string(row->contextEnd) + " ";
+        rows.Close();
+        return text;
+    }
+
+    std::vector<std::shared_ptr<CSearchVX>> m_reference;
 
     stdfs::path m_dir;
     std::vector<SItemIndexJob> m_jobs;
@@ -121,12 +140,17 @@ TEST_F(ItemIndexBuildTest, APoolBuildWritesEveryItemAsTheOneThreadBuildDoes) {
             const auto expected = filesBelow(reference / m_jobs[i].id);
             EXPECT_GT(expected.size(), 13u);
             EXPECT_TRUE(built == expected) << "the files of " << m_jobs[i].id << " differ";
-            // The client the pool hands back finds what the item holds.
-            TLookupTable<SResultSetRow> rows;
-            EXPECT_EQ(outcomes[i].client->Search("contract & signed", &rows, nullptr, 0, nullptr, 0),
-                      ESCR_SUCCESS);
-            EXPECT_GT(rows.GetCount(), 0u);
-            rows.Close();
+            // The client the pool hands back, which made what its searches derive when it opened,
+            // gives the rows of a client that makes them at its first search.
+            for (const char* query :
+                 {"contract & signed", "vehicle", "sign!", "\"medical records\"", "accident /3 vehicle",
+                  "time /5 two", "vehicle BUT NOT hospital", "the"}) {
+                SCOPED_TRACE(query);
+                const std::string rows = rowsOf(*outcomes[i].client, query);
+                EXPECT_EQ(rows, rowsOf(*m_reference[i], query));
+                EXPECT_NE(rows, "failed");
+            }
+            EXPECT_NE(rowsOf(*outcomes[i].client, "contract & signed"), "");
         }
     }
 }
