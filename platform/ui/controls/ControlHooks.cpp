@@ -2,12 +2,16 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "platform/gfx/QtBridge.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlAccess.h"
@@ -95,6 +99,31 @@ void postCommand(Window& window, int id) {
     QTimer::singleShot(0, host, [guard, target, id] {
         if (guard != nullptr) target->routeCommand(id);
     });
+}
+
+void setStaticPicture(Control control, const gfx::Image& picture) {
+    QWidget* host = widgetOfControl(control);
+    if (host == nullptr) return;
+    // The picture stands at the control's top-left corner, over its (empty) text.
+    auto* label = host->findChild<QLabel*>(QStringLiteral("platPicture"), Qt::FindDirectChildrenOnly);
+    if (label == nullptr) {
+        label = new QLabel(host);
+        label->setObjectName(QStringLiteral("platPicture"));
+    }
+    const QImage& image = picture.impl().image;
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setGeometry(0, 0, image.width(), image.height());
+    label->show();
+}
+
+bool createChildDialog(Dialog& dialog, Window& parent, gfx::Point topLeft) {
+    QWidget* host = widgetOf(&parent);
+    if (host == nullptr || !dialog.createModeless()) return false;
+    QWidget* w = widgetOf(&dialog);
+    w->setParent(host, Qt::Widget);
+    w->move(topLeft.x, topLeft.y);
+    w->show();
+    return true;
 }
 
 }  // namespace plat::ui

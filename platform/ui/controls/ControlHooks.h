@@ -1,11 +1,14 @@
 #pragma once
 #include <functional>
 
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Controls.h"
 
 namespace plat::ui {
 
 class Window;
+class Dialog;
 
 // The control that Tab (previous: Shift+Tab) moves the focus to from the control with this id:
 // the next enabled, visible control of the window that takes the focus by Tab, in the window's
@@ -23,5 +26,12 @@ void setMouseHooks(Control control, std::function<void(bool inside)> hover,
 
 // Sends the command to the window after the running handler returns (a posted WM_COMMAND).
 void postCommand(Window& window, int id);
+
+// Shows a picture in a static control (the system's STM_SETIMAGE of a bitmap).
+void setStaticPicture(Control control, const gfx::Image& picture);
+
+// Makes a dialog (a template without a title bar) a child of another window, its top-left
+// corner at the point of the parent's client area, and shows it. False when it cannot be made.
+bool createChildDialog(Dialog& dialog, Window& parent, gfx::Point topLeft);
 
 }  // namespace plat::ui

@@ -1,6 +1,8 @@
 #include "platform/ui/dialogs/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QVariant>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/ModalDriver.h"
@@ -131,11 +133,25 @@ void installMessageBoxSink() {
     mb::setSink(&sink);
 }
 
+// The driver is kept on the one application object too, so that every copy of the layer in the
+// process (a shared library carries its own) hands its dialogs and boxes to the same driver.
+namespace {
+constexpr const char* kDriverProperty = "plat.ui.modalDriver";
+}
+
 ModalDriver* setModalDriver(ModalDriver* driver) {
-    return std::exchange(driverSlot(), driver);
+    ModalDriver* previous = modalDriver();
+    driverSlot() = driver;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->setProperty(kDriverProperty, QVariant::fromValue(reinterpret_cast<quintptr>(driver)));
+    return previous;
 }
 
 ModalDriver* modalDriver() {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        const QVariant value = app->property(kDriverProperty);
+        if (value.isValid()) return reinterpret_cast<ModalDriver*>(value.value<quintptr>());
+    }
     return driverSlot();
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/Color.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
@@ -49,4 +53,39 @@ TEST(ControlHooks, PostedCommandRunsAfterTheRunningHandler) {
     EXPECT_EQ(heard, 0);
     ui::processEvents();
     EXPECT_EQ(heard, 1);
+}
+
+TEST(ControlHooks, ChildDialogStandsInItsParent) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    ui::Dialog parent(tabTemplate(), nullptr);
+    ASSERT_TRUE(parent.createModeless());
+    ui::DialogTemplate panelTemplate;
+    panelTemplate.width = 80;
+    panelTemplate.height = 30;
+    panelTemplate.titleBar = false;
+    panelTemplate.visible = false;
+    panelTemplate.controls = {{500, ui::ControlKind::Edit, "inside", 5, 5, 60, 12}};
+    ui::Dialog panel(panelTemplate, nullptr);
+    ASSERT_TRUE(ui::createChildDialog(panel, parent, {10, 20}));
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.clientToScreen({0, 0}).x - parent.clientToScreen({0, 0}).x, 10);
+    EXPECT_EQ(panel.clientToScreen({0, 0}).y - parent.clientToScreen({0, 0}).y, 20);
+    EXPECT_EQ(panel.itemText(500), "inside");
+}
+
+TEST(ControlHooks, StaticShowsAPicture) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    ui::DialogTemplate t;
+    t.width = 60;
+    t.height = 40;
+    t.controls = {{600, ui::ControlKind::Static, "", 5, 5, 20, 20}};
+    ui::Dialog dialog(t, nullptr);
+    ASSERT_TRUE(dialog.createModeless());
+    const std::vector<std::uint32_t> green(16 * 16, 0x0000FF00);
+    ui::setStaticPicture(dialog.control(600), plat::gfx::Image::fromRgb32(16, 16, green));
+    const plat::gfx::Rect r = dialog.control(600).rect();
+    plat::gfx::Image shot = dialog.grab();
+    EXPECT_EQ(shot.pixel(r.left + 2, r.top + 2), plat::gfx::rgb(0, 255, 0));
 }
