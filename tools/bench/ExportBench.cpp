@@ -1,11 +1,15 @@
 // Case exports of a 50-transcript bundle: PTF of every transcript in turn and the SBF package of
 // the whole bundle, each beside its floor in the same run: reading every line of the transcripts
 // and writing as many bytes (PTF), plus zlib's level-1 deflate of the package's files (SBF). The
-// exhibit conversion of the SBF is timed apart.
+// exhibit conversion of the SBF is timed apart. The Tvx package of every transcript in turn beside
+// the floor plus the deflate of its files; the case database of the whole bundle beside the same
+// rows and column types inserted into SQLite in one transaction (statements prepared once) and
+// beside the floor (every line read, as many bytes written as the database holds).
 //
 // Usage: export_bench --corpus DIR --bundle DIR [benchmark flags]: the search corpus's p1/*.txt made
 // into one bundle in the bundle folder (once); run through tools/bench/export-bench.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -15,14 +19,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bundle/model/PubBundle.h"
 #include "exchange/CaseExportException.h"
+#include "exchange/CaseVideoData.h"
+#include "exchange/PubCaseExportMDB.h"
 #include "exchange/PubCaseExportPTF.h"
 #include "exchange/PubCaseExportSBF.h"
+#include "exchange/PubCaseExportTVX.h"
 #include "exchange/tests/support/BundleMaker.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "images/engine/ImageLibrary.h"
@@ -205,30 +213,40 @@ void BM_SbfExhibitConversion(benchmark::State& state) {
     Report(state, FolderBytes(out));
 }
 
-// The floor of the package: every line of the transcripts read, then the package's files (as
-// BM_SbfExport packed them) deflated at level 1 into one written stream.
-void BM_SbfFloor(benchmark::State& state) {
-    const std::string unpacked = Scratch("sbf-files");
+// The entries of archives written out as files, once.
+std::vector<std::string> UnpackArchives(const std::vector<std::string>& archives, const std::string& folder,
+                                        std::size_t skip = 0) {
     std::vector<std::string> files;
-    {
-        ZlibEngineEx engine;
-        ZipArchive* archive = engine.OpenArchive((Scratch("sbf") + "/case.sbf").c_str(), "r");
-        if (!archive) {
-            state.SkipWithError("run BM_SbfExport first");
-            return;
+    for (const std::string& path : archives) {
+        // A Tvx package holds its archive after a header: the bytes after the first 0x1A.
+        std::string zip = path;
+        if (skip) {
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t at = bytes.find('\x1A');
+            zip = folder + "/archive.zip";
+            std::ofstream(zip, std::ios::binary) << bytes.substr(at == std::string::npos ? 0 : at + 1);
         }
+        ZlibEngineEx engine;
+        ZipArchive* archive = engine.OpenArchive(zip.c_str(), "r");
+        if (!archive) return {};
         for (int i = 0; i < engine.GetEntryCount(archive); ++i) {
             std::vector<std::uint8_t> bytes;
             engine.ReadWholeEntry(archive, i, bytes);
-            files.push_back(unpacked + "/" + std::to_string(i) + ".bin");
+            files.push_back(folder + "/" + std::to_string(files.size()) + ".bin");
             std::ofstream(files.back(), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
         }
         engine.CloseArchive(archive);
     }
+    return files;
+}
+
+// Every line of the transcripts read, then the files deflated at level 1 into one written stream.
+void DeflateFloor(benchmark::State& state, const std::vector<std::string>& files,
+                  const std::string& sinkPath) {
     std::vector<unsigned char> in(1 << 16), out(1 << 17);
-    const std::string sinkPath = Scratch("sbf-floor") + "/deflated.bin";
     for (auto _ : state) {
         benchmark::DoNotOptimize(ReadAllLines());
         z_stream z{};
@@ -260,6 +278,232 @@ void BM_SbfFloor(benchmark::State& state) {
     Report(state, fs::file_size(sinkPath));
 }
 
+// The floor of the package: every line of the transcripts read, then the package's files (as
+// BM_SbfExport packed them) deflated at level 1 into one written stream.
+void BM_SbfFloor(benchmark::State& state) {
+    const std::vector<std::string> files =
+        UnpackArchives({Scratch("sbf") + "/case.sbf"}, Scratch("sbf-files"));
+    if (files.empty()) {
+        state.SkipWithError("run BM_SbfExport first");
+        return;
+    }
+    DeflateFloor(state, files, Scratch("sbf-floor") + "/deflated.bin");
+}
+
+void BM_TvxExport(benchmark::State& state) {
+    const std::string out = Scratch("tvx");
+    for (auto _ : state) {
+        for (const std::string& guid : g_transcripts) {
+            CPubCaseExportTVX exporter;
+            try {
+                exporter.Export((out + "/" + guid + ".tvx").c_str(), g_bundle.get(), CContentId(0, guid));
+            } catch (CCaseExportException* e) {
+                state.SkipWithError((e->GetText() + " " + e->GetDetails()).c_str());
+                e->Delete();
+                return;
+            }
+        }
+    }
+    Report(state, FolderBytes(out));
+}
+
+// The floor of the packages: every line read, then the packages' files deflated at level 1.
+void BM_TvxFloor(benchmark::State& state) {
+    std::vector<std::string> packages;
+    for (const std::string& guid : g_transcripts) packages.push_back(Scratch("tvx") + "/" + guid + ".tvx");
+    const std::vector<std::string> files = UnpackArchives(packages, Scratch("tvx-files"), 1);
+    if (files.empty()) {
+        state.SkipWithError("run BM_TvxExport first");
+        return;
+    }
+    DeflateFloor(state, files, Scratch("tvx-floor") + "/deflated.bin");
+}
+
+// The line rows of the case database: per transcript its table number, and per row the values.
+struct LineRow {
+    float timecode;  // 0: none
+    std::string timestamp;
+    const char* temp;
+    int page;
+    int line;
+    std::string text;
+};
+
+std::uint64_t CountLineRows() {
+    std::uint64_t rows = 0;
+    for (const std::string& guid : g_transcripts) {
+        CTXFile file(16);
+        if (!file.Open((g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr))
+            continue;
+        for (unsigned p = 0; p < file.GetPageCount(); ++p) {
+            CTranscriptPage* page = file.GetPage(p);
+            for (CNumberedLine* line = page ? page->GetFirstLine() : nullptr; line; line = line->GetNext())
+                ++rows;
+            ++rows;
+            if (page) file.ReleasePage(page);
+        }
+    }
+    return rows;
+}
+
+void BM_MdbCaseExport(benchmark::State& state) {
+    const std::string target = Scratch("mdb") + "/Case.mdb";
+    const std::uint64_t rows = CountLineRows();
+    for (auto _ : state) {
+        fs::remove_all(Scratch("mdb") + "/Case");
+        CPubCaseExportMDB exporter;
+        try {
+            exporter.Export(target.c_str(), g_bundle.get(), CContentId());
+        } catch (CCaseExportException* e) {
+            // The corpus's videos name a drive that cannot exist here: they are left out and
+            // named in the failure once the database is complete, which the timing includes.
+            std::string details;
+            e->GetErrorDetails(details);
+            bool onlyVideos =
+                e->GetErrorCode() == CCaseExportException::kFileError && details.rfind("Left out: ", 0) == 0;
+            for (std::size_t at = details.find(": "); onlyVideos && at != std::string::npos;
+                 at = details.find("; ", at + 2))
+                onlyVideos = details.compare(at + 2, 6, "video ") == 0;
+            if (!onlyVideos) {
+                state.SkipWithError((e->GetText() + " " + details).c_str());
+                e->Delete();
+                return;
+            }
+            e->Delete();
+        }
+    }
+    state.counters["rows_per_s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["line_rows"] = static_cast<double>(rows);
+    Report(state, fs::file_size(Scratch("mdb") + "/Case/case.mdb"));
+}
+
+// The same line rows and column types inserted into SQLite in one transaction, one table per
+// transcript, the statements prepared once per table; the rows are made from the transcripts and
+// their video data as the export makes them.
+void BM_MdbSqlite(benchmark::State& state) {
+    const std::string path = Scratch("mdb-sqlite") + "/case.db";
+    const std::uint64_t rows = CountLineRows();
+    for (auto _ : state) {
+        fs::remove(path);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        int table = 0;
+        for (const std::string& guid : g_transcripts) {
+            CPubBundleTranscript record;
+            g_bundle->GetTranscript(CContentId(0, guid), record);
+            std::map<std::pair<int, int>, int> times;
+            if (record.m_bIsMediaPresent) {
+                CCaseVideoData video;
+                // The exporters' base loads the video data as the export does.
+                struct Loader : CPubCaseExportPTF {
+                    using CPubCaseExportBase::m_bundle;
+                } loader;
+                loader.m_bundle = g_bundle.get();
+                if (loader.LoadVideoData(record, video)) {
+                    long long before = 0;
+                    for (const CCaseVideo& source : video.sources) {
+                        for (const CCaseVideoPoint& point : source.points)
+                            times.emplace(std::make_pair(point.pageNumber, point.lineNumber),
+                                          static_cast<int>(before + point.time));
+                        before += source.duration;
+                    }
+                }
+            }
+            const std::string name = "TRAN" + std::to_string(++table);
+            sqlite3_exec(
+                db,
+                ("CREATE TABLE " + name +
+                 " ([Index] INTEGER PRIMARY KEY AUTOINCREMENT, Timecode REAL, Timestamp VARCHAR(255), "
+                 "TEMP VARCHAR(255), PageNum INTEGER, LineNum INTEGER, NoDisplay BOOLEAN, Text "
+                 "VARCHAR(255), NativeText VARCHAR(255), Redact BOOLEAN)")
+                    .c_str(),
+                nullptr, nullptr, nullptr);
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(
+                db,
+                ("INSERT INTO " + name +
+                 " (Timecode, Timestamp, TEMP, PageNum, LineNum, NoDisplay, Text, Redact) VALUES "
+                 "(?, ?, ?, ?, ?, 0, ?, 0)")
+                    .c_str(),
+                -1, &insert, nullptr);
+            CTXFile file(16);
+            if (!file.Open((g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr))
+                continue;
+            for (unsigned p = 0; p < file.GetPageCount(); ++p) {
+                CTranscriptPage* page = file.GetPage(p);
+                if (!page) continue;
+                const int number = static_cast<int>(page->GetPageNumber());
+                int lineNumber = 0;
+                for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext()) {
+                    ++lineNumber;
+                    const auto found = times.find({number, lineNumber});
+                    if (found != times.end() && found->second > 0) {
+                        const int ms = found->second;
+                        char stamp[16];
+                        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", ms / 3600000, ms / 60000 % 60,
+                                      ms / 1000 % 60);
+                        sqlite3_bind_double(insert, 1, ms / 1000.0);
+                        sqlite3_bind_text(insert, 2, stamp, -1, SQLITE_TRANSIENT);
+                    } else {
+                        sqlite3_bind_null(insert, 1);
+                        sqlite3_bind_null(insert, 2);
+                    }
+                    std::string text = std::to_string(lineNumber) + "    " + line->GetText();
+                    for (char& c : text)
+                        if (c == '\n') c = ' ';
+                    if (text.size() > 255) text.resize(255);
+                    sqlite3_bind_text(insert, 3, "LN", -1, SQLITE_STATIC);
+                    sqlite3_bind_int(insert, 4, number);
+                    sqlite3_bind_int(insert, 5, lineNumber);
+                    sqlite3_bind_text(insert, 6, text.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                }
+                sqlite3_bind_null(insert, 1);
+                sqlite3_bind_null(insert, 2);
+                sqlite3_bind_text(insert, 3, "PG", -1, SQLITE_STATIC);
+                sqlite3_bind_int(insert, 4, number);
+                sqlite3_bind_int(insert, 5, 0);
+                sqlite3_bind_null(insert, 6);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+                file.ReleasePage(page);
+            }
+            sqlite3_finalize(insert);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    state.counters["rows_per_s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["line_rows"] = static_cast<double>(rows);
+    Report(state, fs::file_size(path));
+}
+
+// Every line read and as many bytes written as the case database holds.
+void BM_MdbFloor(benchmark::State& state) {
+    const std::string db = Scratch("mdb") + "/Case/case.mdb";
+    if (!fs::exists(db)) {
+        state.SkipWithError("run BM_MdbCaseExport first");
+        return;
+    }
+    const std::uint64_t target = fs::file_size(db);
+    const std::string out = Scratch("mdb-floor") + "/floor.bin";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadAllLines());
+        std::FILE* sink = std::fopen(out.c_str(), "wb");
+        std::vector<char> block(1 << 16, 'x');
+        for (std::uint64_t written = 0; written < target; written += block.size())
+            std::fwrite(block.data(), 1,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), target - written)),
+                        sink);
+        std::fclose(sink);
+    }
+    Report(state, target);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PtfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -267,6 +511,11 @@ BENCHMARK(BM_PtfFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SbfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SbfExhibitConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SbfFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TvxExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TvxFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MdbCaseExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MdbSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MdbFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
