@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -123,46 +125,117 @@ bool CViewerTechPageInfo::LoadFromPageMLDoc(const CPageMLDoc& pageList) {
 void CViewerTechPageInfo::AddEntry(const SPageInfoEntry& entry) {
     if (!m_entries.empty() && entry.first <= m_entries.back().last) m_entriesAscending = false;
     m_entries.push_back(entry);
+    m_pageSegmentsBuilt = false;
     MergeRange({entry.first, entry.last});
     m_firstOffset = std::min(m_firstOffset, entry.first);
     m_lastOffset = std::max(m_lastOffset, entry.last);
+    m_leastLast = std::min(m_leastLast, entry.last);
     m_leastName = std::min(m_leastName, entry.name);
     m_greatestName = std::max(m_greatestName, entry.name);
+}
+
+// The first held range (in held order) that the range overlaps, or m_ranges.size().
+std::size_t CViewerTechPageInfo::FirstOverlappingRange(const SOffsetSpan& range) const {
+    const auto overlaps = [&range](const SOffsetSpan& held) {
+        return held.end > range.start && held.start < range.end;
+    };
+    if (!m_rangesDisjoint) {
+        for (std::size_t i = 0; i < m_ranges.size(); ++i)
+            if (overlaps(m_ranges[i])) return i;
+        return m_ranges.size();
+    }
+    // Ranges that do not overlap each other have their ends in the order of their starts: those
+    // the range overlaps stand together just before the first range starting at or after its end.
+    std::size_t first = m_ranges.size();
+    for (auto it = m_rangesByStart.lower_bound(range.end); it != m_rangesByStart.begin();) {
+        --it;
+        if (!overlaps(m_ranges[it->second])) break;
+        first = std::min(first, it->second);
+    }
+    return first;
 }
 
 // The range widens the first held range it overlaps (strictly; touching ranges stay apart),
 // is dropped when equal to one, and is appended otherwise. Every held range has start < end,
 // so an equal range is also the first overlapping one.
 void CViewerTechPageInfo::MergeRange(const SOffsetSpan& range) {
-    const auto overlaps = [&range](const SOffsetSpan& held) {
-        return held.end > range.start && held.start < range.end;
-    };
-    std::size_t index = m_ranges.size();
-    if (m_rangesAscending) {
-        // Ends ascend with the starts: the first range ending after the start is the candidate.
-        const auto it =
-            std::upper_bound(m_ranges.begin(), m_ranges.end(), range.start,
-                             [](std::uint32_t value, const SOffsetSpan& held) { return value < held.end; });
-        if (it != m_ranges.end() && overlaps(*it)) index = static_cast<std::size_t>(it - m_ranges.begin());
-    } else {
-        for (std::size_t i = 0; i < m_ranges.size(); ++i) {
-            if (overlaps(m_ranges[i])) {
-                index = i;
-                break;
-            }
-        }
-    }
+    m_bodyUnionBuilt = false;
+    const std::size_t index = FirstOverlappingRange(range);
     if (index == m_ranges.size()) {
         if (!m_ranges.empty() && range.start < m_ranges.back().end) m_rangesAscending = false;
         m_ranges.push_back(range);
+        if (m_rangesDisjoint) m_rangesByStart.emplace(range.start, index);
         return;
     }
     SOffsetSpan& held = m_ranges[index];
+    const std::uint32_t oldStart = held.start;
     held.start = std::min(held.start, range.start);
     held.end = std::max(held.end, range.end);
     if ((index > 0 && m_ranges[index - 1].end > held.start) ||
         (index + 1 < m_ranges.size() && held.end > m_ranges[index + 1].start))
         m_rangesAscending = false;
+    if (!m_rangesDisjoint) return;
+    // The widened range may now overlap its neighbours by start: then the ranges are walked in
+    // held order from here on.
+    m_rangesByStart.erase(oldStart);
+    const auto next = m_rangesByStart.lower_bound(held.start);
+    const bool overlapsNext = next != m_rangesByStart.end() && m_ranges[next->second].start < held.end;
+    const bool overlapsPrevious =
+        next != m_rangesByStart.begin() && m_ranges[std::prev(next)->second].end > held.start;
+    if (overlapsNext || overlapsPrevious) {
+        m_rangesDisjoint = false;
+        m_rangesByStart.clear();
+        return;
+    }
+    m_rangesByStart.emplace(held.start, index);
+}
+
+// Sweeps the entries by their first offset, keeping those that hold the current position in a
+// heap by file order: each segment between two entry bounds gets the first entry in file order
+// that holds it, the answer of a walk in file order.
+void CViewerTechPageInfo::BuildPageSegments() {
+    m_pageSegments.clear();
+    m_pageSegmentsBuilt = true;
+    std::vector<std::size_t> byFirst(m_entries.size());
+    for (std::size_t i = 0; i < byFirst.size(); ++i) byFirst[i] = i;
+    std::sort(byFirst.begin(), byFirst.end(),
+              [this](std::size_t a, std::size_t b) { return m_entries[a].first < m_entries[b].first; });
+    std::vector<std::uint64_t> bounds;
+    bounds.reserve(2 * m_entries.size());
+    for (const SPageInfoEntry& entry : m_entries) {
+        bounds.push_back(entry.first);
+        bounds.push_back(std::uint64_t{entry.last} + 1);
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> holding;
+    std::size_t next = 0;
+    for (const std::uint64_t bound : bounds) {
+        while (next < byFirst.size() && m_entries[byFirst[next]].first <= bound)
+            holding.push(byFirst[next++]);
+        while (!holding.empty() && m_entries[holding.top()].last < bound) holding.pop();
+        const std::size_t entry = holding.empty() ? kNoEntry : holding.top();
+        if (m_pageSegments.empty() || m_pageSegments.back().entry != entry)
+            m_pageSegments.push_back({bound, entry});
+    }
+}
+
+// The positions of all body ranges as sorted ranges that neither overlap nor touch: a position
+// lies in one of these exactly when it lies in a held range, held ranges being unions of the
+// ranges merged into them.
+void CViewerTechPageInfo::BuildBodyUnion() {
+    m_bodyUnion = m_ranges;
+    m_bodyUnionBuilt = true;
+    std::sort(m_bodyUnion.begin(), m_bodyUnion.end(),
+              [](const SOffsetSpan& a, const SOffsetSpan& b) { return a.start < b.start; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_bodyUnion.size(); ++i) {
+        if (kept > 0 && m_bodyUnion[i].start <= m_bodyUnion[kept - 1].end)
+            m_bodyUnion[kept - 1].end = std::max(m_bodyUnion[kept - 1].end, m_bodyUnion[i].end);
+        else
+            m_bodyUnion[kept++] = m_bodyUnion[i];
+    }
+    m_bodyUnion.resize(kept);
 }
 
 std::uint16_t CViewerTechPageInfo::GetPage(std::uint32_t position) {
@@ -177,10 +250,13 @@ std::uint16_t CViewerTechPageInfo::GetPage(std::uint32_t position) {
             endsBefore = true;
         }
     } else {
-        for (const auto& entry : m_entries) {
-            if (entry.first <= position && position <= entry.last) return entry.ordinal;
-            if (entry.last < position) endsBefore = true;
-        }
+        if (!m_pageSegmentsBuilt) BuildPageSegments();
+        const auto it = std::upper_bound(
+            m_pageSegments.begin(), m_pageSegments.end(), std::uint64_t{position},
+            [](std::uint64_t value, const PageSegment& segment) { return value < segment.start; });
+        if (it != m_pageSegments.begin() && (it - 1)->entry != kNoEntry)
+            return m_entries[(it - 1)->entry].ordinal;
+        endsBefore = m_leastLast < position;
     }
     if (endsBefore) return m_entries.back().ordinal;
     const std::uint16_t page = position > m_lastOffset ? m_greatestName : m_leastName;
@@ -199,15 +275,15 @@ bool CViewerTechPageInfo::IsInBody(std::uint32_t position, bool inclusiveEnd) {
     const SOffsetSpan& front = m_ranges.front();
     if (inclusiveEnd ? position <= front.end : position < front.end) return true;
     if (position >= m_ranges.back().start) return true;
-    if (m_rangesAscending) {
-        const auto it =
-            std::upper_bound(m_ranges.begin(), m_ranges.end(), position,
-                             [](std::uint32_t value, const SOffsetSpan& r) { return value < r.start; });
-        return it != m_ranges.begin() && in(*(it - 1));
+    const std::vector<SOffsetSpan>* sorted = &m_ranges;
+    if (!m_rangesAscending) {
+        if (!m_bodyUnionBuilt) BuildBodyUnion();
+        sorted = &m_bodyUnion;
     }
-    for (std::size_t i = 1; i < m_ranges.size(); ++i)
-        if (in(m_ranges[i])) return true;
-    return false;
+    const auto it =
+        std::upper_bound(sorted->begin(), sorted->end(), position,
+                         [](std::uint32_t value, const SOffsetSpan& r) { return value < r.start; });
+    return it != sorted->begin() && in(*(it - 1));
 }
 
 std::uint16_t CViewerTechPageInfo::GetLastPage() {
@@ -228,6 +304,13 @@ void CViewerTechPageInfo::Clear() {
     m_ranges.clear();
     m_entriesAscending = true;
     m_rangesAscending = true;
+    m_rangesDisjoint = true;
+    m_rangesByStart.clear();
+    m_leastLast = 0xFFFFFFFFu;
+    m_pageSegments.clear();
+    m_pageSegmentsBuilt = false;
+    m_bodyUnion.clear();
+    m_bodyUnionBuilt = false;
     m_firstOffset = 0xFFFFFFFFu;
     m_lastOffset = 0;
     m_leastName = 0xFFFF;

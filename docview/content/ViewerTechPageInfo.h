@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ public:
 
 // The pages of a page-info file with one body range each, the merged body ranges and the
 // bounds of all offsets and page names. Lookups use a binary search while the entries (and
-// the ranges) stand in ascending order, and walk them in file order otherwise.
+// the ranges) stand in ascending order; in any other order the entries and ranges are sorted
+// once, at the first lookup after they changed, into tables that give the answers of a walk in
+// file order.
 class CViewerTechPageInfo : public IViewerTechPageInfo {
 public:
     CViewerTechPageInfo() = default;
@@ -57,8 +60,19 @@ public:
     std::uint16_t m_greatestName = 0;
 
 private:
+    // From `start` up to the next segment's start, the position lies in the entry at `entry` (the
+    // first in file order that holds it), or in none (kNoEntry).
+    struct PageSegment {
+        std::uint64_t start = 0;
+        std::size_t entry = 0;
+    };
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
     void AddEntry(const SPageInfoEntry& entry);
     void MergeRange(const SOffsetSpan& range);
+    std::size_t FirstOverlappingRange(const SOffsetSpan& range) const;
+    void BuildPageSegments();
+    void BuildBodyUnion();
 
     std::vector<SPageInfoEntry> m_entries;
     std::vector<SOffsetSpan> m_ranges;
@@ -66,4 +80,15 @@ private:
     bool m_entriesAscending = true;
     // Each range starts at or after the previous one's end.
     bool m_rangesAscending = true;
+    // No two ranges overlap (touching is allowed); then m_rangesByStart finds each range (its
+    // position in m_ranges) by its start.
+    bool m_rangesDisjoint = true;
+    std::map<std::uint32_t, std::size_t> m_rangesByStart;
+    // The smallest last body offset of any entry.
+    std::uint32_t m_leastLast = 0xFFFFFFFFu;
+    // Built at the first lookup after a change, for entries or ranges out of order.
+    std::vector<PageSegment> m_pageSegments;
+    bool m_pageSegmentsBuilt = false;
+    std::vector<SOffsetSpan> m_bodyUnion;
+    bool m_bodyUnionBuilt = false;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,95 @@ TEST(PageInfo, TenThousandPagesLoadQuickly) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(info.GetBodyRanges().size(), 10000u);
     EXPECT_LT(seconds, 1.0);
+}
+
+// The rules of the lookups as a walk over the entries and ranges in file order.
+struct FileOrderWalk {
+    std::vector<SPageInfoEntry> entries;
+    std::vector<SOffsetSpan> ranges;
+    std::uint32_t lastOffset = 0;
+    std::uint16_t leastName = 0xFFFF, greatestName = 0;
+
+    void add(const SPageInfoEntry& entry) {
+        entries.push_back(entry);
+        lastOffset = std::max(lastOffset, entry.last);
+        leastName = std::min(leastName, entry.name);
+        greatestName = std::max(greatestName, entry.name);
+        for (SOffsetSpan& held : ranges) {
+            if (held.end > entry.first && held.start < entry.last) {
+                held = {std::min(held.start, entry.first), std::max(held.end, entry.last)};
+                return;
+            }
+        }
+        ranges.push_back({entry.first, entry.last});
+    }
+    std::uint16_t page(std::uint32_t position) const {
+        bool endsBefore = false;
+        for (const auto& e : entries) {
+            if (e.first <= position && position <= e.last) return e.ordinal;
+            if (e.last < position) endsBefore = true;
+        }
+        if (endsBefore) return entries.back().ordinal;
+        return position > lastOffset ? greatestName : leastName;
+    }
+    bool inBody(std::uint32_t position, bool inclusive) const {
+        if (ranges.empty()) return false;
+        if (inclusive ? position <= ranges.front().end : position < ranges.front().end) return true;
+        for (const auto& r : ranges)
+            if (r.start <= position && (inclusive ? position <= r.end : position < r.end)) return true;
+        return position >= ranges.back().start;
+    }
+};
+
+// Pages in any order, overlapping, nested, equal or touching: every lookup answers as the walk
+// in file order does.
+TEST(PageInfo, PagesInAnyOrderAnswerAsAWalkInFileOrder) {
+    std::mt19937 random(57);
+    for (int file = 0; file < 300; ++file) {
+        SCOPED_TRACE(file);
+        const int count = 1 + static_cast<int>(random() % 12);
+        std::vector<std::vector<BodyRun>> pages;
+        FileOrderWalk walk;
+        for (int k = 0; k < count; ++k) {
+            // A third of the files descend; the others are in no order.
+            const unsigned start = file % 3 == 0 ? 8u * static_cast<unsigned>(count - k) : random() % 60;
+            const unsigned end = start + 2 + random() % 20;
+            pages.push_back({{start, end}});
+            walk.add({static_cast<std::uint16_t>(k + 1), static_cast<std::uint16_t>(k + 101), start, end});
+        }
+        CViewerTechPageInfo info;
+        info.Load(writeXml("any-order.xml", pageInfoXml(pages)), false);
+        ASSERT_EQ(info.GetBodyRanges(), walk.ranges);
+        for (std::uint32_t position = 0; position < 90; ++position) {
+            SCOPED_TRACE(position);
+            ASSERT_EQ(info.GetPage(position), walk.page(position));
+            ASSERT_EQ(info.IsInBody(position, true), walk.inBody(position, true));
+            ASSERT_EQ(info.IsInBody(position, false), walk.inBody(position, false));
+        }
+    }
+}
+
+// Out of order the entries are sorted once, not walked per lookup or per page added.
+TEST(PageInfo, AHundredThousandPagesInDescendingOrderLoadAndAnswerQuickly) {
+    constexpr unsigned kPages = 100000;
+    std::vector<std::vector<BodyRun>> pages;
+    for (unsigned i = 0; i < kPages; ++i) {
+        const unsigned at = 100 * (kPages - 1 - i);
+        pages.push_back({{at + 1, at + 99}});
+    }
+    const std::string path = writeXml("descending.xml", pageInfoXml(pages));
+    const std::clock_t start = std::clock();
+    CViewerTechPageInfo info;
+    info.Load(path, false);
+    for (unsigned i = 0; i < kPages; ++i) {
+        const unsigned at = 100 * (kPages - 1 - i);
+        ASSERT_EQ(info.GetPage(at + 50), static_cast<std::uint16_t>(i + 1));
+        // A gap between two pages belongs to the last page in the file.
+        ASSERT_EQ(info.GetPage(at + 100), static_cast<std::uint16_t>(kPages));
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(info.GetBodyRanges().size(), kPages);
+    EXPECT_LT(seconds, 3.0);
 }
 
 }  // namespace
