@@ -122,6 +122,11 @@ void ocrSeeds(const fs::path& corpus, const fs::path& scratch) {
                "<Page PageNum=\"70000\"><Bold>x<Word X1=\"1\" Y1=\"2\" X2=\"3\" Y2=\"4\">in</Word></Bold>"
                "<Word>bare</Word><Word X1=\"5\" Y1=\"2\" X2=\"9\" Y2=\"4\">a<i>b</i>c</Word><CR/></Page>"
                "<Page PageNum=\"1\"><Word X1=\"1\" Y1=\"1\" X2=\"4\">broken</Word></Page></OCRDocument>");
+    // One element more on a page than the reader takes: the read ends there.
+    std::string crowded = "<?xml version=\"1.0\"?>\n<OCRDocument GUID=\"g\"><Page PageNum=\"0\">";
+    for (std::size_t i = 0; i <= OcrReadLimits::kElementsPerPage; ++i) crowded += "<CR/>";
+    writeBytes(corpus / "ocr_sax" / "hostile-elements-beyond-the-page-limit.xml",
+               crowded + "</Page></OCRDocument>");
 
     std::error_code ec;
     fs::create_directories(corpus / "tiff_header");

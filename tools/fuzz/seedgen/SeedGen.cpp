@@ -910,6 +910,13 @@ void docContentSeeds() {
         "<page ordinal=\"2\" name=\"2\"><body><run startoffset=\"50\" endoffset=\"250\"/></body></page>"
         "<page ordinal=\"-4\" name=\"9\"><body><run startoffset=\"4294967290\" endoffset=\"-1\"/></body>"
         "</page></pageml>");
+    // Pages in descending order: lookups out of file order must not walk every page.
+    std::string descending = "<pageml>";
+    for (int page = 2000; page >= 1; --page)
+        descending += "<page ordinal=\"" + std::to_string(page) + "\" name=\"" + std::to_string(page) +
+                      "\"><body><run startoffset=\"" + std::to_string(100 * page + 1) + "\" endoffset=\"" +
+                      std::to_string(100 * page + 99) + "\"/></body></page>";
+    write("page_info", "hostile-descending-pages.xml", descending + "</pageml>");
     write(
         "word_offsets", "seed-markup.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><searchml><document type=\"Text\"><doc_properties>"
