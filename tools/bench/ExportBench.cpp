@@ -35,6 +35,7 @@
 #include "foundation/zip/ZlibEngine.h"
 #include "images/engine/ImageLibrary.h"
 #include "images/engine/ImageManager.h"
+#include "images/exhibits/ExhibitFiles.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/SearchCorpus.h"
@@ -307,6 +308,35 @@ void BM_TvxExport(benchmark::State& state) {
     Report(state, FolderBytes(out));
 }
 
+// The exhibits of every transcript converted as its Tvx package converts them, alone.
+void BM_TvxExhibitConversion(benchmark::State& state) {
+    const std::string out = Scratch("tvx-exhibits");
+    for (auto _ : state) {
+        int n = 0;
+        for (const std::string& guid : g_transcripts) {
+            CPubBundleTranscript record;
+            g_bundle->GetTranscript(CContentId(0, guid), record);
+            struct Lookup : CPubCaseExportTVX {
+                using CPubCaseExportBase::m_bundle;
+            } lookup;
+            lookup.m_bundle = g_bundle.get();
+            CCaseExhibitList exhibits;
+            lookup.GetTranscriptExhibits(record, exhibits);
+            for (const auto& exhibit : exhibits) {
+                const std::string name = "E" + std::to_string(n++);
+                if (exhibit->isPdf) {
+                    if (IExhibitFiles* files = GetExhibitFiles())
+                        files->ExtractNativeFile(exhibit->path, out + "/" + name + ".pdf");
+                } else if (exhibit->auxData.m_bIsImage) {
+                    TzImage::CImageManager::SavePEXAs(exhibit->path, out, name, ".tif", nullptr, nullptr,
+                                                      false);
+                }
+            }
+        }
+    }
+    Report(state, FolderBytes(out));
+}
+
 // The floor of the packages: every line read, then the packages' files deflated at level 1.
 void BM_TvxFloor(benchmark::State& state) {
     std::vector<std::string> packages;
@@ -512,6 +542,7 @@ BENCHMARK(BM_SbfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SbfExhibitConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SbfFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TvxExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TvxExhibitConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TvxFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MdbCaseExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MdbSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
