@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimerEvent>
@@ -113,10 +114,10 @@ void HostWidget::resizeEvent(QResizeEvent*) {
 
 void HostWidget::updateClientArea() {
     // A handler of the size change may change the scroll bars and so the client area again;
-    // the system sends nested size messages then, and so does this, a few levels deep.
-    static int depth = 0;
+    // the system sends nested size messages then, and so does this, a few levels deep. The
+    // count is this window's own: the children a handler sizes each get their full depth.
     const QRect client = clientArea();
-    if (client.size() == picture->size() || depth > 3) return;
+    if (client.size() == picture->size() || sizeDepth > 3) return;
     // The picture keeps what it shows; only what the new size uncovers is painted.
     auto resized = std::make_shared<QImage>(client.size(), QImage::Format_ARGB32_Premultiplied);
     resized->fill(palette().color(backgroundRole()));
@@ -131,9 +132,10 @@ void HostWidget::updateClientArea() {
     needsShow &= client;
     markForPaint(QRegion(client) - QRegion(QRect(QPoint(0, 0), before)));
     if (owner == nullptr) return;
-    ++depth;
+    ++sizeDepth;
+    const QPointer<HostWidget> alive(this);  // the handler may destroy the window
     HostAccess::size(*owner, client.width(), client.height());
-    --depth;
+    if (alive) --sizeDepth;
 }
 
 int Window::Impl::userTimerFor(int qtId) const {

@@ -40,6 +40,7 @@ public:
     // Runs onPaint for what waits to be painted.
     void paintPicture();
     QScrollBar* bars[2] = {nullptr, nullptr};
+    int sizeDepth = 0;  // size messages of this window being handled, one inside the other
 
 protected:
     bool event(QEvent* event) override;

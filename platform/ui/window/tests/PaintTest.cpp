@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/DC.h"
@@ -223,4 +224,58 @@ TEST_F(PaintTest, AWindowComingOutOfHidingIsPaintedWholeAndTheBarCornerIsFilled)
     const QColor face = QApplication::palette().color(QPalette::Button);
     EXPECT_EQ(shown.pixel(client.right + 2, client.bottom + 2),
               gfx::rgb(face.red(), face.green(), face.blue()));
+}
+
+namespace {
+
+// Fills its client area with one colour and sizes its one child to fill it, as a frame sizes
+// its pane, the pane its panel and the panel its tree.
+class Nested : public ui::Window {
+public:
+    using ui::Window::Window;
+    ui::Window* child = nullptr;
+    gfx::Color colour = gfx::rgb(40, 120, 200);
+    gfx::Size lastSize{0, 0};
+
+protected:
+    void onPaint(gfx::DC& dc) override { dc.fillRect(clientRect(), colour); }
+    void onSize(int width, int height) override {
+        lastSize = gfx::Size{width, height};
+        if (child != nullptr) child->moveWindow(gfx::Rect{0, 0, width, height});
+    }
+};
+
+}  // namespace
+
+// A size change reaches every level of windows that size their children in their own size
+// handler: the innermost window learns its new size and paints what the growth uncovered.
+TEST_F(PaintTest, ASizeChangePassedDownManyLevelsReachesAndRepaintsTheInnermostWindow) {
+    constexpr int kLevels = 7;
+    std::vector<std::unique_ptr<Nested>> levels;
+    levels.push_back(std::make_unique<Nested>());
+    ASSERT_TRUE(levels[0]->create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 200, 120}, "Host"));
+    for (int i = 1; i < kLevels; ++i) {
+        levels.push_back(std::make_unique<Nested>(levels[i - 1].get()));
+        ASSERT_TRUE(levels[i]->create(ui::WindowKind::Child, gfx::Rect{0, 0, 200, 120}));
+        levels[i - 1]->child = levels[i].get();
+        levels[i]->colour = gfx::rgb(40 + 20 * i, 120, 200 - 20 * i);
+    }
+    levels[0]->show();
+    levels[0]->updateWindow();
+    levels[0]->moveWindow(gfx::Rect{0, 0, 320, 260});
+    const gfx::Rect client = levels[0]->clientRect();
+    ASSERT_GT(client.right, 300);
+    for (int i = 1; i < kLevels; ++i) {
+        Nested& level = *levels[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(level.clientRect(), client);
+        EXPECT_EQ(level.lastSize, (gfx::Size{client.right, client.bottom}));
+    }
+    // Each level lies under the next: what the top shows is the innermost window's colour,
+    // in the old area and in what the growth uncovered.
+    levels[0]->updateWindow();
+    const gfx::Image shown = levels[0]->grab();
+    for (const gfx::Point p : {gfx::Point{5, 5}, gfx::Point{client.right - 5, client.bottom - 5},
+                               gfx::Point{client.right - 60, 20}, gfx::Point{20, client.bottom - 20}})
+        EXPECT_EQ(shown.pixel(p.x, p.y), levels.back()->colour) << p.x << "," << p.y;
 }
