@@ -1,5 +1,6 @@
 #include "controllers/core/WordIndexManager.h"
 
+#include <atomic>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -28,13 +29,37 @@ std::string withoutTrailingSeparator(std::string folder) {
 
 }  // namespace
 
+// One item's build: what it reads and where it writes, set on the interface thread; the client
+// and the result, set by the thread that runs it.
+struct CSimpleSearchClientUser::SBuild {
+    std::string root;
+    std::string id;
+    std::string folder;
+    std::string source;
+    NDocumentsTbl::EDocType type = NDocumentsTbl::eTranscript;
+    // The noise words as they were when the build was asked for: the manager's own set may be
+    // reloaded while a worker reads this copy.
+    CNoiseWordSet::WordMap noise;
+    // Kept until the build has read it.
+    std::unique_ptr<IExtractedExhibitFile> exhibit;
+    std::shared_ptr<CSearchVX> client;
+    ESCResult openResult = ESCR_SUCCESS;
+    ESCResult buildResult = ESCR_SUCCESS;
+    std::atomic<bool> finished{false};
+};
+
 CSimpleSearchClientUser::CSimpleSearchClientUser() = default;
 
 CSimpleSearchClientUser::~CSimpleSearchClientUser() {
+    // A worker writes inside its item's folder: each ends before the folders go.
+    for (auto& [id, worker] : m_workers) {
+        if (worker.second.joinable()) worker.second.join();
+        SItem item{std::move(worker.first->client), worker.first->root};
+        RemoveItemFolder(item);
+    }
+    m_workers.clear();
     for (auto& [id, item] : m_clients) RemoveItemFolder(item);
     m_clients.clear();
-    m_pIndexer.reset();
-    m_pWordTree.reset();
 }
 
 void CSimpleSearchClientUser::RemoveItemFolder(SItem& item) {
@@ -58,67 +83,131 @@ std::shared_ptr<CSearchVX> CSimpleSearchClientUser::GetSearchClientForItem(const
     VXLogPPDebug(__PRETTY_FUNCTION__);
     VXLogPPDebug(KVO_LOG_LOCATION("Locale: " + CTxImportLocale::QueryLocale(0)).c_str());
     if (const auto it = m_clients.find(id); it != m_clients.end()) return it->second.client;
+    if (m_workers.count(id) != 0) return FinishWorkerBuild(id);
 
-    std::string source = file;
-    std::unique_ptr<IExtractedExhibitFile> exhibit;
+    const std::shared_ptr<SBuild> build = PrepareBuild(root, id, type, file);
+    if (!build) return {};
+    RunBuild(*build);
+    return AdoptBuild(*build);
+}
+
+bool CSimpleSearchClientUser::StartSearchClientBuild(const std::string& root, const std::string& id,
+                                                     NDocumentsTbl::EDocType type, const std::string& file,
+                                                     std::function<void()> finished) {
+    if (m_clients.count(id) != 0 || m_workers.count(id) != 0) return false;
+    std::shared_ptr<SBuild> build = PrepareBuild(root, id, type, file);
+    if (!build) return false;
+    std::thread worker([build, finished = std::move(finished)] {
+        // Nothing may leave a worker: a failure is kept as the build's result, as a failed
+        // build on the interface thread would be reported.
+        try {
+            RunBuild(*build);
+        } catch (CVXException* e) {
+            VXLogPPErrorF("The word index of %s could not be built: %s", build->id.c_str(),
+                          e->GetDevString().c_str());
+            e->Delete();
+            build->buildResult = ESCR_FAILED;
+        } catch (const std::exception& e) {
+            VXLogPPErrorF("The word index of %s could not be built: %s", build->id.c_str(), e.what());
+            build->buildResult = ESCR_FAILED;
+        }
+        build->finished = true;
+        if (finished) finished();
+    });
+    m_workers.emplace(id, std::make_pair(std::move(build), std::move(worker)));
+    return true;
+}
+
+bool CSimpleSearchClientUser::IsSearchClientBuildFinished(const std::string& id) const {
+    const auto it = m_workers.find(id);
+    return it != m_workers.end() && it->second.first->finished;
+}
+
+std::shared_ptr<CSearchVX> CSimpleSearchClientUser::FinishWorkerBuild(const std::string& id) {
+    const auto it = m_workers.find(id);
+    if (it == m_workers.end()) return {};
+    std::shared_ptr<SBuild> build = std::move(it->second.first);
+    if (it->second.second.joinable()) it->second.second.join();
+    m_workers.erase(it);
+    return AdoptBuild(*build);
+}
+
+std::shared_ptr<CSimpleSearchClientUser::SBuild> CSimpleSearchClientUser::PrepareBuild(
+    const std::string& root, const std::string& id, NDocumentsTbl::EDocType type, const std::string& file) {
+    auto build = std::make_shared<SBuild>();
+    build->root = root;
+    build->id = id;
+    build->type = type;
+    build->source = file;
     if (type == NDocumentsTbl::eOcrImage) {
-        exhibit = OpenPexForIndexing(file, source);
-        if (!exhibit) {
+        build->exhibit = OpenPexForIndexing(file, build->source);
+        if (!build->exhibit) {
             VXLogPPDebugF("Word Index Extract Image OCR File failed: %s", file.c_str());
-            return {};
+            return nullptr;
         }
     }
 
     // The folder is named only by the item-folder helper: an id never walks out of the root.
-    std::string folder;
-    if (!MakeItemIndexFolder(root, id, folder)) {
+    if (!MakeItemIndexFolder(root, id, build->folder)) {
         VXLogPPErrorF("No word index folder for %s: the index root is empty", id.c_str());
+        return nullptr;
+    }
+    VXLogPPDebug(KVO_LOG_LOCATION("Opening Word Index at " + build->folder).c_str());
+    if (!PrepareIndexFolder(root, build->folder)) return nullptr;
+    if (const CNoiseWordSet::WordMap* noise = m_noiseWords.Get()) build->noise = *noise;
+    return build;
+}
+
+void CSimpleSearchClientUser::RunBuild(SBuild& build) {
+    std::shared_ptr<CSearchVX> client;
+    build.openResult = CreateSearchClient(build.folder, client, 0, nullptr);
+    if (build.openResult != ESCR_SUCCESS) {
+        build.exhibit.reset();
+        return;
+    }
+    // Kept at once, so that a build that fails midway still names the folder to remove.
+    build.client = client;
+    const bool transcript = build.type == NDocumentsTbl::eTranscript;
+    if (transcript) {
+        // The indexer and its word tree belong to this build alone.
+        auto wordTree = std::make_shared<CTXWordTree>();
+        client->SetFileIndexer(std::make_shared<CPtxFileIndexerQXM>(wordTree));
+        wordTree->Clear();
+        wordTree->Reset(0);
+    }
+    client->SetCaseInsensitiveOrder(transcript);
+    build.buildResult = BuildSearchIndex(client, build.source, build.type, build.noise, false);
+    if (transcript) client->ResetFileIndexer();
+    build.exhibit.reset();
+}
+
+std::shared_ptr<CSearchVX> CSimpleSearchClientUser::AdoptBuild(SBuild& build) {
+    if (build.openResult != ESCR_SUCCESS) {
+        VXLogPPErrorF("Word Index Open Failed Error:%d", static_cast<int>(build.openResult));
+        ThrowVXExceptionFn(1, "Failed to open the word index.", nullptr, "SimpleWordIndexManager", 644, true);
+    }
+    if (build.buildResult != ESCR_SUCCESS) {
+        VXLogPPDebugF("Word Index Build Failed Error: %d", static_cast<int>(build.buildResult));
+        // Nothing is kept for a failed item: its half-built folder goes too.
+        SItem failed{std::move(build.client), build.root};
+        RemoveItemFolder(failed);
         return {};
     }
-    VXLogPPDebug(KVO_LOG_LOCATION("Opening Word Index at " + folder).c_str());
-
-    if (PrepareIndexFolder(root, folder)) {
-        std::shared_ptr<CSearchVX> client;
-        if (const ESCResult rc = CreateSearchClient(folder, client, 0, nullptr); rc != ESCR_SUCCESS) {
-            VXLogPPErrorF("Word Index Open Failed Error:%d", static_cast<int>(rc));
-            exhibit.reset();
-            ThrowVXExceptionFn(1, "Failed to open the word index.", nullptr, "SimpleWordIndexManager", 644,
-                               true);
-        }
-        const bool transcript = type == NDocumentsTbl::eTranscript;
-        if (transcript) {
-            m_pWordTree = std::make_shared<CTXWordTree>();
-            m_pIndexer = std::make_shared<CPtxFileIndexerQXM>(m_pWordTree);
-            client->SetFileIndexer(m_pIndexer);
-            m_pWordTree->Clear();
-            m_pWordTree->Reset(0);
-        }
-        client->SetCaseInsensitiveOrder(transcript);
-        const CNoiseWordSet::WordMap* noise = m_noiseWords.Get();
-        static const CNoiseWordSet::WordMap kNone;
-        const ESCResult rc = BuildSearchIndex(client, source, type, noise ? *noise : kNone, false);
-        if (transcript) {
-            m_pIndexer.reset();
-            m_pWordTree.reset();
-            client->ResetFileIndexer();
-        }
-        if (rc != ESCR_SUCCESS) {
-            exhibit.reset();
-            VXLogPPDebugF("Word Index Build Failed Error: %d", static_cast<int>(rc));
-            // Nothing is kept for a failed item: its half-built folder goes too.
-            SItem failed{std::move(client), root};
-            RemoveItemFolder(failed);
-            return {};
-        }
-        client->SetDocType(type);
-        m_clients[id] = SItem{std::move(client), root};
-    }
-    exhibit.reset();
-    const auto it = m_clients.find(id);
-    return it == m_clients.end() ? nullptr : it->second.client;
+    build.client->SetDocType(build.type);
+    SItem& item = m_clients[build.id];
+    item = SItem{std::move(build.client), build.root};
+    return item.client;
 }
 
 void CSimpleSearchClientUser::ReleaseSearchClientForItem(const std::string& id) {
+    // A build still running ends first: its folder goes with the item.
+    if (m_workers.count(id) != 0) {
+        try {
+            FinishWorkerBuild(id);
+        } catch (CVXException* e) {
+            e->Delete();
+        }
+    }
     const auto it = m_clients.find(id);
     if (it == m_clients.end()) return;
     RemoveItemFolder(it->second);

@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
@@ -9,14 +11,13 @@
 #include "search/words/NoiseWordSet.h"
 
 class CSearchVX;
-class CPtxFileIndexerQXM;
-class CTXWordTree;
 class IExtractedExhibitFile;
 
 // Hands out one search client per content item: the first request in a run builds the item's
 // word index from scratch in a folder of its own inside the caller's index root; later requests
 // get the same client; releasing the item removes its folder. Every folder is made and removed
-// only inside the index root.
+// only inside the index root. A build may run on a worker thread (StartSearchClientBuild); the
+// manager itself is used from the interface thread only.
 class CSimpleSearchClientUser {
 public:
     CSimpleSearchClientUser();
@@ -29,6 +30,15 @@ public:
     // of type 1 when the index cannot be opened.
     std::shared_ptr<CSearchVX> GetSearchClientForItem(const std::string& root, const std::string& id,
                                                       NDocumentsTbl::EDocType type, const std::string& file);
+    // Starts building the item's word index on a worker thread; `finished` is called on that
+    // thread when the build has ended (it posts to the interface thread, where the client is then
+    // taken with GetSearchClientForItem, which waits for a build still running). False, and
+    // nothing started, when the item has a client or a build already, or its folder cannot be
+    // made.
+    bool StartSearchClientBuild(const std::string& root, const std::string& id, NDocumentsTbl::EDocType type,
+                                const std::string& file, std::function<void()> finished);
+    // Whether the item's worker build has ended (its client not taken yet).
+    bool IsSearchClientBuildFinished(const std::string& id) const;
     // Drops the item's client and removes its index folder; nothing for an unknown id.
     void ReleaseSearchClientForItem(const std::string& id);
     // The exhibit's OCR file extracted for indexing (its path in `ocrPath`), or null.
@@ -41,13 +51,23 @@ protected:
         std::shared_ptr<CSearchVX> client;
         std::string root;
     };
+    struct SBuild;
     void RemoveItemFolder(SItem& item);
+    // What the build of one item needs, made on the interface thread; null when the item cannot
+    // be built (its exhibit's OCR file or its folder cannot be had).
+    std::shared_ptr<SBuild> PrepareBuild(const std::string& root, const std::string& id,
+                                         NDocumentsTbl::EDocType type, const std::string& file);
+    // Builds the index: touches nothing of the manager, so it runs on any thread.
+    static void RunBuild(SBuild& build);
+    // Takes a finished build's client into the item map (throws as GetSearchClientForItem).
+    std::shared_ptr<CSearchVX> AdoptBuild(SBuild& build);
+    // Waits for the item's worker build, when one was started, and takes its client.
+    std::shared_ptr<CSearchVX> FinishWorkerBuild(const std::string& id);
 
     std::map<std::string, SItem> m_clients;
+    // Builds running (or finished, not yet taken) on worker threads, by item id.
+    std::map<std::string, std::pair<std::shared_ptr<SBuild>, std::thread>> m_workers;
     CNoiseWordSet m_noiseWords;
-    // Set only while a transcript is being built.
-    std::shared_ptr<CPtxFileIndexerQXM> m_pIndexer;
-    std::shared_ptr<CTXWordTree> m_pWordTree;
 };
 
 class CSimpleWordIndexManager : public CSimpleSearchClientUser, public CEventProducer, public CEventConsumer {

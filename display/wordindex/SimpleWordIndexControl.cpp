@@ -24,7 +24,8 @@ namespace {
 
 constexpr int kMaxTyped = 32;
 constexpr std::uint16_t kNoPage = 255;
-// Posted by the first paint of a pane whose word index is still to be built.
+// Posted by the first paint of a pane whose word index is still to be built, and by the worker
+// that builds it when it has finished.
 constexpr int kBuildMessage = 0x540;
 
 }  // namespace
@@ -57,8 +58,8 @@ bool CSimpleWordIndexControl::Initialize(IBaseContentDisplayRequest* request,
     m_pNotifier = notifier;
     m_contentId = id;
     m_docType = docType;
-    // A long item's index takes a while to read: the pane says so and builds it once the
-    // content beside it has been painted.
+    // A long item's index takes a while to build: the pane says so and has it built on a worker
+    // once the content beside it has been painted.
     std::error_code error;
     const std::uintmax_t bytes =
         request != nullptr ? std::filesystem::file_size(request->GetContentFilePath(), error) : 0;
@@ -74,9 +75,27 @@ bool CSimpleWordIndexControl::Initialize(IBaseContentDisplayRequest* request,
     return true;
 }
 
+void CSimpleWordIndexControl::StartBuild() {
+    CSimpleWordIndexManager* manager = RqxGetWordIndexManager();
+    if (manager != nullptr && m_pRequest != nullptr) {
+        const ui::MessagePoster poster = messagePoster();
+        if (manager->StartSearchClientBuild(m_pRequest->GetSearchFilesFolder(), m_contentId.m_strId,
+                                            m_docType, m_pRequest->GetContentFilePath(),
+                                            [poster] { poster.post(kBuildMessage); })) {
+            // The manager holds the build now: it is released with the pane, running or not.
+            m_bClientRequested = true;
+            return;
+        }
+    }
+    // Nothing to build on a worker (the item has its index already, or it cannot be built):
+    // the list is taken from the event loop.
+    postMessage(kBuildMessage);
+}
+
 void CSimpleWordIndexControl::BuildNow() {
     if (!m_bBuildPending) return;
     m_bBuildPending = false;
+    // Waits for the worker when its build is still running.
     ui::WaitCursor wait;
     std::shared_ptr<CSearchVX> client;
     try {
@@ -102,10 +121,11 @@ void CSimpleWordIndexControl::onPaint(gfx::DC& dc) {
     const gfx::FontSpec font = dc.selectFont(m_boldFont);
     dc.textOut(4, 4, kBuildingText);
     dc.selectFont(font);
-    // The build starts after this paint, when the content beside the pane has been drawn too.
+    // The build starts after this paint, when the content beside the pane has been drawn too;
+    // the list is shown when the worker says it has finished.
     if (!m_bBuildPosted) {
         m_bBuildPosted = true;
-        postMessage(kBuildMessage);
+        StartBuild();
     }
 }
 

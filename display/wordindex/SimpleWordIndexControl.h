@@ -44,8 +44,9 @@ public:
 
     const char* GetRegistryName() override { return "WordIndexControl"; }
 
-    // An item file larger than this has its word index built after the pane is first painted,
-    // so that the content shows before the index is read; a smaller one is built at once.
+    // An item file larger than this has its word index built on a worker after the pane is
+    // first painted, so that the content shows before the index is read; a smaller one is
+    // built at once.
     static constexpr std::uintmax_t kDeferredBuildBytes = 512 * 1024;
     // The text the pane shows while the index is being built.
     static constexpr const char* kBuildingText = "Building the word index...";
@@ -80,7 +81,8 @@ public:
     void SetDeferredBuildBytes(std::uintmax_t bytes) { m_nDeferredBuildBytes = bytes; }
     // Whether the item's word index is still to be built.
     bool IsBuilding() const { return m_bBuildPending; }
-    // Builds the item's word index now when it is still to be built, and shows its list.
+    // Builds the item's word index now when it is still to be built (or waits for the worker
+    // building it), and shows its list.
     void BuildNow();
 
     const CContentId& GetContentId() const { return m_contentId; }
@@ -96,6 +98,8 @@ protected:
     // The entry that stops a type-ahead walk for the text, or -1.
     int FindTypedEntry(const std::string& text) const;
     std::shared_ptr<CSearchVX> OpenSearchClient();
+    // Has the item's word index built on a worker, which posts the build message when done.
+    void StartBuild();
 
     plat::gfx::Rect m_rcPrevHover;
     plat::gfx::Rect m_rcHover;

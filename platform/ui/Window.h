@@ -63,6 +63,21 @@ struct ScrollBarMetrics {
 };
 ScrollBarMetrics scrollBarMetrics();
 
+// Posts private messages to one window from any thread: each is delivered on the
+// user-interface thread, as Window::postMessage delivers, while the window exists, and dropped
+// once it has gone. Made on the user-interface thread by Window::messagePoster(); copies may be
+// handed to and dropped on other threads.
+class MessagePoster {
+public:
+    MessagePoster() = default;
+    void post(int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
+
+private:
+    friend class Window;
+    struct Target;
+    std::shared_ptr<const Target> m_target;
+};
+
 // A window of the system. It owns its host widget; a destroyed window (or one not created yet)
 // ignores every call, as a window handle that is gone would. Child windows are destroyed with
 // their parent. Commands and notifications reach its CommandTarget table.
@@ -162,6 +177,8 @@ public:
     void onMessage(int message, MessageHandler handler);
     std::intptr_t sendMessage(int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
     void postMessage(int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+    // A handle for posting to this window from another thread (empty for a window not created).
+    MessagePoster messagePoster() const;
 
     // Standard scroll bars. A window with the bar's style shows it while its range is not
     // covered by one page; actions arrive at onVScroll/onHScroll, and the position changes only

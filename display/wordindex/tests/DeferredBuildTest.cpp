@@ -1,8 +1,10 @@
-// A long item's word index is built once its pane has been painted, the pane saying so until
-// then; a short one is built with the pane.
+// A long item's word index is built on a worker once its pane has been painted, the pane saying
+// so until the worker's result arrives through the event loop; a short one is built with the pane.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "display/wordindex/tests/WordIndexFixture.h"
 #include "platform/gfx/Color.h"
@@ -42,6 +44,15 @@ protected:
         EXPECT_EQ(control->Update(true), 1);
         return control;
     }
+    // Waits, without running the event loop, until the item's worker build has ended.
+    bool waitForWorker() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.id.m_strId)) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     static int entries(CSimpleWordIndexControl& control) {
         return control.GetWordList() ? control.GetWordList()->GetEntryCount() : 0;
     }
@@ -68,10 +79,16 @@ TEST_F(DeferredBuildTest, ALongItemsIndexIsBuiltAfterThePaneIsFirstPainted) {
     ui::processEvents();
     EXPECT_TRUE(control->IsBuilding());
 
-    // The first paint shows the note and asks for the build, which runs from the event loop.
+    // The first paint shows the note and starts the build on a worker: it ends while the
+    // interface thread runs no event, and the pane still shows the note until the worker's
+    // message is delivered.
     const gfx::Image building = control->grab();
     EXPECT_GT(darkAtTop(building), 20);
     EXPECT_TRUE(control->IsBuilding());
+    ASSERT_TRUE(waitForWorker());
+    EXPECT_TRUE(control->IsBuilding());
+    EXPECT_EQ(entries(*control), 0);
+    EXPECT_EQ(control->grab().pixel(60, 8), building.pixel(60, 8));
     ui::processEvents();
     EXPECT_FALSE(control->IsBuilding());
     EXPECT_GT(entries(*control), 10);
@@ -91,12 +108,28 @@ TEST_F(DeferredBuildTest, ALongItemsIndexIsBuiltAfterThePaneIsFirstPainted) {
 
 TEST_F(DeferredBuildTest, APaneClosedBeforeItsBuildLeavesNothingToRun) {
     std::unique_ptr<CSimpleWordIndexControl> control = makeControl(1);
-    control->grab();  // the build is asked for
-    control.reset();
+    control->grab();  // the build starts on a worker
+    control.reset();  // which ends with the pane, its folder removed
+    EXPECT_FALSE(RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.id.m_strId));
+    EXPECT_EQ(RqxGetWordIndexManager()->GetItemCount(), 0u);
     ui::processEvents();
     // A later pane over the same item builds its index.
     control = makeControl(1);
     control->BuildNow();
     EXPECT_FALSE(control->IsBuilding());
     EXPECT_GT(entries(*control), 10);
+}
+
+TEST_F(DeferredBuildTest, BuildNowWaitsForTheWorkerAndTheLateMessageChangesNothing) {
+    std::unique_ptr<CSimpleWordIndexControl> control = makeControl(1);
+    control->grab();
+    // Asked for at once (a search, a benchmark), the list is the worker's.
+    control->BuildNow();
+    EXPECT_FALSE(control->IsBuilding());
+    const int built = entries(*control);
+    EXPECT_GT(built, 10);
+    EXPECT_EQ(RqxGetWordIndexManager()->GetItemCount(), 1u);
+    ui::processEvents();
+    EXPECT_EQ(entries(*control), built);
+    EXPECT_EQ(RqxGetWordIndexManager()->GetItemCount(), 1u);
 }

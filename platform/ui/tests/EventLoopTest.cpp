@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
@@ -83,9 +87,9 @@ TEST(EventLoop, WaitForEventsRunsPostedMessagesButKeepsTheUsersInputQueued) {
 
     QWidget* widget = window.impl().widget.data();
     ASSERT_NE(widget, nullptr);
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10),
-                                                        QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
-                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                                Qt::LeftButton, Qt::NoModifier));
     window.postMessage(0x0400 + 1);
     EXPECT_TRUE(ui::waitForEvents([&] { return done; }, 10000));
     EXPECT_EQ(clicks, 0);
@@ -95,4 +99,40 @@ TEST(EventLoop, WaitForEventsRunsPostedMessagesButKeepsTheUsersInputQueued) {
     EXPECT_GE(ui::tickCount() - start, 100u);
     ui::processEvents();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(MessagePoster, PostsFromAnotherThreadToTheInterfaceThreadAndDropsWhatComesAfterTheWindow) {
+    ui::ensureApplication();
+    auto window = std::make_unique<ui::Window>();
+    ASSERT_TRUE(window->create(ui::WindowKind::TopLevel, plat::gfx::Rect{0, 0, 100, 100}, "Poster"));
+    std::vector<std::pair<std::uintptr_t, std::thread::id>> received;
+    window->onMessage(0x0400 + 2, [&](std::uintptr_t value, std::intptr_t) -> std::intptr_t {
+        received.emplace_back(value, std::this_thread::get_id());
+        return 0;
+    });
+    const ui::MessagePoster poster = window->messagePoster();
+    std::thread worker([poster] {
+        for (std::uintptr_t value = 1; value <= 10; ++value) poster.post(0x0400 + 2, value);
+    });
+    worker.join();
+    // Nothing arrives before the interface thread runs its events; then all, in order, there.
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(ui::waitForEvents([&] { return received.size() == 10; }, 10000));
+    ASSERT_EQ(received.size(), 10u);
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].first, i + 1);
+        EXPECT_EQ(received[i].second, std::this_thread::get_id());
+    }
+
+    // Posted while the window exists, delivered after it has gone: dropped.
+    std::thread late([poster] { poster.post(0x0400 + 2, 99); });
+    late.join();
+    window.reset();
+    ui::processEvents();
+    EXPECT_EQ(received.size(), 10u);
+    // A window not created gives an empty poster, which posts nothing.
+    ui::Window never;
+    never.messagePoster().post(0x0400 + 2, 1);
+    ui::processEvents();
+    EXPECT_EQ(received.size(), 10u);
 }

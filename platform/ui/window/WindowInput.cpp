@@ -427,6 +427,34 @@ void Window::postMessage(int message, std::uintptr_t wParam, std::intptr_t lPara
         Qt::QueuedConnection);
 }
 
+// The window's widget as a guarded pointer: only the user-interface thread reads it, other
+// threads only copy and drop the handle that holds it.
+struct MessagePoster::Target {
+    QPointer<HostWidget> widget;
+};
+
+MessagePoster Window::messagePoster() const {
+    MessagePoster poster;
+    if (HostWidget* w = m_impl->widget.data())
+        poster.m_target =
+            std::make_shared<const MessagePoster::Target>(MessagePoster::Target{QPointer<HostWidget>(w)});
+    return poster;
+}
+
+void MessagePoster::post(int message, std::uintptr_t wParam, std::intptr_t lParam) const {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (m_target == nullptr || application == nullptr) return;
+    // Queued on the application object, which lives on the user-interface thread: the widget
+    // is looked at there, never here.
+    QMetaObject::invokeMethod(
+        application,
+        [target = m_target, message, wParam, lParam] {
+            HostWidget* w = target->widget.data();
+            if (w != nullptr && w->owner != nullptr) w->owner->sendMessage(message, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+}
+
 void Window::onMouseDown(MouseButton, gfx::Point, unsigned) {}
 void Window::onMouseUp(MouseButton button, gfx::Point point, unsigned) {
     if (button == MouseButton::Right) contextMenu(clientToScreen(point));
