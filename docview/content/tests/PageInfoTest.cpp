@@ -353,27 +353,32 @@ TEST(PageInfo, PagesInAnyOrderAnswerAsAWalkInFileOrder) {
     }
 }
 
-// Out of order the entries are sorted once, not walked per lookup or per page added.
+// Out of order the entries are sorted once, not walked per lookup or per page added: loading
+// and looking up every page costs about what the same pages cost in file order.
 TEST(PageInfo, AHundredThousandPagesInDescendingOrderLoadAndAnswerQuickly) {
     constexpr unsigned kPages = 100000;
-    std::vector<std::vector<BodyRun>> pages;
-    for (unsigned i = 0; i < kPages; ++i) {
-        const unsigned at = 100 * (kPages - 1 - i);
-        pages.push_back({{at + 1, at + 99}});
-    }
-    const std::string path = writeXml("descending.xml", pageInfoXml(pages));
-    const std::clock_t start = std::clock();
-    CViewerTechPageInfo info;
-    info.Load(path, false);
-    for (unsigned i = 0; i < kPages; ++i) {
-        const unsigned at = 100 * (kPages - 1 - i);
-        ASSERT_EQ(info.GetPage(at + 50), static_cast<std::uint16_t>(i + 1));
-        // A gap between two pages belongs to the last page in the file.
-        ASSERT_EQ(info.GetPage(at + 100), static_cast<std::uint16_t>(kPages));
-    }
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    EXPECT_EQ(info.GetBodyRanges().size(), kPages);
-    EXPECT_LT(seconds, 3.0);
+    const auto run = [&](bool descending) {
+        std::vector<std::vector<BodyRun>> pages;
+        for (unsigned i = 0; i < kPages; ++i) {
+            const unsigned at = 100 * (descending ? kPages - 1 - i : i);
+            pages.push_back({{at + 1, at + 99}});
+        }
+        const std::string path = writeXml("pages.xml", pageInfoXml(pages));
+        const std::clock_t start = std::clock();
+        CViewerTechPageInfo info;
+        info.Load(path, false);
+        for (unsigned i = 0; i < kPages; ++i) {
+            const unsigned at = 100 * (descending ? kPages - 1 - i : i);
+            EXPECT_EQ(info.GetPage(at + 50), static_cast<std::uint16_t>(i + 1));
+            // A gap between two pages belongs to the last page in the file.
+            EXPECT_EQ(info.GetPage(at + 100), static_cast<std::uint16_t>(kPages));
+        }
+        EXPECT_EQ(info.GetBodyRanges().size(), kPages);
+        return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    };
+    const double inOrder = run(false);
+    const double descending = run(true);
+    EXPECT_LT(descending, 3 * inOrder + 0.5) << "in file order " << inOrder << " s";
 }
 
 }  // namespace
