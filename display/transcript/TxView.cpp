@@ -159,7 +159,7 @@ int CBaseTxUI::GetTextLeft(int charWidth) {
 
 int CBaseTxUI::FontHeight(int zoom) {
     // The vertical resolution of the view's screen; a view not yet created measures at 96 dpi.
-    const int dpi = isCreated() ? windowDC().dpiY() : 96;
+    const int dpi = isCreated() ? measuringDC().dpiY() : 96;
     const int pointsTwelve = (12 * dpi + 36) / 72;  // MulDiv(12, dpi, 72), rounded
     return -(zoom * pointsTwelve / 100);
 }

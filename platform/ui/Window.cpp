@@ -121,7 +121,8 @@ void HostWidget::updateClientArea() {
     // The picture keeps what it shows; only what the new size uncovers is painted.
     auto resized = std::make_shared<QImage>(client.size(), QImage::Format_ARGB32_Premultiplied);
     resized->fill(palette().color(backgroundRole()));
-    if (!picture->isNull()) {
+    // A client area of no width or height has an empty picture, on which nothing can paint.
+    if (!picture->isNull() && !resized->isNull()) {
         QPainter copy(resized.get());
         copy.setCompositionMode(QPainter::CompositionMode_Source);
         copy.drawImage(0, 0, *picture);
@@ -436,6 +437,9 @@ gfx::DC Window::windowDC() {
     // The context keeps the picture it draws on alive: the window may be resized or destroyed
     // while it draws, and then its drawing just goes nowhere.
     std::shared_ptr<QImage> picture = w->picture;
+    // A client area of no width or height has no picture to draw on: the context measures, at
+    // the window's resolution, and its drawing goes nowhere.
+    if (picture->isNull()) return measuringDC();
     auto painter = std::make_unique<QPainter>(picture.get());
     QPointer<HostWidget> target(w);
     return gfx::qt::makeDC(std::move(painter), [picture, target](const QRect& touched) {

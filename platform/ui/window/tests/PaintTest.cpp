@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/DC.h"
@@ -224,6 +225,49 @@ TEST_F(PaintTest, AWindowComingOutOfHidingIsPaintedWholeAndTheBarCornerIsFilled)
     const QColor face = QApplication::palette().color(QPalette::Button);
     EXPECT_EQ(shown.pixel(client.right + 2, client.bottom + 2),
               gfx::rgb(face.red(), face.green(), face.blue()));
+}
+
+namespace {
+
+// Qt's warnings while installed.
+std::vector<std::string>& caughtWarnings() {
+    static std::vector<std::string> caught;
+    return caught;
+}
+
+void catchWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg || type == QtCriticalMsg) caughtWarnings().push_back(text.toStdString());
+}
+
+}  // namespace
+
+TEST_F(PaintTest, AClientAreaShrunkToNothingAndGrownAgainPaintsWithoutPainterWarnings) {
+    caughtWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(catchWarning);
+    ui::Window host;
+    ASSERT_TRUE(host.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 200, 120}, "Host"));
+    Striped child(&host);
+    ASSERT_TRUE(child.create(ui::WindowKind::Child, gfx::Rect{0, 0, 120, 80}, ""));
+    host.show();
+    child.grab();
+    // No width, no height, neither, then a real size again: the picture follows each time.
+    for (const gfx::Rect& rect : {gfx::Rect{0, 0, 0, 80}, gfx::Rect{0, 0, 120, 0}, gfx::Rect{0, 0, 0, 0},
+                                  gfx::Rect{0, 0, 0, 80}, gfx::Rect{0, 0, 100, 60}})
+        child.moveWindow(rect);
+    {
+        // A window DC of a window with no area measures and draws nowhere.
+        ui::Window empty(&host);
+        ASSERT_TRUE(empty.create(ui::WindowKind::Child, gfx::Rect{0, 0, 0, 0}, ""));
+        gfx::DC dc = empty.windowDC();
+        EXPECT_GT(dc.dpiY(), 0);
+        dc.textOut(0, 0, "nowhere");
+    }
+    const gfx::Image picture = child.grab();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(caughtWarnings(), std::vector<std::string>{});
+    ASSERT_EQ(picture.width(), 100);
+    EXPECT_EQ(picture.pixel(50, 5), gfx::rgb(100, 100, 100));
+    EXPECT_EQ(picture.pixel(50, 20), gfx::rgb(200, 200, 200));
 }
 
 namespace {
