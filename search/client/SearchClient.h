@@ -217,6 +217,8 @@ private:
                            std::shared_ptr<CFileIndexer>& indexer);
 
     void TrimWordIndexCache();
+    // Reports the running search's steps to its sink: false once the sink has cancelled it.
+    bool SearchGoesOn();
     // Search steps (SearchClientSearch.cpp).
     // The right-hand occurrences of a proximity step in one document: in list order (range,
     // then occurrence) and, as positions in that order, sorted by location point.
@@ -322,6 +324,10 @@ private:
     CBuildProgressWrap* m_pBuildProgress = nullptr;
     const std::atomic<bool>* m_pBuildCancel = nullptr;
     IModalProgressBar* m_pProgressBar = nullptr;
+    // the running search's steps done and in all, and whether its sink cancelled it
+    std::size_t m_nSearchStepsDone = 0;
+    std::size_t m_nSearchSteps = 0;
+    bool m_bSearchCancelled = false;
     // 12. search settings
     std::uint32_t m_dwMaxDocId = 0;
     int m_nContextWindow[2] = {1, 0};

@@ -18,8 +18,9 @@ public:
     virtual ~CSearchVX() = default;
 
     // Runs a query into the caller's empty result set: 0 (also when nothing was found), 5 not
-    // open, 23 or 24 for a query that does not parse, 30 without a result set or its file. The
-    // rows stay readable until the caller closes the table, which deletes their file.
+    // open, 23 or 24 for a query that does not parse, 30 without a result set or its file, 4
+    // when the progress sink (which may be null) cancelled it. The rows stay readable until the
+    // caller closes the table, which deletes their file.
     virtual ESCResult Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet,
                              const unsigned long* docIds, unsigned long docCount, IModalProgressBar* progress,
                              unsigned long flags) = 0;

@@ -15,6 +15,7 @@
 #include "search/locations/DocLocationIndex.h"
 #include "search/query/HitContext.h"
 #include "search/query/HitRanges.h"
+#include "search/query/ModalProgressBar.h"
 #include "search/query/SearchTree.h"
 #include "search/query/WildCardWordFilter.h"
 #include "search/supplemental/SupplementalWordIndex.h"
@@ -175,7 +176,7 @@ CSearchTree* CSearchClient::BuildSearchTree(SearchNodes& nodes) {
 
 ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSetRow>* resultSet,
                                 const unsigned long* docIds, unsigned long docCount,
-                                IModalProgressBar* /*progress*/, unsigned long flags) {
+                                IModalProgressBar* progress, unsigned long flags) {
     if (logging(0)) VXLogPPDebug(kSearchSignature);
     std::string message;
     // The ".wix" tables stay open for the next search, like the tables of InitSearch, until
@@ -196,6 +197,10 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
         return ESCR_DB_NOT_OPEN;
     }
     InitSearch();
+    m_pProgressBar = progress;
+    m_nSearchStepsDone = m_nSearchSteps = 0;
+    m_bSearchCancelled = false;
+    ScopeGuard forgetProgress([this] { m_pProgressBar = nullptr; });
     CWordHitList hits;
     if (const ESCResult r = SearchInt(query, hits, docIds, docCount, flags); r != ESCR_SUCCESS) return r;
     if (const ESCResult r = WriteResultSet(hits, resultSet); r != ESCR_SUCCESS) {
@@ -223,9 +228,14 @@ ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits,
         return r;
     }
     CSearchTree* root = BuildSearchTree(nodes);
+    m_nSearchSteps = nodes.size();
     GetDocList(docIds, docCount, flags);
     FindWordIds(root);
     FindRanges(root, hits);
+    if (m_bSearchCancelled) {
+        hits.clear();
+        return ESCR_CANCELLED;
+    }
     return ESCR_SUCCESS;
 }
 
@@ -330,6 +340,8 @@ ESCResult CSearchClient::EvaluateNode(CSearchTree* node, CWordHitList& out) {
         if (current->IsTerm()) {
             CollectTermHits(current, *frame.out);
             stack.pop_back();
+            ++m_nSearchStepsDone;
+            if (!SearchGoesOn()) return ESCR_CANCELLED;
             continue;
         }
         if (!frame.started) {
@@ -365,9 +377,19 @@ ESCResult CSearchClient::EvaluateNode(CSearchTree* node, CWordHitList& out) {
             default:
                 break;
         }
+        // A chain of ORs or ANDs is as many steps as it has operators.
+        m_nSearchStepsDone += frame.operands.size() > 1 ? frame.operands.size() - 1 : 1;
         stack.pop_back();
+        if (!SearchGoesOn()) return ESCR_CANCELLED;
     }
     return ESCR_SUCCESS;
+}
+
+bool CSearchClient::SearchGoesOn() {
+    if (m_bSearchCancelled) return false;
+    if (m_pProgressBar && !m_pProgressBar->Step(std::min(m_nSearchStepsDone, m_nSearchSteps), m_nSearchSteps))
+        m_bSearchCancelled = true;
+    return !m_bSearchCancelled;
 }
 
 void CSearchClient::CombineAllOr(CWordHitList& out,
@@ -496,10 +518,13 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     const bool chainRight = !oneWord(rightHits);
     bool havePrevious = false;
     std::uint32_t previousDoc = 0;
+    std::uint32_t tested = 0;
     for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
         IWordHits& rangeA = *leftHits[ai];
         const std::uint32_t countA = rangeA.GetCount();
         for (std::uint32_t i = 0; i < countA; ++i) {
+            // A long step asks its sink every few thousand occurrences whether to go on.
+            if ((++tested & 4095u) == 0 && m_pProgressBar && !SearchGoesOn()) return;
             SWordIndexRow a{};
             if (!rangeA.GetIndexRowAt(i, a, *this)) break;
             const std::uint32_t docA = a.docId;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "search/client/SearchClient.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/query/HitRanges.h"
+#include "search/query/ModalProgressBar.h"
 #include "search/query/SearchTree.h"
 #include "search/query/tests/HandMadeIndex.h"
 #include "search/tests/support/IndexFileWriter.h"
@@ -285,6 +287,87 @@ TEST(Search, LongChainsOfTermsWithHitsCombineInTimeLinearInTheHits) {
     EXPECT_EQ(find({"cat sat", "dog ran", "bird"}, "cat & dog & fish"), "");
     EXPECT_EQ(find({"cat sat", "dog ran", "bird"}, "(cat & dog) & bird"), "cat@1 dog@2 bird@3");
     EXPECT_EQ(find({"cat sat", "dog ran", "bird"}, "cat dog & bird"), "cat@1 dog@2 bird@3");
+}
+
+namespace {
+
+// A search's sink that records what it is told and cancels at the call it is asked to.
+class RecordingProgress : public IModalProgressBar {
+public:
+    explicit RecordingProgress(std::size_t cancelAtCall = 0) : m_cancelAt(cancelAtCall) {}
+    bool Step(std::size_t done, std::size_t total) override {
+        calls.push_back({done, total});
+        return calls.size() != m_cancelAt;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+
+private:
+    std::size_t m_cancelAt;
+};
+
+Found searchWith(CSearchVX& client, const std::string& query, IModalProgressBar& progress) {
+    Found found;
+    TLookupTable<SResultSetRow> resultSet;
+    found.result = client.Search(query, &resultSet, nullptr, 0, &progress, 0);
+    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next())
+        found.rows.push_back(*row);
+    return found;
+}
+
+}  // namespace
+
+// A search reports its steps to its sink and stops, writing no rows, when the sink cancels: after
+// a step of a long chain, and inside a proximity step of many occurrences. The next search runs
+// whole again.
+TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
+    // 4,800 occurrences of "cat": a proximity step asks its sink on the way.
+    std::vector<txtest::PageRecord> pages(3);
+    for (txtest::PageRecord& page : pages)
+        for (int l = 1; l <= 200; ++l)
+            page.lines.push_back(
+                {l, "cat dog bird cat dog bird cat dog cat dog bird cat dog cat dog cat dog cat dog", ""});
+    const Index index = buildTranscriptIndex(pages);
+    const std::string chain = "cat OR dog OR bird OR cat OR dog";
+    const std::string near = "cat /2 dog";
+    const Found chainWhole = search(*index.client, chain);
+    const Found nearWhole = search(*index.client, near);
+    ASSERT_EQ(chainWhole.result, ESCR_SUCCESS);
+    ASSERT_GT(search(*index.client, "cat").rows.size(), 4096u);
+    ASSERT_FALSE(nearWhole.rows.empty());
+
+    // Reported steps rise to the whole query; the rows are those of a search without a sink.
+    RecordingProgress watched;
+    const Found reported = searchWith(*index.client, chain, watched);
+    EXPECT_EQ(reported.result, ESCR_SUCCESS);
+    EXPECT_EQ(reported.rows.size(), chainWhole.rows.size());
+    ASSERT_FALSE(watched.calls.empty());
+    EXPECT_TRUE(std::is_sorted(watched.calls.begin(), watched.calls.end()));
+    EXPECT_EQ(watched.calls.back().first, watched.calls.back().second);
+    EXPECT_EQ(watched.calls.size(), 6u);  // five terms, then the chain
+
+    struct Case {
+        const char* name;
+        std::string query;
+        std::size_t cancelAt;
+    } cases[] = {
+        {"after the second term of a chain", chain, 2},
+        {"inside the proximity step", near, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingProgress cancelling(c.cancelAt);
+        const Found cancelled = searchWith(*index.client, c.query, cancelling);
+        EXPECT_EQ(cancelled.result, ESCR_CANCELLED);
+        EXPECT_TRUE(cancelled.rows.empty());
+        EXPECT_EQ(cancelling.calls.size(), c.cancelAt);
+        // Both terms were collected before the proximity step was cancelled inside.
+        if (c.query == near) {
+            EXPECT_EQ(cancelling.calls.back().first, 2u);
+        }
+        const Found again = search(*index.client, c.query);
+        EXPECT_EQ(again.result, ESCR_SUCCESS);
+        EXPECT_EQ(again.rows.size(), (c.query == near ? nearWhole : chainWhole).rows.size());
+    }
 }
 
 // The sample depositions mention their exhibits on the lines that link to them.
