@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,10 +11,11 @@
 #include "exchange/PubCaseExportMDB.h"
 #include "exchange/tests/ExportTestSupport.h"
 #include "images/engine/ImageLibrary.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Variant.h"
 #include "platform/db/tests/DbTestHelpers.h"
 #include "platform/sys/UserName.h"
+#include "search/db/DataModifier.h"
+#include "search/db/ScrivexDB.h"
 
 namespace fs = std::filesystem;
 using namespace exchtest;
@@ -62,6 +65,56 @@ std::vector<std::string> Files(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The transcript database as the import library's reader names it: Info, Main and MPEGS.
+class TranscriptSchema : public CScrivexDB {
+public:
+    const char* const* GetTableNames() override {
+        static const char* const names[] = {"Info", "Main", "MPEGS"};
+        return names;
+    }
+    const char* const* GetColumnNames() override {
+        static const char* const names[] = {"[Index]",    "MediaGroup", "SourceCase",
+                                            "FirstName",  "LastName",   "Date",
+                                            "StartPage",  "EndPage",    "LinesPerPage",
+                                            "Complete",   "[Index]",    "Timecode",
+                                            "TimeStamp",  "Temp",       "PageNum",
+                                            "LineNum",    "NoDisplay",  "Text",
+                                            "Native",     "Redact",     "[Index]",
+                                            "MediaGroup", "ID",         "FullPath",
+                                            "Duration",   "Offset",     "",
+                                            "",           "",           ""};
+        return names;
+    }
+    int GetColumnCount() override { return 10; }
+
+protected:
+    const char* const* GetTableAliases() override {
+        static const char* const aliases[] = {"Inf", "Mn", "Mp"};
+        return aliases;
+    }
+};
+
+// The rows of one table of the schema, columns as text, in the order of one column.
+std::vector<std::vector<std::string>> QueryRows(TranscriptSchema& db, int table, std::vector<int> columns,
+                                                int orderBy) {
+    CScrivexQuerySet set(&db);
+    for (int column : columns) set.AddFieldById(table, column);
+    CSortInfo order(table, orderBy, true);
+    set.AddModifier(&order);
+    std::vector<std::vector<std::string>> rows;
+    if (!set.EnsureOpen() || !set.CMardaneQuerySet::MoveFirst()) return rows;
+    do {
+        std::vector<std::string> row;
+        for (int column : columns) {
+            plat::db::Variant value;
+            set.GetFieldVar(value, table, column);
+            row.push_back(value.isEmptyOrNull() ? "<null>" : value.toText());
+        }
+        rows.push_back(row);
+    } while (set.CMardaneQuerySet::MoveNext());
+    return rows;
 }
 
 class MdbExportTest : public ::testing::Test {
@@ -320,26 +373,20 @@ TEST_F(MdbExportTest, TranscriptIdWritesOnlyTheTranscriptDatabase) {
     EXPECT_EQ(Lines(dbtest::runTool("mdb-tables", {"-1", target})),
               (std::vector<std::string>{"Info", "Main", "MPEGS"}));
 
-    // Read as the import library reads it: the query sets' statements over the layer.
-    plat::db::Connection connection;
-    ASSERT_TRUE(connection.open(dbtest::jetConnection(target))) << connection.errors().lastDescription();
-    const auto info = dbtest::queryText(connection,
-                                        "SELECT i.FirstName, i.LastName, i.Date, i.StartPage, i.EndPage, "
-                                        "i.LinesPerPage, i.Complete FROM Info AS i");
+    // Read as the import library reads it: query sets over the three tables, Main in Index order.
+    TranscriptSchema db;
+    ASSERT_TRUE(db.OpenFile(target.c_str()));
+    const auto info = QueryRows(db, 0, {3, 4, 5, 6, 7, 8, 9}, 0);
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0], (std::vector<std::string>{"_", "_", "03/03/2011", "5", "7", "3", "True"}));
-    const auto main = dbtest::queryText(
-        connection,
-        "SELECT m.Index, m.TimeCode, m.TimeStamp, m.Temp, m.PageNum, m.LineNum, m.Text FROM Main AS m "
-        "ORDER BY m.Index");
+    const auto main = QueryRows(db, 1, {0, 1, 2, 3, 4, 5, 7}, 0);
     ASSERT_EQ(main.size(), 5u + 1u + 3u + 1u + 3u + 1u);
     EXPECT_EQ(main[1],
               (std::vector<std::string>{"2", "12.345", "00:00:12", "LN", "5", "2", "2    A. Harlan Vesey."}));
     EXPECT_EQ(main[5], (std::vector<std::string>{"6", "<null>", "<null>", "PG", "5", "0", "<null>"}));
     EXPECT_EQ(main[6][1], "61");  // the second source: 60 s + 1 s
-    const auto mpegs = dbtest::queryText(
-        connection,
-        "SELECT p.MediaGroup, p.ID, p.FullPath, p.Duration, p.Offset FROM MPEGS AS p ORDER BY p.Index");
+    EXPECT_EQ(main.back()[0], "14");
+    const auto mpegs = QueryRows(db, 2, {1, 2, 3, 4, 5}, 0);
     EXPECT_EQ(mpegs,
               (std::vector<std::vector<std::string>>{{tx + " - 12/15/2026", "one", "one.mpg", "60", "0"},
                                                      {tx + " - 12/15/2026", "two", "two.mpg", "30", "60"}}));
