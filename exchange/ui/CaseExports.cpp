@@ -11,6 +11,7 @@
 #include "exchange/PubCaseExportSBF.h"
 #include "exchange/PubCaseExportTVX.h"
 #include "exchange/ui/DBPathTooLong.h"
+#include "exchange/ui/Pub4BundleExporter.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "printing/controller/PrintController.h"
 #include "shell/kit/GenericProgress.h"
@@ -28,15 +29,11 @@ bool Run(CPubCaseExportBase& exporter, const CContentId& id, const std::string& 
     return controller && controller->RunExport(exporter, target.c_str(), id);
 }
 
-bool NotYet(int kind) {
-    plat::ui::messageBox(cui::CTxOpsUI::BundleKindNotAvailableText(kind));
-    return false;
-}
-
 }  // namespace
 
-bool CCaseExports::ExportBundle4(const std::string&, plat::ui::Window*, bool) {
-    return NotYet(CBundleSaveAsDlg::kBundle4);
+bool CCaseExports::ExportBundle4(const std::string& target, plat::ui::Window* parent, bool restricted) {
+    CPub4BundleExporter exporter(target, parent);
+    return exporter.Export(restricted);
 }
 
 bool CCaseExports::ExportTvx(const CContentId& id, const std::string& target, CExportProgressDlg* progress) {
