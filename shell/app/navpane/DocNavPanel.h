@@ -97,6 +97,11 @@ public:
     void OnBundleClosing() override { DeleteAllItems(); }
     void SetOwnerPanel(CPubDocNavPanel* panel) { m_pOwner = panel; }
 
+protected:
+    plat::ui::TreeItem FindPageItem(const CContentId& id) const override {
+        return id.m_nKind == CContentId::kindDocument ? FindTopLevelItem(id) : nullptr;
+    }
+
 private:
     void OnDocumentAdded(CPubBundleDocumentEvent& event);
 

@@ -4,6 +4,7 @@
 
 #include "bundle/manager/PubBundleEvent.h"
 #include "devkit/VXLogger.h"
+#include "display/tabs/TabPageWnd.h"
 #include "foundation/events/KvoEvent.h"
 #include "foundation/text/LogLocation.h"
 #include "platform/ui/Dialog.h"
@@ -92,15 +93,31 @@ bool CNavTreeCtrl::Create(int id, const gfx::Rect& rect) {
     SetStateImages(images);
     Subscribe(kBundleEventCategory, kBundleEventOpened);
     Subscribe(kBundleEventCategory, kBundleEventClosing);
+    Subscribe(CTabPageEvent::kCategory, CTabPageEvent::kActivated);
     return true;
 }
 
 void CNavTreeCtrl::OnEvent(CKvoEvent* event) {
+    if (auto* page = dynamic_cast<CTabPageEvent*>(event)) {
+        if (page->GetCode() == CTabPageEvent::kActivated) FollowActivePage(page->m_contentId);
+        return;
+    }
     if (event == nullptr || event->GetCategory() != kBundleEventCategory) return;
     if (event->GetCode() == kBundleEventOpened)
         OnBundleOpened();
     else if (event->GetCode() == kBundleEventClosing)
         OnBundleClosing();
+}
+
+void CNavTreeCtrl::FollowActivePage(const CContentId& id) {
+    if (!isCreated()) return;
+    const ui::TreeItem item = FindPageItem(id);
+    if (item == nullptr) return;
+    // A selection already inside the page's item (its exhibits, a link) stays where it is.
+    for (ui::TreeItem at = selectedItem(); at != nullptr; at = parentItem(at))
+        if (at == item) return;
+    selectItem(item);
+    ensureVisible(item);
 }
 
 NavTreeItems::CTreeItem* CNavTreeCtrl::GetItemObject(ui::TreeItem item) const {

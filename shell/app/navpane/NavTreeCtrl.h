@@ -73,7 +73,8 @@ public:
     const char* GetRegistryName() override { return "CNavTreeCtrl"; }
     void OnEvent(CKvoEvent* event) override;
 
-    // Builds the state pictures, makes the tree window and subscribes to 25000/21 and 25000/22.
+    // Builds the state pictures, makes the tree window and subscribes to 25000/21 and 25000/22,
+    // and to the page activations (16200/2) that the tree follows.
     virtual bool Create(int id, const plat::gfx::Rect& rect = {});
     virtual void SortChildren(plat::ui::TreeItem parent, const SNavSortSpec& spec, bool force);
     // Sorts the children of an item below the top level by a spec without making it the tree's
@@ -112,6 +113,9 @@ public:
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
 
 protected:
+    // The top-level item standing for the content of a page, or none. The tree selects it when
+    // the user brings that page to the front, so the tree shows the content being read.
+    virtual plat::ui::TreeItem FindPageItem(const CContentId&) const { return nullptr; }
     // A command while the tree has no focus; not handled by default.
     virtual bool OnCmdMsgWithoutFocus(plat::ui::CommandMessage&) { return false; }
 
@@ -124,6 +128,7 @@ protected:
     void onDestroy() override;
 
 private:
+    void FollowActivePage(const CContentId& id);
     void OnDeleteCommand();
     void RegisterBaseCommands();
 

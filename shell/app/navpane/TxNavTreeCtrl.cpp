@@ -533,7 +533,8 @@ void CTxNavTreeCtrl::FillFromBundle() {
 }
 
 void CTxNavTreeCtrl::OnEvent(CKvoEvent* event) {
-    if (event == nullptr || event->GetCategory() != kBundleEventCategory) return;
+    if (event == nullptr) return;
+    if (event->GetCategory() != kBundleEventCategory) return CNavTreeCtrl::OnEvent(event);
     switch (event->GetCode()) {
         case kBundleEventAdded:
         case kBundleEventChanged:

@@ -116,6 +116,9 @@ public:
 protected:
     void onTreeKeyDown(int virtualKey) override;
     bool onItemDoubleClick(plat::ui::TreeItem item, plat::gfx::Point point) override;
+    plat::ui::TreeItem FindPageItem(const CContentId& id) const override {
+        return id.m_nKind == CContentId::kindTranscript ? FindItem(id) : nullptr;
+    }
     void OnBundleTranscriptEvent(CKvoEvent* event);
 
 private:

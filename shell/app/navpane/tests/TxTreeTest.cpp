@@ -6,6 +6,7 @@
 #include "bundle/manager/PubBundleEvent.h"
 #include "controllers/core/DisplayOptions.h"
 #include "controllers/core/TranscriptInfo.h"
+#include "display/tabs/TabPageWnd.h"
 #include "foundation/events/EventProducer.h"
 #include "platform/fs/File.h"
 #include "platform/ui/TestDriver.h"
@@ -247,13 +248,13 @@ TEST_F(TxTreeTest, OpenFiresTheOpenEventAndCommandsFollowTheirServices) {
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->m_contentId, id);
     EXPECT_EQ(event->m_nKind, 0);
-    // Waiting for their services: printing and the video area; save as Scrivex is there.
+    // Waiting for their services: printing and the video area; save as Scrivex and XML are there.
     EXPECT_FALSE(ui::queryCommandState(*tree, 32816).enabled);
     const ui::CommandUI videoPlayer = ui::queryCommandState(*tree, 33025);
     EXPECT_FALSE(videoPlayer.enabled);
     EXPECT_EQ(videoPlayer.prompt.value_or(""), "The video player is not available.");
     EXPECT_TRUE(ui::queryCommandState(*tree, 33017).enabled);
-    EXPECT_FALSE(ui::queryCommandState(*tree, 33020).enabled);  // the XML writer waits
+    EXPECT_TRUE(ui::queryCommandState(*tree, 33020).enabled);
     EXPECT_TRUE(ui::queryCommandState(*tree, 32955).enabled);
     EXPECT_FALSE(ui::queryCommandState(*tree, 32848).enabled);
 }
@@ -331,4 +332,44 @@ TEST_F(TxTreeTest, DoubleClickOnTheVideoMarkerAlsoStartsTheVideo) {
     tree->selectItem(ItemOf(CContentId(CContentId::kindTranscript, "t-2")));
     EXPECT_FALSE(ui::queryCommandState(*tree, 33025).enabled);
     RegisterNavVideoAreaFactory(nullptr);
+}
+
+// The tree follows the page the user brings to the front: its transcript's item is selected,
+// unless the selection is already inside that item; other kinds of page and transcripts the
+// tree does not list leave the selection alone.
+TEST_F(TxTreeTest, TheSelectionFollowsTheActivatedTranscriptPage) {
+    const CContentId first = AddTranscript("t-1", "Adams", Date(2004, 1, 5));
+    const CContentId second = AddTranscript("t-2", "Baker", Date(2004, 1, 6));
+    const CContentId third = AddTranscript("t-3", "Clark", Date(2004, 1, 7));
+    struct Pages : CEventProducer {
+        const char* GetRegistryName() override { return "TestPages"; }
+        void Activate(const CContentId& id) {
+            CTabPageEvent event(CTabPageEvent::kActivated, id);
+            Fire(&event);
+        }
+    } pages;
+    tree->selectItem(ItemOf(third));  // the last one opened from the tree
+    const struct {
+        CContentId page;
+        CContentId selected;
+    } steps[] = {
+        {first, first},
+        {second, second},
+        {CContentId(CContentId::kindDocument, "t-3"), second},
+        {CContentId(CContentId::kindTranscript, "not-listed"), second},
+        {third, third},
+        {first, first},
+    };
+    for (const auto& step : steps) {
+        pages.Activate(step.page);
+        EXPECT_EQ(tree->selectedItem(), ItemOf(step.selected))
+            << step.page.m_strId << " " << step.page.m_nKind;
+    }
+    // A child of the active page's item keeps the selection.
+    tree->expand(ItemOf(second), ui::TreeView::Expand::Expand);
+    const ui::TreeItem child = tree->childItem(ItemOf(second));
+    ASSERT_NE(child, nullptr);
+    tree->selectItem(child);
+    pages.Activate(second);
+    EXPECT_EQ(tree->selectedItem(), child);
 }
