@@ -28,14 +28,15 @@ void logError(const std::string& text) {
 }  // namespace
 
 ESCResult OpenItemIndex(const std::string& folder, NDocumentsTbl::EDocType type,
-                        const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client) {
+                        const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client,
+                        bool prepareSearch) {
     std::shared_ptr<CSearchVX> opened;
     if (const ESCResult rc = CreateSearchClient(folder, opened, 0, nullptr)) return rc;
     opened->SetCaseInsensitiveOrder(NDocumentsTbl::isTranscript(type));
     opened->SetDocType(type);
     if (auto* search = dynamic_cast<CSearchClient*>(opened.get())) {
         search->GetNoiseWordSet().Assign(noise);
-        search->PrepareSearch();
+        if (prepareSearch) search->PrepareSearch();
     }
     client = std::move(opened);
     return ESCR_SUCCESS;
@@ -47,7 +48,7 @@ std::string ItemBuildingFolder(const std::string& itemFolder) {
 
 ESCResult BuildItemIndex(const std::string& indexBase, const SItemIndexJob& job,
                          const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client,
-                         const std::atomic<bool>* cancel, EItemBuildStep* failedStep) {
+                         const std::atomic<bool>* cancel, EItemBuildStep* failedStep, bool prepareSearch) {
     client.reset();
     const auto fail = [&](EItemBuildStep step, ESCResult rc) {
         if (failedStep) *failedStep = step;
@@ -97,7 +98,7 @@ ESCResult BuildItemIndex(const std::string& indexBase, const SItemIndexJob& job,
                  " - Error = " + std::to_string(err));
         return discard(EItemBuildStep::Place, ESCR_FAILED);
     }
-    if (const ESCResult rc = OpenItemIndex(folder, job.type, noise, client))
+    if (const ESCResult rc = OpenItemIndex(folder, job.type, noise, client, prepareSearch))
         return fail(EItemBuildStep::Open, rc);
     return ESCR_SUCCESS;
 }
@@ -112,7 +113,8 @@ unsigned ItemIndexWorkers(unsigned threads, std::size_t jobs) {
 ESCResult BuildItemIndexes(const std::string& indexBase, const std::vector<SItemIndexJob>& jobs,
                            const CNoiseWordSet::WordMap& noise, unsigned threads,
                            std::vector<SItemIndexOutcome>& outcomes,
-                           const std::function<bool(std::size_t, std::size_t)>& progress) {
+                           const std::function<bool(std::size_t, std::size_t)>& progress,
+                           bool prepareSearch) {
     outcomes.assign(jobs.size(), SItemIndexOutcome{});
     std::atomic<bool> cancel{false};
     std::mutex mutex;
@@ -128,8 +130,8 @@ ESCResult BuildItemIndexes(const std::string& indexBase, const std::vector<SItem
                 index = next++;
             }
             SItemIndexOutcome outcome;
-            outcome.rc =
-                BuildItemIndex(indexBase, jobs[index], noise, outcome.client, &cancel, &outcome.failedStep);
+            outcome.rc = BuildItemIndex(indexBase, jobs[index], noise, outcome.client, &cancel,
+                                        &outcome.failedStep, prepareSearch);
             {
                 const std::lock_guard lock(mutex);
                 outcomes[index] = std::move(outcome);

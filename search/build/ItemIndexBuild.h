@@ -20,10 +20,12 @@ class CSearchVX;
 
 // Opens an item's built index for searching as its build leaves it: a client on the folder with
 // the word order (case-insensitive for a transcript), the noise words and the document type set,
-// and what the searches derive from the index made now (CSearchClient::PrepareSearch) rather than
-// at the first search. The result of opening; on 0 the client is in `client`.
+// and, with `prepareSearch`, what the searches derive from the index made now
+// (CSearchClient::PrepareSearch) rather than at the first search. The result of opening; on 0 the
+// client is in `client`.
 ESCResult OpenItemIndex(const std::string& folder, NDocumentsTbl::EDocType type,
-                        const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client);
+                        const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client,
+                        bool prepareSearch = true);
 
 // One item to index: its id (naming its folder inside the index base), its file and kind.
 struct SItemIndexJob {
@@ -44,14 +46,16 @@ std::string ItemBuildingFolder(const std::string& itemFolder);
 // client opened on it, a transcript indexed over a word tree of its own, the word order
 // case-insensitive for a transcript, the noise words; the finished folder then replaces the
 // item's folder (an older index there goes first) and a client opened on it goes to `client`
-// with the document type set. `cancel`, when given and set, stops the build (ESCR_CANCELLED).
+// with the document type set, ready for searching (OpenItemIndex) unless `prepareSearch` is false.
+// `cancel`, when given and set, stops the build (ESCR_CANCELLED).
 // On any failure nothing is left of the building folder, the item's folder is left as it was
 // unless the failure is in placing it, `client` is empty and `failedStep` (when given) says
 // where it stopped: the result of the step, ESCR_FAILED for a folder that cannot be prepared or
 // placed.
 ESCResult BuildItemIndex(const std::string& indexBase, const SItemIndexJob& job,
                          const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client,
-                         const std::atomic<bool>* cancel = nullptr, EItemBuildStep* failedStep = nullptr);
+                         const std::atomic<bool>* cancel = nullptr, EItemBuildStep* failedStep = nullptr,
+                         bool prepareSearch = true);
 
 // What became of one item of a pool build.
 struct SItemIndexOutcome {
@@ -65,9 +69,9 @@ struct SItemIndexOutcome {
 unsigned ItemIndexWorkers(unsigned threads, std::size_t jobs);
 
 // Builds the items' indexes on a pool of worker threads (see ItemIndexWorkers), each item as
-// BuildItemIndex does; the items are independent, so the folders equal those of builds one after
-// another. The calling thread waits and calls `progress` with the items ended (built or failed)
-// and their total whenever an item ends and at least every 50 ms; answering false cancels:
+// BuildItemIndex does (`prepareSearch` as there, on the workers); the items are independent, so the folders
+// equal those of builds one after another. The calling thread waits and calls `progress` with the items ended
+// (built or failed) and their total whenever an item ends and at least every 50 ms; answering false cancels:
 // the workers stop at their next progress step, the items not begun are not begun, no building
 // folder is left, and items already built keep their folders. `outcomes` gets one entry per
 // job, in job order. ESCR_SUCCESS when every item was built, ESCR_CANCELLED when cancelled,
@@ -75,4 +79,5 @@ unsigned ItemIndexWorkers(unsigned threads, std::size_t jobs);
 ESCResult BuildItemIndexes(const std::string& indexBase, const std::vector<SItemIndexJob>& jobs,
                            const CNoiseWordSet::WordMap& noise, unsigned threads,
                            std::vector<SItemIndexOutcome>& outcomes,
-                           const std::function<bool(std::size_t done, std::size_t total)>& progress = {});
+                           const std::function<bool(std::size_t done, std::size_t total)>& progress = {},
+                           bool prepareSearch = true);

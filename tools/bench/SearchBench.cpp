@@ -18,8 +18,9 @@
 //                          sides, round by round (--repetitions rounds, the side going first
 //                          alternating), each round opening the indexes afresh and timing the
 //                          first search (cold) apart from the warm ones; ours: Search into a fresh
-//                          result set, every row's location read, the set closed, on each of the
-//                          p1 indexes in turn with the rows summed (corpus), on the long transcript
+//                          result set, every row's location read, the set closed, on the p1 indexes
+//                          in turn with the rows summed (corpus1) and on the worker pool
+//                          (corpus, --query-workers, default one per processor), on the long transcript
 //                          (p3) and on T001 (t001); FTS5: the statement of the query's table
 //                          prepared, every rowid fetched; the growth of the resident set per side
 //   Ours/wordlist/first_load, _rest   the word-index list of the long transcript: its first 50
@@ -59,6 +60,7 @@
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexRows.h"
 #include "search/mapfile/LookupTable.h"
+#include "search/query/IndexesSearch.h"
 #include "search/tests/support/IndexSequence.h"
 #include "search/wordlist/SimpleWordList.h"
 #include "tools/bench/BenchSupport.h"
@@ -78,6 +80,8 @@ struct Options {
     // Where the interleaved query run writes its figures; without it the build and word-list
     // cases run through Google Benchmark.
     fs::path queryJson;
+    // Workers searching the corpus's indexes on the pool (--query-workers; default the processors).
+    unsigned queryWorkers = std::max(1u, std::thread::hardware_concurrency());
     int repetitions = 5;
 };
 Options g_options;
@@ -453,7 +457,8 @@ std::vector<IndexItem> indexItems(const std::string& scope) {
 }
 
 // Builds every item's index into its folder inside `base` as the program does (each beside its
-// folder, then renamed into place): one after another, or with `workers` on the worker pool (0:
+// folder, then renamed into place; the clients are not made ready for searching, which the
+// query cases time with the opening): one after another, or with `workers` on the worker pool (0:
 // one after another). The open clients and folders go to `kept` and `folders`, or the clients
 // are let go at once as the program's manager does after a build. The failing item's name and
 // result in `error`.
@@ -464,11 +469,11 @@ bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std
     for (const IndexItem& item : items) jobs.push_back({item.id, item.path.string(), item.type});
     std::vector<SItemIndexOutcome> outcomes(jobs.size());
     if (workers > 0) {
-        BuildItemIndexes(base.string(), jobs, searchtest::builtinNoiseWords(), workers, outcomes);
+        BuildItemIndexes(base.string(), jobs, searchtest::builtinNoiseWords(), workers, outcomes, {}, false);
     } else {
         for (std::size_t i = 0; i < jobs.size(); ++i) {
-            outcomes[i].rc =
-                BuildItemIndex(base.string(), jobs[i], searchtest::builtinNoiseWords(), outcomes[i].client);
+            outcomes[i].rc = BuildItemIndex(base.string(), jobs[i], searchtest::builtinNoiseWords(),
+                                            outcomes[i].client, nullptr, nullptr, false);
             if (outcomes[i].rc != ESCR_SUCCESS) break;
         }
     }
@@ -665,10 +670,22 @@ bool prepareScope(QueryScope& scope, std::string& error) {
 }
 
 // Runs our query on every client into a fresh result set, reads every row's location and closes
-// the set (which deletes its file). The rows summed, or -1 with the failing result in `rc`.
+// the set (which deletes its file): one client after another, or with `workers` on the worker
+// pool (SearchIndexes). The rows summed, or -1 with the failing result in `rc`.
 std::int64_t runOurQuery(const std::vector<std::shared_ptr<CSearchVX>>& clients, const std::string& query,
-                         std::int64_t& locationSum, ESCResult& rc) {
+                         unsigned workers, std::int64_t& locationSum, ESCResult& rc) {
     std::int64_t rows = 0;
+    if (workers > 0) {
+        std::vector<std::vector<SResultSetRow>> found;
+        rc = SearchIndexes(clients, query, workers, found);
+        if (rc != ESCR_SUCCESS) return -1;
+        for (const auto& item : found)
+            for (const SResultSetRow& row : item) {
+                locationSum += row.page + row.point;
+                ++rows;
+            }
+        return rows;
+    }
     for (const std::shared_ptr<CSearchVX>& client : clients) {
         TLookupTable<SResultSetRow> resultSet;
         rc = client->Search(query, &resultSet, nullptr, 0, nullptr, 0);
@@ -799,12 +816,18 @@ int runQueries(const std::vector<Query>& queries, const fs::path& jsonPath) {
                 const std::string key = q.name + "/" + scope->name;
                 std::int64_t locationSum = 0;
                 ESCResult rc = ESCR_SUCCESS;
+                // The corpus is searched one transcript after another ("corpus1") and on the pool.
                 const auto runOurs = [&] {
                     if (q.ours.empty()) return;
-                    timeRound(
-                        ours[key], [&] { return openOurs(*scope); },
-                        [&] { return runOurQuery(scope->clients, q.ours, locationSum, rc); },
-                        [&] { return "search gave " + std::to_string(rc); });
+                    const bool corpus = scope->name == "corpus";
+                    for (const unsigned workers : corpus ? std::vector<unsigned>{0, g_options.queryWorkers}
+                                                         : std::vector<unsigned>{0}) {
+                        timeRound(
+                            ours[corpus && workers == 0 ? q.name + "/corpus1" : key],
+                            [&] { return openOurs(*scope); },
+                            [&] { return runOurQuery(scope->clients, q.ours, workers, locationSum, rc); },
+                            [&] { return "search gave " + std::to_string(rc); });
+                    }
                 };
                 const Fts5Question question = fts5Question(q.fts5);
                 const auto runTheirs = [&] {
@@ -955,6 +978,8 @@ bool parseOptions(int& argc, char** argv) {
             g_options.work = argv[++i];
         else if (arg == "--queries" && hasValue)
             g_options.queries = argv[++i];
+        else if (arg == "--query-workers" && hasValue)
+            g_options.queryWorkers = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (arg == "--query-json" && hasValue)
             g_options.queryJson = argv[++i];
         else if (arg == "--repetitions" && hasValue)

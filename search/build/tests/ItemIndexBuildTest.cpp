@@ -15,6 +15,7 @@
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexRows.h"
 #include "search/mapfile/LookupTable.h"
+#include "search/query/IndexesSearch.h"
 #include "search/tests/support/IndexSequence.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/tests/support/ContainerBuilder.h"
@@ -221,6 +222,38 @@ TEST_F(ItemIndexBuildTest, AnItemTakesItsPlaceOnlyWhenBuiltWhole) {
         EXPECT_EQ(namesIn(base), std::vector<std::string>{job.id});
         EXPECT_TRUE(filesBelow(base / job.id) == before);
     }
+}
+
+TEST_F(ItemIndexBuildTest, IndexesSearchedOnThePoolGiveTheRowsOfSearchingThemInTurn) {
+    referenceBuild();
+    std::vector<SItemIndexOutcome> outcomes;
+    ASSERT_EQ(
+        BuildItemIndexes((m_dir / "pool").string(), m_jobs, searchtest::builtinNoiseWords(), 0, outcomes),
+        ESCR_SUCCESS);
+    std::vector<std::shared_ptr<CSearchVX>> clients;
+    for (const SItemIndexOutcome& outcome : outcomes) clients.push_back(outcome.client);
+    for (const char* query : {"contract & signed", "\"medical records\"", "accident /3 vehicle", "the"}) {
+        SCOPED_TRACE(query);
+        std::string inTurn;
+        for (const auto& client : m_reference) inTurn += rowsOf(*client, query) + "| ";
+        for (const unsigned threads : {1u, 4u}) {
+            std::vector<std::vector<SResultSetRow>> rows;
+            ASSERT_EQ(SearchIndexes(clients, query, threads, rows), ESCR_SUCCESS);
+            ASSERT_EQ(rows.size(), clients.size());
+            std::string pooled;
+            for (const auto& item : rows) {
+                for (const SResultSetRow& row : item)
+                    pooled += std::to_string(row.page) + ":" + std::to_string(row.point) + ":" +
+                              std::to_string(row.contextStart) + "-" + std::to_string(row.contextEnd) + " ";
+                pooled += "| ";
+            }
+            EXPECT_EQ(pooled, inTurn) << threads << " threads";
+        }
+    }
+    // A query that does not parse fails on the first index and leaves no rows.
+    std::vector<std::vector<SResultSetRow>> rows;
+    EXPECT_EQ(SearchIndexes(clients, "(contract", 4, rows), ESCR_QUERY_MALFORMED);
+    for (const auto& item : rows) EXPECT_TRUE(item.empty());
 }
 
 TEST(ItemIndexWorkers, NeverMoreThanTheProcessorsOrTheItems) {
