@@ -20,6 +20,7 @@
 #include "printstyles/ThemeManager.h"
 #include "printstyles/TxPS.h"
 #include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
 
 namespace gfx = plat::gfx;
@@ -39,6 +40,30 @@ public:
     std::vector<gfx::Point> placed;
     void OnSignaturePlaced(const gfx::Rect&, int x, int baseline) override {
         if (x >= 0) placed.push_back({x, baseline});
+    }
+};
+
+// Records, for each page drawn, the height the fit search chose, the height it started from and
+// whether the page fits its cell at that height and at one unit larger.
+class FitProbe : public CTXPrintHandler {
+public:
+    using CTXPrintHandler::CTXPrintHandler;
+    struct Fit {
+        int page, height, start;
+        bool fits, largerFits;
+    };
+    std::vector<Fit> fits;
+    int DoDrawPage(const SCellDraw& d) override {
+        const int drawn = CTXPrintHandler::DoDrawPage(d);
+        const int h = CachedFontHeight(d.page);
+        CTranscriptPage* page = m_pTxFile->GetPage(static_cast<unsigned>(d.page));
+        if (!page) return drawn;
+        const int larger = h < 0 ? h - 1 : h + 1;
+        fits.push_back({d.page, h, PointsToHeight(m_pSetup->m_nFullSizedPitch, *m_hdcRef),
+                        !PageDoesNotFit(*page, d.page, h, d.cell, d.bold, d.fullSize),
+                        !PageDoesNotFit(*page, d.page, larger, d.cell, d.bold, d.fullSize)});
+        m_pTxFile->ReleasePage(page);
+        return drawn;
     }
 };
 
@@ -65,7 +90,6 @@ protected:
         dc->endDoc();
         return log->jobs.empty() ? std::vector<gfx::Image>{} : log->jobs.back().pages;
     }
-
 };
 
 // The rightmost inked column in the rows, -1 for none.
@@ -107,6 +131,31 @@ TEST_F(TXPrintHandlerTest, CondensedPageGetsTheSameFittedHeightTwice) {
     printSheets(handler, {0});
     EXPECT_EQ(handler.CachedFontHeight(1), first);
     EXPECT_EQ(handler.CachedFontHeight(3), first) << "the same text on every page";
+}
+
+// The fit search gives each full-size page the largest height that fits, up to its pitch: a page
+// that fits at its pitch keeps it, a page with a wide line gets the height one unit below the
+// first that does not fit.
+TEST_F(TXPrintHandlerTest, FullSizePagesGetTheLargestHeightThatFits) {
+    full.m_nFullSizedPitch = 13;
+    std::vector<TestPage> pages = TestPages(3, 25);
+    pages[1].lines[4].text = std::string(70, 'W');  // wider than the page at 13 points
+    pages[2].lines[9].text = std::string(90, 'm');
+    CTXFile* file = open(pages);
+    ASSERT_NE(file, nullptr);
+    FitProbe handler(file, &aux, 1, &full);
+    printSheets(handler, {0, 1, 2});
+    ASSERT_EQ(handler.fits.size(), 3u);
+    for (const FitProbe::Fit& fit : handler.fits) {
+        SCOPED_TRACE("page " + std::to_string(fit.page));
+        EXPECT_TRUE(fit.fits);
+        if (fit.page == 0) {
+            EXPECT_EQ(fit.height, fit.start) << "fits at its pitch";
+        } else {
+            EXPECT_FALSE(fit.largerFits) << "height " << fit.height << " is not the largest that fits";
+            EXPECT_GT(fit.height, fit.start) << "smaller than the pitch";
+        }
+    }
 }
 
 TEST_F(TXPrintHandlerTest, ACellNothingFitsRaisesTheFontException) {

@@ -30,6 +30,7 @@
 #include "printing/PrintSetups.h"
 #include "printing/RtfPrintHandler.h"
 #include "printing/controller/PrintController.h"
+#include "printing/controller/tests/PdfWords.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/ThemeVX.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -38,6 +39,7 @@
 namespace ui = plat::ui;
 namespace print = plat::ui::print;
 namespace mb = plat::msgbox;
+using namespace pdfwords;
 
 namespace {
 
@@ -48,63 +50,6 @@ constexpr int kFirstNumber = 10;
 const char* const kPageWords[] = {"Alpha", "Bravo", "Charlie", "Delta"};
 // A line as wide as a transcript line gets: pushed right by blanks, it ends in the right column.
 const std::string kCaseLine = std::string(36, ' ') + "Case No. CV-2023-0417";
-
-struct Word {
-    std::string text;
-    QRectF box;        // points from the page's top left
-    std::string next;  // the word after it in the text layer's order
-};
-
-std::vector<Word> wordsOf(Poppler::Page& page) {
-    std::vector<Word> words;
-    for (const std::unique_ptr<Poppler::TextBox>& box : page.textList()) {
-        const Poppler::TextBox* next = box->nextWord();
-        words.push_back({box->text().toStdString(), box->boundingBox(),
-                         next ? next->text().toStdString() : std::string()});
-    }
-    return words;
-}
-
-const Word* findWord(const std::vector<Word>& words, const std::string& text, const std::string& next = {}) {
-    for (const Word& w : words)
-        if (w.text == text && (next.empty() || w.next == next)) return &w;
-    return nullptr;
-}
-
-// The nearest word right of a word on its line.
-const Word* rightOf(const std::vector<Word>& words, const Word& word) {
-    const Word* found = nullptr;
-    for (const Word& w : words) {
-        if (w.box.left() < word.box.right() || std::abs(w.box.center().y() - word.box.center().y()) > 2)
-            continue;
-        if (!found || w.box.left() < found->box.left()) found = &w;
-    }
-    return found;
-}
-
-// The topmost word of the text.
-const Word* topmost(const std::vector<Word>& words, const std::string& text) {
-    const Word* found = nullptr;
-    for (const Word& w : words)
-        if (w.text == text && (!found || w.box.top() < found->box.top())) found = &w;
-    return found;
-}
-
-// The x (points) of each dark column that runs down at least a third of the page: the frame's
-// sides and the line between condensed columns.
-std::vector<int> verticalLines(Poppler::Page& page) {
-    const QImage image = page.renderToImage(72, 72).convertToFormat(QImage::Format_Grayscale8);
-    std::vector<int> lines;
-    for (int x = 0; x < image.width(); ++x) {
-        int run = 0, longest = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            run = qGray(image.pixel(x, y)) < 160 ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-        if (longest > image.height() / 3 && (lines.empty() || x > lines.back() + 2)) lines.push_back(x);
-    }
-    return lines;
-}
 
 class TranscriptPdfOutputTest : public ::testing::Test {
 protected:
