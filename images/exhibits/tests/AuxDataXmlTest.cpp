@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "images/exhibits/tests/PexTestSupport.h"
 
@@ -51,6 +53,22 @@ TEST(AuxDataWriter, NoteTextAndCategory) {
     EXPECT_NE(xml.find("  <Category>A - b</Category>\r\n"), std::string::npos);
     EXPECT_NE(xml.find("  <Comments>w1\r\n\r\nw2 &nbsp;&nbsp;&nbsp;x &nbsp;y &nbsp;</Comments>\r\n"),
               std::string::npos);
+}
+
+// The category's issues are ordered without regard to case: an upper-case letter does not sort
+// before every lower-case one.
+TEST(AuxDataWriter, CategoryOrderIgnoresCase) {
+    const struct {
+        std::vector<const char*> issues;
+        const char* category;
+    } cases[] = {{{"b", "C"}, "b - C"}, {{"Zoning", "appeal", "Bond"}, "appeal - Bond - Zoning"}};
+    for (const auto& c : cases) {
+        CPexAuxData r;
+        for (const char* issue : c.issues) r.AddDocLevelIssue(issue);
+        EXPECT_NE(writeXml(r).find(std::string("  <Category>") + c.category + "</Category>\r\n"),
+                  std::string::npos)
+            << c.category;
+    }
 }
 
 TEST(AuxDataWriter, ResearchBlockOnlyWithItsFlag) {
