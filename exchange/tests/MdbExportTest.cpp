@@ -16,6 +16,9 @@
 #include "platform/sys/UserName.h"
 #include "search/db/DataModifier.h"
 #include "search/db/ScrivexDB.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
 
 namespace fs = std::filesystem;
 using namespace exchtest;
@@ -390,6 +393,26 @@ TEST_F(MdbExportTest, TranscriptIdWritesOnlyTheTranscriptDatabase) {
     EXPECT_EQ(mpegs,
               (std::vector<std::vector<std::string>>{{tx + " - 12/15/2026", "one", "one.mpg", "60", "0"},
                                                      {tx + " - 12/15/2026", "two", "two.mpg", "30", "60"}}));
+
+    // From an open transcript: the header's date and names, lines without times, no video rows.
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession((Folder() + "/Transcripts/" + tx + ".ptx").c_str(), nullptr);
+    ASSERT_NE(file, nullptr);
+    CTXAuxData header;
+    header.m_dwTxDate = (2012u << 16) | (7u << 8) | 4u;
+    header.m_strWitnessLast = "Vesey";
+    const std::string open = Folder() + "/open.mdb";
+    CPubCaseExportMDB exporter;
+    EXPECT_EQ(Capture([&] { exporter.ExportTranscript(open, *file, header); }).code, -1);
+    sessions.CloseSession(file);
+    TranscriptSchema fromOpen;
+    ASSERT_TRUE(fromOpen.OpenFile(open.c_str()));
+    EXPECT_EQ(QueryRows(fromOpen, 0, {3, 4, 5}, 0),
+              (std::vector<std::vector<std::string>>{{"_", "Vesey", "07/04/2012"}}));
+    const auto lines = QueryRows(fromOpen, 1, {1, 3}, 0);
+    ASSERT_EQ(lines.size(), main.size());
+    EXPECT_EQ(lines[1], (std::vector<std::string>{"<null>", "LN"}));
+    EXPECT_TRUE(QueryRows(fromOpen, 2, {1}, 0).empty());
 }
 
 TEST_F(MdbExportTest, ACaseThatDoesNotFitFailsBeforeAnythingIsWritten) {
