@@ -357,3 +357,82 @@ TEST_F(Bundle4ExportTest, SaveBundleAsRunsTheExporter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the progress steps with their labels.
+class RecordingExporter : public CPub4BundleExporter {
+public:
+    using CPub4BundleExporter::CPub4BundleExporter;
+    void ProgressStep(int delta, const char* second, const char* first) override {
+        CPub4BundleExporter::ProgressStep(delta, second, first);
+        steps.push_back(std::to_string(delta) + " " + (second ? second : "-") + " | " +
+                        (first ? first : "-"));
+        if (!cancelAt.empty() && second && std::string(second).find(cancelAt) != std::string::npos)
+            m_bCancelled = true;
+    }
+    std::vector<std::string> steps;
+    std::string cancelAt;
+};
+
+TEST_F(Bundle4ExportTest, ProgressCountsFilesAndPages) {
+    m_pdf = m_maker->AddExhibit({"Contract", ExhibitKind::Pdf});
+    const fs::path scratch = testsupport::makeTempDir("scratch");
+    WriteFile(scratch / "doc.pdf", twoPagePdf());
+    RewritePackage(Exhibit(m_pdf), "Contract", (scratch / "doc.pdf").string(), 2);
+    const fs::path source = Open();
+    const int files = static_cast<int>(filesBelow(source).size());
+    RecordingExporter exporter((m_out / "p.xml").string(), nullptr);
+    EXPECT_TRUE(exporter.Export(true));
+    EXPECT_EQ(exporter.GetProgressRange(), 1000 + files * 200);
+    const std::vector<std::string>& steps = exporter.steps;
+    // Each file: 0 before its copy, 200 after it, the count moving on only then.
+    ASSERT_GE(steps.size(), static_cast<std::size_t>(2 * files));
+    EXPECT_EQ(steps[0], "0 File 1 of " + std::to_string(files) + "... | -");
+    EXPECT_EQ(steps[1], "200 File 1 of " + std::to_string(files) + "... | -");
+    EXPECT_EQ(steps[2], "0 File 2 of " + std::to_string(files) + "... | -");
+    const std::vector<std::string> tail(steps.begin() + 2 * files, steps.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"0 Gathering info... | Converting exhibits...",
+                                              "500 Contract: Page 1 of 2 | Converting exhibits...",
+                                              "500 Contract: Page 2 of 2 | Converting exhibits...",
+                                              "0 Gathering info... | Fixing transcriptlinks..."}));
+}
+
+// A native document is drawn page by page where the tree has a document view that can draw it.
+TEST_F(Bundle4ExportTest, NativeDocumentsBecomeImagePagesAndCancelBuildsNothing) {
+    const std::string letter = m_maker->AddExhibit({"Letter", ExhibitKind::Native});
+    const fs::path source = Open();
+    CPexAuxData aux;
+    {
+        CReaderPEX reader;
+        ASSERT_TRUE(reader.Open(Exhibit(letter).c_str()));
+        ASSERT_TRUE(reader.ReadAuxData(&aux, PEX_AUX_ALL));
+    }
+    RecordingExporter exporter((m_out / "n.xml").string(), nullptr);
+    const bool exported = exporter.Export(true);
+    const fs::path package = m_out / "n" / "Exhibits" / "V1" / (letter + ".pex");
+    if (!exported && !fs::exists(package))
+        GTEST_SKIP() << "no document view that draws the native document in this tree";
+    EXPECT_TRUE(exported);
+    CReaderPEX reader;
+    ASSERT_TRUE(reader.Open(package.c_str()));
+    CPexAuxData converted;
+    ASSERT_TRUE(reader.ReadAuxData(&converted, PEX_AUX_ALL));
+    EXPECT_EQ(converted.m_dwTotalPages, aux.m_dwTotalPages);
+    EXPECT_EQ(converted.m_strType, "Image");
+    EXPECT_FALSE(converted.m_bHasOcr);
+    EXPECT_FALSE(converted.m_bHasPageML);
+    ASSERT_FALSE(converted.m_Pages.empty());
+    EXPECT_EQ(converted.m_Pages[0]->m_strType, "JPEG");
+    XMLDoc doc;
+    EXPECT_EQ(ChildText(Locator(doc, m_out / "n", letter), "Path"), ".\\Exhibits\\V1\\" + letter + ".pex");
+
+    // Cancelled at the first page: no package, the locator as it was.
+    RecordingExporter cancelled((m_out / "c.xml").string(), nullptr);
+    cancelled.cancelAt = "Letter: Page 1 of";
+    EXPECT_FALSE(cancelled.Export(true));
+    EXPECT_FALSE(fs::exists(m_out / "c" / "Exhibits" / "V1"));
+    EXPECT_EQ(ChildText(Locator(doc, m_out / "c", letter), "Path"), ".\\Exhibits\\" + letter + ".pex");
+}
+
+}  // namespace
