@@ -121,7 +121,9 @@ public:
     }
 
     long characters(const char16_t* text, std::size_t length) override {
-        if (m_state == 2 && m_element) appendCp1252(m_element->text, text, length);
+        // A line break has no text, even when the file puts characters inside it.
+        if (m_state == 2 && m_element && m_element->type != OCR_ELEMENT_LINE_BREAK)
+            appendCp1252(m_element->text, text, length);
         return 0;
     }
 

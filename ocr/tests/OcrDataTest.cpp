@@ -105,6 +105,15 @@ TEST(OcrDataTest, ReaderEdgeCases) {
     EXPECT_EQ(r.pages[1][0].box, OcrRect{});
     EXPECT_EQ(r.pages[1][1].type, OCR_ELEMENT_LINE_BREAK);
 
+    // A line break holds no text, whatever stands inside it.
+    r = readText(
+        std::string(kHead) +
+        "<Page PageNum=\"0\"><CR>stray</CR><Word>w</Word><CR X1=\"1\"> <i>x</i></CR></Page></OCRDocument>");
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.pages.at(0).size(), 3u);
+    EXPECT_EQ(texts(r.pages[0]), (std::vector<std::string>{"", "w", ""}));
+    EXPECT_EQ(r.pages[0][2].box, OcrRect{});
+
     // X1 without Y2: the read fails, and what came before stays.
     r = readText(std::string(kHead) +
                  "<Page PageNum=\"0\"><CR/></Page><Page PageNum=\"1\">"
