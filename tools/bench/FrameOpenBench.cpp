@@ -11,15 +11,28 @@
 // timed figure runs from the command to those pixels. A long transcript's word index is built
 // after that first paint, from the event loop; the time until its list is ready is given too.
 // The word index of the same readable copy is then built alone, so that its share of the road
-// can be given. The pages of the previous repetition are closed untimed. At the end the first
-// painted page is printed beside the PDF reader's first page.
+// can be given. The pages of the previous repetition are closed untimed. The first painted
+// screen is kept as the reference picture.
+//
+// The cold figure starts a fresh process of this program for each repetition (--cold-child): it
+// starts the viewer, creates its windows, opens the transcript on the same road and paints; the
+// time runs from the command to the moment its first screen has been grabbed, which the child
+// tells through a pipe before it compares that screen with the reference picture (a child whose
+// screen differs fails the figure). At the end both figures are printed beside the PDF reader's
+// first page, which is a fresh process each time anyway.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
@@ -43,11 +56,18 @@ struct Options {
     std::string ptx;
     std::string pdf;
     std::string work;
+    // The child of a cold repetition: the pipe to tell on, the picture to compare with.
+    bool coldChild = false;
+    int signalFd = -1;
+    std::string reference;
 } g_options;
+
+std::string g_self;
 
 CViewerMainFrame* g_frame = nullptr;
 // Medians are not known here: the last repetition's figures, for the closing line.
 double g_lastFirstPaintMs = 0;
+double g_lastColdMs = 0;
 double g_lastAnchorMs = 0;
 // Answers the transcript security warning at once, as a user who knows it does, and records any
 // message box (a failure of the road).
@@ -130,6 +150,8 @@ void FrameOpen(benchmark::State& state) {
             state.SkipWithError("the word index could not be built alone");
             break;
         }
+        // The first screen of the run is the picture every cold start must paint too.
+        if (round == 1) screen.savePng((fs::path(g_options.work) / "reference.png").string());
         load += Ms(t0, t1);
         paint += Ms(t1, t2);
         indexReady += Ms(t0, t3);
@@ -142,6 +164,51 @@ void FrameOpen(benchmark::State& state) {
     state.counters["paint_ms"] = paint / n;
     state.counters["index_ready_ms"] = indexReady / n;
     state.counters["word_index_ms"] = wordIndex / n;
+}
+
+// Starts this program as a cold child; its pid, or -1. The child writes one byte to the pipe's
+// write end when its first screen is painted.
+pid_t StartColdChild(int writeFd) {
+    std::vector<std::string> args = {g_self,        "--cold-child",
+                                     "--ptx",       g_options.ptx,
+                                     "--pdf",       g_options.pdf,
+                                     "--work",      g_options.work,
+                                     "--signal-fd", std::to_string(writeFd),
+                                     "--reference", (fs::path(g_options.work) / "reference.png").string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// A fresh process from the command to its first painted screen, checked against the reference.
+void ColdFrameOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const auto t0 = bench::Clock::now();
+        const pid_t pid = StartColdChild(fds[1]);
+        ::close(fds[1]);
+        char byte = 0;
+        const bool painted = pid > 0 && ::read(fds[0], &byte, 1) == 1;
+        const auto t1 = bench::Clock::now();
+        ::close(fds[0]);
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError(WIFEXITED(status) && WEXITSTATUS(status) == 3
+                                    ? "the cold start's first screen differs from the reference"
+                                    : "the cold start did not paint its first screen");
+            break;
+        }
+        g_lastColdMs = Ms(t0, t1);
+    }
 }
 
 // The anchor: the first page of the same text as a PDF, rendered to a picture at 96 dpi.
@@ -171,11 +238,52 @@ bool ParseOptions(int& argc, char** argv) {
             g_options.pdf = argv[++i];
         else if (arg == "--work" && hasValue)
             g_options.work = argv[++i];
+        else if (arg == "--cold-child")
+            g_options.coldChild = true;
+        else if (arg == "--signal-fd" && hasValue)
+            g_options.signalFd = std::atoi(argv[++i]);
+        else if (arg == "--reference" && hasValue)
+            g_options.reference = argv[++i];
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     return !g_options.ptx.empty() && !g_options.pdf.empty() && !g_options.work.empty();
+}
+
+// The cold child: the viewer started, its windows created, the transcript opened and painted
+// as the warm figure does; the parent is told, then the screen is compared with the reference.
+// 0 when it matches, 3 when it differs, 1 when the viewer did not open the transcript.
+int RunColdChild() {
+    plat::ui::ensureApplication();
+    plat::ui::TestDriver driver;
+    int code = 1;
+    CFolviaApp app;
+    auto* frame = app.InitInstance() ? dynamic_cast<CViewerMainFrame*>(app.GetMainFrame()) : nullptr;
+    if (frame != nullptr) {
+        frame->moveWindow(plat::gfx::Rect{0, 0, 1280, 1024});
+        plat::ui::processEvents();
+        frame->SetPath(g_options.ptx);
+        frame->LoadViewerFile();
+        plat::ui::processEvents();
+        const plat::gfx::Image screen = frame->grab();
+        const char byte = 1;
+        if (::write(g_options.signalFd, &byte, 1) != 1) return 1;
+        ::close(g_options.signalFd);
+        std::ifstream in(g_options.reference, std::ios::binary);
+        const plat::gfx::Image reference =
+            plat::gfx::Image::fromData(std::string(std::istreambuf_iterator<char>(in), {}));
+        bool same = !screen.isNull() && driver.messageBoxes().empty() && !reference.isNull() &&
+                    reference.width() == screen.width() && reference.height() == screen.height();
+        for (int y = 0; same && y < screen.height(); ++y)
+            for (int x = 0; same && x < screen.width(); ++x)
+                same = screen.pixel(x, y) == reference.pixel(x, y);
+        if (!same) screen.savePng((fs::path(g_options.work) / "cold-differs.png").string());
+        code = same ? 0 : 3;
+        frame->OnCloseAll();
+    }
+    app.ExitInstance();
+    return code;
 }
 
 }  // namespace
@@ -192,8 +300,11 @@ int main(int argc, char** argv) {
     g_options.work = fs::absolute(g_options.work).string();
     g_options.ptx = fs::absolute(g_options.ptx).string();
     g_options.pdf = fs::absolute(g_options.pdf).string();
-    ::setenv("TMPDIR", g_options.work.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A cold child runs in the environment its parent made.
+    if (g_options.coldChild) return RunColdChild();
+    ::setenv("TMPDIR", g_options.work.c_str(), 1);
+    g_self = fs::canonical("/proc/self/exe").string();
     // The transcript is written by open_paint_bench, which runs first: a writer in this process
     // would start the logger before the viewer's start-up makes its own log file.
     if (!fs::exists(g_options.ptx)) {
@@ -223,14 +334,20 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark("Ours/frame_open", FrameOpen)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("Ours/frame_open_cold", ColdFrameOpen)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
                 benchmark::RegisterBenchmark("Anchor/first_page", AnchorFirstPage)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
                 benchmark::RunSpecifiedBenchmarks();
                 benchmark::Shutdown();
                 if (g_lastFirstPaintMs > 0 && g_lastAnchorMs > 0)
-                    std::printf("first page painted: ours %.1f ms, pdftoppm %.1f ms (%.2fx)\n",
+                    std::printf("first page painted, warm: ours %.1f ms, pdftoppm %.1f ms (%.2fx)\n",
                                 g_lastFirstPaintMs, g_lastAnchorMs, g_lastFirstPaintMs / g_lastAnchorMs);
+                if (g_lastColdMs > 0 && g_lastAnchorMs > 0)
+                    std::printf("first page painted, cold: ours %.1f ms, pdftoppm %.1f ms (%.2fx)\n",
+                                g_lastColdMs, g_lastAnchorMs, g_lastColdMs / g_lastAnchorMs);
             }
             g_frame->OnCloseAll();
         }
