@@ -137,6 +137,12 @@ int StatusBar::barHeight() const {
     return std::max(metrics.height() + 8, 20);
 }
 
+// The last part and the size grip stand at the right edge: a new width moves them, so the whole
+// bar is painted again, not only what the growth uncovered.
+void StatusBar::onSize(int, int) {
+    invalidate();
+}
+
 void StatusBar::onPaint(gfx::DC& dc) {
     const gfx::Rect client = clientRect();
     dc.fillRect(client, gfx::sysColor(gfx::kColorBtnFace));

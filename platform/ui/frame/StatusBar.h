@@ -45,6 +45,7 @@ public:
 
 protected:
     void onPaint(gfx::DC& dc) override;
+    void onSize(int width, int height) override;
 
 private:
     int m_id = kStatusBarId;

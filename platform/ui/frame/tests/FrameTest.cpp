@@ -603,3 +603,30 @@ TEST_F(FrameTest, StatusBarPartsAndSizeGrip) {
     EXPECT_EQ(frame.clientRect().width(), before.width() + 30);
     EXPECT_EQ(frame.clientRect().height(), before.height() + 20);
 }
+
+// The status bar's size grip and last part follow the right edge when the frame grows: the
+// old grip is not left behind in the middle of the bar.
+TEST_F(FrameTest, AWiderFrameRepaintsItsStatusBarWithOneSizeGripAtTheRightEdge) {
+    ui::Frame frame;
+    ASSERT_TRUE(frame.createFrame(gfx::Rect{0, 0, 400, 300}, "Viewer"));
+    ui::StatusBar* status = frame.createStatusBar();
+    ASSERT_NE(status, nullptr);
+    status->setSizeGrip(true);
+    frame.show();
+    status->updateWindow();
+    const gfx::Rect before = status->sizeGripRect();
+    frame.moveWindow(gfx::Rect{0, 0, 640, 300});
+    status->updateWindow();
+    const gfx::Rect after = status->sizeGripRect();
+    ASSERT_GT(after.left, before.right);
+    const gfx::Image shown = status->grab();
+    const gfx::Color face = gfx::sysColor(gfx::kColorBtnFace);
+    auto greyDots = [&shown, face](const gfx::Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += shown.pixel(x, y) != face;
+        return n;
+    };
+    EXPECT_EQ(greyDots(before), 0);
+    EXPECT_GT(greyDots(after), 6);
+}
