@@ -45,6 +45,7 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/kit/frame/HelpFile.h"
 #include "transcript/auxdata/AuxDataStream.h"
+#include "wizardlib/api/DocPropDialogs.h"
 
 namespace {
 
@@ -209,6 +210,8 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
              // Native-document exhibits give their words to the word index through the
              // document view's content indexer.
              RegisterDocumentWordSource();
+             // The document properties command shows the wizard library's dialog.
+             RegisterDocPropDialogs(CreateDocPropDialogs());
              // FreeImage's messages become the last image error; the PDF and portable-exhibit
              // plug-ins are registered and their format ids stored.
              StartImageLibrary();
@@ -305,6 +308,7 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
              ReleaseImageLibrary();
              RegisterExhibitFiles(nullptr);
              RegisterImageOcrText(nullptr);
+             RegisterDocPropDialogs(nullptr);
              return true;
          }},
         {13, "document viewer",

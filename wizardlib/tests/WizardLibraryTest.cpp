@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "shell/kit/frame/HelpFile.h"
+#include "wizardlib/api/DocPropDialogs.h"
+#include "wizardlib/dialogs/DocPropDlg.h"
+#include "wizardlib/dialogs/ResearchPropertiesDlg.h"
 #include "wizardlib/records/DataImportData.h"
 
 namespace {
@@ -78,7 +84,7 @@ bool allowed(std::string name) {
     if (scope != std::string::npos && isApi(name.substr(0, scope)) &&
         head.find("std::") == std::string::npos && head.find("plat::") == std::string::npos)
         return true;
-    if (isApi(name)) return true;
+    if (isApi(name) || startsWith(name, "CreateDocPropDialogs()")) return true;
     // The standard library's instantiations over the API types only.
     const bool library =
         name.find("std::") != std::string::npos || name.find("__gnu_cxx::") != std::string::npos;
@@ -132,4 +138,57 @@ TEST(WizardLibrary, RecordsCrossBetweenHostAndLibrary) {
     EXPECT_EQ(records[1].GetResearchEvent(), "event");
     EXPECT_NE(records[1].KeyfactImportData(), nullptr);
     records.clear();
+}
+
+// A host with its own window layer runs the library's dialog: its test driver answers it.
+TEST(WizardLibrary, HostRunsTheReadOnlyDocumentDialogUnderItsOwnDriver) {
+    plat::ui::ensureApplication();
+    plat::ui::TestDriver driver;
+    std::string caption;
+    bool closeShown = false;
+    driver.onNextDialog([&](plat::ui::Dialog& d) {
+        caption = d.text();
+        closeShown = d.control(4063).isVisible();
+        d.control(4063).click();
+        return -1;
+    });
+    const std::vector<std::string> none;
+    CDocPropDlg dialog(1, 0, "Exhibit 12", "Letter", "Smith", "Jones", "", "",
+                       OleDateTime(0.0, OleDateTime::null), 0, true, none, none, none, true, false,
+                       std::make_shared<CNoItemDataGroupDlgFn>(), nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(dialog.DoModal(), plat::ui::IDCANCEL);
+    EXPECT_EQ(caption, "Document Properties (Read-Only)");
+    EXPECT_TRUE(closeShown);
+
+    // The viewer's properties command runs the same dialog through the registered service.
+    SDocPropDialogArgs args;
+    args.name = "Exhibit 13";
+    args.dateIsNull = true;
+    args.readOnly = true;
+    driver.onNextDialog([&](plat::ui::Dialog& d) {
+        caption = d.text();
+        EXPECT_EQ(d.itemText(4031), "Exhibit 13");
+        return plat::ui::IDCANCEL;
+    });
+    EXPECT_EQ(CreateDocPropDialogs()->RunDocPropDialog(args), plat::ui::IDCANCEL);
+    EXPECT_EQ(caption, "Document Properties (Read-Only)");
+}
+
+// The kit's help file is the host's in every copy of the kit: the library's dialog looks for the
+// file the host set.
+TEST(WizardLibrary, LibraryHelpUsesTheHostsHelpFile) {
+    plat::ui::ensureApplication();
+    plat::ui::TestDriver driver;
+    SetHelpFilePath("/nonexistent/host-help.htm");
+    driver.onNextDialog([](plat::ui::Dialog& d) {
+        static_cast<CDocPropDlg&>(d).DoHelp();
+        return plat::ui::IDCANCEL;
+    });
+    const std::vector<std::string> none;
+    CDocPropDlg dialog(1, 0, "Exhibit 12", "", "", "", "", "", OleDateTime(0.0, OleDateTime::null), 0, true,
+                       none, none, none, true, false, nullptr, nullptr, nullptr, false, nullptr);
+    dialog.DoModal();
+    ASSERT_EQ(driver.messageBoxes().size(), 1u);
+    EXPECT_EQ(driver.messageBoxes()[0].text, "Failed to locate help file /nonexistent/host-help.htm");
+    SetHelpFilePath("");
 }
