@@ -152,9 +152,9 @@ std::string CPub4BundleExporter::CollapseSeparators(const std::string& path) {
     return network ? "\\" + out : out;
 }
 
-bool CPub4BundleExporter::InsideTarget(const std::string& path) const {
+bool CPub4BundleExporter::InsideTarget(const std::string& folder, const std::string& path) {
     std::vector<std::string> target, parts;
-    if (!normalParts(m_strTarget, target) || !normalParts(path, parts)) return false;
+    if (!normalParts(folder, target) || !normalParts(path, parts)) return false;
     if (parts.size() <= target.size()) return false;
     for (std::size_t i = 0; i < target.size(); ++i)
         if (parts[i] != target[i]) return false;
@@ -308,7 +308,7 @@ bool CPub4BundleExporter::CheckAndFixPdfExport(std::string& target, bool viewer)
         }
         const CBundleLocator wrapper(*bundle.GetDocument(), locator);
         const std::string path = CollapseSeparators(GetLocatorFullPath(wrapper, &bundle));
-        if (!InsideTarget(path)) {
+        if (!InsideTarget(target, path)) {
             VXLogPPWarnF(
                 "Save Zevudezir 4 Bundle: skipped the exhibit %s, whose file lies outside the bundle: %s",
                 guid.c_str(), path.c_str());

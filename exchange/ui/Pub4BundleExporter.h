@@ -93,8 +93,8 @@ private:
     bool BuildV1(const std::string& guid, CPexAuxData* record, const std::string* ocrPath);
     // Points the locator's Path at the V1 package and keeps the current file as PathV2.
     static void UpdateLocator(XmlNodePtr locator, const std::string& guid);
-    // Whether the (system) path lies inside the target folder.
-    bool InsideTarget(const std::string& path) const;
+    // Whether the (system) path lies inside the folder.
+    static bool InsideTarget(const std::string& folder, const std::string& path);
     void PageProgress(int pageIndex);
     // A folder of its own in the temporary folder for the files of one conversion.
     std::string FreshWorkFolder();

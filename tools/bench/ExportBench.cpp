@@ -6,6 +6,10 @@
 // rows and column types inserted into SQLite in one transaction (statements prepared once) and
 // beside the floor (every line read, as many bytes written as the database holds).
 //
+// Transcript XML of every transcript in turn and their summary XML, each beside the floor (every
+// line read, as many bytes written). In trees with windows, the export of the bundle in the earlier
+// bundle-folder format beside "cp -r" of the bundle folder, its exhibit conversion timed apart.
+//
 // Usage: export_bench --corpus DIR --bundle DIR [benchmark flags]: the search corpus's p1/*.txt made
 // into one bundle in the bundle folder (once); run through tools/bench/export-bench.
 #include <benchmark/benchmark.h>
@@ -24,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
 #include "exchange/CaseExportException.h"
 #include "exchange/CaseVideoData.h"
@@ -31,7 +36,10 @@
 #include "exchange/PubCaseExportPTF.h"
 #include "exchange/PubCaseExportSBF.h"
 #include "exchange/PubCaseExportTVX.h"
+#include "exchange/TXExporter.h"
+#include "exchange/TXToXML.h"
 #include "exchange/tests/support/BundleMaker.h"
+#include "foundation/crypto/BinData.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "images/engine/ImageLibrary.h"
 #include "images/engine/ImageManager.h"
@@ -41,7 +49,13 @@
 #include "tools/bench/SearchCorpus.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
 #include "transcript/container/TranscriptPage.h"
+#ifdef EXPORT_BENCH_BUNDLE4
+#include "exchange/ui/Pub4BundleExporter.h"
+#include "foundation/settings/KvoSettings.h"
+#include "platform/ui/Application.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -534,6 +548,157 @@ void BM_MdbFloor(benchmark::State& state) {
     Report(state, target);
 }
 
+// Writes as many bytes as `target` holds after reading every line: the floor of a writer of
+// transcript text.
+void WriteFloor(benchmark::State& state, std::uint64_t target, const std::string& out) {
+    for (auto _ : state) {
+        const std::uint64_t read = ReadAllLines();
+        std::FILE* sink = std::fopen(out.c_str(), "wb");
+        std::vector<char> block(1 << 16, 'x');
+        for (std::uint64_t written = 0; written < target; written += block.size())
+            std::fwrite(block.data(), 1,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), target - written)),
+                        sink);
+        std::fclose(sink);
+        benchmark::DoNotOptimize(read);
+    }
+    Report(state, target);
+}
+
+std::uint64_t LargestFile(const std::string& folder) {
+    std::uint64_t largest = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) largest = std::max<std::uint64_t>(largest, entry.file_size());
+    return largest;
+}
+
+void BM_TxXml(benchmark::State& state) {
+    const std::string out = Scratch("txxml");
+    for (auto _ : state) {
+        for (const std::string& guid : g_transcripts) {
+            CTXSessionMgr sessions;
+            CTXFile* file = sessions.OpenSession(
+                (g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr);
+            CBinData xml;
+            if (!file || !CTXToXML().ConvertToMemory(xml, 0, file)) {
+                state.SkipWithError("a transcript could not be written");
+                return;
+            }
+            sessions.CloseSession(file);
+            std::FILE* sink = std::fopen((out + "/" + guid + ".xml").c_str(), "wb");
+            std::fwrite(xml.GetData(), 1, static_cast<std::size_t>(xml.GetLength()), sink);
+            std::fclose(sink);
+        }
+    }
+    Report(state, FolderBytes(out));
+    state.counters["largest_output_MiB"] = static_cast<double>(LargestFile(out)) / (1024.0 * 1024.0);
+}
+
+void BM_TxXmlFloor(benchmark::State& state) {
+    WriteFloor(state, FolderBytes(Scratch("txxml")), Scratch("txxml-floor") + "/floor.bin");
+}
+
+// The summary XML needs the bundle open in the bundle manager.
+bool OpenInBundleManager();
+
+void BM_SummaryXml(benchmark::State& state) {
+    const std::string out = Scratch("summary");
+    if (!OpenInBundleManager()) {
+        state.SkipWithError("the bundle did not open");
+        return;
+    }
+    CBundleManager* bundles = GetBundleManager();
+    for (auto _ : state) {
+        for (const std::string& guid : g_transcripts) {
+            const CContentId id(CContentId::kindTranscript, guid);
+            if (!ExportTranscriptXml(bundles->GetTranscriptPath(id), id, out + "/" + guid + ".xml")) {
+                state.SkipWithError("a summary could not be written");
+                return;
+            }
+        }
+    }
+    Report(state, FolderBytes(out));
+    state.counters["largest_output_MiB"] = static_cast<double>(LargestFile(out)) / (1024.0 * 1024.0);
+}
+
+void BM_SummaryXmlFloor(benchmark::State& state) {
+    WriteFloor(state, FolderBytes(Scratch("summary")), Scratch("summary-floor") + "/floor.bin");
+}
+
+bool OpenInBundleManager() {
+    static const bool opened = [] {
+        CBundleManager* bundles = CBundleManager::GetInstance();
+        return bundles && bundles->LoadBundle(g_bundle->GetBundleFolder() + "bundle.xml");
+    }();
+    return opened;
+}
+
+#ifdef EXPORT_BENCH_BUNDLE4
+// The earlier bundle-folder format of the whole bundle, into a folder made afresh.
+void BM_Bundle4Export(benchmark::State& state) {
+    if (!OpenInBundleManager()) {
+        state.SkipWithError("the bundle did not open");
+        return;
+    }
+    const std::string out = Scratch("bundle4");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out + "/b");
+        state.ResumeTiming();
+        CPub4BundleExporter exporter(out + "/b.xml", nullptr);
+        if (!exporter.Export(true)) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+    }
+    Report(state, FolderBytes(out + "/b"));
+}
+
+// The exhibit conversion alone, on a copy made outside the timing.
+void BM_Bundle4ExhibitConversion(benchmark::State& state) {
+    if (!OpenInBundleManager()) {
+        state.SkipWithError("the bundle did not open");
+        return;
+    }
+    const std::string out = Scratch("bundle4-convert");
+    const std::string source = GetBundleManager()->GetCurrentBundleFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out + "/b");
+        fs::copy(source, out + "/b", fs::copy_options::recursive);
+        CPub4BundleExporter exporter(out + "/b.xml", nullptr);
+        std::string target = out + "/b/";
+        state.ResumeTiming();
+        if (!exporter.CheckAndFixPdfExport(target, true)) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+    Report(state, FolderBytes(out + "/b"));
+}
+
+// cp -r of the bundle folder.
+void BM_Bundle4CopyFloor(benchmark::State& state) {
+    if (!OpenInBundleManager()) {
+        state.SkipWithError("the bundle did not open");
+        return;
+    }
+    const std::string out = Scratch("bundle4-cp");
+    const std::string command =
+        "cp -r '" + GetBundleManager()->GetCurrentBundleFolder() + "' '" + out + "/b'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out + "/b");
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("cp -r failed");
+            return;
+        }
+    }
+    Report(state, FolderBytes(out + "/b"));
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_PtfExport)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -547,6 +712,15 @@ BENCHMARK(BM_TvxFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MdbCaseExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MdbSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MdbFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TxXml)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TxXmlFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SummaryXml)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SummaryXmlFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifdef EXPORT_BENCH_BUNDLE4
+BENCHMARK(BM_Bundle4Export)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bundle4ExhibitConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bundle4CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
@@ -568,6 +742,12 @@ int main(int argc, char** argv) {
     bench::MakeScratchEnvironment("tessaly-export-bench");
     StartImageLibrary();
     CThemeManager::GetThemeMgr(0);
+#ifdef EXPORT_BENCH_BUNDLE4
+    // The earlier-format export shows its progress dialog: off screen here.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    plat::ui::ensureApplication();
+    SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+#endif
     if (!MakeBundle()) {
         std::fprintf(stderr, "export_bench: the bundle could not be made in %s\n", g_corpus.c_str());
         return 1;
@@ -576,6 +756,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    CBundleManager::DestroyInstance();
     g_bundle.reset();
     return 0;
 }
