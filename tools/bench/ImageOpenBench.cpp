@@ -9,14 +9,25 @@
 // members of a portable exhibit ("pages.pex"), the same pages as one N-page TIFF member
 // ("multi.pex"), and the same G4 data as an N-page PDF ("pages.pdf", one CCITT-fax image per
 // 612 x 792-point page) by the minimal writer below. Everything paints offscreen.
+//
+// The warm figure opens the exhibit in an image window made beforehand; its first painted page
+// is kept as the reference picture. The cold figure starts a fresh process of this program for
+// each repetition (--cold-child): it starts the image library, creates its windows, opens the
+// exhibit and paints; the time runs from the command to the moment its page has been grabbed,
+// which the child tells through a pipe before it compares the page with the reference (a child
+// whose page differs fails the figure).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -53,7 +64,19 @@ struct Options {
     std::string corpus;
     std::string work;
     int pages = 200;
+    // The child of a cold repetition: the pipe to tell on.
+    bool coldChild = false;
+    int signalFd = -1;
 } g_options;
+
+std::string g_self;
+double g_lastWarmMs = 0;
+double g_lastColdMs = 0;
+double g_lastAnchorMs = 0;
+
+std::string ReferencePath() {
+    return (fs::path(g_options.work) / "reference.png").string();
+}
 
 ui::Window* g_host = nullptr;
 
@@ -70,9 +93,9 @@ double Ms(bench::Clock::time_point from, bench::Clock::time_point to) {
 // A deposition-like line of words from a fixed word list.
 std::string TypedLine(std::mt19937& random) {
     static const char* const kWords[] = {
-        "the",     "witness", "stated",  "that",   "on",      "March",   "exhibit", "counsel",
-        "objection", "record", "question", "answer", "agreement", "signed", "page",   "letter",
-        "received", "copy",   "office",  "shipment", "invoice", "paid",   "date",    "yes",
+        "the",       "witness", "stated",   "that",     "on",        "March",  "exhibit", "counsel",
+        "objection", "record",  "question", "answer",   "agreement", "signed", "page",    "letter",
+        "received",  "copy",    "office",   "shipment", "invoice",   "paid",   "date",    "yes",
     };
     std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1);
     std::uniform_int_distribution<int> length(50, 72);
@@ -107,8 +130,8 @@ std::vector<std::uint8_t> DrawPage(int index) {
     const int rowBytes = (kPageWidth + 7) / 8;
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(rowBytes) * kPageHeight, 0);
     for (int y = 0; y < kPageHeight; ++y) {
-        const auto* source =
-            reinterpret_cast<const std::uint8_t*>(dib.data()) + 40 + static_cast<std::size_t>(kPageHeight - 1 - y) * stride;
+        const auto* source = reinterpret_cast<const std::uint8_t*>(dib.data()) + 40 +
+                             static_cast<std::size_t>(kPageHeight - 1 - y) * stride;
         std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * rowBytes;
         for (int x = 0; x < kPageWidth; ++x) {
             const int grey = (source[3 * x] + source[3 * x + 1] + source[3 * x + 2]) / 3;
@@ -138,7 +161,8 @@ bool WriteG4Page(TIFF* tiff, const std::vector<std::uint8_t>& bits, bool minIsBl
     std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
     for (int y = 0; y < kPageHeight; ++y) {
         const std::uint8_t* source = bits.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (int i = 0; i < rowBytes; ++i) row[i] = minIsBlack ? static_cast<std::uint8_t>(~source[i]) : source[i];
+        for (int i = 0; i < rowBytes; ++i)
+            row[i] = minIsBlack ? static_cast<std::uint8_t>(~source[i]) : source[i];
         if (TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) != 1) return false;
     }
     return TIFFWriteDirectory(tiff) == 1;
@@ -160,7 +184,8 @@ std::string ReadG4Strip(const std::string& path) {
 
 // The smallest PDF that shows one CCITT-fax image per Letter page: catalog, page tree, and per
 // page its object, content stream and image.
-bool WriteFaxPdf(const std::string& path, const std::vector<std::string>& strips, const std::vector<bool>& inverted) {
+bool WriteFaxPdf(const std::string& path, const std::vector<std::string>& strips,
+                 const std::vector<bool>& inverted) {
     std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<std::size_t> offsets;
     const auto object = [&](const std::string& body) {
@@ -203,7 +228,8 @@ bool WriteFaxPdf(const std::string& path, const std::vector<std::string>& strips
 
 bool MakeCorpus() {
     if (fs::exists(CorpusFile("complete"))) return true;
-    std::fprintf(stderr, "image_open_bench: making %d pages in %s\n", g_options.pages, g_options.corpus.c_str());
+    std::fprintf(stderr, "image_open_bench: making %d pages in %s\n", g_options.pages,
+                 g_options.corpus.c_str());
     const fs::path pagesDir = fs::path(g_options.corpus) / "pages";
     fs::create_directories(pagesDir);
     TIFF* multi = TIFFOpen((pagesDir / "all.tif").c_str(), "w");
@@ -239,8 +265,8 @@ bool MakeCorpus() {
     single.m_strGUID = "b7000000-0000-4000-8000-000000000008";
     single.m_strName = "Ex 8";
     const std::vector<std::string> all{(pagesDir / "all.tif").string()};
-    if (CPEXFileFactory::ConstructImagePEXFile(CorpusFile("multi.pex"), &all, &single, g_options.pages, nullptr) !=
-        0)
+    if (CPEXFileFactory::ConstructImagePEXFile(CorpusFile("multi.pex"), &all, &single, g_options.pages,
+                                               nullptr) != 0)
         return false;
     if (!WriteFaxPdf(CorpusFile("pages.pdf"), strips, inverted)) return false;
     std::ofstream(CorpusFile("complete")) << g_options.pages << "\n";
@@ -307,6 +333,9 @@ void FirstPaint(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(t3 - t0).count());
+        // The first page as every cold start must paint it too.
+        if (!fs::exists(ReferencePath())) shown.View().grab().savePng(ReferencePath());
+        g_lastWarmMs = Ms(t0, t3);
         open += Ms(t0, t1);
         update += Ms(t1, t2);
         draw += Ms(t2, t3);
@@ -323,13 +352,48 @@ void AnchorFirstPage(benchmark::State& state) {
     const std::string pdf = CorpusFile("pages.pdf");
     for (auto _ : state) {
         const auto t0 = bench::Clock::now();
-        const int code =
-            bench::RunTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "-png", pdf, prefix}, g_options.work);
+        const int code = bench::RunTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "-png", pdf, prefix},
+                                        g_options.work);
         state.SetIterationTime(bench::SecondsSince(t0));
+        g_lastAnchorMs = bench::SecondsSince(t0) * 1e3;
         if (code != 0) {
             state.SkipWithError("pdftoppm failed");
             break;
         }
+    }
+}
+
+// A fresh process from the command to its first painted page, checked against the reference.
+void ColdFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        std::vector<std::string> args = {g_self,   "--cold-child", "--corpus",    g_options.corpus,
+                                         "--work", g_options.work, "--signal-fd", std::to_string(fds[1])};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const auto t0 = bench::Clock::now();
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
+        ::close(fds[1]);
+        char byte = 0;
+        const bool painted = pid > 0 && ::read(fds[0], &byte, 1) == 1;
+        const auto t1 = bench::Clock::now();
+        ::close(fds[0]);
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError(WIFEXITED(status) && WEXITSTATUS(status) == 3
+                                    ? "the cold start's first page differs from the reference"
+                                    : "the cold start did not paint its first page");
+            break;
+        }
+        g_lastColdMs = Ms(t0, t1);
     }
 }
 
@@ -383,8 +447,8 @@ void HitsPaint(benchmark::State& state) {
     std::uniform_int_distribution<int> column(0, 59);
     for (int i = 0; i < kHits; ++i) {
         auto hit = std::make_shared<CSearchHitHilite>(
-            TzImage::RectF{static_cast<float>(300 + column(random) * 30), static_cast<float>(360 + (i % 38) * 75),
-                           120, 45},
+            TzImage::RectF{static_cast<float>(300 + column(random) * 30),
+                           static_cast<float>(360 + (i % 38) * 75), 120, 45},
             0);
         hit->m_crColor = TzImage::MakeColor(192, 192, 192);
         hit->m_bInteractive = false;
@@ -395,7 +459,8 @@ void HitsPaint(benchmark::State& state) {
         shown.View().ResetImageBitmap();
         shown.View().repaintNow();
     }
-    state.counters["hits"] = static_cast<double>(shown.Document().GetImage()->GetPageHilites(0).GetHilites().size());
+    state.counters["hits"] =
+        static_cast<double>(shown.Document().GetImage()->GetPageHilites(0).GetHilites().size());
 }
 
 bool ParseOptions(int& argc, char** argv) {
@@ -409,6 +474,10 @@ bool ParseOptions(int& argc, char** argv) {
             g_options.work = argv[++i];
         else if (arg == "--pages" && hasValue)
             g_options.pages = std::atoi(argv[++i]);
+        else if (arg == "--cold-child")
+            g_options.coldChild = true;
+        else if (arg == "--signal-fd" && hasValue)
+            g_options.signalFd = std::atoi(argv[++i]);
         else
             argv[kept++] = argv[i];
     }
@@ -416,11 +485,49 @@ bool ParseOptions(int& argc, char** argv) {
     return !g_options.corpus.empty() && !g_options.work.empty() && g_options.pages > 0;
 }
 
+// The cold child: the image library started, the host and the image window created, the
+// exhibit opened and its first page painted as the warm figure does; the parent is told, then
+// the page is compared with the reference. 0 when it matches, 3 when it differs, 1 when the
+// exhibit did not open.
+int RunColdChild() {
+    ui::ensureApplication();
+    StartImageLibrary();
+    int code = 1;
+    {
+        ui::Window host;
+        host.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, kWidth, kHeight + 80}, "Host");
+        host.show();
+        g_host = &host;
+        ImageWindow shown;
+        if (shown.Create() && shown.Open(CorpusFile("pages.pex"))) {
+            shown.View().repaintNow();
+            const gfx::Image page = shown.View().grab();
+            const char byte = 1;
+            if (::write(g_options.signalFd, &byte, 1) == 1) {
+                ::close(g_options.signalFd);
+                std::ifstream in(ReferencePath(), std::ios::binary);
+                const gfx::Image reference =
+                    gfx::Image::fromData(std::string(std::istreambuf_iterator<char>(in), {}));
+                bool same = shown.View().GetLastDrawStatus() == 0 && !page.isNull() && !reference.isNull() &&
+                            reference.width() == page.width() && reference.height() == page.height();
+                for (int y = 0; same && y < page.height(); ++y)
+                    for (int x = 0; same && x < page.width(); ++x)
+                        same = page.pixel(x, y) == reference.pixel(x, y);
+                code = same ? 0 : 3;
+            }
+        }
+        g_host = nullptr;
+    }
+    ReleaseImageLibrary();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv)) {
-        std::fprintf(stderr, "usage: image_open_bench --corpus DIR [--pages N] --work DIR [benchmark flags]\n");
+        std::fprintf(stderr,
+                     "usage: image_open_bench --corpus DIR [--pages N] --work DIR [benchmark flags]\n");
         return 2;
     }
     std::error_code error;
@@ -428,12 +535,17 @@ int main(int argc, char** argv) {
     fs::create_directories(g_options.corpus, error);
     g_options.work = fs::absolute(g_options.work).string();
     g_options.corpus = fs::absolute(g_options.corpus).string();
-    ::setenv("TMPDIR", g_options.work.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A cold child runs in the environment its parent made, on the corpus it made.
+    if (g_options.coldChild) return RunColdChild();
+    ::setenv("TMPDIR", g_options.work.c_str(), 1);
+    g_self = fs::canonical("/proc/self/exe").string();
+    fs::remove(ReferencePath(), error);
     const std::string scratch = bench::MakeScratchEnvironment("image-open-bench");
     ui::ensureApplication();
     if (!MakeCorpus()) {
-        std::fprintf(stderr, "image_open_bench: the corpus could not be made in %s\n", g_options.corpus.c_str());
+        std::fprintf(stderr, "image_open_bench: the corpus could not be made in %s\n",
+                     g_options.corpus.c_str());
         return 1;
     }
 
@@ -445,7 +557,12 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    benchmark::RegisterBenchmark("Ours/first_paint", FirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Ours/first_paint", FirstPaint)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Ours/first_paint_cold", ColdFirstPaint)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Anchor/first_page", AnchorFirstPage)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -454,6 +571,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Ours/hits", HitsPaint)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_lastAnchorMs > 0 && g_lastWarmMs > 0)
+        std::printf("first page painted, warm: ours %.1f ms, pdftoppm %.1f ms (%.2fx)\n", g_lastWarmMs,
+                    g_lastAnchorMs, g_lastWarmMs / g_lastAnchorMs);
+    if (g_lastAnchorMs > 0 && g_lastColdMs > 0)
+        std::printf("first page painted, cold: ours %.1f ms, pdftoppm %.1f ms (%.2fx)\n", g_lastColdMs,
+                    g_lastAnchorMs, g_lastColdMs / g_lastAnchorMs);
 
     g_host = nullptr;
     host.destroy();
