@@ -7,7 +7,15 @@
 // The transcript is written once from the corpus text by our writer when --ptx does not exist
 // yet (untimed); the anchor's text (each page's numbered lines, a form feed between pages) is
 // written once from the transcript (untimed). Each output PDF is checked for its page count.
+//
+// Ours/print_pdf_first counts the first print of a process, as a user's first print after
+// starting the program: each repetition starts a fresh process of this program
+// (--first-print-child), which loads the print setups, starts the window layer, records the PDF
+// printer and prints the full-size transcript once; the time runs from the command to that
+// process's end.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +53,13 @@ struct Options {
     std::string text;
     std::string ptx;
     std::string work;
+    // The child of a first-print repetition: the PDF it writes.
+    std::string firstPrintOutput;
 } g_options;
+
+std::string g_self;
+double g_lastFirstPrintMs = 0;
+double g_lastAnchorMs = 0;
 
 int g_transcriptPages = 0;
 
@@ -160,6 +174,33 @@ void OursPrint(benchmark::State& state) {
     state.counters["peak_mib"] = PeakMiB();
 }
 
+// The first print of a fresh process, from the command to the process's end; the PDF's page
+// count must be the full-size print's.
+void OursFirstPrint(benchmark::State& state) {
+    const std::string output = (fs::path(g_options.work) / "ours-first.pdf").string();
+    for (auto _ : state) {
+        std::vector<std::string> args = {
+            g_self, "--ptx", g_options.ptx, "--work", g_options.work, "--first-print-child", output};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const auto t0 = bench::Clock::now();
+        pid_t pid = -1;
+        int status = 0;
+        const bool started = ::posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+        if (started) ::waitpid(pid, &status, 0);
+        state.SetIterationTime(bench::SecondsSince(t0));
+        g_lastFirstPrintMs = bench::SecondsSince(t0) * 1e3;
+        if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the first print in a fresh process failed");
+            return;
+        }
+    }
+    const int printed = PdfPages(output);
+    state.counters["pdf_pages"] = printed;
+    if (printed <= 0) state.SkipWithError("the first print's PDF cannot be read");
+}
+
 // The anchor: the same text through enscript to PostScript and ps2pdf to PDF.
 void AnchorPrint(benchmark::State& state) {
     const std::string text = (fs::path(g_options.work) / "anchor.txt").string();
@@ -173,6 +214,7 @@ void AnchorPrint(benchmark::State& state) {
                                      g_options.work);
         const int b = a == 0 ? bench::RunTool("ps2pdf", {ps, pdf}, g_options.work) : -1;
         state.SetIterationTime(bench::SecondsSince(t0));
+        g_lastAnchorMs = bench::SecondsSince(t0) * 1e3;
         if (a != 0 || b != 0) {
             state.SkipWithError("enscript or ps2pdf failed (are enscript and ghostscript installed?)");
             return;
@@ -194,6 +236,8 @@ bool ParseOptions(int& argc, char** argv) {
             g_options.ptx = argv[++i];
         else if (arg == "--work" && hasValue)
             g_options.work = argv[++i];
+        else if (arg == "--first-print-child" && hasValue)
+            g_options.firstPrintOutput = argv[++i];
         else
             argv[kept++] = argv[i];
     }
@@ -231,6 +275,17 @@ bool WriteAnchorText() {
     return WriteWholeFile((fs::path(g_options.work) / "anchor.txt").string(), text);
 }
 
+// The child of a first-print repetition, in the environment its parent made: 0 when the
+// full-size print was written.
+int RunFirstPrintChild() {
+    if (CThemeManager::GetThemeMgr(0) == nullptr) return 1;
+    plat::ui::ensureApplication();
+    plat::ui::print::setDefaultPrinter("");
+    CPrintEngine::RecordPdfPrinterName();
+    double paginate = 0, print = 0, open = 0;
+    return PrintOnce(1, g_options.firstPrintOutput, paginate, print, open) > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,8 +298,10 @@ int main(int argc, char** argv) {
     fs::create_directories(g_options.work, error);
     g_options.work = fs::absolute(g_options.work).string();
     g_options.ptx = fs::absolute(g_options.ptx).string();
-    ::setenv("TMPDIR", g_options.work.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!g_options.firstPrintOutput.empty()) return RunFirstPrintChild();
+    ::setenv("TMPDIR", g_options.work.c_str(), 1);
+    g_self = fs::canonical("/proc/self/exe").string();
     bench::MakeScratchEnvironment("print-pdf-bench");
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
     if (themes == nullptr || !EnsureTranscript(*themes)) return 1;
@@ -264,10 +321,16 @@ int main(int argc, char** argv) {
         ->Arg(2)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Ours/print_pdf_first", OursFirstPrint)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Anchor/enscript_ps2pdf", AnchorPrint)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_lastFirstPrintMs > 0 && g_lastAnchorMs > 0)
+        std::printf("first print in a fresh process: ours %.0f ms, enscript + ps2pdf %.0f ms (%.2fx)\n",
+                    g_lastFirstPrintMs, g_lastAnchorMs, g_lastFirstPrintMs / g_lastAnchorMs);
     return 0;
 }
