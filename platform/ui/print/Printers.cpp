@@ -1,6 +1,7 @@
 #include "platform/ui/print/Printers.h"
 
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -62,6 +63,9 @@ PrinterInfo systemPrinter(const QPrinterInfo& queue) {
     info.canCopies = true;
     info.canCollate = true;
     QPrinter printer(queue, QPrinter::HighResolution);
+    // Pages are laid out on the queue's own default paper; the printer object starts with the
+    // locale's.
+    if (const QPageSize paper = queue.defaultPageSize(); paper.isValid()) printer.setPageSize(paper);
     info.defaultOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape
                                   ? gfx::Orientation::Landscape
                                   : gfx::Orientation::Portrait;
@@ -95,7 +99,17 @@ public:
         m_output = doc.output;
         return m_printer->isValid();
     }
-    QPainter* startPage(const gfx::DeviceSpec&, gfx::Orientation orientation) override {
+    QPainter* startPage(const gfx::DeviceSpec& device, gfx::Orientation orientation) override {
+        // The job's paper is the one its pages were laid out on (the queue's default when the
+        // printer was listed), not the printer object's own default, which follows the locale:
+        // otherwise a Letter queue is sent A4 sheets.
+        const bool landscape = orientation == gfx::Orientation::Landscape;
+        const double width = landscape ? device.paper.cy * 72.0 / std::max(1, device.dpiY)
+                                       : device.paper.cx * 72.0 / std::max(1, device.dpiX);
+        const double height = landscape ? device.paper.cx * 72.0 / std::max(1, device.dpiX)
+                                        : device.paper.cy * 72.0 / std::max(1, device.dpiY);
+        if (width > 0 && height > 0)
+            m_printer->setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
         m_printer->setPageOrientation(orientation == gfx::Orientation::Landscape ? QPageLayout::Landscape
                                                                                  : QPageLayout::Portrait);
         if (!m_painter.isActive()) {

@@ -40,6 +40,7 @@
 #include "printing/PrintEngine.h"
 #include "printing/PrintSetups.h"
 #include "printing/controller/PrintController.h"
+#include "printing/controller/tests/PdfWords.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -292,12 +293,24 @@ TEST_F(CupsPrintTest, AThreePageTranscriptPrintedToAQueueReachesItsDevice) {
     ASSERT_NE(output, nullptr) << "no job output at " << scheduler->output << "\n"
                                << errorLines(scheduler->log());
     ASSERT_EQ(output->numPages(), 3);
+    // The paper the pages were laid out on: the queue's Letter, whatever the locale's default.
+    const QSizeF paper = output->page(0)->pageSizeF();
+    EXPECT_NEAR(paper.width(), 612, 1);
+    EXPECT_NEAR(paper.height(), 792, 1);
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(kPageWords[p]);
         const std::string text = output->page(p)->text(QRectF()).toStdString();
         for (const std::string& line :
              {std::string(kPageWords[p]) + " said L1", std::string(kPageWords[p]) + " said L25"})
             EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+        // Every word inside the frame, the page number too.
+        std::unique_ptr<Poppler::Page> page = output->page(p);
+        const std::vector<int> frame = pdfwords::verticalLines(*page);
+        ASSERT_EQ(frame.size(), 2u) << "the frame's sides";
+        for (const pdfwords::Word& w : pdfwords::wordsOf(*page)) {
+            EXPECT_GT(w.box.left(), frame.front()) << w.text;
+            EXPECT_LT(w.box.right(), frame.back()) << w.text;
+        }
         for (int other = 0; other < 3; ++other)
             if (other != p) {
                 EXPECT_EQ(text.find(kPageWords[other]), std::string::npos) << "one page a sheet";
