@@ -4,6 +4,9 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/print/PrintDialog.h"
 #include "platform/ui/print/PrintTestDriver.h"
 #include "platform/ui/print/PrinterRegistry.h"
 #include "platform/ui/print/Printers.h"
@@ -68,6 +71,15 @@ TEST(PrinterListCache, ThePrintSystemIsAskedOnceUntilThePrintDialogRefreshesTheL
     EXPECT_TRUE(print::findPrinter(kPdfPrinter));
     print::printers();
     EXPECT_EQ(print::registry().systemAsks, 2);
+    // Opening a print dialog asks again, once, whatever the dialog looks up.
+    plat::ui::TestDriver driver;
+    driver.onNextDialog([](plat::ui::Dialog&) { return plat::ui::IDCANCEL; });
+    print::PrintRequest request;
+    print::PrintDialog dialog(request, nullptr);
+    dialog.doModal();
+    EXPECT_EQ(print::registry().systemAsks, 3);
+    print::findPrinter(kPdfPrinter);
+    EXPECT_EQ(print::registry().systemAsks, 3);
     print::registry() = print::PrinterRegistry{};
 }
 
