@@ -14,6 +14,7 @@
 //   Ours/build_p1, _p3,    the word index of each transcript (and of the OCR document) built
 //   _ocr                   into its own folder, as the program builds an item's index
 //   Ours/build_p1_pool     the p1 transcripts on the worker pool, one worker per processor
+//   Ours/build_p1_inplace  the p1 transcripts each written in its folder directly (no rename)
 //   --query-json FILE      instead of the cases above: every query of the queries file on both
 //                          sides, round by round (--repetitions rounds, the side going first
 //                          alternating), each round opening the indexes afresh and timing the
@@ -456,6 +457,10 @@ std::vector<IndexItem> indexItems(const std::string& scope) {
     return items;
 }
 
+// The build of buildIndexes that writes each item's files in its folder directly, as the program
+// did before items were built beside their folders and renamed into place.
+constexpr unsigned kInPlace = ~0u;
+
 // Builds every item's index into its folder inside `base` as the program does (each beside its
 // folder, then renamed into place; the clients are not made ready for searching, which the
 // query cases time with the opening): one after another, or with `workers` on the worker pool (0:
@@ -468,7 +473,15 @@ bool buildIndexes(const fs::path& base, const std::vector<IndexItem>& items, std
     std::vector<SItemIndexJob> jobs;
     for (const IndexItem& item : items) jobs.push_back({item.id, item.path.string(), item.type});
     std::vector<SItemIndexOutcome> outcomes(jobs.size());
-    if (workers > 0) {
+    if (workers == kInPlace) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            std::string folder;
+            MakeItemIndexFolder(base.string(), jobs[i].id, folder);
+            outcomes[i].rc = searchtest::openItemIndex(base.string(), folder, jobs[i].path, jobs[i].type,
+                                                       outcomes[i].client);
+            if (outcomes[i].rc != ESCR_SUCCESS) break;
+        }
+    } else if (workers > 0) {
         BuildItemIndexes(base.string(), jobs, searchtest::builtinNoiseWords(), workers, outcomes, {}, false);
     } else {
         for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -508,10 +521,13 @@ void OursBuild(benchmark::State& state, const char* scope, unsigned workers) {
         state.SkipWithError("no corpus files for this case");
         return;
     }
-    const std::string key = std::string("ours-") + scope + (workers ? "-pool" : "");
+    const std::string key = std::string("ours-") + scope +
+                            (workers == kInPlace ? "-inplace"
+                             : workers           ? "-pool"
+                                                 : "");
     const fs::path base = g_options.work / key;
     std::string error;
-    if (workers) state.counters["workers"] = ItemIndexWorkers(workers, items.size());
+    if (workers && workers != kInPlace) state.counters["workers"] = ItemIndexWorkers(workers, items.size());
     for (auto _ : state) {
         bench::RemoveTree(base.string());
         fs::create_directories(base);
@@ -951,6 +967,7 @@ void registerCases() {
     build(benchmark::RegisterBenchmark("FTS5/build_p3", Fts5Build, "p3", Fts5Tables::Lines));
     build(benchmark::RegisterBenchmark("FTS5/build_p3_all", Fts5Build, "p3", Fts5Tables::All));
     build(benchmark::RegisterBenchmark("Ours/build_p1", OursBuild, "p1", 0u));
+    build(benchmark::RegisterBenchmark("Ours/build_p1_inplace", OursBuild, "p1", kInPlace));
     build(benchmark::RegisterBenchmark("Ours/build_p1_pool", OursBuild, "p1",
                                        std::thread::hardware_concurrency()));
     build(benchmark::RegisterBenchmark("Ours/build_p3", OursBuild, "p3", 0u));
