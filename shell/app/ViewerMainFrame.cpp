@@ -113,6 +113,13 @@ CViewerMainFrame::CViewerMainFrame() : m_pAuxData(std::make_unique<CTXAuxData>()
             cmd.enable(false);
         });
     }
+    // Video Player starts checked in the menu resource. When neither a transcript page nor the
+    // transcript tree answers for it (a document page or the Documents panel in front), nothing
+    // plays: grey and unchecked.
+    onUpdate(ID_VIEW_VIDEO_PLAYER, [](ui::CommandUI& cmd) {
+        cmd.enable(false);
+        cmd.setCheck(false);
+    });
     onUpdate(ID_SAVE_BUNDLE_TVX, [](ui::CommandUI& cmd) {
         const SViewerCommandState state = SaveBundleAsTvxState(TakeBundleSnapshot());
         cmd.enable(state.enabled);

@@ -551,7 +551,18 @@ TEST_F(ViewerFrameTest, EveryCommandWorksOrSaysWhy) {
     EXPECT_EQ(bar->itemState(ID_SAVE_BUNDLE_TVX).reason,
               "Saving as Tessaly is not available in this version.");
     bar->closePopups();
+    // View > Video Player, checked in the menu resource, is grey and unchecked while no
+    // transcript page could play a video, and so is it on a transcript page without a player.
+    ASSERT_TRUE(bar->openPopup({2}));
+    EXPECT_FALSE(bar->itemState(33025).enabled);
+    EXPECT_FALSE(bar->itemState(33025).checked);
+    bar->closePopups();
     Load(PlainTranscript("one.ptx", "One"));
+    ASSERT_TRUE(bar->openPopup({2}));
+    EXPECT_FALSE(bar->itemState(33025).enabled);
+    EXPECT_FALSE(bar->itemState(33025).checked);
+    EXPECT_EQ(bar->itemState(33025).reason, "The video player is not available.");
+    bar->closePopups();
     ASSERT_TRUE(bar->openPopup({0, 0, 0}));
     EXPECT_TRUE(bar->itemState(ID_SAVE_BUNDLE_SCRIVEX).enabled);
     EXPECT_EQ(bar->itemState(ID_SAVE_BUNDLE_SCRIVEX).reason, "");
