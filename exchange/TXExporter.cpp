@@ -10,6 +10,7 @@
 #include "exchange/TXToXML.h"
 #include "foundation/crypto/BinData.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/text/Cp1252.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
@@ -93,13 +94,44 @@ bool CTXXMLExporter::WriteTxAndClose() {
     CBinData transcript;
     transcript.SetGrowBy(64);
     if (!CProjTxToXml(&m_record).ConvertToMemory(transcript, m_nIndent, m_pTxFile)) return false;
-    auto put = [this](const void* bytes, int size) {
-        return size <= 0 || std::fwrite(bytes, 1, static_cast<std::size_t>(size), m_pFile) ==
-                                static_cast<std::size_t>(size);
+    auto put = [this](const void* bytes, std::size_t size) {
+        return size == 0 || std::fwrite(bytes, 1, size, m_pFile) == size;
     };
+    const std::string video = VideoExText();
     static const char kEnd[] = "</BinderTranscriptInfo>\r\n";
-    return put(m_pHeader->GetData(), m_pHeader->GetLength()) &&
-           put(transcript.GetData(), transcript.GetLength()) && put(kEnd, sizeof kEnd - 1);
+    return put(m_pHeader->GetData(), static_cast<std::size_t>(m_pHeader->GetLength())) &&
+           put(transcript.GetData(), static_cast<std::size_t>(transcript.GetLength())) &&
+           put(video.data(), video.size()) && put(kEnd, sizeof kEnd - 1);
+}
+
+std::string CTXXMLExporter::VideoExText() const {
+    const std::string& guid = m_record.m_strGUID;
+    // The GUID names a file: one that could lead elsewhere is not followed.
+    if (guid.empty() || guid.find_first_of("/\\") != std::string::npos ||
+        guid.find("..") != std::string::npos)
+        return {};
+    const std::string path = VideoFileFor(m_strSourcePath, guid);
+    if (path.empty() || !plat::fs::exists(path)) return {};
+    CBinderXMLDoc source;
+    if (!source.Load(path)) return {};
+    const XmlNodePtr videoEx = XMLDoc::FindChildNode(source.GetDocumentElement(), "VideoEx");
+    if (!videoEx) return {};
+    // The element as markup, its characters beyond ASCII as character references like the rest
+    // of the file.
+    const std::string markup = videoEx.xml();
+    std::string text(static_cast<std::size_t>(m_nIndent), ' ');
+    for (char c : markup) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 128) {
+            text += c;
+            continue;
+        }
+        char reference[16];
+        std::snprintf(reference, sizeof reference, "&#x%lX;",
+                      static_cast<unsigned long>(plat::text::utf16Unit(byte)));
+        text += reference;
+    }
+    return text + "\r\n";
 }
 
 std::string CTXXMLExporter::VideoFileFor(const std::string& transcriptPath, const std::string& guid) {
@@ -119,22 +151,7 @@ bool CTXXMLExporter::FinishExport() {
     if (!m_pFile) return false;
     const int closed = std::fclose(m_pFile);
     m_pFile = nullptr;
-    if (closed != 0) return false;
-
-    const std::string video = VideoFileFor(m_strSourcePath, m_record.m_strGUID);
-    if (video.empty() || !plat::fs::exists(video)) return true;
-    CBinderXMLDoc output;
-    CBinderXMLDoc source;
-    if (!output.Load(m_strOutputPath) || !source.Load(video)) return true;
-    XmlNodePtr root = output.GetDocumentElement();
-    const XmlNodePtr videoEx = XMLDoc::FindChildNode(source.GetDocumentElement(), "VideoEx");
-    if (!root || !videoEx) return true;
-    if (!root.appendChild(videoEx)) return true;
-    if (!output.Save()) {
-        VXLogPPErrorF("Could not save %s with its video data", m_strOutputPath.c_str());
-        return false;
-    }
-    return true;
+    return closed == 0;
 }
 
 std::unique_ptr<CTXExporter> CreateTxExporter(int kind, const std::string& sourcePath, const CContentId& id,

@@ -49,22 +49,23 @@ protected:
 
 // The transcript summary XML ("BinderTranscriptInfo"): empty structure entries, issues and
 // annotations, the transcript with its head from the bundle's record, and the bundle's video
-// synchronisation of the transcript merged in afterwards. The bytes are written as they are, one
-// CR LF per line.
+// synchronisation of the transcript. The bytes are written as they are, one CR LF per line; the
+// file is written once, the video element taken into it as it is written.
 class CTXXMLExporter : public CTXExporter {
 public:
     CTXXMLExporter(const std::string& sourcePath, const CContentId& id, const std::string& outputPath);
     ~CTXXMLExporter() override;
 
     bool OpenOutput() override;
-    // Closes the file (false when that fails), then merges the video file's VideoEx element;
-    // false when the merged document cannot be saved.
+    // Closes the file; false when that fails.
     bool FinishExport() override;
     bool WriteHeader() override;
     bool WriteStructureEntries(bool flag) override;
     bool WriteIssues(bool flag) override;
     bool WriteAnnotations(bool flag) override;
-    // Writes the collected text, the transcript and the root's end tag; false on a failed write.
+    // Writes the collected text, the transcript, the bundle's video synchronisation of the
+    // transcript (the VideoEx element of its video file, when the transcript lies in the bundle's
+    // transcripts folder and that file loads) and the root's end tag; false on a failed write.
     bool WriteTxAndClose() override;
 
     // The bundle's video file of a transcript file: the path cut before its "transcripts"
@@ -74,6 +75,9 @@ public:
 
 private:
     bool WriteSection(const char* name);
+    // The VideoEx element of the transcript's video file as one line of markup; empty when
+    // there is none.
+    std::string VideoExText() const;
 
     std::FILE* m_pFile = nullptr;
     int m_nIndent = 0;

@@ -1,5 +1,6 @@
 #include "exchange/TXToXML.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -50,6 +51,19 @@ int blanksAt(const std::string& text, int first, int end) {
            text[static_cast<std::size_t>(first + count)] == ' ')
         ++count;
     return count;
+}
+
+void appendIndent(std::string& out, int indent) {
+    if (indent > 0) out.append(static_cast<std::size_t>(indent), ' ');
+}
+
+// A decimal number with at least `digits` digits.
+void appendNumber(std::string& out, int value, int digits) {
+    char text[16];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    if (error != std::errc()) return;
+    for (int n = static_cast<int>(end - text); n < digits; ++n) out += '0';
+    out.append(text, end);
 }
 
 int lineFeeds(const std::string& text, int before) {
@@ -323,22 +337,38 @@ bool CTXToXML::WriteLineLayout(CXmlStore* store, int& indent, int pageIndex, con
     const std::string& text = line->GetText();
     int f = firstColumn;
     bool firstPhysical = true;
+    // Each Line element is assembled whole and written at once.
+    std::string element;
     for (;;) {
         const PhysicalLine physical = physicalLine(text, f, endColumn);
         const int blanks = blanksAt(text, f, physical.end);
-        char tag[160];
-        int n = std::snprintf(tag, sizeof tag, "<Line ID=\"Line%d%02d\"", pageIndex, lineCounter);
-        if (firstPhysical)
-            n += std::snprintf(tag + n, sizeof tag - n, " Number=\"%d\"", line->GetLineNumber() & 0xFF);
-        if (blanks != 0) n += std::snprintf(tag + n, sizeof tag - n, " Indent=\"%d\"", blanks);
-        std::snprintf(tag + n, sizeof tag - n, ">");
-        if (!WriteLine(store, indent, tag)) return false;
+        element.clear();
+        appendIndent(element, indent);
+        element += "<Line ID=\"Line";
+        appendNumber(element, pageIndex, 1);
+        appendNumber(element, lineCounter, 2);
+        element += '"';
+        if (firstPhysical) {
+            element += " Number=\"";
+            appendNumber(element, line->GetLineNumber() & 0xFF, 1);
+            element += '"';
+        }
+        if (blanks != 0) {
+            element += " Indent=\"";
+            appendNumber(element, blanks, 1);
+            element += '"';
+        }
+        element += ">\r\n";
         if (physical.end - f - blanks > 0) {
-            std::snprintf(tag, sizeof tag, "<SpanRef IDREF=\"Span%d\"/>", spanCounter);
-            if (!WriteLine(store, indent + 2, tag)) return false;
+            appendIndent(element, indent + 2);
+            element += "<SpanRef IDREF=\"Span";
+            appendNumber(element, spanCounter, 1);
+            element += "\"/>\r\n";
             ++spanCounter;
         }
-        if (!WriteLine(store, indent, "</Line>")) return false;
+        appendIndent(element, indent);
+        element += "</Line>\r\n";
+        if (!store->Write(element.data(), static_cast<int>(element.size()))) return false;
         ++lineCounter;
         firstPhysical = false;
         if (!physical.more) return true;
@@ -353,24 +383,34 @@ bool CTXToXML::WriteLineText(CXmlStore* store, int& indent, int, const CNumbered
     const char* label = line->GetLabel();
     int f = firstColumn;
     bool firstPhysical = true;
+    std::string piece;
     for (;;) {
         const PhysicalLine physical = physicalLine(text, f, endColumn);
         const int blanks = blanksAt(text, f, physical.end);
         const int count = physical.end - f - blanks;
         if (count >= 1) {
-            char tag[64];
-            std::snprintf(tag, sizeof tag, "<Span ID=\"Span%d\"", spanCounter);
-            if (!WriteIndent(store, indent) || !store->Write(tag)) return false;
+            piece.clear();
+            appendIndent(piece, indent);
+            piece += "<Span ID=\"Span";
+            appendNumber(piece, spanCounter, 1);
+            piece += '"';
             // The label is attribute text: escaped like any other text.
-            if (firstPhysical && label && *label &&
-                (!store->Write(" Begin=\"") || !WriteEscaped(store, label, -1) || !store->Write("\"")))
-                return false;
-            if (!store->Write(">\r\n", 3)) return false;
+            if (firstPhysical && label && *label) {
+                piece += " Begin=\"";
+                if (!store->Write(piece.data(), static_cast<int>(piece.size())) ||
+                    !WriteEscaped(store, label, -1))
+                    return false;
+                piece.assign(1, '"');
+            }
+            piece += ">\r\n";
+            appendIndent(piece, indent);
+            if (!store->Write(piece.data(), static_cast<int>(piece.size()))) return false;
             ++spanCounter;
-            if (!WriteIndent(store, indent) || !WriteEscaped(store, text.data() + f + blanks, count) ||
-                !store->Write("\r\n", 2))
-                return false;
-            if (!WriteLine(store, indent, "</Span>")) return false;
+            if (!WriteEscaped(store, text.data() + f + blanks, count)) return false;
+            piece.assign("\r\n");
+            appendIndent(piece, indent);
+            piece += "</Span>\r\n";
+            if (!store->Write(piece.data(), static_cast<int>(piece.size()))) return false;
         }
         ++lineCounter;
         firstPhysical = false;

@@ -126,6 +126,11 @@ TEST_F(SummaryExportTest, MergesTheBundlesVideoSynchronisation) {
     const std::string out = (m_out / "summary.xml").string();
     ASSERT_TRUE(ExportTranscriptXml(path, Id(), out));
 
+    // The file is written once, the video element on a line of its own before the root's end.
+    const std::string text = ReadFileBytes(out);
+    EXPECT_TRUE(OneCrLfPerLine(text));
+    EXPECT_NE(text.find("  </Transcript>\r\n  <VideoEx>"), std::string::npos);
+    EXPECT_NE(text.find("</VideoEx>\r\n</BinderTranscriptInfo>\r\n"), std::string::npos);
     CBinderXMLDoc doc;
     ASSERT_TRUE(doc.Load(out));
     const XmlNodePtr root = doc.GetDocumentElement();

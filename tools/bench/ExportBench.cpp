@@ -7,8 +7,8 @@
 // beside the floor (every line read, as many bytes written as the database holds).
 //
 // Transcript XML of every transcript in turn and their summary XML, each beside the floor (every
-// line read, as many bytes written). In trees with windows, the export of the bundle in the earlier
-// bundle-folder format beside "cp -r" of the bundle folder, its exhibit conversion timed apart.
+// line read, as many bytes written into as many files). In trees with windows, the export of the bundle in
+// the earlier bundle-folder format beside "cp -r" of the bundle folder, its exhibit conversion timed apart.
 //
 // Usage: export_bench --corpus DIR --bundle DIR [benchmark flags]: the search corpus's p1/*.txt made
 // into one bundle in the bundle folder (once); run through tools/bench/export-bench.
@@ -548,21 +548,29 @@ void BM_MdbFloor(benchmark::State& state) {
     Report(state, target);
 }
 
-// Writes as many bytes as `target` holds after reading every line: the floor of a writer of
-// transcript text.
-void WriteFloor(benchmark::State& state, std::uint64_t target, const std::string& out) {
+// Reads every line, then writes as many bytes as each file of `folder` holds into a file of its
+// own in `out`: the floor of a writer of one file per transcript.
+void WriteFloor(benchmark::State& state, const std::string& folder, const std::string& out) {
+    std::vector<std::pair<std::string, std::uint64_t>> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) files.emplace_back(entry.path().filename().string(), entry.file_size());
+    std::uint64_t total = 0;
+    std::vector<char> block(1 << 16, 'x');
     for (auto _ : state) {
         const std::uint64_t read = ReadAllLines();
-        std::FILE* sink = std::fopen(out.c_str(), "wb");
-        std::vector<char> block(1 << 16, 'x');
-        for (std::uint64_t written = 0; written < target; written += block.size())
-            std::fwrite(block.data(), 1,
-                        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), target - written)),
-                        sink);
-        std::fclose(sink);
+        total = 0;
+        for (const auto& [name, size] : files) {
+            std::FILE* sink = std::fopen((out + "/" + name).c_str(), "wb");
+            for (std::uint64_t written = 0; written < size; written += block.size())
+                std::fwrite(block.data(), 1,
+                            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - written)),
+                            sink);
+            std::fclose(sink);
+            total += size;
+        }
         benchmark::DoNotOptimize(read);
     }
-    Report(state, target);
+    Report(state, total);
 }
 
 std::uint64_t LargestFile(const std::string& folder) {
@@ -595,7 +603,7 @@ void BM_TxXml(benchmark::State& state) {
 }
 
 void BM_TxXmlFloor(benchmark::State& state) {
-    WriteFloor(state, FolderBytes(Scratch("txxml")), Scratch("txxml-floor") + "/floor.bin");
+    WriteFloor(state, Scratch("txxml"), Scratch("txxml-floor"));
 }
 
 // The summary XML needs the bundle open in the bundle manager.
@@ -622,7 +630,7 @@ void BM_SummaryXml(benchmark::State& state) {
 }
 
 void BM_SummaryXmlFloor(benchmark::State& state) {
-    WriteFloor(state, FolderBytes(Scratch("summary")), Scratch("summary-floor") + "/floor.bin");
+    WriteFloor(state, Scratch("summary"), Scratch("summary-floor"));
 }
 
 bool OpenInBundleManager() {
