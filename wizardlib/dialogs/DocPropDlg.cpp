@@ -8,6 +8,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ControlAnchors.h"
+#include "platform/ui/controls/ControlHooks.h"
 #include "platform/ui/controls/DateEdit.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/sheet/PropertySheet.h"
@@ -96,6 +97,7 @@ void CDocPropDlg::doDataExchange(ui::DataExchange& dx) {
 
 bool CDocPropDlg::onInitDialog() {
     // The caption's "?" button arrives as the system command of context help.
+    ui::setContextHelpButton(*this, [this] { OnSysCommand(static_cast<unsigned>(ui::kSysContextHelp), 0); });
     ui::Dialog::onInitDialog();
     for (const int id : {kType, kAuthor, kRecipient}) item<ui::ComboBox>(id).setLimitText(kTextLimit);
     for (const int id : {kTitle, kBatesStart, kBatesEnd}) item<ui::Edit>(id).setLimitText(kTextLimit);

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ControlHooks.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/sheet/PropertySheet.h"
 #include "shell/kit/frame/HelpFile.h"
@@ -205,7 +206,8 @@ TEST_F(DocPropDlgTest, PleadingDialogTakesTheBatesRowAndItsOwnTopicAndType) {
             docDate = d.control(kDateCheck).rect();
             docOcr = d.control(kOcr).rect();
             bates = d.control(kBatesStart).rect();
-            d.routeCommand(ui::kIdHelp);
+            EXPECT_TRUE(ui::hasContextHelpButton(d));
+            static_cast<CDocPropDlg&>(d).OnSysCommand(0xF180, 0);
             return ui::IDCANCEL;
         });
         doc->DoModal();

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/ControlHooks.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -52,6 +53,24 @@ private:
     std::function<bool(int)> m_wheel;
 };
 
+// The desktop's "?" caption button arrives as Qt's what's-this request of the active window.
+class CaptionHelpFilter : public QObject {
+public:
+    CaptionHelpFilter(QWidget* host, std::function<void()> onHelp)
+        : QObject(host), m_host(host), m_onHelp(std::move(onHelp)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnterWhatsThisMode && QApplication::activeWindow() == m_host) {
+            if (m_onHelp) m_onHelp();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_host;
+    std::function<void()> m_onHelp;
+};
+
 }  // namespace
 
 Control nextTabStop(Window& window, int id, bool previous) {
@@ -99,6 +118,20 @@ void postCommand(Window& window, int id) {
     QTimer::singleShot(0, host, [guard, target, id] {
         if (guard != nullptr) target->routeCommand(id);
     });
+}
+
+void setContextHelpButton(Window& window, std::function<void()> onHelp) {
+    QWidget* w = widgetOf(&window);
+    if (w == nullptr) return;
+    const bool visible = w->isVisible();
+    w->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    if (visible) w->show();
+    qApp->installEventFilter(new CaptionHelpFilter(w, std::move(onHelp)));
+}
+
+bool hasContextHelpButton(const Window& window) {
+    const QWidget* w = widgetOf(&window);
+    return w != nullptr && w->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
 }
 
 void setStaticPicture(Control control, const gfx::Image& picture) {

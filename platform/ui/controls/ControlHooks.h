@@ -27,6 +27,11 @@ void setMouseHooks(Control control, std::function<void(bool inside)> hover,
 // Sends the command to the window after the running handler returns (a posted WM_COMMAND).
 void postCommand(Window& window, int id);
 
+// Gives a top-level window the caption's "?" button (set before the window is shown); pressing
+// it calls `onHelp`, as the system command of context help would.
+void setContextHelpButton(Window& window, std::function<void()> onHelp);
+bool hasContextHelpButton(const Window& window);
+
 // Shows a picture in a static control (the system's STM_SETIMAGE of a bitmap).
 void setStaticPicture(Control control, const gfx::Image& picture);
 

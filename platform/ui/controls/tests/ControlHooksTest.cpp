@@ -89,3 +89,14 @@ TEST(ControlHooks, StaticShowsAPicture) {
     plat::gfx::Image shot = dialog.grab();
     EXPECT_EQ(shot.pixel(r.left + 2, r.top + 2), plat::gfx::rgb(0, 255, 0));
 }
+
+TEST(ControlHooks, CaptionHelpButton) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    ui::Dialog dialog(tabTemplate(), nullptr);
+    ASSERT_TRUE(dialog.createModeless());
+    EXPECT_FALSE(ui::hasContextHelpButton(dialog));
+    ui::setContextHelpButton(dialog, [] {});
+    EXPECT_TRUE(ui::hasContextHelpButton(dialog));
+    EXPECT_TRUE(dialog.isVisible());
+}
