@@ -106,10 +106,12 @@ const CDocIdSet kNoDocuments;
 
 // The wheel rows in the order a stable sort by location point gives, placed in one pass by their
 // reading-order ranks when those allow it: in a transcript's wheel the ranks number the rows
-// 0..n-1 in reading order, which is the order of their points. False (and `rows` to be
-// sorted) when the ranks are no such numbering or the placed rows are not the stable order.
-bool placeByRank(const SWordWheelRowEx* source, std::vector<SWordWheelRowEx>& rows) {
-    const std::size_t count = rows.size();
+// 0..n-1 in reading order, which is the order of their points. `rows` and `points` are appended
+// to, and `plainRows` tells whether no row is an OCR row. False (the outputs then incomplete, to
+// be made by sorting) when the ranks are no such numbering or the placed rows are not the
+// stable order.
+bool placeByRank(const SWordWheelRowEx* source, std::size_t count, std::vector<SWordWheelRowEx>& rows,
+                 std::vector<std::uint32_t>& points, bool& plainRows) {
     if (count == 0) return false;
     constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
     std::vector<std::uint32_t> from(count, kUnset);
@@ -118,12 +120,18 @@ bool placeByRank(const SWordWheelRowEx* source, std::vector<SWordWheelRowEx>& ro
         if (rank >= count || from[rank] != kUnset) return false;
         from[rank] = static_cast<std::uint32_t>(k);
     }
+    rows.reserve(count);
+    points.reserve(count);
+    plainRows = true;
     for (std::size_t r = 0; r < count; ++r) {
-        rows[r] = source[from[r]];
-        if (r == 0) continue;
-        const std::uint32_t before = rows[r - 1].point, point = rows[r].point;
+        const SWordWheelRowEx& row = rows.emplace_back(source[from[r]]);
+        const std::uint32_t point = row.point;
         // Rows of equal points keep the wheel's order, as the stable sort leaves them.
-        if (point < before || (point == before && from[r] < from[r - 1])) return false;
+        if (r > 0 && (point < points.back() || (point == points.back() && from[r] < from[r - 1])))
+            return false;
+        points.push_back(point);
+        const std::uint16_t page = row.page;
+        if (page != 0 && !WordIndexFolder::HasReservedCode(row.secondPoint)) plainRows = false;
     }
     return true;
 }
@@ -749,30 +757,38 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     if (found != m_ProximityCache.end()) return &found->second;
     if (!HoldProximityWheel(docId)) return nullptr;
     TLookupTable<SWordWheelRowEx>& wheel = *m_pProximityWheel;
-    std::vector<SWordWheelRowEx> rows(wheel.GetCount());
-    if (!placeByRank(static_cast<const SWordWheelRowEx*>(wheel.GetData()), rows)) {
-        if (!rows.empty()) std::memcpy(rows.data(), wheel.GetData(), rows.size() * sizeof(SWordWheelRowEx));
+    const auto* source = static_cast<const SWordWheelRowEx*>(wheel.GetData());
+    const std::size_t count = wheel.GetCount();
+    WheelPoints& extra = m_WheelPoints[docId];
+    std::vector<SWordWheelRowEx> rows;
+    extra.points.clear();
+    extra.ranks.clear();
+    if (placeByRank(source, count, rows, extra.points, extra.plainRows)) {
+        // Placed by rank: every row's rank is its position, so the ranks grow with the point and
+        // need no array of their own.
+        extra.rankFollowsPoint = true;
+    } else {
+        rows.assign(source, source + count);
         std::stable_sort(rows.begin(), rows.end(), [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) {
             return x.point < y.point;
         });
+        // Whether the reading-order ranks grow with the point, as in a transcript: then the rows
+        // whose rank lies within a distance are a run of these rows (CombineNear's window).
+        extra.rankFollowsPoint = true;
+        extra.plainRows = true;
+        extra.points.resize(rows.size());
+        extra.ranks.resize(rows.size());
+        bool rankIsRow = true;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            extra.points[k] = rows[k].point;
+            extra.ranks[k] = rows[k].rank;
+            if (k > 0 && extra.ranks[k] < extra.ranks[k - 1]) extra.rankFollowsPoint = false;
+            const std::uint16_t page = rows[k].page;
+            if (page != 0 && !WordIndexFolder::HasReservedCode(rows[k].secondPoint)) extra.plainRows = false;
+            if (extra.ranks[k] != k) rankIsRow = false;
+        }
+        if (rankIsRow) std::vector<std::uint32_t>().swap(extra.ranks);
     }
-    // Whether the reading-order ranks grow with the point, as in a transcript: then the rows
-    // whose rank lies within a distance are a run of these rows (CombineNear's window).
-    WheelPoints& extra = m_WheelPoints[docId];
-    extra.rankFollowsPoint = true;
-    extra.plainRows = true;
-    extra.points.resize(rows.size());
-    extra.ranks.resize(rows.size());
-    bool rankIsRow = true;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        extra.points[k] = rows[k].point;
-        extra.ranks[k] = rows[k].rank;
-        if (k > 0 && extra.ranks[k] < extra.ranks[k - 1]) extra.rankFollowsPoint = false;
-        const std::uint16_t page = rows[k].page;
-        if (page != 0 && !WordIndexFolder::HasReservedCode(rows[k].secondPoint)) extra.plainRows = false;
-        if (extra.ranks[k] != k) rankIsRow = false;
-    }
-    if (rankIsRow) std::vector<std::uint32_t>().swap(extra.ranks);
     extra.samples.clear();
     for (std::size_t k = 0; k < rows.size(); k += WheelPoints::kSampleStride)
         extra.samples.push_back(extra.points[k]);
