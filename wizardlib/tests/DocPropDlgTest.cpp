@@ -244,3 +244,28 @@ TEST_F(DocPropDlgTest, PleadingDialogTakesTheBatesRowAndItsOwnTopicAndType) {
     SetDesktopOpener({});
     SetHelpFilePath("");
 }
+
+TEST_F(DocPropDlgTest, ResizingStretchesTheFieldsAndSplitsTheBatesRow) {
+    auto dlg = make(1, true, false, true);
+    driver.onNextDialog([](ui::Dialog& d) {
+        const plat::gfx::Rect title = d.control(kTitle).rect(), start = d.control(kBatesStart).rect();
+        const plat::gfx::Rect end = d.control(kBatesEnd).rect(), through = d.control(4041).rect();
+        const plat::gfx::Rect ok = d.control(ui::IDOK).rect();
+        const plat::gfx::Rect before = d.clientRect();
+        const plat::gfx::Rect frame = d.windowRect();
+        d.moveWindow(plat::gfx::Rect{frame.left, frame.top, frame.right + 100, frame.bottom + 40});
+        ui::processEvents();
+        const int dx = d.clientRect().width() - before.width(),
+                  dy = d.clientRect().height() - before.height();
+        EXPECT_EQ(dx, 100);
+        EXPECT_EQ(d.control(kTitle).rect().right, title.right + dx);
+        EXPECT_EQ(d.control(kBatesStart).rect().right, start.right + dx / 2);
+        EXPECT_EQ(d.control(kBatesEnd).rect().left, end.left + dx / 2);
+        EXPECT_EQ(d.control(kBatesEnd).rect().right, end.right + dx);
+        EXPECT_EQ(d.control(4041).rect().left, through.left + dx / 2);
+        EXPECT_EQ(d.control(ui::IDOK).rect().top, ok.top + dy);
+        EXPECT_EQ(d.control(ui::IDOK).rect().left, ok.left + dx);
+        return ui::IDCANCEL;
+    });
+    dlg->DoModal();
+}
