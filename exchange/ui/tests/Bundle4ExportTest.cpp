@@ -231,6 +231,16 @@ TEST_F(Bundle4ExportTest, ConvertsExhibitsMarksLinksAndSetsTheVersion) {
         for (const auto& page : aux.m_Pages) EXPECT_NE(page->m_strType, "PDF") << package.name;
     }
 
+    // The TIFF exhibit keeps its package, its aux data rewritten with the number filled in.
+    {
+        CReaderPEX reader;
+        ASSERT_TRUE(reader.Open((target / "Exhibits" / (m_tiff + ".pex")).c_str()));
+        CPexAuxData aux;
+        ASSERT_TRUE(reader.ReadAuxData(&aux, PEX_AUX_ALL));
+        EXPECT_EQ(aux.m_strExhibitNumber, "Scan");
+        EXPECT_EQ(aux.m_dwTotalPages, 3u);
+    }
+
     XMLDoc doc;
     for (const std::string& guid : {m_png, m_jbig2}) {
         const XmlNodePtr locator = Locator(doc, target, guid);
