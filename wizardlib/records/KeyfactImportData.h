@@ -8,7 +8,7 @@
 #include "wizardlib/api/WizardApi.h"
 
 // The key-fact properties a column of a key-facts file can be mapped to.
-enum KEYFACTIMPORTPROPERTIES {
+enum KEYFACTIMPORTPROPERTIES : int {
     KF_TITLE = 1,
     KF_DESCRIPTION = 2,
     KF_CHARACTERS = 3,
