@@ -294,9 +294,9 @@ void CComboBoxEditEx::CommitTyped() {
     m_typed = false;
 }
 
-void CComboBoxEditEx::FocusNext() {
+void CComboBoxEditEx::FocusNext(bool previous) {
     if (m_dialog == nullptr) return;
-    ui::Control next = ui::nextTabStop(*m_dialog, m_id);
+    ui::Control next = ui::nextTabStop(*m_dialog, m_id, previous);
     if (next.isValid()) next.setFocus();
 }
 
@@ -338,7 +338,7 @@ bool CComboBoxEditEx::OnKey(const ui::KeyStroke& key) {
             if (listShown) TakeSuggestion();
             const bool autoAdd = m_autoAdd;
             if (autoAdd) CommitTyped();
-            FocusNext();
+            FocusNext(key.shift);
             return true;
         }
         case ui::vk::kReturn: {

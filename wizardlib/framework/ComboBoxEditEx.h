@@ -102,7 +102,7 @@ protected:
     void MoveSuggestion(int delta);
     void TakeSuggestion();
     void CommitTyped();
-    void FocusNext();
+    void FocusNext(bool previous = false);
     int BestMatch() const;
     void SetEditTextQuietly(const std::string& text);
     void SelectQuietly(int index);

@@ -95,6 +95,11 @@ TEST_F(ComboBoxTest, ArrowsWrapAndTabTakesTheHighlight) {
     EXPECT_EQ(box.GetText(), "Apricot");
     EXPECT_FALSE(box.IsSuggestionListVisible());
     EXPECT_TRUE(dialog->control(kNextEdit).hasFocus());
+
+    // Shift+Tab goes back (here, round to the last tab stop, Cancel).
+    box.Combo().setFocus();
+    input.keyDown(*dialog, ui::vk::kTab, ui::mk::kShift);
+    EXPECT_TRUE(dialog->control(ui::IDCANCEL).hasFocus());
 }
 
 TEST_F(ComboBoxTest, TabWithoutHighlightTakesTheBestMatch) {

@@ -40,7 +40,8 @@ public:
         if (event->type() != QEvent::KeyPress || !filter) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const int vk = virtualKeyOf(*key);
-        if (vk != 0 && filter(KeyStroke{vk, 0})) return true;
+        const bool shift = (key->modifiers() & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
+        if (vk != 0 && filter(KeyStroke{vk, 0, shift})) return true;
         if (key->text().isEmpty() || (key->modifiers() & Qt::ControlModifier)) return false;
         const int ch = key->text().at(0).unicode();
         return filter(KeyStroke{0, ch < 0x100 ? ch : '?'});

@@ -12,6 +12,7 @@ class Window;
 struct KeyStroke {
     int virtualKey = 0;  // 0 for a typed character
     int character = 0;   // Windows-1252; 0 for a key press
+    bool shift = false;  // Shift was held (Shift+Tab moves back)
 };
 
 // A combo box with its edit part and its list. Notices: kSelChange and kComboSelEndOk when the
