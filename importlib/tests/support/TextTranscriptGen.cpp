@@ -65,7 +65,7 @@ std::string MakeTextTranscript(const TextTranscriptLayout& l) {
             } else {
                 s += std::string(2 + l.gap, ' ');
             }
-            s += l.text ? l.text(printed, n) : LineText(printed, n);
+            s += l.text ? l.text(l.firstPage + p, n) : LineText(l.firstPage + p, n);
             line(s);
         }
         for (int i = 0; i < l.blankAfter; ++i) line("");

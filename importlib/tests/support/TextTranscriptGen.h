@@ -51,7 +51,8 @@ struct TextTranscriptLayout {
     std::set<int> unnumberedPages;
     // Per page index and line (1-based): blank lines inserted before that line.
     std::map<std::pair<int, int>, int> blankRuns;
-    // Text of a line; default LineText.
+    // Text of a line, given the page's place in the sequence (firstPage + index, whatever is
+    // printed on it) and the line; default LineText.
     std::function<std::string(int page, int line)> text;
     // Line ending.
     std::string eol = "\r\n";

@@ -1,0 +1,401 @@
+#include "importlib/readers/TextToScxConverter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "devkit/VXLogger.h"
+#include "foundation/files/XErrHandler.h"
+#include "foundation/text/LogLocation.h"
+#include "importlib/readers/ImportReaderUi.h"
+#include "importlib/readers/ImportStrings.h"
+#include "importlib/readers/TxPreParser.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TranscriptPage.h"
+#include "transcript/text/TranscriptTextHelpers.h"
+
+#define IMPORT_LOG(level, text)                                                                     \
+    do {                                                                                            \
+        if (CVXLogger* logger_ = CVXLogger::GetLogger(); logger_ && logger_->LoggingAtLevel(level)) \
+            logger_->Log(level, KVO_LOG_LOCATION(text).c_str());                                    \
+    } while (0)
+
+namespace {
+
+// Replaces %1 and %2 in a message.
+std::string Format(const char* text, const std::string& one, const std::string& two = {}) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (p[0] == '%' && (p[1] == '1' || p[1] == '2')) {
+            out += p[1] == '1' ? one : two;
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+constexpr char kStartPoints[] = "MPEGSTARTPOINTS:";
+
+}  // namespace
+
+CTextToScxConverter::CTextToScxConverter() = default;
+
+CTextToScxConverter::~CTextToScxConverter() {
+    if (m_bReportOpen) m_ReportFile.Close();
+}
+
+void CTextToScxConverter::SetWindow(IImportReaderUi* ui, bool interactive) {
+    m_pUi = ui;
+    m_bInteractive = interactive;
+}
+
+void CTextToScxConverter::SetOptions(bool keepHeadersFooters, int linesPerPage, int startingPage,
+                                     int leadingUnnumbered, bool applyLineNumbers,
+                                     bool numberFromFirstNumbered, bool usePageNumbers, int lastNumberedPage,
+                                     bool firstFooterAsText) {
+    m_bKeepHeadersFooters = keepHeadersFooters;
+    m_nLinesPerPage = linesPerPage;
+    m_nStartingPage = startingPage;
+    m_nLeadingUnnumbered = leadingUnnumbered;
+    m_bApplyLineNumbers = applyLineNumbers;
+    m_bNumberFromFirstNumbered = numberFromFirstNumbered;
+    m_bUsePageNumbers = usePageNumbers;
+    m_nLastNumberedPage = lastNumberedPage;
+    m_bFirstFooterAsText = firstFooterAsText;
+    m_bOptionsSet = true;
+}
+
+void CTextToScxConverter::SetReport(bool enabled, const std::string& path) {
+    m_bReport = enabled;
+    m_sReportPath = path;
+}
+
+int CTextToScxConverter::QueryThunk(int kind, int style, int v1, int v2, void* user, int* answer) {
+    return static_cast<CTextToScxConverter*>(user)->OnQuery(kind, style, v1, v2, answer);
+}
+
+void CTextToScxConverter::ShowErrorIfAny() {
+    if (m_pUi && !m_bCancelled) XErrShowError();
+}
+
+void CTextToScxConverter::SkipStartPoints(XFile& input) {
+    char buffer[4096];
+    input.Seek(0, 0);
+    const int got = input.Read(buffer, sizeof buffer);
+    const int n = std::max(got, 0);
+    const int headerLength = static_cast<int>(std::strlen(kStartPoints));
+    if (n < headerLength || std::memcmp(buffer, kStartPoints, headerLength) != 0) {
+        input.Seek(0, 0);
+        return;
+    }
+    const auto lineBreak = [&](int i) {
+        if (i < n && buffer[i] == '\r') ++i;
+        if (i < n && buffer[i] == '\n') return i + 1;
+        return -1;
+    };
+    int pos = headerLength;
+    if (int after = lineBreak(pos); after > 0) pos = after;
+    // name:%d %d^%d^%d; and a line break, as long as whole entries fit in the block.
+    for (;;) {
+        int i = pos, nameLength = 0;
+        while (i < n && buffer[i] != ':' && buffer[i] != '\r' && buffer[i] != '\n' && nameLength <= 260) {
+            ++i;
+            ++nameLength;
+        }
+        if (i >= n || buffer[i] != ':' || nameLength == 0 || nameLength > 260) break;
+        ++i;
+        bool complete = true;
+        const char separators[] = {' ', '^', '^', ';'};
+        for (char separator : separators) {
+            if (i < n && buffer[i] == '-') ++i;
+            const int digitsStart = i;
+            while (i < n && std::isdigit(static_cast<unsigned char>(buffer[i]))) ++i;
+            if (i == digitsStart || i >= n || buffer[i] != separator) {
+                complete = false;
+                break;
+            }
+            ++i;
+        }
+        if (!complete) break;
+        const int after = lineBreak(i);
+        if (after < 0) break;
+        pos = after;
+    }
+    input.Seek(pos, 0);
+}
+
+CBaseTXPreParser* CTextToScxConverter::CreatePreParser(XFile& input) {
+    if (!m_Writer.Create(m_sOutputPath.c_str())) return nullptr;
+    m_bWriterOpen = true;
+    m_bOutputCreated = true;
+    bool dos = false;
+    ReadBool("AssumeDosAscii", dos, false);
+    WriteInt("AssumeDosAscii", dos ? 1 : 0);
+    auto* parser = new (std::nothrow) CTXPreParser(dos);
+    if (!parser) {
+        XErrReport("XERR_OUTOFMEMORY");
+        return nullptr;
+    }
+    std::string lowerName = m_sInputPath;
+    std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lowerName.find(".pts") != std::string::npos) SkipStartPoints(input);
+    if (!parser->AttachInput(input)) {
+        delete parser;
+        return nullptr;
+    }
+    parser->SetLinesPerPage(m_nLinesPerPage);
+    parser->SetStartingPage(m_nStartingPage);
+    parser->SetLeadingUnnumberedPages(m_nLeadingUnnumbered);
+    parser->SetApplyLineNumbers(m_bApplyLineNumbers);
+    parser->SetNumberFromFirstNumberedPage(m_bNumberFromFirstNumbered);
+    parser->SetUsePageNumbers(m_bUsePageNumbers);
+    parser->SetLastNumberedPage(m_nLastNumberedPage);
+    parser->SetFirstFooterAsText(m_bFirstFooterAsText);
+    if (m_bReport && !m_bReportOpen) {
+        XErrClearError();
+        const bool exists = std::filesystem::exists(m_sReportPath);
+        unsigned flags = XFILE_READWRITE | XFILE_SHARE_EXCLUSIVE | (exists ? 0u : XFILE_CREATE);
+        if (m_ReportFile.Open(m_sReportPath.c_str(), flags) && m_ReportFile.Seek(0, 2) >= 0) {
+            m_bReportOpen = true;
+        } else {
+            m_ReportFile.Close();
+            m_bReport = false;
+            IMPORT_LOG(2, "Import report cannot be opened; reporting is off for this run");
+            if (m_pUi) XErrShowError();
+        }
+    }
+    return parser;
+}
+
+void CTextToScxConverter::Report(const std::string& text) {
+    if (!m_bReport || !m_bReportOpen) return;
+    if (m_ReportFile.Write(text.data(), static_cast<int>(text.size()))) return;
+    // A full disk under the log must not cut the transcript short: the log stops, the run goes on.
+    IMPORT_LOG(3, "Writing the import report failed; reporting is off for the rest of this run");
+    m_ReportFile.Close();
+    m_bReportOpen = false;
+    m_bReport = false;
+    if (m_pUi) XErrShowError();
+}
+
+int CTextToScxConverter::OnQuery(int kind, int style, int v1, int v2, int* answer) {
+    const std::string one = std::to_string(v1), two = std::to_string(v2);
+    std::string message;
+    switch (kind) {
+        case kTxQueryStart:
+            message = Format(kImportStr3313, m_sInputPath);
+            break;
+        case kTxQueryMargin:
+            message = Format(kImportStr3314, one, two);
+            break;
+        case kTxQueryUnnumberedPage:
+            message = Format(kImportStr3315, one);
+            break;
+        case kTxQueryTooFewLines:
+        case kTxQueryOneLineShort:
+            if (kind == kTxQueryTooFewLines && v1 == 0) return 1;
+            message = Format(kImportStr3316, one, two);
+            break;
+        case kTxQueryOneLineOver:
+        case kTxQueryTooManyLines:
+            message = Format(kImportStr3317, one, two);
+            break;
+        case kTxQueryNoPageNumber:
+            message = kImportStr3318;
+            break;
+        case kTxQueryLineSequence:
+            message = Format(kImportStr3319, one, two);
+            break;
+        case kTxQueryPageNumberOff:
+            message = Format(kImportStr3320, one, two);
+            break;
+        case kTxQueryPageNumberJump:
+            message = Format(kImportStr3320, one, two) + "\r\n\r\nChoose Ignore to number as page " + one +
+                      "\r\nor Override to number as page " + two;
+            break;
+        case kTxQueryLongLine:
+            IMPORT_LOG(3, "TRANSCRIPT IMPORT LINE LENGTH ISSUE in transcript \"" +
+                              (m_sTranscriptName.empty() ? std::string("Unknown") : m_sTranscriptName) +
+                              "\" in file \"" + m_sInputPath + "\"");
+            return 1;
+        default:
+            return 1;
+    }
+    if (kind == kTxQueryOneLineShort || kind == kTxQueryOneLineOver) m_nLinesPerPage = v1;
+    IMPORT_LOG(1, message);
+    if (kind != kTxQueryStart)
+        Report(std::to_string(kind) + ": Previous page was number " + std::to_string(m_nLastPageWritten) +
+               ". " + message);
+    else
+        Report(message);
+    if (style & kTxStyleAutomatic) {
+        *answer = (style & kTxStyleIgnoreDefault)     ? kTxAnswerIgnore
+                  : (style & kTxStyleSecondDefault)   ? kTxAnswerDiscard
+                  : (style & kTxStyleOverrideDefault) ? kTxAnswerOverride
+                                                      : kTxAnswerIgnore;
+    } else if (m_pUi && m_bInteractive) {
+        int given = *answer;
+        if (!m_pUi->AskQuery(std::max(0, m_nLastPageWritten), message, style, given)) {
+            m_bCancelled = true;
+            Report("Aborted\r\n");
+            return 0;
+        }
+        *answer = given;
+    }
+    if (*answer == kTxAnswerDiscard)
+        Report("Discarded page\r\n");
+    else if (*answer == kTxAnswerOverride)
+        Report("Overrode page number\r\n");
+    Report("\r\n");
+    return 1;
+}
+
+bool CTextToScxConverter::WriteLine(const std::string& text, const std::string& timeStamp, int pageNumber,
+                                    int lineNumber, int flags) {
+    if (lineNumber != 0 || m_bIndexedMode) {
+        std::optional<std::string> label;
+        if (!timeStamp.empty()) label = timeStamp;
+        m_Lines.push_back(std::make_unique<CNumberedLine>(lineNumber, text, label));
+    }
+    if (m_bKeepHeadersFooters) {
+        if (flags & kTxLineHeader) m_sHeader = text;
+        if (flags & kTxLineFooter) m_sFooter = text;
+    }
+    if (!(flags & kTxLinePageEnd)) return true;
+    std::uint32_t pageFlags = 0;
+    if (flags & kTxLineNoLineNumbers) pageFlags |= 2;
+    if (flags & kTxLineSequencePage) pageFlags |= 1;
+    CTranscriptPage page(static_cast<std::uint32_t>(pageNumber), pageFlags, std::move(m_Lines), m_sHeader,
+                         m_sFooter);
+    m_Lines.clear();
+    m_sHeader.clear();
+    m_sFooter.clear();
+    return m_Writer.WriteLump(page, static_cast<std::uint32_t>(pageNumber));
+}
+
+bool CTextToScxConverter::Finish() {
+    if (m_bReportOpen) {
+        m_ReportFile.Close();
+        m_bReportOpen = false;
+    }
+    if (!m_bWriterOpen) return true;
+    m_bWriterOpen = false;
+    return m_Writer.Close();
+}
+
+bool CTextToScxConverter::StartProgress(std::uint64_t inputLength) {
+    if (!m_pUi) return true;
+    m_bParentWasEnabled = m_pUi->DisableOwner();
+    m_Phases.Clear();
+    if (!m_Phases.SetPhaseSize(0,
+                               static_cast<std::uint32_t>(std::min<std::uint64_t>(inputLength, 0xFFFFFFFFu))))
+        return false;
+    if (!m_pUi->CreateProgress()) {
+        XErrReport("XERR_OUTOFMEMORY");
+        return false;
+    }
+    m_bProgress = true;
+    m_pUi->SetProgressInfo(m_sInputPath, m_nStartingPage, m_nLinesPerPage);
+    m_pUi->ShowProgressDialog();
+    m_pUi->ShowProgress(m_nStartingPage, 1, 1, 0, m_Phases);
+    return true;
+}
+
+bool CTextToScxConverter::UpdateProgress(std::uint64_t position, int lineNumber, int pageNumber) {
+    if (!m_bProgress) return true;
+    m_Phases.SetPhasePos(static_cast<std::uint32_t>(std::min<std::uint64_t>(position, 0xFFFFFFFFu)));
+    return m_pUi->ShowProgress(pageNumber, lineNumber ? lineNumber : 1, m_nPagesWritten, m_nUnnumberedPages,
+                               m_Phases);
+}
+
+void CTextToScxConverter::EndProgress() {
+    if (!m_pUi) return;
+    if (m_bProgress) {
+        m_Phases.NextPhase();
+        if (!m_bCancelled)
+            m_pUi->ShowProgress(m_nLastPageWritten, m_nLinesPerPage, m_nPagesWritten, m_nUnnumberedPages,
+                                m_Phases);
+    }
+    if (m_bParentWasEnabled) m_pUi->EnableOwner();
+    m_bParentWasEnabled = false;
+    if (m_bProgress) m_pUi->DestroyProgress();
+    m_bProgress = false;
+}
+
+bool CTextToScxConverter::Convert() {
+    if (!m_bOptionsSet) return false;
+    m_bCancelled = false;
+    XFile input;
+    bool ok = input.Open(m_sInputPath.c_str(), XFILE_SHARE_DENYWRITE);
+    if (ok) m_pPreParser.reset(CreatePreParser(input));
+    m_bLine1Varies = false;
+    m_nPagesWritten = 0;
+    ok = ok && m_pPreParser && StartProgress(static_cast<std::uint64_t>(std::max(0L, input.GetLength())));
+    m_nLastPageWritten = -1;
+    m_nUnnumberedPages = 0;
+    if (ok) {
+        CBaseTXPreParser& parser = *m_pPreParser;
+        parser.SetQueryCallback(&CTextToScxConverter::QueryThunk, this);
+        std::string last1, last2;
+        int line1Count = 0;
+        std::string text, time;
+        int page = 0, line = 0, flags = 0;
+        for (;;) {
+            if (!parser.GetLine(&text, &time, &page, &line, &flags)) {
+                // Cancelled, or the input failed: either way the text is not all there.
+                ok = false;
+                break;
+            }
+            if (!UpdateProgress(parser.GetInputPosition(), line, std::max(page, m_nLastPageWritten))) {
+                m_bCancelled = true;
+                ok = false;
+                break;
+            }
+            if (flags & kTxLineEndOfInput) break;
+            if (line == 1 && (flags & kTxLineText)) {
+                if (!m_bLine1Varies && line1Count >= 2 && !IsBlankText(text.c_str()) &&
+                    !(flags & kTxLineNoLineNumbers) && text != last1 && last1 != last2)
+                    m_bLine1Varies = true;
+                last2 = last1;
+                last1 = text;
+                ++line1Count;
+            }
+            if (!WriteLine(text, time, page, line, flags)) {
+                ok = false;
+                break;
+            }
+            if (flags & kTxLinePageEnd) {
+                if (m_nPagesWritten == 0) m_nStartTime = parser.GetLastTime();
+                ++m_nPagesWritten;
+                m_nLastPageWritten = page;
+                if ((flags & kTxLineNoLineNumbers) || m_nLeadingUnnumbered == -1) ++m_nUnnumberedPages;
+            }
+            if ((flags & (kTxLinePageEnd | kTxLineLastPage)) == (kTxLinePageEnd | kTxLineLastPage)) break;
+        }
+        if (ok) ok = Finish();
+    }
+    if (m_bCancelled) ok = false;
+    if (!ok) {
+        ShowErrorIfAny();
+        // Nothing half-written is left behind as if it were a transcript.
+        if (m_bReportOpen) {
+            m_ReportFile.Close();
+            m_bReportOpen = false;
+        }
+        if (m_bWriterOpen) {
+            m_Writer.Close();
+            m_bWriterOpen = false;
+        }
+        std::error_code error;
+        if (m_bOutputCreated) std::filesystem::remove(m_sOutputPath, error);
+    }
+    EndProgress();
+    if (m_pPreParser) m_VideoMap = m_pPreParser->GetVideoMap();
+    m_pPreParser.reset();
+    return ok;
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/files/XErrHandler.h"
+#include "foundation/settings/KvoSettings.h"
+#include "importlib/readers/ImportReaderUi.h"
+#include "importlib/readers/TextToScxConverter.h"
+#include "importlib/tests/support/TextTranscriptGen.h"
+#include "printstyles/ThemeManager.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/RawTXFile.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+using importtest::TextTranscriptLayout;
+
+namespace {
+
+// The generator's clock time of the n-th numbered line.
+std::string Stamp(int second) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", 10 + second / 3600 % 10, second / 60 % 60,
+                  second % 60);
+    return text;
+}
+
+struct ReadPage {
+    int number = 0;
+    unsigned flags = 0;
+    std::string header, footer;
+    std::vector<std::pair<int, std::string>> lines;  // line number, text
+    std::vector<std::string> labels;
+};
+
+// Finishes a converted body into a transcript and reads every page back.
+std::vector<ReadPage> ReadBack(const std::string& body) {
+    const std::string path = body + ".ptx";
+    CTXAuxData aux;
+    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
+    EXPECT_TRUE(raw.FinalizeTranscript(body.c_str(), path.c_str(), {}, aux));
+    std::vector<ReadPage> pages;
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession(path.c_str(), nullptr);
+    EXPECT_NE(file, nullptr);
+    if (!file) return pages;
+    for (unsigned i = 0; i < file->GetPageCount(); ++i) {
+        CTranscriptPage* page = file->GetPage(i);
+        EXPECT_NE(page, nullptr);
+        if (!page) break;
+        ReadPage p;
+        p.number = static_cast<int>(page->GetPageNumber());
+        p.flags = page->GetPageFlags();
+        p.header = page->GetHeader();
+        p.footer = page->GetFooter();
+        for (CNumberedLine* l = page->GetFirstLine(); l; l = l->GetNext()) {
+            p.lines.emplace_back(l->GetLineNumber(), l->GetText());
+            p.labels.push_back(l->GetLabel() ? l->GetLabel() : "");
+        }
+        file->ReleasePage(page);
+        pages.push_back(p);
+    }
+    sessions.CloseSession(file);
+    return pages;
+}
+
+// Answers the converter's questions from a script and records what it was shown.
+struct ScriptedUi : IImportReaderUi {
+    std::vector<int> answers;  // 0 cancels the import
+    std::vector<std::pair<std::string, int>> asked;
+    int progressCalls = 0, lastLineShown = 0;
+    bool ownerEnabled = true, destroyed = false;
+
+    bool DisableOwner() override {
+        const bool was = ownerEnabled;
+        ownerEnabled = false;
+        return was;
+    }
+    void EnableOwner() override { ownerEnabled = true; }
+    bool CreateProgress() override { return true; }
+    void SetProgressInfo(const std::string&, int, int) override {}
+    void SetProgressCaption(const std::string&) override {}
+    void ShowProgressDialog() override {}
+    bool ShowProgress(int, int line, int, int, CProgressPhases&) override {
+        ++progressCalls;
+        lastLineShown = line;
+        return true;
+    }
+    void DestroyProgress() override { destroyed = true; }
+    bool AskQuery(int, const std::string& message, int style, int& answer) override {
+        asked.emplace_back(message, style);
+        const int a = answers.empty() ? answer : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        if (a == 0) return false;
+        answer = a;
+        return true;
+    }
+};
+
+class TextToScxConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetKvoSettingsKey("SOFTWARE\\Tessaly\\ImportConverterTest");
+        dir = testsupport::makeTempDir("conv");
+    }
+    void TearDown() override { SetKvoSettingsKey(""); }
+
+    std::string Input(const std::string& bytes, const std::string& name = "in.txt") {
+        const auto path = dir / name;
+        testsupport::writeFile(path, bytes);
+        return path.string();
+    }
+    void SetUpConverter(CTextToScxConverter& c, const std::string& input, bool keep = true, int lines = 25) {
+        c.SetOptions(keep, lines, 1, 0, false, false, true, 2147483647, true);
+        c.SetInputPath(input);
+        c.SetOutputPath(Output());
+    }
+    std::string Output() const { return (dir / "out.body").string(); }
+    std::string Slurp(const std::filesystem::path& p) const {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path dir;
+};
+
+}  // namespace
+
+TEST_F(TextToScxConverterTest, ThirtyPagesRoundTrip) {
+    TextTranscriptLayout layout;
+    layout.pages = 30;
+    layout.header = "   SMITH v. JONES";
+    layout.footer = "   Acme Reporting";
+    layout.clockTimes = true;
+    layout.pageNumbers[11] = 0;     // printed without a number: numbered by sequence
+    layout.unnumberedPages = {29};  // no line numbers on the last page
+    layout.pageLines[29] = 26;
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "headers kept" : "headers dropped");
+        CTextToScxConverter c;
+        SetUpConverter(c, Input(importtest::MakeTextTranscript(layout)), keep);
+        ASSERT_TRUE(c.Convert());
+        EXPECT_EQ(c.GetPagesWritten(), 30);
+        EXPECT_EQ(c.GetUnnumberedPages(), 1);
+        EXPECT_EQ(c.GetStartTime(), 10 * 256 + 0);
+        const auto pages = ReadBack(Output());
+        ASSERT_EQ(pages.size(), 30u);
+        for (int p : {0, 1, 9, 11, 28}) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(pages[p].number, p + 1);
+            ASSERT_EQ(pages[p].lines.size(), 25u);
+            EXPECT_EQ(pages[p].lines[1], std::make_pair(2, importtest::LineText(p + 1, 2)));
+            EXPECT_EQ(pages[p].lines[24].first, 25);
+            EXPECT_EQ(pages[p].labels[9], Stamp(p * 25 + 9));
+            EXPECT_EQ(pages[p].header, keep ? "SMITH v. JONES" : "");
+            EXPECT_EQ(pages[p].footer, keep ? "Acme Reporting" : "");
+            EXPECT_EQ(pages[p].flags, p == 11 ? 1u : 0u);
+        }
+        EXPECT_EQ(pages[29].number, 30);
+        EXPECT_EQ(pages[29].flags & 2u, 2u);
+    }
+}
+
+TEST_F(TextToScxConverterTest, StartPointsHeaderIsSkipped) {
+    TextTranscriptLayout layout;
+    layout.pages = 2;
+    const std::string text = importtest::MakeTextTranscript(layout);
+    struct Row {
+        const char* name;
+        std::string prefix;
+        bool converts;
+    } const rows[] = {
+        {"with header", "MPEGSTARTPOINTS:\r\na.mpg:1 2^3^4;\r\nb.mpg:10 20^30^40;\r\nc.mpg:0 0^0^0;\r\n",
+         true},
+        {"without header", "", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CTextToScxConverter c;
+        SetUpConverter(c, Input(row.prefix + text, "in.pts"));
+        ASSERT_TRUE(c.Convert());
+        const auto pages = ReadBack(Output());
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0].lines[0].second, importtest::LineText(1, 1));
+        EXPECT_EQ(pages[0].header, "");
+    }
+}
+
+TEST_F(TextToScxConverterTest, ATooLongWordFailsAndLeavesNoOutput) {
+    TextTranscriptLayout layout;
+    layout.pages = 5;
+    layout.text = [](int page, int line) {
+        return page == 3 && line == 7 ? std::string(8193, 'x') : importtest::LineText(page, line);
+    };
+    XErrClearError();
+    CTextToScxConverter c;
+    SetUpConverter(c, Input(importtest::MakeTextTranscript(layout)));
+    EXPECT_FALSE(c.Convert());
+    EXPECT_FALSE(c.WasCancelled());
+    EXPECT_EQ(XErrGetHandler().GetErrorMessage(), "Token too long.");
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+TEST_F(TextToScxConverterTest, AFullReportDeviceDoesNotCutTheTranscript) {
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/full", dir / "full.log", ec);
+    ASSERT_FALSE(ec);
+    TextTranscriptLayout layout;
+    layout.pages = 6;
+    layout.pageLines[2] = 20;  // a question on page 3, answered with its preset
+    CTextToScxConverter c;
+    SetUpConverter(c, Input(importtest::MakeTextTranscript(layout)));
+    c.SetReport(true, (dir / "full.log").string());
+    ASSERT_TRUE(c.Convert());
+    EXPECT_FALSE(c.IsReportEnabled());
+    EXPECT_EQ(c.GetPagesWritten(), 6);
+    EXPECT_EQ(ReadBack(Output()).size(), 6u);
+}
+
+TEST_F(TextToScxConverterTest, ReportEntriesForEachAnswer) {
+    TextTranscriptLayout layout;
+    layout.pages = 4;
+    layout.pageNumbers = {{2, 40}};
+    struct Row {
+        const char* name;
+        int answer;
+        bool result;
+        std::string entry;
+        int pages;
+    } const rows[] = {
+        {"override", 4, true,
+         "10: Previous page was number 2. Page number 40 found when 3 was expected.\r\n\r\nChoose Ignore to "
+         "number as page 40\r\nor Override to number as page 3Overrode page number\r\n\r\n",
+         4},
+        {"cancel", 0, false,
+         "10: Previous page was number 2. Page number 40 found when 3 was expected.\r\n\r\nChoose Ignore to "
+         "number as page 40\r\nor Override to number as page 3Aborted\r\n",
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto log = dir / (std::string(row.name) + ".log");
+        ScriptedUi ui;
+        ui.answers = {row.answer};
+        CTextToScxConverter c;
+        SetUpConverter(c, Input(importtest::MakeTextTranscript(layout)));
+        c.SetWindow(&ui, true);
+        c.SetReport(true, log.string());
+        EXPECT_EQ(c.Convert(), row.result);
+        EXPECT_EQ(c.WasCancelled(), !row.result);
+        ASSERT_EQ(ui.asked.size(), 1u);
+        EXPECT_EQ(ui.asked[0].second, 0x24);
+        const std::string report = Slurp(log);
+        EXPECT_NE(report.find(row.entry), std::string::npos) << report;
+        EXPECT_EQ(
+            report.rfind("Processing transcript file: " + (dir / "in.txt").string() + "\r\n10: Previous", 0),
+            0u)
+            << report;
+        EXPECT_TRUE(ui.ownerEnabled);
+        EXPECT_TRUE(ui.destroyed);
+        EXPECT_EQ(c.GetPagesWritten(), row.pages);
+    }
+
+    // A discarded short page.
+    TextTranscriptLayout shortPage;
+    shortPage.pages = 3;
+    shortPage.pageLines[1] = 20;
+    ScriptedUi ui;
+    ui.answers = {2};
+    CTextToScxConverter c;
+    SetUpConverter(c, Input(importtest::MakeTextTranscript(shortPage)));
+    c.SetWindow(&ui, true);
+    const auto log = dir / "discard.log";
+    c.SetReport(true, log.string());
+    ASSERT_TRUE(c.Convert());
+    EXPECT_NE(
+        Slurp(log).find("3: Previous page was number 1. Page has 20 numbered lines.  At least 25 numbered "
+                        "lines were expected.Discarded page\r\n\r\n"),
+        std::string::npos);
+    EXPECT_EQ(ReadBack(Output()).size(), 2u);
+}
+
+TEST_F(TextToScxConverterTest, WithoutWindowPresetsAnswerAndLinesPerPageFollow) {
+    // A jump early in the document keeps the number found; one line short changes the length
+    // shown at the end.
+    TextTranscriptLayout layout;
+    layout.pages = 3;
+    layout.pageNumbers = {{2, 40}};
+    layout.linesPerPage = 24;
+    CTextToScxConverter c;
+    SetUpConverter(c, Input(importtest::MakeTextTranscript(layout)));
+    ASSERT_TRUE(c.Convert());
+    EXPECT_EQ(c.GetLinesPerPage(), 24);
+    const auto pages = ReadBack(Output());
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[2].number, 40);
+
+    ScriptedUi ui;
+    CTextToScxConverter shown;
+    SetUpConverter(shown, Input(importtest::MakeTextTranscript(layout)));
+    shown.SetWindow(&ui, false);
+    ASSERT_TRUE(shown.Convert());
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(ui.lastLineShown, 24);
+}
