@@ -685,6 +685,27 @@ void BM_Bundle4ExhibitConversion(benchmark::State& state) {
     Report(state, FolderBytes(out + "/b"));
 }
 
+// The exporter's folder copy alone (no progress dialog), beside cp -r.
+void BM_Bundle4Copy(benchmark::State& state) {
+    if (!OpenInBundleManager()) {
+        state.SkipWithError("the bundle did not open");
+        return;
+    }
+    const std::string out = Scratch("bundle4-copy");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out + "/b");
+        state.ResumeTiming();
+        std::string source = GetBundleManager()->GetCurrentBundleFolder(), relative, target = out + "/b/";
+        CBundleFolderCopy copy(false, false, false);
+        if (!copy.CopyFolder(source, relative, target)) {
+            state.SkipWithError("the copy failed");
+            return;
+        }
+    }
+    Report(state, FolderBytes(out + "/b"));
+}
+
 // cp -r of the bundle folder.
 void BM_Bundle4CopyFloor(benchmark::State& state) {
     if (!OpenInBundleManager()) {
@@ -727,6 +748,7 @@ BENCHMARK(BM_SummaryXmlFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef EXPORT_BENCH_BUNDLE4
 BENCHMARK(BM_Bundle4Export)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bundle4ExhibitConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bundle4Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bundle4CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
