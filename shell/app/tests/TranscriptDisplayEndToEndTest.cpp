@@ -18,10 +18,16 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Desktop.h"
+#include "platform/ui/frame/MdiArea.h"
+#include "platform/ui/frame/StatusBar.h"
+#include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
+#include "shell/app/navpane/TxNavTreeCtrl.h"
+#include "shell/app/navpane/TxNavigationPanel.h"
+#include "shell/app/navpane/ViewerNavigationPane.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "transcript/container/NumberedLine.h"
@@ -185,6 +191,86 @@ TEST(TranscriptDisplayEndToEnd, GoesToPagesClicksRowsAndTakesTheKeys) {
             EXPECT_NE(copied.find(expected), std::string::npos) << copied;
         }
         EXPECT_EQ(copied.find(whole[4].text.substr(whole[4].text.find_first_not_of(' '))), std::string::npos);
+
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    EXPECT_EQ(ui::mainWindow(), nullptr);
+    SetKvoSettingsKey("");
+}
+
+// Two sample transcripts open in tabs, through the real start-up and frame: the mouse resting
+// on the first page's grey Play Video button shows why it is grey in the frame's status bar and
+// in its tip; a click on the other tab brings that page forward, repainted at the frame's new
+// size, and the transcript tree selects the transcript now in front.
+TEST(TranscriptDisplayEndToEnd, GreyButtonsSayWhyAndTheTreeFollowsTheTabInFront) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+        std::vector<std::string> ids;
+        for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptMap())
+            ids.push_back(entry.first);
+        ASSERT_GE(ids.size(), 2u);
+        Opener opener;
+        for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+            COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, ids[i]),
+                                    COpenPaneItemEvent::kindTranscript);
+            opener.Fire(&open);
+        }
+        ui::MdiArea* area = frame->mdiArea();
+        ASSERT_NE(area, nullptr);
+        ASSERT_EQ(area->tabCount(), 2);
+        ui::activateWindow(*frame);
+        ui::processEvents();
+
+        // The page in front is the second; the mouse moves onto its Play Video button.
+        auto* front = dynamic_cast<CViewerTranscriptPageWnd*>(area->activeChild());
+        ASSERT_NE(front, nullptr);
+        CViewerTranscriptToolbar* tools = front->GetTranscriptWindow()->GetToolBar();
+        ASSERT_NE(tools, nullptr);
+        ui::runIdlePass();
+        const gfx::Rect play = tools->control(CViewerTranscriptUIWnd::ID_PLAY_VIDEO).rect();
+        ui::InputDriver input;
+        const std::string tip =
+            input.hover(*tools, gfx::Point{(play.left + play.right) / 2, (play.top + play.bottom) / 2});
+        EXPECT_EQ(tip, "The video player is not available.");
+        ASSERT_NE(frame->statusBar(), nullptr);
+        EXPECT_EQ(frame->statusBar()->shownText(0), "The video player is not available.");
+
+        auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
+        ASSERT_NE(pane, nullptr);
+        CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel() ? pane->GetTranscriptsPanel()->GetTree() : nullptr;
+        ASSERT_NE(tree, nullptr);
+        // The tree shows the page in front selected, as a double click on its item leaves it.
+        const ui::TreeItem frontItem =
+            tree->FindItem(CContentId(CContentId::kindTranscript, front->GetContentIdText()));
+        ASSERT_NE(frontItem, nullptr);
+        tree->selectItem(frontItem);
+        // The frame grows, then a click on the first tab brings the first page forward.
+        const gfx::Rect before = frame->windowRect();
+        frame->moveWindow(gfx::Rect{before.left, before.top, before.right + 160, before.bottom + 120});
+        ui::processEvents();
+        int firstTab = -1;
+        for (int i = 0; i < area->tabCount(); ++i)
+            if (area->tabChild(i) != front) firstTab = i;
+        ASSERT_NE(firstTab, -1);
+        const gfx::Rect tab = area->tabRect(firstTab);
+        input.click(*area, gfx::Point{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+        ui::processEvents();
+        auto* first = dynamic_cast<CViewerTranscriptPageWnd*>(area->activeChild());
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(first, front);
+        CViewerTxUI* view = first->GetTranscriptWindow()->GetView();
+        ExpectRowsShowTheirLines(*view, "first page in front after the frame grew");
+
+        ASSERT_NE(tree->selectedItem(), nullptr);
+        EXPECT_EQ(tree->selectedItem(),
+                  tree->FindItem(CContentId(CContentId::kindTranscript, first->GetContentIdText())));
 
         EXPECT_EQ(app.ExitInstance(), 0);
     }
