@@ -1,5 +1,6 @@
 // Seeds of the targets for the signature service's replies, the video-location and cover-page
-// files, the transcript word indexer, PDF text, the document view's model and text exhibits.
+// files, video synchronisation files, the transcript word indexer, PDF text, the document view's model and
+// text exhibits.
 #include "tools/fuzz/seedgen/ReaderSeeds.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
 #endif
+#include "tools/testsupport/VideoSyncFile.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 #include "transcript/tests/support/PageItemWriter.h"
 
@@ -224,11 +226,36 @@ void textExhibitSeeds() {
 
 }  // namespace
 
+// Video synchronisation files as the exporter writes them: two sources with "-end" repeats and
+// a position-0 line, one without offsets or declared IDs, and one missing an Off.
+void videoSyncSeeds() {
+    using namespace testsupport;
+    SyncSource first;
+    first.source = "C:\\Depositions\\first.mpg";
+    first.mediaSourceDuration = "61000";
+    first.mediaLabel = "Disk 1";
+    first.lines = {{2, 5, 500}, {2, 9, 2000}, {3, 2, 4000}, {3, 5, 0}, {3, 7, 6000}};
+    SyncSource second;
+    second.source = "second.wmv";
+    second.lines = {{5, 1, 1000}, {5, 3, 3000}};
+    write("video_sync", "seed-two-sources.xml", makeVideoSyncXml(SyncDocument{{first, second}}));
+    SyncSource empty;
+    empty.startId = videoOffsetId(1, 1);
+    empty.endId = videoOffsetId(1, 1, true);
+    SyncDocument bare{{empty}};
+    bare.declareIds = false;
+    write("video_sync", "seed-no-offsets.xml", makeVideoSyncXml(bare));
+    SyncDocument broken{{first, second}};
+    broken.omit = SyncOmit::OffsetOff;
+    write("video_sync", "seed-missing-off.xml", makeVideoSyncXml(broken));
+}
+
 void readerSeeds(const fs::path& corpus, const fs::path& scratch) {
     g_corpus = corpus;
     g_scratch = scratch;
     signReplySeeds();
     videoLocationSeeds();
+    videoSyncSeeds();
     coverPageSeeds();
     transcriptIndexSeeds();
     pdfTextSeeds();

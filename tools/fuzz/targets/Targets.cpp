@@ -32,6 +32,7 @@ void fuzzOcrSax(const std::uint8_t* data, std::size_t size);
 void fuzzTiffHeader(const std::uint8_t* data, std::size_t size);
 void fuzzSignReply(const std::uint8_t* data, std::size_t size);
 void fuzzVideoLocations(const std::uint8_t* data, std::size_t size);
+void fuzzVideoSync(const std::uint8_t* data, std::size_t size);
 void fuzzCoverPage(const std::uint8_t* data, std::size_t size);
 void fuzzTranscriptIndex(const std::uint8_t* data, std::size_t size);
 void fuzzPdfText(const std::uint8_t* data, std::size_t size);
@@ -67,6 +68,7 @@ const std::vector<Target>& allTargets() {
         {"tiff_header", fuzzTiffHeader},
         {"sign_reply", fuzzSignReply},
         {"video_locations", fuzzVideoLocations},
+        {"video_sync", fuzzVideoSync},
         {"cover_page", fuzzCoverPage},
         {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
