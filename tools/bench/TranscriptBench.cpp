@@ -1,8 +1,12 @@
 // Speed of the LZH coder and of reading a large transcript, each beside zlib on the same bytes
 // in the same run: our encoder against raw deflate at level 6, our decoder against inflate.
 //
-// The text is deposition-like: lines drawn from a word chain over the sample depositions that
-// make-sample writes (questions and answers, colloquy, names, numbers), laid out 25 lines a page.
+// Two deposition-like texts, 25 lines a page: lines drawn from a word chain over the sample
+// depositions that make-sample writes (questions and answers, colloquy, names, numbers), and the
+// performance corpus's long transcript (the search benchmarks' generator: Zipf-weighted words,
+// dates, amounts, exhibit numbers). Page items are coded one at a time, as the container reads a
+// transcript; each decoder writes into one output buffer kept across items (the same on both
+// sides), so only the decoding is timed.
 //
 // Usage: transcript_bench [Google Benchmark flags]
 // Runs in a private temporary HOME; nothing of the user's settings is touched. After the usual
@@ -23,6 +27,7 @@
 
 #include "printstyles/ThemeManager.h"
 #include "tools/bench/BenchSupport.h"
+#include "tools/bench/SearchCorpus.h"
 #include "tools/make-sample/SampleTranscript.h"
 #include "transcript/container/CompressionEngine.h"
 #include "transcript/container/DecompressionEngine.h"
@@ -118,26 +123,46 @@ struct Corpus {
     std::size_t itemBytes = 0;
 };
 
+// Adds a page of lines (line 1 first) to the corpus: its text and its page item.
+void addPage(Corpus& c, std::vector<std::string> lines) {
+    txtest::PageRecord page;
+    char number[16];
+    int line = 0;
+    for (std::string& text : lines) {
+        ++line;
+        std::snprintf(number, sizeof number, "%2d  ", line);
+        c.text.insert(c.text.end(), number, number + std::strlen(number));
+        c.text.insert(c.text.end(), text.begin(), text.end());
+        c.text.push_back('\n');
+        page.lines.push_back({line, std::move(text), {}});
+    }
+    c.text.push_back('\f');
+    page.tail = txtest::PageTail::HeaderFooter;  // lines classified on load
+    c.items.push_back(txtest::serializePage(page));
+    c.itemBytes += c.items.back().size();
+    c.pages.push_back(std::move(page));
+}
+
+// The performance corpus's long transcript, as the search and open benchmarks make it.
+const Corpus& perfCorpus() {
+    static const Corpus built = [] {
+        Corpus c;
+        for (bench::PageLines& lines : bench::DepositionPages(kPageCount, bench::kCorpusSeed))
+            addPage(c, std::move(lines));
+        return c;
+    }();
+    return built;
+}
+
 const Corpus& corpus() {
     static const Corpus built = [] {
         Corpus c;
         const DepositionText chain(sampleLines());
         std::mt19937 rng(2);
-        c.pages.resize(kPageCount);
-        char number[8];
-        for (auto& page : c.pages) {
-            for (int line = 1; line <= kLinesPerPage; ++line) {
-                std::string text = chain.line(rng);
-                std::snprintf(number, sizeof number, "%2d  ", line);
-                c.text.insert(c.text.end(), number, number + std::strlen(number));
-                c.text.insert(c.text.end(), text.begin(), text.end());
-                c.text.push_back('\n');
-                page.lines.push_back({line, std::move(text), {}});
-            }
-            c.text.push_back('\f');
-            page.tail = txtest::PageTail::HeaderFooter;  // lines classified on load
-            c.items.push_back(txtest::serializePage(page));
-            c.itemBytes += c.items.back().size();
+        for (int p = 0; p < kPageCount; ++p) {
+            std::vector<std::string> lines;
+            for (int line = 1; line <= kLinesPerPage; ++line) lines.push_back(chain.line(rng));
+            addPage(c, std::move(lines));
         }
         return c;
     }();
@@ -146,11 +171,13 @@ const Corpus& corpus() {
 
 // ---- the two coders on one buffer ----
 
-Bytes lzhDecode(const Bytes& coded, std::size_t size) {
-    Bytes output(size);
+// Decodes into `output`, which holds at least the item's size: false when the stream is bad.
+// Both decoders keep their state from item to item, as the container's reader keeps its one
+// decoder: ours its engine, zlib's its stream, reset for each item.
+bool lzhDecodeInto(const Bytes& coded, std::size_t size, Bytes& output) {
     std::size_t in = 0;
     std::size_t out = 0;
-    CDecompressionEngine engine;
+    static CDecompressionEngine engine;
     const bool ok = engine.Decode(
         static_cast<std::uint32_t>(size),
         [&](unsigned char* b, int n) {
@@ -164,7 +191,12 @@ Bytes lzhDecode(const Bytes& coded, std::size_t size) {
             out += static_cast<std::size_t>(n);
             return n;
         });
-    if (!ok) output.clear();
+    return ok && out == size;
+}
+
+Bytes lzhDecode(const Bytes& coded, std::size_t size) {
+    Bytes output(size);
+    if (!lzhDecodeInto(coded, size, output)) output.clear();
     return output;
 }
 
@@ -183,25 +215,33 @@ Bytes zlibDeflate(const Bytes& input) {
     return out;
 }
 
-Bytes zlibInflate(const Bytes& coded, std::size_t size) {
-    Bytes out(size);
-    z_stream z{};
-    inflateInit2(&z, -15);
+bool zlibInflateInto(const Bytes& coded, std::size_t size, Bytes& output) {
+    static z_stream z = [] {
+        z_stream made{};
+        inflateInit2(&made, -15);
+        return made;
+    }();
+    inflateReset(&z);
     z.next_in = const_cast<Bytes::value_type*>(coded.data());
     z.avail_in = static_cast<uInt>(coded.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    if (inflate(&z, Z_FINISH) != Z_STREAM_END) out.clear();
-    inflateEnd(&z);
+    z.next_out = output.data();
+    z.avail_out = static_cast<uInt>(size);
+    return inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == size;
+}
+
+Bytes zlibInflate(const Bytes& coded, std::size_t size) {
+    Bytes out(size);
+    if (!zlibInflateInto(coded, size, out)) out.clear();
     return out;
 }
 
 struct Coder {
     Bytes (*encode)(const Bytes&);
     Bytes (*decode)(const Bytes&, std::size_t);
+    bool (*decodeInto)(const Bytes&, std::size_t, Bytes&);
 };
-const Coder kLzh{txtest::lzhEncode, lzhDecode};
-const Coder kZlib{zlibDeflate, zlibInflate};
+const Coder kLzh{txtest::lzhEncode, lzhDecode, lzhDecodeInto};
+const Coder kZlib{zlibDeflate, zlibInflate, zlibInflateInto};
 
 void setBytes(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
@@ -226,8 +266,8 @@ void TextDecode(benchmark::State& state, const Coder* coder) {
 
 // ---- each page item on its own, as the container codes them ----
 
-void ItemsEncode(benchmark::State& state, const Coder* coder) {
-    const Corpus& c = corpus();
+void ItemsEncode(benchmark::State& state, const Coder* coder, const Corpus& (*source)()) {
+    const Corpus& c = source();
     std::size_t coded = 0;
     for (auto _ : state) {
         coded = 0;
@@ -237,13 +277,23 @@ void ItemsEncode(benchmark::State& state, const Coder* coder) {
     setBytes(state, c.itemBytes);
 }
 
-void ItemsDecode(benchmark::State& state, const Coder* coder) {
-    const Corpus& c = corpus();
+void ItemsDecode(benchmark::State& state, const Coder* coder, const Corpus& (*source)()) {
+    const Corpus& c = source();
     std::vector<Bytes> coded;
-    for (const Bytes& item : c.items) coded.push_back(coder->encode(item));
+    std::size_t largest = 0;
+    for (const Bytes& item : c.items) {
+        coded.push_back(coder->encode(item));
+        largest = std::max(largest, item.size());
+    }
+    // One buffer for every item, made before the timing on both sides.
+    Bytes output(largest);
+    for (std::size_t i = 0; i < coded.size(); ++i)
+        if (!coder->decodeInto(coded[i], c.items[i].size(), output) ||
+            !std::equal(c.items[i].begin(), c.items[i].end(), output.begin()))
+            state.SkipWithError("decoded bytes differ");
     for (auto _ : state)
         for (std::size_t i = 0; i < coded.size(); ++i)
-            if (coder->decode(coded[i], c.items[i].size()).size() != c.items[i].size())
+            if (!coder->decodeInto(coded[i], c.items[i].size(), output))
                 state.SkipWithError("decoding failed");
     setBytes(state, c.itemBytes);
 }
@@ -276,10 +326,14 @@ BENCHMARK_CAPTURE(TextEncode, lzh, &kLzh);
 BENCHMARK_CAPTURE(TextEncode, zlib, &kZlib);
 BENCHMARK_CAPTURE(TextDecode, lzh, &kLzh);
 BENCHMARK_CAPTURE(TextDecode, zlib, &kZlib);
-BENCHMARK_CAPTURE(ItemsEncode, lzh, &kLzh);
-BENCHMARK_CAPTURE(ItemsEncode, zlib, &kZlib);
-BENCHMARK_CAPTURE(ItemsDecode, lzh, &kLzh);
-BENCHMARK_CAPTURE(ItemsDecode, zlib, &kZlib);
+BENCHMARK_CAPTURE(ItemsEncode, lzh, &kLzh, corpus);
+BENCHMARK_CAPTURE(ItemsEncode, zlib, &kZlib, corpus);
+BENCHMARK_CAPTURE(ItemsDecode, lzh, &kLzh, corpus);
+BENCHMARK_CAPTURE(ItemsDecode, zlib, &kZlib, corpus);
+BENCHMARK_CAPTURE(ItemsEncode, lzh_perf, &kLzh, perfCorpus);
+BENCHMARK_CAPTURE(ItemsEncode, zlib_perf, &kZlib, perfCorpus);
+BENCHMARK_CAPTURE(ItemsDecode, lzh_perf, &kLzh, perfCorpus);
+BENCHMARK_CAPTURE(ItemsDecode, zlib_perf, &kZlib, perfCorpus);
 BENCHMARK(OpenAndReadTranscript)->Arg(0)->Arg(1);
 
 // Keeps the fastest time per iteration of each benchmark (the least disturbed repetition) and
@@ -333,6 +387,10 @@ void printComparison(const CollectingReporter& results) {
         {"open, read every page (zlib: inflate items)", "OpenAndReadTranscript/0", "ItemsDecode/zlib",
          c.itemBytes},
         {"same, enciphered", "OpenAndReadTranscript/1", "ItemsDecode/zlib", c.itemBytes},
+        {"perf corpus: page items one by one, encode", "ItemsEncode/lzh_perf", "ItemsEncode/zlib_perf",
+         perfCorpus().itemBytes},
+        {"perf corpus: page items one by one, decode", "ItemsDecode/lzh_perf", "ItemsDecode/zlib_perf",
+         perfCorpus().itemBytes},
     };
     for (const Row& row : rows) {
         const CollectingReporter::Result* ours = results.find(row.ours);

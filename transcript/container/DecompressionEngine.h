@@ -66,7 +66,10 @@ private:
         std::uint16_t sub[SubTables << kSubBits];
     };
     DecodeTable<8, lzh::kNPT / 2> m_ptTable;  // code-length code, then position code
-    DecodeTable<12, lzh::kNC / 2> m_cTable;   // literals and match lengths
+    // Literals and match lengths. Each page item is one block with a table of its own: a main
+    // table of 10 bits is filled four times faster than one of 12, which outweighs the second
+    // lookup of the rarer long codes.
+    DecodeTable<10, lzh::kNC / 2> m_cTable;
     // Bits not yet consumed, the next one in the top bit; m_bitCount of them are valid.
     std::uint64_t m_bitBuf = 0;
     int m_bitCount = 0;
