@@ -3,14 +3,17 @@
 // 1. A 300-page .docx (written with the zip engine): our start, view, both exports and page 1
 //    drawn at 96 dpi, beside `soffice --headless --convert-to pdf` on the same warmed profile and
 //    `pdftoppm -f 1 -l 1 -r 96`.
-// 2. A 2,000-page .txt laid out by our layout program, beside enscript piped to ps2pdf and
+// 2. A 2,000-page .txt laid out by our layout program, beside the same two anchors in the same
+//    rounds: `soffice --headless --convert-to pdf` of the same file (when LibreOffice is there)
+//    and enscript writing PostScript to a file that ps2pdf turns into a PDF, each followed by
 //    pdftoppm's page 1.
 // Both inputs are also viewed through the page road: each packed in a portable exhibit (the
 // native file with its word-offset and page side files, made once outside the figures) in the
 // bundle, opened as a document page offscreen (page, document view, word-index pane) up to its
 // first page painted, beside the same anchor in the same rounds (goal: the anchor's goal plus 5 %).
 // 3. A native document's side files (with "content" as the first argument, only this part):
-//    the word-offset file of a generated 3,000-page text (our export, about 20 MB) read into
+//    the word-offset file of a generated 2,000-page text (our export; laid out it stays under the
+//    document view's page limit) read into
 //    paragraphs, beside `xmllint --stream --noout` on the same file (goal: at most 2x); GetWord
 //    at the start, middle and end of the paragraphs; the lines and words per second of a
 //    1,000-page exhibit through the content indexer.
@@ -31,12 +34,13 @@
 #include "controllers/core/OptionsController.h"
 #include "controllers/core/PubDocController.h"
 #include "controllers/core/WordIndexManager.h"
+#include "devkit/VXException.h"
 #include "display/documents/DocPageWnd.h"
 #include "display/documents/VTContentUI.h"
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
-#include "docview/content/ViewerTechContentIndexer.h"
 #include "docview/content/DocumentWordSource.h"
+#include "docview/content/ViewerTechContentIndexer.h"
 #include "docview/content/ViewerTechWordInfo.h"
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/zip/ZlibEngine.h"
@@ -225,9 +229,8 @@ public:
         ocr.m_strSource = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(native);
         pageML.m_strSource = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(native);
         CWriterPEX writer;
-        const bool written =
-            writer.WritePEX((m_bundles->GetExhibitsFolder() + guid + ".pex").c_str(), &record, &doc, &ocr, nullptr,
-                            &pageML);
+        const bool written = writer.WritePEX((m_bundles->GetExhibitsFolder() + guid + ".pex").c_str(),
+                                             &record, &doc, &ocr, nullptr, &pageML);
         fs::remove(ocr.m_strSource);
         fs::remove(pageML.m_strSource);
         ViewerTechDeInit();
@@ -330,9 +333,17 @@ void contentBench(const std::string& root, int rounds) {
         std::printf("content: skipped (the document-viewing layer did not start)\n");
         return;
     }
-    // The word-offset file of 3,000 pages, read into paragraphs.
-    const std::string big = makeWideText(folder, "big.txt", 3000);
-    const std::string words = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(big);
+    // The word-offset file of 2,000 pages, read into paragraphs.
+    const std::string big = makeWideText(folder, "big.txt", 2000);
+    std::string words;
+    try {
+        words = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(big);
+    } catch (CVXException* e) {
+        std::printf("content: skipped (the text could not be exported: %s)\n", e->GetDevString().c_str());
+        e->Delete();
+        ViewerTechDeInit();
+        return;
+    }
     std::vector<double> ours, anchor;
     std::size_t paragraphs = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -484,27 +495,53 @@ int main(int argc, char** argv) {
         if (docxPage) reportPage("docx 300 pages, page road", page, anchor, "soffice + pdftoppm", 1.2 * 1.05);
     }
 
-    // 2. The long text file.
+    // 2. The long text file, beside LibreOffice converting it (the row's anchor) and enscript
+    // and ps2pdf through a PostScript file.
     const std::string txt = makeText(inputs, 2000);
     std::vector<Split> ours, page;
-    std::vector<double> anchor;
-    const bool haveAnchor = onPath("enscript") && onPath("ps2pdf") && onPath("pdftoppm");
+    std::vector<double> office, enscript;
+    const bool havePdftoppm = onPath("pdftoppm");
+    const bool haveOffice = !officeProgram.empty() && havePdftoppm;
+    const bool haveEnscript = onPath("enscript") && onPath("ps2pdf") && havePdftoppm;
+    const std::string officeProfile = root + "/cache/tessaly/office-profile";
     const bool txtPage = pageRoad && pages->AddExhibit("txt", txt);
     for (int round = 0; round < rounds; ++round) {
         Split split;
         if (runOurs(scratch, txt, out, split)) ours.push_back(split);
         if (txtPage && pages->Open("txt", split)) page.push_back(split);
-        if (haveAnchor) {
+        if (haveOffice) {
             const auto t0 = bench::Clock::now();
+            fs::remove(out + "/long.pdf");
+            const int converted =
+                bench::RunTool("soffice",
+                               {"--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
+                                "--nolockcheck", "-env:UserInstallation=file://" + officeProfile,
+                                "--convert-to", "pdf", "--outdir", out, txt},
+                               out);
+            const int painted =
+                bench::RunTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "long.pdf", "text"}, out);
+            if (converted == 0 && painted == 0) office.push_back(bench::SecondsSince(t0));
+        }
+        if (haveEnscript) {
+            const auto t0 = bench::Clock::now();
+            const int written = bench::RunTool("enscript", {"-q", "-B", "-p", "long.ps", "long.txt"}, inputs);
             const int made =
-                bench::RunTool("sh", {"-c", "enscript -q -B -p - long.txt | ps2pdf - long-text.pdf"}, inputs);
-            const int painted = bench::RunTool(
-                "pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "long-text.pdf", "text"}, inputs);
-            if (made == 0 && painted == 0) anchor.push_back(bench::SecondsSince(t0));
+                written == 0 ? bench::RunTool("ps2pdf", {"long.ps", "long-text.pdf"}, inputs) : -1;
+            const int painted =
+                made == 0
+                    ? bench::RunTool("pdftoppm", {"-f", "1", "-l", "1", "-r", "96", "long-text.pdf", "text"},
+                                     inputs)
+                    : -1;
+            if (painted == 0) enscript.push_back(bench::SecondsSince(t0));
         }
     }
-    report("txt 2000 pages", ours, anchor, "enscript | ps2pdf + pdftoppm");
-    if (txtPage) reportPage("txt 2000 pages, page road", page, anchor, "enscript | ps2pdf + pdftoppm", 1.0 * 1.05);
+    report("txt 2000 pages", ours, office, "soffice + pdftoppm");
+    report("txt 2000 pages", ours, enscript, "enscript > file, ps2pdf + pdftoppm");
+    if (txtPage) {
+        reportPage("txt 2000 pages, page road", page, office, "soffice + pdftoppm", 1.0 * 1.05);
+        reportPage("txt 2000 pages, page road", page, enscript, "enscript > file, ps2pdf + pdftoppm",
+                   1.0 * 1.05);
+    }
     contentBench(root, rounds);
     // The viewer's settings are written as it closes: let it go before its folders are removed.
     pages.reset();
