@@ -1,0 +1,183 @@
+#include "wizardlib/loadfile/LoadFileParser.h"
+
+#include <system_error>
+
+#include "platform/fs/File.h"
+#include "platform/msgbox/MessageBox.h"
+#include "wizardlib/loadfile/LoadFileMgr.h"
+
+namespace {
+
+// The first character of a delimiter as a byte value, or -1 (matches nothing) when it is empty.
+int firstChar(const std::string& text, std::size_t index = 0) {
+    return index < text.size() ? static_cast<unsigned char>(text[index]) : -1;
+}
+
+}  // namespace
+
+CLoadFileParser::CLoadFileParser() : m_file(std::make_unique<plat::fs::File>()) {}
+CLoadFileParser::~CLoadFileParser() = default;
+
+bool CLoadFileParser::Open(const std::string& path) {
+    m_nRow = 0;
+    Close();
+    const int error = m_file->open(path, plat::fs::Access::Read, plat::fs::Share::ReadWrite,
+                                   plat::fs::Disposition::OpenExisting);
+    if (error != 0) {
+        plat::msgbox::show(
+            "Unable to open Load File " + path + ". CFile cause " + std::to_string(FileOpenCause(error)), "",
+            plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+        m_strPath.clear();
+        return false;
+    }
+    m_strPath = path;
+    return true;
+}
+
+void CLoadFileParser::Close() {
+    if (m_file->isOpen()) m_file->close();
+    m_pos = m_end = 0;
+    m_eof = true;
+}
+
+bool CLoadFileParser::IsOpen() const {
+    return m_file->isOpen();
+}
+
+void CLoadFileParser::Begin(const std::string& fieldDelim, const std::string& subfieldDelim,
+                            const std::string& textQual, const std::string& rowDelim,
+                            const std::string& typeName) {
+    m_strFieldDelim = fieldDelim;
+    m_strSubfieldDelim = subfieldDelim;
+    m_strTextQual = textQual;
+    m_strRowDelim = rowDelim;
+    m_strTypeName = typeName;
+    m_nRow = 0;
+    m_pos = m_end = 0;
+    m_eof = !m_file->isOpen();
+    if (m_eof) return;
+    std::int64_t position = 0;
+    if (const int error = m_file->seek(0, 0, position))
+        throw std::system_error(error, std::generic_category());
+    if (m_buffer.size() != kBlockSize) m_buffer.resize(kBlockSize);
+    Fill();
+}
+
+bool CLoadFileParser::Fill() {
+    m_pos = m_end = 0;
+    if (m_eof) return false;
+    std::size_t done = 0;
+    if (const int error = m_file->read(m_buffer.data(), m_buffer.size(), done)) {
+        m_eof = true;
+        throw std::system_error(error, std::generic_category());
+    }
+    m_end = done;
+    if (done == 0) m_eof = true;
+    return done != 0;
+}
+
+bool CLoadFileParser::BytesLeft() {
+    return m_pos < m_end || Fill();
+}
+
+// A byte put back is always in the buffer: PutBack follows a NextChar that delivered a byte,
+// and refilling happens only when that byte was the last of the buffer, so it is at index 0.
+int CLoadFileParser::NextChar() {
+    if (m_pos >= m_end && !Fill()) return kEnd;
+    return static_cast<unsigned char>(m_buffer[m_pos++]);
+}
+
+void CLoadFileParser::TidyField(std::string& field) {
+    const bool quoted = field[0] == '"';
+    const char* trimmed = quoted ? "\" \t" : " \t";
+    const auto first = field.find_first_not_of(trimmed);
+    if (first == std::string::npos) {
+        field = quoted ? "\"\"" : "";
+        return;
+    }
+    field = field.substr(first, field.find_last_not_of(trimmed) - first + 1);
+    if (quoted) field = '"' + field + '"';
+}
+
+int CLoadFileParser::ReadRow(std::vector<std::string>& fields) {
+    fields.clear();
+    const int tq = firstChar(m_strTextQual);
+    const int fd = firstChar(m_strFieldDelim);
+    const int r1 = firstChar(m_strRowDelim);
+    const int r2 = firstChar(m_strRowDelim, 1);
+    const bool oneCharRow = m_strRowDelim.size() == 1;
+    const bool keepQualifiers = m_strTypeName == "Custom";
+
+    std::string field;
+    constexpr std::size_t kClosed = std::string::npos;
+    std::size_t open = kClosed;  // position of the qualifier that opened a section in `field`
+    bool endOfFile = false;
+
+    auto endField = [&] {
+        if (!field.empty()) TidyField(field);
+        fields.push_back(std::move(field));
+        field.clear();
+    };
+
+    for (;;) {
+        int c = NextChar();
+        if (c == kEnd) {
+            endOfFile = true;
+            break;
+        }
+        field += static_cast<char>(c);
+
+        if (c == tq) {
+            const int next = NextChar();
+            if (open == kClosed) {
+                if (next == kEnd) {
+                    open = field.size() - 1;
+                    break;
+                }
+                // Two qualifiers outside a section stand for one qualifier character.
+                if (next == tq) continue;
+                open = field.size() - 1;
+                PutBack();
+            } else {
+                if (next == tq) continue;  // a doubled qualifier inside a section: one character
+                if (!keepQualifiers) {
+                    field.pop_back();
+                    field.erase(open, 1);
+                }
+                open = kClosed;
+                if (next == kEnd) break;
+                PutBack();
+            }
+            continue;
+        }
+        if (open != kClosed) continue;  // delimiters and line ends belong to a qualified section
+
+        if (c == r1) {
+            if (oneCharRow) {
+                field.pop_back();
+                break;
+            }
+            const int next = NextChar();
+            if (next == kEnd) break;  // the row ends with R1 left in the field
+            if (next == r2) {
+                field.pop_back();
+                break;
+            }
+            PutBack();
+            if (c != fd) continue;  // R1 alone stays in the field
+        }
+        if (c == fd) {
+            field.pop_back();
+            endField();
+        }
+    }
+
+    if (open != kClosed) field.erase(open, 1);
+    if (endOfFile) {
+        if (!field.empty()) fields.push_back(std::move(field));
+    } else if (!field.empty()) {
+        endField();
+    }
+    if (BytesLeft() || !fields.empty()) return ++m_nRow;
+    return -1;
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wizardlib/api/WizardApi.h"
+
+namespace plat::fs {
+class File;
+}
+
+// Reads a delimited load file row by row and splits each row into fields. It is given the
+// characters the delimiters stand for (CLoadFileMarker::GetChars), never their display texts,
+// and works on bytes: no code-page conversion happens here.
+//
+// Only the first character of the field delimiter and of the text qualifier is used, and the
+// first one or two characters of the row delimiter; an empty one matches nothing. A qualified
+// section may start anywhere in a field and holds delimiters and line ends; a doubled qualifier
+// stands for one. A row ends only at the row delimiter or at the end of the file, however many
+// fields it holds.
+class WIZARD_API CLoadFileParser {
+public:
+    CLoadFileParser();
+    ~CLoadFileParser();
+    CLoadFileParser(const CLoadFileParser&) = delete;
+    CLoadFileParser& operator=(const CLoadFileParser&) = delete;
+
+    // Resets the row counter and opens the file for reading. On failure a message box tells
+    // why, the path becomes empty and the result is false; rows read afterwards are -1.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const;
+    const std::string& GetPath() const { return m_strPath; }
+
+    // Sets the delimiters (characters) and the type name, and starts again at the file's start.
+    // The type "Custom" keeps its qualifiers in the fields.
+    void Begin(const std::string& fieldDelim, const std::string& subfieldDelim, const std::string& textQual,
+               const std::string& rowDelim, const std::string& typeName);
+
+    // Reads the next row into `fields` (emptied first) and returns its number, 1 for the first
+    // row after Begin, or -1 when the file has nothing left. A read failure of the file throws
+    // std::system_error.
+    int ReadRow(std::vector<std::string>& fields);
+
+private:
+    static constexpr int kEnd = -1;
+    // Buffer size: the file is read in blocks of this many bytes, each byte handled once.
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+
+    int NextChar();
+    void PutBack() { --m_pos; }
+    // Whether any byte is left, reading the next block when the buffer is used up.
+    bool BytesLeft();
+    bool Fill();
+    static void TidyField(std::string& field);
+
+    std::unique_ptr<plat::fs::File> m_file;
+    std::string m_strPath;
+    std::string m_strTypeName;
+    std::string m_strFieldDelim;
+    std::string m_strSubfieldDelim;
+    std::string m_strTextQual;
+    std::string m_strRowDelim;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_eof = true;
+    int m_nRow = 0;
+};
