@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "controllers/core/WordIndexManager.h"
 #include "devkit/VXException.h"
@@ -134,6 +137,53 @@ TEST_F(WordIndexManagerTest, FailuresKeepNoEntry) {
     EXPECT_NE(log().find("Word Index Build Failed Error: "), std::string::npos);
     // The next request tries again.
     EXPECT_TRUE(request("gone"));
+}
+
+TEST_F(WordIndexManagerTest, WorkerBuildsAreTakenAsTheirOwnOrDropped) {
+    std::atomic<int> finished{0};
+    const auto wait = [&](const std::string& id) {
+        for (int i = 0; i < 10000 && !m_manager->IsSearchClientBuildFinished(id); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_manager->IsSearchClientBuildFinished(id);
+    };
+    // One build per item: a second start is refused while the first runs or is untaken.
+    ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "tx", NDocumentsTbl::eTranscript,
+                                                  m_transcript, [&] { ++finished; }));
+    EXPECT_FALSE(m_manager->StartSearchClientBuild(m_root.string(), "tx", NDocumentsTbl::eTranscript,
+                                                   m_transcript, nullptr));
+    ASSERT_TRUE(wait("tx"));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(m_manager->GetItemCount(), 0u);  // not taken yet
+    auto client = request("tx");
+    ASSERT_TRUE(client);
+    EXPECT_EQ(request("tx"), client);
+    EXPECT_EQ(m_manager->GetItemCount(), 1u);
+    EXPECT_FALSE(m_manager->StartSearchClientBuild(m_root.string(), "tx", NDocumentsTbl::eTranscript,
+                                                   m_transcript, nullptr));
+
+    // A worker build that fails is a failure when taken, and leaves no folder.
+    ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "gone", NDocumentsTbl::eTranscript,
+                                                  (m_root.parent_path() / "missing.ptx").string(),
+                                                  [&] { ++finished; }));
+    ASSERT_TRUE(wait("gone"));
+    EXPECT_FALSE(
+        m_manager->GetSearchClientForItem(m_root.string(), "gone", NDocumentsTbl::eTranscript, m_transcript));
+    EXPECT_FALSE(fs::exists(m_root / "gone"));
+    EXPECT_EQ(m_manager->GetItemCount(), 1u);
+
+    // Released while its build may still run: the build ends first and its folder goes.
+    ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "tx2", NDocumentsTbl::eTranscript,
+                                                  m_transcript, nullptr));
+    m_manager->ReleaseSearchClientForItem("tx2");
+    EXPECT_FALSE(fs::exists(m_root / "tx2"));
+    EXPECT_FALSE(m_manager->IsSearchClientBuildFinished("tx2"));
+    // And a manager destroyed with a build started leaves no folder of it either.
+    ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "tx3", NDocumentsTbl::eTranscript,
+                                                  m_transcript, nullptr));
+    client.reset();
+    RqxDestroyWordIndexManager();
+    EXPECT_FALSE(fs::exists(m_root / "tx3"));
+    EXPECT_FALSE(fs::exists(m_root / "tx"));
 }
 
 namespace {
