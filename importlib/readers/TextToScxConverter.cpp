@@ -12,6 +12,7 @@
 #include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/ImportStrings.h"
 #include "importlib/readers/TxPreParser.h"
+#include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TranscriptPage.h"
 #include "transcript/text/TranscriptTextHelpers.h"
@@ -398,4 +399,36 @@ bool CTextToScxConverter::Convert() {
     if (m_pPreParser) m_VideoMap = m_pPreParser->GetVideoMap();
     m_pPreParser.reset();
     return ok;
+}
+
+CTextToScxStructure::CTextToScxStructure() = default;
+
+CTextToScxStructure::~CTextToScxStructure() {
+    m_pPreParser.reset();
+}
+
+CBaseTXPreParser* CTextToScxStructure::CreatePreParser(XFile& input) {
+    CBaseTXPreParser* parser = CTextToScxConverter::CreatePreParser(input);
+    if (!parser) return nullptr;
+    m_pStructure.reset();
+    if (m_pAuxData) m_pAuxData->m_structItems.Clear();
+    if (m_bStructureWanted) {
+        m_pStructure.reset(CreateStructureParser());
+        if (!m_pStructure) {
+            XErrReport("XERR_OUTOFMEMORY");
+            delete parser;
+            return nullptr;
+        }
+        parser->SetStructureParser(m_pStructure.get());
+    }
+    return parser;
+}
+
+bool CTextToScxStructure::Finish() {
+    if (m_bStructureWanted && m_pStructure) {
+        m_pStructure->FlushStructure();
+        if (m_pPreParser) m_pPreParser->SetStructureParser(nullptr);
+        m_pStructure.reset();
+    }
+    return CTextToScxConverter::Finish();
 }

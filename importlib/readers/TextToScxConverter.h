@@ -8,6 +8,7 @@
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/api/TxImportData.h"
 #include "importlib/readers/ProgressPhases.h"
+#include "importlib/readers/TxStructureParser.h"
 #include "transcript/auxdata/TXWriteFile.h"
 
 class CBaseTXPreParser;
@@ -105,4 +106,21 @@ protected:
 
 private:
     static int QueryThunk(int kind, int style, int v1, int v2, void* user, int* answer);
+};
+
+// The converter that also finds the transcript's structure: a recogniser is attached to the
+// pre-parser when structure is wanted, and its entries go to this recipient (by default into
+// m_pAuxData's structure items).
+class CTextToScxStructure : public CTextToScxConverter, public CStructureRecipient {
+public:
+    CTextToScxStructure();
+    ~CTextToScxStructure() override;
+    void SetStructureWanted(bool wanted) { m_bStructureWanted = wanted; }
+
+protected:
+    CBaseTXPreParser* CreatePreParser(XFile& input) override;
+    bool Finish() override;
+
+    bool m_bStructureWanted = false;
+    std::unique_ptr<CTxStructureParser> m_pStructure;
 };

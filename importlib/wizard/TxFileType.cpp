@@ -7,6 +7,7 @@
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "importlib/readers/WizardUtility.h"
+#include "importlib/readers/WordCase.h"
 #include "platform/fs/FileSystem.h"
 #include "transcript/container/TXSessionMgr.h"
 
@@ -170,19 +171,5 @@ void CTxFileTypes::RecordRefusal(const std::string& text) {
 }
 
 std::string CTxFileTypes::ProperCaseNameWord(const std::string& word) {
-    if (word.empty()) return {};
-    static const char* const acronyms[] = {"usa", "us", "gmc", "gec", "imf", "who", "nato", "un", "eu"};
-    const std::string low = lowerCopy(word);
-    for (const char* a : acronyms)
-        if (low == a) return word;
-    if (low.find_first_not_of("ivx") == std::string::npos) return word;
-    if (low == "to" || low == "of") return low;
-    int notCapital = 0;
-    for (char c : word)
-        if (!(c >= 'A' && c <= 'Z')) ++notCapital;
-    if (notCapital > 1) return word;
-    std::string out = low;
-    out[0] = word[0];
-    if (out.size() >= 3 && low.compare(0, 2, "mc") == 0) out[2] = word[2];
-    return out;
+    return ProperCaseWord(word);
 }
