@@ -31,6 +31,7 @@
 #include "search/indexfiles/IndexRows.h"
 #include "search/tests/support/WorkedExample.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
+#include "tools/fuzz/seedgen/LoadFileSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
 #include "tools/fuzz/seedgen/ReaderSeeds.h"
 #include "tools/fuzz/targets/IndexFilesInput.h"
@@ -983,6 +984,7 @@ int main(int argc, char** argv) {
     seedgen::readerSeeds(g_corpus, g_scratch);
     seedgen::jetSeeds(g_corpus, g_scratch);
     seedgen::ocrSeeds(g_corpus, g_scratch);
+    seedgen::loadFileSeeds(g_corpus);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

@@ -33,6 +33,7 @@ void fuzzTiffHeader(const std::uint8_t* data, std::size_t size);
 void fuzzSignReply(const std::uint8_t* data, std::size_t size);
 void fuzzVideoLocations(const std::uint8_t* data, std::size_t size);
 void fuzzVideoSync(const std::uint8_t* data, std::size_t size);
+void fuzzLoadFile(const std::uint8_t* data, std::size_t size);
 void fuzzCoverPage(const std::uint8_t* data, std::size_t size);
 void fuzzTranscriptIndex(const std::uint8_t* data, std::size_t size);
 void fuzzPdfText(const std::uint8_t* data, std::size_t size);
@@ -69,6 +70,7 @@ const std::vector<Target>& allTargets() {
         {"sign_reply", fuzzSignReply},
         {"video_locations", fuzzVideoLocations},
         {"video_sync", fuzzVideoSync},
+        {"load_file", fuzzLoadFile},
         {"cover_page", fuzzCoverPage},
         {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
