@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/gfx/Geometry.h"
+
+namespace plat::ui {
+class Window;
+}
+
+namespace plat::media {
+
+// What a player tells its owner, on the user-interface thread.
+class PlayerClient {
+public:
+    virtual ~PlayerClient() = default;
+    // 0 stopped, 1 paused, 2 playing.
+    virtual void playStateChanged(int state) = 0;
+    // The media is open and its length known (seconds); comes before the playing state.
+    virtual void durationRead(double seconds) = 0;
+    virtual void errorDetected(long code, const std::string& description) = 0;
+};
+
+struct PlayerOptions {
+    // Plays without any sound device (tests, machines without one); volume and mute are kept.
+    bool noAudioDevice = false;
+};
+
+// A media player with its video picture, as a child of a window of the window layer (or
+// without a picture when there is no parent).
+class Player {
+public:
+    Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options = {});
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Whether the system has a media back end at all.
+    static bool backendAvailable();
+
+    // The picture's place in the parent's client area.
+    void move(const gfx::Rect& rect);
+
+    // Sets the file without starting it; the duration is 0 until the media is open.
+    void setFile(const std::string& path);
+    const std::string& file() const;
+    void play();
+    void pause();
+    void stop();
+
+    double position() const;  // seconds
+    void setPosition(double seconds);
+    double duration() const;  // seconds; 0 while unknown
+
+    void setVolume(int percent);  // clamped to 0..100
+    int volume() const;
+    void setMuted(bool muted);
+    bool muted() const;
+
+    // Full screen; Esc leaves it.
+    void setFullScreen(bool on);
+    bool isFullScreen() const;
+
+    // 0 stopped, 1 paused, 2 playing.
+    int playState() const;
+    // Loading, buffering or stalled.
+    bool isBusy() const;
+
+private:
+    void reportState(int state);
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace plat::media

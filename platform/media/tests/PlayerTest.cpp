@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/media/Player.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+using plat::media::Player;
+using testsupport::ClipFormat;
+
+// Keeps what the player reports, in order ("state 2", "duration", "error").
+class Recorder : public plat::media::PlayerClient {
+public:
+    void playStateChanged(int state) override {
+        states.push_back(state);
+        order.push_back("state " + std::to_string(state));
+    }
+    void durationRead(double seconds) override {
+        durations.push_back(seconds);
+        order.push_back("duration");
+    }
+    void errorDetected(long code, const std::string& text) override {
+        errors.push_back(std::to_string(code) + " " + text);
+        order.push_back("error");
+    }
+    std::vector<int> states;
+    std::vector<double> durations;
+    std::vector<std::string> errors, order;
+};
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        plat::ui::runEventsFor(20);
+    }
+    return true;
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::ui::ensureApplication();
+        if (!Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+        m_window.create(plat::ui::WindowKind::TopLevel, {0, 0, 320, 240}, "Player");
+        m_window.show();
+    }
+    plat::ui::Window m_window;
+};
+
+TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
+    struct Case {
+        ClipFormat format;
+        const char* name;
+    } cases[] = {{ClipFormat::Mpeg, "clip.mpg"}, {ClipFormat::Wmv, "clip.wmv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (testsupport::makeTempDir("media") / c.name).string();
+        std::string error;
+        ASSERT_TRUE(testsupport::writeMediaClip(path, c.format, 3.0, &error)) << error;
+
+        Recorder client;
+        Player player(&m_window, &client, {.noAudioDevice = true});
+        player.move({0, 0, 320, 240});
+        player.setFile(path);
+        EXPECT_EQ(player.file(), path);
+        player.setVolume(40);
+        player.setMuted(true);
+        player.play();
+        ASSERT_TRUE(waitFor(
+            [&] { return (player.playState() == 2 && !client.states.empty()) || !client.errors.empty(); }));
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+        // The length comes before the playing state.
+        ASSERT_GE(client.order.size(), 2u);
+        EXPECT_EQ(client.order[0], "duration");
+        EXPECT_EQ(client.order[1], "state 2");
+        EXPECT_NEAR(client.durations[0], 3.0, 0.1);
+        EXPECT_NEAR(player.duration(), 3.0, 0.1);
+
+        ASSERT_TRUE(waitFor([&] { return player.position() > 0.3; })) << "the position does not advance";
+        player.pause();
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 1; }));
+        EXPECT_EQ(client.states.back(), 1);
+        const double paused = player.position();
+        plat::ui::runEventsFor(300);
+        EXPECT_NEAR(player.position(), paused, 0.05) << "a paused player moves on";
+
+        player.setPosition(2.0);
+        ASSERT_TRUE(waitFor([&] { return std::fabs(player.position() - 2.0) < 0.2; })) << player.position();
+        player.stop();
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }));
+        EXPECT_EQ(client.states.back(), 0);
+        EXPECT_EQ(player.volume(), 40);
+        EXPECT_TRUE(player.muted());
+        EXPECT_TRUE(client.errors.empty()) << client.errors[0];
+    }
+}
+
+TEST_F(PlayerTest, AFileThatIsNoMediaReportsAnError) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    testsupport::writeFile(path, std::string(4096, 'x'));
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true});
+    player.setFile(path);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }));
+    EXPECT_EQ(player.playState(), 0);
+}
+
+TEST_F(PlayerTest, VolumeIsClampedAndFullScreenToggles) {
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true});
+    player.setVolume(150);
+    EXPECT_EQ(player.volume(), 100);
+    player.setVolume(-3);
+    EXPECT_EQ(player.volume(), 0);
+    player.setFullScreen(true);
+    EXPECT_TRUE(player.isFullScreen());
+    player.setFullScreen(false);
+    EXPECT_FALSE(player.isFullScreen());
+}
+
+}  // namespace
