@@ -250,9 +250,11 @@ TEST_F(LoadFileMgrTest, ValidLoadFileMessages) {
     std::filesystem::permissions(unreadable, std::filesystem::perms::none);
     const bool runAsRoot = std::ifstream(unreadable).good();
     EXPECT_EQ(mgr.ValidLoadFile(unreadable), runAsRoot);
+    EXPECT_FALSE(mgr.ValidLoadFile(folder.string()));
     std::vector<std::string> expected = {"Unable to open Load File " + missing + ". CFile cause 2",
                                          "The load file " + missing + " is gone; 100%d sure"};
     if (!runAsRoot) expected.push_back("Unable to open Load File " + unreadable + ". CFile cause 5");
+    expected.push_back("Unable to open Load File " + folder.string() + ". CFile cause 5");
     EXPECT_EQ(sink_.texts, expected);
     std::filesystem::remove_all(folder);
 }
