@@ -526,3 +526,14 @@ void CPubCaseExportBase::WriteText(CExportFile& file, CTXFile& transcript) {
     }
     file.Write("end=Text\r\n");
 }
+
+std::unique_ptr<IPEXFile> CPubCaseExportBase::OpenExhibitPackage(const std::string& path) {
+    std::unique_ptr<IPEXFile> package;
+    try {
+        package = CPEXFileFactory::OpenPEXFile(path, false);
+    } catch (CVXException* e) {
+        e->Delete();
+    }
+    VXLogPPDebugF("CPEXFileFactory::OpenPEXFile(%s) %s", path.c_str(), package ? "succeeded" : "failed");
+    return package;
+}

@@ -15,6 +15,7 @@ class CTXAuxData;
 class CTXFile;
 class CZipTempDir;
 class CCaseVideoData;
+class IPEXFile;
 
 // One link from a transcript range to an exhibit.
 struct CTxLinkInfo {
@@ -104,6 +105,8 @@ public:
                    const char* prefix, bool flag);
     // Deletes the files directly in the folder whose extension is one of the '|'-separated list.
     static void DeleteWorkFiles(const std::string& folder, const char* extensions);
+    // Opens an exhibit's .pex for its stored file, logging the outcome; null when it does not open.
+    static std::unique_ptr<IPEXFile> OpenExhibitPackage(const std::string& path);
     void GetBundleFolder(std::string& out) const;
     // The .ptx of the record (the bundle manager's resolution and confinement).
     void ResolveLocator(std::string& out, const CPubBundleTranscript& record) const;

@@ -13,6 +13,7 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "exchange/CaseExportException.h"
+#include "exchange/ExportText.h"
 #include "exchange/PubCaseExportTVX.h"
 #include "foundation/files/ScopeGuard.h"
 #include "images/engine/ImageManager.h"
@@ -32,6 +33,13 @@
 using plat::db::Variant;
 
 namespace {
+
+using exporttext::Lower;
+using exporttext::FileNamePart;
+using exporttext::FolderPart;
+using exporttext::StemOf;
+using exporttext::EndsWithNoCase;
+using exporttext::Safe;
 
 using Col = CPubCaseExportMDB::ColumnDef;
 constexpr short B = 1, L = 4, S = 6, D = 8, T = 10, M = 12;
@@ -126,37 +134,6 @@ constexpr const char* kSegmentInfo = "0|0|0.0+0.0|0";
 std::function<OleDateTime()>& Clock() {
     static std::function<OleDateTime()> clock;
     return clock;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string FileNamePart(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string StemOf(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-bool EndsWithNoCase(const std::string& text, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return text.size() >= n && plat::text::equalNoCase(text.substr(text.size() - n), suffix);
-}
-
-std::string Safe(const std::string& name) {
-    std::string safe;
-    CPubCaseExportBase::MakeSafeFileName(safe, name, '_');
-    return safe;
 }
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -897,17 +874,8 @@ bool CPubCaseExportMDB::WriteExhibit(const std::string& folder, const CCaseExhib
     id = fileName;
     const std::string destination = folder + "/" + fileName;
     VXLogPPDebugF("Exhibit destination path: %s", destination.c_str());
-    std::unique_ptr<IPEXFile> package;
-    try {
-        package = CPEXFileFactory::OpenPEXFile(exhibit.path, false);
-    } catch (CVXException* e) {
-        e->Delete();
-    }
-    if (!package) {
-        VXLogPPDebugF("CPEXFileFactory::OpenPEXFile(%s) failed", exhibit.path.c_str());
-        return false;
-    }
-    VXLogPPDebugF("CPEXFileFactory::OpenPEXFile(%s) succeeded", exhibit.path.c_str());
+    std::unique_ptr<IPEXFile> package = OpenExhibitPackage(exhibit.path);
+    if (!package) return false;
     bool ok = false;
     std::string extracted;
     if (package->GetFile(0, extracted)) {

@@ -7,6 +7,7 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "exchange/CaseExportException.h"
+#include "exchange/ExportText.h"
 #include "exchange/CaseVideoData.h"
 #include "foundation/xml/XMLDoc.h"
 #include "images/engine/ImageManager.h"
@@ -24,47 +25,18 @@
 
 namespace {
 
+using exporttext::FileNamePart;
+using exporttext::StemOf;
+using exporttext::EndsWithNoCase;
+using exporttext::Safe;
+using exporttext::TrimRight;
+using exporttext::CollapseWhiteSpace;
+
 constexpr const char* kWorkExtensions = "txt|xml|svi|tif|ptx";
 constexpr const char* kTraceKey = "Software\\Mardane\\Mardane Viewer\\Support";
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
-}
-
-bool EndsWithNoCase(const std::string& text, const char* suffix) {
-    const std::string end(suffix);
-    return text.size() >= end.size() && plat::text::equalNoCase(text.substr(text.size() - end.size()), end);
-}
-
-std::string Safe(const std::string& name) {
-    std::string safe;
-    CPubCaseExportBase::MakeSafeFileName(safe, name, '_');
-    return safe;
-}
-
-std::string StemOf(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-std::string TrimRight(std::string text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    return text;
-}
-
-std::string CollapseWhiteSpace(const std::string& text) {
-    std::string out;
-    bool inSpace = false;
-    for (char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            inSpace = true;
-            continue;
-        }
-        if (inSpace && !out.empty()) out.push_back(' ');
-        inSpace = false;
-        out.push_back(c);
-    }
-    return out;
 }
 
 std::string Esc(const std::string& text) {
@@ -86,11 +58,6 @@ std::string SubFolderOf(const std::string& path) {
     }
     while (!folder.empty() && (folder.front() == '\\' || folder.front() == '/')) folder.erase(0, 1);
     return folder;
-}
-
-std::string FileNamePart(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void WriteTrace(const std::string& exhibitName) {
@@ -222,17 +189,8 @@ bool CPubCaseExportSBF::WriteExhibit(const std::string& folder, const CCaseExhib
     if (exhibit.isPdf || !exhibit.auxData.m_bIsImage) {
         VXLogPPDebugF("Output %s as Native", name.c_str());
         VXLogPPDebugF("Exhibit destination path: %s", destination.c_str());
-        std::unique_ptr<IPEXFile> package;
-        try {
-            package = CPEXFileFactory::OpenPEXFile(exhibit.path, false);
-        } catch (CVXException* e) {
-            e->Delete();
-        }
-        if (!package) {
-            VXLogPPDebugF("CPEXFileFactory::OpenPEXFile(%s) failed", exhibit.path.c_str());
-            return false;
-        }
-        VXLogPPDebugF("CPEXFileFactory::OpenPEXFile(%s) succeeded", exhibit.path.c_str());
+        std::unique_ptr<IPEXFile> package = OpenExhibitPackage(exhibit.path);
+        if (!package) return false;
         bool ok = false;
         std::string extracted;
         if (package->GetFile(extracted)) {

@@ -9,6 +9,7 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "exchange/CaseExportException.h"
+#include "exchange/ExportText.h"
 #include "foundation/crypto/Sha1.h"
 #include "foundation/crypto/TzfcBlowfish.h"
 #include "foundation/crypto/TzfcEncoders.h"
@@ -27,21 +28,16 @@
 
 namespace {
 
+using exporttext::Lower;
+using exporttext::FileNamePart;
+using exporttext::Safe;
+using exporttext::CollapseWhiteSpace;
+
 constexpr const char* kWorkExtensions = "ptf|vid|exh|eex|tif|pdf|ptx";
 constexpr const char* kPtfName = "transcript.ptf";
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
-}
-
-std::string FileNamePart(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // ".ext" of a file name, empty when it has none.
@@ -49,27 +45,6 @@ std::string ExtensionOf(const std::string& path) {
     const std::string name = FileNamePart(path);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-std::string Safe(const std::string& name) {
-    std::string safe;
-    CPubCaseExportBase::MakeSafeFileName(safe, name, '_');
-    return safe;
-}
-
-std::string CollapseWhiteSpace(const std::string& text) {
-    std::string out;
-    bool inSpace = false;
-    for (char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            inSpace = true;
-            continue;
-        }
-        if (inSpace && !out.empty()) out.push_back(' ');
-        inSpace = false;
-        out.push_back(c);
-    }
-    return out;
 }
 
 // One exhibit-reference record with the given line end.
@@ -325,17 +300,8 @@ std::string CPubCaseExportTVX::WriteExhibit(const std::string& folder, const CCa
     }
 
     std::string returned;
-    std::unique_ptr<IPEXFile> package;
-    try {
-        package = CPEXFileFactory::OpenPEXFile(exhibit.path, false);
-    } catch (CVXException* e) {
-        e->Delete();
-    }
-    if (!package) {
-        VXLogPPDebugF("CPEXFileFactory::OpenPEXFile(%s) failed", exhibit.path.c_str());
-        return {};
-    }
-    VXLogPPDebugF("CPEXFileFactory::OpenPEXFile(%s) succeeded", exhibit.path.c_str());
+    std::unique_ptr<IPEXFile> package = OpenExhibitPackage(exhibit.path);
+    if (!package) return {};
     std::string extracted;
     bool ok = false;
     std::string destination;
