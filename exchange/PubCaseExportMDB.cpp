@@ -34,12 +34,12 @@ using plat::db::Variant;
 
 namespace {
 
-using exporttext::Lower;
+using exporttext::EndsWithNoCase;
 using exporttext::FileNamePart;
 using exporttext::FolderPart;
-using exporttext::StemOf;
-using exporttext::EndsWithNoCase;
+using exporttext::Lower;
 using exporttext::Safe;
+using exporttext::StemOf;
 
 using Col = CPubCaseExportMDB::ColumnDef;
 constexpr short B = 1, L = 4, S = 6, D = 8, T = 10, M = 12;

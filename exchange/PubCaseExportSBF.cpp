@@ -7,8 +7,8 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "exchange/CaseExportException.h"
-#include "exchange/ExportText.h"
 #include "exchange/CaseVideoData.h"
+#include "exchange/ExportText.h"
 #include "foundation/xml/XMLDoc.h"
 #include "images/engine/ImageManager.h"
 #include "images/exhibits/PEXFile.h"
@@ -25,12 +25,12 @@
 
 namespace {
 
-using exporttext::FileNamePart;
-using exporttext::StemOf;
-using exporttext::EndsWithNoCase;
-using exporttext::Safe;
-using exporttext::TrimRight;
 using exporttext::CollapseWhiteSpace;
+using exporttext::EndsWithNoCase;
+using exporttext::FileNamePart;
+using exporttext::Safe;
+using exporttext::StemOf;
+using exporttext::TrimRight;
 
 constexpr const char* kWorkExtensions = "txt|xml|svi|tif|ptx";
 constexpr const char* kTraceKey = "Software\\Mardane\\Mardane Viewer\\Support";

@@ -28,10 +28,10 @@
 
 namespace {
 
-using exporttext::Lower;
-using exporttext::FileNamePart;
-using exporttext::Safe;
 using exporttext::CollapseWhiteSpace;
+using exporttext::FileNamePart;
+using exporttext::Lower;
+using exporttext::Safe;
 
 constexpr const char* kWorkExtensions = "ptf|vid|exh|eex|tif|pdf|ptx";
 constexpr const char* kPtfName = "transcript.ptf";
