@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/settings/KvoSettings.h"
+#include "importlib/readers/ProgressPhases.h"
+#include "importlib/wizard/ImportDialogs.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+
+namespace ui = plat::ui;
+
+namespace {
+
+class ImportDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        SetKvoSettingsKey("SOFTWARE\\Tessaly\\ImportDialogsTest");
+    }
+    void TearDown() override { SetKvoSettingsKey(""); }
+};
+
+}  // namespace
+
+TEST_F(ImportDialogsTest, ProgressCancelStopsAtTheNextUpdate) {
+    CProgressPhases phases;
+    phases.SetPhaseSize(0, 100);
+    CImportProgress dlg(nullptr);
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetInfo("/tmp/in.txt", 7, 25);
+    phases.SetPhasePos(40);
+    EXPECT_TRUE(dlg.ShowProgress(7, 0, 1, 0, phases));
+    EXPECT_EQ(dlg.itemText(CImportProgress::kPath), "/tmp/in.txt");
+    EXPECT_EQ(dlg.itemText(CImportProgress::kStartPage), "7");
+    EXPECT_EQ(dlg.itemText(CImportProgress::kLine), "0");
+    EXPECT_EQ(dlg.item<ui::ProgressBar>(CImportProgress::kBar).pos(), 40);
+    // Cancel only asks: the dialog stays until the reader's next update.
+    dlg.control(ui::IDCANCEL).click();
+    EXPECT_TRUE(dlg.IsCancelled());
+    EXPECT_FALSE(dlg.isEnded());
+    EXPECT_FALSE(dlg.ShowProgress(8, 3, 2, 0, phases));
+    EXPECT_TRUE(dlg.isEnded());
+    EXPECT_EQ(dlg.itemText(CImportProgress::kPage), "8");
+}
+
+TEST_F(ImportDialogsTest, ProgressRangeIsTakenOnce) {
+    CProgressPhases phases;
+    phases.SetPhaseSize(0, 100);
+    CImportProgress dlg(nullptr);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_TRUE(dlg.ShowProgress(1, 1, 1, 0, phases));
+    phases.SetPhaseSize(0, 500);
+    phases.SetPhasePos(300);
+    EXPECT_TRUE(dlg.ShowProgress(1, 2, 1, 0, phases));
+    EXPECT_NE(dlg.item<ui::ProgressBar>(CImportProgress::kBar).pos(), 300);
+
+    CImportProgress fresh(nullptr);
+    ASSERT_TRUE(fresh.Create());
+    EXPECT_TRUE(fresh.ShowProgress(1, 2, 1, 0, phases));
+    EXPECT_EQ(fresh.item<ui::ProgressBar>(CImportProgress::kBar).pos(), 300);
+}
+
+TEST_F(ImportDialogsTest, QueryTextsDefaultsAndAnswers) {
+    struct Row {
+        int style, lastPage;
+        const char* second;
+        int defaultButton;
+        int press;
+        bool answered;
+        int answer;
+        const char* where;
+    } const rows[] = {
+        {0x24, 2, "&Override", 1, 2, true, 4, "On the page immediately after the page numbered 2:"},
+        {0x22, 0, "&Discard Page", 1, 2, true, 2, "On the first page:"},
+        {0x12, 5, "&Discard Page", 2, 1, true, 1, "On the page immediately after the page numbered 5:"},
+        {0x44, 12, "&Override", 2, 3, false, 9, "On the page immediately after the page numbered 12:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.style);
+        ui::TestDriver driver;
+        CImportReaderUi readerUi(nullptr);
+        driver.onNextDialog([&](ui::Dialog& d) {
+            EXPECT_EQ(d.text(), "Transcript Import Query");
+            EXPECT_EQ(d.itemText(CImportQuery::kWhere), row.where);
+            EXPECT_EQ(d.itemText(CImportQuery::kProblem), "Page number 40 found when 3 was expected.");
+            EXPECT_EQ(d.itemText(CImportQuery::kSecond), row.second);
+            EXPECT_EQ(d.defaultButton(), row.defaultButton);
+            EXPECT_FALSE(d.control(CImportQuery::kExamine).isVisible());
+            d.control(row.press).click();
+            return -1;
+        });
+        int answer = 9;
+        EXPECT_EQ(
+            readerUi.AskQuery(row.lastPage, "Page number 40 found when 3 was expected.", row.style, answer),
+            row.answered);
+        EXPECT_EQ(answer, row.answer);
+    }
+}
