@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/ProgressPhases.h"
+#include "importlib/readers/TextToScxConverter.h"
+#include "importlib/tests/support/TextTranscriptGen.h"
 #include "importlib/wizard/ImportDialogs.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 
@@ -98,4 +104,33 @@ TEST_F(ImportDialogsTest, QueryTextsDefaultsAndAnswers) {
             row.answered);
         EXPECT_EQ(answer, row.answer);
     }
+}
+
+TEST_F(ImportDialogsTest, ConversionCancelledInTheQueryDialog) {
+    const auto dir = testsupport::makeTempDir("dlgconv");
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 4;
+    layout.pageNumbers = {{2, 40}};
+    importtest::WriteTextTranscript(dir / "in.txt", layout);
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        EXPECT_EQ(d.itemText(CImportQuery::kSecond), "&Override");
+        d.control(CImportQuery::kCancelImport).click();
+        return -1;
+    });
+    CImportReaderUi readerUi(nullptr);
+    CTextToScxConverter c;
+    c.SetWindow(&readerUi, true);
+    c.SetOptions(false, 25, 1, 0, false, false, true, 2147483647, true);
+    c.SetInputPath((dir / "in.txt").string());
+    c.SetOutputPath((dir / "out.body").string());
+    c.SetReport(true, (dir / "import.log").string());
+    EXPECT_FALSE(c.Convert());
+    EXPECT_TRUE(c.WasCancelled());
+    EXPECT_EQ(driver.dialogCaptions().size(), 1u);
+    EXPECT_EQ(readerUi.GetProgress(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.body"));
+    std::ifstream log(dir / "import.log", std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(report.substr(report.size() - 9), "Aborted\r\n");
 }
