@@ -67,29 +67,18 @@ std::string EscapeHtmlText(const std::string& text) {
     return out;
 }
 
-std::string FillCoverPage(const std::string& page, const std::map<std::string, std::string>& values) {
-    std::string out =
-        replaceRegions(page, "<!--if:", "<!--/if-->",
-                       [&](const std::string& name, const std::string&, const std::string& inner) {
-                           const std::string* value = valueOf(values, name);
-                           return value != nullptr && !value->empty() ? inner : std::string();
-                       });
-    out = replaceRegions(out, "<!--field:", "<!--/field-->",
-                         [&](const std::string& name, const std::string& whole, const std::string&) {
-                             const std::string* value = valueOf(values, name);
-                             return value != nullptr ? EscapeHtmlText(*value) : whole;
-                         });
-    // Attribute tokens.
+// Replaces the attribute tokens "@@Name@@" and "@@Name|fallback@@" of the template.
+static std::string replaceTokens(const std::string& page, const std::map<std::string, std::string>& values) {
     std::string result;
-    result.reserve(out.size());
+    result.reserve(page.size());
     std::size_t at = 0;
     for (;;) {
-        const std::size_t start = out.find("@@", at);
+        const std::size_t start = page.find("@@", at);
         if (start == std::string::npos) break;
-        const std::size_t end = out.find("@@", start + 2);
+        const std::size_t end = page.find("@@", start + 2);
         if (end == std::string::npos) break;
-        result.append(out, at, start - at);
-        const std::string token = out.substr(start + 2, end - start - 2);
+        result.append(page, at, start - at);
+        const std::string token = page.substr(start + 2, end - start - 2);
         const std::size_t bar = token.find('|');
         const std::string name = token.substr(0, bar);
         const std::string fallback = bar == std::string::npos ? std::string() : token.substr(bar + 1);
@@ -97,6 +86,23 @@ std::string FillCoverPage(const std::string& page, const std::map<std::string, s
         result += value != nullptr ? EscapeHtmlText(*value) : fallback;
         at = end + 2;
     }
-    result.append(out, at, std::string::npos);
+    result.append(page, at, std::string::npos);
     return result;
+}
+
+std::string FillCoverPage(const std::string& page, const std::map<std::string, std::string>& values) {
+    std::string out =
+        replaceRegions(page, "<!--if:", "<!--/if-->",
+                       [&](const std::string& name, const std::string&, const std::string& inner) {
+                           const std::string* value = valueOf(values, name);
+                           return value != nullptr && !value->empty() ? inner : std::string();
+                       });
+    // Tokens before fields, so that a value that holds "@@" is shown as it is rather than read
+    // again as a token (escaped values cannot hold a field's "<!--" either).
+    out = replaceTokens(out, values);
+    return replaceRegions(out, "<!--field:", "<!--/field-->",
+                          [&](const std::string& name, const std::string& whole, const std::string&) {
+                              const std::string* value = valueOf(values, name);
+                              return value != nullptr ? EscapeHtmlText(*value) : whole;
+                          });
 }

@@ -83,6 +83,13 @@ TEST(CoverPageFillTest, FieldsTokensAndConditionalRegions) {
               "<img src=\"/b/logo.png\">");
     // An unterminated region is left as it is.
     EXPECT_EQ(FillCoverPage("a<!--field:CaseName-->b", values), "a<!--field:CaseName-->b");
+    // Values are shown as they are: token marks in a value are not read again.
+    const std::map<std::string, std::string> marked = {
+        {"CaseName", "@@CompanyName@@ v. @@@@"}, {"CompanyName", "Acme"}, {"Email", "x@@Logo@@"}};
+    EXPECT_EQ(FillCoverPage("<!--field:CaseName-->c<!--/field--> <!--field:CaseName-->d<!--/field-->"
+                            " @@Email@@ @@CompanyName@@",
+                            marked),
+              "@@CompanyName@@ v. @@@@ @@CompanyName@@ v. @@@@ x@@Logo@@ Acme");
 }
 
 TEST_F(CoverPagePreviewDlgTest, PageFromTheAppDataFolderIsFilledIntoThePrivateFolder) {
