@@ -25,6 +25,7 @@ constexpr int kComboEditChange = 5;  // the user changed the text of the edit pa
 constexpr int kComboSelEndOk = 9;    // the user picked an entry
 constexpr int kDateTimeChange = -759;
 constexpr int kUpDownDeltaPos = -722;
+constexpr int kSliderMoved = 100;  // the user moved a tool bar's slider
 }  // namespace notify
 
 // The state that update handlers give a command: enabled, checked and its text. When a bar's

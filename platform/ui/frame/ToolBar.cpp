@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSlider>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -33,6 +34,7 @@ constexpr int kIconSize = 16;
 constexpr int kGroupGap = 8;
 constexpr int kArrowWidth = 11;
 constexpr int kDefaultControlWidth = 100;
+constexpr int kMinStretchedSlider = 40;
 
 std::map<int, gfx::Image>& iconStore() {
     static std::map<int, gfx::Image> icons;
@@ -76,6 +78,7 @@ struct ToolControl::Item {
     QPointer<QWidget> widget;
     Menu menu;
     PopupPlacement placement;
+    bool settingValue = false;  // a slider's range or position is being set by its owner
 };
 
 struct ToolBar::Impl {
@@ -252,6 +255,46 @@ Control ToolControl::control() const {
     const auto item = m_item.lock();
     return item && item->widget ? controlFor(item->widget) : Control();
 }
+namespace {
+QSlider* sliderOf(const ToolControl::Item* item) {
+    return item && item->type == ToolControlType::Slider ? qobject_cast<QSlider*>(item->widget.data())
+                                                         : nullptr;
+}
+}  // namespace
+
+void ToolControl::setRange(int lower, int upper) {
+    const auto item = m_item.lock();
+    if (QSlider* slider = sliderOf(item.get())) {
+        item->settingValue = true;
+        slider->setRange(lower, std::max(lower, upper));
+        item->settingValue = false;
+    }
+}
+
+void ToolControl::setPos(int pos) {
+    const auto item = m_item.lock();
+    if (QSlider* slider = sliderOf(item.get())) {
+        item->settingValue = true;
+        slider->setValue(pos);
+        item->settingValue = false;
+    }
+}
+
+int ToolControl::pos() const {
+    const QSlider* slider = sliderOf(m_item.lock().get());
+    return slider ? slider->value() : 0;
+}
+
+int ToolControl::rangeMin() const {
+    const QSlider* slider = sliderOf(m_item.lock().get());
+    return slider ? slider->minimum() : 0;
+}
+
+int ToolControl::rangeMax() const {
+    const QSlider* slider = sliderOf(m_item.lock().get());
+    return slider ? slider->maximum() : 0;
+}
+
 void ToolControl::setPopupMenu(const Menu& menu) {
     if (const auto item = m_item.lock()) item->menu = menu;
 }
@@ -279,6 +322,7 @@ int ToolBar::Impl::rowHeight() const {
 int ToolBar::Impl::itemWidth(const ToolBar& bar, const ToolControl::Item& item) const {
     if (item.type == ToolControlType::ComboBox || item.type == ToolControlType::Edit)
         return item.width > 0 ? item.width : kDefaultControlWidth;
+    if (item.type == ToolControlType::Slider) return item.width > 0 ? item.width : kMinStretchedSlider;
     if (item.width > 0) return item.width;
     const QFontMetrics metrics(gfx::qt::toQFont(bar.font(), 96));
     const int text = metrics.horizontalAdvance(gfx::qt::toQString(item.caption));
@@ -297,38 +341,47 @@ int ToolBar::Impl::place(const ToolBar& bar, int width, std::vector<Placed>* pla
     const int right = std::max(width - kMargin, kMargin);
     int x = kMargin;
     int y = kMargin;
-    const auto put = [&](ToolControl::Item* item, int left, int separatorX) {
-        if (placed != nullptr) {
-            placed->push_back(
-                Placed{item, gfx::Rect{left, y, left + itemWidth(bar, *item), y + row}, separatorX});
-        }
+    const auto put = [&](ToolControl::Item* item, int left, int separatorX, int w) {
+        if (placed != nullptr)
+            placed->push_back(Placed{item, gfx::Rect{left, y, left + w, y + row}, separatorX});
     };
+    int rightWidth = 0;
     for (const auto& item : items) {
+        if (!item->rightAligned) continue;
+        rightWidth += itemWidth(bar, *item) + (item->beginGroup ? kGroupGap : 0);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
         if (item->rightAligned) continue;
-        const int w = itemWidth(bar, *item);
+        int w = itemWidth(bar, *item);
         int gap = item->beginGroup && x > kMargin ? kGroupGap : 0;
         if (x > kMargin && x + gap + w > right) {
             x = kMargin;
             y += row;
             gap = 0;
         }
-        put(item.get(), x + gap, gap > 0 ? x + gap / 2 : -1);
+        if (item->type == ToolControlType::Slider && item->width <= 0) {
+            // A stretched slider takes what the controls after it and those at the right leave.
+            int after = 0;
+            for (std::size_t k = i + 1; k < items.size(); ++k) {
+                if (items[k]->rightAligned) continue;
+                after += itemWidth(bar, *items[k]) + (items[k]->beginGroup ? kGroupGap : 0);
+            }
+            w = std::max(kMinStretchedSlider, right - rightWidth - after - x - gap);
+        }
+        put(item.get(), x + gap, gap > 0 ? x + gap / 2 : -1, w);
         x += gap + w;
     }
     // The controls aligned right go after the others, at the right end of the last row.
-    int rightWidth = 0;
-    for (const auto& item : items) {
-        if (!item->rightAligned) continue;
-        rightWidth += itemWidth(bar, *item) + (item->beginGroup ? kGroupGap : 0);
-    }
     if (rightWidth > 0) {
         if (x > kMargin && x + rightWidth > right) y += row;
         int rx = std::max(right - rightWidth, kMargin);
         for (const auto& item : items) {
             if (!item->rightAligned) continue;
             const int gap = item->beginGroup ? kGroupGap : 0;
-            put(item.get(), rx + gap, gap > 0 ? rx + gap / 2 : -1);
-            rx += gap + itemWidth(bar, *item);
+            const int w = itemWidth(bar, *item);
+            put(item.get(), rx + gap, gap > 0 ? rx + gap / 2 : -1, w);
+            rx += gap + w;
         }
     }
     return y + row + kMargin;
@@ -396,6 +449,26 @@ ToolControl ToolBar::addComboBox(int id, int width, bool editable, bool beginGro
     });
     item->widget = combo;
     combo->show();
+    m_bar->items.push_back(item);
+    layout();
+    return ToolControl(item);
+}
+
+ToolControl ToolBar::addSlider(int id, int width, bool beginGroup) {
+    QWidget* host = widgetOf(this);
+    if (host == nullptr) return ToolControl();
+    auto item = newItem(this, id, ToolControlType::Slider, beginGroup);
+    item->width = width;
+    auto* slider = new QSlider(Qt::Horizontal, host);
+    slider->setFocusPolicy(Qt::NoFocus);
+    // Only the user's moves are told: the owner setting the range or position hears nothing.
+    QObject::connect(slider, &QSlider::valueChanged, host, [this, host, raw = item.get(), id] {
+        if (!ownsWidget(*this, host) || raw->settingValue) return;
+        callGuarded(
+            [this, id] { sendCommand(owner() != nullptr ? *owner() : *this, id, notify::kSliderMoved); });
+    });
+    item->widget = slider;
+    slider->show();
     m_bar->items.push_back(item);
     layout();
     return ToolControl(item);

@@ -16,7 +16,7 @@ namespace plat::ui {
 // The id a tool bar window gets unless told otherwise (the framework's first tool bar id).
 constexpr int kToolBarId = 0xE800;
 
-enum class ToolControlType { Button, ComboBox, Edit, Popup };
+enum class ToolControlType { Button, ComboBox, Edit, Popup, Slider };
 // What a button shows: its command's icon, its caption, or both.
 enum class ToolStyle { Icon, Caption, IconAndCaption };
 
@@ -60,6 +60,13 @@ public:
     gfx::Rect rect() const;  // in the bar's client coordinates, after the last layout
     // The combo box or edit of the control (an invalid handle for buttons).
     Control control() const;
+    // A slider's range and position (nothing for other controls; the position is kept inside
+    // the range).
+    void setRange(int lower, int upper);
+    void setPos(int pos);
+    int pos() const;
+    int rangeMin() const;
+    int rangeMax() const;
     // The menu a pop-up button opens.
     void setPopupMenu(const Menu& menu);
     Menu popupMenu() const;
@@ -95,6 +102,9 @@ public:
     ToolControl addComboBox(int id, int width, bool editable = false, bool beginGroup = false);
     // An edit that sends its id as a command when the user presses Enter in it.
     ToolControl addEdit(int id, int width, bool beginGroup = false);
+    // A horizontal slider, the given width wide, or stretched over the room the bar's row has
+    // left when the width is 0. Moving it sends notify::kSliderMoved with its id to the owner.
+    ToolControl addSlider(int id, int width, bool beginGroup = false);
     // A button that opens a menu (the first pop-up of the menu resource, its sub-menus nested)
     // below itself; the chosen command goes along the owner's route.
     ToolControl addPopup(int id, int menuId, bool beginGroup = false);
