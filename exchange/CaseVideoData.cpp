@@ -129,8 +129,12 @@ bool CPubCaseExportBase::LoadVideoData(const CPubBundleTranscript& record, CCase
         data.linesPerPage[i] = static_cast<std::uint8_t>(lines > 255 ? 255 : lines);
     }
 
+    // The transcript's GUID: the synchronisation this system writes has the summary root
+    // "BinderTranscriptInfo" itself, so its head is the root's own "Transcript/Head/GUID".
     std::string guid;
-    const XmlNodeListPtr guids = XMLDoc::SelectNodes(root, "BinderTranscriptInfo/Transcript/Head/GUID");
+    XmlNodeListPtr guids = XMLDoc::SelectNodes(root, "BinderTranscriptInfo/Transcript/Head/GUID");
+    if ((!guids || guids.length() == 0) && root.name() == "BinderTranscriptInfo")
+        guids = XMLDoc::SelectNodes(root, "Transcript/Head/GUID");
     if (guids && guids.length() > 0) guid = XMLDoc::GetNodeText(guids.item(0));
 
     const XmlNodeListPtr sources = XMLDoc::SelectNodes(root, "VideoEx/VideoSources/VideoSource");
@@ -140,7 +144,11 @@ bool CPubCaseExportBase::LoadVideoData(const CPubBundleTranscript& record, CCase
         if (!node) ThrowCaseExportInvalidData(__FILE__, __LINE__);
         CCaseVideo video;
         if (XmlNodePtr label = Child(node, "MediaLabel")) video.mediaLabel = XMLDoc::GetNodeText(label);
-        if (XmlNodePtr source = Child(node, "Source")) video.sourcePath = XMLDoc::GetNodeText(source);
+        // The video file's path is the source's "Source" attribute; a "Source" child element is
+        // read when the attribute is missing.
+        video.sourcePath = XMLDoc::GetAttributeValue(node, "Source");
+        if (video.sourcePath.empty())
+            if (XmlNodePtr source = Child(node, "Source")) video.sourcePath = XMLDoc::GetNodeText(source);
         video.transcriptGuid = guid;
         const XmlNodePtr offsets = Child(node, "Offsets");
         if (offsets) {

@@ -284,6 +284,8 @@ TEST_F(SanctionSummaryTest, AsTheBundlesVideoFileItIsReadByTheCaseExporters) {
     ASSERT_EQ(data.linesPerPage, (std::vector<std::uint8_t>{2, 3}));
     ASSERT_EQ(data.sources.size(), 1u);
     EXPECT_EQ(data.sources[0].mediaLabel, "Tape <1>");
+    EXPECT_EQ(data.sources[0].sourcePath, "C:\\v\\a&b.mpg");
+    EXPECT_EQ(data.sources[0].transcriptGuid, m_tx);
     EXPECT_EQ(data.sources[0].startOffset, 5000);
     EXPECT_EQ(data.sources[0].duration, 2000);
     // "Line101" is the fourth line of the layout (page 1, line 1).
