@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,44 @@ TEST_F(HistoricalVideoDocumentTest, MissingRequiredPiecesFailWithTheirMessage) {
     const auto messages = Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Unable to open video xml source " + missing),
               messages.end());
+}
+
+TEST_F(HistoricalVideoDocumentTest, LogsWhatItReadsAndFinds) {
+    StartLogger();
+    SyncSource source;
+    source.source = "a.mpg";
+    source.lines = {{1, 1, 100}, {1, 2, 200}};
+    const std::string path = WriteSync("log.xml", SyncDocument{{source}});
+    CHistoricalVideoDocument doc;
+    ASSERT_TRUE(doc.Open(path));
+    doc.FindVideoLocationIndex(1, 3);
+    doc.FindVideoLocationIndex(5, 1);
+    long page = 0, line = 0;
+    CHistoricalVideoDocument::DecodeOffset("Off-Start", page, line);
+    const auto messages = Messages();
+    const std::vector<std::string> expected = {
+        "bool CHistoricalVideoDocument::Open(const std::string&)",
+        "Successfully opened video xml source " + path,
+        "Processing 1 VideoSources",
+        "Source Begin page = 1, line = 1",
+        "Source end page = 1, line = 2",
+        "Processing 3 Offsets",
+        "Offset source index = 0, page = 1, line = 1, pos = 100",
+        "Offset source index = 0, page = 1, line = 2, pos = 200",
+        "End location found - Is duplicate = 0",
+        "End location found - Is duplicate = 1",
+        "Searching page 1, Begin index 0, End index 1",
+        "Found index = 1",
+        "Page 5, line 1 outside of video range. Returning Offset to last video location.",
+        "Invalid CHistoricalVideoDocument::DecodeOffset input Off-Start",
+    };
+    for (const std::string& message : expected)
+        EXPECT_NE(std::find(messages.begin(), messages.end(), message), messages.end()) << message;
+    // The begin is a located message.
+    bool begin = false;
+    for (const std::string& message : messages)
+        begin = begin || message.rfind("Begin location found\t", 0) == 0;
+    EXPECT_TRUE(begin);
 }
 
 TEST_F(HistoricalVideoDocumentTest, ASecondOpenOfTheSameTranscriptReadsOnlyAfterAFailure) {
