@@ -40,6 +40,7 @@ void fuzzPdfText(const std::uint8_t* data, std::size_t size);
 void fuzzDocviewModel(const std::uint8_t* data, std::size_t size);
 void fuzzTextExhibit(const std::uint8_t* data, std::size_t size);
 void fuzzImportText(const std::uint8_t* data, std::size_t size);
+void fuzzAsciiImport(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -74,6 +75,7 @@ const std::vector<Target>& allTargets() {
         {"cover_page", fuzzCoverPage},
         {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
+        {"ascii_import", fuzzAsciiImport},
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
 #endif

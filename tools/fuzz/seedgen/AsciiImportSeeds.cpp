@@ -1,0 +1,60 @@
+#include "tools/fuzz/seedgen/AsciiImportSeeds.h"
+
+#include <fstream>
+#include <string>
+
+#include "importlib/tests/support/TextTranscriptGen.h"
+
+namespace seedgen {
+
+namespace {
+
+void write(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+void asciiImportSeeds(const std::filesystem::path& corpus) {
+    using importtest::PageNumberStyle;
+    const std::filesystem::path folder = corpus / "ascii_import";
+    std::filesystem::create_directories(folder);
+
+    importtest::TextTranscriptLayout plain;
+    plain.pages = 3;
+    plain.header = "   SMITH v. JONES";
+    plain.footer = "   Acme Reporting";
+    write(folder, "seed-numbered.txt", importtest::MakeTextTranscript(plain));
+
+    importtest::TextTranscriptLayout layouts = plain;
+    layouts.formFeeds = false;
+    layouts.pageNumberStyle = PageNumberStyle::VolumePage;
+    layouts.clockTimes = true;
+    layouts.clip = "clip.mpg";
+    layouts.pageNumbers = {{2, 40}};
+    layouts.pageLines = {{1, 24}};
+    layouts.blankRuns = {{{0, 10}, 9}};
+    write(folder, "seed-layouts.txt", importtest::MakeTextTranscript(layouts));
+
+    importtest::TextTranscriptLayout unnumbered;
+    unnumbered.pages = 3;
+    unnumbered.unnumberedPages = {0, 2};
+    unnumbered.pageNumberStyle = PageNumberStyle::Dashed;
+    unnumbered.pageLines = {{2, 10}};
+    unnumbered.text = [](int page, int line) {
+        if (page == 2 && line == 3) return std::string("          DIRECT EXAMINATION BY MR. SMITH:");
+        if (page == 2 && line == 5) return std::string("                   JOHN DOE,");
+        return importtest::LineText(page, line);
+    };
+    write(folder, "seed-unnumbered.txt", importtest::MakeTextTranscript(unnumbered));
+
+    importtest::TextTranscriptLayout small;
+    small.pages = 1;
+    small.linesPerPage = 6;
+    write(folder, "seed-startpoints.pts",
+          "MPEGSTARTPOINTS:\r\na.mpg:1 2^3^4;\r\nb.mpg:10 20^30^40;\r\n" +
+              importtest::MakeTextTranscript(small));
+}
+
+}  // namespace seedgen

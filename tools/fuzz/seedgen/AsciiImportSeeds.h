@@ -1,0 +1,10 @@
+#pragma once
+#include <filesystem>
+
+namespace seedgen {
+
+// Writes the seeds of the plain-text import target into <corpus>/ascii_import/: transcripts made
+// by the import's text generator in its layouts, and a start-points file.
+void asciiImportSeeds(const std::filesystem::path& corpus);
+
+}  // namespace seedgen

@@ -1,0 +1,84 @@
+// A plain-text transcript through the import: the layout analysis of the pre-parser, then the
+// conversion without window into a temporary container that is finished and read back page by
+// page. Inputs that begin with the start-points header go through once more as a ".pts" file.
+// A failed conversion leaves no output behind.
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundation/files/XErrHandler.h"
+#include "foundation/files/XFile.h"
+#include "importlib/readers/TextToScxConverter.h"
+#include "importlib/readers/TxPreParser.h"
+#include "printstyles/ThemeManager.h"
+#include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzWorkspace.h"
+#include "transcript/auxdata/RawTXFile.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+namespace fuzz {
+
+namespace {
+
+void convertOnce(Workspace& workspace, const std::string& input) {
+    {
+        XFile file;
+        FUZZ_CHECK(file.Open(input.c_str(), 0));
+        CTXPreParser parser(false);
+        FUZZ_CHECK(parser.AttachInput(file));
+        int first = 0, second = 0, lines = 0, leading = 0, fromFirst = 0, numbers = 0;
+        if (parser.Analyse(&first, &second, &lines, &leading, &fromFirst, &numbers))
+            FUZZ_CHECK(lines >= 0 && lines <= CBaseTXPreParser::kRingSize && leading >= -1);
+    }
+    const std::filesystem::path body = workspace.tempFolder() / "ascii.body";
+    const std::filesystem::path finished = workspace.tempFolder() / "ascii.ptx";
+    CTextToScxConverter converter;
+    converter.SetOptions(true, 25, 1, 0, false, false, true, 2147483647, true);
+    converter.SetInputPath(input);
+    converter.SetOutputPath(body.string());
+    const bool ok = converter.Convert();
+    if (!ok) {
+        FUZZ_CHECK(!std::filesystem::exists(body));
+        XErrClearError();
+        return;
+    }
+    CTXAuxData aux;
+    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
+    if (raw.FinalizeTranscript(body.string().c_str(), finished.string().c_str(), {}, aux)) {
+        CTXSessionMgr sessions;
+        CTXFile* file = sessions.OpenSession(finished.string().c_str(), nullptr);
+        FUZZ_CHECK(file != nullptr);
+        if (file) {
+            FUZZ_CHECK(static_cast<int>(file->GetPageCount()) == converter.GetPagesWritten());
+            for (unsigned i = 0; i < file->GetPageCount(); ++i) {
+                CTranscriptPage* page = file->GetPage(i);
+                FUZZ_CHECK(page != nullptr);
+                if (!page) break;
+                for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext())
+                    FUZZ_CHECK(line->GetText().size() < 1u << 20);
+                file->ReleasePage(page);
+            }
+            sessions.CloseSession(file);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(body, ignored);
+    std::filesystem::remove(finished, ignored);
+    XErrClearError();
+}
+
+}  // namespace
+
+void fuzzAsciiImport(const std::uint8_t* data, std::size_t size) {
+    Workspace workspace;
+    convertOnce(workspace, workspace.writeInput("in.txt", data, size));
+    static const char kHeader[] = "MPEGSTARTPOINTS:";
+    if (size >= sizeof kHeader - 1 && std::memcmp(data, kHeader, sizeof kHeader - 1) == 0)
+        convertOnce(workspace, workspace.writeInput("in.pts", data, size));
+}
+
+}  // namespace fuzz
