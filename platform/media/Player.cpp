@@ -26,6 +26,21 @@ int stateCode(QMediaPlayer::PlaybackState state) {
     }
 }
 
+// Esc in full screen brings the picture back into its window.
+class LeaveFullScreenOnEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* video = qobject_cast<QVideoWidget*>(watched);
+        if (video && event->type() == QEvent::KeyPress && video->isFullScreen() &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            video->setFullScreen(false);
+            return true;
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 struct Player::Impl {
@@ -52,6 +67,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         d.video = std::make_unique<QVideoWidget>(host);
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
         d.player.setVideoOutput(d.video.get());
+        d.video->installEventFilter(new LeaveFullScreenOnEscape(d.video.get()));
         d.video->show();
     }
     QObject::connect(&d.player, &QMediaPlayer::playbackStateChanged, &d.player,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QVideoWidget>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -9,6 +12,7 @@
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowImpl.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -126,6 +130,22 @@ TEST_F(PlayerTest, VolumeIsClampedAndFullScreenToggles) {
     player.setFullScreen(true);
     EXPECT_TRUE(player.isFullScreen());
     player.setFullScreen(false);
+    EXPECT_FALSE(player.isFullScreen());
+}
+
+TEST_F(PlayerTest, EscapeLeavesFullScreenAndOtherKeysDoNot) {
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true});
+    auto* picture = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>();
+    ASSERT_NE(picture, nullptr);
+    player.setFullScreen(true);
+    const auto press = [picture](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(picture, &event);
+    };
+    press(Qt::Key_Space);
+    EXPECT_TRUE(player.isFullScreen());
+    press(Qt::Key_Escape);
     EXPECT_FALSE(player.isFullScreen());
 }
 
