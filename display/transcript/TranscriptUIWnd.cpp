@@ -28,6 +28,7 @@
 #include "printstyles/ThemeManager.h"
 #include "search/client/SearchClient.h"
 #include "search/client/SearchVX.h"
+#include "shell/kit/SearchProgress.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/dialogs/ZoomDialog.h"
@@ -659,7 +660,9 @@ void CViewerTranscriptUIWnd::Find() {
     m_pView->m_hits.clear();
     m_pView->m_nCurrentHit = 0;
     TLookupTable<SResultSetRow> results;
-    const ESCResult r = search->Search(text, &results, nullptr, 0, nullptr, 0);
+    CSearchProgress progress(this);
+    const ESCResult r = search->Search(text, &results, nullptr, 0, &progress, 0);
+    if (r == ESCR_CANCELLED) return;  // the user stopped it: nothing to show, nothing to report
     if (r != ESCR_SUCCESS) {
         char line[512];
         std::snprintf(line, sizeof line,

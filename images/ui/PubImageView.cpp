@@ -15,6 +15,7 @@
 #include "printing/iface/PrintUI.h"
 #include "search/client/SearchVX.h"
 #include "shell/kit/dialogs/BasicZoomDialog.h"
+#include "shell/kit/SearchProgress.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/frame/ContentExceptions.h"
@@ -221,7 +222,9 @@ void CViewerImageView::OnEditFind() {
     m_pResults.reset();
     m_nCurrentHit = 0;
     TLookupTable<SResultSetRow> table;
-    const ESCResult r = search->Search(text, &table, nullptr, 0, nullptr, 0);
+    CSearchProgress progress(this);
+    const ESCResult r = search->Search(text, &table, nullptr, 0, &progress, 0);
+    if (r == ESCR_CANCELLED) return;  // the user stopped it: nothing to show, nothing to report
     if (r != ESCR_SUCCESS) {
         VXLogPPErrorF("Error performing find in CViewerImageView::OnSearch.  ESCResult = %d, term = %s",
                       static_cast<int>(r), text.c_str());

@@ -32,6 +32,8 @@
 #include "platform/ui/window/WindowActivation.h"
 #include "printing/iface/PrintUI.h"
 #include "printstyles/ThemeManager.h"
+#include "shell/kit/GenericProgress.h"
+#include "shell/kit/SearchProgress.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/AuxDataStream.h"
@@ -566,6 +568,68 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     w.GetView()->GetScrollPosition(page, offset);
     EXPECT_GE(page, 3);
     EXPECT_FALSE(State(w, CViewerTranscriptUIWnd::ID_FIND_NEXT).enabled);  // the one hit is on screen
+}
+
+// A find of many terms that runs past half a second shows its progress, and Cancel pressed
+// there (delivered while the search runs) ends the find with no hits and no message; the same
+// find left to run finds its hit, and a short find shows no progress at all.
+TEST_F(TranscriptWndTest, FindCancelledFromItsProgressShowsNothing) {
+    std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
+    std::vector<TestPage> pages = TestPages(6, 25);
+    pages[3].lines[4].text = "The zeppelin landed";
+    CTXAuxData aux;
+    CViewerTranscriptUIWnd& w = Open(AddTranscript("cancel", 1, pages, aux));
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "walrus" + std::to_string(i) + " OR ";
+    many += "zeppelin";
+
+    std::uint64_t now = 70000;
+    CSearchProgress* shown = nullptr;
+    int shownCount = 0;
+    bool cancel = false;
+    CSearchProgress::SetShownHook([&](CSearchProgress& progress) {
+        shown = &progress;
+        ++shownCount;
+        if (cancel) host.postMessage(0x7003);  // pressed once the window has had its events
+    });
+    host.onMessage(0x7003, [&](std::uintptr_t, std::intptr_t) {
+        shown->GetDialog()->control(ui::IDCANCEL).click();
+        return 0;
+    });
+    const struct {
+        const char* name;
+        std::string text;
+        bool slow;  // each look at the clock takes 10 ms
+        bool cancel;
+        std::size_t hits;
+        int shows;
+    } cases[] = {
+        {"short find", "zeppelin", false, false, 1, 0},
+        {"long find cancelled", many, true, true, 0, 1},
+        {"long find left to run", many, true, false, 1, 1},
+        {"long find cancelled after hits", many, true, true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shownCount = 0;
+        cancel = c.cancel;
+        const auto clock = [&now, slow = c.slow] { return slow ? (now += 10) : now; };
+        CSearchProgress::SetClock(clock);
+        CGenericProgress::PumpThrottle().SetClock(clock);
+        ui::TestDriver driver;
+        driver.onNextDialog([&c](ui::Dialog& d) {
+            d.setItemText(1024, c.text);
+            d.control(1023).click();
+            return -1;
+        });
+        ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
+        EXPECT_TRUE(driver.messageBoxes().empty());
+        EXPECT_EQ(w.GetView()->m_hits.size(), c.hits);
+        EXPECT_EQ(shownCount, c.shows);
+    }
+    CSearchProgress::SetClock(nullptr);
+    CSearchProgress::SetShownHook(nullptr);
+    CGenericProgress::PumpThrottle().SetClock(nullptr);
 }
 
 // The find box opens centred over the transcript with the keys in its text box, which holds
