@@ -38,6 +38,9 @@ private:
     std::string m_strLabel;
 };
 
+// Gives the bar's commands their pictures, once; the bar does it when it is made.
+void RegisterVTDocumentToolBarResources();
+
 // The content window of a document page whose exhibit holds a native text document: the
 // document is extracted from its package and shown in an extended document-view window under
 // the bar; hits are grey highlights by character offset.
