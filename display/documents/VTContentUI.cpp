@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 #include "controllers/core/AppManager.h"
 #include "controllers/core/WordIndexManager.h"
@@ -16,6 +17,7 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
 #include "printing/iface/PrintUI.h"
@@ -49,14 +51,49 @@ int LeadingNumber(const std::string& text) {
     return static_cast<int>(std::clamp(value, -1000000000L, 1000000000L));
 }
 
+constexpr int kToolBarResource = 8171;
+
+// The bar's pictures: a simple glyph per command, drawn here; the commands the image bar shares
+// have the same colour there.
+struct Glyph {
+    int id;
+    gfx::Color color;
+};
+using T = CVTDocumentToolBar;
+constexpr Glyph kGlyphs[] = {
+    {T::kProperties, gfx::rgb(60, 90, 160)}, {T::kFitHeight, gfx::rgb(90, 90, 90)},
+    {T::kFitWidth, gfx::rgb(120, 120, 120)}, {T::kNativeSize, gfx::rgb(150, 100, 60)},
+    {T::kFind, gfx::rgb(200, 160, 0)},       {T::kFindPrev, gfx::rgb(0, 150, 150)},
+    {T::kFindNext, gfx::rgb(0, 120, 180)},   {T::kPrevPage, gfx::rgb(80, 60, 140)},
+    {T::kNextPage, gfx::rgb(140, 60, 80)},
+};
+
 }  // namespace
+
+void RegisterVTDocumentToolBarResources() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    ui::res::ToolBarResource bar;
+    const int count = static_cast<int>(std::size(kGlyphs));
+    bar.strip = gfx::Image(16 * count, 16);
+    bar.strip.fill(gfx::rgb(255, 255, 255));
+    for (int i = 0; i < count; ++i) {
+        bar.items.push_back(kGlyphs[i].id);
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x) bar.strip.setPixel(16 * i + x, y, kGlyphs[i].color);
+    }
+    ui::res::addToolBar(kToolBarResource, bar);
+    ui::ToolBar::loadCommandIcons(kToolBarResource);
+}
 
 bool IsOpenableLink(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == 0x7F) return false;
     if (plat::text::startsWithNoCase(text, "http://")) return text.size() > 7 && text[7] != '/';
     if (plat::text::startsWithNoCase(text, "https://")) return text.size() > 8 && text[8] != '/';
-    if (plat::text::startsWithNoCase(text, "mailto:")) return text.size() > 7 && text.find('@') != std::string::npos;
+    if (plat::text::startsWithNoCase(text, "mailto:"))
+        return text.size() > 7 && text.find('@') != std::string::npos;
     return false;
 }
 
@@ -69,6 +106,7 @@ CVTDocumentToolBar::CVTDocumentToolBar(ui::Window* parent, std::string label)
 
 bool CVTDocumentToolBar::Create(bool withFind) {
     if (!createBar(ui::kToolBarId)) return false;
+    RegisterVTDocumentToolBarResources();
     ui::ToolControl properties = addButton(kProperties, true);
     properties.setIconId(kProperties);
     properties.setTooltip(m_strLabel + " Properties");
@@ -162,8 +200,8 @@ void CVTContentUI::onSize(int width, int height) {
 
 bool CVTContentUI::onCmdMsg(ui::CommandMessage& msg) {
     if (m_pToolBar && m_pToolBar->onCmdMsg(msg)) {
-        const bool fit = msg.id == CVTDocumentToolBar::kFitHeight || msg.id == CVTDocumentToolBar::kFitWidth ||
-                         msg.id == CVTDocumentToolBar::kNativeSize;
+        const bool fit = msg.id == CVTDocumentToolBar::kFitHeight ||
+                         msg.id == CVTDocumentToolBar::kFitWidth || msg.id == CVTDocumentToolBar::kNativeSize;
         if (!fit) return true;
         handleOwn(msg);
         return true;
@@ -242,8 +280,10 @@ void CVTContentUI::RegisterCommands() {
     const std::pair<int, Action> prints[] = {
         {32977, [this](cui::CPrintUI& p) { p.Print(GetContentId(), GetDataType(), false, false, nullptr); }},
         {32978, [this](cui::CPrintUI& p) { p.Print(GetContentId(), GetDataType(), true, false, nullptr); }},
-        {32975, [this](cui::CPrintUI& p) { p.PrintPreview(GetContentId(), GetDataType(), false, false, nullptr); }},
-        {32976, [this](cui::CPrintUI& p) { p.PrintPreview(GetContentId(), GetDataType(), true, false, nullptr); }},
+        {32975,
+         [this](cui::CPrintUI& p) { p.PrintPreview(GetContentId(), GetDataType(), false, false, nullptr); }},
+        {32976,
+         [this](cui::CPrintUI& p) { p.PrintPreview(GetContentId(), GetDataType(), true, false, nullptr); }},
         {32979, [this](cui::CPrintUI& p) { p.PageSetup(GetContentId(), GetDataType(), false, nullptr); }},
         {32980, [this](cui::CPrintUI& p) { p.PageSetup(GetContentId(), GetDataType(), true, nullptr); }},
     };
@@ -260,7 +300,8 @@ void CVTContentUI::RegisterCommands() {
 }
 
 void CVTContentUI::UpdatePageBox(ui::CommandUI& c) {
-    ui::Control box = m_pToolBar ? m_pToolBar->control(CVTDocumentToolBar::kPageBox).control() : ui::Control();
+    ui::Control box =
+        m_pToolBar ? m_pToolBar->control(CVTDocumentToolBar::kPageBox).control() : ui::Control();
     if (!IsPagedDocument()) {
         if (!box.text().empty()) box.setText("");
         c.enable(false);
@@ -360,8 +401,8 @@ void CVTContentUI::AddHitHighlight(std::uint32_t start, std::uint32_t end) {
 
 bool CVTContentUI::HiliteTextHits(const std::vector<int>& offsets, const std::string& word) {
     for (const int offset : offsets)
-        AddHitHighlight(static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(offset) +
-                                                                static_cast<std::uint32_t>(word.size()));
+        AddHitHighlight(static_cast<std::uint32_t>(offset),
+                        static_cast<std::uint32_t>(offset) + static_cast<std::uint32_t>(word.size()));
     return false;
 }
 
@@ -395,11 +436,12 @@ void CVTContentUI::OnLinkClicked(std::uint32_t, std::int32_t, std::string text) 
     if (!text.empty() && text[0] == '#') return;
     if (!IsOpenableLink(text)) {
         VXLogPPWarnF("Link not opened (only web and mail addresses are opened): %s", text.c_str());
-        ui::messageBox("This link can not be opened from a document:\n" + text, "", mb::MB_OK | mb::MB_ICONWARNING);
+        ui::messageBox("This link can not be opened from a document:\n" + text, "",
+                       mb::MB_OK | mb::MB_ICONWARNING);
         return;
     }
-    if (ui::messageBox("Open this link?\n" + text, "", mb::MB_YESNO | mb::MB_ICONQUESTION | ui::MB_DEFBUTTON2) !=
-        mb::IDYES)
+    if (ui::messageBox("Open this link?\n" + text, "",
+                       mb::MB_YESNO | mb::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != mb::IDYES)
         return;
     const unsigned long code = OpenWithDesktop(text);
     if (code != 0) VXLogPPWarnF("Opening the link %s failed with code %lu", text.c_str(), code);
