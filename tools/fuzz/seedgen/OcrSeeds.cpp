@@ -127,6 +127,11 @@ void ocrSeeds(const fs::path& corpus, const fs::path& scratch) {
     for (std::size_t i = 0; i <= OcrReadLimits::kElementsPerPage; ++i) crowded += "<CR/>";
     writeBytes(corpus / "ocr_sax" / "hostile-elements-beyond-the-page-limit.xml",
                crowded + "</Page></OCRDocument>");
+    // One word more on a page than the word index takes: the file is refused at the open.
+    std::string wordy = "<?xml version=\"1.0\"?>\n<OCRDocument GUID=\"g\"><Page PageNum=\"1\">";
+    for (std::size_t i = 0; i <= OcrReadLimits::kElementsPerPage; ++i) wordy += "<Word/>";
+    writeBytes(corpus / "ocr_words" / "hostile-words-beyond-the-page-limit.xml",
+               wordy + "</Page></OCRDocument>");
 
     std::error_code ec;
     fs::create_directories(corpus / "tiff_header");
