@@ -46,46 +46,6 @@ int ReadOcrNumber(const std::string& text) {
 
 namespace {
 
-// UTF-16 units as Windows-1252: each character the code page lacks, and each unpaired
-// surrogate, becomes '?'.
-void appendCp1252(std::string& out, const char16_t* units, std::size_t length) {
-    // Most OCR text is ASCII, which is the same in both.
-    std::size_t ascii = 0;
-    while (ascii < length && units[ascii] < 0x80) ++ascii;
-    out.append(units, units + ascii);
-    if (ascii == length) return;
-    units += ascii;
-    length -= ascii;
-    std::string utf8;
-    utf8.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = '?';
-        }
-        if (cp < 0x80) {
-            utf8.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    out += plat::text::utf8ToCp1252(utf8);
-}
-
 // The handler of one read. It stops the parse with a reason where the format is broken.
 class OcrSaxHandler final : public plat::xml::SaxHandler {
 public:
@@ -123,7 +83,7 @@ public:
     long characters(const char16_t* text, std::size_t length) override {
         // A line break has no text, even when the file puts characters inside it.
         if (m_state == 2 && m_element && m_element->type != OCR_ELEMENT_LINE_BREAK)
-            appendCp1252(m_element->text, text, length);
+            m_element->text += plat::text::utf16ToCp1252(std::u16string_view(text, length));
         return 0;
     }
 

@@ -18,7 +18,9 @@ char32_t codePoint(unsigned char byte) {
 
 }  // namespace
 
-char16_t utf16Unit(unsigned char byte) { return static_cast<char16_t>(codePoint(byte)); }
+char16_t utf16Unit(unsigned char byte) {
+    return static_cast<char16_t>(codePoint(byte));
+}
 
 namespace {
 
@@ -99,6 +101,43 @@ bool fitsCp1252(std::string_view utf8) {
         if (cp < 0 || byteFor(static_cast<char32_t>(cp)) < 0) return false;
     }
     return true;
+}
+
+std::string utf16ToCp1252(std::u16string_view units) {
+    // Most text is ASCII, which is the same in both.
+    std::size_t ascii = 0;
+    while (ascii < units.size() && units[ascii] < 0x80) ++ascii;
+    std::string out(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(ascii));
+    if (ascii == units.size()) return out;
+    std::string utf8;
+    utf8.reserve(units.size() - ascii);
+    for (std::size_t i = ascii; i < units.size(); ++i) {
+        char32_t cp = units[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = '?';
+        }
+        if (cp < 0x80) {
+            utf8.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    out += utf8ToCp1252(utf8);
+    return out;
 }
 
 }  // namespace plat::text

@@ -18,6 +18,10 @@ std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
 // the same value, as the codec does.
 char16_t utf16Unit(unsigned char byte);
 
+// UTF-16 units (as XML parsers deliver text) to Windows-1252: a character the code page lacks,
+// and an unpaired surrogate, becomes '?'.
+std::string utf16ToCp1252(std::u16string_view units);
+
 // Whether every character of the UTF-8 text has a Windows-1252 form.
 bool fitsCp1252(std::string_view utf8);
 

@@ -26,39 +26,6 @@ std::uint16_t OcrCoordinate(const std::string& value) {
 
 namespace {
 
-// UTF-16 units (as the streaming parser delivers them) as Windows-1252, the way the document
-// model gives an element's text: a character the code page lacks, or a cut surrogate, is '?'.
-std::string toCp1252(const std::u16string& units) {
-    std::string utf8;
-    utf8.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = '?';
-        }
-        if (cp < 0x80) {
-            utf8.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return plat::text::utf8ToCp1252(utf8);
-}
-
 // One streaming read of an OCR file. A "Page" is any element below the document element named
 // so, a page's words every "Word" element below it; pages may nest, and a word inside nested
 // pages belongs to each. Counting only, it checks the file against the limits; reading, it
@@ -109,7 +76,7 @@ public:
     long endElement(const std::string&) override {
         const std::size_t depth = m_nDepth--;
         if (!m_openWords.empty() && m_openWords.back().depth == depth) {
-            m_words[m_openWords.back().slot].text = toCp1252(m_openWords.back().units);
+            m_words[m_openWords.back().slot].text = plat::text::utf16ToCp1252(m_openWords.back().units);
             m_openWords.pop_back();
             return 0;
         }

@@ -116,7 +116,8 @@ TEST(Collation, SpanishPlacesEnyeAfterN) {
 }
 
 TEST(Markup, EscapesTheFourMarkupCharactersAndKeepsTheRest) {
-    EXPECT_EQ(plat::text::escapeMarkup("a & b <c> \"d\" 'e' \xE9"), "a &amp; b &lt;c&gt; &quot;d&quot; 'e' \xE9");
+    EXPECT_EQ(plat::text::escapeMarkup("a & b <c> \"d\" 'e' \xE9"),
+              "a &amp; b &lt;c&gt; &quot;d&quot; 'e' \xE9");
     EXPECT_EQ(plat::text::escapeMarkup("&amp;"), "&amp;amp;");
     EXPECT_EQ(plat::text::escapeMarkup(""), "");
 }
@@ -128,9 +129,26 @@ TEST(Cp437, ConvertsDosTextToWindows1252) {
         {'A', 'A'},   {0x09, 0x09}, {0x82, 0xE9}, {0x81, 0xFC}, {0x9C, 0xA3}, {0x9F, 0x83},
         {0xE1, 0xDF}, {0xFF, 0xA0}, {0xC4, '?'},  {0xE0, '?'},  {0x9E, '?'},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(plat::text::cp437ToCp1252(c.dos), c.ansi) << int(c.dos);
+    for (const Case& c : cases) EXPECT_EQ(plat::text::cp437ToCp1252(c.dos), c.ansi) << int(c.dos);
     char text[] = "caf\x82 \x9c";
     plat::text::cp437ToCp1252InPlace(text, sizeof text - 1);
     EXPECT_STREQ(text, "caf\xE9 \xA3");
+}
+
+TEST(Cp1252, Utf16UnitsBecomeTheCodePagesBytesOrAQuestionMark) {
+    const struct {
+        std::u16string units;
+        std::string expected;
+    } cases[] = {
+        {u"plain", "plain"},
+        {u"caf\u00e9 \u20ac5",
+         "caf\xe9 \x80"
+         "5"},
+        {u"a\U0001F600b", "a?b"},                                 // a pair outside the code page
+        {std::u16string(u"x") + char16_t(0xD800) + u"y", "x?y"},  // a lone high surrogate
+        {std::u16string(1, char16_t(0xDC00)), "?"},               // a lone low surrogate
+        {u"\u4e2d", "?"},
+        {u"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::text::utf16ToCp1252(c.units), c.expected);
 }
