@@ -2,6 +2,7 @@
 
 #include "controllers/core/AppManager.h"
 #include "devkit/VXLogger.h"
+#include "display/documents/ToolBarGlyphs.h"
 #include "display/tabs/OpenContentErr.h"
 #include "images/ui/ImageDoc.h"
 #include "images/ui/PubImageView.h"
@@ -22,11 +23,7 @@ constexpr int kFindPrev = 32930;
 constexpr int kFindNext = 32931;
 
 // The bar's pictures: a simple glyph per command, drawn here.
-struct Glyph {
-    int id;
-    gfx::Color color;
-};
-constexpr Glyph kGlyphs[] = {
+constexpr ToolBarGlyph kGlyphs[] = {
     {kProperties, gfx::rgb(60, 90, 160)}, {32983, gfx::rgb(30, 140, 60)},
     {32984, gfx::rgb(160, 60, 30)},       {32932, gfx::rgb(90, 90, 90)},
     {32933, gfx::rgb(120, 120, 120)},     {32985, gfx::rgb(40, 110, 170)},
@@ -46,17 +43,7 @@ void RegisterImageToolBarResources() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    ui::res::ToolBarResource bar;
-    const int count = static_cast<int>(std::size(kGlyphs));
-    bar.strip = gfx::Image(16 * count, 16);
-    bar.strip.fill(gfx::rgb(255, 255, 255));
-    for (int i = 0; i < count; ++i) {
-        bar.items.push_back(kGlyphs[i].id);
-        for (int y = 3; y < 13; ++y)
-            for (int x = 3; x < 13; ++x) bar.strip.setPixel(16 * i + x, y, kGlyphs[i].color);
-    }
-    ui::res::addToolBar(kToolBarResource, bar);
-    ui::ToolBar::loadCommandIcons(kToolBarResource);
+    RegisterToolBarGlyphs(kToolBarResource, kGlyphs, std::size(kGlyphs));
 }
 
 CImageDocumentToolBar::CImageDocumentToolBar(ui::Window* parent, std::string label)

@@ -10,6 +10,7 @@
 #include "controllers/core/WordIndexManager.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "display/documents/ToolBarGlyphs.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "docview/content/ViewerTechPageInfo.h"
 #include "foundation/files/PrivateFolder.h"
@@ -55,12 +56,8 @@ constexpr int kToolBarResource = 8171;
 
 // The bar's pictures: a simple glyph per command, drawn here; the commands the image bar shares
 // have the same colour there.
-struct Glyph {
-    int id;
-    gfx::Color color;
-};
 using T = CVTDocumentToolBar;
-constexpr Glyph kGlyphs[] = {
+constexpr ToolBarGlyph kGlyphs[] = {
     {T::kProperties, gfx::rgb(60, 90, 160)}, {T::kFitHeight, gfx::rgb(90, 90, 90)},
     {T::kFitWidth, gfx::rgb(120, 120, 120)}, {T::kNativeSize, gfx::rgb(150, 100, 60)},
     {T::kFind, gfx::rgb(200, 160, 0)},       {T::kFindPrev, gfx::rgb(0, 150, 150)},
@@ -74,17 +71,7 @@ void RegisterVTDocumentToolBarResources() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    ui::res::ToolBarResource bar;
-    const int count = static_cast<int>(std::size(kGlyphs));
-    bar.strip = gfx::Image(16 * count, 16);
-    bar.strip.fill(gfx::rgb(255, 255, 255));
-    for (int i = 0; i < count; ++i) {
-        bar.items.push_back(kGlyphs[i].id);
-        for (int y = 3; y < 13; ++y)
-            for (int x = 3; x < 13; ++x) bar.strip.setPixel(16 * i + x, y, kGlyphs[i].color);
-    }
-    ui::res::addToolBar(kToolBarResource, bar);
-    ui::ToolBar::loadCommandIcons(kToolBarResource);
+    RegisterToolBarGlyphs(kToolBarResource, kGlyphs, std::size(kGlyphs));
 }
 
 bool IsOpenableLink(const std::string& text) {
