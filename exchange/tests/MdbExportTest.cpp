@@ -418,10 +418,17 @@ TEST_F(MdbExportTest, TranscriptIdWritesOnlyTheTranscriptDatabase) {
 TEST_F(MdbExportTest, ACaseThatDoesNotFitFailsBeforeAnythingIsWritten) {
     Load();
     // A case name sized so that the estimate is exactly 2048, then one character more.
-    const std::string base = Folder() + "/" + std::string(120, 'f');
+    // The folder's padding is sized to where the test's temporary folder lies, so that the case
+    // with an empty name stays just under the limit.
+    std::string base, caseFolder;
+    int empty = 0;
+    for (std::size_t pad = 120; pad > 0; --pad) {
+        base = Folder() + "/" + std::string(pad, 'f');
+        caseFolder = base + "/Case";
+        empty = CPubCaseExportMDB::GeneralTableRecordLength(caseFolder + "/case.mdb", "");
+        if (empty < 2048) break;
+    }
     fs::create_directories(base);
-    const std::string caseFolder = base + "/Case";
-    const int empty = CPubCaseExportMDB::GeneralTableRecordLength(caseFolder + "/case.mdb", "");
     ASSERT_LT(empty, 2048);
     ASSERT_GE(empty, 2048 - 255);
     for (const auto& [extra, code] :

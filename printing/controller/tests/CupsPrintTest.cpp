@@ -115,6 +115,13 @@ public:
         for (fs::path p = m_dir; p != testsupport::testRoot().parent_path() && p.has_relative_path();
              p = p.parent_path())
             ::chmod(p.c_str(), 0755);
+        // Folders above the test's own (a private temporary home, as a whole-executable run
+        // makes) must at least let the jobs' user pass through.
+        for (fs::path p = testsupport::testRoot().parent_path(); p.has_relative_path(); p = p.parent_path()) {
+            struct stat st {};
+            if (::stat(p.c_str(), &st) == 0 && st.st_uid == ::geteuid() && !(st.st_mode & S_IXOTH))
+                ::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);
+        }
         ::chmod((m_dir / "out").c_str(), 0777);
         m_socket = (m_dir / "cups.sock").string();
         output = m_dir / "out" / "job.out";
