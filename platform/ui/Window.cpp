@@ -112,81 +112,26 @@ void HostWidget::resizeEvent(QResizeEvent*) {
     }
 }
 
-namespace {
-
-long long allocatedPictures = 0;
-
-// The top-left corner of a backing picture at a size, sharing its pixels; the corner holds the
-// backing. A client area of no width or height has an empty picture, on which nothing can paint.
-std::shared_ptr<QImage> cornerOf(const std::shared_ptr<QImage>& backing, QSize size) {
-    if (size.isEmpty()) return std::make_shared<QImage>();
-    auto* corner =
-        new QImage(backing->bits(), size.width(), size.height(), backing->bytesPerLine(), backing->format());
-    return std::shared_ptr<QImage>(corner, [backing](QImage* image) { delete image; });
-}
-
-// A backing picture grows with some slack, so that a window dragged or laid out a few pixels
-// larger at a time does not allocate each time.
-int withSlack(int needed) {
-    return (needed + needed / 8 + 31) / 32 * 32;
-}
-
-}  // namespace
-
-long long pictureAllocations() {
-    return allocatedPictures;
-}
-
 void HostWidget::updateClientArea() {
     // A handler of the size change may change the scroll bars and so the client area again;
     // the system sends nested size messages then, and so does this, a few levels deep. The
     // count is this window's own: the children a handler sizes each get their full depth.
     const QRect client = clientArea();
     if (client.size() == picture->size() || sizeDepth > 3) return;
-    // The picture keeps what it shows; only what the new size uncovers is painted. The backing
-    // is kept when it holds the new size and no window DC still draws on the old picture (its
-    // drawing must go nowhere); it is let go when far too large for the window.
+    // The picture keeps what it shows; only what the new size uncovers is painted.
+    auto resized = std::make_shared<QImage>(client.size(), QImage::Format_ARGB32_Premultiplied);
+    resized->fill(palette().color(backgroundRole()));
+    // A client area of no width or height has an empty picture, on which nothing can paint.
+    if (!picture->isNull() && !resized->isNull()) {
+        QPainter copy(resized.get());
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawImage(0, 0, *picture);
+    }
     const QSize before = picture->size();
-    const QSize need = client.size();
-    const bool drawnOn = picture.use_count() > 1 || (backing != nullptr && backing.use_count() > 2);
-    const bool fits =
-        backing != nullptr && backing->width() >= need.width() && backing->height() >= need.height();
-    const bool wasteful =
-        backing != nullptr && !need.isEmpty() &&
-        qint64(backing->width()) * backing->height() > 4 * qint64(need.width()) * need.height();
-    std::shared_ptr<QImage> resized;
-    if (fits && !drawnOn && !wasteful) {
-        resized = cornerOf(backing, need);
-    } else if (need.isEmpty()) {
-        resized = std::make_shared<QImage>();
-    } else {
-        QSize capacity = need;
-        if (backing != nullptr && !wasteful) {
-            if (need.width() > backing->width()) capacity.setWidth(withSlack(need.width()));
-            if (need.height() > backing->height()) capacity.setHeight(withSlack(need.height()));
-            capacity = capacity.expandedTo(backing->size());
-        }
-        auto fresh = std::make_shared<QImage>(capacity, QImage::Format_ARGB32_Premultiplied);
-        ++allocatedPictures;
-        resized = cornerOf(fresh, need);
-        if (!picture->isNull() && !resized->isNull()) {
-            QPainter copy(resized.get());
-            copy.setCompositionMode(QPainter::CompositionMode_Source);
-            copy.drawImage(0, 0, *picture);
-        }
-        backing = std::move(fresh);
-    }
-    const QRegion uncovered = QRegion(client) - QRegion(QRect(QPoint(0, 0), before));
-    if (!resized->isNull() && !uncovered.isEmpty()) {
-        // Backing pixels from an earlier, larger size are no part of this picture.
-        QPainter erase(resized.get());
-        erase.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : uncovered) erase.fillRect(r, palette().color(backgroundRole()));
-    }
     picture = std::move(resized);
     needsPaint &= client;
     needsShow &= client;
-    markForPaint(uncovered);
+    markForPaint(QRegion(client) - QRegion(QRect(QPoint(0, 0), before)));
     if (owner == nullptr) return;
     ++sizeDepth;
     const QPointer<HostWidget> alive(this);  // the handler may destroy the window

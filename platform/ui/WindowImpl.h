@@ -28,11 +28,8 @@ public:
     Window* owner = nullptr;
 
     // The picture of the client area (shared with window DCs that are still drawing), what of
-    // it onPaint must paint again, and what of it the screen has not shown yet. The picture is
-    // exactly the client area's size; its pixels live in `backing`, which may be larger so that
-    // the many resizes of a window being laid out reuse one allocation (the picture holds it).
+    // it onPaint must paint again, and what of it the screen has not shown yet.
     std::shared_ptr<QImage> picture;
-    std::shared_ptr<QImage> backing;
     QRegion needsPaint;
     QRegion needsShow;
     QRect clientArea() const;  // the widget less its scroll bars
@@ -116,9 +113,6 @@ struct HostAccess {
         }
     }
 };
-
-// How many backing pictures the windows have allocated so far (tests watch resizes with it).
-long long pictureAllocations();
 
 // The Window of a widget: the widget's own when it is a host, else that of the nearest host
 // above it; null when none.
