@@ -128,17 +128,57 @@ struct EntryRecord {
     std::string name;
 };
 
+// Flag bits of an entry.
+constexpr std::uint16_t kFlagEncrypted = 0x1;
+constexpr std::uint16_t kFlagDataDescriptor = 0x8;
+constexpr std::uint16_t kFlagStrongEncryption = 0x40;
+// Traditional encryption puts a 12-byte header before the entry's data.
+constexpr std::uint32_t kCipherHeaderSize = 12;
+
 // Whether the sizes an entry states are possible for its data. Stored data is the entry
-// itself; deflated data has a bounded ratio. Encrypted entries (their sizes include the
-// encryption header) and other methods (whose ratios differ) are not judged here: the
-// engine cannot decode them, and their reads fail on the data.
+// itself; deflated data has a bounded ratio; traditional encryption adds its header to both.
+// Other methods (whose ratios differ) are not judged here: the engine cannot decode them, and
+// their reads fail on the data.
 bool plausibleSizes(const EntryRecord& record) {
-    if (record.flags & 1) return true;
-    if (record.method == 0) return record.compressedSize == record.uncompressedSize;
-    if (record.method == 8)
-        return std::uint64_t(record.uncompressedSize) <= kMaxDeflateRatio * record.compressedSize;
+    std::uint64_t data = record.compressedSize;
+    if (record.flags & kFlagEncrypted) {
+        if ((record.flags & kFlagStrongEncryption) || data < kCipherHeaderSize) return false;
+        data -= kCipherHeaderSize;
+    }
+    if (record.method == 0) return data == record.uncompressedSize;
+    if (record.method == 8) return std::uint64_t(record.uncompressedSize) <= kMaxDeflateRatio * data;
     return true;
 }
+
+// The traditional PKWARE stream cipher: three keys stirred by each plain byte.
+class TraditionalCipher {
+public:
+    explicit TraditionalCipher(const char* password) {
+        for (const char* p = password; *p; ++p) update(static_cast<std::uint8_t>(*p));
+    }
+    void decrypt(std::uint8_t* data, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            data[i] ^= streamByte();
+            update(data[i]);
+        }
+    }
+
+private:
+    static std::uint32_t crcStep(std::uint32_t crc, std::uint8_t byte) {
+        static const z_crc_t* table = get_crc_table();
+        return table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    }
+    std::uint8_t streamByte() const {
+        const std::uint16_t temp = static_cast<std::uint16_t>(m_keys[2] | 2);
+        return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
+    }
+    void update(std::uint8_t byte) {
+        m_keys[0] = crcStep(m_keys[0], byte);
+        m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * 134775813u + 1;
+        m_keys[2] = crcStep(m_keys[2], static_cast<std::uint8_t>(m_keys[1] >> 24));
+    }
+    std::uint32_t m_keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
 
 void writeLocalHeader(std::uint8_t* header, const EntryRecord& record) {
     put32(header, kLocalSignature);
@@ -228,6 +268,8 @@ struct ZipArchive {
     std::unique_ptr<ArchiveInput> input;
     std::unique_ptr<plat::fs::File> ownedFile;
     std::int64_t fileSize = 0;
+    // Where the archive starts in the file: its own offsets count from here.
+    std::int64_t base = 0;
     std::int64_t centralDirectoryOffset = 0;
     int openEntries = 0;
     int openIndex = -1;
@@ -251,13 +293,18 @@ struct ZlibEngineEx::Impl {
 
     // What a whole entry read into memory may state, read on the first such read.
     std::optional<CExtractionGuard> guard;
+    // The open entry's cipher when it is encrypted.
+    std::optional<TraditionalCipher> cipher;
 
     int deflateFile(plat::fs::File& source, plat::fs::File& archive, int level);
     int storeFile(plat::fs::File& source, plat::fs::File& archive);
     bool writePending(plat::fs::File& archive);
     int finishEntry(ZipArchive* archive);
     int inflateInto(ZipArchive* archive, std::uint8_t* out, std::uint32_t length);
-    ZipArchive* open(std::unique_ptr<ArchiveInput> input, std::unique_ptr<plat::fs::File> owned);
+    ZipArchive* open(std::unique_ptr<ArchiveInput> input, std::unique_ptr<plat::fs::File> owned,
+                     bool embedded = false);
+    // Reads exactly `count` bytes of the open entry's data, decrypting them when it is encrypted.
+    bool readData(ZipArchive* archive, std::uint8_t* out, std::uint32_t count);
 };
 
 std::uint32_t ZlibEngineEx::ReadBlockSizeNow() {
@@ -441,7 +488,7 @@ int ZlibEngineEx::ZIPcompressEx(int count, const char* const* sourcePaths, const
 // ------------------------------------------------------------------ reading
 
 ZipArchive* ZlibEngineEx::Impl::open(std::unique_ptr<ArchiveInput> input,
-                                     std::unique_ptr<plat::fs::File> owned) {
+                                     std::unique_ptr<plat::fs::File> owned, bool embedded) {
     auto archive = std::make_unique<ZipArchive>();
     ArchiveInput* file = input.get();
     archive->input = std::move(input);
@@ -454,8 +501,16 @@ ZipArchive* ZlibEngineEx::Impl::open(std::unique_ptr<ArchiveInput> input,
     std::uint8_t end[kEndRecordSize];
     if (!readAt(*file, size - kEndRecordSize, end, sizeof end) || get32(end) != kEndSignature) return nullptr;
     const std::uint16_t count = get16(end + 10);
-    const std::int64_t directoryOffset = get32(end + 16);
+    std::int64_t directoryOffset = get32(end + 16);
     const std::int64_t directoryEnd = size - kEndRecordSize;
+    if (embedded) {
+        // The directory ends where the end record starts; what lies before the place its
+        // stated offset names is the leading bytes.
+        const std::int64_t directoryStart = directoryEnd - std::int64_t(get32(end + 12));
+        if (directoryStart < directoryOffset) return nullptr;
+        archive->base = directoryStart - directoryOffset;
+        directoryOffset = directoryStart;
+    }
     if (directoryOffset > directoryEnd ||
         std::int64_t(count) * kCentralHeaderSize > directoryEnd - directoryOffset)
         return nullptr;
@@ -512,6 +567,16 @@ ZipArchive* ZlibEngineEx::OpenArchive(const char* path, const char* mode) {
     return m_impl->open(std::move(input), std::move(file));
 }
 
+ZipArchive* ZlibEngineEx::OpenEmbeddedArchive(const char* path) {
+    if (!path) return nullptr;
+    auto file = std::make_unique<plat::fs::File>();
+    if (file->open(path, plat::fs::Access::Read, plat::fs::Share::Read,
+                   plat::fs::Disposition::OpenExisting) != 0)
+        return nullptr;
+    auto input = std::make_unique<FileInput>(file.get());
+    return m_impl->open(std::move(input), std::move(file), true);
+}
+
 ZipArchive* ZlibEngineEx::OpenArchiveFile(plat::fs::File* file) {
     if (!file || !file->isOpen()) return nullptr;
     return m_impl->open(std::make_unique<FileInput>(file), nullptr);
@@ -556,32 +621,62 @@ std::uint32_t ZlibEngineEx::GetEntryCompressedSize(const ZipArchive* archive, in
     return archive->entries[static_cast<std::size_t>(index)].compressedSize;
 }
 
+bool ZlibEngineEx::IsEntryEncrypted(const ZipArchive* archive, int index) const {
+    if (!archive || index < 0 || index >= static_cast<int>(archive->entries.size())) return false;
+    return (archive->entries[static_cast<std::size_t>(index)].flags & kFlagEncrypted) != 0;
+}
+
 ZipArchive* ZlibEngineEx::OpenEntry(ZipArchive* archive, int index) {
+    return OpenEntry(archive, index, nullptr);
+}
+
+ZipArchive* ZlibEngineEx::OpenEntry(ZipArchive* archive, int index, const char* password) {
     if (!archive || archive->openEntries != 0 || index < 0 ||
         index >= static_cast<int>(archive->entries.size()))
         return nullptr;
     EntryRecord& record = archive->entries[static_cast<std::size_t>(index)];
+    const bool encrypted = (record.flags & kFlagEncrypted) != 0;
+    if (encrypted && !password) return nullptr;
 
     // The data starts after the local header's own name and extra field.
     std::uint8_t header[kLocalHeaderSize];
-    if (std::int64_t(record.localHeaderOffset) + kLocalHeaderSize > archive->fileSize ||
-        !readAt(*archive->input, record.localHeaderOffset, header, sizeof header) ||
-        get32(header) != kLocalSignature)
+    const std::int64_t headerAt = archive->base + record.localHeaderOffset;
+    if (headerAt + kLocalHeaderSize > archive->fileSize ||
+        !readAt(*archive->input, headerAt, header, sizeof header) || get32(header) != kLocalSignature)
         return nullptr;
     record.localFlags = get16(header + 6);
     record.localExtraLength = get16(header + 28);
-    const std::int64_t dataStart = std::int64_t(record.localHeaderOffset) + kLocalHeaderSize +
-                                   get16(header + 26) + record.localExtraLength;
+    const std::int64_t dataStart = headerAt + kLocalHeaderSize + get16(header + 26) + record.localExtraLength;
     std::int64_t position = 0;
     if (dataStart + record.compressedSize > archive->fileSize ||
         archive->input->seek(dataStart, 0, position) != 0)
         return nullptr;
 
     Impl& impl = *m_impl;
+    impl.cipher.reset();
+    std::uint32_t dataSize = record.compressedSize;
+    if (encrypted) {
+        // The header's last byte repeats the CRC's high byte (the time's, when the sizes
+        // follow the data): a wrong password almost always shows here.
+        std::uint8_t cipherHeader[kCipherHeaderSize];
+        if (dataSize < kCipherHeaderSize || !readExactly(*archive->input, cipherHeader, sizeof cipherHeader))
+            return nullptr;
+        impl.cipher.emplace(password);
+        impl.cipher->decrypt(cipherHeader, sizeof cipherHeader);
+        const std::uint8_t check = (record.localFlags & kFlagDataDescriptor)
+                                       ? static_cast<std::uint8_t>(get16(header + 10) >> 8)
+                                       : static_cast<std::uint8_t>(record.crc >> 24);
+        if (cipherHeader[kCipherHeaderSize - 1] != check) {
+            impl.cipher.reset();
+            return nullptr;
+        }
+        dataSize -= kCipherHeaderSize;
+    }
+
     impl.stream = z_stream{};
     impl.streamEnded = false;
     impl.damaged = false;
-    impl.remaining = record.compressedSize;
+    impl.remaining = dataSize;
     impl.crc = static_cast<std::uint32_t>(::crc32(0, nullptr, 0));
     impl.produced = 0;
     impl.inflating = false;
@@ -609,7 +704,7 @@ int ZlibEngineEx::Impl::inflateInto(ZipArchive* archive, std::uint8_t* out, std:
     while (stream.avail_out == length && !streamEnded) {
         if (stream.avail_in == 0 && remaining > 0) {
             const std::uint32_t count = std::min<std::uint32_t>(blockSize, remaining);
-            if (!readExactly(*archive->input, readBuffer.data(), count)) return -1;
+            if (!readData(archive, readBuffer.data(), count)) return -1;
             remaining -= count;
             stream.next_in = readBuffer.data();
             stream.avail_in = count;
@@ -623,6 +718,12 @@ int ZlibEngineEx::Impl::inflateInto(ZipArchive* archive, std::uint8_t* out, std:
         }
     }
     return static_cast<int>(length - stream.avail_out);
+}
+
+bool ZlibEngineEx::Impl::readData(ZipArchive* archive, std::uint8_t* out, std::uint32_t count) {
+    if (!readExactly(*archive->input, out, count)) return false;
+    if (cipher) cipher->decrypt(out, count);
+    return true;
 }
 
 // Never produces more than the entry's stated size: data that would run past it makes the
@@ -640,7 +741,7 @@ int ZlibEngineEx::ReadEntry(void* buffer, int length, ZipArchive* archive) {
         if (impl.remaining == 0) return impl.finishEntry(archive);
         count = static_cast<std::uint32_t>(
             std::min<std::uint64_t>({static_cast<std::uint64_t>(length), impl.remaining, room}));
-        if (count == 0 || !readExactly(*archive->input, out, count)) {
+        if (count == 0 || !impl.readData(archive, out, count)) {
             impl.damaged = true;
             return -1;
         }
@@ -673,6 +774,7 @@ int ZlibEngineEx::CloseEntry(ZipArchive* archive) {
     if (!archive || archive->openIndex < 0) return -1;
     if (m_impl->inflating) inflateEnd(&m_impl->stream);
     m_impl->inflating = false;
+    m_impl->cipher.reset();
     archive->openEntries = 0;
     archive->openIndex = -1;
     return 0;

@@ -30,6 +30,7 @@ struct ZipArchive;
 // cannot have (a stored entry whose two sizes differ, a deflated one stating more than
 // 1032 bytes per compressed byte), lists an entry whose name is longer than 255 bytes
 // without a name (an empty one), and checks each entry's CRC-32 and sizes as it is read.
+// Entries with traditional PKWARE encryption are read when the caller gives the password.
 class ZlibEngineEx {
 public:
     ZlibEngineEx();
@@ -52,6 +53,10 @@ public:
 
     // Only mode "r" is accepted. Null when the file is not an archive this reader accepts.
     ZipArchive* OpenArchive(const char* path, const char* mode);
+    // The same for an archive that follows leading bytes (a text header, a self-extractor's
+    // program): its offsets count from where the archive starts, which the end record and
+    // the directory's stated size give.
+    ZipArchive* OpenEmbeddedArchive(const char* path);
     // The same over a file the caller opened and keeps: CloseArchive leaves it open.
     ZipArchive* OpenArchiveFile(plat::fs::File* file);
     // The same over a caller's source: CloseArchive leaves it open.
@@ -69,8 +74,15 @@ public:
     // The size of the entry's data as stored; 0 out of range.
     std::uint32_t GetEntryCompressedSize(const ZipArchive* archive, int index) const;
 
-    // At most one entry is open at a time: null when another is, or the index is bad.
+    // Whether the entry's data is encrypted; false out of range.
+    bool IsEntryEncrypted(const ZipArchive* archive, int index) const;
+
+    // At most one entry is open at a time: null when another is, or the index is bad. An
+    // encrypted entry is refused.
     ZipArchive* OpenEntry(ZipArchive* archive, int index);
+    // The same; an encrypted entry is decrypted with the password (never kept), and refused
+    // when the password does not pass the entry's check byte or none is given.
+    ZipArchive* OpenEntry(ZipArchive* archive, int index, const char* password);
     // Bytes placed in the buffer; 0 at the end of the entry or on a bad argument; -1 when
     // the entry's data is damaged (inflation error, truncated data, wrong CRC-32 or size).
     // Never more in all than the entry's stated size: data that runs past it is damaged.

@@ -17,6 +17,7 @@
 #include "foundation/zip/ZipXmlDoc.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "foundation/zip/tests/FileByteSource.h"
+#include "foundation/zip/tests/support/TestZipWriter.h"
 #include "platform/reg/Registry.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -358,9 +359,11 @@ TEST(ZlibEngine, RefusesSizesTheDataCannotHave) {
         {"stored, one byte more", false, 5, 0, 0, false},
         {"deflated, beyond 1032 per byte", true, 1032 * compressed + 1, 8, 0, false},
         {"deflated, at 1032 per byte", true, 1032 * compressed, 8, 0, true},
-        // Encrypted entries carry their header in the compressed size; other methods have
-        // other ratios. The engine cannot decode either, but the archive stays usable.
-        {"stored, encrypted", false, k4GiB, 0, 1, true},
+        // Encrypted entries carry their 12-byte header in the compressed size, and are judged
+        // without it. Other methods have other ratios: the engine cannot decode them, but the
+        // archive stays usable.
+        {"stored, encrypted, sizes differ", false, k4GiB, 0, 1, false},
+        {"stored, encrypted, stated as its data less the header", false, (1 << 20) - 12, 0, 1, true},
         {"other method", true, k4GiB, 12, 0, true},
     };
     for (const Case& c : cases) {
@@ -402,7 +405,6 @@ TEST(ZlibEngine, NeverHandsOutMoreThanTheStatedSize) {
     const Case cases[] = {
         {"deflated, inflates far past its size", true, 0, 1000, false},
         {"deflated, one byte past its size", true, 0, (1 << 20) - 1, false},
-        {"stored, encrypted, longer than stated", false, 1, 1000, false},
         {"deflated, intact", true, 0, 1 << 20, true},
     };
     for (const Case& c : cases) {
@@ -811,4 +813,114 @@ TEST(ZipTempDir, ExtractionsDoNotGrowWithTheFilesAlreadyExtracted) {
     engine.CloseArchive(archive);
     EXPECT_LT(late, 5 * early + 0.1) << "into an empty folder " << early << " s, beside " << kFiles
                                      << " files " << late << " s";
+}
+
+namespace {
+
+// Opens the bytes as an archive that may follow leading bytes; null when refused.
+ZipArchive* openEmbedded(ZlibEngineEx& engine, const std::string& bytes, const char* file = "e.bin") {
+    const auto path = testsupport::testRoot() / file;
+    testsupport::writeFile(path, bytes);
+    return engine.OpenEmbeddedArchive(path.c_str());
+}
+
+// The whole entry read through OpenEntry with a password; "<refused>" when it does not open.
+std::string decryptedText(ZlibEngineEx& engine, ZipArchive* archive, int index, const char* password) {
+    if (!engine.OpenEntry(archive, index, password)) return "<refused>";
+    std::string text;
+    char buffer[7];  // small reads cross the cipher's state from one read to the next
+    int read = 0;
+    while ((read = engine.ReadEntry(buffer, sizeof buffer, archive)) > 0) text.append(buffer, read);
+    engine.CloseEntry(archive);
+    return read < 0 ? "<damaged>" : text;
+}
+
+}  // namespace
+
+TEST(ZlibEngine, ReadsAnArchiveAfterLeadingBytes) {
+    const std::string zip = ziptest::MakeTestZip({{"one.txt", std::string(2000, '1')},
+                                                  {"two.txt", "second", false},
+                                                  {"three.txt", std::string(900, '3') + "x"}});
+    const std::string header = "<Header><NumberOfFiles>3</NumberOfFiles></Header>\x1A";
+    ZlibEngineEx engine;
+    EXPECT_FALSE(opens(engine, header + zip));
+    for (const std::string& lead : {std::string(), header, std::string(70000, 'h')}) {
+        SCOPED_TRACE(lead.size());
+        ZipArchive* archive = openEmbedded(engine, lead + zip);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(engine.GetEntryCount(archive), 3);
+        EXPECT_EQ(entryText(engine, archive, 1), "second");
+        EXPECT_EQ(entryText(engine, archive, 2), std::string(900, '3') + "x");
+        EXPECT_EQ(entryText(engine, archive, 0), std::string(2000, '1'));
+        engine.CloseArchive(archive);
+    }
+
+    // The directory's stated size must fit between the start of the file and the end record,
+    // and the records must still be where the offsets say.
+    std::string tooLarge = header + zip;
+    const std::size_t sizeField = tooLarge.size() - 22 + 12;
+    for (int i = 0; i < 4; ++i) tooLarge[sizeField + i] = '\x7F';
+    EXPECT_EQ(openEmbedded(engine, tooLarge), nullptr);
+    std::string shifted = header + zip;
+    shifted.erase(header.size() + 5, 1);  // the first member's data one byte short
+    ZipArchive* archive = openEmbedded(engine, shifted);
+    if (archive) {
+        EXPECT_EQ(entryText(engine, archive, 0), "<unreadable>");
+        engine.CloseArchive(archive);
+    }
+}
+
+TEST(ZlibEngine, DecryptsTraditionallyEncryptedEntries) {
+    const std::string text = "Deposition of a witness, page one. " + std::string(500, 'w');
+    const std::string zip = ziptest::MakeTestZip({
+        {"plain.txt", "not secret", true},
+        {"deflated.txt", text, true, "quarbish"},
+        {"stored.txt", "stored secret", false, "quarbish"},
+        {"descriptor.txt", text, true, "quarbish", true},
+    });
+    ZlibEngineEx engine;
+    ZipArchive* archive = openEmbedded(engine, zip);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_FALSE(engine.IsEntryEncrypted(archive, 0));
+    EXPECT_TRUE(engine.IsEntryEncrypted(archive, 1));
+    EXPECT_EQ(decryptedText(engine, archive, 0, nullptr), "not secret");
+    EXPECT_EQ(decryptedText(engine, archive, 0, "quarbish"), "not secret");
+    EXPECT_EQ(decryptedText(engine, archive, 1, "quarbish"), text);
+    EXPECT_EQ(decryptedText(engine, archive, 2, "quarbish"), "stored secret");
+    EXPECT_EQ(decryptedText(engine, archive, 3, "quarbish"), text);
+    // No password or the wrong one: refused at the check byte, nothing handed out.
+    EXPECT_EQ(decryptedText(engine, archive, 1, nullptr), "<refused>");
+    EXPECT_EQ(decryptedText(engine, archive, 1, "quarbisH"), "<refused>");
+    EXPECT_EQ(entryText(engine, archive, 1), "<unreadable>");
+    engine.CloseArchive(archive);
+
+    // Damaged ciphertext decrypts to data whose CRC fails.
+    std::string damaged = ziptest::MakeTestZip({{"s.txt", std::string(300, 's'), false, "quarbish"}});
+    damaged[30 + 5 + 12 + 100] ^= 0x55;
+    archive = openEmbedded(engine, damaged);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(decryptedText(engine, archive, 0, "quarbish"), "<damaged>");
+    engine.CloseArchive(archive);
+}
+
+TEST(ZlibEngine, EncryptedEntriesKeepTheSizeChecks) {
+    ZlibEngineEx engine;
+    struct Row {
+        const char* name;
+        std::size_t compressedField;  // offset of the compressed size in the local header
+        std::uint32_t compressed;
+    } const rows[] = {
+        {"shorter than the cipher header", 18, 11},
+        {"stored sizes differ once the header is taken off", 18, 12 + 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string zip = ziptest::MakeTestZip({{"s.txt", "stored secret", false, "quarbish"}});
+        patchFirstEntry(zip, row.compressedField, row.compressedField + 2, row.compressed, 4);
+        EXPECT_EQ(openEmbedded(engine, zip), nullptr);
+    }
+    // Strong encryption is not the traditional cipher: refused.
+    std::string strong = ziptest::MakeTestZip({{"s.txt", "x", false, "quarbish"}});
+    patchFirstEntry(strong, 6, 8, 0x41, 2);
+    EXPECT_EQ(openEmbedded(engine, strong), nullptr);
 }
