@@ -17,8 +17,6 @@ namespace {
 // Line flags: the bits that start a new speech and the bits that give a line's kind.
 constexpr int kNewSpeechMask = TXLINE_QA_START | TXLINE_COLLOQUY_START;
 constexpr int kKindMask = TXLINE_QUESTION | TXLINE_ANSWER | TXLINE_COLLOQUY;
-// NextWordToken's buffer: a token keeps at most one character less.
-constexpr int kTokenBufferSize = 256;
 
 // The stretch of lines of one kind being read.
 struct OpenSpeech {
@@ -40,6 +38,8 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
     if (progress && !progress->StartFile(GetItemCount())) return ESCR_CANCELLED;
     m_pWordTree->Reset(0);
     m_pendingLocators.clear();
+    // The tokens' classes as the C library judges white space now.
+    m_tokenizer = CLineTokenizer();
     // Whichever way the loop ends, what it gathered is in the map.
     struct StoreOnExit {
         CPtxFileIndexerQXM& indexer;
@@ -81,23 +81,17 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
 }
 
 void CPtxFileIndexerQXM::IndexLine(const CNumberedLine& line, std::uint32_t point, std::uint32_t pageNumber) {
-    const char* text = line.GetText().c_str();
     const unsigned lineNumber = static_cast<unsigned>(line.GetLineNumber());
-    char token[kTokenBufferSize];
-    int position = 0;
-    int tokenStart = 0;
-    while (NextWordToken(text, position, token, kTokenBufferSize, &tokenStart, false)) {
-        const char* word = token;
-        while (*word != '\0' && plat::text::isPunct(*word)) ++word;
-        if (*word == '\0') continue;
+    const bool second = WantsSecondLocation();
+    const auto pageIndex = static_cast<unsigned>(m_nPageIndex);
+    m_tokenizer.ForEachWord(line.GetText().c_str(), [&](std::string_view word, int tokenStart) {
         const unsigned offset = static_cast<unsigned>(tokenStart) & 0xFFu;
-        const std::uint32_t second =
-            WantsSecondLocation() ? CTranscriptPoint(pageNumber, lineNumber, offset).GetValue() : 0;
-        const CTXConcordedWord* treeWord =
-            m_pWordTree->AddWord(word, static_cast<unsigned>(m_nPageIndex), lineNumber, offset, 0);
+        const std::uint32_t secondLocation =
+            second ? CTranscriptPoint(pageNumber, lineNumber, offset).GetValue() : 0;
+        const CTXConcordedWord* treeWord = m_pWordTree->AddWord(word, pageIndex, lineNumber, offset, 0);
         m_pendingLocators.push_back(
-            {static_cast<std::uint32_t>(treeWord->m_nOrdinal), {point | offset, second, 0}});
-    }
+            {static_cast<std::uint32_t>(treeWord->m_nOrdinal), {point | offset, secondLocation, 0}});
+    });
 }
 
 std::vector<std::vector<CWordLocator>> CPtxFileIndexerQXM::TakePendingByWord() {

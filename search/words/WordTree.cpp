@@ -9,26 +9,48 @@
 
 namespace {
 
-// plat::text::toLower of every byte, read once.
-const std::array<unsigned char, 256>& lowerBytes() {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> lower{};
-        for (unsigned b = 0; b < 256; ++b)
-            lower[b] = static_cast<unsigned char>(plat::text::toLower(static_cast<char>(b)));
-        return lower;
+// Per byte: plat::text::toLower, and whether it is a lower-case (1) or an upper-case (2) letter.
+struct ByteCase {
+    std::array<unsigned char, 256> lower{};
+    std::array<unsigned char, 256> letterCase{};
+};
+
+const ByteCase& byteCase() {
+    static const ByteCase table = [] {
+        ByteCase t;
+        for (unsigned b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            t.lower[b] = static_cast<unsigned char>(plat::text::toLower(c));
+            t.letterCase[b] = static_cast<unsigned char>((plat::text::isLower(c) ? 1 : 0) |
+                                                         (plat::text::isUpper(c) ? 2 : 0));
+        }
+        return t;
     }();
     return table;
 }
 
-// FNV-1a over the lower-case bytes of the text.
-std::uint64_t foldedHashOf(const char* text) {
-    const std::array<unsigned char, 256>& lower = lowerBytes();
+// FNV-1a over the lower-case bytes of the text, and the text's GetTextCase, in one pass.
+std::uint64_t foldedHashOf(std::string_view text, int& caseClass) {
+    const ByteCase& table = byteCase();
     std::uint64_t hash = 14695981039346656037ull;
-    for (const char* p = text; *p; ++p) {
-        hash ^= lower[static_cast<unsigned char>(*p)];
+    unsigned seen = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        hash ^= table.lower[b];
         hash *= 1099511628211ull;
+        seen |= table.letterCase[b];
     }
+    caseClass = (seen & 1) == 0 ? 2 : (seen & 2) != 0 ? 1 : 0;
     return hash;
+}
+
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const ByteCase& table = byteCase();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (table.lower[static_cast<unsigned char>(a[i])] != table.lower[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
 }
 
 constexpr std::size_t kFirstLookupSize = 1024;
@@ -76,27 +98,34 @@ unsigned CTXWordTree::HashText(const char* text) {
 
 CTXConcordedWord* CTXWordTree::AddWord(const char* text, unsigned page, unsigned line, unsigned position,
                                        int value) {
-    if (!m_pHashTable || !text) return nullptr;
+    if (!text) return nullptr;
+    return AddWord(std::string_view(text), page, line, position, value);
+}
+
+CTXConcordedWord* CTXWordTree::AddWord(std::string_view text, unsigned page, unsigned line, unsigned position,
+                                       int value) {
+    if (!m_pHashTable) return nullptr;
     bool hashSkipped = false;
-    if (*text == '#') {
-        ++text;
+    if (!text.empty() && text.front() == '#') {
+        text.remove_prefix(1);
         hashSkipped = true;
     }
-    const std::uint64_t foldedHash = foldedHashOf(text);
+    int textCase = 0;
+    const std::uint64_t foldedHash = foldedHashOf(text, textCase);
     CTXConcordedWord* word = FindWord(text, foldedHash);
     if (word) {
         if (word->m_bExcluded) return word;
         // A spelling with fewer capitals replaces the stored one: lower case wins over mixed,
         // and either over all capitals. A lower-case spelling is never replaced.
-        const int newCase = word->m_nCaseClass == 0 ? 0 : GetTextCase(text);
-        if ((word->m_nCaseClass == 1 && newCase == 0) || (word->m_nCaseClass == 2 && newCase != 2)) {
-            word->m_strText = text;
-            word->m_nCaseClass = newCase;
+        if ((word->m_nCaseClass == 1 && textCase == 0) || (word->m_nCaseClass == 2 && textCase != 2)) {
+            word->m_strText.assign(text);
+            word->m_nCaseClass = textCase;
         }
     } else {
-        const unsigned hash = HashText(text);
+        const std::string spelling(text);
+        const unsigned hash = HashText(spelling.c_str());
         CConcordedWord*& head = (*m_pHashTable)[hash % kChainCount];
-        word = &m_words.emplace_back(hash, text, head, value, &m_occurrences);
+        word = &m_words.emplace_back(hash, spelling.c_str(), head, value, &m_occurrences);
         word->m_nOrdinal = static_cast<int>(m_words.size() - 1);
         head = word;
         IndexNewestWord(foldedHash);
@@ -114,7 +143,7 @@ CTXConcordedWord* CTXWordTree::AddWord(const char* text, unsigned page, unsigned
     return word;
 }
 
-CTXConcordedWord* CTXWordTree::FindWord(const char* text, std::uint64_t foldedHash) {
+CTXConcordedWord* CTXWordTree::FindWord(std::string_view text, std::uint64_t foldedHash) {
     const std::size_t mask = m_lookup.size() - 1;
     const std::uint64_t fingerprint = foldedHash >> 32;
     for (std::size_t i = foldedHash & mask;; i = (i + 1) & mask) {
@@ -122,7 +151,7 @@ CTXConcordedWord* CTXWordTree::FindWord(const char* text, std::uint64_t foldedHa
         if (slot == 0) return nullptr;
         if ((slot >> 32) != fingerprint) continue;
         CTXConcordedWord* word = &m_words[(slot & 0xFFFFFFFFu) - 1];
-        if (plat::text::equalNoCase(word->m_strText, text)) return word;
+        if (equalFolded(word->m_strText, text)) return word;
     }
 }
 

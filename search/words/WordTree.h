@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "search/words/ConcordedWord.h"
@@ -61,13 +62,16 @@ public:
     // with a value other than 0 is returned without a reference. Null when there is no table
     // (no Reset) or the text is null.
     CTXConcordedWord* AddWord(const char* text, unsigned page, unsigned line, unsigned position, int value);
+    // The same for a text given by its characters (no terminating NUL needed).
+    CTXConcordedWord* AddWord(std::string_view text, unsigned page, unsigned line, unsigned position,
+                              int value);
 
     // The hash of a text: h = toupper(c) ^ (h * 2) over its characters; the chain is its low bits.
     static unsigned HashText(const char* text);
 
 private:
     // The word equal to the text without regard to case, or null; `foldedHash` is the text's.
-    CTXConcordedWord* FindWord(const char* text, std::uint64_t foldedHash);
+    CTXConcordedWord* FindWord(std::string_view text, std::uint64_t foldedHash);
     // Enters the newest word into the look-up table, growing it to keep it at most half full.
     void IndexNewestWord(std::uint64_t foldedHash);
 };

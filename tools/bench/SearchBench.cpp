@@ -24,6 +24,8 @@
 //                          (corpus, --query-workers, default one per processor), on the long transcript
 //                          (p3) and on T001 (t001); FTS5: the statement of the query's table
 //                          prepared, every rowid fetched; the growth of the resident set per side
+//   --build-into DIR       instead of the cases above: the index of every corpus file built into
+//                          DIR/p1, DIR/p3 and DIR/ocr and kept (two builds compare with diff -r)
 //   Ours/wordlist/first_load, _rest   the word-index list of the long transcript: its first 50
 //                          entries, then the rest (CSimpleWordList)
 //   FTS5/wordlist/first_load, _rest   the first 50 terms of the FTS5 vocabulary of the same
@@ -81,6 +83,9 @@ struct Options {
     // Where the interleaved query run writes its figures; without it the build and word-list
     // cases run through Google Benchmark.
     fs::path queryJson;
+    // Where --build-into builds the index of every corpus file (p1, p3 and the OCR document), each
+    // in its folder, and keeps them: two builds of the same corpus compare with diff -r.
+    fs::path buildInto;
     // Workers searching the corpus's indexes on the pool (--query-workers; default the processors).
     unsigned queryWorkers = std::max(1u, std::thread::hardware_concurrency());
     int repetitions = 5;
@@ -999,6 +1004,8 @@ bool parseOptions(int& argc, char** argv) {
             g_options.queryWorkers = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (arg == "--query-json" && hasValue)
             g_options.queryJson = argv[++i];
+        else if (arg == "--build-into" && hasValue)
+            g_options.buildInto = argv[++i];
         else if (arg == "--repetitions" && hasValue)
             g_options.repetitions = std::max(1, std::atoi(argv[++i]));
         else
@@ -1014,7 +1021,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] "
-                     "[--query-json FILE] [benchmark flags]\n");
+                     "[--query-json FILE] [--build-into DIR] [benchmark flags]\n");
         return 2;
     }
     std::error_code error;
@@ -1026,6 +1033,22 @@ int main(int argc, char** argv) {
     const std::string scratch = bench::MakeScratchEnvironment("search-bench");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    if (!g_options.buildInto.empty()) {
+        int rc = 0;
+        for (const char* scope : {"p1", "p3", "ocr"}) {
+            const std::vector<IndexItem> items = indexItems(scope);
+            const fs::path base = g_options.buildInto / scope;
+            fs::create_directories(base, error);
+            std::string failed;
+            if (!items.empty() && (std::string(scope) != "ocr" || fs::exists(g_options.ocr)) &&
+                !buildIndexes(base, items, failed)) {
+                std::fprintf(stderr, "search_bench: %s\n", failed.c_str());
+                rc = 1;
+            }
+        }
+        bench::RemoveTree(scratch);
+        return rc;
+    }
     if (!g_options.queryJson.empty()) {
         const int rc =
             runQueries(g_options.queries.empty() ? std::vector<Query>{} : readQueries(g_options.queries),
