@@ -112,8 +112,17 @@ int CLoadFileParser::ReadRow(std::vector<std::string>& fields) {
     constexpr std::size_t kClosed = std::string::npos;
     std::size_t open = kClosed;  // position of the qualifier that opened a section in `field`
     bool endOfFile = false;
+    // Whether the field began with a pair of qualifiers. A field made of that pair alone is an
+    // empty qualified value ("" in CSV, two 254s in Concordance): it is empty, not one qualifier
+    // character. The type "Custom" keeps its qualifiers.
+    bool pairOnly = false;
+    auto dropEmptyPair = [&] {
+        if (pairOnly && !keepQualifiers && field.size() == 1) field.clear();
+        pairOnly = false;
+    };
 
     auto endField = [&] {
+        dropEmptyPair();
         if (!field.empty()) TidyField(field);
         fields.push_back(std::move(field));
         field.clear();
@@ -135,7 +144,10 @@ int CLoadFileParser::ReadRow(std::vector<std::string>& fields) {
                     break;
                 }
                 // Two qualifiers outside a section stand for one qualifier character.
-                if (next == tq) continue;
+                if (next == tq) {
+                    pairOnly = field.size() == 1;
+                    continue;
+                }
                 open = field.size() - 1;
                 PutBack();
             } else {
@@ -173,6 +185,7 @@ int CLoadFileParser::ReadRow(std::vector<std::string>& fields) {
     }
 
     if (open != kClosed) field.erase(open, 1);
+    dropEmptyPair();
     if (endOfFile) {
         if (!field.empty()) fields.push_back(std::move(field));
     } else if (!field.empty()) {

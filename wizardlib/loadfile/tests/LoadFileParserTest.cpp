@@ -55,7 +55,8 @@ TEST_F(LoadFileParserTest, CommaAndDoubleQuoteRows) {
         {"qualified delimiter", "a,\"b,c\",d\r\n", {{"a", "b,c", "d"}}},
         {"doubled qualifier inside", "\"say \"\"hi\"\"\",x\r\n", {{"say \"hi\"", "x"}}},
         {"doubled qualifier outside", "a\"\"b,c\r\n", {{"a\"b", "c"}}},
-        {"a pair outside a section is one qualifier", "a,\"\",b\r\n", {{"a", "\"\"", "b"}}},
+        {"an empty qualified value", "a,\"\",b,\"\"\r\n\"\"\r\nc\r\n", {{"a", "", "b"}, {}, {"c"}}},
+        {"a pair before more text is one qualifier", "\"\"x,\"\"\"y\"\"\"\r\n", {{"\"x\"", "\"y\""}}},
         {"two commas", ",,\r\n", {{"", ""}}},
         {"section inside a field", "ab\"c,d\"e,f\r\n", {{"abc,de", "f"}}},
         {"blanks trimmed", " a \t, b\r\n", {{"a", "b"}}},
@@ -80,6 +81,7 @@ TEST_F(LoadFileParserTest, TidyFieldLooksAtTheDoubleQuote) {
 
 TEST_F(LoadFileParserTest, CustomKeepsItsQualifiers) {
     EXPECT_EQ(parse("\"a b\" c\r\n", " ", "\"", "Custom"), (Rows{{"\"a b\"", "c"}}));
+    EXPECT_EQ(parse("\"\" c\r\n", " ", "\"", "Custom"), (Rows{{"\"\"", "c"}}));
 }
 
 TEST_F(LoadFileParserTest, WideRowStaysOneRow) {
@@ -100,6 +102,11 @@ TEST_F(LoadFileParserTest, ConcordanceMultiLineValues) {
                         "b\nc"}};
     const auto bytes = loadfile_test::writeLoadFile(rows, "\x14", "\xFE", "\r\n");
     EXPECT_EQ(parse(bytes, "\x14", "\xFE", "Concordance"), rows);
+    // Empty values are two qualifiers each; they come back empty, not as one qualifier.
+    const Rows empties = {{"DOC0003", "", "z", ""}};
+    EXPECT_EQ(
+        parse(loadfile_test::writeLoadFile(empties, "\x14", "\xFE", "\r\n"), "\x14", "\xFE", "Concordance"),
+        (Rows{{"DOC0003", "", "z"}}));
 }
 
 // Rows cross block boundaries, with a CR LF and a doubled qualifier split between two blocks.
