@@ -1,0 +1,643 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/TXToXML.h"
+#include "foundation/crypto/BinData.h"
+#include "foundation/text/GuidText.h"
+#include "importlib/readers/xml/tests/XmlImportFixture.h"
+#include "printstyles/ThemeManager.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/RawTXFile.h"
+#include "transcript/auxdata/TXWriteFile.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+using namespace xmltest;
+
+namespace {
+
+LineSpec Line(const std::string& id, std::optional<std::string> number, std::vector<std::string> refs,
+              std::optional<std::string> indent = std::nullopt) {
+    LineSpec line;
+    line.id = id;
+    line.number = std::move(number);
+    line.spanRefs = std::move(refs);
+    line.indent = std::move(indent);
+    return line;
+}
+
+std::uint32_t Packed(int year, int month, int day) {
+    return (static_cast<std::uint32_t>(year) << 16) | (static_cast<std::uint32_t>(month) << 8) |
+           static_cast<std::uint32_t>(day);
+}
+
+}  // namespace
+
+// The system's own transcript XML writer makes the input: pages, numbers, labels, wrapped and
+// indented lines and the head come back as they were.
+TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
+    const std::string sourceBody = (dir / "source.body").string();
+    {
+        CTXWriteFile writer;
+        ASSERT_TRUE(writer.Create(sourceBody.c_str()));
+        for (int p = 0; p < 3; ++p) {
+            std::vector<std::unique_ptr<CNumberedLine>> lines;
+            for (int l = 1; l <= 25; ++l) {
+                std::string text = LineText(7 + p, l);
+                if (l == 3) text = "  Q. Where were you\nthat night & after?";
+                if (l == 4) text = "      A. At <home>.";
+                std::optional<std::string> label;
+                if (l % 2) label = "10:0" + std::to_string(p) + ":" + (l < 10 ? "0" : "") + std::to_string(l);
+                lines.push_back(std::make_unique<CNumberedLine>(l, text, label));
+            }
+            CTranscriptPage page(static_cast<std::uint32_t>(7 + p), 0, std::move(lines));
+            ASSERT_TRUE(writer.WriteLump(page, -1));
+        }
+        ASSERT_TRUE(writer.Close());
+    }
+    CTXAuxData sourceAux;
+    sourceAux.m_strTxTitle = "Smith & Jones <deposition>";
+    sourceAux.m_dwTxDate = Packed(2003, 7, 4);
+    sourceAux.m_dwStatus = CTXAuxData::kStatusDraft | CTXAuxData::kStatusSealed;
+    sourceAux.m_guidTx = plat::sys::newGuid();
+    const std::string sourcePath = (dir / "source.ptx").string();
+    {
+        CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
+        ASSERT_TRUE(raw.FinalizeTranscript(sourceBody.c_str(), sourcePath.c_str(), {}, sourceAux));
+    }
+    std::string xml;
+    {
+        CTXSessionMgr sessions;
+        CTXFile* tx = sessions.OpenSession(sourcePath.c_str(), nullptr);
+        ASSERT_NE(tx, nullptr);
+        CBinData bytes;
+        CTXToXML toXml;
+        ASSERT_TRUE(toXml.ConvertToMemory(bytes, 0, tx));
+        xml.assign(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetLength());
+        sessions.CloseSession(tx);
+    }
+
+    ASSERT_TRUE(Convert(xml));
+    EXPECT_EQ(reader->GetPagesWritten(), 3);
+    EXPECT_EQ(reader->GetFirstPageNumber(), 7);
+    // Line 3 is laid out as two Line elements.
+    EXPECT_EQ(reader->GetPageLength(), 26);
+    EXPECT_TRUE(reader->GetNeedsStructure());
+    EXPECT_EQ(reader->GetVideoSyncFile(), "");
+
+    const auto got = Pages();
+    // The source transcript as the transcript reader gives it.
+    std::vector<ReadPage> source;
+    {
+        CTXSessionMgr sessions;
+        CTXFile* tx = sessions.OpenSession(sourcePath.c_str(), nullptr);
+        ASSERT_NE(tx, nullptr);
+        for (unsigned i = 0; i < tx->GetPageCount(); ++i) {
+            CTranscriptPage* page = tx->GetPage(i);
+            ASSERT_NE(page, nullptr);
+            ReadPage p;
+            p.number = static_cast<int>(page->GetPageNumber());
+            for (CNumberedLine* l = page->GetFirstLine(); l; l = l->GetNext())
+                p.lines.push_back({l->GetLineNumber(), l->GetText(), l->GetLabel() ? l->GetLabel() : ""});
+            tx->ReleasePage(page);
+            source.push_back(p);
+        }
+        sessions.CloseSession(tx);
+    }
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(got[p].number, source[p].number);
+        EXPECT_EQ(got[p].lines, source[p].lines);
+    }
+    EXPECT_EQ(got[1].lines[2].text, "  Q. Where were you\nthat night & after?");
+    EXPECT_EQ(got[1].lines[2].label, "10:01:03");
+    EXPECT_EQ(got[2].lines[8].label, "10:02:09");
+    EXPECT_EQ(got[2].lines[9].label, "");
+
+    EXPECT_EQ(aux.m_strTxTitle, sourceAux.m_strTxTitle);
+    EXPECT_EQ(aux.m_dwTxDate, Packed(2003, 7, 4));
+    EXPECT_EQ(aux.m_dwStatus, CTXAuxData::kStatusDraft | CTXAuxData::kStatusSealed);
+    EXPECT_EQ(aux.m_guidTx, sourceAux.m_guidTx);
+}
+
+TEST_F(XmlImportTest, LinesOfTheBody) {
+    struct Row {
+        const char* name;
+        std::vector<LineSpec> lines;
+        std::vector<SpanSpec> spans;
+        std::vector<ReadLine> expected;
+    } const rows[] = {
+        {"a piece without a number continues the line before it",
+         {Line("Line000", "5", {"S0"}), Line("Line001", std::nullopt, {"S1"}), Line("Line002", "6", {"S2"})},
+         {{"S0", "first", {}}, {"S1", "second", {}}, {"S2", "next", {}}},
+         {{5, "first\nsecond", ""}, {6, "next", ""}}},
+        {"a piece repeating the number continues it too, keeping both pieces",
+         {Line("Line000", "5", {"S0"}), Line("Line001", "5", {"S1"})},
+         {{"S0", "first", {}}, {"S1", "second", {}}},
+         {{5, "first\nsecond", ""}}},
+        {"the indentation goes before each span",
+         {Line("Line000", "1", {"S0", "S1"}, "3")},
+         {{"S0", "a", {}}, {"S1", "b", {}}},
+         {{1, "   a   b", ""}}},
+        {"a reference to nothing adds nothing and the line is still written",
+         {Line("Line000", "1", {"Nowhere", "S0"}), Line("Line001", "2", {"Nowhere"})},
+         {{"S0", "a", {}}},
+         {{1, "a", ""}, {2, "", ""}}},
+        {"the first line without a number gets 1",
+         {Line("Line000", std::nullopt, {"S0"}), Line("Line001", "2", {"S1"})},
+         {{"S0", "a", {}}, {"S1", "b", {}}},
+         {{1, "a", ""}, {2, "b", ""}}},
+        {"a number 0 keeps the number before it",
+         {Line("Line000", "4", {"S0"}), Line("Line001", "0", {"S1"})},
+         {{"S0", "a", {}}, {"S1", "b", {}}},
+         {{4, "a", ""}, {4, "b", ""}}},
+        {"a negative indentation counts as none",
+         {Line("Line000", "1", {"S0"}, "-4")},
+         {{"S0", "a", {}}},
+         {{1, "a", ""}}},
+        {"the label comes from the first span's Begin; a line without one has none; pieces keep it",
+         {Line("Line000", "1", {"S0"}), Line("Line001", "2", {"S1"}), Line("Line002", "3", {"S2"}),
+          Line("Line003", std::nullopt, {"S3"}), Line("Line004", "4", {"Nowhere", "S4"})},
+         {{"S0", "a", "09:00:01"},
+          {"S1", "b", {}},
+          {"S2", "c", "09:00:03"},
+          {"S3", "d", {}},
+          {"S4", "e", "09:00:05"}},
+         {{1, "a", "09:00:01"}, {2, "b", ""}, {3, "c\nd", "09:00:03"}, {4, "e", ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TranscriptXmlSpec spec;
+        spec.pages.push_back({"Page0", "1", row.lines});
+        spec.spans = row.spans;
+        ASSERT_TRUE(Convert(spec));
+        const auto pages = Pages();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].lines, row.expected);
+    }
+}
+
+TEST_F(XmlImportTest, PagesWithoutLinesAreNotWrittenAndLinesDoNotRunAcrossPages) {
+    TranscriptXmlSpec spec;
+    spec.pages.push_back({"Page0", "3", {Line("Line000", "1", {"S0"}), Line("Line001", "25", {"S1"})}});
+    spec.pages.push_back({"Page1", "4", {}});
+    // The page's first line has no number: it takes the last number read, but not the text of
+    // the previous page's last line.
+    spec.pages.push_back(
+        {"Page2", "5", {Line("Line200", std::nullopt, {"S2"}), Line("Line201", "2", {"S3"})}});
+    spec.spans = {{"S0", "a", {}}, {"S1", "end", {}}, {"S2", "x", {}}, {"S3", "y", {}}};
+    ASSERT_TRUE(Convert(spec));
+    EXPECT_EQ(reader->GetPagesWritten(), 2);
+    EXPECT_EQ(reader->GetFirstPageNumber(), 3);
+    EXPECT_EQ(reader->GetPageLength(), 2);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].number, 3);
+    EXPECT_EQ(pages[1].number, 5);
+    EXPECT_EQ(pages[1].lines, (std::vector<ReadLine>{{25, "x", ""}, {2, "y", ""}}));
+}
+
+TEST_F(XmlImportTest, HeadValues) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::uint32_t today = Packed(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const std::string longTitle(300, 'T');
+    GUID known{};
+    ASSERT_TRUE(GuidFromString("6F9619FF-8B86-D011-B42D-00C04FC964FF", known));
+
+    struct Row {
+        const char* name;
+        std::optional<std::string> title, date, guid;
+        std::map<std::string, std::string> flags;
+        std::string expectedTitle;
+        std::uint32_t expectedDate;
+        std::uint32_t expectedStatus;
+        GUID expectedGuid;
+    } const rows[] = {
+        {"a date", "A", "2003-7-4", std::nullopt, {}, "A", Packed(2003, 7, 4), 0, GUID{}},
+        {"a date with a time", "A", "2003-07-04 10:15", std::nullopt, {}, "A", Packed(2003, 7, 4), 0, GUID{}},
+        {"an empty date is today", "A", "", std::nullopt, {}, "A", today, 0, GUID{}},
+        {"a date without three numbers", "A", "July 4, 2003", std::nullopt, {}, "A", 0, 0, GUID{}},
+        {"two numbers only", "A", "2003-7", std::nullopt, {}, "A", 0, 0, GUID{}},
+        {"draft written exactly",
+         "A",
+         "2003-7-4",
+         std::nullopt,
+         {{"IsDraft", "Yes"}},
+         "A",
+         Packed(2003, 7, 4),
+         0x1,
+         GUID{}},
+        {"draft in lower case does not count",
+         "A",
+         "2003-7-4",
+         std::nullopt,
+         {{"IsDraft", "yes"}},
+         "A",
+         Packed(2003, 7, 4),
+         0,
+         GUID{}},
+        {"all three flags",
+         "A",
+         "2003-7-4",
+         std::nullopt,
+         {{"IsDraft", "Yes"}, {"IsSealed", "Yes"}, {"IsSigned", "Yes"}},
+         "A",
+         Packed(2003, 7, 4),
+         0x15,
+         GUID{}},
+        {"sealed and signed",
+         "A",
+         "2003-7-4",
+         std::nullopt,
+         {{"IsSealed", "Yes"}, {"IsSigned", "Yes"}},
+         "A",
+         Packed(2003, 7, 4),
+         0x14,
+         GUID{}},
+        {"a GUID",
+         "A",
+         "2003-7-4",
+         "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+         {},
+         "A",
+         Packed(2003, 7, 4),
+         0,
+         known},
+        {"a GUID in braces",
+         "A",
+         "2003-7-4",
+         "{6f9619ff-8b86-d011-b42d-00c04fc964ff}",
+         {},
+         "A",
+         Packed(2003, 7, 4),
+         0,
+         known},
+        {"a text that is no GUID gives zeros",
+         "A",
+         "2003-7-4",
+         "not-a-guid",
+         {},
+         "A",
+         Packed(2003, 7, 4),
+         0,
+         GUID{}},
+        {"a long title is cut to 254",
+         longTitle,
+         "2003-7-4",
+         std::nullopt,
+         {},
+         std::string(254, 'T'),
+         Packed(2003, 7, 4),
+         0,
+         GUID{}},
+        {"no title, no date", std::nullopt, std::nullopt, std::nullopt, {}, "", today, 0, GUID{}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TranscriptXmlSpec spec;
+        AddSimplePages(spec, 1, 2);
+        spec.title = row.title;
+        spec.date = row.date;
+        spec.guid = row.guid;
+        spec.flags = row.flags;
+        // The aux data is reset first: what an earlier read left does not count.
+        aux.m_dwStatus = 0xFFFF;
+        aux.m_guidTx = plat::sys::newGuid();
+        ASSERT_TRUE(Convert(spec));
+        EXPECT_EQ(aux.m_strTxTitle, row.expectedTitle);
+        EXPECT_EQ(aux.m_dwTxDate, row.expectedDate);
+        EXPECT_EQ(aux.m_dwStatus, row.expectedStatus);
+        EXPECT_EQ(aux.m_guidTx, row.expectedGuid);
+        EXPECT_EQ(reader->GetGuidText(), row.guid.value_or(""));
+    }
+    // A transcript without a Head reads empty values.
+    TranscriptXmlSpec spec;
+    AddSimplePages(spec, 1, 2);
+    spec.head = false;
+    ASSERT_TRUE(Convert(spec));
+    EXPECT_EQ(aux.m_strTxTitle, "");
+    EXPECT_EQ(aux.m_dwTxDate, today);
+    EXPECT_EQ(aux.m_dwStatus, 0u);
+}
+
+TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
+    const auto binder = [](std::string caseData) {
+        TranscriptXmlSpec spec;
+        spec.kind = DocKind::Binder;
+        spec.caseData = std::move(caseData);
+        return spec;
+    };
+    const std::string entry =
+        "<StructureEntries><StructureEntry Type=\"Witness\"><EntryTitle>W</EntryTitle></StructureEntry>"
+        "</StructureEntries>";
+    struct Row {
+        const char* name;
+        TranscriptXmlSpec spec;
+        bool converts;
+        bool needsStructure;
+    };
+    std::vector<Row> rows = {
+        {"a transcript document", TranscriptXmlSpec{}, true, true},
+        {"a binder document with entries", binder(entry + "<Issues/><Annotations/>"), true, false},
+        {"a binder document with empty entries", binder("<StructureEntries/><Issues/><Annotations/>"), true,
+         true},
+        {"a binder document without structure entries", binder("<Issues/><Annotations/>"), false, false},
+        {"a binder document without issues", binder(entry + "<Annotations/>"), false, false},
+        {"a binder document without annotations", binder(entry + "<Issues/>"), false, false},
+        {"any other document type reads as a transcript", TranscriptXmlSpec{}, true, true},
+        {"a deprecated document", TranscriptXmlSpec{}, false, false},
+        {"a transcript without Body", TranscriptXmlSpec{}, false, true},
+        {"a transcript without Layout", TranscriptXmlSpec{}, false, true},
+        {"a transcript without Text", TranscriptXmlSpec{}, false, true},
+        {"a layout without pages", TranscriptXmlSpec{}, false, true},
+    };
+    rows[6].spec.kind = DocKind::Named;
+    rows[6].spec.doctypeName = "SomethingElse";
+    rows[7].spec.kind = DocKind::Named;
+    rows[7].spec.doctypeName = "Deprecated";
+    rows[8].spec.body = false;
+    rows[9].spec.layout = false;
+    rows[10].spec.text = false;
+    Row withoutTranscript{"a binder document without its Transcript",
+                          binder(entry + "<Issues/><Annotations/>"), false, false};
+    withoutTranscript.spec.binderTranscript = false;
+    rows.push_back(withoutTranscript);
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (std::string(row.name) != "a layout without pages") AddSimplePages(row.spec, 2, 3);
+        EXPECT_EQ(Convert(row.spec), row.converts);
+        if (row.converts) {
+            EXPECT_EQ(reader->GetNeedsStructure(), row.needsStructure);
+            const auto pages = Pages();
+            ASSERT_EQ(pages.size(), 2u);
+            EXPECT_EQ(pages[1].lines[2].text, LineText(2, 3));
+        }
+    }
+    EXPECT_FALSE(Convert(std::string("<Transcript><Head>")));
+}
+
+// A document naming a DTD that is not installed is read through a copy naming ours, so that its
+// IDs are known and the spans are found.
+TEST_F(XmlImportTest, AMissingDtdIsRepaired) {
+    for (DocKind kind : {DocKind::Transcript, DocKind::Binder}) {
+        SCOPED_TRACE(kind == DocKind::Binder ? "binder" : "transcript");
+        TranscriptXmlSpec spec;
+        spec.kind = kind;
+        spec.dtd = "old1999_01_01.dtd";
+        if (kind == DocKind::Binder) spec.caseData = SampleCaseData();
+        AddSimplePages(spec, 2, 5);
+        ASSERT_TRUE(Convert(spec));
+        const auto pages = Pages();
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[1].lines[4].text, LineText(2, 5));
+        if (kind == DocKind::Binder) {
+            ASSERT_EQ(data.m_Annotations.size(), 2u);
+            EXPECT_EQ(data.m_Annotations[0]->m_nEndLine, 5);
+        }
+    }
+}
+
+TEST_F(XmlImportTest, ProgressMessagesAndCancel) {
+    TranscriptXmlSpec good;
+    AddSimplePages(good, 3, 4);
+    TranscriptXmlSpec bad = good;
+    bad.text = false;
+    {
+        SCOPED_TRACE("success with a window");
+        RecordingBoxes boxes;
+        RecordingUi ui;
+        ASSERT_TRUE(Convert(good, &ui));
+        EXPECT_EQ(ui.caption, "Reading Transcript XML");
+        EXPECT_TRUE(ui.created);
+        EXPECT_TRUE(ui.destroyed);
+        EXPECT_TRUE(ui.ownerEnabled);
+        // The opening update, one per line, the closing update.
+        EXPECT_EQ(ui.progressCalls, 1 + 12 + 1);
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    {
+        SCOPED_TRACE("failure with a window");
+        RecordingBoxes boxes;
+        RecordingUi ui;
+        EXPECT_FALSE(Convert(bad, &ui));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{CXMLToScxConverter::kParseErrorMessage});
+        EXPECT_TRUE(ui.ownerEnabled);
+        EXPECT_FALSE(reader->WasCancelled());
+    }
+    {
+        SCOPED_TRACE("failure without a window");
+        RecordingBoxes boxes;
+        EXPECT_FALSE(Convert(bad));
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    {
+        SCOPED_TRACE("cancel on the sixth line");
+        RecordingBoxes boxes;
+        RecordingUi ui;
+        ui.cancelAtCall = 7;
+        EXPECT_FALSE(Convert(good, &ui));
+        EXPECT_TRUE(reader->WasCancelled());
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_TRUE(ui.destroyed);
+        EXPECT_TRUE(ui.ownerEnabled);
+        EXPECT_EQ(reader->GetPagesWritten(), 1);
+    }
+}
+
+TEST_F(XmlImportTest, TheImportLogIsOpenedAndLeftUnchanged) {
+    const std::filesystem::path log = dir / "import.log";
+    for (const std::string& before : {std::string(), std::string("earlier entries\r\n")}) {
+        SCOPED_TRACE(before.empty() ? "new log" : "existing log");
+        std::filesystem::remove(log);
+        if (!before.empty()) testsupport::writeFile(log, before);
+        TranscriptXmlSpec spec;
+        AddSimplePages(spec, 1, 2);
+        testsupport::writeFile(Input(), MakeTranscriptXml(spec));
+        CXMLToScxConverter converter(&aux, &data);
+        converter.SetInputFile(Input());
+        converter.SetOutputFile(Body());
+        converter.SetLogFile(true, log.string());
+        ASSERT_TRUE(converter.Convert());
+        ASSERT_TRUE(std::filesystem::exists(log));
+        EXPECT_EQ(testsupport::readFile(log), before);
+    }
+}
+
+TEST_F(XmlImportTest, VideoSourcesNameTheInputAsTheSynchronisationFile) {
+    TranscriptXmlSpec spec;
+    spec.kind = DocKind::Binder;
+    AddSimplePages(spec, 1, 2);
+    spec.afterTranscript = SampleVideoEx();
+    ASSERT_TRUE(Convert(spec));
+    EXPECT_EQ(reader->GetVideoSyncFile(), Input());
+    spec.afterTranscript = "<VideoEx><VideoSources/></VideoEx>";
+    ASSERT_TRUE(Convert(spec));
+    EXPECT_EQ(reader->GetVideoSyncFile(), "");
+}
+
+namespace {
+
+// Page index 1 (printed 12) with a wrapped line in three pieces, page 2 without any numbered
+// line, a line with a two-character ID, and the points to parse below a "Points" element.
+std::string PointDocument(const std::string& points) {
+    TranscriptXmlSpec spec;
+    spec.kind = DocKind::Binder;
+    spec.caseData = "<StructureEntries/><Issues/><Annotations/><Points>" + points + "</Points>";
+    spec.pages.push_back({"Page0", "11", {Line("Line000", "1", {"S0"}), Line("Q7", "9", {"S0"})}});
+    spec.pages.push_back({"Page1",
+                          "12",
+                          {Line("Line100", "1", {"S1"}, "2"), Line("Line101", "2", {"S2"}, "4"),
+                           Line("Line102", std::nullopt, {"S3"}, "1"), Line("Line103", std::nullopt, {"S4"}),
+                           Line("Line104", "3", {"S5"})}});
+    spec.pages.push_back(
+        {"Page2", "13", {Line("Line200", std::nullopt, {"S0"}), Line("Line201", std::nullopt, {"S0"})}});
+    spec.spans = {{"S0", "zero", {}},  {"S1", "alpha", {}}, {"S2", "  bravo charlie ", {}},
+                  {"S3", "delta", {}}, {"S4", "echo", {}},  {"S5", "foxtrot", {}}};
+    return MakeTranscriptXml(spec);
+}
+
+}  // namespace
+
+TEST_F(XmlImportTest, PointsAndTheirLineIds) {
+    struct Row {
+        const char* lineId;
+        const char* pos;
+        int page, line, character;
+    } const rows[] = {
+        {"Line100", "0", 1, 1, 0},
+        {"Line104", "3", 1, 3, 3},
+        // A piece of a wrapped line counts from the start of its numbered line: the indentation,
+        // the text and the line feed of each piece before it.
+        {"Line102", "2", 1, 2, 2 + 4 + 13 + 1},
+        {"Line103", "1", 1, 2, 1 + (1 + 5 + 1) + (4 + 13 + 1)},
+        {"Line1207", "4", 12, 8, 4},
+        // Malformed ids read only inside their text; missing parts count 0.
+        {"", "5", 0, 1, 5},
+        {"L", "", 0, 1, 0},
+        {"Line", "1", 0, 1, 1},
+        {"x1", "1", 0, 1, 1},
+        {"Line9", "1", 0, 1, 1},
+        {"Q7", "2", 0, 9, 2},
+    };
+    std::string points;
+    for (const Row& row : rows)
+        points += std::string("<P LineID=\"") + row.lineId + "\" Pos=\"" + row.pos + "\"/>";
+    CXMLToScxConverter& doc = Load(PointDocument(points));
+    const XmlNodeListPtr list = XMLDoc::SelectNodes(doc.GetRootChildNode("Points"), "P");
+    ASSERT_EQ(list.length(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].lineId);
+        int page = -7, line = -7, character = -7;
+        EXPECT_TRUE(doc.ParsePoint(list.item(i), page, line, character));
+        EXPECT_EQ(page, rows[i].page);
+        EXPECT_EQ(line, rows[i].line);
+        EXPECT_EQ(character, rows[i].character);
+    }
+}
+
+TEST_F(XmlImportTest, RangesOfPointsAndOfLocations) {
+    struct Row {
+        const char* name;
+        const char* range;
+        bool found;
+        int startPage, startLine, endPage, endLine;
+    } const rows[] = {
+        {"numbered lines", "<StartLocation LineID=\"Line101\"/><EndLocation LineID=\"Line104\"/>", true, 1, 2,
+         1, 3},
+        {"pieces go back and forward to numbered lines",
+         "<StartLocation LineID=\"Line102\"/><EndLocation LineID=\"Line102\"/>", true, 1, 2, 1, 3},
+        {"no numbered line before gives 1, none after gives 25",
+         "<StartLocation LineID=\"Line201\"/><EndLocation LineID=\"Line200\"/>", true, 2, 1, 2, 25},
+        {"no end location", "<StartLocation LineID=\"Line100\"/>", false, 1, 1, -7, -7},
+        {"a start that names nothing", "<StartLocation LineID=\"Line999\"/><EndLocation LineID=\"Line104\"/>",
+         false, -7, -7, 1, 3},
+    };
+    std::string points;
+    for (const Row& row : rows) points += std::string("<R>") + row.range + "</R>";
+    points += "<PR><StartPoint LineID=\"Line101\" Pos=\"1\"/><EndPoint LineID=\"Line104\" Pos=\"2\"/></PR>";
+    points += "<PR><StartPoint LineID=\"Line101\" Pos=\"1\"/></PR>";
+    CXMLToScxConverter& doc = Load(PointDocument(points));
+    const XmlNodeListPtr list = XMLDoc::SelectNodes(doc.GetRootChildNode("Points"), "R");
+    ASSERT_EQ(list.length(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        int startPage = -7, startLine = -7, endPage = -7, endLine = -7;
+        EXPECT_EQ(doc.ParseLocationRange(list.item(i), startPage, startLine, endPage, endLine),
+                  rows[i].found);
+        EXPECT_EQ(startPage, rows[i].startPage);
+        EXPECT_EQ(startLine, rows[i].startLine);
+        EXPECT_EQ(endPage, rows[i].endPage);
+        EXPECT_EQ(endLine, rows[i].endLine);
+    }
+    const XmlNodeListPtr ranges = XMLDoc::SelectNodes(doc.GetRootChildNode("Points"), "PR");
+    int v[6] = {0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(doc.ParsePointRange(ranges.item(0), v[0], v[1], v[2], v[3], v[4], v[5]));
+    EXPECT_EQ(std::vector<int>(v, v + 6), (std::vector<int>{1, 2, 1, 1, 3, 2}));
+    EXPECT_FALSE(doc.ParsePointRange(ranges.item(1), v[0], v[1], v[2], v[3], v[4], v[5]));
+}
+
+TEST_F(XmlImportTest, StructureEntriesWithTypesAndLevels) {
+    TranscriptXmlSpec spec;
+    spec.kind = DocKind::Binder;
+    spec.caseData = SampleCaseData();
+    AddSimplePages(spec, 2, 5);
+    ASSERT_TRUE(Convert(spec));
+    EXPECT_FALSE(reader->GetNeedsStructure());
+    struct Expected {
+        const char* name;
+        const char* text;
+        int type, level, page, line;
+    } const expected[] = {
+        {"JOHN SMITH", "Sworn", 1, 0, 0, 2},
+        {"Direct by MR. JONES", "", 2, 1, 1, 4},
+        {"Exhibit 4", "", 4, 2, 0, 0},
+        {"Recess", "", 3, 0, 0, 0},
+    };
+    ASSERT_EQ(aux.m_structItems.GetCount(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const SStructureItem& item = *aux.m_structItems.m_ppItems[i];
+        EXPECT_EQ(item.m_strItemName, expected[i].name);
+        EXPECT_EQ(item.m_strItemText, expected[i].text);
+        EXPECT_EQ(item.m_wThird, expected[i].type);
+        EXPECT_EQ(item.m_nLevel, expected[i].level);
+        EXPECT_EQ(item.m_wFirst, expected[i].page);
+        EXPECT_EQ(item.m_wSecond, expected[i].line);
+    }
+
+    spec.caseData = "<StructureEntries><StructureEntry Type=\"Objection\"><EntryTitle>" +
+                    std::string(300, 'n') + "</EntryTitle><EntryText>" + std::string(256, 't') +
+                    "</EntryText></StructureEntry><StructureEntry Type=\"Other\"/></StructureEntries>"
+                    "<Issues/><Annotations/>";
+    ASSERT_TRUE(Convert(spec));
+    ASSERT_EQ(aux.m_structItems.GetCount(), 2u);
+    EXPECT_EQ(aux.m_structItems.m_ppItems[0]->m_strItemName, std::string(255, 'n'));
+    EXPECT_EQ(aux.m_structItems.m_ppItems[0]->m_strItemText, std::string(255, 't'));
+    EXPECT_EQ(aux.m_structItems.m_ppItems[0]->m_wThird, 5);
+    EXPECT_EQ(aux.m_structItems.m_ppItems[1]->m_wThird, 6);
+}
+
+// A line that references one large span many times is cut at what the container keeps of a
+// line instead of being built whole in memory.
+TEST_F(XmlImportTest, ALineOfManyReferencesIsBounded) {
+    TranscriptXmlSpec spec;
+    std::vector<std::string> refs(2000, "S0");
+    spec.pages.push_back({"Page0", "1", {Line("Line000", "1", refs, "255"), Line("Line001", "2", {"S0"})}});
+    spec.spans = {{"S0", std::string(1000, 'w'), {}}};
+    ASSERT_TRUE(Convert(spec));
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].lines.size(), 2u);
+    EXPECT_EQ(pages[0].lines[0].text.size(), 0xFFFFu);
+    EXPECT_EQ(pages[0].lines[1].text, std::string(1000, 'w'));
+}
