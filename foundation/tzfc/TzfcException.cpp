@@ -30,6 +30,12 @@ std::uint32_t LSystemException::GetCode() const {
     return m_nCode;
 }
 
+LFileException::LFileException(const LString& message) : m_Message(message) {}
+
+LString LFileException::What() const {
+    return m_Message;
+}
+
 LWin32Exception::LWin32Exception(const char* prefix) : LSystemException(lastErrorException(prefix)) {}
 
 }  // namespace TZFC

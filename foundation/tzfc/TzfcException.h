@@ -31,4 +31,14 @@ public:
     explicit LWin32Exception(const char* prefix = nullptr);
 };
 
+// A file could not be found, opened or read; the message says which file and why.
+class LFileException : public LException {
+public:
+    explicit LFileException(const LString& message);
+    LString What() const override;
+
+private:
+    LString m_Message;
+};
+
 }  // namespace TZFC

@@ -1,6 +1,7 @@
 #include "importlib/readers/TextToScxConverter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,10 @@
 #include "foundation/text/LogLocation.h"
 #include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/ImportStrings.h"
+#include "importlib/readers/TxIndexedPreParser.h"
 #include "importlib/readers/TxPreParser.h"
+#include "importlib/readers/ZpxFile.h"
+#include "foundation/tzfc/TzfcException.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TranscriptPage.h"
@@ -130,13 +134,26 @@ void CTextToScxConverter::SkipStartPoints(XFile& input) {
 }
 
 CBaseTXPreParser* CTextToScxConverter::CreatePreParser(XFile& input) {
+    m_bIndexedMode = false;
+    return MakePreParser(input, false);
+}
+
+CBaseTXPreParser* CTextToScxConverter::InitConvertTZ8to10(XFile& input) {
+    return MakePreParser(input, true);
+}
+
+CBaseTXPreParser* CTextToScxConverter::MakePreParser(XFile& input, bool indexed) {
     if (!m_Writer.Create(m_sOutputPath.c_str())) return nullptr;
     m_bWriterOpen = true;
     m_bOutputCreated = true;
     bool dos = false;
     ReadBool("AssumeDosAscii", dos, false);
     WriteInt("AssumeDosAscii", dos ? 1 : 0);
-    auto* parser = new (std::nothrow) CTXPreParser(dos);
+    std::unique_ptr<CBaseTXPreParser> parser;
+    if (indexed)
+        parser.reset(new (std::nothrow) CTZV8to10PreParser(dos));
+    else
+        parser.reset(new (std::nothrow) CTXPreParser(dos));
     if (!parser) {
         XErrReport("XERR_OUTOFMEMORY");
         return nullptr;
@@ -145,10 +162,7 @@ CBaseTXPreParser* CTextToScxConverter::CreatePreParser(XFile& input) {
     std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lowerName.find(".pts") != std::string::npos) SkipStartPoints(input);
-    if (!parser->AttachInput(input)) {
-        delete parser;
-        return nullptr;
-    }
+    if (!parser->AttachInput(input)) return nullptr;
     parser->SetLinesPerPage(m_nLinesPerPage);
     parser->SetStartingPage(m_nStartingPage);
     parser->SetLeadingUnnumberedPages(m_nLeadingUnnumbered);
@@ -157,6 +171,20 @@ CBaseTXPreParser* CTextToScxConverter::CreatePreParser(XFile& input) {
     parser->SetUsePageNumbers(m_bUsePageNumbers);
     parser->SetLastNumberedPage(m_nLastNumberedPage);
     parser->SetFirstFooterAsText(m_bFirstFooterAsText);
+    if (indexed) {
+        // "name.txt" -> "name.zpx", else "name.zpn"; a text of another name has no index. ".txt"
+        // is found in any letter case; the rest of the path keeps its own (file names here are
+        // case-sensitive).
+        auto* indexedParser = static_cast<CTZV8to10PreParser*>(parser.get());
+        std::string zpx = m_sInputPath, zpn = m_sInputPath;
+        bool replaced = false;
+        for (std::size_t at = lowerName.find(".txt"); at != std::string::npos; at = lowerName.find(".txt", at + 4)) {
+            zpx.replace(at, 4, ".zpx");
+            zpn.replace(at, 4, ".zpn");
+            replaced = true;
+        }
+        if (replaced && !LoadZPX(zpx, indexedParser)) LoadZPN(zpn, indexedParser);
+    }
     if (m_bReport && !m_bReportOpen) {
         XErrClearError();
         const bool exists = std::filesystem::exists(m_sReportPath);
@@ -170,7 +198,7 @@ CBaseTXPreParser* CTextToScxConverter::CreatePreParser(XFile& input) {
             if (m_pUi) XErrShowError();
         }
     }
-    return parser;
+    return parser.release();
 }
 
 void CTextToScxConverter::Report(const std::string& text) {
@@ -333,7 +361,7 @@ bool CTextToScxConverter::Convert() {
     m_bCancelled = false;
     XFile input;
     bool ok = input.Open(m_sInputPath.c_str(), XFILE_SHARE_DENYWRITE);
-    if (ok) m_pPreParser.reset(CreatePreParser(input));
+    if (ok) m_pPreParser.reset(m_bUseIndexed ? InitConvertTZ8to10(input) : CreatePreParser(input));
     m_bLine1Varies = false;
     m_nPagesWritten = 0;
     ok = ok && m_pPreParser && StartProgress(static_cast<std::uint64_t>(std::max(0L, input.GetLength())));
@@ -401,6 +429,130 @@ bool CTextToScxConverter::Convert() {
     return ok;
 }
 
+bool CTextToScxConverter::ConvertIndexed() {
+    m_bUseIndexed = true;
+    const bool ok = Convert();
+    m_bUseIndexed = false;
+    return ok;
+}
+
+bool CTextToScxConverter::LoadZPX(const std::string& path, CTZV8to10PreParser* parser) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        IMPORT_LOG(0, "Can't find an .zpx file '" + path + "'");
+        return false;
+    }
+    std::vector<SZPXRecord> records;
+    LZPXFile* index = new LZPXFile(path);
+    try {
+        index->GetRecords(records);
+    } catch (const TZFC::LFileException& failure) {
+        index->Release();
+        IMPORT_LOG(0, "Failed to open the .zpx file '" + path + "': " + failure.What());
+        return false;
+    }
+    index->Release();
+    IMPORT_LOG(0, "Succeeded in opening the .zpx file");
+    IndexWalk walk;
+    for (const SZPXRecord& record : records) {
+        if (record.m_nKind == 1)
+            AddIndexedPage(walk, parser, record.m_nIndex, LZPXFile::RecordValue(record));
+        else if (record.m_nKind == 0 && record.m_nIndex >= 0)
+            AddIndexedLine(walk, parser, record.m_nIndex, LZPXFile::RecordValue(record));
+    }
+    return true;
+}
+
+bool CTextToScxConverter::LoadZPN(const std::string& path, CTZV8to10PreParser* parser) {
+    XFile file;
+    if (!file.Open(path.c_str(), XFILE_SHARE_DENYWRITE)) return false;
+    IndexWalk walk;
+    std::string line;
+    bool tooLong = false;
+    // One list line: "P<ordinal>=<page number>" or "L<ordinal>=<line number>[,...]"; lines of
+    // 128 characters or more, without "=" or with numbers out of range are passed over.
+    const auto take = [&] {
+        if (tooLong || line.empty() || (line[0] != 'P' && line[0] != 'L')) return;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) return;
+        int ordinal = 0;
+        if (!ParseIndexNumber(line.substr(1, equals - 1), 10, ordinal)) return;
+        std::string value = line.substr(equals + 1);
+        int number = 0;
+        if (line[0] == 'P') {
+            value.erase(0, value.find_first_not_of(' '));
+            if (!ParseIndexNumber(value, 19, number)) return;
+            AddIndexedPage(walk, parser, ordinal, number);
+        } else {
+            // The line number: at most five characters before the first comma.
+            if (!ParseIndexNumber(value.substr(0, std::min<std::size_t>(value.find(','), 5)), 5, number)) return;
+            AddIndexedLine(walk, parser, ordinal, number);
+        }
+    };
+    char buffer[4096];
+    for (;;) {
+        const int got = file.Read(buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) {
+            const char c = buffer[i];
+            if (c == '\n') {
+                take();
+                line.clear();
+                tooLong = false;
+            } else if (c != '\r') {
+                if (line.size() < 127)
+                    line += c;
+                else
+                    tooLong = true;
+            }
+        }
+    }
+    take();  // a last line without a line break counts
+    return true;
+}
+
+void CTextToScxConverter::AddIndexedPage(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal, int number) {
+    parser->AddPageNumber(ordinal, number);
+    if (walk.adjusting) ReportTxHasAdjustedLineNumbers(number);
+    walk.firstLineOfPage = true;
+    walk.adjusting = false;
+}
+
+void CTextToScxConverter::AddIndexedLine(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal, int value) {
+    // A page whose first line carries 0 has all its numbered lines raised by one.
+    if (walk.firstLineOfPage && value == 0) walk.adjusting = true;
+    if (!walk.firstLineOfPage && value == 0)
+        parser->AddLineNumber(ordinal, 0);
+    else
+        parser->AddLineNumber(ordinal, walk.adjusting ? value + 1 : value);
+    walk.firstLineOfPage = false;
+}
+
+bool CTextToScxConverter::ParseIndexNumber(const std::string& text, std::size_t maxDigits, int& value) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && (text[0] == '-' || text[0] == '+') ? text[0] == '-' : false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    const std::size_t first = i;
+    long long number = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (i - first >= maxDigits) return false;
+        number = number * 10 + (text[i] - '0');
+        if (number > 2147483648LL) return false;
+    }
+    if (i == first) return false;
+    if (negative) number = -number;
+    if (number > 2147483647LL) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+void CTextToScxConverter::ReportTxHasAdjustedLineNumbers(int pageNumber) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d", pageNumber);
+    IMPORT_LOG(3, "TRANSCRIPT PAGE NUMBER CHANGE: In \"" + m_sTranscriptName + "\", on page # " + text +
+                      " the line numbers were incremented by one.");
+}
+
 CTextToScxStructure::CTextToScxStructure() = default;
 
 CTextToScxStructure::~CTextToScxStructure() {
@@ -409,7 +561,19 @@ CTextToScxStructure::~CTextToScxStructure() {
 
 CBaseTXPreParser* CTextToScxStructure::CreatePreParser(XFile& input) {
     CBaseTXPreParser* parser = CTextToScxConverter::CreatePreParser(input);
-    if (!parser) return nullptr;
+    return parser && AttachStructure(parser) ? parser : nullptr;
+}
+
+CBaseTXPreParser* CTextToScxStructure::InitConvertTZ8to10(XFile& input) {
+    IMPORT_LOG(0, "CTextToScxStructure::InitConvertTZ8to10");
+    CBaseTXPreParser* parser = CTextToScxConverter::InitConvertTZ8to10(input);
+    if (!parser || !AttachStructure(parser)) return nullptr;
+    // Continuation lines (line number 0) are written too.
+    m_bIndexedMode = true;
+    return parser;
+}
+
+bool CTextToScxStructure::AttachStructure(CBaseTXPreParser* parser) {
     m_pStructure.reset();
     if (m_pAuxData) m_pAuxData->m_structItems.Clear();
     if (m_bStructureWanted) {
@@ -417,11 +581,11 @@ CBaseTXPreParser* CTextToScxStructure::CreatePreParser(XFile& input) {
         if (!m_pStructure) {
             XErrReport("XERR_OUTOFMEMORY");
             delete parser;
-            return nullptr;
+            return false;
         }
         parser->SetStructureParser(m_pStructure.get());
     }
-    return parser;
+    return true;
 }
 
 bool CTextToScxStructure::Finish() {

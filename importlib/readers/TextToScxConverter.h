@@ -13,6 +13,7 @@
 
 class CBaseTXPreParser;
 class CNumberedLine;
+class CTZV8to10PreParser;
 class IImportReaderUi;
 
 // Converts a plain-text transcript into the pages of a transcript container body: pulls the
@@ -40,6 +41,9 @@ public:
     // and on cancellation; the output is then removed.
     virtual bool Convert();
     virtual bool WasCancelled() const { return m_bCancelled; }
+    // The same conversion for a text that comes with an index of its page and line numbers (a
+    // ZPX index named like the text with ".zpx" for ".txt", else such a ZPN list).
+    bool ConvertIndexed();
 
     int GetPagesWritten() const { return m_nPagesWritten; }
     int GetUnnumberedPages() const { return m_nUnnumberedPages; }
@@ -51,6 +55,23 @@ public:
 
 protected:
     virtual CBaseTXPreParser* CreatePreParser(XFile& input);
+    // The indexed pre-parser over `input` with the index loaded; null on failure (recorded).
+    virtual CBaseTXPreParser* InitConvertTZ8to10(XFile& input);
+    // Fill the pre-parser's page and line maps from a ZPX index or a ZPN list; false when the
+    // file is missing or unreadable.
+    bool LoadZPX(const std::string& path, CTZV8to10PreParser* parser);
+    bool LoadZPN(const std::string& path, CTZV8to10PreParser* parser);
+    void ReportTxHasAdjustedLineNumbers(int pageNumber);
+    // The walk over an index's entries in file order: a page whose first line carries 0 gets its
+    // line numbers raised by one (reported with the page's number).
+    struct IndexWalk {
+        bool firstLineOfPage = true;
+        bool adjusting = false;
+    };
+    void AddIndexedPage(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal, int number);
+    void AddIndexedLine(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal, int value);
+    // A decimal number of at most `maxDigits` digits that fits an int; false otherwise.
+    static bool ParseIndexNumber(const std::string& text, std::size_t maxDigits, int& value);
     virtual bool WriteLine(const std::string& text, const std::string& timeStamp, int pageNumber,
                            int lineNumber, int flags);
     virtual bool Finish();
@@ -106,6 +127,11 @@ protected:
 
 private:
     static int QueryThunk(int kind, int style, int v1, int v2, void* user, int* answer);
+    // The steps both pre-parsers share: output created, the parser made, the input attached
+    // with the options, the index loaded (indexed only) and the report opened.
+    CBaseTXPreParser* MakePreParser(XFile& input, bool indexed);
+
+    bool m_bUseIndexed = false;
 };
 
 // The converter that also finds the transcript's structure: a recogniser is attached to the
@@ -119,7 +145,10 @@ public:
 
 protected:
     CBaseTXPreParser* CreatePreParser(XFile& input) override;
+    CBaseTXPreParser* InitConvertTZ8to10(XFile& input) override;
     bool Finish() override;
+    // Attaches a new recogniser when structure is wanted; false (parser destroyed) when it fails.
+    bool AttachStructure(CBaseTXPreParser* parser);
 
     bool m_bStructureWanted = false;
     std::unique_ptr<CTxStructureParser> m_pStructure;

@@ -82,6 +82,7 @@ bool CBaseTXPreParser::ReadLineTokens(std::vector<STxToken>& tokens, int* count,
         width = static_cast<int>(m_CarriedToken.m_sText.size());
         m_bTokenPending = false;
     }
+    bool reported = false;
     STxToken t;
     for (;;) {
         if (!m_Tokenizer.NextToken(t)) {
@@ -91,8 +92,8 @@ bool CBaseTXPreParser::ReadLineTokens(std::vector<STxToken>& tokens, int* count,
             return stop != EInputStop::TokenTooLong && stop != EInputStop::ReadError;
         }
         const int len = static_cast<int>(t.m_sText.size());
-        if (t.m_nKind != eTokNewline && t.m_nKind != eTokFormFeed && t.m_nKind != eTokEnd &&
-            width + len > kMaxColumns) {
+        const bool layout = t.m_nKind == eTokNewline || t.m_nKind == eTokFormFeed || t.m_nKind == eTokEnd;
+        if (!layout && width + len > m_nWrapColumns) {
             // Wrap: short punctuation stays, other text starts the next line, blanks go.
             if (len == 1 && t.m_nKind == eTokPunctuation && (t.m_nClass & (1 | 4 | 8))) {
                 store(t);
@@ -101,8 +102,10 @@ bool CBaseTXPreParser::ReadLineTokens(std::vector<STxToken>& tokens, int* count,
                 m_CarriedToken = t;
                 m_bTokenPending = true;
             }
+            ReportLongLine(&reported, 1);
             return true;
         }
+        if (!layout && !reported && width + len > kMaxColumns) ReportLongLine(&reported, 0);
         switch (t.m_nKind) {
             case eTokNewline:
                 store(t);
@@ -149,7 +152,7 @@ bool CBaseTXPreParser::ReadLines(int* formFeedSeen) {
                 rec.Clear();
             } else {
                 int width = 0;
-                for (int k = 0; k < count; ++k) {
+                for (int k = 0; m_bTakeClockTimes && k < count; ++k) {
                     const STxToken& t = tok[k];
                     if (t.m_nKind == eTokWhitespace) {
                         width += static_cast<int>(t.m_sText.size());
@@ -641,7 +644,7 @@ bool CBaseTXPreParser::ReadPage() {
             !CheckLinesPerPage(&discard) ||
             !FindPageNumber(last, &pageNumber, &pageNumberLine, &nextPageLine, &header, &footer))
             return false;
-        if (pageNumberLine >= 0 && !discard && m_nPagesRead > 0 &&
+        if ((pageNumberLine >= 0 || m_bPageNumbersGiven) && !discard && m_nPagesRead > 0 &&
             !(m_bFirstNumberedPage && m_nStartingPage > 0 && m_bNumberFromFirstNumbered)) {
             const int d = pageNumber - m_nLastPageNumber;
             if (d != 1 && d < 26) {

@@ -199,6 +199,13 @@ protected:
     bool m_bFirstNumberedPage = false;
     // Query 0 has been raised.
     bool m_bStarted = false;
+    // How wide a physical line may run before it wraps.
+    int m_nWrapColumns = kMaxColumns;
+    // A clock time at the start of a line becomes the line's time stamp.
+    bool m_bTakeClockTimes = true;
+    // Page numbers come from the pre-parser itself, not from a line of the page; the page
+    // sequence is checked on them as on found ones.
+    bool m_bPageNumbersGiven = false;
 
 private:
     std::unique_ptr<STxLineRecord[]> m_Ring;
