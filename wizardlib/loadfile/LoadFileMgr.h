@@ -110,4 +110,4 @@ private:
 inline constexpr const char* kWizardSettingsKey = "SOFTWARE\\Tessaly\\Orvik Tessaly";
 
 // The framework's cause code for a failed open (2 not found, 5 access denied, ...) from errno.
-WIZARD_API int FileOpenCause(int error);
+int FileOpenCause(int error);

@@ -60,7 +60,20 @@ const char* const kApi[] = {"CDataImportData",
                             "ItemDateData",
                             "ItemDocData",
                             "ItemLibData",
-                            "ItemAnnotation"};
+                            "ItemAnnotation",
+                            "loadfile",
+                            "CLoadFileConstants",
+                            "CLSPDataStore",
+                            "CLoadFileDataStore",
+                            "CLoadFileMarker",
+                            "CKnownLoadFileMarkers",
+                            "CLoadFileColumn",
+                            "CLoadFileLSPData",
+                            "CLoadFileMgr",
+                            "CLoadFileParser",
+                            "CLoadFileContentProperty",
+                            "CLoadFileContentProcessor",
+                            "CLoadFileImportState"};
 
 bool isApi(const std::string& id) {
     for (const char* type : kApi)
@@ -118,7 +131,9 @@ TEST(WizardLibrary, ExportsOnlyItsApi) {
           "CDataImportData::CDataImportData(CDataImportData const&)", "CDataImportData::Init()",
           "CDataImportData::GetTitle", "CDataImportData::SetValdicURL(", "CDataImportData::PushDocData(",
           "CDataImportData::KeyfactImportData(CKeyfactImportData*)", "CKeyfactImportData::SetProperty(",
-          "ICharacterCache::ParseNameString("}) {
+          "ICharacterCache::ParseNameString(", "CLoadFileMgr::Init(", "CLoadFileParser::ReadRow(",
+          "CLoadFileContentProcessor::ProcessRow(", "CLoadFileImportState::IsValidAutoLoadFile(",
+          "CLoadFileDataStore::k_arrLSPDataStore"}) {
         bool found = false;
         for (const std::string& name : names) found = found || startsWith(name, member);
         EXPECT_TRUE(found) << member;
