@@ -420,10 +420,16 @@ PtfActionType CPtfToScxConverter::ReadDocLevelNote() {
                         any = true;
                     }
                     if (!closed) return ePtfNone;
-                    for (std::size_t at = joined.find("\n\r\n"); at != std::string::npos;
-                         at = joined.find("\n\r\n", at + 2))
-                        joined.erase(at, 1);
-                    text = joined;
+                    // Every LF CR LF becomes CR LF, in one pass.
+                    text.clear();
+                    for (std::size_t i = 0; i < joined.size(); ++i) {
+                        if (joined.compare(i, 3, "\n\r\n") == 0) {
+                            text += "\r\n";
+                            i += 2;
+                        } else {
+                            text += joined[i];
+                        }
+                    }
                 } else {
                     SkipSection(line.value);
                 }
