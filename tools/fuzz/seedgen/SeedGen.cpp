@@ -31,6 +31,7 @@
 #include "search/indexfiles/IndexRows.h"
 #include "search/tests/support/WorkedExample.h"
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
+#include "tools/fuzz/seedgen/ZpxZpnSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
@@ -987,6 +988,7 @@ int main(int argc, char** argv) {
     seedgen::ocrSeeds(g_corpus, g_scratch);
     seedgen::loadFileSeeds(g_corpus);
     seedgen::asciiImportSeeds(g_corpus);
+    seedgen::zpxZpnSeeds(g_corpus);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

@@ -41,6 +41,7 @@ void fuzzDocviewModel(const std::uint8_t* data, std::size_t size);
 void fuzzTextExhibit(const std::uint8_t* data, std::size_t size);
 void fuzzImportText(const std::uint8_t* data, std::size_t size);
 void fuzzAsciiImport(const std::uint8_t* data, std::size_t size);
+void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -76,6 +77,7 @@ const std::vector<Target>& allTargets() {
         {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
         {"ascii_import", fuzzAsciiImport},
+        {"zpx_zpn", fuzzZpxZpn},
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
 #endif
