@@ -52,7 +52,8 @@ bool allowed(std::string name) {
                                       "SPtfSummary",           "SPtfDesignationType",
                                       "SPtfDesignation",       "SPtfKeyFact",
                                       "docLeveItemNote",       "ICustPropDefCollection",
-                                      "ICharacterCache",       "ICharacterCtlr"};
+                                      "ICharacterCache",       "ICharacterCtlr",
+                                      "CTXImportWizard",       "CTZTxImportWiz"};
     auto isApi = [&](const std::string& id) {
         for (const char* type : api)
             if (id == type) return true;

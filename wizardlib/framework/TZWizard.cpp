@@ -105,6 +105,7 @@ bool CTZWizardSheet::onInitDialog() {
 CTZWizardPage::CTZWizardPage(unsigned templateId, bool useTitle)
     : plat::ui::WizardPage(static_cast<int>(templateId)),
       m_templateId(templateId),
+      m_pageId(static_cast<int>(templateId)),
       m_pageFlags(PSP_HASHELP | (useTitle ? PSP_USETITLE : 0u)) {
     onCommand(plat::ui::kIdHelp, [this] { DoHelp(); });
 }
@@ -171,7 +172,7 @@ int CTZWizardPage::leave(bool forward) {
     if (!(forward ? CanLeaveForward() : CanLeaveBackward())) return -1;
     CTZWizardSheet* s = GetSheet();
     if (s == nullptr) return 0;
-    std::shared_ptr<CTZWizardPage> target = s->GetNextPage(m_templateId, forward);
+    std::shared_ptr<CTZWizardPage> target = s->GetNextPage(static_cast<unsigned>(m_pageId), forward);
     if (!target) return 0;
     if (target.get() != this) {
         target->m_enteredBackwards = !forward;

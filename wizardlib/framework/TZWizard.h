@@ -45,8 +45,8 @@ public:
     // Ends the sheet with IDCANCEL.
     virtual void CancelWizard();
     // The page to go to instead of the neighbour in sheet order when the page with this
-    // template id is left (forward: Next); empty keeps the sheet order.
-    virtual std::shared_ptr<CTZWizardPage> GetNextPage(unsigned templateId, bool forward);
+    // page id is left (forward: Next); empty keeps the sheet order.
+    virtual std::shared_ptr<CTZWizardPage> GetNextPage(unsigned pageId, bool forward);
     virtual bool NeedsPropPageDisplayed();
 
     // Removes the pages from the last down to the second (or the first, when asked), each
@@ -55,6 +55,9 @@ public:
     std::vector<std::string>& GetErrorList() { return m_errors; }
     unsigned GetHeaderFlags() const { return m_headerFlags; }
     bool HasContextHelp() const { return m_contextHelp; }
+
+    // Pages may finish the wizard before its last page.
+    bool m_bFinishEarly = false;
 
 protected:
     bool onInitDialog() override;
@@ -80,6 +83,10 @@ public:
     unsigned GetButtonFlags() const { return m_buttonFlags; }
     unsigned GetPageFlags() const { return m_pageFlags; }
     unsigned GetTemplateId() const { return m_templateId; }
+    // The id the sheet knows the page by when it redirects Back and Next; the template id
+    // unless the page sets another.
+    int GetPageId() const { return m_pageId; }
+    void SetPageId(int id) { m_pageId = id; }
     bool IsEnteredBackwards() const { return m_enteredBackwards; }
     void SetEnteredBackwards(bool backwards) { m_enteredBackwards = backwards; }
 
@@ -120,6 +127,7 @@ private:
     bool m_enteredBackwards = false;
     unsigned m_buttonFlags = 0;
     unsigned m_templateId;
+    int m_pageId;
     unsigned m_pageFlags;
     std::unique_ptr<plat::ui::ControlAnchors> m_anchors;
 };

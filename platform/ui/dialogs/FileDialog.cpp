@@ -173,6 +173,8 @@ struct FileDialog::Impl {
     std::unique_ptr<Panel> panel;
     FileChooser* chooser = nullptr;
     std::string path;
+    std::vector<std::string> paths;
+    bool multiSelect = false;
     std::string rememberKey;
 };
 
@@ -227,6 +229,31 @@ Dialog* FileDialog::panel() const {
 
 std::string FileDialog::pathName() const {
     return m_file->path;
+}
+
+std::vector<std::string> FileDialog::pathNames() const {
+    return m_file->paths;
+}
+
+void FileDialog::setMultiSelect(bool allow) {
+    m_file->multiSelect = allow && m_file->open && (m_file->flags & ofn::kAllowMultiSelect) != 0;
+    if (m_file->chooser == nullptr) return;
+    const QFileDialog::FileMode single =
+        (m_file->flags & ofn::kFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile;
+    const QFileDialog::FileMode mode = m_file->multiSelect ? QFileDialog::ExistingFiles : single;
+    if (m_file->chooser->fileMode() == mode) return;
+    // Changing the mode clears the name box: the typed text is kept across the switch.
+    QLineEdit* box = m_file->chooser->nameBox();
+    const QString typed = box != nullptr ? box->text() : QString();
+    m_file->chooser->setFileMode(mode);
+    if (box != nullptr && box->text() != typed) {
+        const QSignalBlocker quiet(box);
+        box->setText(typed);
+    }
+}
+
+bool FileDialog::isMultiSelect() const {
+    return m_file->multiSelect;
 }
 
 std::string FileDialog::fileName() const {
@@ -313,7 +340,12 @@ bool FileDialog::onInitDialog() {
         if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
     }
     chooser->setDirectory(folder);
-    if (QLineEdit* box = chooser->nameBox()) box->setText(initial.fileName());
+    if (QLineEdit* box = chooser->nameBox()) {
+        box->setText(initial.fileName());
+        QObject::connect(box, &QLineEdit::textChanged, host, [this] { onFileNameChange(); });
+    }
+    m_file->multiSelect = m_file->open && (m_file->flags & ofn::kAllowMultiSelect) != 0;
+    if (m_file->multiSelect) chooser->setFileMode(QFileDialog::ExistingFiles);
     QObject::connect(chooser, &QFileDialog::filterSelected, host, [this] {
         const QComboBox* types = m_file->chooser->typeList();
         const int picked = types != nullptr ? types->currentIndex() + 1 : 0;
@@ -353,6 +385,11 @@ void FileDialog::tryAccept() {
     if (chooser == nullptr || chooser->nameBox() == nullptr) return;
     const QString typed = chooser->nameBox()->text().trimmed();
     if (typed.isEmpty()) return;
+    m_file->paths.clear();
+    if (m_file->multiSelect && typed.contains(QLatin1Char('"'))) {
+        acceptSeveral(fromQString(typed));
+        return;
+    }
     QFileInfo info(QDir(chooser->directory()), typed);
     // A folder typed in the name box is opened, not chosen.
     if (info.isDir()) {
@@ -387,12 +424,44 @@ void FileDialog::tryAccept() {
         if (answer != IDYES) return;
     }
     m_file->path = fromQString(path);
+    m_file->paths = {m_file->path};
     if (onFileNameOK()) {
         m_file->path.clear();
+        m_file->paths.clear();
         return;
     }
     onClosing();
     lastFolders()[m_file->rememberKey] = fromQString(info.absolutePath());
+    endDialog(IDOK);
+}
+
+void FileDialog::acceptSeveral(const std::string& typedText) {
+    const QString typed = toQString(typedText);
+    // "a.ptf" "b.ptf": each quoted name in the folder shown, in the box's order; every one must
+    // exist. The text between the quotes that is not blank is a name.
+    const QDir folder(m_file->chooser->directory());
+    std::vector<std::string> paths;
+    for (const QString& part : typed.split(QLatin1Char('"'))) {
+        const QString name = part.trimmed();
+        if (name.isEmpty()) continue;
+        const QFileInfo info(folder, name);
+        if (!info.exists()) {
+            messageBox(fromQString(info.fileName()) + "\nFile not found.\nCheck the file name and try again.",
+                       text(), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+            return;
+        }
+        paths.push_back(fromQString(info.absoluteFilePath()));
+    }
+    if (paths.empty()) return;
+    m_file->path = paths.front();
+    m_file->paths = paths;
+    if (onFileNameOK()) {
+        m_file->path.clear();
+        m_file->paths.clear();
+        return;
+    }
+    onClosing();
+    lastFolders()[m_file->rememberKey] = fromQString(folder.absolutePath());
     endDialog(IDOK);
 }
 
@@ -406,6 +475,7 @@ void FileDialog::onCancel() {
 }
 
 void FileDialog::onTypeChange(int) {}
+void FileDialog::onFileNameChange() {}
 bool FileDialog::onFileNameOK() {
     return false;
 }

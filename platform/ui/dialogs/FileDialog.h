@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Dialog.h"
 
@@ -10,6 +11,7 @@ namespace plat::ui {
 namespace ofn {
 constexpr unsigned kOverwritePrompt = 0x2;
 constexpr unsigned kHideReadOnly = 0x4;
+constexpr unsigned kAllowMultiSelect = 0x200;
 constexpr unsigned kPathMustExist = 0x800;
 constexpr unsigned kFileMustExist = 0x1000;
 }  // namespace ofn
@@ -42,8 +44,15 @@ public:
     void setTemplate(int templateId);
     Dialog* panel() const;
 
-    // After OK: the chosen file's full path, its name with extension, and the extension.
+    // After OK: the chosen file's full path (the first one's when several were chosen), its
+    // name with extension, and the extension.
     std::string pathName() const;
+    // After OK: every chosen file's full path, in the order the name box listed them.
+    std::vector<std::string> pathNames() const;
+    // With kAllowMultiSelect: whether several files may be chosen, switched at any time while
+    // the dialog runs (an open dialog only).
+    void setMultiSelect(bool allow);
+    bool isMultiSelect() const;
     std::string fileName() const;
     std::string fileExt() const;
 
@@ -61,6 +70,8 @@ public:
 protected:
     // The user picked another type (from 1); filterIndex() tells it already.
     virtual void onTypeChange(int index);
+    // The text of the name box changed (typed, or files picked in the list).
+    virtual void onFileNameChange();
     // The name was accepted by the standard checks; true keeps the dialog open.
     virtual bool onFileNameOK();
     // The dialog is closing, with Save/Open or Cancel; the typed name is still there.
@@ -74,6 +85,8 @@ private:
     struct Impl;
     friend class FileChooser;
     void tryAccept();
+    // Accepts the quoted names of a multiple selection.
+    void acceptSeveral(const std::string& typedText);
     std::unique_ptr<Impl> m_file;
 };
 

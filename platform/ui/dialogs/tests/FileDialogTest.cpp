@@ -344,3 +344,52 @@ TEST_F(FileDialogTest, TheChooserTellsTypesFromNamesWithoutReadingTheFiles) {
     EXPECT_EQ(open.doModal(), ui::IDCANCEL);
     EXPECT_EQ(type, "File") << "a name without extension, whatever its bytes";
 }
+
+namespace {
+
+// An open dialog that allows several files only while the typed name ends in ".ptf".
+class SwitchingOpenDialog : public ui::FileDialog {
+public:
+    SwitchingOpenDialog()
+        : ui::FileDialog(true, "", "", ui::ofn::kHideReadOnly | ui::ofn::kAllowMultiSelect, kFilter,
+                         nullptr) {}
+    std::vector<std::string> notices;
+
+protected:
+    void onFileNameChange() override {
+        const std::string name = typedName();
+        notices.push_back(name);
+        setMultiSelect(name.size() >= 4 && name.compare(name.size() - 4, 4, ".ptf") == 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(FileDialogTest, MultipleSelectionFollowsTheNameAndReturnsTheNamesInTheBoxsOrder) {
+    for (const char* name : {"b.ptf", "a.ptf", "c.txt"}) std::ofstream(folder + "/" + name) << "x";
+    ui::TestDriver driver;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& open = dynamic_cast<SwitchingOpenDialog&>(d);
+        open.setTypedName("");
+        open.typeName("c.txt");
+        EXPECT_FALSE(open.isMultiSelect());
+        EXPECT_EQ(open.notices.back(), "c.txt");
+        open.setTypedName("");
+        open.typeName("x.ptf");
+        EXPECT_TRUE(open.isMultiSelect());
+        open.setTypedName("\"b.ptf\" \"a.ptf\"");
+        open.accept();
+        return -1;
+    });
+    SwitchingOpenDialog dialog;
+    dialog.setInitialDir(folder);
+    EXPECT_EQ(dialog.doModal(), ui::IDOK);
+    EXPECT_EQ(dialog.pathNames(), (std::vector<std::string>{folder + "/b.ptf", folder + "/a.ptf"}));
+    EXPECT_EQ(dialog.pathName(), folder + "/b.ptf");
+    EXPECT_EQ(dialog.notices.size(), 10u);  // one per character typed
+
+    // Without the flag a dialog never takes several files.
+    ui::FileDialog single(true, "", "", ui::ofn::kHideReadOnly, kFilter, nullptr);
+    single.setMultiSelect(true);
+    EXPECT_FALSE(single.isMultiSelect());
+}

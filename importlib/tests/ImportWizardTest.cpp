@@ -1,0 +1,550 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/process/Progress.h"
+#include "foundation/settings/KvoSettings.h"
+#include "importlib/tests/support/TextTranscriptGen.h"
+#include "importlib/wizard/TXMultiSummaryPage.h"
+#include "importlib/wizard/TXWizPage.h"
+#include "importlib/wizard/TZTxImportWiz.h"
+#include "importlib/wizard/TxFileType.h"
+#include "importlib/wizard/TzTxOpenPage.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/ListView.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/TXAuxData.h"
+
+namespace ui = plat::ui;
+namespace fs = std::filesystem;
+using impora::CPageTypes;
+
+namespace {
+
+// A host that records what the wizard hands it and answers from a script.
+struct HostDouble : ITxWizardCallbacks {
+    std::vector<std::string> calls;
+    std::vector<std::vector<CTxImportData>> received;
+    // Written into the records' m_sError by index when the run ends.
+    std::map<std::size_t, std::string> answers;
+    // Per record received: whether its saved file existed during the call.
+    std::vector<bool> savedFileExisted;
+    bool confirm = true;
+    int finishedResult = 1;
+    uicore::IProgress* progress = nullptr;
+
+    bool ConfirmUpdate(plat::ui::Window*, const char* path, CTXAuxData*) override {
+        calls.push_back(std::string("confirm:") + path);
+        return confirm;
+    }
+    int finished(const char* name, std::vector<CTxImportData>& records) {
+        calls.push_back(name);
+        for (const CTxImportData& r : records) savedFileExisted.push_back(fs::exists(r.m_sSavedFile));
+        for (const auto& [index, text] : answers)
+            if (index < records.size()) records[index].m_sError = text;
+        received.push_back(records);
+        return finishedResult;
+    }
+    int ImportFinished(plat::ui::Window*, std::vector<CTxImportData>& records) override {
+        return finished("import", records);
+    }
+    int UpdateFinished(plat::ui::Window*, std::vector<CTxImportData>& records) override {
+        return finished("update", records);
+    }
+    int ValidateTranscript(plat::ui::Window*, CTxImportData&) override { return 0; }
+    int AuxDataReader(plat::ui::Window*, const char*, const char*, CTXAuxData&) override { return 0; }
+    int EditTheme(plat::ui::Window*, CThemeVX*&) override { return 0; }
+    uicore::IProgress* GetProgress() override { return progress; }
+};
+
+// A progress whose Step answers false from the given step on.
+struct ProgressDouble : uicore::IProgress {
+    int cancelAtStep = 0;
+    int steps = 0;
+    std::vector<std::string> lines;
+    void Create() override {}
+    void Show() override {}
+    void Hide() override {}
+    void Begin(const char* caption, int range) override {
+        lines.push_back(std::string(caption) + "/" + std::to_string(range));
+    }
+    bool Step(int) override { return ++steps != cancelAtStep && (cancelAtStep == 0 || steps < cancelAtStep); }
+    bool SetPos(int) override { return true; }
+    void SetMessage(const char* text) override { lines.push_back(std::string("1:") + text); }
+    void SetDetail(const char* text) override { lines.push_back(std::string("2:") + text); }
+};
+
+struct GroupDlgDouble : IItemDataGroupDlgFn {
+    bool available = true;
+    std::string description;
+    int ShowGroupDialog(int, int, const char* text, std::list<std::string>& groups, bool& chosen,
+                        plat::ui::Window*) override {
+        description = text;
+        groups = {"g1", "g2"};
+        chosen = true;
+        return 1;
+    }
+    bool IsAvailable() override { return available; }
+};
+
+class ImportWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        dir = testsupport::makeTempDir("wiz");
+    }
+
+    std::unique_ptr<impora::CTZTxImportWiz> makeWizard(
+        int mode = 1, const std::string& root = "", std::shared_ptr<IItemDataGroupDlgFn> groups = nullptr) {
+        return std::make_unique<impora::CTZTxImportWiz>(nullptr, &host, groups, nullptr, nullptr, 0, "Viewer",
+                                                        mode, 0, root, nullptr);
+    }
+    // Builds the pages and shows the sheet modeless, on its input page.
+    void show(impora::CTXImportWizard& wizard, std::list<std::string>* initial = nullptr) {
+        wizard.ReplacePages(initial);
+        ASSERT_TRUE(wizard.create());
+        ui::processEvents();
+    }
+    impora::CTzTxOpenPage& openPage(impora::CTXImportWizard& wizard) {
+        return dynamic_cast<impora::CTzTxOpenPage&>(*wizard.FindPage(CPageTypes::eOpenPage));
+    }
+    std::string text(const std::string& name, int pages = 2, bool clock = false) {
+        importtest::TextTranscriptLayout layout;
+        layout.pages = pages;
+        layout.clockTimes = clock;
+        const fs::path path = dir / name;
+        importtest::WriteTextTranscript(path, layout);
+        return path.string();
+    }
+    static CTxImportData record(const std::string& path) {
+        CTxImportData r;
+        r.m_sInputFile = path;
+        r.m_sFileName = fs::path(path).filename().string();
+        return r;
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const ui::MessageBoxRequest& box : driver.messageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    fs::path dir;
+    HostDouble host;
+    ui::TestDriver driver;
+};
+
+}  // namespace
+
+// Sheet ------------------------------------------------------------------------------------
+
+TEST_F(ImportWizardTest, EveryWizardSetsTheSettingsRootAndTheLastOneStays) {
+    auto first = makeWizard(1, "");
+    EXPECT_EQ(GetKvoSettingsKey(), impora::kDefaultImportSettingsRoot);
+    auto second = makeWizard(1, "SOFTWARE\\Host\\Given");
+    EXPECT_EQ(GetKvoSettingsKey(), "SOFTWARE\\Host\\Given");
+    first.reset();
+    EXPECT_EQ(GetKvoSettingsKey(), "SOFTWARE\\Host\\Given");
+    second.reset();
+    EXPECT_EQ(GetKvoSettingsKey(), "SOFTWARE\\Host\\Given");
+    auto third = makeWizard(1, "");
+    EXPECT_EQ(GetKvoSettingsKey(), impora::kDefaultImportSettingsRoot);
+}
+
+TEST_F(ImportWizardTest, GroupsButtonOnlyWithAnAvailableDialogMirroredFromCancel) {
+    auto none = makeWizard();
+    show(*none);
+    EXPECT_FALSE(none->GroupsButton().isValid());
+
+    auto unavailable = std::make_shared<GroupDlgDouble>();
+    unavailable->available = false;
+    auto off = makeWizard(1, "", unavailable);
+    show(*off);
+    EXPECT_FALSE(off->GroupsButton().isValid());
+
+    auto groups = std::make_shared<GroupDlgDouble>();
+    auto on = makeWizard(1, "", groups);
+    show(*on);
+    ui::Control button = on->GroupsButton();
+    ASSERT_TRUE(button.isValid());
+    const plat::gfx::Rect cancel = on->control(ui::IDCANCEL).rect();
+    const plat::gfx::Rect client = on->clientRect();
+    EXPECT_EQ(button.rect().left, client.left + client.right - cancel.right);
+    EXPECT_EQ(button.rect().right, client.left + client.right - cancel.left);
+    EXPECT_EQ(button.rect().top, cancel.top);
+    EXPECT_EQ(button.text(), "&Groups...");
+
+    on->m_ImportData.push_back(record((dir / "Deposition of Smith.txt").string()));
+    button.click();
+    ui::processEvents();
+    EXPECT_EQ(groups->description, "Deposition of Smith");
+    on->SetGroups();
+    EXPECT_EQ(on->m_ImportData.front().m_bGroups, 1);
+    EXPECT_EQ(on->m_ImportData.front().m_Groups, (std::list<std::string>{"g1", "g2"}));
+}
+
+TEST_F(ImportWizardTest, TextViewerGetsThePathAsOneArgumentAndLargeFilesTheLargeViewer) {
+    const fs::path log = dir / "argv.txt";
+    const fs::path script = dir / "viewer.sh";
+    testsupport::writeFile(script, "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" + log.string() +
+                                       ".tmp'\nmv '" + log.string() + ".tmp' '" + log.string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const fs::path large = dir / "large.sh";
+    testsupport::writeFile(large, "#!/bin/sh\nprintf 'large|%s|' \"$@\" > '" + log.string() + ".tmp'\nmv '" +
+                                      log.string() + ".tmp' '" + log.string() + "'\n");
+    fs::permissions(large, fs::perms::owner_all);
+    auto wizard = makeWizard();
+    wizard->WriteString("TextViewer", script.string().c_str());
+    wizard->WriteString("LargeTextViewer", large.string().c_str());
+
+    struct Case {
+        std::string name;
+        std::size_t size;
+        std::string expected;  // what the stand-in wrote after its own name
+    };
+    const std::string quoted = (dir / "say \"hi\" there.txt").string();
+    const Case cases[] = {
+        {(dir / "small.txt").string(), 57000, (dir / "small.txt").string() + "|"},
+        {(dir / "big.txt").string(), 57001, "large|" + (dir / "big.txt").string() + "|"},
+        {quoted, 10, quoted + "|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(c.name, std::string(c.size, 'x'));
+        fs::remove(log);
+        ASSERT_TRUE(wizard->OpenTextFile(c.name.c_str()));
+        for (int i = 0; i < 100 && !fs::exists(log); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string written = testsupport::readFile(log);
+        if (written.rfind(script.string() + "|", 0) == 0) written.erase(0, script.string().size() + 1);
+        EXPECT_EQ(written, c.expected);
+    }
+}
+
+TEST_F(ImportWizardTest, SummaryLinesAreAddedOnceAndOnlyTheLastReadsOwnIsRemoved) {
+    auto wizard = makeWizard();
+    auto line = [&](const char* file, int pages) {
+        wizard->m_strInputFile = file;
+        wizard->m_strRawTranscript = std::string(file) + ".raw";
+        wizard->m_nFirstPage = 1;
+        wizard->m_nPageCount = pages;
+        wizard->m_nLinesPerPage = 25;
+        return wizard->AddMultiSummaryEntry();
+    };
+    EXPECT_TRUE(line("/in/a.txt", 3));
+    EXPECT_FALSE(line("/in/a.txt", 3));  // equal in all five fields
+    EXPECT_FALSE(line("/in/b.txt", 0));  // no pages
+    ASSERT_EQ(wizard->GetMultiSummary().size(), 1u);
+    EXPECT_EQ(wizard->GetMultiSummary()[0].m_sTitle, "a");
+
+    // A read that added no line takes nothing back; removal from an empty list does nothing.
+    wizard->m_bSummaryLineAdded = false;
+    wizard->RemoveMultiSummaryEntry();
+    EXPECT_EQ(wizard->GetMultiSummary().size(), 1u);
+    wizard->m_bSummaryLineAdded = true;
+    wizard->RemoveMultiSummaryEntry();
+    EXPECT_TRUE(wizard->GetMultiSummary().empty());
+    wizard->m_bSummaryLineAdded = true;
+    wizard->RemoveMultiSummaryEntry();
+    EXPECT_TRUE(wizard->GetMultiSummary().empty());
+    EXPECT_EQ(wizard->GetTranscriptPassword(-1), "");
+    wizard->AddTranscriptPassword("pw");
+    EXPECT_EQ(wizard->GetTranscriptPassword(0), "pw");
+    EXPECT_EQ(wizard->GetTranscriptPassword(1), "");
+}
+
+TEST_F(ImportWizardTest, CaptionAndViewAsciiButtonInHelpsPlace) {
+    auto importing = makeWizard(1);
+    show(*importing);
+    EXPECT_EQ(importing->text(), "Transcript Import Wizard");
+    ui::Control view = importing->GetExamine();
+    ASSERT_TRUE(view.isValid());
+    EXPECT_EQ(view.text(), "&View ASCII");
+    EXPECT_EQ(view.rect().width(), 75);
+    EXPECT_EQ(view.rect().height(), 23);
+    auto updating = makeWizard(2);
+    show(*updating);
+    EXPECT_EQ(updating->text(), "Update Transcript");
+}
+
+// Protocol and input page ------------------------------------------------------------------
+
+TEST_F(ImportWizardTest, HeaderTextsByTemplate) {
+    EXPECT_EQ(impora::PageHeaderTexts(333, false).first, "Transcript File");
+    EXPECT_EQ(impora::PageHeaderTexts(1468, false).second, "Select the transcript file to import");
+    EXPECT_EQ(impora::PageHeaderTexts(337, false).second, "To import another transcript, click Again");
+    EXPECT_EQ(impora::PageHeaderTexts(337, true),
+              (std::pair<std::string, std::string>{"Update Completed", ""}));
+    EXPECT_EQ(impora::PageHeaderTexts(999, false),
+              (std::pair<std::string, std::string>{"Heading text", "Subheading text goes here"}));
+    auto wizard = makeWizard();
+    EXPECT_EQ(impora::LoadFormattedString(impora::IDS_FINISH), "&Finish");
+    EXPECT_EQ(impora::LoadFormattedString(424242), "");
+}
+
+TEST_F(ImportWizardTest, NextButtonReadsFinishWhenTheSummaryFollowsAndSummaryOffersAgainAndClose) {
+    auto wizard = makeWizard();
+    show(*wizard);
+    impora::CTzTxOpenPage& page = openPage(*wizard);
+    const std::string one = text("one.txt");
+    wizard->m_ImportData = {record(one)};
+    page.ShowInputList();
+    ui::processEvents();
+    EXPECT_EQ(wizard->control(ui::kIdWizNext).text(), "&Next >");
+    EXPECT_EQ(wizard->control(ui::IDCANCEL).text(), "Cancel");
+    wizard->m_ImportData.push_back(record(text("two.txt")));
+    page.ShowInputList();
+    ui::processEvents();
+    EXPECT_EQ(wizard->control(ui::kIdWizNext).text(), "&Finish");
+
+    // Finish still moves to the summary page, whose entry runs the import.
+    wizard->m_ImportData = {record(one)};
+    wizard->m_nImportFileType = CTxImportData::eTxBinary;
+    auto summary = wizard->FindPage(CPageTypes::eSummaryPage);
+    wizard->setActivePage(summary.get());
+    ui::processEvents();
+    EXPECT_EQ(wizard->control(ui::kIdWizNext).text(), "<< &Again");
+    EXPECT_EQ(wizard->control(ui::IDCANCEL).text(), "Close");
+    // Back stays on the summary page.
+    wizard->pressButton(ui::kIdWizBack);
+    ui::processEvents();
+    EXPECT_EQ(wizard->activePage(), summary.get());
+    // Close ends the sheet as finished, not cancelled.
+    wizard->pressButton(ui::IDCANCEL);
+    ui::processEvents();
+    EXPECT_TRUE(wizard->isEnded());
+    EXPECT_EQ(wizard->result(), ui::kIdWizFinish);
+}
+
+TEST_F(ImportWizardTest, CommandFileIsTakenAndTheWizardMovesOnByItself) {
+    for (const bool finishEarly : {false, true}) {
+        SCOPED_TRACE(finishEarly);
+        HostDouble fresh;
+        host = fresh;
+        auto wizard = makeWizard();
+        wizard->m_bFinishEarly = finishEarly;
+        const std::string input = text("cmd.txt");
+        wizard->SetCmdFile(input.c_str());
+        show(*wizard);
+        ui::processEvents();
+        EXPECT_TRUE(wizard->m_strCmdFile.empty());
+        ASSERT_EQ(host.calls, (std::vector<std::string>{"import"}));
+        ASSERT_EQ(host.received[0].size(), 1u);
+        EXPECT_EQ(host.received[0][0].m_sInputFile, input);
+        if (finishEarly) {
+            EXPECT_TRUE(wizard->isEnded());
+            EXPECT_EQ(wizard->result(), ui::kIdWizFinish);
+        } else {
+            EXPECT_EQ(wizard->activePage(), wizard->FindPage(CPageTypes::eSummaryPage).get());
+        }
+    }
+}
+
+TEST_F(ImportWizardTest, OneFolderAsInitialInputOnlyFillsThePathBoxAndNextRefusesIt) {
+    auto wizard = makeWizard();
+    const fs::path folder = testsupport::makeTempDir("inputs");
+    std::list<std::string> initial{folder.string()};
+    show(*wizard, &initial);
+    impora::CTzTxOpenPage& page = openPage(*wizard);
+    EXPECT_EQ(page.control(impora::CTXOpenPage::kIdPath).text(), folder.string());
+    EXPECT_TRUE(wizard->m_ImportData.empty());
+    wizard->pressButton(ui::kIdWizNext);
+    ui::processEvents();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The filename entered is a directory"}));
+    EXPECT_EQ(wizard->activePage(), &page);
+    EXPECT_TRUE(wizard->m_ImportData.empty());
+}
+
+TEST_F(ImportWizardTest, SelectionRefusalsKeepTheInputPage) {
+    const std::string good = text("good.txt");
+    const fs::path bad = dir / "binary.dat";
+    testsupport::writeFile(bad, std::string("ab\0cd", 5));
+    const fs::path pcf = dir / "case.pcf";
+    testsupport::writeFile(pcf, "case");
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{(dir / "missing.dat").string()}, "The file does not exist"},
+        {{bad.string()}, "The file binary.dat is not a valid transcript file."},
+        {{pcf.string()}, kMsgCaseFile},
+        {{good, text("second.txt")}, kMsgCannotImportTogether},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ui::TestDriver local;
+        auto wizard = makeWizard();
+        show(*wizard);
+        for (const std::string& input : c.inputs) wizard->m_ImportData.push_back(record(input));
+        wizard->pressButton(ui::kIdWizNext);
+        ui::processEvents();
+        ASSERT_FALSE(local.messageBoxes().empty());
+        EXPECT_EQ(local.messageBoxes().back().text, c.message);
+        EXPECT_EQ(wizard->activePage(), &openPage(*wizard));
+        EXPECT_TRUE(wizard->m_ImportData.empty());
+    }
+}
+
+TEST_F(ImportWizardTest, OptionBitsOfBothModes) {
+    const std::string input = text("opts.txt");
+    struct Case {
+        int mode;
+        int replace, exhibits, links, annotations, annotationsRadio, summary, summaryRadio, designations,
+            designationsRadio;
+        unsigned expected;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1 | 0x2 | 0x4 | 0x20 | 0x100, false},
+        {2, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0x10 | 0x1, false},
+        {2, 1, 1, 0, 1, 0, 1, 0, 1, 0, 0x10 | 0x1 | 0x2 | 0x80 | 0x4 | 0x8 | 0x20 | 0x40 | 0x100 | 0x200,
+         false},
+        {2, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ui::TestDriver local;
+        auto wizard = makeWizard(c.mode);
+        show(*wizard);
+        impora::CTzTxOpenPage& page = openPage(*wizard);
+        wizard->m_ImportData = {record(input)};
+        page.m_bReplaceText = c.replace;
+        page.m_bImportExhibits = c.exhibits;
+        page.m_nExhibitLinks = c.links;
+        page.m_bImportAnnotations = c.annotations;
+        page.m_nAnnotations = c.annotationsRadio;
+        page.m_bImportSummary = c.summary;
+        page.m_nSummary = c.summaryRadio;
+        page.m_bImportDesignations = c.designations;
+        page.m_nDesignations = c.designationsRadio;
+        page.updateData(false);
+        const int result = page.SetupFilelist();
+        if (c.refused) {
+            EXPECT_EQ(result, 0);
+            ASSERT_FALSE(local.messageBoxes().empty());
+            EXPECT_EQ(local.messageBoxes().back().text, "You must select at least one update option.");
+            EXPECT_EQ(wizard->m_ImportData.size(), 1u);
+        } else {
+            EXPECT_EQ(result, 1);
+            ASSERT_EQ(wizard->m_ImportData.size(), 1u);
+            EXPECT_EQ(wizard->m_ImportData[0].m_nOptions, c.expected);
+        }
+    }
+}
+
+TEST_F(ImportWizardTest, NextPageByTypeAndCount) {
+    auto wizard = makeWizard();
+    wizard->ReplacePages(nullptr);
+    impora::CTzTxOpenPage& open = openPage(*wizard);
+    const std::pair<int, int> cases[] = {{0, 5}, {1, 5}, {2, 13}, {3, 13},  {4, 5},  {5, 2},  {6, 5},
+                                         {7, 2}, {8, 2}, {15, 5}, {16, 13}, {17, 5}, {18, 2}, {-1, 2}};
+    wizard->m_ImportData = {CTxImportData{}};
+    for (const auto& [type, next] : cases) {
+        wizard->m_nImportFileType = type;
+        EXPECT_EQ(open.GetNextPageId(), next) << type;
+    }
+    wizard->m_ImportData.resize(2);
+    wizard->m_nImportFileType = 5;
+    EXPECT_EQ(open.GetNextPageId(), 13);
+}
+
+TEST_F(ImportWizardTest, UpdateControlsAndDefaultsFollowTheInputType) {
+    auto wizard = makeWizard(2);
+    show(*wizard);
+    impora::CTzTxOpenPage& page = openPage(*wizard);
+    struct Case {
+        std::string path;
+        std::vector<int> members;  // the nine options
+        std::vector<int> enabled;  // 1498 1460 1499 1504 1510, then 1502 1503
+    };
+    const Case cases[] = {
+        {text("t.txt"), {1, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},
+        {(dir / "a.ptf").string(), {1, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 0, 1, 0, 1, 0, 0}},
+        {(dir / "p.tvx").string(), {1, 1, 0, 1, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 1, 0}},
+        {(dir / "b.ptz").string(), {1, 1, 1, 0, 1, 1, 1, 0, 1}, {1, 1, 0, 1, 0, 1, 1}},
+        {(dir / "n.trn").string(), {1, 0, 0, 1, 1, 0, 1, 0, 1}, {1, 0, 1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        page.control(impora::CTXOpenPage::kIdPath).setText(c.path);
+        page.SetDefaultsForType();
+        const std::vector<int> members{
+            page.m_bReplaceText,       page.m_bImportExhibits,     page.m_nExhibitLinks,
+            page.m_bImportAnnotations, page.m_nAnnotations,        page.m_bImportSummary,
+            page.m_nSummary,           page.m_bImportDesignations, page.m_nDesignations};
+        EXPECT_EQ(members, c.members);
+        std::vector<int> enabled;
+        for (const int id : {1498, 1460, 1499, 1504, 1510, 1502, 1503})
+            enabled.push_back(page.control(id).isEnabled() ? 1 : 0);
+        EXPECT_EQ(enabled, c.enabled);
+    }
+    // With no recognised type the filter decides: the last entry (all files) changes nothing.
+    page.control(impora::CTXOpenPage::kIdPath).setText((dir / "unknown.dat").string());
+    page.m_bImportSummary = 1;
+    page.m_nFilterIndex = 10;
+    page.SetDefaultsForType();
+    EXPECT_EQ(page.m_bImportSummary, 1);
+}
+
+TEST_F(ImportWizardTest, FileDialogAllowsSeveralFilesOnlyForTypesImportedTogether) {
+    struct Case {
+        const char* typed;
+        bool update;
+        bool multi;
+    };
+    const Case cases[] = {{"a.ptf", false, true},  {"A.PTF", false, true},
+                          {"a.txt", false, false}, {"", false, true},
+                          {"a.ptf", true, false},  {"\"a.ptf\" \"b.txt\"", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool multi = !c.multi;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            auto& dialog = dynamic_cast<impora::CTxImportFileDlg&>(d);
+            dialog.typeName("x.ptf");
+            dialog.setTypedName("");
+            dialog.typeName(c.typed);
+            multi = dialog.isMultiSelect();
+            return ui::IDCANCEL;
+        });
+        impora::CTxImportFileDlg dialog(true, "", "", ui::ofn::kHideReadOnly | ui::ofn::kAllowMultiSelect,
+                                        impora::kTzTxOpenFilter, nullptr);
+        dialog.m_bUpdateMode = c.update ? 1 : 0;
+        dialog.doModal();
+        EXPECT_EQ(multi, c.multi);
+    }
+}
+
+TEST_F(ImportWizardTest, BrowsingReplacesTheInputsInTheDialogsOrderAndKeepsTheFilter) {
+    const fs::path folder = testsupport::makeTempDir("browse");
+    for (const char* name : {"b.ptf", "a.PTF", "c.ptf"}) testsupport::writeFile(folder / name, "x");
+    auto wizard = makeWizard();
+    show(*wizard);
+    impora::CTzTxOpenPage& page = openPage(*wizard);
+    page.control(impora::CTXOpenPage::kIdPath).setText(folder.string() + "/");
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& dialog = dynamic_cast<impora::CTxImportFileDlg&>(d);
+        EXPECT_EQ(dialog.text(), "Browse for Transcript Files");
+        dialog.pickType(5);
+        dialog.typeName("\"b.ptf\" \"a.PTF\"");
+        dialog.accept();
+        return -1;
+    });
+    page.Browse();
+    ui::processEvents();
+    ASSERT_EQ(wizard->m_ImportData.size(), 2u);
+    EXPECT_EQ(wizard->m_ImportData[0].m_sFileName, "b.ptf");
+    EXPECT_EQ(wizard->m_ImportData[1].m_sFileName, "a.PTF");
+    EXPECT_EQ(page.control(impora::CTXOpenPage::kIdPath).text(), "\"b.ptf\" \"a.ptf\" ");
+    EXPECT_FALSE(page.control(impora::CTXOpenPage::kIdPath).isEnabled());
+    std::uint32_t index = 0;
+    page.ReadDWord("FilterIndex", index, 1);
+    EXPECT_EQ(index, 5u);
+}
