@@ -31,6 +31,7 @@
 #include "search/indexfiles/IndexRows.h"
 #include "search/tests/support/WorkedExample.h"
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
+#include "tools/fuzz/seedgen/CaseDataSeeds.h"
 #include "tools/fuzz/seedgen/ZpxZpnSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
@@ -988,6 +989,9 @@ int main(int argc, char** argv) {
     seedgen::ocrSeeds(g_corpus, g_scratch);
     seedgen::loadFileSeeds(g_corpus);
     seedgen::asciiImportSeeds(g_corpus);
+    seedgen::ptfSeeds(g_corpus);
+    seedgen::tvxPackageSeeds(g_corpus);
+    seedgen::sanctionJetSeeds(g_corpus, g_scratch / "sanction");
     seedgen::zpxZpnSeeds(g_corpus);
 
     std::error_code ignored;

@@ -41,6 +41,8 @@ void fuzzDocviewModel(const std::uint8_t* data, std::size_t size);
 void fuzzTextExhibit(const std::uint8_t* data, std::size_t size);
 void fuzzImportText(const std::uint8_t* data, std::size_t size);
 void fuzzAsciiImport(const std::uint8_t* data, std::size_t size);
+void fuzzPtf(const std::uint8_t* data, std::size_t size);
+void fuzzTvxPackage(const std::uint8_t* data, std::size_t size);
 void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
@@ -77,6 +79,8 @@ const std::vector<Target>& allTargets() {
         {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
         {"ascii_import", fuzzAsciiImport},
+        {"ptf", fuzzPtf},
+        {"tvx_package", fuzzTvxPackage},
         {"zpx_zpn", fuzzZpxZpn},
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
