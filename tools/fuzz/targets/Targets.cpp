@@ -34,6 +34,7 @@ void fuzzSignReply(const std::uint8_t* data, std::size_t size);
 void fuzzVideoLocations(const std::uint8_t* data, std::size_t size);
 void fuzzVideoSync(const std::uint8_t* data, std::size_t size);
 void fuzzLoadFile(const std::uint8_t* data, std::size_t size);
+void fuzzLoadFileDescription(const std::uint8_t* data, std::size_t size);
 void fuzzCoverPage(const std::uint8_t* data, std::size_t size);
 void fuzzTranscriptIndex(const std::uint8_t* data, std::size_t size);
 void fuzzPdfText(const std::uint8_t* data, std::size_t size);
@@ -75,6 +76,7 @@ const std::vector<Target>& allTargets() {
         {"video_locations", fuzzVideoLocations},
         {"video_sync", fuzzVideoSync},
         {"load_file", fuzzLoadFile},
+        {"load_file_description", fuzzLoadFileDescription},
         {"cover_page", fuzzCoverPage},
         {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
