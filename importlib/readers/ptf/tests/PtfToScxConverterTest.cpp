@@ -473,3 +473,30 @@ TEST_F(PtfToScxConverterTest, PagesGoToStructureRecognition) {
     converter->ReadLong("AssumeDOSASCII", dos, -1);
     EXPECT_EQ(dos, 0);
 }
+
+TEST_F(PtfToScxConverterTest, TheImportLogIsOpenedAndLeftAsItWas) {
+    PtfDocument doc;
+    doc.text = ptftest::NumberedLines(3);
+    const auto convertWithLog = [&](const std::filesystem::path& log, IImportReaderUi* owner) {
+        aux = std::make_unique<CTXAuxData>();
+        converter = std::make_unique<CPtfToScxConverter>(aux.get(), &data, nullptr);
+        converter->SetInputFile(Input(ptftest::MakePtf(doc)));
+        converter->SetOutputFile(Output());
+        converter->SetLogFile(true, log.string());
+        converter->SetProgressOwner(owner, 0);
+        return converter->Convert();
+    };
+    const auto log = dir / "import.log";
+    testsupport::writeFile(log, "earlier entries\r\n");
+    ASSERT_TRUE(convertWithLog(log, nullptr));
+    EXPECT_EQ(testsupport::readFile(log), "earlier entries\r\n");
+    ASSERT_TRUE(convertWithLog(dir / "new.log", nullptr));
+    EXPECT_TRUE(std::filesystem::exists(dir / "new.log"));
+
+    // A log that cannot be opened is given up; the transcript is still read.
+    ProgressOwner owner;
+    XErrClearError();
+    EXPECT_TRUE(convertWithLog(dir / "no such folder" / "import.log", &owner));
+    EXPECT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(ReadBack(Output()).size(), 1u);
+}
