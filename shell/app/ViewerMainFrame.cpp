@@ -26,6 +26,7 @@
 #include "images/exhibits/ExhibitFiles.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "printing/options/CoverPagePreviewDlg.h"
 #include "printstyles/ThemeManager.h"
@@ -399,7 +400,14 @@ void CViewerMainFrame::OpenContent(int kind, const CContentId& id, bool newPage)
             }
         }
         auto page = std::make_unique<CViewerDocPageWnd>(mdiArea(), id);
-        if (!page->Create()) {
+        bool created = false;
+        {
+            // A document in a word processor's format is laid out by the office converter
+            // first, which takes seconds; the pointer says the program is at work meanwhile.
+            ui::WaitCursor wait;
+            created = page->Create();
+        }
+        if (!created) {
             // The page tells why (the image engine's text, a kind it cannot show yet).
             const std::string reason = page->GetOpenError();
             ui::messageBox(reason.empty() ? kCouldNotOpen : reason);

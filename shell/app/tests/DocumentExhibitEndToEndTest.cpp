@@ -9,6 +9,7 @@
 #include "foundation/settings/KvoSettings.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/MdiArea.h"
@@ -36,6 +37,19 @@ int MarkedPixels(const gfx::Image& image, const gfx::Rect& r) {
     return marked;
 }
 
+// Looks, on a timer, whether the wait cursor is up while the program is busy.
+class WaitCursorProbe : public ui::Window {
+public:
+    WaitCursorProbe() {
+        create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 10, 10});
+        setTimer(1, 10);
+    }
+    bool sawWaitCursor = false;
+
+protected:
+    void onTimer(int) override { sawWaitCursor = sawWaitCursor || ui::isWaitCursorShown(); }
+};
+
 }  // namespace
 
 // A fresh start with no page open: the first thing opened from the Documents tree is the
@@ -61,8 +75,13 @@ TEST(DocumentExhibitEndToEnd, FirstDocumentOpenedIsShownWithItsBar) {
         Opener opener;
         COpenPaneItemEvent open(CContentId(CContentId::kindDocument, exhibitId),
                                 COpenPaneItemEvent::kindDocument);
+        WaitCursorProbe probe;
         opener.Fire(&open);
         ui::processEvents();
+        // The seconds that the converter takes to lay the RTF out run under the wait cursor,
+        // which is gone once the page is shown.
+        EXPECT_TRUE(probe.sawWaitCursor);
+        EXPECT_FALSE(ui::isWaitCursorShown());
 
         ASSERT_EQ(frame->GetPages().size(), 1u);
         auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->GetPages().front());
