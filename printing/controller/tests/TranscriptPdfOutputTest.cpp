@@ -220,3 +220,33 @@ TEST_F(TranscriptPdfOutputTest, CoverPagePrintsTheValuesOfItsFieldTags) {
 }
 
 }  // namespace
+
+// The condensed cells are drawn in the condensed setup's own face: the stored "Times New Roman"
+// gives a serif face in the PDF, "Courier New" leaves no serif face in it at all (page numbers
+// and headers use fixed faces of their own).
+TEST_F(TranscriptPdfOutputTest, CondensedTextIsDrawnInTheCondensedSetupsFace) {
+    const auto isSerif = [](const std::string& name) {
+        return name.find("Serif") != std::string::npos || name.find("Times") != std::string::npos ||
+               name.find("Roman") != std::string::npos;
+    };
+    const struct {
+        const char* face;
+        bool serif;
+    } cases[] = {{"Times New Roman", true}, {"Courier New", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        CThemeVX* theme = CThemeManager::GetThemeMgr(0)->GetNoTheme();
+        ASSERT_NE(theme, nullptr);
+        theme->GetCondensedPS().m_strCondensedFont = c.face;
+        auto pdf = printed("face", [&] { return controller.Print(id, 0, true, false, nullptr); });
+        ASSERT_NE(pdf, nullptr);
+        bool serif = false;
+        std::string names;
+        for (const Poppler::FontInfo& font : pdf->fonts()) {
+            const std::string name = font.name().toStdString();
+            names += name + " ";
+            serif = serif || isSerif(name);
+        }
+        EXPECT_EQ(serif, c.serif) << names;
+    }
+}
