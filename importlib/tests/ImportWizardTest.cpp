@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -547,4 +550,243 @@ TEST_F(ImportWizardTest, BrowsingReplacesTheInputsInTheDialogsOrderAndKeepsTheFi
     std::uint32_t index = 0;
     page.ReadDWord("FilterIndex", index, 1);
     EXPECT_EQ(index, 5u);
+}
+
+// Reading, saving and the run ----------------------------------------------------------------
+
+namespace {
+
+// Reads a text input as the layout page does and keeps what a summary row needs.
+int readText(impora::CTXImportWizard& wizard, CTxImportData& r, bool save) {
+    wizard.m_nFirstPage = 1;
+    wizard.m_nLinesPerPage = 25;
+    bool notify = true;
+    return wizard.ReadOneTranscript(r, notify, save);
+}
+
+std::tm localDate(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    const std::time_t seconds = info.st_mtime;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+}  // namespace
+
+TEST_F(ImportWizardTest, ReadingATextStampsItsDateUnlessTheAuxDataKeepsOne) {
+    auto wizard = makeWizard();
+    CTxImportData r = record(text("Deposition.txt", 3));
+    r.m_sTitle = "Smith deposition";
+    ASSERT_EQ(readText(*wizard, r, false), 1);
+    const std::tm date = localDate(r.m_sInputFile);
+    EXPECT_EQ(r.GetAuxData().m_dwTxDate, static_cast<std::uint32_t>(((date.tm_year + 1900) << 16) |
+                                                                    ((date.tm_mon + 1) << 8) | date.tm_mday));
+    EXPECT_EQ(r.GetAuxData().m_strTxTitle, "Smith deposition");
+    EXPECT_EQ(r.GetAuxData().m_nFirstPage, 1u);
+    EXPECT_EQ(r.m_nPages, 3);
+    EXPECT_TRUE(r.m_sError.empty());
+    ASSERT_EQ(wizard->GetMultiSummary().size(), 1u);
+    EXPECT_EQ(wizard->GetMultiSummary()[0].m_sTitle, "Deposition");
+
+    // Kept aux data: its date and title stay.
+    r.GetAuxData().m_dwTxDate = (1999 << 16) | (3 << 8) | 4;
+    r.GetAuxData().m_strTxTitle = "Kept";
+    wizard->m_strInputFile = r.m_sInputFile;
+    ASSERT_EQ(wizard->ReadTranscript(r, true), 1);
+    EXPECT_EQ(r.GetAuxData().m_dwTxDate, static_cast<std::uint32_t>((1999 << 16) | (3 << 8) | 4));
+    EXPECT_EQ(r.GetAuxData().m_strTxTitle, "Kept");
+}
+
+TEST_F(ImportWizardTest, AnUpdateNeedsTheHostsConfirmation) {
+    struct Case {
+        bool callbacks;
+        bool confirm;
+        int result;
+    };
+    for (const Case c : {Case{false, true, 0}, Case{true, false, 0}, Case{true, true, 1}}) {
+        SCOPED_TRACE(std::to_string(c.callbacks) + std::to_string(c.confirm));
+        host.calls.clear();
+        host.confirm = c.confirm;
+        impora::CTZTxImportWiz wizard(nullptr, c.callbacks ? &host : nullptr, nullptr, nullptr, nullptr, 0,
+                                      "", 2, 0, "", nullptr);
+        CTxImportData r = record(text("update.txt"));
+        EXPECT_EQ(readText(wizard, r, false), c.result);
+        EXPECT_EQ(host.calls.size(), c.callbacks ? 1u : 0u);
+        if (c.callbacks) {
+            EXPECT_EQ(host.calls[0], "confirm:" + wizard.m_strRawTranscript);
+        }
+        EXPECT_EQ(r.m_sError, c.result ? "" : "Error parsing input file.");
+    }
+}
+
+TEST_F(ImportWizardTest, ATextWithoutPagesFailsButUncountedPagesStillRead) {
+    auto wizard = makeWizard();
+    const fs::path empty = dir / "empty.txt";
+    testsupport::writeFile(empty, "");
+    CTxImportData none = record(empty.string());
+    EXPECT_EQ(readText(*wizard, none, false), 0);
+    EXPECT_EQ(none.m_sError, "Error parsing input file.");
+    EXPECT_TRUE(wizard->GetMultiSummary().empty());
+
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 2;
+    layout.unnumberedPages = {0, 1};
+    importtest::WriteTextTranscript(dir / "plain.txt", layout);
+    wizard->Options().m_bExcludeUnnumberedPages = 1;
+    wizard->Options().m_nLeadingUnnumberedPages = 0;
+    CTxImportData plain = record((dir / "plain.txt").string());
+    EXPECT_EQ(readText(*wizard, plain, false), 1);
+    EXPECT_EQ(wizard->m_nPageCount, 0);
+    EXPECT_EQ(boxTexts().back(), "No page number found.");
+}
+
+TEST_F(ImportWizardTest, SaveTakesTheRepaginatedThenThePreparedThenTheReadTranscript) {
+    auto wizard = makeWizard();
+    CTxImportData r = record(text("source.txt"));
+    ASSERT_EQ(readText(*wizard, r, false), 1);
+    const std::string raw = wizard->m_strRawTranscript;
+    ASSERT_TRUE(fs::exists(raw));
+
+    // A repaginated transcript is the source and goes afterwards; the read one stays.
+    const fs::path repaginated = dir / "~txr0001.tmp";
+    fs::copy_file(raw, repaginated);
+    wizard->m_strRepaginated = repaginated.string();
+    ASSERT_EQ(wizard->SaveTranscript(r), 1);
+    EXPECT_FALSE(fs::exists(repaginated));
+    EXPECT_TRUE(fs::exists(raw));
+    EXPECT_TRUE(fs::exists(r.m_sSavedFile));
+
+    // A prepared file is the source and is kept.
+    const fs::path prepared = dir / "prepared.body";
+    fs::copy_file(raw, prepared);
+    r.m_sPreparedFile = prepared.string();
+    ASSERT_EQ(wizard->SaveTranscript(r), 1);
+    EXPECT_TRUE(fs::exists(prepared));
+    EXPECT_TRUE(fs::exists(raw));
+
+    // Otherwise the read transcript is the source and goes.
+    r.m_sPreparedFile.clear();
+    ASSERT_EQ(wizard->SaveTranscript(r), 1);
+    EXPECT_FALSE(fs::exists(raw));
+}
+
+TEST_F(ImportWizardTest, ASelfExtractingInputIsNamedPtxAfterItsSave) {
+    auto wizard = makeWizard();
+    CTxImportData made = record(text("made.txt"));
+    ASSERT_EQ(readText(*wizard, made, true), 1);
+    const fs::path exe = dir / "Smith.EXE";
+    fs::copy_file(made.m_sSavedFile, exe);
+    ASSERT_EQ(wizard->TxFileType(exe.string().c_str()), CTxImportData::eTxBinary);
+
+    CTxImportData r = record(exe.string());
+    r.m_sPreparedFile = exe.string();
+    ASSERT_EQ(wizard->SaveTranscript(r), 1);
+    EXPECT_EQ(r.m_sFileName, "Smith.ptx");
+    EXPECT_TRUE(fs::exists(exe));
+
+    // The base wizard reads no container: the record says so.
+    impora::CTXImportWizard base(nullptr, nullptr, 1, 0, &host, "", nullptr);
+    CTxImportData container = record(exe.string());
+    bool notify = true;
+    EXPECT_EQ(base.ReadOneTranscript(container, notify, true), 0);
+    EXPECT_EQ(container.m_sError, "Error parsing input file.");
+}
+
+TEST_F(ImportWizardTest, ATimedTextGetsItsVideoXmlAndAFailedExportNamesNoVideo) {
+    auto wizard = makeWizard();
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 2;
+    layout.clockTimes = true;
+    layout.clip = "clip1.mpg";
+    importtest::WriteTextTranscript(dir / "timed.pts", layout);
+    CTxImportData r = record((dir / "timed.pts").string());
+    ASSERT_EQ(readText(*wizard, r, true), 1);
+    ASSERT_FALSE(r.m_sVideoFile.empty());
+    EXPECT_EQ(fs::path(r.m_sVideoFile).extension(), ".xml");
+    EXPECT_EQ(fs::path(r.m_sVideoFile).parent_path(), fs::path(r.m_sSavedFile).parent_path());
+    EXPECT_NE(testsupport::readFile(r.m_sVideoFile).find("clip1"), std::string::npos);
+
+    // The clean-up removes the saved transcript and the video file beside it only.
+    CTxImportData elsewhere = r;
+    const fs::path other = testsupport::makeTempDir("other") / "video.xml";
+    testsupport::writeFile(other, "x");
+    elsewhere.m_sVideoFile = other.string();
+    const std::string saved = r.m_sSavedFile;
+    const std::string video = r.m_sVideoFile;
+    wizard->m_ImportData = {r, elsewhere};
+    wizard->CleanupTempFiles();
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_TRUE(fs::exists(other));
+
+    CTxImportData broken = record((dir / "timed.pts").string());
+    broken.m_sSavedFile = (dir / "gone.ptx").string();
+    EXPECT_EQ(wizard->ExportPtsVideoXML(broken), "");
+    EXPECT_TRUE(broken.m_sVideoFile.empty());
+}
+
+TEST_F(ImportWizardTest, CancelAfterTheFirstOfThreeMarksTheOthersCanceled) {
+    ProgressDouble progress;
+    progress.cancelAtStep = 2;
+    host.progress = &progress;
+    auto wizard = makeWizard();
+    show(*wizard);
+    wizard->m_ImportData = {record(text("a.pts")), record(text("b.pts")), record(text("c.pts"))};
+    wizard->m_nImportFileType = CTxImportData::eTxPts;
+    wizard->m_nFirstPage = 1;
+    wizard->m_nLinesPerPage = 25;
+    auto summary = wizard->FindPage(CPageTypes::eSummaryPage);
+    wizard->setActivePage(summary.get());
+    ui::processEvents();
+    ASSERT_EQ(host.received.size(), 1u);
+    const std::vector<CTxImportData>& got = host.received[0];
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].m_sError, "");
+    EXPECT_EQ(got[1].m_sError, "Operation canceled");
+    EXPECT_EQ(got[2].m_sError, "Operation canceled");
+    EXPECT_EQ(host.savedFileExisted, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The operation was canceled."}));
+    EXPECT_EQ(progress.lines,
+              (std::vector<std::string>{"Import Transcripts/3", "1:Reading transcript", "2:a.pts"}));
+    ui::ListView* list = summary->SummaryList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->itemCount(), 1);
+    EXPECT_EQ(list->itemText(0, 0), "a");
+    EXPECT_EQ(list->itemText(0, 2), "2");
+    EXPECT_EQ(list->itemText(0, 3), "25");
+    EXPECT_TRUE(wizard->m_ImportData.empty());
+    EXPECT_FALSE(fs::exists(got[0].m_sSavedFile));
+}
+
+TEST_F(ImportWizardTest, ExistingAndFailedFilesAreEachNamedUnderTheirOwnSentence) {
+    struct Case {
+        std::map<std::size_t, std::string> answers;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{0, "ADDITEMEXISTS"}, {2, "ADDITEMEXISTS"}},
+         "The files a.pts, c.pts already exist in the case and cannot be imported again."},
+        {{{0, "ADDITEMEXISTS"}, {1, "Disk full"}},
+         "The file a.pts already exists in the case and cannot be imported again.\n\nImport failed for the "
+         "file: "
+         "b.pts"},
+        {{{1, "Disk full"}, {2, "x"}}, "Import failed for the following files: b.pts, c.pts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ui::TestDriver local;
+        host.answers = c.answers;
+        auto wizard = makeWizard();
+        show(*wizard);
+        wizard->m_ImportData = {record(text("a.pts")), record(text("b.pts")), record(text("c.pts"))};
+        wizard->m_nImportFileType = CTxImportData::eTxPts;
+        wizard->m_nFirstPage = 1;
+        wizard->m_nLinesPerPage = 25;
+        wizard->setActivePage(wizard->FindPage(CPageTypes::eSummaryPage).get());
+        ui::processEvents();
+        ASSERT_EQ(local.messageBoxes().size(), 1u);
+        EXPECT_EQ(local.messageBoxes()[0].text, c.message);
+    }
 }
