@@ -1,0 +1,206 @@
+#include "video/player/VideoDriveTable.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kProbeWait = std::chrono::milliseconds(150);
+
+// Mount points of the mount table with their file-system types. The escapes of the table
+// ("\040" for a space) are decoded.
+std::vector<std::pair<std::string, std::string>> readMounts() {
+    std::vector<std::pair<std::string, std::string>> mounts;
+    std::ifstream in("/proc/self/mounts");
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line) && ++count < 100000) {
+        std::istringstream fields(line);
+        std::string device, point, type;
+        if (!(fields >> device >> point >> type)) continue;
+        std::string decoded;
+        for (std::size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size()) {
+                decoded += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                decoded += point[i];
+            }
+        }
+        mounts.emplace_back(decoded, type);
+    }
+    return mounts;
+}
+
+bool isMountPoint(const std::string& root) {
+    std::string want = root;
+    while (want.size() > 1 && want.back() == '/') want.pop_back();
+    for (const auto& [point, type] : readMounts())
+        if (point == want) return true;
+    return false;
+}
+
+// Roots being probed, so that a hung drive is not probed again and again by new threads.
+std::mutex g_probeMutex;
+std::set<std::string> g_probing;
+
+bool regularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+CVideoDriveTable::CVideoDriveTable() = default;
+CVideoDriveTable::~CVideoDriveTable() = default;
+CVideoDriveTable::CVideoDriveTable(const CVideoDriveTable&) = default;
+CVideoDriveTable& CVideoDriveTable::operator=(const CVideoDriveTable&) = default;
+
+CVideoDriveTable::DriveType CVideoDriveTable::TypeOfFileSystem(const std::string& fsType) {
+    if (fsType == "iso9660" || fsType == "udf") return kCdRom;
+    if (fsType == "tmpfs") return kRamDisk;
+    if (fsType == "vfat" || fsType == "exfat" || fsType == "ntfs" || fsType == "ntfs3") return kRemovable;
+    return kFixed;
+}
+
+CVideoDriveTable CVideoDriveTable::FromSystem() {
+    CVideoDriveTable table;
+    const char* home = std::getenv("HOME");
+    table.Set(2, home && *home ? home : "/", kFixed);
+    const char* user = std::getenv("USER");
+    std::vector<std::string> parents;
+    if (user && *user) {
+        parents.push_back(std::string("/media/") + user);
+        parents.push_back(std::string("/run/media/") + user);
+    }
+    parents.push_back("/mnt");
+    const auto mounts = readMounts();
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& [point, type] : mounts) {
+        for (const std::string& parent : parents) {
+            if (point.size() > parent.size() + 1 && point.compare(0, parent.size(), parent) == 0 &&
+                point[parent.size()] == '/' && point.find('/', parent.size() + 1) == std::string::npos) {
+                found.emplace_back(point, type);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
+    int drive = 3;
+    for (const auto& [point, type] : found) {
+        if (drive >= kDriveCount) break;
+        table.Set(drive++, point, TypeOfFileSystem(type), true);
+    }
+    return table;
+}
+
+void CVideoDriveTable::Set(int drive, const std::string& root, DriveType type, bool mustBeMounted) {
+    if (drive < 0 || drive >= kDriveCount) return;
+    m_drives[static_cast<std::size_t>(drive)] = Drive{root, type, mustBeMounted};
+}
+
+int CVideoDriveTable::GetType(int drive) const {
+    if (drive < 0 || drive >= kDriveCount) return kNoRoot;
+    return m_drives[static_cast<std::size_t>(drive)].type;
+}
+
+const std::string& CVideoDriveTable::GetRoot(int drive) const {
+    static const std::string none;
+    if (drive < 0 || drive >= kDriveCount) return none;
+    return m_drives[static_cast<std::size_t>(drive)].root;
+}
+
+int CVideoDriveTable::DriveOf(const std::string& path) {
+    if (path.empty()) return -1;
+    const char c = path[0];
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    return -1;
+}
+
+bool CVideoDriveTable::IsLetterPath(const std::string& path) {
+    return path.size() >= 2 && DriveOf(path) >= 0 && path[1] == ':';
+}
+
+std::string CVideoDriveTable::ToFileSystemPath(const std::string& path) const {
+    const int d = DriveOf(path);
+    if (!IsLetterPath(path) || d < 0) return path;
+    const Drive& drive = m_drives[static_cast<std::size_t>(d)];
+    if (drive.root.empty() || drive.type == kNoRoot) return {};
+    std::string rest = path.substr(2);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    std::string root = drive.root;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (rest.empty() || rest[0] != '/') rest.insert(rest.begin(), '/');
+    return root == "/" ? rest : root + rest;
+}
+
+std::string CVideoDriveTable::ToLetterPath(const std::string& path) const {
+    if (IsLetterPath(path)) return path;
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (int d = 0; d < kDriveCount; ++d) {
+        std::string root = m_drives[static_cast<std::size_t>(d)].root;
+        if (root.empty() || m_drives[static_cast<std::size_t>(d)].type == kNoRoot) continue;
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        const bool under = path == root || (path.compare(0, root.size(), root) == 0 &&
+                                            (root == "/" || path[root.size()] == '/'));
+        if (under && root.size() > bestLength) {
+            best = d;
+            bestLength = root.size();
+        }
+    }
+    if (best < 0) return path;
+    std::string rest = path.substr(bestLength == 1 ? 0 : bestLength);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    if (rest.empty() || rest[0] != '\\') rest.insert(rest.begin(), '\\');
+    return std::string(1, static_cast<char>('a' + best)) + ":" + rest;
+}
+
+bool CVideoDriveTable::FileExists(const std::string& path) const {
+    const std::string real = ToFileSystemPath(path);
+    if (real.empty()) return false;
+    std::string root;
+    if (const int d = DriveOf(path); IsLetterPath(path) && d >= 0) {
+        const Drive& drive = m_drives[static_cast<std::size_t>(d)];
+        if (drive.mustBeMounted && !isMountPoint(drive.root)) return false;
+        root = drive.root;
+    } else {
+        root = real;
+    }
+    // The stat runs on its own thread; a drive that hangs keeps that thread, not this one.
+    {
+        std::lock_guard<std::mutex> lock(g_probeMutex);
+        if (g_probing.count(root) != 0) return false;
+        g_probing.insert(root);
+    }
+    auto result = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = result->get_future();
+    std::thread([result, real, root] {
+        const bool exists = regularFile(real);
+        {
+            // Released before the answer, so that the next probe of the root never sees it busy.
+            std::lock_guard<std::mutex> lock(g_probeMutex);
+            g_probing.erase(root);
+        }
+        result->set_value(exists);
+    }).detach();
+    if (answer.wait_for(kProbeWait) != std::future_status::ready) return false;
+    return answer.get();
+}

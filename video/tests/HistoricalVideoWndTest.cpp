@@ -1,0 +1,319 @@
+#include "platform/ui/Commands.h"
+#include "video/tests/VideoPlayerFixture.h"
+
+using videotest::VideoPlayerFixture;
+using State = CHistoricalVideoWnd::PlayerState;
+
+namespace {
+
+class HistoricalVideoWndTest : public VideoPlayerFixture {
+protected:
+    // The whole video from a.mpg on C, playing.
+    void StartPlaying() {
+        PutFile("c", "a.mpg");
+        PutFile("c", "b.mpg");
+        OpenDocument(TwoSources());
+        CreateWindow();
+        m_wnd->Play(-1, -1, -1, -1, -1, -1);
+        m_player->duration = 4.0;
+        m_wnd->DurationRead(4.0);
+        ASSERT_EQ(State(), State::kPlaying);
+    }
+};
+
+TEST_F(HistoricalVideoWndTest, CreationAndDestructionMoveTheTranscriptToItsTopWithTheTranscriptsIdText) {
+    OpenDocument(TwoSources());
+    CreateWindow();
+    ASSERT_EQ(m_events.places.size(), 1u);
+    EXPECT_EQ(LastPlace().m_nPage, 0);
+    EXPECT_EQ(LastPlace().m_nLine, 0);
+    EXPECT_EQ(LastPlace().m_nContext, 0);
+    // Only the windows of this transcript follow: the id text with no kind.
+    EXPECT_EQ(LastPlace().m_contentId, CContentId(CContentId::kindNone, "TX-1"));
+    EXPECT_TRUE(m_wnd->hasTimer(CHistoricalVideoWnd::kTimerId));
+    m_wnd.reset();
+    ASSERT_EQ(m_events.places.size(), 2u);
+    EXPECT_EQ(LastPlace().m_nPage, 0);
+    EXPECT_EQ(LastPlace().m_nLine, 0);
+}
+
+TEST_F(HistoricalVideoWndTest, PlayingFindsTheFileSeeksAndReportsTheLineBelowTheTranscriptsNumbering) {
+    StartPlaying();
+    EXPECT_EQ(m_player->files, std::vector<std::string>{"a.mpg"});
+    EXPECT_EQ(m_wnd->GetCurrentVideoPath(), "c:\\a.mpg");
+    EXPECT_EQ(m_player->position, 1.0);
+    EXPECT_EQ(LastPlace().m_nPage, 1);
+    EXPECT_EQ(LastPlace().m_nLine, 2) << "the location's line is one below the transcript's";
+}
+
+// The state table's transitions, each reached through the player's events and the commands.
+TEST_F(HistoricalVideoWndTest, StateTransitions) {
+    StartPlaying();
+    m_wnd->PlayStateChanged(1);
+    EXPECT_EQ(State(), State::kPaused) << "player reports paused";
+    m_wnd->PlayStateChanged(2);
+    EXPECT_EQ(State(), State::kPlaying) << "player reports playing";
+    m_wnd->PlayStateChanged(0);
+    EXPECT_EQ(State(), State::kPlaying) << "a stop nobody asked for changes nothing";
+
+    m_wnd->OnVideoPause();
+    EXPECT_EQ(State(), State::kPaused) << "pause command";
+    m_wnd->OnVideoPlay();
+    EXPECT_EQ(State(), State::kPlaying) << "play command from paused";
+
+    m_wnd->OnVideoStop();
+    EXPECT_TRUE(m_wnd->IsStopRequested());
+    EXPECT_EQ(State(), State::kPlaying) << "the stop waits for the player's event";
+    m_wnd->PlayStateChanged(0);
+    EXPECT_EQ(State(), State::kStopped);
+    EXPECT_FALSE(m_wnd->IsStopRequested());
+
+    m_wnd->OnVideoPlay();
+    EXPECT_EQ(State(), State::kPlaying) << "play command from stopped";
+
+    // While the player is busy the timer does nothing.
+    m_player->busy = true;
+    const auto seeks = m_player->calls.size();
+    AdvanceTo(2.5);
+    EXPECT_EQ(m_player->calls.size(), seeks);
+    EXPECT_EQ(m_wnd->GetPlayingLocation().m_nIndex, 0);
+}
+
+TEST_F(HistoricalVideoWndTest, PauseWhileStoppedPlaysForTheDurationThenPausesAtThePlayingLine) {
+    StartPlaying();
+    m_wnd->OnVideoStop();
+    m_wnd->PlayStateChanged(0);
+    ASSERT_EQ(State(), State::kStopped);
+    m_player->calls.clear();
+
+    m_wnd->OnVideoPause();
+    EXPECT_EQ(State(), State::kWaitForDuration);
+    EXPECT_EQ(m_wnd->GetStateAfterDuration(), State::kPaused);
+    EXPECT_EQ(m_player->calls, std::vector<std::string>{"play"});
+    m_wnd->DurationRead(4.0);
+    EXPECT_EQ(State(), State::kChangePending);
+    EXPECT_EQ(m_wnd->GetRequestedState(), State::kPaused);
+    Tick();
+    EXPECT_EQ(State(), State::kPaused);
+    EXPECT_EQ(m_player->calls, (std::vector<std::string>{"play", "pause", "seek 1000"}));
+}
+
+TEST_F(HistoricalVideoWndTest, TheWholeVideoPlaysAcrossBothFilesAndStopsAfterTheLast) {
+    StartPlaying();
+    AdvanceTo(1.0);
+    EXPECT_EQ(m_wnd->GetPlayingLocation().m_nIndex, 0) << "the player has not moved";
+    AdvanceTo(1.5);
+    EXPECT_EQ(m_wnd->GetPlayingLocation().m_nIndex, 0) << "still before the second line";
+    AdvanceTo(2.1);
+    // The second line passed: the file's last line is reported.
+    EXPECT_EQ(m_wnd->GetPlayingLocation().m_nIndex, 2);
+    EXPECT_EQ(LastPlace().m_nLine, 4);
+
+    AdvanceTo(4.0);  // the end of a.mpg: roll over to b.mpg
+    EXPECT_EQ(m_player->files, (std::vector<std::string>{"a.mpg", "b.mpg"}));
+    EXPECT_EQ(m_wnd->GetCurrentVideoPath(), "c:\\b.mpg") << "the next file is looked for beside the first";
+    EXPECT_EQ(State(), State::kWaitForDuration);
+    EXPECT_EQ(LastPlace().m_nPage, 2);
+    EXPECT_EQ(LastPlace().m_nLine, 5);
+    EXPECT_DOUBLE_EQ(m_player->position, 0.5);
+    m_player->duration = 2.0;
+    m_wnd->DurationRead(2.0);
+    ASSERT_EQ(State(), State::kPlaying);
+
+    AdvanceTo(2.0);  // the end of the last file
+    EXPECT_TRUE(m_wnd->IsStopRequested());
+    m_wnd->PlayStateChanged(0);
+    // Back to the range's first line, stopped there.
+    EXPECT_EQ(LastPlace().m_nPage, 1);
+    EXPECT_EQ(LastPlace().m_nLine, 2);
+    m_wnd->DurationRead(4.0);
+    Tick();
+    EXPECT_EQ(State(), State::kStopped);
+    EXPECT_EQ(m_player->files, (std::vector<std::string>{"a.mpg", "b.mpg", "a.mpg"}));
+    Tick(5);
+    EXPECT_EQ(m_player->files.size(), 3u) << "nothing plays after the last file";
+}
+
+TEST_F(HistoricalVideoWndTest, TheEndOfARangeStopsAndReturnsToItsFirstLine) {
+    PutFile("c", "a.mpg");
+    OpenDocument(TwoSources());
+    CreateWindow();
+    // Transcript lines 2 and 3 of page 1 (locations 0 and 1): the end line is played.
+    m_wnd->Play(1, 2, -1, 1, 3, -1);
+    EXPECT_EQ(m_wnd->GetBeginIndex(), 0);
+    EXPECT_EQ(m_wnd->GetEndIndex(), 2);
+    m_player->duration = 4.0;
+    m_wnd->DurationRead(4.0);
+    AdvanceTo(1.9);
+    EXPECT_FALSE(m_wnd->IsStopRequested());
+    AdvanceTo(2.1);
+    EXPECT_TRUE(m_wnd->IsStopRequested()) << "location 2 is the range's end";
+    m_wnd->PlayStateChanged(0);
+    EXPECT_EQ(State(), State::kStopped);
+    EXPECT_EQ(LastPlace().m_nPage, 1);
+    EXPECT_EQ(LastPlace().m_nLine, 2);
+    EXPECT_DOUBLE_EQ(m_player->position, 1.0);
+}
+
+TEST_F(HistoricalVideoWndTest, RangesOutsideTheSynchronisedPages) {
+    PutFile("c", "a.mpg");
+    PutFile("c", "b.mpg");
+    OpenDocument(TwoSources());
+    CreateWindow();
+    // A start after the last synchronised page: positioned on the end entry, not played on.
+    m_wnd->Play(9, 1, -1, 9, 5, -1);
+    EXPECT_EQ(m_wnd->GetStateAfterDuration(), State::kStopped);
+    m_wnd->DurationRead(2.0);
+    Tick();
+    EXPECT_EQ(State(), State::kStopped);
+    EXPECT_EQ(m_player->calls.back(), "seek 1500");
+
+    // An end page without synchronised lines plays from the start to the end of the recording.
+    m_wnd->Play(1, 2, -1, 5, 1, -1);
+    EXPECT_EQ(m_wnd->GetEndIndex(), static_cast<long>(m_doc.GetVideoLocations().size()) - 1);
+    EXPECT_EQ(m_wnd->GetStateAfterDuration(), State::kPlaying);
+}
+
+TEST_F(HistoricalVideoWndTest, PlayDoesNothingWhileThePaneIsHiddenByTheOptions) {
+    PutFile("c", "a.mpg");
+    OpenDocument(TwoSources());
+    RqxGetVideoDataOpts()->m_bShowVideoPane = false;
+    CreateWindow();
+    EXPECT_FALSE(m_wnd->isVisible());
+    m_wnd->Play(-1, -1, -1, -1, -1, -1);
+    EXPECT_TRUE(m_player->files.empty());
+    EXPECT_EQ(State(), State::kIdle);
+}
+
+TEST_F(HistoricalVideoWndTest, AnErrorIsShownOnceOnTheNextTickThenThePlayerCloses) {
+    struct Case {
+        int drive;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{2, CHistoricalVideoWnd::kErrorFileMoved}, Case{3, CHistoricalVideoWnd::kErrorDriveOpen}}) {
+        SCOPED_TRACE(c.drive);
+        const std::string letter(1, static_cast<char>('a' + c.drive));
+        PutFile(letter, "a.mpg");
+        OpenDocument(TwoSources());
+        m_events.closes = 0;
+        RqxGetVideoDataOpts()->m_strDrives = c.drive == 2 ? "C" : "D";
+        RqxGetVideoDataOpts()->Save(false);
+        CreateWindow();
+        m_wnd->Play(-1, -1, -1, -1, -1, -1);
+        ASSERT_EQ(m_wnd->GetCurrentVideoPath(), letter + ":\\a.mpg");
+        plat::ui::TestDriver driver;
+        m_wnd->ErrorDetected(0x80004005, "first");
+        m_wnd->ErrorDetected(0x80070002, "second");
+        EXPECT_EQ(m_wnd->GetErrorMessage(), c.expected) << "the second error keeps the first text";
+        EXPECT_TRUE(driver.messageBoxes().empty());
+        Tick();
+        ASSERT_EQ(driver.messageBoxes().size(), 1u);
+        EXPECT_EQ(driver.messageBoxes()[0].text, c.expected);
+        EXPECT_EQ(driver.messageBoxes()[0].icon(), 0x30u);
+        EXPECT_FALSE(m_wnd->hasTimer(CHistoricalVideoWnd::kTimerId));
+        EXPECT_EQ(m_events.closes, 1);
+        m_wnd.reset();
+        std::filesystem::remove(m_root / letter / "a.mpg");
+    }
+}
+
+TEST_F(HistoricalVideoWndTest, CommandStatesFollowThePlayerState) {
+    struct Row {
+        const char* name;
+        bool play, playChecked, pause, pauseChecked, stop, stopChecked, mute, fullScreen, sliders;
+    };
+    auto check = [this](const Row& r) {
+        SCOPED_TRACE(r.name);
+        auto state = [this](int id) { return plat::ui::queryCommandState(*m_wnd, id); };
+        EXPECT_EQ(state(ID_VIDEO_PLAY).enabled, r.play);
+        EXPECT_EQ(state(ID_VIDEO_PLAY).checked, r.playChecked);
+        EXPECT_EQ(state(ID_VIDEO_PAUSE).enabled, r.pause);
+        EXPECT_EQ(state(ID_VIDEO_PAUSE).checked, r.pauseChecked);
+        EXPECT_EQ(state(ID_VIDEO_STOP).enabled, r.stop);
+        EXPECT_EQ(state(ID_VIDEO_STOP).checked, r.stopChecked);
+        EXPECT_EQ(state(ID_VIDEO_MUTE).enabled, r.mute);
+        EXPECT_EQ(state(ID_VIDEO_FULLSCREEN).enabled, r.fullScreen);
+        EXPECT_EQ(state(ID_VIDEO_VOLUME).enabled, r.sliders);
+        EXPECT_EQ(state(ID_VIDEO_POSITION).enabled, r.sliders);
+    };
+    OpenDocument(TwoSources());
+    CreateWindow();
+    check({"idle", false, false, false, false, false, false, false, false, false});
+    plat::ui::TestDriver driver;  // the search's dialog is cancelled
+    m_wnd->Play(-1, -1, -1, -1, -1, -1);
+    check({"scanning", false, false, false, false, false, false, false, false, false});
+    PutFile("c", "a.mpg");
+    Tick();
+    check({"waiting", false, false, false, false, false, false, false, false, true});
+    m_wnd->DurationRead(4.0);
+    check({"playing", false, true, true, false, true, false, true, true, true});
+    m_wnd->OnVideoPause();
+    check({"paused", true, false, false, true, true, false, false, false, true});
+    m_wnd->OnVideoStop();
+    m_wnd->PlayStateChanged(0);
+    check({"stopped", true, false, false, false, false, true, false, false, true});
+}
+
+TEST_F(HistoricalVideoWndTest, TheSlidersFollowThePlayerAndTheRange) {
+    StartPlaying();
+    plat::ui::ToolBar bar(&m_frame);
+    ASSERT_TRUE(bar.createBar());
+    plat::ui::ToolControl volume = bar.addSlider(ID_VIDEO_VOLUME, 80);
+    volume.setRange(0, 100);
+    plat::ui::ToolControl position = bar.addSlider(ID_VIDEO_POSITION, 0);
+    bar.setOwner(m_wnd.get());
+    m_wnd->SetSliders(volume, position);
+    m_player->volume = 40;
+    bar.updateControls();
+    EXPECT_EQ(volume.pos(), 40);
+    EXPECT_EQ(position.rangeMax(), 5) << "five locations after the first";
+    AdvanceTo(2.1);
+    bar.updateControls();
+    EXPECT_EQ(position.pos(), 2);
+
+    // The user moves the position slider: paused on that line.
+    position.setPos(3);
+    m_wnd->OnVideoPosition();
+    EXPECT_EQ(m_wnd->GetPlayingLocation().m_nIndex, 3);
+    EXPECT_EQ(LastPlace().m_nPage, 2);
+    EXPECT_EQ(m_player->files.back(), "b.mpg");
+}
+
+TEST_F(HistoricalVideoWndTest, OptionsChangesReachThePlayer) {
+    StartPlaying();
+    CVideoDataOptions* options = RqxGetVideoDataOpts();
+    options->m_nVolume = 30;
+    options->m_bMute = true;
+    options->m_nNumLines = 3;
+    options->Save(true);
+    EXPECT_EQ(m_player->volume, 30);
+    EXPECT_TRUE(m_player->muted);
+    EXPECT_EQ(m_wnd->GetHiliteLines(), 3);
+
+    m_wnd->OnVideoMute();
+    EXPECT_FALSE(m_player->muted);
+    EXPECT_FALSE(options->m_bMute) << "the mute is kept in the options";
+}
+
+// The panel reopens the document for another transcript before it plays again: the window
+// must not hold on to the first transcript's locations.
+TEST_F(HistoricalVideoWndTest, ASecondDocumentOpenedWhilePlaying) {
+    StartPlaying();
+    AdvanceTo(2.1);
+    ASSERT_EQ(m_wnd->GetCurrentIndex(), 2);
+    testsupport::SyncDocument small;
+    testsupport::SyncSource only;
+    only.source = "c.mpg";
+    only.lines = {{7, 1, 400}};
+    small.sources = {only};
+    PutFile("c", "c.mpg");
+    OpenDocument(small, "TX-2");
+    ASSERT_EQ(m_doc.GetVideoLocations().size(), 2u);
+    m_wnd->Play(-1, -1, -1, -1, -1, -1);
+    EXPECT_EQ(m_player->files.back(), "c.mpg");
+    EXPECT_EQ(LastPlace().m_nPage, 7);
+    EXPECT_EQ(LastPlace().m_contentId.m_strId, "TX-2");
+}
+
+}  // namespace
