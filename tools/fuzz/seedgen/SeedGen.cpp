@@ -32,6 +32,7 @@
 #include "search/tests/support/WorkedExample.h"
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
+#include "tools/fuzz/seedgen/TranscriptXmlSeeds.h"
 #include "tools/fuzz/seedgen/ZpxZpnSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
@@ -992,6 +993,7 @@ int main(int argc, char** argv) {
     seedgen::ptfSeeds(g_corpus);
     seedgen::tvxPackageSeeds(g_corpus);
     seedgen::sanctionJetSeeds(g_corpus, g_scratch / "sanction");
+    seedgen::transcriptXmlSeeds(g_corpus);
     seedgen::zpxZpnSeeds(g_corpus);
 
     std::error_code ignored;

@@ -44,6 +44,7 @@ void fuzzImportText(const std::uint8_t* data, std::size_t size);
 void fuzzAsciiImport(const std::uint8_t* data, std::size_t size);
 void fuzzPtf(const std::uint8_t* data, std::size_t size);
 void fuzzTvxPackage(const std::uint8_t* data, std::size_t size);
+void fuzzTranscriptXml(const std::uint8_t* data, std::size_t size);
 void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
@@ -83,6 +84,7 @@ const std::vector<Target>& allTargets() {
         {"ascii_import", fuzzAsciiImport},
         {"ptf", fuzzPtf},
         {"tvx_package", fuzzTvxPackage},
+        {"transcript_xml", fuzzTranscriptXml},
         {"zpx_zpn", fuzzZpxZpn},
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
