@@ -1,4 +1,9 @@
+#include <chrono>
+#include <functional>
+
+#include "platform/media/Player.h"
 #include "platform/ui/Commands.h"
+#include "tools/testsupport/MediaClipFile.h"
 #include "video/tests/VideoPlayerFixture.h"
 
 using videotest::VideoPlayerFixture;
@@ -314,6 +319,52 @@ TEST_F(HistoricalVideoWndTest, ASecondDocumentOpenedWhilePlaying) {
     EXPECT_EQ(m_player->files.back(), "c.mpg");
     EXPECT_EQ(LastPlace().m_nPage, 7);
     EXPECT_EQ(LastPlace().m_contentId.m_strId, "TX-2");
+}
+
+}  // namespace
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        plat::ui::runEventsFor(20);
+    }
+    return true;
+}
+
+// The window over the platform's media player on a generated clip, its timer running.
+TEST_F(HistoricalVideoWndTest, ARealClipPlaysAndTheTranscriptFollows) {
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip((m_root / "c" / "a.mpg").string(), testsupport::ClipFormat::Mpeg,
+                                            3.0, &error))
+        << error;
+    testsupport::SyncDocument sync;
+    testsupport::SyncSource a;
+    a.source = "a.mpg";
+    a.lines = {{1, 1, 100}, {1, 2, 600}, {1, 3, 1100}, {1, 4, 2500}};
+    sync.sources = {a};
+    OpenDocument(sync);
+    m_wnd = std::make_unique<CHistoricalVideoWnd>(
+        &m_doc, m_drives, [](plat::ui::Window* parent, IWmpClient* client) {
+            return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
+                                   plat::gfx::rgb(0, 0, 0), true);
+        });
+    m_wnd->SetVideoLocationsFolder(m_appData.string());
+    ASSERT_TRUE(m_wnd->Create(&m_frame, 0));
+    m_wnd->moveWindow({0, 0, 320, 240});
+    m_wnd->Play(-1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(WaitFor([this] { return State() == State::kPlaying; })) << "state " << State();
+    ASSERT_TRUE(WaitFor([this] { return m_wnd->GetCurrentIndex() >= 1; }))
+        << "the timer follows the playing position";
+    EXPECT_GE(LastPlace().m_nLine, 3);
+    m_wnd->OnVideoPause();
+    ASSERT_TRUE(WaitFor([this] { return State() == State::kPaused; }));
+    const long paused = m_wnd->GetPlayerCurrentPosition();
+    plat::ui::runEventsFor(300);
+    EXPECT_NEAR(m_wnd->GetPlayerCurrentPosition(), paused, 50) << "paused stays";
 }
 
 }  // namespace
