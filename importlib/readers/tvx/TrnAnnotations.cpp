@@ -7,6 +7,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/files/XFileSys.h"
 #include "importlib/readers/tvx/TvxText.h"
+#include "importlib/readers/xml/XmlReadHelpers.h"
 #include "transcript/auxdata/TxOleDate.h"
 
 namespace {
@@ -184,7 +185,7 @@ bool CParseTrnAnnotations::ReadActiveIssues() {
         if (text.empty()) continue;
         SPtfIssue issue;
         issue.m_sName = text;
-        issue.m_nNumber = static_cast<std::uint32_t>(tvxtext::Decimal(GetAttributeValue(child, "ID")));
+        issue.m_nNumber = static_cast<std::uint32_t>(xmlimport::Decimal(GetAttributeValue(child, "ID")));
         Data().AddIssue(issue);
     }
     return true;
@@ -234,8 +235,8 @@ bool CParseTrnAnnotations::ParseAnnotation(const XmlNodePtr& element, _annotatio
     VXLogPPDebug("bool CParseTrnAnnotations::ParseAnnotation(const XmlNodePtr&, _annotationElement&)");
     std::string range = GetAttributeValue(element, "Range");
     if (range.empty()) {
-        const int page = tvxtext::Decimal(GetAttributeValue(element, "Page"));
-        const int line = tvxtext::Decimal(GetAttributeValue(element, "PLine"));
+        const int page = xmlimport::Decimal(GetAttributeValue(element, "Page"));
+        const int line = xmlimport::Decimal(GetAttributeValue(element, "PLine"));
         range = std::to_string(page) + ":" + std::to_string(line) + "," + std::to_string(page) + ":" +
                 std::to_string(line);
     }
@@ -264,7 +265,7 @@ bool CParseTrnAnnotations::ParseAnnotation(const XmlNodePtr& element, _annotatio
 
     int values[4] = {annotation.m_nStartPageIndex, annotation.m_nStartLine, annotation.m_nEndPageIndex,
                      annotation.m_nEndLine};
-    tvxtext::ScanNumbers(range, "%d:%d,%d:%d", values, 4);
+    xmlimport::ScanNumbers(range, "%d:%d,%d:%d", values, 4);
     annotation.m_nStartPageIndex = values[0];
     annotation.m_nStartLine = values[1];
     annotation.m_nEndPageIndex = values[2];
@@ -311,16 +312,16 @@ bool CParseTzXmlAnnotations::ReadAnnotationList() {
 
 bool CParseTzXmlAnnotations::ParseAnnotation(const XmlNodePtr& element, _annotationElement& annotation) {
     if (HasAttribute(element, "iStartLineId")) {
-        annotation.m_nStartAbsLine = tvxtext::Decimal(GetAttributeValue(element, "iStartLineId"));
-        annotation.m_nEndAbsLine = tvxtext::Decimal(GetAttributeValue(element, "iEndLineId"));
-        annotation.m_nStartChar = tvxtext::Decimal(GetAttributeValue(element, "iStartCol"));
-        annotation.m_nEndChar = tvxtext::Decimal(GetAttributeValue(element, "iEndCol"));
+        annotation.m_nStartAbsLine = xmlimport::Decimal(GetAttributeValue(element, "iStartLineId"));
+        annotation.m_nEndAbsLine = xmlimport::Decimal(GetAttributeValue(element, "iEndLineId"));
+        annotation.m_nStartChar = xmlimport::Decimal(GetAttributeValue(element, "iStartCol"));
+        annotation.m_nEndChar = xmlimport::Decimal(GetAttributeValue(element, "iEndCol"));
     } else {
         // "start line, start column, end line, end column", lines counted from 1; a single
         // number is a whole line.
         int values[4] = {0, 0, 0, 0};
         const std::string position = GetAttributeValue(element, "Position");
-        if (tvxtext::ScanNumbers(position, "%d %d %d %d", values, 4) < 4) {
+        if (xmlimport::ScanNumbers(position, "%d %d %d %d", values, 4) < 4) {
             values[2] = values[0];
             values[3] = 99;
         }
@@ -334,7 +335,7 @@ bool CParseTzXmlAnnotations::ParseAnnotation(const XmlNodePtr& element, _annotat
     if (HasAttribute(element, "Issues")) {
         m_bIssuesSeen = true;
         for (const std::string& part : tvxtext::SplitAtBlanks(GetAttributeValue(element, "Issues")))
-            annotation.m_Issues.push_back(tvxtext::Decimal(part));
+            annotation.m_Issues.push_back(xmlimport::Decimal(part));
     } else {
         ReadAnnotationIssues(element, annotation);
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 
 namespace tvxtext {
 
@@ -34,39 +33,12 @@ bool ReadNumber(const std::string& text, std::size_t& pos, long long& value) {
     return true;
 }
 
-int ToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 long long Decimal64(const std::string& text) {
     std::size_t pos = 0;
     long long value = 0;
     return ReadNumber(text, pos, value) ? value : 0;
-}
-
-int Decimal(const std::string& text) {
-    return ToInt(Decimal64(text));
-}
-
-int ScanNumbers(const std::string& text, const char* format, int* values, int count) {
-    std::size_t pos = 0;
-    int read = 0;
-    for (const char* f = format; *f; ++f) {
-        if (*f == '%' && f[1] == 'd') {
-            ++f;
-            long long value = 0;
-            if (read >= count || !ReadNumber(text, pos, value)) return read;
-            values[read++] = ToInt(value);
-        } else if (IsSpace(*f)) {
-            while (pos < text.size() && IsSpace(text[pos])) ++pos;
-        } else {
-            if (pos >= text.size() || text[pos] != *f) return read;
-            ++pos;
-        }
-    }
-    return read;
 }
 
 std::vector<std::string> SplitAtBlanks(const std::string& text) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "devkit/VXException.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "foundation/files/XFileSys.h"
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/tvx/TrnAnnotations.h"
@@ -190,6 +192,43 @@ TEST_F(TrnTest, FailuresThrowTheKitException) {
         EXPECT_EQ(thrown.file, "ParseTrnAnnotations") << c.name;
         EXPECT_EQ(thrown.line, 54u) << c.name;
     }
+}
+
+class TrnLogTest : public devkittest::FreshLoggerTest {};
+
+TEST_F(TrnLogTest, LogLinesOfANote) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    StartLogger(false, 0);
+    TrnFile file;
+    file.description = "d";
+    TrnNote note;
+    note.range = "1:2,1:3";
+    note.author = "Ana";
+    note.type = "Note";
+    note.issues = {"A", "A"};
+    note.textLines = {"x"};
+    file.notes = {note};
+    const auto path = testsupport::makeTempDir("trnlog") / "in.trn";
+    testsupport::writeFile(path, makeTrnFile(file));
+    std::string xml, text, error, description;
+    ASSERT_TRUE(PrepareTrnFiles(path.string(), xml, text, error));
+    CParseTrnAnnotations reader;
+    std::unique_ptr<CPtfData> data(reader.Parse(xml, description));
+    std::filesystem::remove(xml);
+    std::filesystem::remove(text);
+    unsetenv("TZ");
+    tzset();
+    const std::vector<std::string> messages = Messages();
+    const std::vector<std::string> expected = {"Temporary file to hold corrected XML is '" + xml + "'",
+                                               "Range: 1:2,1:3",
+                                               "Author: Ana",
+                                               "Chron: 0; 1970-01-01 00:00:00",
+                                               "Type: Note",
+                                               "create new issue in map: 0 <- A",
+                                               "found Issue in map: 0 <- A"};
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end()) << line;
 }
 
 class TvxAnnotationsTest : public TrnTest {
