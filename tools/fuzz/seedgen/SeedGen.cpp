@@ -33,6 +33,7 @@
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
 #include "tools/fuzz/seedgen/TranscriptXmlSeeds.h"
+#include "tools/fuzz/seedgen/TvxSeeds.h"
 #include "tools/fuzz/seedgen/ZpxZpnSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
@@ -994,6 +995,7 @@ int main(int argc, char** argv) {
     seedgen::tvxPackageSeeds(g_corpus);
     seedgen::sanctionJetSeeds(g_corpus, g_scratch / "sanction");
     seedgen::transcriptXmlSeeds(g_corpus);
+    seedgen::tvxSeeds(g_corpus);
     seedgen::zpxZpnSeeds(g_corpus);
 
     std::error_code ignored;

@@ -45,6 +45,8 @@ void fuzzAsciiImport(const std::uint8_t* data, std::size_t size);
 void fuzzPtf(const std::uint8_t* data, std::size_t size);
 void fuzzTvxPackage(const std::uint8_t* data, std::size_t size);
 void fuzzTranscriptXml(const std::uint8_t* data, std::size_t size);
+void fuzzTvxXml(const std::uint8_t* data, std::size_t size);
+void fuzzTrn(const std::uint8_t* data, std::size_t size);
 void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
@@ -85,6 +87,8 @@ const std::vector<Target>& allTargets() {
         {"ptf", fuzzPtf},
         {"tvx_package", fuzzTvxPackage},
         {"transcript_xml", fuzzTranscriptXml},
+        {"tvx_xml", fuzzTvxXml},
+        {"trn", fuzzTrn},
         {"zpx_zpn", fuzzZpxZpn},
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
