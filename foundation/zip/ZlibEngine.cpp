@@ -169,7 +169,8 @@ private:
         return table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
     }
     std::uint8_t streamByte() const {
-        const std::uint16_t temp = static_cast<std::uint16_t>(m_keys[2] | 2);
+        // Unsigned: the 16-bit product does not fit in an int.
+        const std::uint32_t temp = (m_keys[2] | 2) & 0xFFFFu;
         return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
     }
     void update(std::uint8_t byte) {

@@ -327,7 +327,8 @@ PtfActionType CPtfToScxConverter::ReadTranscriptInfo() {
                     m_pAuxData->m_dwTxDate = static_cast<std::uint32_t>(f[0]) * 65536u +
                                              static_cast<std::uint32_t>(f[1]) * 256u +
                                              static_cast<std::uint32_t>(f[2]);
-                    m_pAuxData->m_wTxCode = static_cast<std::uint16_t>(f[3] * 256 + f[4]);
+                    m_pAuxData->m_wTxCode = static_cast<std::uint16_t>(
+                        static_cast<std::uint32_t>(f[3]) * 256u + static_cast<std::uint32_t>(f[4]));
                 }
                 break;
             }
@@ -883,7 +884,8 @@ bool CPtfToScxConverter::CompleteLine(int number, const char* text) {
     std::string lineText = m_sPendingText.substr(0, m_sPendingText.size() - 1);
     m_Lines.push_back(
         std::make_unique<CNumberedLine>(m_nNextSlot & 0xFF, std::move(lineText), m_sPendingTimestamp));
-    const std::int32_t where = m_nPageIndex * 256 + m_nNextSlot;
+    const auto where = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nPageIndex) * 256u +
+                                                 static_cast<std::uint32_t>(m_nNextSlot));
     if (m_pLineMap) m_pLineMap->emplace(m_nAbsIndex - 1, where);
     VXLogPPDebugF("CPtfToScxConverter: map absolute %d to pageindex %d, linenumber %d", m_nAbsIndex - 1,
                   m_nPageIndex, m_nNextSlot);

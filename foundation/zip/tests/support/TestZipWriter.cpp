@@ -56,7 +56,7 @@ private:
         return get_crc_table()[(crc ^ byte) & 0xFF] ^ (crc >> 8);
     }
     std::uint8_t streamByte() const {
-        const auto temp = static_cast<std::uint16_t>(m_keys[2] | 2);
+        const std::uint32_t temp = (m_keys[2] | 2) & 0xFFFFu;
         return static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8);
     }
     void update(std::uint8_t byte) {
