@@ -115,6 +115,15 @@ TEST_F(TrnTest, PrepareFailuresRemoveWhatWasMade) {
     EXPECT_FALSE(PrepareTrnFiles(missing, xml, text, error));
     EXPECT_EQ(error, "Unable to open input file: " + missing);
     EXPECT_EQ(TempFilesNamed("~sm"), before);
+
+    // No temporary folder to make the files in.
+    const std::string temp = std::getenv("TMPDIR");
+    setenv("TMPDIR", (m_dir / "no-such-folder").c_str(), 1);
+    const bool made = PrepareTrnFiles(Write("in.trn", "<x/>"), xml, text, error);
+    setenv("TMPDIR", temp.c_str(), 1);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(error, "Unable to create temp file.");
+    EXPECT_EQ(TempFilesNamed("~sm"), before);
 }
 
 TEST_F(TrnTest, AnnotationsWithRangesIssuesNotesAndDates) {
