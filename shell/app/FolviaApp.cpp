@@ -46,6 +46,9 @@
 #include "shell/kit/frame/HelpFile.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "wizardlib/api/DocPropDialogs.h"
+#ifdef TESSALY_VIDEO_PANE
+#include "video/pane/HistoricalVideoPane.h"
+#endif
 
 namespace {
 
@@ -187,6 +190,10 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
              // prints draw their cover page through the RTF print handler.
              rtf::RegisterWithWindowLayer();
              CRTFPrintHandler::RegisterAsCoverPart();
+#ifdef TESSALY_VIDEO_PANE
+             // A transcript's synchronised video plays in the transcripts panel.
+             RegisterHistoricalVideoArea();
+#endif
              return true;
          }},
         {14, "main frame",
@@ -276,6 +283,9 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
         {4, "transcript operations",
          [] {
              RegisterTranscriptOps(nullptr);
+#ifdef TESSALY_VIDEO_PANE
+             UnregisterHistoricalVideoArea();
+#endif
              RqxDestroyTxOpsUI();
              return true;
          }},

@@ -78,6 +78,13 @@ CHistoricalVideoCmdToolBar::CHistoricalVideoCmdToolBar(ui::Window* parent, bool 
     : ui::ToolBar(parent) {
     VXLogPPDebug("CHistoricalVideoCmdToolBar::CHistoricalVideoCmdToolBar(BOOL)");
     onCommand(ID_VIDEO_CLOSE, [this] { OnClose(); });
+    // The close event destroys this bar with its pane: it is fired once the click's route has
+    // returned, from a posted message whose handler touches nothing of the bar afterwards.
+    onMessage(kCloseMessage, [this](std::uintptr_t, std::intptr_t) {
+        CTzHistoricalVideoCloseEvent event;
+        Fire(&event);
+        return std::intptr_t{0};
+    });
 }
 
 CHistoricalVideoCmdToolBar::~CHistoricalVideoCmdToolBar() {
@@ -102,8 +109,7 @@ int CHistoricalVideoCmdToolBar::Create(ui::Window* parent) {
 
 void CHistoricalVideoCmdToolBar::OnClose() {
     VXLogPPDebug("void CHistoricalVideoCmdToolBar::OnClose()");
-    CTzHistoricalVideoCloseEvent event;
-    Fire(&event);
+    postMessage(kCloseMessage);
 }
 
 // Position bar -----------------------------------------------------------------------------------
@@ -324,14 +330,19 @@ bool CHistoricalVideoPane::onCmdMsg(ui::CommandMessage& msg) {
 // Registration -----------------------------------------------------------------------------------
 
 std::unique_ptr<INavVideoPane> CHistoricalVideoAreaFactory::CreateVideoPane() {
-    return std::make_unique<CHistoricalVideoPane>();
+    return std::make_unique<CHistoricalVideoPane>(nullptr, m_playerFactory);
 }
 
 std::unique_ptr<INavClipPane> CHistoricalVideoAreaFactory::CreateClipPane(const CTranscriptRange&) {
     return std::make_unique<CAbsentClipPane>();
 }
 
-void RegisterHistoricalVideoArea() {
-    RegisterNavVideoAreaFactory(std::make_shared<CHistoricalVideoAreaFactory>());
+void RegisterHistoricalVideoArea(CHistoricalVideoWnd::PlayerFactory playerFactory) {
+    RegisterNavVideoAreaFactory(std::make_shared<CHistoricalVideoAreaFactory>(std::move(playerFactory)));
     RegisterVideoPane(std::make_shared<CRegisteredVideoPane>());
+}
+
+void UnregisterHistoricalVideoArea() {
+    RegisterNavVideoAreaFactory(nullptr);
+    RegisterVideoPane(nullptr);
 }

@@ -18,6 +18,7 @@
 class CHistoricalVideoCmdToolBar : public plat::ui::ToolBar, public CEventProducer {
 public:
     static constexpr int kBarId = 59392;
+    static constexpr int kCloseMessage = 0x0400 + 2045;  // private: fires the close event
     explicit CHistoricalVideoCmdToolBar(plat::ui::Window* parent, bool compact = false);
     ~CHistoricalVideoCmdToolBar() override;
     const char* GetRegistryName() override { return "CHistoricalVideoCmdToolBar"; }
@@ -125,9 +126,17 @@ private:
 // no window yet. Start-up registers it.
 class CHistoricalVideoAreaFactory : public INavVideoAreaFactory {
 public:
+    // The panes' players come from the factory (the platform's media player when not given).
+    explicit CHistoricalVideoAreaFactory(CHistoricalVideoWnd::PlayerFactory playerFactory = {})
+        : m_playerFactory(std::move(playerFactory)) {}
     std::unique_ptr<INavVideoPane> CreateVideoPane() override;
     std::unique_ptr<INavClipPane> CreateClipPane(const CTranscriptRange& range) override;
+
+private:
+    CHistoricalVideoWnd::PlayerFactory m_playerFactory;
 };
 
-// Registers the video area with the transcripts panel.
-void RegisterHistoricalVideoArea();
+// Registers the video area with the transcripts panel and the video pane with the transcript
+// windows; Unregister removes both.
+void RegisterHistoricalVideoArea(CHistoricalVideoWnd::PlayerFactory playerFactory = {});
+void UnregisterHistoricalVideoArea();

@@ -107,6 +107,7 @@ TEST_F(HistoricalVideoPaneTest, CommandsRunThroughTheBarsToThePlayer) {
     CreatePane();
     // Close belongs to the command bar: the video closes for every listener.
     EXPECT_TRUE(ui::sendCommand(*m_pane, ID_VIDEO_CLOSE));
+    ui::processEvents();
     EXPECT_EQ(m_events.closes, 1);
     // The playback commands reach the player window; idle, it offers none of them.
     EXPECT_TRUE(ui::queryCommandState(*m_pane, ID_VIDEO_PLAY).claimed);
