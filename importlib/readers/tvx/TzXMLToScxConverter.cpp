@@ -37,12 +37,11 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
     return plat::text::toLower(a) == plat::text::toLower(b);
 }
 
-// A file name without its extension (the part from the last dot of its last path element).
-std::string WithoutExtension(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.find_last_of("\\/");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
-    return name.substr(0, dot);
+// The base name of a file: without its folder and its extension.
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.rfind('.'));
 }
 
 std::uint32_t TodayPacked() {
@@ -143,7 +142,7 @@ bool CTzXMLToScxConverter::ReadExhibits() {
     for (XmlNodePtr exhibit = exhibits ? exhibits.firstChild() : XmlNodePtr(); exhibit;
          exhibit = exhibit.nextSibling()) {
         if (XMLDoc::GetNodeName(exhibit) != "Exhibit") continue;
-        const std::string key = plat::text::toLower(WithoutExtension(Attr(exhibit, "Filename")));
+        const std::string key = plat::text::toLower(BaseName(Attr(exhibit, "Filename")));
         const std::string name = plat::text::toLower(Attr(exhibit, "Name"));
         const auto found = m_pExhibits && !key.empty() ? m_pExhibits->find(key) : TvxExhibitMap::iterator();
         if (!m_pExhibits || key.empty() || found == m_pExhibits->end()) {

@@ -252,8 +252,11 @@ TEST_F(TzXmlTest, HeadVideosAndExhibits) {
     d.videos = {{"VIDEO", "Clip1.mpg", 1, 40, 0, 90000},
                 {"Video", "Clip2.mpg", 41, 50, 90000, 120000},
                 {"Audio", "skip.wav", 0, 0, 0, 0}};
-    d.exhibits = {{"EXHIBIT_7.PDF", "Ex. 7", {"Seven", "SEVEN-A"}}, {"unknown.pdf", "Ex. 9", {}}};
+    d.exhibits = {{"EXHIBIT_7.PDF", "Ex. 7", {"Seven", "SEVEN-A"}},
+                  {"unknown.pdf", "Ex. 9", {}},
+                  {"Exhibits\\Ex.8.TIF", "", {"Eight"}}};
     m_exhibits["exhibit_7"] = {"Exhibit_7.pdf", "/tmp/Exhibit_7.pdf", "", {}};
+    m_exhibits["ex.8"] = {"Ex.8.tif", "/tmp/Ex.8.tif", "", {}};
     ASSERT_TRUE(Convert(d));
     EXPECT_EQ(m_aux.m_dwTxDate, (2014u << 16) | (3u << 8) | 5u);
     EXPECT_EQ(m_aux.m_strTxTitle, "Deposition of Ana");
@@ -264,7 +267,8 @@ TEST_F(TzXmlTest, HeadVideosAndExhibits) {
                                 m_videos[1].m_nEndMs}),
               (std::vector<int>{41, 50, 90000, 120000}));
     EXPECT_EQ(m_exhibits["exhibit_7"].m_LinkNames, (std::vector<std::string>{"ex. 7", "seven", "seven-a"}));
-    EXPECT_EQ(m_exhibits.size(), 1u);
+    EXPECT_EQ(m_exhibits["ex.8"].m_LinkNames, (std::vector<std::string>{"eight"}));
+    EXPECT_EQ(m_exhibits.size(), 2u);
 
     // An empty date is today's; a date without three numbers stores 0.
     d.date = "";
