@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/SancTxToXml.h"
 #include "exchange/TXToXML.h"
 #include "foundation/crypto/BinData.h"
 #include "foundation/text/GuidText.h"
@@ -40,38 +41,45 @@ std::uint32_t Packed(int year, int month, int day) {
 
 }  // namespace
 
-// The system's own transcript XML writer makes the input: pages, numbers, labels, wrapped and
-// indented lines and the head come back as they were.
-TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
+namespace {
+
+// A transcript of three pages numbered from 7: labels on odd lines, a wrapped line, an indented
+// line and markup characters in the text.
+std::string MakeSourceTranscript(const std::filesystem::path& dir, CTXAuxData& sourceAux) {
     const std::string sourceBody = (dir / "source.body").string();
-    {
-        CTXWriteFile writer;
-        ASSERT_TRUE(writer.Create(sourceBody.c_str()));
-        for (int p = 0; p < 3; ++p) {
-            std::vector<std::unique_ptr<CNumberedLine>> lines;
-            for (int l = 1; l <= 25; ++l) {
-                std::string text = LineText(7 + p, l);
-                if (l == 3) text = "  Q. Where were you\nthat night & after?";
-                if (l == 4) text = "      A. At <home>.";
-                std::optional<std::string> label;
-                if (l % 2) label = "10:0" + std::to_string(p) + ":" + (l < 10 ? "0" : "") + std::to_string(l);
-                lines.push_back(std::make_unique<CNumberedLine>(l, text, label));
-            }
-            CTranscriptPage page(static_cast<std::uint32_t>(7 + p), 0, std::move(lines));
-            ASSERT_TRUE(writer.WriteLump(page, -1));
+    CTXWriteFile writer;
+    EXPECT_TRUE(writer.Create(sourceBody.c_str()));
+    for (int p = 0; p < 3; ++p) {
+        std::vector<std::unique_ptr<CNumberedLine>> lines;
+        for (int l = 1; l <= 25; ++l) {
+            std::string text = LineText(7 + p, l);
+            if (l == 3) text = "  Q. Where were you\nthat night & after?";
+            if (l == 4) text = "      A. At <home>.";
+            std::optional<std::string> label;
+            if (l % 2) label = "10:0" + std::to_string(p) + ":" + (l < 10 ? "0" : "") + std::to_string(l);
+            lines.push_back(std::make_unique<CNumberedLine>(l, text, label));
         }
-        ASSERT_TRUE(writer.Close());
+        CTranscriptPage page(static_cast<std::uint32_t>(7 + p), 0, std::move(lines));
+        EXPECT_TRUE(writer.WriteLump(page, -1));
     }
-    CTXAuxData sourceAux;
+    EXPECT_TRUE(writer.Close());
     sourceAux.m_strTxTitle = "Smith & Jones <deposition>";
     sourceAux.m_dwTxDate = Packed(2003, 7, 4);
     sourceAux.m_dwStatus = CTXAuxData::kStatusDraft | CTXAuxData::kStatusSealed;
     sourceAux.m_guidTx = plat::sys::newGuid();
     const std::string sourcePath = (dir / "source.ptx").string();
-    {
-        CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-        ASSERT_TRUE(raw.FinalizeTranscript(sourceBody.c_str(), sourcePath.c_str(), {}, sourceAux));
-    }
+    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
+    EXPECT_TRUE(raw.FinalizeTranscript(sourceBody.c_str(), sourcePath.c_str(), {}, sourceAux));
+    return sourcePath;
+}
+
+}  // namespace
+
+// The system's own transcript XML writer makes the input: pages, numbers, labels, wrapped and
+// indented lines and the head come back as they were.
+TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
+    CTXAuxData sourceAux;
+    const std::string sourcePath = MakeSourceTranscript(dir, sourceAux);
     std::string xml;
     {
         CTXSessionMgr sessions;
@@ -93,25 +101,9 @@ TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
     EXPECT_EQ(reader->GetVideoSyncFile(), "");
 
     const auto got = Pages();
-    // The source transcript as the transcript reader gives it.
-    std::vector<ReadPage> source;
-    {
-        CTXSessionMgr sessions;
-        CTXFile* tx = sessions.OpenSession(sourcePath.c_str(), nullptr);
-        ASSERT_NE(tx, nullptr);
-        for (unsigned i = 0; i < tx->GetPageCount(); ++i) {
-            CTranscriptPage* page = tx->GetPage(i);
-            ASSERT_NE(page, nullptr);
-            ReadPage p;
-            p.number = static_cast<int>(page->GetPageNumber());
-            for (CNumberedLine* l = page->GetFirstLine(); l; l = l->GetNext())
-                p.lines.push_back({l->GetLineNumber(), l->GetText(), l->GetLabel() ? l->GetLabel() : ""});
-            tx->ReleasePage(page);
-            source.push_back(p);
-        }
-        sessions.CloseSession(tx);
-    }
+    const auto source = ReadTranscript(sourcePath);
     ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(source.size(), 3u);
     for (std::size_t p = 0; p < 3; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(got[p].number, source[p].number);
@@ -126,6 +118,42 @@ TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
     EXPECT_EQ(aux.m_dwTxDate, Packed(2003, 7, 4));
     EXPECT_EQ(aux.m_dwStatus, CTXAuxData::kStatusDraft | CTXAuxData::kStatusSealed);
     EXPECT_EQ(aux.m_guidTx, sourceAux.m_guidTx);
+}
+
+// The binder document this system writes beside a transcript with video synchronisation reads
+// back as a binder: its transcript, its head and the note that it carries video.
+TEST_F(XmlImportTest, TheWritersBinderWithVideoReadsBack) {
+    CTXAuxData sourceAux;
+    const std::string sourcePath = MakeSourceTranscript(dir, sourceAux);
+    const std::string guid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    const std::string summary = (dir / "summary.xml").string();
+    {
+        CTXSessionMgr sessions;
+        CTXFile* tx = sessions.OpenSession(sourcePath.c_str(), nullptr);
+        ASSERT_NE(tx, nullptr);
+        CSancTxToXmlSuper writer(tx, guid, "Video & Co", Packed(2012, 5, 6), (9 << 8) | 30, true);
+        ASSERT_TRUE(writer.BeginSummary(summary));
+        ASSERT_TRUE(writer.AddVideoSource("C:\\v\\a&b.mpg", 1, "Tape <1>"));
+        ASSERT_TRUE(writer.AddOffset(101, 5000));
+        ASSERT_TRUE(writer.EndVideoSource());
+        ASSERT_TRUE(writer.EndSummary());
+        sessions.CloseSession(tx);
+    }
+    ASSERT_TRUE(Convert(testsupport::readFile(summary)));
+    EXPECT_EQ(reader->GetKind(), CBinderXMLDoc::kindBinderTranscriptInfo);
+    // Its structure entries are empty: the wizard is to find them.
+    EXPECT_TRUE(reader->GetNeedsStructure());
+    EXPECT_EQ(reader->GetVideoSyncFile(), Input());
+    EXPECT_EQ(aux.m_strTxTitle, "Video & Co");
+    EXPECT_EQ(aux.m_dwTxDate, Packed(2012, 5, 6));
+    EXPECT_EQ(aux.m_dwStatus, CTXAuxData::kStatusDraft);
+    GUID expected{};
+    ASSERT_TRUE(GuidFromString(guid.c_str(), expected));
+    EXPECT_EQ(aux.m_guidTx, expected);
+    const auto got = Pages();
+    const auto source = ReadTranscript(sourcePath);
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t p = 0; p < 3; ++p) EXPECT_EQ(got[p].lines, source[p].lines);
 }
 
 TEST_F(XmlImportTest, LinesOfTheBody) {

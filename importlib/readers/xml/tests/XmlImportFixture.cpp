@@ -17,11 +17,7 @@ std::ostream& operator<<(std::ostream& out, const ReadLine& line) {
     return out << "{" << line.number << ", \"" << line.text << "\", \"" << line.label << "\"}";
 }
 
-std::vector<ReadPage> ReadBack(const std::string& bodyPath) {
-    const std::string path = bodyPath + ".ptx";
-    CTXAuxData finalAux;
-    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-    EXPECT_TRUE(raw.FinalizeTranscript(bodyPath.c_str(), path.c_str(), {}, finalAux));
+std::vector<ReadPage> ReadTranscript(const std::string& path) {
     std::vector<ReadPage> pages;
     CTXSessionMgr sessions;
     CTXFile* file = sessions.OpenSession(path.c_str(), nullptr);
@@ -40,6 +36,14 @@ std::vector<ReadPage> ReadBack(const std::string& bodyPath) {
     }
     sessions.CloseSession(file);
     return pages;
+}
+
+std::vector<ReadPage> ReadBack(const std::string& bodyPath) {
+    const std::string path = bodyPath + ".ptx";
+    CTXAuxData finalAux;
+    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
+    EXPECT_TRUE(raw.FinalizeTranscript(bodyPath.c_str(), path.c_str(), {}, finalAux));
+    return ReadTranscript(path);
 }
 
 void XmlImportTest::SetUp() {

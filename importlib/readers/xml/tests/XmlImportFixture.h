@@ -30,6 +30,8 @@ struct ReadPage {
     std::vector<ReadLine> lines;
 };
 
+// The pages of a finished transcript as the transcript reader gives them.
+std::vector<ReadPage> ReadTranscript(const std::string& path);
 // Finishes a converted body into a transcript and reads its pages back.
 std::vector<ReadPage> ReadBack(const std::string& bodyPath);
 
