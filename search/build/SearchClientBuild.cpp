@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "devkit/VXLogger.h"
@@ -22,6 +23,7 @@
 #include "search/indexers/FileIndexer.h"
 #include "search/indexers/OcrFileIndexer.h"
 #include "search/indexers/PtxFileIndexerQXM.h"
+#include "search/indexers/ScratchBuffers.h"
 #include "search/indexers/ViewerTechFileIndexer.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexLookups.h"
@@ -160,8 +162,9 @@ ESCResult CSearchClient::BuildDocumentIndex(const std::string& path, NDocumentsT
     if (isIndexedKind(kind)) {
         std::shared_ptr<CFileIndexer> indexer;
         if (const ESCResult rc = IndexContent(path, kind, keep, indexer)) return rc;
-        if (!StoreFileIndex(*indexer->GetWords(), *indexer->GetSpeeches(), lookSpeech, *indexer->GetLines(),
-                            *indexer->GetPageLines(), lookPage, vtLookPage, kDocId, kLocalId, kind, noise))
+        if (!StoreFileIndex(indexer->GetIndexedWords(), *indexer->GetSpeeches(), lookSpeech,
+                            *indexer->GetLines(), *indexer->GetPageLines(), lookPage, vtLookPage, kDocId,
+                            kLocalId, kind, noise))
             return ESCR_STORE_DOCUMENT_FAILED;
     }
     if (!ResizeWordLookup(lookWord)) return ESCR_LOOKUP_SIZE_FAILED;
@@ -223,14 +226,12 @@ bool CSearchClient::ResizeDocLookups(TLookupTable<SLookSpeechRow>& speech, TLook
     return true;
 }
 
-bool CSearchClient::StoreFileIndex(const WordMap& words, const std::vector<CSpeechLocator>& speeches,
-                                   TLookupTable<SLookSpeechRow>& lookSpeech,
-                                   const std::vector<std::uint32_t>& pages,
-                                   const std::vector<CVTPageLineInfo>& vtLines,
-                                   TLookupTable<SLookPageRow>& lookPage,
-                                   TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId,
-                                   std::uint32_t localId, NDocumentsTbl::EDocType kind,
-                                   const NoiseWords& noise) {
+bool CSearchClient::StoreFileIndex(
+    const std::vector<SIndexedWord>& words, const std::vector<CSpeechLocator>& speeches,
+    TLookupTable<SLookSpeechRow>& lookSpeech, const std::vector<std::uint32_t>& pages,
+    const std::vector<CVTPageLineInfo>& vtLines, TLookupTable<SLookPageRow>& lookPage,
+    TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId, std::uint32_t localId,
+    NDocumentsTbl::EDocType kind, const NoiseWords& noise) {
     logInfo("CSearchClient::StoreFileIndex - dwDocID = " + std::to_string(docId) +
             ", dwLocalID = " + std::to_string(localId));
     if (!WriteIndexFiles(words, docId, localId, kind, noise)) return false;
@@ -244,8 +245,9 @@ bool CSearchClient::StoreFileIndex(const WordMap& words, const std::vector<CSpee
     return WriteVTPageIndexFiles(vtLines, vtLookPage, docId);
 }
 
-bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, std::uint32_t localId,
-                                    NDocumentsTbl::EDocType kind, const NoiseWords& noise) {
+bool CSearchClient::WriteIndexFiles(const std::vector<SIndexedWord>& words, std::uint32_t docId,
+                                    std::uint32_t localId, NDocumentsTbl::EDocType kind,
+                                    const NoiseWords& noise) {
     static constexpr const char* kSignature =
         "bool __thiscall CSearchClient::WriteIndexFiles(class std::map<...> &,unsigned long,unsigned "
         "long,enum "
@@ -288,13 +290,20 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
     bool ok = true;
     try {
         std::size_t references = 0;
-        for (const auto& entry : words) references += entry.second.size();
+        for (const SIndexedWord& word : words) references += word.count;
+        scratch.references = TakeScratch<SWordIndexRow>();
+        scratch.referenceWords = TakeScratch<std::uint32_t>();
         scratch.references.reserve(references);
         scratch.referenceWords.reserve(references);
         writer.Reserve(references);
-        for (const auto& [word, locators] : words) {
-            const std::string& wordText = word.text;
-            const bool isNoise = !noiseKeys.empty() && noiseKeys.count(folded.key(wordText)) != 0;
+        std::u16string noiseKey;
+        for (const SIndexedWord& word : words) {
+            const std::string_view wordText = word.text;
+            bool isNoise = false;
+            if (!noiseKeys.empty()) {
+                folded.keyInto(wordText, noiseKey);
+                isNoise = noiseKeys.count(noiseKey) != 0;
+            }
             std::optional<std::uint32_t> known;
             if (lookText.GetCount() > 0) known = WordIndexLookup::FindWordId(lookText, text, wordText, order);
             std::uint32_t wordId;
@@ -302,7 +311,8 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
                 wordId = *known;
             } else {
                 scratch.newLookText.push_back({nextId, nextOffset});
-                scratch.newText.append(wordText.c_str(), wordText.size() + 1);
+                scratch.newText.append(wordText);
+                scratch.newText.push_back('\0');
                 wordId = nextId++;
                 nextOffset += static_cast<std::uint32_t>(wordText.size() + 1);
             }
@@ -310,7 +320,7 @@ bool CSearchClient::WriteIndexFiles(const WordMap& words, std::uint32_t docId, s
                 ok = false;
                 break;
             }
-            for (const CWordLocator& locator : locators) {
+            for (const CWordLocator& locator : std::span(word.locators, word.count)) {
                 const std::uint32_t second =
                     reserved != 0 ? (reserved | (locator.secondLocation & 0xFFFF)) : locator.secondLocation;
                 scratch.references.push_back({docId, locator.location, second, locator.page});
@@ -376,26 +386,33 @@ bool CSearchClient::MergeTextWordFiles() {
 
     logInfo("CSearchClient::MergeTextWordFiles - Sorting");
     if (!rows.empty()) {
-        // Each word's sort key is made once; the rows are then ordered by key, in the word order
-        // that the search's binary search of "looktext.idx" expects.
+        // Each word's sort key is made once, all into one buffer; the rows are then ordered by
+        // key, in the word order that the search's binary search of "looktext.idx" expects.
         const WordTextOrder order = WordTextOrder::ForCaseInsensitive(m_bCaseInsensitiveOrder);
         struct Keyed {
-            std::u16string key;
+            std::size_t keyOffset;
+            std::size_t keyLength;
             SLookTextRow row;
         };
+        std::u16string keys;
+        keys.reserve(text.size());
+        std::u16string key;
         std::vector<Keyed> keyed;
         keyed.reserve(rows.size());
         for (const SLookTextRow& row : rows) {
             const std::uint32_t offset = row.textOffset;
             // A text without its NUL within the file has no word: it sorts first.
             const std::size_t end = offset < text.size() ? text.find('\0', offset) : std::string::npos;
-            keyed.push_back({end == std::string::npos
-                                 ? std::u16string()
-                                 : order.key(std::string_view(text).substr(offset, end - offset)),
-                             row});
+            key.clear();
+            if (end != std::string::npos)
+                order.keyInto(std::string_view(text).substr(offset, end - offset), key);
+            keyed.push_back({keys.size(), key.size(), row});
+            keys += key;
         }
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+        const std::u16string_view allKeys(keys);
+        std::stable_sort(keyed.begin(), keyed.end(), [allKeys](const Keyed& a, const Keyed& b) {
+            return allKeys.substr(a.keyOffset, a.keyLength) < allKeys.substr(b.keyOffset, b.keyLength);
+        });
         for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].row;
 
         CBufferedFile lookTextIdx;
@@ -520,6 +537,13 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
     std::vector<std::uint32_t> rawWords = std::move(m_BuildScratch.referenceWords);
     m_BuildScratch.references = {};
     m_BuildScratch.referenceWords = {};
+    std::vector<SWordIndexRow> sorted;
+    // Their room is kept for the thread's next build.
+    ScopeGuard keepRoom([&] {
+        GiveBackScratch(raw);
+        GiveBackScratch(rawWords);
+        GiveBackScratch(sorted);
+    });
     if (progress && !progress->StartMerge(rowCount)) return ESCR_CANCELLED;
 
     // The references in the order of the ".wix" files: by word id, then document id, page and
@@ -530,7 +554,6 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
     // occurrences in document order. When the word ids rise already (the words of a fresh folder
     // take their ids in the order they are written), the references are in place as they are.
     std::vector<std::uint32_t> start;
-    std::vector<SWordIndexRow> sorted;
     try {
         start.assign(static_cast<std::size_t>(rowCount) + 1, 0);
         bool rising = true;
@@ -562,8 +585,8 @@ ESCResult CSearchClient::MergeIndexFiles(TLookupTable<SLookWordRow>& lookWord) {
                         kSignature);
         return ESCR_OUT_OF_MEMORY;
     }
-    std::vector<SWordIndexRow>().swap(raw);
-    std::vector<std::uint32_t>().swap(rawWords);
+    GiveBackScratch(raw);
+    GiveBackScratch(rawWords);
     const auto referenceLess = [](const SWordIndexRow& a, const SWordIndexRow& b) {
         const std::uint32_t docA = a.docId, docB = b.docId;
         if (docA != docB) return docA < docB;

@@ -7,6 +7,7 @@
 #include "foundation/text/LogLocation.h"
 #include "platform/sys/LastError.h"
 #include "search/indexers/FileIndexer.h"
+#include "search/indexers/ScratchBuffers.h"
 #include "search/indexfiles/IndexFolder.h"
 
 namespace {
@@ -67,10 +68,19 @@ bool CWordWheelFileWriter::OpenForWrite() {
     return true;
 }
 
-bool CWordWheelFileWriter::WriteWord(const std::string& word) {
+bool CWordWheelFileWriter::WriteWord(std::string_view word) {
     // The word and its terminating NUL.
-    if (!m_wrd.Write(word.c_str(), word.size() + 1)) m_bFailed = true;
+    static const char kNul = '\0';
+    if (!m_wrd.Write(word.data(), word.size()) || !m_wrd.Write(&kNul, 1)) m_bFailed = true;
     return !m_bFailed;
+}
+
+void CWordWheelFileWriter::Reserve(std::size_t rows) {
+    if (m_rows.empty() && m_rows.capacity() < rows) {
+        GiveBackScratch(m_rows);
+        m_rows = TakeScratch<SWordWheelRowEx>();
+    }
+    m_rows.reserve(rows);
 }
 
 bool CWordWheelFileWriter::WriteRow(const SWordWheelRowEx& row) {
@@ -108,7 +118,7 @@ bool CWordWheelFileWriter::Close() {
                         .c_str());
         }
     }
-    m_rows.clear();
+    GiveBackScratch(m_rows);
     m_bFailed = false;
     return ok;
 }
@@ -162,7 +172,10 @@ bool readsByPoint(const SWordWheelRowEx& row) {
 // order. A pass whose byte is the same for every row is skipped.
 void rankByPoint(std::vector<SWordWheelRowEx>& rows) {
     const std::size_t count = rows.size();
-    std::vector<std::uint64_t> keys(count), moved(count);
+    std::vector<std::uint64_t> keys = TakeScratch<std::uint64_t>();
+    std::vector<std::uint64_t> moved = TakeScratch<std::uint64_t>();
+    keys.resize(count);
+    moved.resize(count);
     for (std::size_t i = 0; i < count; ++i) keys[i] = (std::uint64_t{rows[i].point} << 32) | i;
     for (unsigned shift = 32; shift < 64; shift += 8) {
         std::size_t start[257] = {};
@@ -174,6 +187,8 @@ void rankByPoint(std::vector<SWordWheelRowEx>& rows) {
     }
     for (std::size_t rank = 0; rank < count; ++rank)
         rows[static_cast<std::size_t>(keys[rank] & 0xFFFFFFFFu)].rank = static_cast<std::uint32_t>(rank);
+    GiveBackScratch(keys);
+    GiveBackScratch(moved);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/DocumentsTbl.h"
@@ -18,7 +19,7 @@ public:
     virtual ~CWordWheelWriterBase();
 
     // Appends one word to the word list; false when it could not be written.
-    virtual bool WriteWord(const std::string& word) = 0;
+    virtual bool WriteWord(std::string_view word) = 0;
     virtual bool WriteRow(const SWordWheelRowEx& row) = 0;
     // Ranks the rows and writes them; false when they could not be written.
     virtual bool Finish() = 0;
@@ -46,8 +47,8 @@ public:
     // Creates the ".idz" and then the ".wrd" file, emptying existing ones.
     bool OpenForWrite();
     // Room for this many rows, so that adding references does not move the buffer again and again.
-    void Reserve(std::size_t rows) { m_rows.reserve(rows); }
-    bool WriteWord(const std::string& word) override;
+    void Reserve(std::size_t rows);
+    bool WriteWord(std::string_view word) override;
     bool WriteRow(const SWordWheelRowEx& row) override;
     bool Finish() override;
     // Closes the ".idz" file, ends the ".wrd" list with two zero bytes and closes it. False

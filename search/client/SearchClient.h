@@ -32,6 +32,7 @@ class IModalProgressBar;
 struct CSpeechLocator;
 struct CVTPageLineInfo;
 struct CWordLocator;
+struct SIndexedWord;
 struct SortedWord;
 struct AlphaBeforeNumericLessThan;
 
@@ -196,12 +197,12 @@ private:
     // Build steps (SearchClientBuild.cpp).
     bool ResizeDocLookups(TLookupTable<SLookSpeechRow>& speech, TLookupTable<SLookPageRow>& page,
                           TLookupTable<SLookPageRow>& vtPage, TLookupTable<SLookDocIdRow>& docs);
-    bool StoreFileIndex(const WordMap& words, const std::vector<CSpeechLocator>& speeches,
+    bool StoreFileIndex(const std::vector<SIndexedWord>& words, const std::vector<CSpeechLocator>& speeches,
                         TLookupTable<SLookSpeechRow>& lookSpeech, const std::vector<std::uint32_t>& pages,
                         const std::vector<CVTPageLineInfo>& vtLines, TLookupTable<SLookPageRow>& lookPage,
                         TLookupTable<SLookPageRow>& vtLookPage, std::uint32_t docId, std::uint32_t localId,
                         NDocumentsTbl::EDocType kind, const NoiseWords& noise);
-    bool WriteIndexFiles(const WordMap& words, std::uint32_t docId, std::uint32_t localId,
+    bool WriteIndexFiles(const std::vector<SIndexedWord>& words, std::uint32_t docId, std::uint32_t localId,
                          NDocumentsTbl::EDocType kind, const NoiseWords& noise);
     bool MergeTextWordFiles();
     bool WriteSpeechIndexFiles(const std::vector<CSpeechLocator>& speeches,

@@ -182,6 +182,15 @@ ESCResult CFileIndexer::IndexTextPieces(CBuildProgressWrap* progress, const std:
     return fileDone(progress) ? ESCR_SUCCESS : ESCR_CANCELLED;
 }
 
+std::vector<SIndexedWord> CFileIndexer::GetIndexedWords() const {
+    SettleWordMap();
+    std::vector<SIndexedWord> words;
+    words.reserve(m_pWords->size());
+    for (const auto& [word, locators] : *m_pWords)
+        words.push_back({word.text, locators.data(), locators.size()});
+    return words;
+}
+
 bool CFileIndexer::Reset() {
     m_pWords->clear();
     m_wordIndex.clear();

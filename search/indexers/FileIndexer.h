@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,14 @@ struct CVTPageLineInfo {
 // Every word of a document with its occurrences in the order they were found, letters before
 // digits, each group in the collation order.
 using CWordMap = std::map<SortedWord, std::vector<CWordLocator>, AlphaBeforeNumericLessThan>;
+
+// One word of an indexer's output as the build reads it: its text and its occurrences in the
+// order found. Valid while the indexer is unchanged.
+struct SIndexedWord {
+    std::string_view text;
+    const CWordLocator* locators = nullptr;
+    std::size_t count = 0;
+};
 
 // Reads one document and turns it into the raw material of its word index: the word map, the
 // speeches, the line points and, for native documents, the page-line starts. The base class
@@ -91,13 +100,22 @@ public:
     // no loop is running).
     bool ShowProgressText(const char* text);
 
-    const std::shared_ptr<CWordMap>& GetWords() const { return m_pWords; }
+    // The word map; an indexer that keeps its words in another form fills it first.
+    const std::shared_ptr<CWordMap>& GetWords() const {
+        SettleWordMap();
+        return m_pWords;
+    }
+    // The words in the word map's order, each with its occurrences, without filling the map.
+    virtual std::vector<SIndexedWord> GetIndexedWords() const;
     const std::shared_ptr<std::vector<CSpeechLocator>>& GetSpeeches() const { return m_pSpeeches; }
     const std::shared_ptr<std::vector<std::uint32_t>>& GetLines() const { return m_pLines; }
     const std::shared_ptr<std::vector<CVTPageLineInfo>>& GetPageLines() const { return m_pPageLines; }
     bool UsesNoiseWords() const { return m_bUseNoiseWords; }
 
 protected:
+    // Fills the word map from the words an indexer keeps in another form; the base keeps none.
+    virtual void SettleWordMap() const {}
+
     // Holds the progress wrapper for the duration of a loop.
     class ProgressScope {
     public:

@@ -6,6 +6,7 @@
 #include "foundation/text/TextHelpers.h"
 #include "platform/text/CharClass.h"
 #include "search/indexers/BuildProgressWrap.h"
+#include "search/indexers/ScratchBuffers.h"
 #include "search/words/ConcordedWord.h"
 #include "search/words/WordTree.h"
 #include "transcript/container/NumberedLine.h"
@@ -30,7 +31,9 @@ struct OpenSpeech {
 CPtxFileIndexerQXM::CPtxFileIndexerQXM(std::shared_ptr<CTXWordTree> wordTree)
     : m_pWordTree(wordTree ? std::move(wordTree) : std::make_shared<CTXWordTree>()) {}
 
-CPtxFileIndexerQXM::~CPtxFileIndexerQXM() = default;
+CPtxFileIndexerQXM::~CPtxFileIndexerQXM() {
+    DropFlatWords();
+}
 
 ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std::string& path) {
     const ProgressScope scope(*this, progress);
@@ -107,35 +110,113 @@ std::vector<std::vector<CWordLocator>> CPtxFileIndexerQXM::TakePendingByWord() {
 
 void CPtxFileIndexerQXM::StorePendingWords() {
     if (m_pendingLocators.empty()) return;
-    std::vector<std::vector<CWordLocator>> byWord = TakePendingByWord();
-    if (!m_pWords->empty()) {
-        // Words already in the map: merge word by word.
-        for (std::size_t ordinal = 0; ordinal < byWord.size(); ++ordinal) {
-            if (byWord[ordinal].empty()) continue;
-            const std::string& spelling = m_pWordTree->GetWord(static_cast<int>(ordinal))->GetText();
-            WordEntry& entry = EntryFor(spelling);
-            entry.second.insert(entry.second.end(), byWord[ordinal].begin(), byWord[ordinal].end());
-            Respell(entry, spelling);
-        }
+    if (m_pWords->empty() && !m_bFlat) {
+        StoreFlatWords();
         return;
     }
-    // An empty map takes the words in key order, each placed at the end without a search.
-    std::vector<SortedWord> words;
-    std::vector<std::size_t> ordinals;
-    words.reserve(byWord.size());
-    ordinals.reserve(byWord.size());
+    // Words already stored: merge word by word in the map.
+    SettleWordMap();
+    std::vector<std::vector<CWordLocator>> byWord = TakePendingByWord();
     for (std::size_t ordinal = 0; ordinal < byWord.size(); ++ordinal) {
         if (byWord[ordinal].empty()) continue;
-        words.emplace_back(m_pWordTree->GetWord(static_cast<int>(ordinal))->GetText());
-        ordinals.push_back(ordinal);
+        const std::string& spelling = m_pWordTree->GetWord(static_cast<int>(ordinal))->GetText();
+        WordEntry& entry = EntryFor(spelling);
+        entry.second.insert(entry.second.end(), byWord[ordinal].begin(), byWord[ordinal].end());
+        Respell(entry, spelling);
     }
-    std::vector<std::size_t> order(words.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return words[a].key < words[b].key; });
-    for (std::size_t i : order)
-        m_pWords->emplace_hint(m_pWords->end(), std::move(words[i]), std::move(byWord[ordinals[i]]));
+}
+
+void CPtxFileIndexerQXM::StoreFlatWords() {
+    const auto wordCount = static_cast<std::size_t>(m_pWordTree->GetWordCount());
+    // Each word's occurrences counted, by tree ordinal.
+    std::vector<std::uint32_t> counts = TakeScratch<std::uint32_t>();
+    counts.assign(wordCount, 0);
+    for (const PendingLocator& pending : m_pendingLocators) ++counts[pending.ordinal];
+
+    // The words with occurrences in the word map's order: their sort keys made into one buffer and
+    // compared by their first eight bytes before the rest.
+    struct Sortable {
+        std::uint64_t prefix;
+        std::uint32_t keyOffset;
+        std::uint32_t keyLength;
+        std::uint32_t ordinal;
+    };
+    std::string keys;
+    std::vector<Sortable> order = TakeScratch<Sortable>();
+    order.reserve(wordCount);
+    for (std::size_t ordinal = 0; ordinal < wordCount; ++ordinal) {
+        if (counts[ordinal] == 0) continue;
+        const std::size_t offset = keys.size();
+        AppendAlphaBeforeNumericKey(m_pWordTree->GetWord(static_cast<int>(ordinal))->GetText(), keys);
+        const std::size_t length = keys.size() - offset;
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            prefix = prefix << 8 | (i < length ? static_cast<unsigned char>(keys[offset + i]) : 0u);
+        order.push_back({prefix, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length),
+                         static_cast<std::uint32_t>(ordinal)});
+    }
+    std::sort(order.begin(), order.end(), [&keys](const Sortable& a, const Sortable& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return std::string_view(keys).substr(a.keyOffset, a.keyLength) <
+               std::string_view(keys).substr(b.keyOffset, b.keyLength);
+    });
+    std::string().swap(keys);
+
+    // The texts one after another, each with its NUL, and the occurrences of each word together
+    // in the order they were found, the words in map order.
+    std::vector<std::uint32_t> next = TakeScratch<std::uint32_t>();
+    next.assign(wordCount, 0);
+    m_flatWords.clear();
+    m_flatWords.reserve(order.size());
+    m_flatText.clear();
+    std::uint32_t first = 0;
+    for (const Sortable& word : order) {
+        const std::string& text = m_pWordTree->GetWord(static_cast<int>(word.ordinal))->GetText();
+        m_flatWords.push_back({static_cast<std::uint32_t>(m_flatText.size()),
+                               static_cast<std::uint32_t>(text.size()), first, counts[word.ordinal]});
+        m_flatText.append(text.c_str(), text.size() + 1);
+        next[word.ordinal] = first;
+        first += counts[word.ordinal];
+    }
+    GiveBackScratch(order);
+    GiveBackScratch(counts);
+    GiveBackScratch(m_flatLocators);
+    m_flatLocators = TakeScratch<CWordLocator>();
+    m_flatLocators.resize(first);
+    for (const PendingLocator& pending : m_pendingLocators)
+        m_flatLocators[next[pending.ordinal]++] = pending.locator;
+    GiveBackScratch(next);
+    m_pendingLocators.clear();
+    m_bFlat = true;
+}
+
+std::vector<SIndexedWord> CPtxFileIndexerQXM::GetIndexedWords() const {
+    if (!m_bFlat) return CPtxFileIndexer::GetIndexedWords();
+    std::vector<SIndexedWord> words;
+    words.reserve(m_flatWords.size());
+    for (const FlatWord& word : m_flatWords)
+        words.push_back({std::string_view(m_flatText).substr(word.textOffset, word.textLength),
+                         m_flatLocators.data() + word.first, word.count});
+    return words;
+}
+
+void CPtxFileIndexerQXM::SettleWordMap() const {
+    if (!m_bFlat) return;
+    for (const FlatWord& word : m_flatWords) {
+        const CWordLocator* first = m_flatLocators.data() + word.first;
+        m_pWords->emplace_hint(m_pWords->end(),
+                               SortedWord(m_flatText.substr(word.textOffset, word.textLength)),
+                               std::vector<CWordLocator>(first, first + word.count));
+    }
+    DropFlatWords();
     m_bFoldedIndexBehind = true;
+}
+
+void CPtxFileIndexerQXM::DropFlatWords() const {
+    m_flatWords = {};
+    m_flatText = {};
+    GiveBackScratch(m_flatLocators);
+    m_bFlat = false;
 }
 
 void CPtxFileIndexerQXM::CatchUpFoldedIndex() {
@@ -167,6 +248,7 @@ void CPtxFileIndexerQXM::Respell(WordEntry& entry, const std::string& spelling) 
 
 void CPtxFileIndexerQXM::AddWord(std::string& word, std::uint16_t page, std::uint32_t location,
                                  std::uint32_t secondLocation) {
+    SettleWordMap();
     WordEntry& entry = EntryFor(word);
     entry.second.push_back({location, secondLocation, page});
     Respell(entry, word);
@@ -177,5 +259,6 @@ bool CPtxFileIndexerQXM::Reset() {
     m_foldedIndex.clear();
     m_bFoldedIndexBehind = false;
     m_pendingLocators.clear();
+    DropFlatWords();
     return CPtxFileIndexer::Reset();
 }

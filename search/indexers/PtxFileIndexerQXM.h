@@ -32,6 +32,7 @@ public:
     void AddWord(std::string& word, std::uint16_t page, std::uint32_t location,
                  std::uint32_t secondLocation) override;
     bool Reset() override;
+    std::vector<SIndexedWord> GetIndexedWords() const override;
 
     const std::shared_ptr<CTXWordTree>& GetWordTree() const { return m_pWordTree; }
 
@@ -41,6 +42,11 @@ private:
     void IndexLine(const CNumberedLine& line, std::uint32_t point, std::uint32_t pageNumber);
     // Moves the locators gathered by the loop into the word map, each word under its tree spelling.
     void StorePendingWords();
+    // Stores the pending locators of a loop into an empty output: the words in map order with
+    // their occurrences in three flat buffers, the word map left empty until someone asks for it.
+    void StoreFlatWords();
+    void SettleWordMap() const override;
+    void DropFlatWords() const;
     // The pending locators gathered per word, by tree ordinal, in the order they were found.
     std::vector<std::vector<CWordLocator>> TakePendingByWord();
     // The entry of the word's case variants, made with this spelling when there is none.
@@ -57,7 +63,19 @@ private:
     std::unordered_map<std::string, WordEntry*> m_foldedIndex;
     // True when the word map holds entries the folded index lacks: a store into an empty map
     // leaves the index to the first look-up that needs it, which most builds never make.
-    bool m_bFoldedIndexBehind = false;
+    mutable bool m_bFoldedIndexBehind = false;
+    // The words of a loop stored into an empty output, in map order (StoreFlatWords): each word's
+    // text in m_flatText (followed by a NUL) and its occurrences in m_flatLocators.
+    struct FlatWord {
+        std::uint32_t textOffset;
+        std::uint32_t textLength;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    mutable bool m_bFlat = false;
+    mutable std::vector<FlatWord> m_flatWords;
+    mutable std::string m_flatText;
+    mutable std::vector<CWordLocator> m_flatLocators;
     // The loop's locators in the order found, each with the ordinal of its word in the word tree;
     // stored into the map when the loop ends. The tree has already matched the case variants, so
     // a token costs no map look-up.

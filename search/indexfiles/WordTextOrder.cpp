@@ -57,3 +57,8 @@ std::u16string WordTextOrder::key(std::string_view word) const {
     std::transform(word.begin(), word.end(), key.begin(), [this](char c) { return unit(c); });
     return key;
 }
+
+void WordTextOrder::keyInto(std::string_view word, std::u16string& out) const {
+    out.resize(word.size());
+    std::transform(word.begin(), word.end(), out.begin(), [this](char c) { return unit(c); });
+}

@@ -23,6 +23,8 @@ public:
     // The key that sorts as the word does (compare keys with <): for sorting many words, where
     // converting in every comparison would cost more than making each key once.
     std::u16string key(std::string_view word) const;
+    // The same key made in `out` (its room kept from one word to the next).
+    void keyInto(std::string_view word, std::u16string& out) const;
 
 private:
     char16_t unit(char c) const { return m_units[static_cast<unsigned char>(c)]; }

@@ -68,19 +68,30 @@ int CompareDigitGroups(std::string_view a, std::string_view b) {
 }
 
 std::string AlphaBeforeNumericKey(std::string_view word) {
+    std::string key;
+    AppendAlphaBeforeNumericKey(word, key);
+    return key;
+}
+
+void AppendAlphaBeforeNumericKey(std::string_view word, std::string& out) {
     const char group = startsWithDigit(word) ? '\2' : '\1';
     const plat::text::Collation collation = plat::text::processCollation();
     const KeyTable& table = keyTable(collation);
-    if (!table.usable) return group + plat::text::sortKey(word, collation);
+    if (!table.usable) {
+        out += group;
+        out += plat::text::sortKey(word, collation);
+        return;
+    }
 
     std::size_t primaryLength = 0;
     for (const char c : word) primaryLength += table.chars[static_cast<unsigned char>(c)].primaryLength;
     const std::size_t n = word.size();
-    std::string key(1 + primaryLength + 2 + n + 1 + n + 1 + n, '\0');
-    char* primary = key.data() + 1;
+    const std::size_t at = out.size();
+    out.resize(at + 1 + primaryLength + 2 + n + 1 + n + 1 + n, '\0');
+    char* primary = out.data() + at + 1;
     char* accent = primary + primaryLength + 2;
     char* caseByte = accent + n + 1;
-    key[0] = group;
+    out[at] = group;
     for (const char c : word) {
         const CharKeyParts& parts = table.chars[static_cast<unsigned char>(c)];
         for (std::uint8_t i = 0; i < parts.primaryLength; ++i) *primary++ = parts.primary[i];
@@ -88,7 +99,6 @@ std::string AlphaBeforeNumericKey(std::string_view word) {
         *caseByte++ = parts.caseByte;
     }
     word.copy(caseByte + 1, n);
-    return key;
 }
 
 bool AlphaBeforeNumericLessThan::operator()(std::string_view a, std::string_view b) const {

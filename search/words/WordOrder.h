@@ -10,10 +10,14 @@ int CompareDigitGroups(std::string_view a, std::string_view b);
 
 // The sort key of a word in the case-sensitive order (strcoll): its group, then its collation key.
 std::string AlphaBeforeNumericKey(std::string_view word);
+// The same key appended to `out`: many words' keys in one buffer.
+void AppendAlphaBeforeNumericKey(std::string_view word, std::string& out);
 
 // A word together with its sort key, made once when the word is first stored.
 struct SortedWord {
     explicit SortedWord(std::string word) : text(std::move(word)), key(AlphaBeforeNumericKey(text)) {}
+    // A word whose key was made already (AlphaBeforeNumericKey of the word).
+    SortedWord(std::string word, std::string madeKey) : text(std::move(word)), key(std::move(madeKey)) {}
 
     std::string text;
     std::string key;
