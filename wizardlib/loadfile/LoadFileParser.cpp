@@ -114,10 +114,10 @@ int CLoadFileParser::ReadRow(std::vector<std::string>& fields) {
     bool endOfFile = false;
     // Whether the field began with a pair of qualifiers. A field made of that pair alone is an
     // empty qualified value ("" in CSV, two 254s in Concordance): it is empty, not one qualifier
-    // character. The type "Custom" keeps its qualifiers.
+    // character, for every type (a new document must not start at an empty marker).
     bool pairOnly = false;
     auto dropEmptyPair = [&] {
-        if (pairOnly && !keepQualifiers && field.size() == 1) field.clear();
+        if (pairOnly && field.size() == 1) field.clear();
         pairOnly = false;
     };
 
