@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "devkit/VXLogger.h"
+#include "foundation/settings/KvoSettings.h"
 #include "platform/fs/FileSystem.h"
 #include "search/build/IndexFolderPrep.h"
 #include "search/client/SearchClient.h"
@@ -25,7 +26,31 @@ void logError(const std::string& text) {
     if (logger && logger->LoggingAtLevel(3)) VXLogPPError(text.c_str());
 }
 
+// The word index's settings section, of which the index pools read their worker count.
+class CIndexPoolSettings : public CKvoSettings {
+public:
+    const char* GetSectionKey() override { return "\\Settings\\WordIndex"; }
+    bool Load(const char* unused = nullptr) override {
+        CKvoSettings::Load(unused);
+        ReadDWord("IndexWorkers", m_dwWorkers, 0);
+        return true;
+    }
+
+    std::uint32_t m_dwWorkers = 0;
+};
+
+unsigned processorCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
+
+unsigned IndexPoolWorkers() {
+    CIndexPoolSettings settings;
+    settings.Load();
+    const unsigned processors = processorCount();
+    return settings.m_dwWorkers == 0 ? processors : std::min<unsigned>(settings.m_dwWorkers, processors);
+}
 
 ESCResult OpenItemIndex(const std::string& folder, NDocumentsTbl::EDocType type,
                         const CNoiseWordSet::WordMap& noise, std::shared_ptr<CSearchVX>& client,
@@ -104,7 +129,7 @@ ESCResult BuildItemIndex(const std::string& indexBase, const SItemIndexJob& job,
 }
 
 unsigned ItemIndexWorkers(unsigned threads, std::size_t jobs) {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned processors = processorCount();
     unsigned workers = threads == 0 ? processors : std::min(threads, processors);
     if (jobs < workers) workers = static_cast<unsigned>(std::max<std::size_t>(jobs, 1));
     return std::max(1u, workers);
@@ -140,7 +165,7 @@ ESCResult BuildItemIndexes(const std::string& indexBase, const std::vector<SItem
             ended.notify_all();
         }
     };
-    const unsigned count = ItemIndexWorkers(threads, jobs.size());
+    const unsigned count = ItemIndexWorkers(threads == 0 ? IndexPoolWorkers() : threads, jobs.size());
     std::vector<std::thread> workers;
     workers.reserve(count);
     for (unsigned i = 0; i < count; ++i) workers.emplace_back(work);

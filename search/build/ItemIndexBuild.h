@@ -68,7 +68,13 @@ struct SItemIndexOutcome {
 // the machine has processors): at least 1, at most the processor count and the item count.
 unsigned ItemIndexWorkers(unsigned threads, std::size_t jobs);
 
-// Builds the items' indexes on a pool of worker threads (see ItemIndexWorkers), each item as
+// The workers the index pools use when their caller names no count: the setting "IndexWorkers"
+// of "\Settings\WordIndex", read each time a pool is made; 0, a missing value or a count above the
+// processors gives the processor count.
+unsigned IndexPoolWorkers();
+
+// Builds the items' indexes on a pool of worker threads (see ItemIndexWorkers; `threads` 0: as
+// many as IndexPoolWorkers), each item as
 // BuildItemIndex does (`prepareSearch` as there, on the workers); the items are independent, so the folders
 // equal those of builds one after another. The calling thread waits and calls `progress` with the items ended
 // (built or failed) and their total whenever an item ends and at least every 50 ms; answering false cancels:

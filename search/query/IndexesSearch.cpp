@@ -27,7 +27,7 @@ ESCResult SearchIndexes(const std::vector<std::shared_ptr<CSearchVX>>& clients, 
             resultSet.Close();
         }
     };
-    const unsigned count = ItemIndexWorkers(threads, clients.size());
+    const unsigned count = ItemIndexWorkers(threads == 0 ? IndexPoolWorkers() : threads, clients.size());
     if (count <= 1) {
         work();
     } else {

@@ -9,7 +9,7 @@
 class CSearchVX;
 
 // Runs one query on several indexes (the items of a bundle, one client each) on a pool of worker
-// threads: at most the processor count, `threads` when smaller (0: the processor count), never
+// threads: at most the processor count, `threads` when smaller (0: IndexPoolWorkers, the setting), never
 // more than the indexes. Each client is searched by one worker alone. `rows[i]` gets the rows of
 // client i in its result set's order, so reading the clients in turn gives the rows of searching
 // them one after another. ESCR_SUCCESS, or the result of the first client in order that failed

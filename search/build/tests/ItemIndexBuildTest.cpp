@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/settings/KvoSettings.h"
 #include "search/build/ItemIndexBuild.h"
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexRows.h"
@@ -254,6 +255,31 @@ TEST_F(ItemIndexBuildTest, IndexesSearchedOnThePoolGiveTheRowsOfSearchingThemInT
     std::vector<std::vector<SResultSetRow>> rows;
     EXPECT_EQ(SearchIndexes(clients, "(contract", 4, rows), ESCR_QUERY_MALFORMED);
     for (const auto& item : rows) EXPECT_TRUE(item.empty());
+}
+
+TEST(ItemIndexWorkers, ThePoolsTakeTheirCountFromTheSettingWithinTheProcessors) {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    SetKvoSettingsKey(kOrvikZevudezirSettingsKey);
+    struct Section : CKvoSettings {
+        const char* GetSectionKey() override { return "\\Settings\\WordIndex"; }
+    } section;
+    struct Case {
+        long stored;  // -1: no value
+        unsigned workers;
+    } cases[] = {
+        {-1, processors}, {0, processors}, {1, 1u}, {2, std::min(2u, processors)}, {100000, processors}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (c.stored < 0)
+            section.WriteString("IndexWorkers", nullptr);
+        else
+            section.WriteInt("IndexWorkers", static_cast<int>(c.stored));
+        EXPECT_EQ(IndexPoolWorkers(), c.workers);
+    }
+    section.WriteString("IndexWorkers", nullptr);
+    SetKvoSettingsKey("");
+    // Without a settings key nothing is read: the processor count.
+    EXPECT_EQ(IndexPoolWorkers(), processors);
 }
 
 TEST(ItemIndexWorkers, NeverMoreThanTheProcessorsOrTheItems) {
