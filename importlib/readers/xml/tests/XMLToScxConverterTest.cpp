@@ -669,3 +669,39 @@ TEST_F(XmlImportTest, ALineOfManyReferencesIsBounded) {
     EXPECT_EQ(pages[0].lines[0].text.size(), 0xFFFFu);
     EXPECT_EQ(pages[0].lines[1].text, std::string(1000, 'w'));
 }
+
+// What a document names outside itself is never read into the transcript: an external entity in
+// a span, and a DTD named by a path outside our DTD folder.
+TEST_F(XmlImportTest, NothingOutsideTheDocumentIsRead) {
+    const std::filesystem::path secret = dir / "secret.txt";
+    testsupport::writeFile(secret, "TOP SECRET");
+    TranscriptXmlSpec spec;
+    AddSimplePages(spec, 1, 2);
+    spec.spans[1].text = "@ENTITY@";
+    std::string xml = MakeTranscriptXml(spec);
+    const std::string doctype = "<!DOCTYPE Transcript SYSTEM \"scriv2001_02_12.dtd\" >";
+    ASSERT_NE(xml.find(doctype), std::string::npos);
+    xml.replace(xml.find(doctype), doctype.size(),
+                "<!DOCTYPE Transcript SYSTEM \"scriv2001_02_12.dtd\" [<!ENTITY x SYSTEM \"file://" +
+                    secret.string() + "\">]>");
+    xml.replace(xml.find("@ENTITY@"), 8, "&x;");
+    Convert(xml);
+    for (const ReadPage& page : Pages())
+        for (const ReadLine& line : page.lines) EXPECT_EQ(line.text.find("SECRET"), std::string::npos);
+
+    // A DTD named by a path outside our DTD folder is not read (the document is read through our
+    // own DTD instead): the entity it declares stays unknown.
+    const std::filesystem::path elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    testsupport::writeFile(elsewhere / "own.dtd", "<!ENTITY leak \"LEAKED\">");
+    spec.spans[1].text = "@ENTITY@";
+    spec.dtd = (elsewhere / "own.dtd").string();
+    xml = MakeTranscriptXml(spec);
+    xml.replace(xml.find("@ENTITY@"), 8, "kept &leak;");
+    ASSERT_TRUE(Convert(xml));
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].lines[0].text, LineText(1, 1));
+    EXPECT_EQ(pages[0].lines[1].text.find("LEAKED"), std::string::npos);
+    EXPECT_EQ(pages[0].lines[1].text.substr(0, 4), "kept");
+}
