@@ -267,15 +267,26 @@ TEST_F(HistoricalVideoWndTest, TheSlidersFollowThePlayerAndTheRange) {
     plat::ui::ToolControl volume = bar.addSlider(ID_VIDEO_VOLUME, 80);
     volume.setRange(0, 100);
     plat::ui::ToolControl position = bar.addSlider(ID_VIDEO_POSITION, 0);
+    plat::ui::ToolControl mute = bar.addButton(ID_VIDEO_MUTE);
     bar.setOwner(m_wnd.get());
     m_wnd->SetSliders(volume, position);
     m_player->volume = 40;
     bar.updateControls();
     EXPECT_EQ(volume.pos(), 40);
     EXPECT_EQ(position.rangeMax(), 5) << "five locations after the first";
+    EXPECT_EQ(mute.iconId(), ID_VIDEO_UNMUTED_ICON);
+    m_player->muted = true;
+    bar.updateControls();
+    EXPECT_EQ(mute.iconId(), ID_VIDEO_MUTE);
     AdvanceTo(2.1);
     bar.updateControls();
     EXPECT_EQ(position.pos(), 2);
+
+    // The user moves the volume slider: the options keep it and their notice sets the player.
+    volume.setPos(55);
+    EXPECT_TRUE(plat::ui::sendCommand(*m_wnd, ID_VIDEO_VOLUME, plat::ui::notify::kSliderMoved));
+    EXPECT_EQ(RqxGetVideoDataOpts()->m_nVolume, 55);
+    EXPECT_EQ(m_player->volume, 55);
 
     // The user moves the position slider: paused on that line.
     position.setPos(3);
