@@ -253,6 +253,8 @@ TEST_F(PtfToScxConverterTest, ParseErrorsEndTheConversionPromptly) {
         {"other fmt", head + "begin=Text\n1=a\nfmt=xx\nend=Text\n", false},
         {"unknown section skipped whole", head + "begin=Other\npagelen=3\nend=Text\nend=Other\n", true},
         {"unknown key ignored", head + "colour=blue\n", true},
+        {"list-key section ends the reading", head + "begin=attach\nend=Text\nfmt=pb\n", true},
+        {"section named after a date line skipped", head + "begin=datetime\nend=Text\nend=datetime\n", true},
         {"empty file", "", true},
     };
     for (const Row& row : rows) {
