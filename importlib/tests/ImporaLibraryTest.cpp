@@ -93,11 +93,17 @@ TEST(ImporaLibrary, ExportsOnlyItsApi) {
     const std::vector<std::string> names = exportedNames();
     ASSERT_FALSE(names.empty()) << "nm gave nothing for " << IMPORA_LIBRARY_FILE;
     bool sawRecord = false;
+    bool sawImportWizard = false;
+    bool sawMainWizard = false;
     for (const std::string& name : names) {
         EXPECT_TRUE(allowed(name)) << name;
         sawRecord = sawRecord || startsWith(name, "CTxImportData::operator=");
+        sawImportWizard = sawImportWizard || startsWith(name, "CTXImportWizard::DoModal(");
+        sawMainWizard = sawMainWizard || startsWith(name, "CTZTxImportWiz::CTZTxImportWiz(");
     }
     EXPECT_TRUE(sawRecord);
+    EXPECT_TRUE(sawImportWizard);
+    EXPECT_TRUE(sawMainWizard);
 }
 
 TEST(ImporaLibrary, RecordsCrossBetweenHostAndLibrary) {

@@ -23,6 +23,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/ListView.h"
+#include "shell/kit/frame/HelpFile.h"
+#include "shell/kit/help/HtmlHelp.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
 
@@ -789,4 +791,25 @@ TEST_F(ImportWizardTest, ExistingAndFailedFilesAreEachNamedUnderTheirOwnSentence
         ASSERT_EQ(local.messageBoxes().size(), 1u);
         EXPECT_EQ(local.messageBoxes()[0].text, c.message);
     }
+}
+
+TEST_F(ImportWizardTest, HelpGoesToTheActivePagesTopic) {
+    const fs::path help = dir / "help.htm";
+    testsupport::writeFile(help, "<html></html>");
+    SetHelpFilePath(help.string());
+    std::vector<std::string> opened;
+    SetDesktopOpener([&](const std::string& address) {
+        opened.push_back(address.substr(address.find('#') + 1));
+        return 0ul;
+    });
+    for (const int mode : {1, 2}) {
+        auto wizard = makeWizard(mode);
+        show(*wizard);
+        wizard->sysCommand(ui::kSysContextHelp);
+        wizard->setActivePage(wizard->FindPage(CPageTypes::eSummaryPage).get());
+        ui::processEvents();
+        wizard->sysCommand(ui::kSysContextHelp);
+    }
+    SetDesktopOpener({});
+    EXPECT_EQ(opened, (std::vector<std::string>{"cshid=2003", "cshid=2001", "cshid=2002", "cshid=2000"}));
 }
