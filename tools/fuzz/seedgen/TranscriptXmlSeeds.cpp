@@ -22,19 +22,19 @@ void transcriptXmlSeeds(const std::filesystem::path& corpus) {
     std::filesystem::create_directories(folder);
 
     // A transcript with a wrapped line, indentation, labels and all three flags.
-    TranscriptXmlSpec transcript;
+    TranscriptXmlLayout transcript;
     transcript.flags = {{"IsDraft", "Yes"}, {"IsSealed", "No"}, {"IsSigned", "Yes"}};
     transcript.guid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
     AddSimplePages(transcript, 2, 4);
     transcript.pages[0].lines[1].indent = "3";
     transcript.pages[0].lines.insert(transcript.pages[0].lines.begin() + 2,
-                                     LineSpec{"Line0x2", std::nullopt, std::string("1"), {"Span100"}, {}});
+                                     LineXml{"Line0x2", std::nullopt, std::string("1"), {"Span100"}, {}});
     transcript.spans.push_back({"Span100", "continued & wrapped", std::nullopt});
     transcript.spans[0].begin = "10:00:01";
     write(folder, "seed-transcript.xml", MakeTranscriptXml(transcript));
 
     // A binder document with every kind of case data and a video source.
-    TranscriptXmlSpec binder;
+    TranscriptXmlLayout binder;
     binder.kind = DocKind::Binder;
     binder.caseData = SampleCaseData();
     binder.afterTranscript = SampleVideoEx();
@@ -42,13 +42,13 @@ void transcriptXmlSeeds(const std::filesystem::path& corpus) {
     write(folder, "seed-binder.xml", MakeTranscriptXml(binder));
 
     // A binder document naming a DTD that is not installed (read through a repaired copy).
-    TranscriptXmlSpec repaired = binder;
+    TranscriptXmlLayout repaired = binder;
     repaired.dtd = "bndr1999_01_01.dtd";
     repaired.afterTranscript.clear();
     write(folder, "seed-repaired.xml", MakeTranscriptXml(repaired));
 
     // Points and locations naming malformed, missing and two-character line ids.
-    TranscriptXmlSpec points;
+    TranscriptXmlLayout points;
     points.kind = DocKind::Binder;
     points.caseData =
         "<StructureEntries><StructureEntry Type=\"Exhibit\"><TranscriptRange><StartPoint LineID=\"x1\" "
@@ -60,7 +60,7 @@ void transcriptXmlSeeds(const std::filesystem::path& corpus) {
         "</SummaryRange></Summary></Summaries>";
     points.pages = transcript.pages;
     points.spans = transcript.spans;
-    points.pages[1].lines.push_back(LineSpec{"Q7", std::string("9"), std::nullopt, {"Nowhere"}, {}});
+    points.pages[1].lines.push_back(LineXml{"Q7", std::string("9"), std::nullopt, {"Nowhere"}, {}});
     write(folder, "seed-points.xml", MakeTranscriptXml(points));
 }
 

@@ -19,12 +19,12 @@ double Ole(int year, int month, int day, int hour = 0, int minute = 0) {
     return date;
 }
 
-TranscriptXmlSpec Binder(const std::string& caseData) {
-    TranscriptXmlSpec spec;
-    spec.kind = DocKind::Binder;
-    spec.caseData = caseData;
-    AddSimplePages(spec, 2, 5);
-    return spec;
+TranscriptXmlLayout Binder(const std::string& caseData) {
+    TranscriptXmlLayout gen;
+    gen.kind = DocKind::Binder;
+    gen.caseData = caseData;
+    AddSimplePages(gen, 2, 5);
+    return gen;
 }
 
 const std::string kRequired = "<StructureEntries/><Issues/><Annotations/>";
@@ -244,9 +244,9 @@ TEST_F(XmlImportTest, CustomPropertiesAreCheckedByTheHost) {
     }
     {
         SCOPED_TRACE("a transcript document has no case data to check");
-        TranscriptXmlSpec spec;
-        AddSimplePages(spec, 1, 1);
-        ASSERT_TRUE(Convert(spec));
+        TranscriptXmlLayout gen;
+        AddSimplePages(gen, 1, 1);
+        ASSERT_TRUE(Convert(gen));
         EXPECT_EQ(definitions.calls, 2);
     }
     data.m_pCustPropDefs = nullptr;

@@ -24,9 +24,9 @@ using namespace xmltest;
 
 namespace {
 
-LineSpec Line(const std::string& id, std::optional<std::string> number, std::vector<std::string> refs,
-              std::optional<std::string> indent = std::nullopt) {
-    LineSpec line;
+LineXml Line(const std::string& id, std::optional<std::string> number, std::vector<std::string> refs,
+             std::optional<std::string> indent = std::nullopt) {
+    LineXml line;
     line.id = id;
     line.number = std::move(number);
     line.spanRefs = std::move(refs);
@@ -159,8 +159,8 @@ TEST_F(XmlImportTest, TheWritersBinderWithVideoReadsBack) {
 TEST_F(XmlImportTest, LinesOfTheBody) {
     struct Row {
         const char* name;
-        std::vector<LineSpec> lines;
-        std::vector<SpanSpec> spans;
+        std::vector<LineXml> lines;
+        std::vector<SpanXml> spans;
         std::vector<ReadLine> expected;
     } const rows[] = {
         {"a piece without a number continues the line before it",
@@ -203,10 +203,10 @@ TEST_F(XmlImportTest, LinesOfTheBody) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TranscriptXmlSpec spec;
-        spec.pages.push_back({"Page0", "1", row.lines});
-        spec.spans = row.spans;
-        ASSERT_TRUE(Convert(spec));
+        TranscriptXmlLayout gen;
+        gen.pages.push_back({"Page0", "1", row.lines});
+        gen.spans = row.spans;
+        ASSERT_TRUE(Convert(gen));
         const auto pages = Pages();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0].lines, row.expected);
@@ -214,15 +214,15 @@ TEST_F(XmlImportTest, LinesOfTheBody) {
 }
 
 TEST_F(XmlImportTest, PagesWithoutLinesAreNotWrittenAndLinesDoNotRunAcrossPages) {
-    TranscriptXmlSpec spec;
-    spec.pages.push_back({"Page0", "3", {Line("Line000", "1", {"S0"}), Line("Line001", "25", {"S1"})}});
-    spec.pages.push_back({"Page1", "4", {}});
+    TranscriptXmlLayout gen;
+    gen.pages.push_back({"Page0", "3", {Line("Line000", "1", {"S0"}), Line("Line001", "25", {"S1"})}});
+    gen.pages.push_back({"Page1", "4", {}});
     // The page's first line has no number: it takes the last number read, but not the text of
     // the previous page's last line.
-    spec.pages.push_back(
+    gen.pages.push_back(
         {"Page2", "5", {Line("Line200", std::nullopt, {"S2"}), Line("Line201", "2", {"S3"})}});
-    spec.spans = {{"S0", "a", {}}, {"S1", "end", {}}, {"S2", "x", {}}, {"S3", "y", {}}};
-    ASSERT_TRUE(Convert(spec));
+    gen.spans = {{"S0", "a", {}}, {"S1", "end", {}}, {"S2", "x", {}}, {"S3", "y", {}}};
+    ASSERT_TRUE(Convert(gen));
     EXPECT_EQ(reader->GetPagesWritten(), 2);
     EXPECT_EQ(reader->GetFirstPageNumber(), 3);
     EXPECT_EQ(reader->GetPageLength(), 2);
@@ -332,16 +332,16 @@ TEST_F(XmlImportTest, HeadValues) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TranscriptXmlSpec spec;
-        AddSimplePages(spec, 1, 2);
-        spec.title = row.title;
-        spec.date = row.date;
-        spec.guid = row.guid;
-        spec.flags = row.flags;
+        TranscriptXmlLayout gen;
+        AddSimplePages(gen, 1, 2);
+        gen.title = row.title;
+        gen.date = row.date;
+        gen.guid = row.guid;
+        gen.flags = row.flags;
         // The aux data is reset first: what an earlier read left does not count.
         aux.m_dwStatus = 0xFFFF;
         aux.m_guidTx = plat::sys::newGuid();
-        ASSERT_TRUE(Convert(spec));
+        ASSERT_TRUE(Convert(gen));
         EXPECT_EQ(aux.m_strTxTitle, row.expectedTitle);
         EXPECT_EQ(aux.m_dwTxDate, row.expectedDate);
         EXPECT_EQ(aux.m_dwStatus, row.expectedStatus);
@@ -349,10 +349,10 @@ TEST_F(XmlImportTest, HeadValues) {
         EXPECT_EQ(reader->GetGuidText(), row.guid.value_or(""));
     }
     // A transcript without a Head reads empty values.
-    TranscriptXmlSpec spec;
-    AddSimplePages(spec, 1, 2);
-    spec.head = false;
-    ASSERT_TRUE(Convert(spec));
+    TranscriptXmlLayout gen;
+    AddSimplePages(gen, 1, 2);
+    gen.head = false;
+    ASSERT_TRUE(Convert(gen));
     EXPECT_EQ(aux.m_strTxTitle, "");
     EXPECT_EQ(aux.m_dwTxDate, today);
     EXPECT_EQ(aux.m_dwStatus, 0u);
@@ -360,50 +360,50 @@ TEST_F(XmlImportTest, HeadValues) {
 
 TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
     const auto binder = [](std::string caseData) {
-        TranscriptXmlSpec spec;
-        spec.kind = DocKind::Binder;
-        spec.caseData = std::move(caseData);
-        return spec;
+        TranscriptXmlLayout gen;
+        gen.kind = DocKind::Binder;
+        gen.caseData = std::move(caseData);
+        return gen;
     };
     const std::string entry =
         "<StructureEntries><StructureEntry Type=\"Witness\"><EntryTitle>W</EntryTitle></StructureEntry>"
         "</StructureEntries>";
     struct Row {
         const char* name;
-        TranscriptXmlSpec spec;
+        TranscriptXmlLayout gen;
         bool converts;
         bool needsStructure;
     };
     std::vector<Row> rows = {
-        {"a transcript document", TranscriptXmlSpec{}, true, true},
+        {"a transcript document", TranscriptXmlLayout{}, true, true},
         {"a binder document with entries", binder(entry + "<Issues/><Annotations/>"), true, false},
         {"a binder document with empty entries", binder("<StructureEntries/><Issues/><Annotations/>"), true,
          true},
         {"a binder document without structure entries", binder("<Issues/><Annotations/>"), false, false},
         {"a binder document without issues", binder(entry + "<Annotations/>"), false, false},
         {"a binder document without annotations", binder(entry + "<Issues/>"), false, false},
-        {"any other document type reads as a transcript", TranscriptXmlSpec{}, true, true},
-        {"a deprecated document", TranscriptXmlSpec{}, false, false},
-        {"a transcript without Body", TranscriptXmlSpec{}, false, true},
-        {"a transcript without Layout", TranscriptXmlSpec{}, false, true},
-        {"a transcript without Text", TranscriptXmlSpec{}, false, true},
-        {"a layout without pages", TranscriptXmlSpec{}, false, true},
+        {"any other document type reads as a transcript", TranscriptXmlLayout{}, true, true},
+        {"a deprecated document", TranscriptXmlLayout{}, false, false},
+        {"a transcript without Body", TranscriptXmlLayout{}, false, true},
+        {"a transcript without Layout", TranscriptXmlLayout{}, false, true},
+        {"a transcript without Text", TranscriptXmlLayout{}, false, true},
+        {"a layout without pages", TranscriptXmlLayout{}, false, true},
     };
-    rows[6].spec.kind = DocKind::Named;
-    rows[6].spec.doctypeName = "SomethingElse";
-    rows[7].spec.kind = DocKind::Named;
-    rows[7].spec.doctypeName = "Deprecated";
-    rows[8].spec.body = false;
-    rows[9].spec.layout = false;
-    rows[10].spec.text = false;
+    rows[6].gen.kind = DocKind::Named;
+    rows[6].gen.doctypeName = "SomethingElse";
+    rows[7].gen.kind = DocKind::Named;
+    rows[7].gen.doctypeName = "Deprecated";
+    rows[8].gen.body = false;
+    rows[9].gen.layout = false;
+    rows[10].gen.text = false;
     Row withoutTranscript{"a binder document without its Transcript",
                           binder(entry + "<Issues/><Annotations/>"), false, false};
-    withoutTranscript.spec.binderTranscript = false;
+    withoutTranscript.gen.binderTranscript = false;
     rows.push_back(withoutTranscript);
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (std::string(row.name) != "a layout without pages") AddSimplePages(row.spec, 2, 3);
-        EXPECT_EQ(Convert(row.spec), row.converts);
+        if (std::string(row.name) != "a layout without pages") AddSimplePages(row.gen, 2, 3);
+        EXPECT_EQ(Convert(row.gen), row.converts);
         if (row.converts) {
             EXPECT_EQ(reader->GetNeedsStructure(), row.needsStructure);
             const auto pages = Pages();
@@ -419,12 +419,12 @@ TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
 TEST_F(XmlImportTest, AMissingDtdIsRepaired) {
     for (DocKind kind : {DocKind::Transcript, DocKind::Binder}) {
         SCOPED_TRACE(kind == DocKind::Binder ? "binder" : "transcript");
-        TranscriptXmlSpec spec;
-        spec.kind = kind;
-        spec.dtd = "old1999_01_01.dtd";
-        if (kind == DocKind::Binder) spec.caseData = SampleCaseData();
-        AddSimplePages(spec, 2, 5);
-        ASSERT_TRUE(Convert(spec));
+        TranscriptXmlLayout gen;
+        gen.kind = kind;
+        gen.dtd = "old1999_01_01.dtd";
+        if (kind == DocKind::Binder) gen.caseData = SampleCaseData();
+        AddSimplePages(gen, 2, 5);
+        ASSERT_TRUE(Convert(gen));
         const auto pages = Pages();
         ASSERT_EQ(pages.size(), 2u);
         EXPECT_EQ(pages[1].lines[4].text, LineText(2, 5));
@@ -436,9 +436,9 @@ TEST_F(XmlImportTest, AMissingDtdIsRepaired) {
 }
 
 TEST_F(XmlImportTest, ProgressMessagesAndCancel) {
-    TranscriptXmlSpec good;
+    TranscriptXmlLayout good;
     AddSimplePages(good, 3, 4);
-    TranscriptXmlSpec bad = good;
+    TranscriptXmlLayout bad = good;
     bad.text = false;
     {
         SCOPED_TRACE("success with a window");
@@ -488,9 +488,9 @@ TEST_F(XmlImportTest, TheImportLogIsOpenedAndLeftUnchanged) {
         SCOPED_TRACE(before.empty() ? "new log" : "existing log");
         std::filesystem::remove(log);
         if (!before.empty()) testsupport::writeFile(log, before);
-        TranscriptXmlSpec spec;
-        AddSimplePages(spec, 1, 2);
-        testsupport::writeFile(Input(), MakeTranscriptXml(spec));
+        TranscriptXmlLayout gen;
+        AddSimplePages(gen, 1, 2);
+        testsupport::writeFile(Input(), MakeTranscriptXml(gen));
         CXMLToScxConverter converter(&aux, &data);
         converter.SetInputFile(Input());
         converter.SetOutputFile(Body());
@@ -502,14 +502,14 @@ TEST_F(XmlImportTest, TheImportLogIsOpenedAndLeftUnchanged) {
 }
 
 TEST_F(XmlImportTest, VideoSourcesNameTheInputAsTheSynchronisationFile) {
-    TranscriptXmlSpec spec;
-    spec.kind = DocKind::Binder;
-    AddSimplePages(spec, 1, 2);
-    spec.afterTranscript = SampleVideoEx();
-    ASSERT_TRUE(Convert(spec));
+    TranscriptXmlLayout gen;
+    gen.kind = DocKind::Binder;
+    AddSimplePages(gen, 1, 2);
+    gen.afterTranscript = SampleVideoEx();
+    ASSERT_TRUE(Convert(gen));
     EXPECT_EQ(reader->GetVideoSyncFile(), Input());
-    spec.afterTranscript = "<VideoEx><VideoSources/></VideoEx>";
-    ASSERT_TRUE(Convert(spec));
+    gen.afterTranscript = "<VideoEx><VideoSources/></VideoEx>";
+    ASSERT_TRUE(Convert(gen));
     EXPECT_EQ(reader->GetVideoSyncFile(), "");
 }
 
@@ -518,20 +518,20 @@ namespace {
 // Page index 1 (printed 12) with a wrapped line in three pieces, page 2 without any numbered
 // line, a line with a two-character ID, and the points to parse below a "Points" element.
 std::string PointDocument(const std::string& points) {
-    TranscriptXmlSpec spec;
-    spec.kind = DocKind::Binder;
-    spec.caseData = "<StructureEntries/><Issues/><Annotations/><Points>" + points + "</Points>";
-    spec.pages.push_back({"Page0", "11", {Line("Line000", "1", {"S0"}), Line("Q7", "9", {"S0"})}});
-    spec.pages.push_back({"Page1",
-                          "12",
-                          {Line("Line100", "1", {"S1"}, "2"), Line("Line101", "2", {"S2"}, "4"),
-                           Line("Line102", std::nullopt, {"S3"}, "1"), Line("Line103", std::nullopt, {"S4"}),
-                           Line("Line104", "3", {"S5"})}});
-    spec.pages.push_back(
+    TranscriptXmlLayout gen;
+    gen.kind = DocKind::Binder;
+    gen.caseData = "<StructureEntries/><Issues/><Annotations/><Points>" + points + "</Points>";
+    gen.pages.push_back({"Page0", "11", {Line("Line000", "1", {"S0"}), Line("Q7", "9", {"S0"})}});
+    gen.pages.push_back({"Page1",
+                         "12",
+                         {Line("Line100", "1", {"S1"}, "2"), Line("Line101", "2", {"S2"}, "4"),
+                          Line("Line102", std::nullopt, {"S3"}, "1"), Line("Line103", std::nullopt, {"S4"}),
+                          Line("Line104", "3", {"S5"})}});
+    gen.pages.push_back(
         {"Page2", "13", {Line("Line200", std::nullopt, {"S0"}), Line("Line201", std::nullopt, {"S0"})}});
-    spec.spans = {{"S0", "zero", {}},  {"S1", "alpha", {}}, {"S2", "  bravo charlie ", {}},
-                  {"S3", "delta", {}}, {"S4", "echo", {}},  {"S5", "foxtrot", {}}};
-    return MakeTranscriptXml(spec);
+    gen.spans = {{"S0", "zero", {}},  {"S1", "alpha", {}}, {"S2", "  bravo charlie ", {}},
+                 {"S3", "delta", {}}, {"S4", "echo", {}},  {"S5", "foxtrot", {}}};
+    return MakeTranscriptXml(gen);
 }
 
 }  // namespace
@@ -615,11 +615,11 @@ TEST_F(XmlImportTest, RangesOfPointsAndOfLocations) {
 }
 
 TEST_F(XmlImportTest, StructureEntriesWithTypesAndLevels) {
-    TranscriptXmlSpec spec;
-    spec.kind = DocKind::Binder;
-    spec.caseData = SampleCaseData();
-    AddSimplePages(spec, 2, 5);
-    ASSERT_TRUE(Convert(spec));
+    TranscriptXmlLayout gen;
+    gen.kind = DocKind::Binder;
+    gen.caseData = SampleCaseData();
+    AddSimplePages(gen, 2, 5);
+    ASSERT_TRUE(Convert(gen));
     EXPECT_FALSE(reader->GetNeedsStructure());
     struct Expected {
         const char* name;
@@ -643,11 +643,11 @@ TEST_F(XmlImportTest, StructureEntriesWithTypesAndLevels) {
         EXPECT_EQ(item.m_wSecond, expected[i].line);
     }
 
-    spec.caseData = "<StructureEntries><StructureEntry Type=\"Objection\"><EntryTitle>" +
-                    std::string(300, 'n') + "</EntryTitle><EntryText>" + std::string(256, 't') +
-                    "</EntryText></StructureEntry><StructureEntry Type=\"Other\"/></StructureEntries>"
-                    "<Issues/><Annotations/>";
-    ASSERT_TRUE(Convert(spec));
+    gen.caseData = "<StructureEntries><StructureEntry Type=\"Objection\"><EntryTitle>" +
+                   std::string(300, 'n') + "</EntryTitle><EntryText>" + std::string(256, 't') +
+                   "</EntryText></StructureEntry><StructureEntry Type=\"Other\"/></StructureEntries>"
+                   "<Issues/><Annotations/>";
+    ASSERT_TRUE(Convert(gen));
     ASSERT_EQ(aux.m_structItems.GetCount(), 2u);
     EXPECT_EQ(aux.m_structItems.m_ppItems[0]->m_strItemName, std::string(255, 'n'));
     EXPECT_EQ(aux.m_structItems.m_ppItems[0]->m_strItemText, std::string(255, 't'));
@@ -658,11 +658,11 @@ TEST_F(XmlImportTest, StructureEntriesWithTypesAndLevels) {
 // A line that references one large span many times is cut at what the container keeps of a
 // line instead of being built whole in memory.
 TEST_F(XmlImportTest, ALineOfManyReferencesIsBounded) {
-    TranscriptXmlSpec spec;
+    TranscriptXmlLayout gen;
     std::vector<std::string> refs(2000, "S0");
-    spec.pages.push_back({"Page0", "1", {Line("Line000", "1", refs, "255"), Line("Line001", "2", {"S0"})}});
-    spec.spans = {{"S0", std::string(1000, 'w'), {}}};
-    ASSERT_TRUE(Convert(spec));
+    gen.pages.push_back({"Page0", "1", {Line("Line000", "1", refs, "255"), Line("Line001", "2", {"S0"})}});
+    gen.spans = {{"S0", std::string(1000, 'w'), {}}};
+    ASSERT_TRUE(Convert(gen));
     const auto pages = Pages();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].lines.size(), 2u);
@@ -675,10 +675,10 @@ TEST_F(XmlImportTest, ALineOfManyReferencesIsBounded) {
 TEST_F(XmlImportTest, NothingOutsideTheDocumentIsRead) {
     const std::filesystem::path secret = dir / "secret.txt";
     testsupport::writeFile(secret, "TOP SECRET");
-    TranscriptXmlSpec spec;
-    AddSimplePages(spec, 1, 2);
-    spec.spans[1].text = "@ENTITY@";
-    std::string xml = MakeTranscriptXml(spec);
+    TranscriptXmlLayout gen;
+    AddSimplePages(gen, 1, 2);
+    gen.spans[1].text = "@ENTITY@";
+    std::string xml = MakeTranscriptXml(gen);
     const std::string doctype = "<!DOCTYPE Transcript SYSTEM \"scriv2001_02_12.dtd\" >";
     ASSERT_NE(xml.find(doctype), std::string::npos);
     xml.replace(xml.find(doctype), doctype.size(),
@@ -694,9 +694,9 @@ TEST_F(XmlImportTest, NothingOutsideTheDocumentIsRead) {
     const std::filesystem::path elsewhere = dir / "elsewhere";
     std::filesystem::create_directories(elsewhere);
     testsupport::writeFile(elsewhere / "own.dtd", "<!ENTITY leak \"LEAKED\">");
-    spec.spans[1].text = "@ENTITY@";
-    spec.dtd = (elsewhere / "own.dtd").string();
-    xml = MakeTranscriptXml(spec);
+    gen.spans[1].text = "@ENTITY@";
+    gen.dtd = (elsewhere / "own.dtd").string();
+    xml = MakeTranscriptXml(gen);
     xml.replace(xml.find("@ENTITY@"), 8, "kept &leak;");
     ASSERT_TRUE(Convert(xml));
     const auto pages = Pages();

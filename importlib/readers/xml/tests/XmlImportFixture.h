@@ -79,8 +79,8 @@ protected:
 
     // Writes the document and converts it; the reader stays for the test to query.
     bool Convert(const std::string& xml, IImportReaderUi* ui = nullptr);
-    bool Convert(const TranscriptXmlSpec& spec, IImportReaderUi* ui = nullptr) {
-        return Convert(MakeTranscriptXml(spec), ui);
+    bool Convert(const TranscriptXmlLayout& gen, IImportReaderUi* ui = nullptr) {
+        return Convert(MakeTranscriptXml(gen), ui);
     }
     // Loads a document into a fresh reader without converting it (for the point parsers).
     CXMLToScxConverter& Load(const std::string& xml);

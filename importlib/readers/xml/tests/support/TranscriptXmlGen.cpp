@@ -48,31 +48,31 @@ std::string LineText(int page, int line) {
     return "Text of page " + std::to_string(page) + " line " + std::to_string(line) + ".";
 }
 
-void AddSimplePages(TranscriptXmlSpec& spec, int pages, int linesPerPage, int firstPage) {
-    int span = static_cast<int>(spec.spans.size());
+void AddSimplePages(TranscriptXmlLayout& gen, int pages, int linesPerPage, int firstPage) {
+    int span = static_cast<int>(gen.spans.size());
     for (int p = 0; p < pages; ++p) {
-        PageSpec page;
+        PageXml page;
         page.id = "Page" + std::to_string(p);
         page.number = std::to_string(firstPage + p);
         for (int l = 0; l < linesPerPage; ++l) {
-            LineSpec line;
+            LineXml line;
             line.id = "Line" + std::to_string(p) + twoDigits(l);
             line.number = std::to_string(l + 1);
             const std::string spanId = "Span" + std::to_string(span++);
             line.spanRefs.push_back(spanId);
             page.lines.push_back(line);
-            spec.spans.push_back({spanId, LineText(firstPage + p, l + 1), std::nullopt});
+            gen.spans.push_back({spanId, LineText(firstPage + p, l + 1), std::nullopt});
         }
-        spec.pages.push_back(page);
+        gen.pages.push_back(page);
     }
 }
 
-std::string MakeTranscriptXml(const TranscriptXmlSpec& spec) {
+std::string MakeTranscriptXml(const TranscriptXmlLayout& gen) {
     std::string out = "<?xml version=\"1.0\" standalone=\"no\" ?>\r\n";
-    const bool binder = spec.kind == DocKind::Binder;
+    const bool binder = gen.kind == DocKind::Binder;
     std::string doctype;
-    std::string dtd = spec.dtd;
-    switch (spec.kind) {
+    std::string dtd = gen.dtd;
+    switch (gen.kind) {
         case DocKind::Transcript:
             doctype = "Transcript";
             if (dtd.empty()) dtd = "scriv2001_02_12.dtd";
@@ -82,7 +82,7 @@ std::string MakeTranscriptXml(const TranscriptXmlSpec& spec) {
             if (dtd.empty()) dtd = "bndr2001_02_12.dtd";
             break;
         case DocKind::Named:
-            doctype = spec.doctypeName;
+            doctype = gen.doctypeName;
             if (dtd.empty()) dtd = "scriv2001_02_12.dtd";
             break;
         case DocKind::NoDoctype:
@@ -90,29 +90,29 @@ std::string MakeTranscriptXml(const TranscriptXmlSpec& spec) {
     }
     if (!doctype.empty()) out += "<!DOCTYPE " + doctype + " SYSTEM \"" + dtd + "\" >\r\n";
 
-    if (binder) out += "<BinderTranscriptInfo>\r\n" + spec.caseData + "\r\n";
-    if (!binder || spec.binderTranscript) {
+    if (binder) out += "<BinderTranscriptInfo>\r\n" + gen.caseData + "\r\n";
+    if (!binder || gen.binderTranscript) {
         out += "<Transcript>\r\n";
-        if (spec.head) {
+        if (gen.head) {
             out += "  <Head>\r\n";
-            if (spec.title) out += "    <Title>" + Escape(*spec.title) + "</Title>\r\n";
-            if (spec.date) out += "    <Date>" + Escape(*spec.date) + "</Date>\r\n";
-            if (!spec.flags.empty()) {
+            if (gen.title) out += "    <Title>" + Escape(*gen.title) + "</Title>\r\n";
+            if (gen.date) out += "    <Date>" + Escape(*gen.date) + "</Date>\r\n";
+            if (!gen.flags.empty()) {
                 out += "    <Flags";
-                for (const auto& [name, value] : spec.flags) out += " " + name + "=\"" + Escape(value) + "\"";
+                for (const auto& [name, value] : gen.flags) out += " " + name + "=\"" + Escape(value) + "\"";
                 out += "/>\r\n";
             }
-            if (spec.guid) out += "    <GUID>" + Escape(*spec.guid) + "</GUID>\r\n";
+            if (gen.guid) out += "    <GUID>" + Escape(*gen.guid) + "</GUID>\r\n";
             out += "  </Head>\r\n";
         }
-        if (spec.body) {
+        if (gen.body) {
             out += "  <Body>\r\n";
-            if (spec.layout) {
+            if (gen.layout) {
                 out += "    <Layout>\r\n";
-                for (const PageSpec& page : spec.pages) {
+                for (const PageXml& page : gen.pages) {
                     out += "      <Page ID=\"" + Escape(page.id) + "\"" + attribute("Number", page.number) +
                            ">\r\n";
-                    for (const LineSpec& line : page.lines) {
+                    for (const LineXml& line : page.lines) {
                         out += "        <Line ID=\"" + Escape(line.id) + "\"" +
                                attribute("Number", line.number) + attribute("Indent", line.indent) + ">";
                         for (const std::string& ref : line.spanRefs)
@@ -123,9 +123,9 @@ std::string MakeTranscriptXml(const TranscriptXmlSpec& spec) {
                 }
                 out += "    </Layout>\r\n";
             }
-            if (spec.text) {
+            if (gen.text) {
                 out += "    <Text>\r\n";
-                for (const SpanSpec& span : spec.spans)
+                for (const SpanXml& span : gen.spans)
                     out += "      <Span ID=\"" + Escape(span.id) + "\"" + attribute("Begin", span.begin) +
                            ">" + Escape(span.text) + "</Span>\r\n";
                 out += "    </Text>\r\n";
@@ -134,7 +134,7 @@ std::string MakeTranscriptXml(const TranscriptXmlSpec& spec) {
         }
         out += "</Transcript>\r\n";
     }
-    if (binder) out += spec.afterTranscript + "</BinderTranscriptInfo>\r\n";
+    if (binder) out += gen.afterTranscript + "</BinderTranscriptInfo>\r\n";
     return out;
 }
 

@@ -9,13 +9,13 @@
 // missing attributes, ids of any form, references to nothing, odd DOCTYPEs.
 namespace xmltest {
 
-struct SpanSpec {
+struct SpanXml {
     std::string id;
     std::string text;                  // escaped when written
     std::optional<std::string> begin;  // the "Begin" attribute (a line's label)
 };
 
-struct LineSpec {
+struct LineXml {
     std::string id;
     std::optional<std::string> number;  // the "Number" attribute; none: a piece of a wrapped line
     std::optional<std::string> indent;
@@ -23,10 +23,10 @@ struct LineSpec {
     std::string extra;                  // raw XML appended inside the element
 };
 
-struct PageSpec {
+struct PageXml {
     std::string id;
     std::optional<std::string> number;
-    std::vector<LineSpec> lines;
+    std::vector<LineXml> lines;
 };
 
 enum class DocKind {
@@ -36,7 +36,7 @@ enum class DocKind {
     NoDoctype,   // no DOCTYPE line
 };
 
-struct TranscriptXmlSpec {
+struct TranscriptXmlLayout {
     DocKind kind = DocKind::Transcript;
     std::string doctypeName;  // for DocKind::Named
     // The DTD file named in the DOCTYPE line; empty: the one of the kind.
@@ -51,8 +51,8 @@ struct TranscriptXmlSpec {
     bool body = true;
     bool layout = true;
     bool text = true;
-    std::vector<PageSpec> pages;
-    std::vector<SpanSpec> spans;
+    std::vector<PageXml> pages;
+    std::vector<SpanXml> spans;
 
     // Binder documents: raw XML of the case data before the Transcript element (StructureEntries,
     // Issues, Annotations, ...) and after it (VideoEx). Without a Transcript element when
@@ -64,7 +64,7 @@ struct TranscriptXmlSpec {
 };
 
 // The document text.
-std::string MakeTranscriptXml(const TranscriptXmlSpec& spec);
+std::string MakeTranscriptXml(const TranscriptXmlLayout& gen);
 
 // The text of numbered line `line` (1-based) of page number `page`.
 std::string LineText(int page, int line);
@@ -72,7 +72,7 @@ std::string LineText(int page, int line);
 // Pages laid out as this system's writer does: page i has ID "Page<i>" and Number firstPage + i,
 // its lines IDs "Line<i><nn>" (nn the line's place on the page from 00) with Numbers from 1, each
 // line one span "Span<n>" holding LineText.
-void AddSimplePages(TranscriptXmlSpec& spec, int pages, int linesPerPage, int firstPage = 1);
+void AddSimplePages(TranscriptXmlLayout& gen, int pages, int linesPerPage, int firstPage = 1);
 
 // XML escaping of a text (markup characters only).
 std::string Escape(const std::string& text);
