@@ -71,6 +71,9 @@ static_assert(sizeof kKeywords / sizeof kKeywords[0] == ePtfNone);
 constexpr std::size_t kTitleCut = 254;
 constexpr std::size_t kNoteCut = 3999;
 constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\"?>";
+// Character positions of annotations are held below this, so that the shifts continuation
+// lines add to them stay within 32 bits.
+constexpr std::int32_t kMaxCharPosition = 1 << 30;
 
 // A decimal number as the C library's atoi reads it (leading blanks, a sign, digits; 0 when
 // there are none), held within 32 bits.
@@ -568,9 +571,9 @@ PtfActionType CPtfToScxConverter::ReadAnno() {
                                      anno->m_nEndChar};
                 ReadNumbers(line.value, n, 4);
                 anno->m_nStartAbsLine = n[0];
-                anno->m_nStartChar = n[1];
+                anno->m_nStartChar = std::min(n[1], kMaxCharPosition);
                 anno->m_nEndAbsLine = n[2];
-                anno->m_nEndChar = n[3];
+                anno->m_nEndChar = std::min(n[3], kMaxCharPosition);
                 break;
             }
             case ePtfQuick:

@@ -502,3 +502,14 @@ TEST_F(PtfToScxConverterTest, TheImportLogIsOpenedAndLeftAsItWas) {
     EXPECT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(ReadBack(Output()).size(), 1u);
 }
+
+TEST_F(PtfToScxConverterTest, CharacterPositionsAreHeldWhereContinuationShiftsCannotOverflow) {
+    PtfDocument doc;
+    doc.version = "1.3";
+    doc.text = {{"1", "first"}, {"1", "second"}};
+    doc.sections = "begin=Annotations\nbegin=anno\npos=1 2147483647 1 7\nend=anno\nend=Annotations\n";
+    ASSERT_TRUE(Convert(ptftest::MakePtf(doc)));
+    ASSERT_EQ(data.m_Annotations.size(), 1u);
+    EXPECT_EQ(data.m_Annotations[0]->m_nStartChar, (1 << 30) + 6);  // after "first\n"
+    EXPECT_EQ(data.m_Annotations[0]->m_nEndChar, 7 + 6);
+}
