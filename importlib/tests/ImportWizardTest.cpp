@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bundle/xml/DtdFolder.h"
 #include "foundation/process/Progress.h"
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
@@ -812,4 +813,105 @@ TEST_F(ImportWizardTest, HelpGoesToTheActivePagesTopic) {
     }
     SetDesktopOpener({});
     EXPECT_EQ(opened, (std::vector<std::string>{"cshid=2003", "cshid=2001", "cshid=2002", "cshid=2000"}));
+}
+
+namespace {
+
+std::string bundleTranscript(int n) {
+    return "<BundleTranscript GUID=\"t" + std::to_string(n) + "\"><Name>Depo " + std::to_string(n) +
+           "</Name><Locator><Path Type=\"Relative\">.\\t" + std::to_string(n) +
+           ".ptx</Path></Locator></BundleTranscript>";
+}
+
+std::string bundleXml(const std::string& dtd, const std::string& set) {
+    return "<?xml version=\"1.0\"?>\r\n<!DOCTYPE Bundle SYSTEM \"" + dtd +
+           "\">\r\n<Bundle GUID=\"g\" Version=\"5\"><Case><BundleSet>" + set +
+           "</BundleSet></Case></Bundle>\r\n";
+}
+
+}  // namespace
+
+TEST_F(ImportWizardTest, BundlesThatCannotBeImportedOrUpdatedAreRefusedWithTheirOwnTexts) {
+    SetDtdFolder(BUNDLE_DTD_DIR);
+    const std::string current = "bundle2003_07_25.dtd";
+    const std::string old =
+        "This bundle is from a Zevudezir version older than version 3.0,\nand is in an unsupported format. "
+        "The "
+        "bundle cannot be imported.";
+    struct Case {
+        const char* name;
+        int mode;
+        std::string xml;
+        std::vector<int> answers;
+        std::vector<std::string> messages;
+        int result;
+        std::size_t records;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"two transcripts in an update",
+         2,
+         bundleXml(current, bundleTranscript(1) + bundleTranscript(2)),
+         {},
+         {"You cannot update from a bundle that contains more than one transcript."},
+         0,
+         1,
+         ""},
+        {"an exhibit of the old format",
+         1,
+         bundleXml(current,
+                   bundleTranscript(1) + "<BundleExhibit GUID=\"e\"><Locator ID=\"x\"/></BundleExhibit>"),
+         {},
+         {old},
+         0,
+         1,
+         "BADBUNDLE"},
+        {"the old DTD, not taken",
+         1,
+         bundleXml("bundle2001_12_12.dtd", bundleTranscript(1)),
+         {ui::IDNO},
+         {"The file you have selected cannot be validated.\r\nDo You want to proceed?",
+          "Unable to open bundle."},
+         0,
+         1,
+         "BADBUNDLE"},
+        {"an empty bundle in an update",
+         2,
+         bundleXml(current, ""),
+         {},
+         {"Unable to open bundle."},
+         0,
+         1,
+         "BADBUNDLE"},
+        {"two transcripts imported",
+         1,
+         bundleXml(current, bundleTranscript(1) + bundleTranscript(2)),
+         {},
+         {},
+         1,
+         3,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TestDriver local;
+        for (const int answer : c.answers) local.answerNextMessageBox(answer);
+        const fs::path folder = testsupport::makeTempDir("bundle");
+        testsupport::writeFile(folder / "bundle.xml", c.xml);
+        auto wizard = makeWizard(c.mode);
+        show(*wizard);
+        impora::CTzTxOpenPage& page = openPage(*wizard);
+        wizard->m_ImportData = {record((folder / "bundle.xml").string())};
+        page.m_bReplaceText = 1;
+        page.updateData(false);
+        EXPECT_EQ(page.SetupFilelist(), c.result);
+        std::vector<std::string> texts;
+        for (const ui::MessageBoxRequest& box : local.messageBoxes()) texts.push_back(box.text);
+        ASSERT_EQ(texts.size(), c.messages.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i].substr(0, c.messages[i].size()), c.messages[i]);
+        ASSERT_EQ(wizard->m_ImportData.size(), c.records);
+        EXPECT_EQ(wizard->m_ImportData[0].m_sError, c.error);
+    }
+    SetDtdFolder("");
 }

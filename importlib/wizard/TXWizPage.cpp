@@ -64,18 +64,29 @@ std::string formatted(const char* format, const std::string& value) {
     return at == std::string::npos ? text : text.substr(0, at) + value + text.substr(at + 2);
 }
 
-// A bundle read view that refuses the document types of the 2001 formats.
+// Whether a DOCTYPE names a DTD of the 2001 bundle formats.
+bool namesOldBundleDtd(const std::string& name, const std::string& declaration) {
+    const std::string text = lower(declaration);
+    return (plat::text::equalNoCase(name, "Bundle") &&
+            text.find("bundle2001_12_12.dtd") != std::string::npos) ||
+           (plat::text::equalNoCase(name, "BundleIndex") &&
+            text.find("bundleindex2001_12_11.dtd") != std::string::npos);
+}
+
+// A bundle read view that refuses the document types of the 2001 formats, also instead of
+// repairing a document whose old DTD is not installed.
 class CVersionLimitBundle : public CBundle {
 public:
     explicit CVersionLimitBundle(const std::string& path) : CBundle(path, true) {}
     std::string FilterDoctypeName(const XmlNodePtr& doctype, const std::string& name) override {
-        const std::string declaration = lower(doctype.xml());
-        if ((plat::text::equalNoCase(name, "Bundle") &&
-             declaration.find("bundle2001_12_12.dtd") != std::string::npos) ||
-            (plat::text::equalNoCase(name, "BundleIndex") &&
-             declaration.find("bundleindex2001_12_11.dtd") != std::string::npos))
-            return "Deprecated";
-        return CBundle::FilterDoctypeName(doctype, name);
+        return namesOldBundleDtd(name, doctype.xml()) ? "Deprecated"
+                                                      : CBundle::FilterDoctypeName(doctype, name);
+    }
+    bool FixDoctype() override {
+        const XmlDocumentPtr* document = GetDocument();
+        if (document != nullptr && namesOldBundleDtd(document->doctypeName(), document->doctype().xml()))
+            return false;
+        return CBundle::FixDoctype();
     }
 };
 
