@@ -300,7 +300,11 @@ void CHistoricalVideoWnd::CheckForNextVideo() {
     }
     VIDEO_LOG_LOCATED("Rolling to next video source");
     OnVideoPause();
-    const CVideoLocation next = m_pDocument->GetNextVideoLocation(LocationAt(m_playingLocation.m_nIndex));
+    // The first location of the next file: when the file ended before its last lines were
+    // reached, the lines after the current one still belong to this file.
+    const int source = m_playingLocation.m_nSourceIndex;
+    CVideoLocation next = m_pDocument->GetNextVideoLocation(LocationAt(m_playingLocation.m_nIndex));
+    while (next.m_nSourceIndex == source && !next.m_bEnd) next = m_pDocument->GetNextVideoLocation(next);
     m_playingLocation = next;
     OnVideoLocationChanged(next, kPlaying);
 }

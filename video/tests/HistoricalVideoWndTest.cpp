@@ -139,6 +139,18 @@ TEST_F(HistoricalVideoWndTest, TheWholeVideoPlaysAcrossBothFilesAndStopsAfterThe
     EXPECT_EQ(m_player->files.size(), 3u) << "nothing plays after the last file";
 }
 
+// A file that ends before its last lines were reached still rolls over to the next file.
+TEST_F(HistoricalVideoWndTest, AFileEndingEarlyRollsOverToTheNextFile) {
+    StartPlaying();
+    AdvanceTo(1.5);
+    ASSERT_EQ(m_wnd->GetCurrentIndex(), 0);
+    m_player->duration = 1.6;
+    AdvanceTo(1.6);
+    EXPECT_EQ(m_player->files, (std::vector<std::string>{"a.mpg", "b.mpg"}));
+    EXPECT_EQ(m_wnd->GetPlayingLocation().m_nIndex, 3);
+    EXPECT_EQ(State(), State::kWaitForDuration);
+}
+
 TEST_F(HistoricalVideoWndTest, TheEndOfARangeStopsAndReturnsToItsFirstLine) {
     PutFile("c", "a.mpg");
     OpenDocument(TwoSources());

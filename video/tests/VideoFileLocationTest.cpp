@@ -191,3 +191,36 @@ TEST_F(VideoFileLocationTest, TheDiskPromptStandsCentredOnWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder chosen in the dialog outside the drives' roots holds the first file only: the search
+// for the second goes on over the drives' roots.
+TEST_F(VideoFileLocationTest, AFolderOutsideTheDrivesThenTheDrivesRoots) {
+    const auto elsewhere = testsupport::makeTempDir("elsewhere");
+    testsupport::writeFile(elsewhere / "a.mpg", "video");
+    CreateWindow();
+    plat::ui::TestDriver driver;
+    driver.onNextDialog([&elsewhere](plat::ui::Dialog& dialog) {
+        dialog.setItemText(CFindVideoFileDlg::IDC_LOCATION, elsewhere.string());
+        dialog.routeCommand(plat::ui::IDOK);
+        return plat::ui::IDOK;
+    });
+    m_wnd->Play(-1, -1, -1, -1, -1, -1);
+    ASSERT_EQ(m_wnd->GetCurrentVideoPath(), (elsewhere / "a.mpg").string());
+    EXPECT_EQ(m_player->file, (elsewhere / "a.mpg").string());
+    m_player->duration = 4.0;
+    m_wnd->DurationRead(4.0);
+    AdvanceTo(4.0);  // b.mpg is nowhere: the dialog is cancelled
+    ASSERT_EQ(State(), State::kScanning);
+    EXPECT_EQ(m_wnd->GetVideoFilePath(), (elsewhere / "b.mpg").string());
+    Tick();
+    EXPECT_EQ(m_wnd->GetVideoFilePath(), "c:\\b.mpg");
+    PutFile("d", "b.mpg");
+    Tick();
+    Tick();
+    EXPECT_EQ(m_wnd->GetCurrentVideoPath(), "d:\\b.mpg");
+    EXPECT_EQ(State(), State::kWaitForDuration);
+}
+
+}  // namespace
