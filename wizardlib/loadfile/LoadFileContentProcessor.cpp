@@ -9,6 +9,7 @@
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/Cp1252.h"
+#include "wizardlib/loadfile/LoadFileMgr.h"
 #include "wizardlib/loadfile/LoadFileTypes.h"
 #include "wizardlib/records/DataImportData.h"
 
@@ -67,11 +68,17 @@ const DateField* findDateField(const std::string& name) {
     return nullptr;
 }
 
-// The value of a cell without one leading and one trailing double quote.
-std::string unquoted(const std::string& value) {
+// The value of a cell without one leading and one trailing double quote, and without one leading
+// and one trailing text qualifier when the load file's qualifier is another single character: a
+// load file read as "Custom" (an automatic load file) keeps its qualifiers, e.g. "þ" around every
+// value, which would otherwise stay in names, dates and file paths.
+std::string unquoted(const std::string& value, char qualifier = '"') {
     std::string out = value;
-    if (!out.empty() && out.front() == '"') out.erase(0, 1);
-    if (!out.empty() && out.back() == '"') out.pop_back();
+    for (const char mark : {'"', qualifier}) {
+        if (!out.empty() && out.front() == mark) out.erase(0, 1);
+        if (!out.empty() && out.back() == mark) out.pop_back();
+        if (mark == qualifier) break;
+    }
     return out;
 }
 
@@ -153,6 +160,8 @@ bool CLoadFileContentProcessor::ProcessRow(int rowNumber, const Row& row,
                                            bool ocr, std::uint32_t category) {
     if (!m_pRecords || !m_pErrors) return false;
     m_nRow = rowNumber;
+    const std::string& qualifierChars = CLoadFileMarker(textQual).GetChars();
+    m_cQualifier = qualifierChars.size() == 1 ? qualifierChars[0] : '"';
     // A row that continues a document while there is none (the first row of a run in mode 1
     // with an empty marker) starts one, so that its file has a record to go to.
     if (IsNewDocument(row) || m_pRecords->empty()) {
@@ -231,7 +240,7 @@ bool CLoadFileContentProcessor::InitRowProperties(const Row& row, const std::lis
 
     for (const auto& property : row) {
         CDataImportData& record = m_pRecords->back();
-        std::string value = unquoted(property.m_strValue);
+        std::string value = unquoted(property.m_strValue, m_cQualifier);
         if (value.empty()) continue;
         const std::string& name = property.m_strName;
 
@@ -356,7 +365,7 @@ bool CLoadFileContentProcessor::InitRowPropertiesKeyfacts(CDataImportData& recor
 
     std::vector<RowMessage> messages;
     for (const auto& property : row) {
-        const std::string value = unquoted(property.m_strValue);
+        const std::string value = unquoted(property.m_strValue, m_cQualifier);
         if (value.empty()) continue;
         if (property.m_nCustomPropId != 0 && m_custPropDefs) {
             for (const auto& message : m_custPropDefs->StoreValue(record, property.m_nCustomPropId,
@@ -403,11 +412,11 @@ bool CLoadFileContentProcessor::AddRowProperties(const Row& row) {
     for (const auto& property : row) {
         const std::string& name = property.m_strName;
         if (name == loadfile::kFilePath) {
-            folder = unquoted(property.m_strValue);
+            folder = unquoted(property.m_strValue, m_cQualifier);
         } else if (name == loadfile::kFileName) {
-            fileName = unquoted(property.m_strValue);
+            fileName = unquoted(property.m_strValue, m_cQualifier);
         } else if (name == loadfile::kFilePathAndName) {
-            fullName = unquoted(property.m_strValue);
+            fullName = unquoted(property.m_strValue, m_cQualifier);
             ExpandVolumePath(fullName);
         } else if (name != loadfile::kBatesNumber && name != loadfile::kBatesStart &&
                    name != loadfile::kBatesEnd && name != loadfile::kTitle && name != loadfile::kType &&

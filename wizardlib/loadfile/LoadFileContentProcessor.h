@@ -91,6 +91,8 @@ private:
     int m_nRow = 0;
     std::string m_strBaseFolder;
     bool m_bInError = false;
+    // The current row's text qualifier when it is one character (else a double quote).
+    char m_cQualifier = '"';
     std::string m_strMessage;
     std::string m_strNewDocValue;
     std::string m_strNewDocColumn;

@@ -261,53 +261,65 @@ TEST_F(AutoLoadFileTest, DocumentReviewData) {
 
 // An export and its description, through the settings they give, the parser and the content
 // processor: an empty qualified marker continues the document, a non-empty one starts the next.
+// A described export read through the parser and the processor, with the qualifier a double
+// quote and, as document-review exports write it, the thorn character "þ" (byte 254).
 TEST_F(AutoLoadFileTest, DescribedExportImports) {
     testsupport::writeFile(folder_ / "img" / "p1.tif", "x");
     testsupport::writeFile(folder_ / "img" / "p2.tif", "x");
     testsupport::writeFile(folder_ / "img" / "p3.tif", "x");
-    const std::string exportFile = (folder_ / "export.dat").string();
-    testsupport::writeFile(exportFile, loadfile_test::writeLoadFile({{"BEGDOC", "TITLE", "FILE"},
-                                                                     {"D1", "First", "img\\p1.tif"},
-                                                                     {"", "", "img\\p2.tif"},
-                                                                     {"D2", "", "img\\p3.tif"}},
-                                                                    ",", "\"", "\r\n"));
-    Description description;
-    description.config = {{"FieldDelimiter", ","}, {"FirstRowContainsFieldNames", "true"}};
-    description.columns = {{{"Type", "Bates Start"}, {"FieldIndicatesNewDocWhen", "NotEmpty"}},
-                           {{"Type", "Title"}},
-                           {{"Type", "File Path and Name"}}};
-    CLoadFileImportState state(mgr_);
-    ASSERT_EQ(state.IsValidAutoLoadFile(exportFile.c_str(),
-                                        describe(loadfile_test::writeDescription(description)).c_str()),
-              1);
+    struct Case {
+        const char* qualifier;  // as the description names it
+        std::string chars;      // as the file holds it
+    } cases[] = {{"\"", "\""}, {"[254]", "\xFE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qualifier);
+        const std::string exportFile = (folder_ / "export.dat").string();
+        testsupport::writeFile(exportFile, loadfile_test::writeLoadFile({{"BEGDOC", "TITLE", "FILE"},
+                                                                         {"D1", "First", "img\\p1.tif"},
+                                                                         {"", "", "img\\p2.tif"},
+                                                                         {"D2", "", "img\\p3.tif"}},
+                                                                        ",", c.chars, "\r\n"));
+        Description description;
+        description.config = {{"FieldDelimiter", ","},
+                              {"TextQualifier", c.qualifier},
+                              {"FirstRowContainsFieldNames", "true"}};
+        description.columns = {{{"Type", "Bates Start"}, {"FieldIndicatesNewDocWhen", "NotEmpty"}},
+                               {{"Type", "Title"}},
+                               {{"Type", "File Path and Name"}}};
+        CLoadFileImportState state(mgr_);
+        ASSERT_EQ(state.IsValidAutoLoadFile(exportFile.c_str(),
+                                            describe(loadfile_test::writeDescription(description)).c_str()),
+                  1);
 
-    const auto& current = mgr_.GetCurrentSettings();
-    CLoadFileParser parser;
-    ASSERT_TRUE(parser.Open(mgr_.GetLoadFilePath()));
-    parser.Begin(current.m_fieldDelim.GetChars(), current.m_subfieldDelim.GetChars(),
-                 current.m_textQual.GetChars(), current.m_rowDelim.GetChars(), mgr_.GetCurrentTypeName());
-    CLoadFileContentProcessor processor;
-    std::vector<CDataImportData> records;
-    std::vector<std::string> errors;
-    processor.Begin(mgr_.GetLoadFilePath(), current.m_columns[0].m_strTarget,
-                    current.m_columns[0].m_nNewDocMode, records, errors, false);
-    std::vector<std::string> fields;
-    int number = parser.ReadRow(fields);  // the field names
-    while ((number = parser.ReadRow(fields)) != -1) {
-        CLoadFileContentProcessor::Row row;
-        for (std::size_t i = 0; i < fields.size() && i < current.m_columns.size(); ++i)
-            row.push_back({current.m_columns[i].m_strTarget, fields[i], 0});
-        processor.ProcessRow(number, row, {}, current.m_textQual.GetDisplayText(),
-                             current.m_subfieldDelim.GetDisplayText(), false, 0);
+        const auto& current = mgr_.GetCurrentSettings();
+        CLoadFileParser parser;
+        ASSERT_TRUE(parser.Open(mgr_.GetLoadFilePath()));
+        parser.Begin(current.m_fieldDelim.GetChars(), current.m_subfieldDelim.GetChars(),
+                     current.m_textQual.GetChars(), current.m_rowDelim.GetChars(), mgr_.GetCurrentTypeName());
+        CLoadFileContentProcessor processor;
+        std::vector<CDataImportData> records;
+        std::vector<std::string> errors;
+        processor.Begin(mgr_.GetLoadFilePath(), current.m_columns[0].m_strTarget,
+                        current.m_columns[0].m_nNewDocMode, records, errors, false);
+        std::vector<std::string> fields;
+        int number = parser.ReadRow(fields);  // the field names
+        while ((number = parser.ReadRow(fields)) != -1) {
+            CLoadFileContentProcessor::Row row;
+            for (std::size_t i = 0; i < fields.size() && i < current.m_columns.size(); ++i)
+                row.push_back({current.m_columns[i].m_strTarget, fields[i], 0});
+            processor.ProcessRow(number, row, {}, current.m_textQual.GetDisplayText(),
+                                 current.m_subfieldDelim.GetDisplayText(), false, 0);
+        }
+        processor.FinishRecord();
+        for (const auto& error : errors) ADD_FAILURE() << error;
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].GetBatesStart(), "D1");
+        EXPECT_EQ(records[0].GetTitle(), "First");
+        EXPECT_EQ(records[0].GetFileNames().size(), 2u);
+        EXPECT_EQ(records[1].GetBatesStart(), "D2");
+        EXPECT_EQ(records[1].GetTitle(), "p3");
+        EXPECT_TRUE(records[1].IsTitleAutoGenerated());
     }
-    processor.FinishRecord();
-    for (const auto& error : errors) ADD_FAILURE() << error;
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].GetTitle(), "First");
-    EXPECT_EQ(records[0].GetFileNames().size(), 2u);
-    EXPECT_EQ(records[1].GetBatesStart(), "D2");
-    EXPECT_EQ(records[1].GetTitle(), "p3");
-    EXPECT_TRUE(records[1].IsTitleAutoGenerated());
 }
 
 }  // namespace
