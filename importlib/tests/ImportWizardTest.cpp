@@ -915,3 +915,30 @@ TEST_F(ImportWizardTest, BundlesThatCannotBeImportedOrUpdatedAreRefusedWithTheir
     }
     SetDtdFolder("");
 }
+
+TEST_F(ImportWizardTest, AgainEmptiesTheSummaryAndStartsANewSelection) {
+    auto wizard = makeWizard();
+    show(*wizard);
+    impora::CTzTxOpenPage& page = openPage(*wizard);
+    CTxImportData r = record(text("first.txt"));
+    wizard->m_ImportData = {r};
+    ASSERT_EQ(readText(*wizard, wizard->m_ImportData[0], false), 1);
+    page.control(impora::CTXOpenPage::kIdPath).setText(r.m_sInputFile);
+    wizard->pressButton(ui::kIdWizNext);
+    ui::processEvents();
+    ASSERT_EQ(wizard->activePage(), wizard->FindPage(CPageTypes::eSummaryPage).get());
+    ASSERT_EQ(host.received.size(), 1u);
+    EXPECT_EQ(wizard->GetMultiSummary().size(), 1u);
+    // The folder of the input is remembered for the next selection.
+    std::string openPath;
+    page.ReadString("OpenPath", openPath, "", 260);
+    EXPECT_EQ(openPath, dir.string());
+
+    wizard->pressButton(ui::kIdWizNext);  // "<< &Again"
+    ui::processEvents();
+    EXPECT_EQ(wizard->activePage(), &page);
+    EXPECT_TRUE(wizard->GetMultiSummary().empty());
+    EXPECT_TRUE(wizard->m_ImportData.empty());
+    EXPECT_TRUE(page.control(impora::CTXOpenPage::kIdPath).isEnabled());
+    EXPECT_EQ(wizard->control(ui::kIdWizNext).text(), "&Next >");
+}
