@@ -1,13 +1,17 @@
 #include "platform/ui/dialogs/FileDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -118,6 +122,7 @@ public:
     void reject() override { m_owner.onCancel(); }
     QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
     QComboBox* typeList() const { return findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
+    QListView* fileView() const { return findChild<QListView*>(QStringLiteral("listView")); }
 
 private:
     FileDialog& m_owner;
@@ -278,6 +283,69 @@ void FileDialog::setTypedName(const std::string& name) {
     box->setText(toQString(name));
 }
 
+std::string FileDialog::folderPath() const {
+    if (m_file->chooser == nullptr) return m_file->initialDir;
+    return fromQString(m_file->chooser->directory().absolutePath());
+}
+
+std::vector<std::string> FileDialog::selectedNames() const {
+    std::vector<std::string> names;
+    const QListView* view = m_file->chooser != nullptr ? m_file->chooser->fileView() : nullptr;
+    if (view == nullptr || view->selectionModel() == nullptr) return names;
+    QModelIndexList rows = view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& row : rows) names.push_back(fromQString(row.data().toString()));
+    return names;
+}
+
+void FileDialog::deselectName(const std::string& name) {
+    QListView* view = m_file->chooser != nullptr ? m_file->chooser->fileView() : nullptr;
+    if (view == nullptr || view->selectionModel() == nullptr) return;
+    const QString wanted = toQString(name);
+    for (const QModelIndex& row : view->selectionModel()->selectedRows()) {
+        if (row.data().toString().compare(wanted, Qt::CaseInsensitive) == 0)
+            view->selectionModel()->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+}
+
+void FileDialog::selectFiles(const std::vector<std::string>& names) {
+    QListView* view = m_file->chooser != nullptr ? m_file->chooser->fileView() : nullptr;
+    auto* model = view != nullptr ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    if (model == nullptr || view->selectionModel() == nullptr) return;
+    const QDir folder(m_file->chooser->directory());
+    QStringList typed;
+    bool first = true;
+    for (const std::string& name : names) {
+        const QModelIndex index = model->index(folder.absoluteFilePath(toQString(name)));
+        if (!index.isValid()) continue;
+        view->selectionModel()->select(
+            index, (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                       QItemSelectionModel::Rows);
+        first = false;
+        typed << toQString(name);
+    }
+    // The standard dialog writes the selection into the name box only while the box has no
+    // focus; the box shows it in every case, as the quoted list of a multiple selection.
+    QLineEdit* box = m_file->chooser->nameBox();
+    if (box == nullptr) return;
+    QString text;
+    if (typed.size() > 1) {
+        for (const QString& name : typed)
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('"') + name +
+                    QLatin1Char('"');
+    } else if (!typed.isEmpty()) {
+        text = typed.front();
+    }
+    if (box->text() != text) box->setText(text);
+}
+
+void FileDialog::openFolder(const std::string& folder) {
+    if (m_file->chooser == nullptr) return;
+    m_file->chooser->setDirectory(toQString(folder));
+    Q_EMIT m_file->chooser->directoryEntered(m_file->chooser->directory().absolutePath());
+}
+
 void FileDialog::typeName(const std::string& text) {
     QLineEdit* box = m_file->chooser != nullptr ? m_file->chooser->nameBox() : nullptr;
     if (box == nullptr) return;
@@ -346,6 +414,7 @@ bool FileDialog::onInitDialog() {
     }
     m_file->multiSelect = m_file->open && (m_file->flags & ofn::kAllowMultiSelect) != 0;
     if (m_file->multiSelect) chooser->setFileMode(QFileDialog::ExistingFiles);
+    QObject::connect(chooser, &QFileDialog::directoryEntered, host, [this] { onFolderChange(); });
     QObject::connect(chooser, &QFileDialog::filterSelected, host, [this] {
         const QComboBox* types = m_file->chooser->typeList();
         const int picked = types != nullptr ? types->currentIndex() + 1 : 0;
@@ -476,6 +545,7 @@ void FileDialog::onCancel() {
 
 void FileDialog::onTypeChange(int) {}
 void FileDialog::onFileNameChange() {}
+void FileDialog::onFolderChange() {}
 bool FileDialog::onFileNameOK() {
     return false;
 }

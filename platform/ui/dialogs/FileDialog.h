@@ -59,11 +59,21 @@ public:
     // The text of the name box while the dialog runs.
     std::string typedName() const;
     void setTypedName(const std::string& name);
+    // The folder shown while the dialog runs (the initial one before).
+    std::string folderPath() const;
+    // The names (no folder) of the files selected in the file view while the dialog runs, in
+    // the view's order, and taking one out of the selection (any letter case).
+    std::vector<std::string> selectedNames() const;
+    void deselectName(const std::string& name);
 
     // What the user does, for tests: types into the name box, picks a type (from 1), presses
     // Save/Open (or Enter), or Cancel.
     void typeName(const std::string& text);
     void pickType(int index);
+    // Selects these files of the folder shown in the file view, as a click and Ctrl+clicks.
+    void selectFiles(const std::vector<std::string>& names);
+    // Opens another folder, as a double click on it.
+    void openFolder(const std::string& folder);
     void accept();
     void cancel();
 
@@ -72,6 +82,8 @@ protected:
     virtual void onTypeChange(int index);
     // The text of the name box changed (typed, or files picked in the list).
     virtual void onFileNameChange();
+    // Another folder is shown; folderPath() tells it already.
+    virtual void onFolderChange();
     // The name was accepted by the standard checks; true keeps the dialog open.
     virtual bool onFileNameOK();
     // The dialog is closing, with Save/Open or Cancel; the typed name is still there.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -392,4 +393,51 @@ TEST_F(FileDialogTest, MultipleSelectionFollowsTheNameAndReturnsTheNamesInTheBox
     ui::FileDialog single(true, "", "", ui::ofn::kHideReadOnly, kFilter, nullptr);
     single.setMultiSelect(true);
     EXPECT_FALSE(single.isMultiSelect());
+}
+
+namespace {
+// Records the folder notices and the file view's selection at each name change.
+class WatchingOpenDialog : public ui::FileDialog {
+public:
+    WatchingOpenDialog()
+        : ui::FileDialog(true, "", "", ui::ofn::kAllowMultiSelect | ui::ofn::kFileMustExist,
+                         "All (*.*)|*.*||", nullptr) {}
+    std::vector<std::string> folders;
+    std::vector<std::vector<std::string>> selections;
+
+protected:
+    void onFolderChange() override { folders.push_back(folderPath()); }
+    void onFileNameChange() override { selections.push_back(selectedNames()); }
+};
+}  // namespace
+
+TEST_F(FileDialogTest, TheFileViewsSelectionIsReadAndTrimmedAndFolderChangesAreHeard) {
+    const std::string sub = folder + "/view";
+    std::filesystem::create_directories(sub + "/inner");
+    for (const char* name : {"one.jpg", "two.jpg", "three.pdf"}) std::ofstream(sub + "/" + name) << "x";
+    ui::TestDriver driver;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& open = dynamic_cast<WatchingOpenDialog&>(d);
+        EXPECT_EQ(open.folderPath(), sub);
+        open.selectFiles({"two.jpg", "three.pdf", "one.jpg"});
+        EXPECT_EQ(open.typedName(), "\"two.jpg\" \"three.pdf\" \"one.jpg\"");
+        std::vector<std::string> selected = open.selectedNames();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::string>{"one.jpg", "three.pdf", "two.jpg"}));
+        open.deselectName("THREE.PDF");
+        selected = open.selectedNames();
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, (std::vector<std::string>{"one.jpg", "two.jpg"}));
+        open.openFolder(sub + "/inner");
+        EXPECT_EQ(open.folderPath(), sub + "/inner");
+        open.cancel();
+        return -1;
+    });
+    WatchingOpenDialog dialog;
+    dialog.setInitialDir(sub);
+    EXPECT_EQ(dialog.doModal(), ui::IDCANCEL);
+    EXPECT_EQ(dialog.folders, (std::vector<std::string>{sub + "/inner"}));
+    // The name box's notice sees the view's selection as it stands.
+    EXPECT_TRUE(std::any_of(dialog.selections.begin(), dialog.selections.end(),
+                            [](const std::vector<std::string>& s) { return s.size() == 3; }));
 }
