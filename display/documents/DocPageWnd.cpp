@@ -9,6 +9,8 @@
 #include "display/wordindex/PubWordIndexWnd.h"
 #include "display/wordindex/SimpleWordIndexControl.h"
 #include "display/wordindex/WISearchComboBox.h"
+#include "docview/ex/ViewerTechWndEx.h"
+#include "images/ui/PubImageView.h"
 #include "search/DocumentsTbl.h"
 #include "shell/kit/frame/ContentExceptions.h"
 #include "shell/kit/frame/FrameFurniture.h"
@@ -61,6 +63,8 @@ bool CDocumentPageWnd::Create() {
         destroy();
         return false;
     }
+    // The page was brought forward before its document existed: the document takes the keys now.
+    if (area() != nullptr && area()->activeChild() == this) OnPageActivated();
     return true;
 }
 
@@ -132,6 +136,17 @@ bool CDocumentPageWnd::onCmdMsg(ui::CommandMessage& msg) {
     if (m_pRequest && m_pRequest->OnCmdMsg(msg)) return true;
     if (m_pWordIndexWnd && m_pWordIndexWnd->onCmdMsg(msg)) return true;
     return CTabPageWnd::onCmdMsg(msg);
+}
+
+ui::Window* CDocumentPageWnd::GetContentView() const {
+    if (auto* document = dynamic_cast<CVTContentUI*>(m_pRequest)) return &document->GetView();
+    if (auto* image = dynamic_cast<CImageContentUI*>(m_pRequest)) return image->GetView();
+    return dynamic_cast<ui::Window*>(m_pRequest);
+}
+
+void CDocumentPageWnd::OnPageActivated() {
+    ui::Window* view = GetContentView();
+    if (view != nullptr && view->isCreated()) view->setFocus();
 }
 
 void CDocumentPageWnd::onSize(int width, int height) {

@@ -52,6 +52,11 @@ public:
     virtual bool CreateVTWnd() = 0;
 
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
+    // The page brought forward takes the keys (and with them the menu's page commands) in its
+    // document, away from the tree it was opened from.
+    void OnPageActivated() override;
+    // The window of the document itself (the document view or the image view), or null.
+    plat::ui::Window* GetContentView() const;
     CContentUI* GetDisplayRequest() const { return m_pRequest; }
     CPubWordIndexWnd* GetWordIndexWindow() const { return m_pWordIndexWnd; }
     CTabHeaderWnd* GetTitleStrip() const { return m_pTitleStrip.get(); }

@@ -13,6 +13,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/MdiArea.h"
+#include "platform/ui/window/WindowActivation.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
@@ -76,6 +77,12 @@ TEST(DocumentExhibitEndToEnd, FirstDocumentOpenedIsShownWithItsBar) {
         COpenPaneItemEvent open(CContentId(CContentId::kindDocument, exhibitId),
                                 COpenPaneItemEvent::kindDocument);
         WaitCursorProbe probe;
+        // Opened from the tree, which has the keys until the page takes them.
+        ASSERT_NE(frame->GetNavigationPane(), nullptr);
+        ui::activateWindow(*frame);
+        ui::processEvents();
+        frame->GetNavigationPane()->setFocus();
+        ASSERT_TRUE(frame->GetNavigationPane()->hasFocus());
         opener.Fire(&open);
         ui::processEvents();
         // The seconds that the converter takes to lay the RTF out run under the wait cursor,
@@ -94,6 +101,11 @@ TEST(DocumentExhibitEndToEnd, FirstDocumentOpenedIsShownWithItsBar) {
         EXPECT_EQ(shown.width(), frame->mdiArea()->childRect().width());
         EXPECT_EQ(shown.height(), frame->mdiArea()->childRect().height());
         EXPECT_GT(shown.height(), 100);
+        // The document in front has taken the keys from the tree (its view hands them on to the
+        // viewer inside it), so the menu's page commands (print, find) act on the document and not
+        // on the tree's selection.
+        ASSERT_NE(page->GetContentView(), nullptr);
+        EXPECT_FALSE(frame->GetNavigationPane()->hasFocus());
 
         // Each button of the document bar shows a picture, although no image exhibit was opened.
         auto* content = dynamic_cast<CVTContentUI*>(page->GetDisplayRequest());
