@@ -151,9 +151,11 @@ void CTxDocFolder::Expand(bool expandedBefore) {
         auto* folder = new CLinkedTxDocFolder(m_pTree, m_transcriptId,
                                               CContentId(CContentId::kindDocument, exhibit.m_strGUID));
         const std::string name = exhibit.m_sortKey.GetText();
-        if (!folder->InsertUnder(m_hItem, CLinkedTxDocFolder::Caption(name, folder->CountLinks()), name))
+        if (!folder->InsertUnder(m_hItem, CLinkedTxDocFolder::Caption(name, folder->CountLinks()), name,
+                                 exhibit.m_strExhibitName))
             delete folder;
     }
+    m_pTree->SortChildrenOnce(m_hItem, SNavSortSpec{1, true});
 }
 
 void CTxDocFolder::RemoveChildFolder(const std::string& exhibitId) {
@@ -227,9 +229,10 @@ int CLinkedTxDocFolder::CountLinks() {
     return list.CountLinks(m_transcriptId.m_strId, m_exhibitId.m_strId);
 }
 
-bool CLinkedTxDocFolder::InsertUnder(ui::TreeItem parent, const std::string& caption,
-                                     const std::string& name) {
+bool CLinkedTxDocFolder::InsertUnder(ui::TreeItem parent, const std::string& caption, const std::string& name,
+                                     const std::string& exhibitName) {
     m_sortName.SetText(name);
+    m_exhibitName.SetText(exhibitName);
     m_hItem = m_pTree->insertItem(caption, parent);
     if (m_hItem == nullptr) return false;
     m_pTree->SetItemObject(m_hItem, this);
@@ -255,7 +258,12 @@ void CLinkedTxDocFolder::Expand(bool expandedBefore) {
 
 int CLinkedTxDocFolder::Compare(CTreeItem* other, int, bool*) {
     auto* folder = dynamic_cast<CLinkedTxDocFolder*>(other);
-    return folder ? m_sortName.Compare(folder->m_sortName) : 0;
+    if (folder == nullptr) return 0;
+    if (!m_exhibitName.GetText().empty() && !folder->m_exhibitName.GetText().empty()) {
+        const int byName = m_exhibitName.Compare(folder->m_exhibitName);
+        if (byName != 0) return byName;
+    }
+    return m_sortName.Compare(folder->m_sortName);
 }
 
 bool CLinkedTxDocFolder::OnCommand(int id) {
@@ -292,8 +300,9 @@ bool CLinkedTxDocFolder::Refresh(bool) {
     CPubBundleExhibit record;
     if (bundles == nullptr || !bundles->GetCurrentBundle()->GetExhibit(m_exhibitId, record)) return false;
     const std::string name = record.m_sortKey.GetText();
-    if (name == m_sortName.GetText()) return false;
+    if (name == m_sortName.GetText() && record.m_strExhibitName == m_exhibitName.GetText()) return false;
     m_sortName.SetText(name);
+    m_exhibitName.SetText(record.m_strExhibitName);
     if (m_hItem != nullptr) m_pTree->setItemText(m_hItem, Caption(name, CountLinks()));
     return true;
 }

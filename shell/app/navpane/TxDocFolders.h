@@ -57,7 +57,9 @@ public:
     const char* GetRegistryName() override { return "CLinkedTxDocFolder"; }
     void OnEvent(CKvoEvent* event) override;
 
-    bool InsertUnder(plat::ui::TreeItem parent, const std::string& caption, const std::string& name);
+    // The caption, the sort text (name and title) and the exhibit's own name ("Ex 10").
+    bool InsertUnder(plat::ui::TreeItem parent, const std::string& caption, const std::string& name,
+                     const std::string& exhibitName = {});
     void Expand(bool expandedBefore) override;
     int Compare(CTreeItem* other, int key, bool* keepOrder) override;
     bool OnCommand(int id) override;
@@ -79,6 +81,9 @@ private:
     CContentId m_transcriptId;
     CContentId m_exhibitId;
     CNumericSortKey m_sortName{0x16};
+    // Exhibits are ordered by their names' numbers first ("Ex 2" before "Ex 10"), as the
+    // documents tree orders them; the sort text decides between equal names.
+    CNumericSortKey m_exhibitName{0x16};
 };
 
 // One link of the transcript: label and start line, drawn with the linked words on grey.

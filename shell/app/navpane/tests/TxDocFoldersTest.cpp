@@ -97,6 +97,27 @@ TEST_F(TxDocFoldersTest, FoldersCountTheLinkedExhibitsAndTheirLinks) {
     EXPECT_EQ(twoLines->GetTexts().strAfter, "");
 }
 
+// Named exhibits are listed by their names' numbers, as in the documents tree, not as text
+// ("Ex 10" would come before "Ex 2").
+TEST_F(TxDocFoldersTest, LinkedExhibitsAreOrderedByTheNumbersInTheirNames) {
+    const auto addNamed = [&](const std::string& guid, const std::string& name, const std::string& title) {
+        CPubBundleExhibit exhibit;
+        exhibit.m_strGUID = guid;
+        exhibit.m_strExhibitName = name;
+        exhibit.m_strExhibitTitle = title;
+        exhibit.UpdateSortKey();
+        EXPECT_TRUE(m_bundles->GetCurrentBundle()->AddExhibit(exhibit, false));
+    };
+    addNamed("ex-10", "Ex 10", "Photograph");
+    addNamed("ex-3", "Ex 3", "Notes");
+    addNamed("ex-12", "Ex 12", "Report");
+    WriteLinks("t-2", {{"ex-12", 0, 1, 0, 0, 1, 4}, {"ex-10", 0, 2, 0, 0, 2, 4}, {"ex-3", 0, 3, 0, 0, 3, 4}});
+    ui::TreeItem folder = Expand(tree->FindItem(other));
+    Expand(folder);
+    EXPECT_EQ(Children(folder), (std::vector<std::string>{"Ex 3 Notes (1 item)", "Ex 10 Photograph (1 item)",
+                                                          "Ex 12 Report (1 item)"}));
+}
+
 TEST_F(TxDocFoldersTest, DeleteRemovesOneLinkOrAllLinksToAnExhibit) {
     ui::TreeItem folder = Expand(tree->FindItem(linked));
     ui::TreeItem ex1 = Expand(folder);
