@@ -66,7 +66,48 @@ int encode(AVFormatContext* output, Stream& s, AVFrame* frame) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kNumberBlocks = 16;
+constexpr int kBlockWidth = 10;
+constexpr int kBlockHeight = 16;
+
+void stampNumber(AVFrame* picture, int number) {
+    for (int y = 0; y < kBlockHeight; ++y)
+        for (int x = 0; x < kNumberBlocks * kBlockWidth; ++x)
+            picture->data[0][y * picture->linesize[0] + x] = ((number >> (x / kBlockWidth)) & 1) ? 235 : 16;
+    for (int y = 0; y < kBlockHeight / 2; ++y)
+        for (int x = 0; x < kNumberBlocks * kBlockWidth / 2; ++x) {
+            picture->data[1][y * picture->linesize[1] + x] = 128;
+            picture->data[2][y * picture->linesize[2] + x] = 128;
+        }
+}
+
+bool writeClip(const std::string& path, ClipFormat format, double seconds, int gopSize, bool numbered,
+               std::string* error);
+
+}  // namespace
+
+int readFrameNumber(const unsigned char* luma, int lineSize) {
+    int number = 0;
+    for (int b = 0; b < kNumberBlocks; ++b)
+        if (luma[(kBlockHeight / 2) * lineSize + b * kBlockWidth + kBlockWidth / 2] > 128) number |= 1 << b;
+    return number;
+}
+
 bool writeMediaClip(const std::string& path, ClipFormat format, double seconds, std::string* error) {
+    return writeClip(path, format, seconds, 12, false, error);
+}
+
+bool writeNumberedClip(const std::string& path, ClipFormat format, double seconds,
+                       const NumberedClipOptions& options, std::string* error) {
+    return writeClip(path, format, seconds, options.gopSize, true, error);
+}
+
+namespace {
+
+bool writeClip(const std::string& path, ClipFormat format, double seconds, int gopSize, bool numbered,
+               std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -89,7 +130,7 @@ bool writeMediaClip(const std::string& path, ClipFormat format, double seconds, 
     video.codec->time_base = AVRational{1, kFps};
     video.codec->framerate = AVRational{kFps, 1};
     video.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    video.codec->gop_size = 12;
+    video.codec->gop_size = gopSize;
     video.codec->max_b_frames = 0;
     video.codec->bit_rate = 400000;
     if (output->oformat->flags & AVFMT_GLOBALHEADER) video.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -151,6 +192,7 @@ bool writeMediaClip(const std::string& path, ClipFormat format, double seconds, 
                     picture->data[2][y * picture->linesize[2] + x] =
                         static_cast<std::uint8_t>(64 + x + f * 5);
                 }
+            if (numbered) stampNumber(picture.get(), f);
             picture->pts = f++;
             if ((result = encode(output.get(), video, picture.get())) < 0)
                 return fail("video: " + avError(result));
@@ -180,5 +222,7 @@ bool writeMediaClip(const std::string& path, ClipFormat format, double seconds, 
     if ((result = av_write_trailer(output.get())) < 0) return fail("trailer: " + avError(result));
     return true;
 }
+
+}  // namespace
 
 }  // namespace testsupport

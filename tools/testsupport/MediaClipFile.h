@@ -13,4 +13,17 @@ enum class ClipFormat {
 // Writes a clip of that many seconds; false with the reason in error when libav refuses.
 bool writeMediaClip(const std::string& path, ClipFormat format, double seconds, std::string* error = nullptr);
 
+// Clips whose frames carry their number, for checking where a cut clip starts and ends.
+struct NumberedClipOptions {
+    int gopSize = 12;  // frames from one key frame to the next
+};
+
+// As writeMediaClip, but the top 16 rows of each picture hold the frame's number (counted from
+// 0) as 16 blocks of 10 pixels, black for 0 and white for 1, the lowest bit at the left.
+bool writeNumberedClip(const std::string& path, ClipFormat format, double seconds,
+                       const NumberedClipOptions& options, std::string* error = nullptr);
+
+// Reads that number back from a decoded picture's luma plane (width at least 160).
+int readFrameNumber(const unsigned char* luma, int lineSize);
+
 }  // namespace testsupport
