@@ -524,7 +524,7 @@ void CTextToScxConverter::AddIndexedLine(IndexWalk& walk, CTZV8to10PreParser* pa
     if (!walk.firstLineOfPage && value == 0)
         parser->AddLineNumber(ordinal, 0);
     else
-        parser->AddLineNumber(ordinal, walk.adjusting ? value + 1 : value);
+        parser->AddLineNumber(ordinal, walk.adjusting && value < 2147483647 ? value + 1 : value);
     walk.firstLineOfPage = false;
 }
 

@@ -44,10 +44,10 @@ bool CTZV8to10PreParser::FindPageNumber(int, int* pageNumber, int* pageNumberLin
     *footerLines = 0;
     if (m_PageMap.size() > 1) {
         int& value = m_PageMap.try_emplace(m_nPagesRead, 0).first->second;
-        if (value == 0) value = m_nLastPageNumber + 1;
+        if (value == 0) value = NextNumber(m_nLastPageNumber);
         *pageNumber = value;
     } else {
-        *pageNumber = m_nPagesRead == 0 ? std::max(1, m_nStartingPage) : m_nLastPageNumber + 1;
+        *pageNumber = m_nPagesRead == 0 ? std::max(1, m_nStartingPage) : NextNumber(m_nLastPageNumber);
     }
     return true;
 }
@@ -85,7 +85,7 @@ std::string CTZV8to10PreParser::NextLine(bool) {
     if (m_nCarried == 0 && m_bEndReached) flags |= kTxLineLastPage;
     if (!m_bUsePageNumbers) flags |= kTxLineSequencePage;
     if (!m_bApplyLineNumbers) flags |= kTxLineNoLineNumbers;
-    ++m_nLineNumber;
+    m_nLineNumber = NextNumber(m_nLineNumber);
     int k = -1;
     if (!m_LineMap.empty()) {
         k = m_nOutputOrdinal++;

@@ -349,7 +349,7 @@ bool CBaseTXPreParser::FindLineNumbers(int margin, int* lastNumbered, bool formF
                 rec.m_bNumbered = 0;
                 continue;
             }
-            if (lastKept >= 0 && prevNumber >= L && rec.m_nLeading == m_nLastPageNumber + 1 &&
+            if (lastKept >= 0 && prevNumber >= L && rec.m_nLeading == NextNumber(m_nLastPageNumber) &&
                 !(rec.m_nLeading < L && rec.m_bInSequence)) {
                 // The next page's page number, not a line.
                 rec.m_bNumbered = 0;
@@ -526,7 +526,7 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
                     break;
                 }
             }
-            if (v == m_nLastPageNumber + 2 && *nextPageLine == 0x7FFF) *nextPageLine = i;
+            if (static_cast<long long>(v) == static_cast<long long>(m_nLastPageNumber) + 2 && *nextPageLine == 0x7FFF) *nextPageLine = i;
             if (found < 20) cand[found++] = {v, i, rec.m_nTrailing != 0};
         }
     }
@@ -541,7 +541,7 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
                 m_nLastPageNumber = m_nStartingPage - 1;
             if (m_nPagesRead > 0 || m_nStartingPage > 0)
                 for (int j = 0; j < found && chosen < 0; ++j)
-                    if (cand[j].value == m_nLastPageNumber + 1) chosen = j;
+                    if (cand[j].value == NextNumber(m_nLastPageNumber)) chosen = j;
             for (int v = 0; v < found && chosen < 0; ++v) {
                 // First, last, then second, third and so on.
                 const int j = v == 0 ? 0 : v == 1 ? found - 1 : v - 1;
@@ -565,7 +565,7 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
         const int v = cand[chosen].value;
         if (m_nPagesRead == 0 && m_nStartingPage > 0 && !m_bAnalysisMode && v != m_nStartingPage) {
             accepted = false;
-        } else if (v - m_nLastPageNumber < 26 || m_nPagesRead == 0 ||
+        } else if (static_cast<long long>(v) - m_nLastPageNumber < 26 || m_nPagesRead == 0 ||
                    (m_bFirstNumberedPage && m_bPageNumbered && v == m_nStartingPage &&
                     m_bNumberFromFirstNumbered) ||
                    (m_bAnalysisMode && m_nPagesRead < 2)) {
@@ -574,7 +574,7 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
             const bool plain = m_nPagesRead < 5 && m_nLastPageNumber == m_nPagesRead && v < 10000 &&
                                !(v >= 1995 && v <= 2001);
             int answer = plain ? kTxAnswerIgnore : kTxAnswerOverride;
-            if (!Query(kTxQueryPageNumberJump, plain ? 0x24 : 0x44, v, m_nLastPageNumber + 1, &answer))
+            if (!Query(kTxQueryPageNumberJump, plain ? 0x24 : 0x44, v, NextNumber(m_nLastPageNumber), &answer))
                 return false;
             accepted = answer != kTxAnswerOverride;
         }
@@ -591,7 +591,7 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
         int answer = kTxAnswerIgnore;
         if (!Query(kTxQueryNoPageNumber, 0x21, 0, 0, &answer)) return false;
     }
-    *pageNumber = m_nPagesRead == 0 ? std::max(1, m_nStartingPage) : m_nLastPageNumber + 1;
+    *pageNumber = m_nPagesRead == 0 ? std::max(1, m_nStartingPage) : NextNumber(m_nLastPageNumber);
     *pageNumberLine = -1;
     return true;
 }
@@ -646,10 +646,10 @@ bool CBaseTXPreParser::ReadPage() {
             return false;
         if ((pageNumberLine >= 0 || m_bPageNumbersGiven) && !discard && m_nPagesRead > 0 &&
             !(m_bFirstNumberedPage && m_nStartingPage > 0 && m_bNumberFromFirstNumbered)) {
-            const int d = pageNumber - m_nLastPageNumber;
+            const long long d = static_cast<long long>(pageNumber) - m_nLastPageNumber;
             if (d != 1 && d < 26) {
                 int answer = kTxAnswerIgnore;
-                if (!Query(kTxQueryPageNumberOff, 0x22, pageNumber, m_nLastPageNumber + 1, &answer))
+                if (!Query(kTxQueryPageNumberOff, 0x22, pageNumber, NextNumber(m_nLastPageNumber), &answer))
                     return false;
                 discard = answer == kTxAnswerDiscard;
             }

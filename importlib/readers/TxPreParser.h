@@ -130,6 +130,8 @@ public:
     EInputStop GetInputStop() const { return m_Tokenizer.GetStop(); }
 
 protected:
+    // The number after `n`; page and line numbers come from outside input and stop at the top.
+    static int NextNumber(int n) { return n < 2147483647 ? n + 1 : n; }
     STxLineRecord& Line(int i) const { return m_Ring[(m_nRingStart + i) % kRingSize]; }
     // Raises a query with `preset` as the answer; false when the callback stops the run.
     bool Query(int kind, int style, int v1, int v2, int* answer);
