@@ -1,6 +1,8 @@
 #include "platform/ui/controls/ListView.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowImpl.h"
 
 namespace plat::ui {
@@ -36,6 +39,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ListNotice noticeAt(int code, const QPoint& viewportPoint) const;
@@ -68,6 +72,7 @@ struct ListView::Impl {
     int id = 0;
     QPointer<ListViewWidget> tree;
     unsigned extendedStyle = 0;
+    bool multipleSelection = false;
     std::vector<QIcon> icons;
     std::vector<bool> ownerDraw;
     std::vector<SortArrow> arrows;
@@ -104,7 +109,13 @@ ListView::Impl& ListView::listImpl() const {
         tree->setUniformRowHeights(true);
         tree->setItemsExpandable(false);
         tree->setAllColumnsShowFocus(true);
-        tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        tree->setSelectionMode(l.multipleSelection ? QAbstractItemView::ExtendedSelection
+                                                   : QAbstractItemView::SingleSelection);
+        QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [this] {
+            ListNotice notice;
+            notice.code = listnotify::kItemChanged;
+            const_cast<ListView*>(this)->notifyOwner(notice);
+        });
         tree->setSelectionBehavior((l.extendedStyle & kFullRowSelect) ? QAbstractItemView::SelectRows
                                                                       : QAbstractItemView::SelectItems);
         tree->setHeader(new ListHeader(tree));
@@ -406,6 +417,24 @@ const ListNotice& ListView::lastNotice() const {
     return m_list->last;
 }
 
+void ListView::setMultipleSelection(bool several) {
+    m_list->multipleSelection = several;
+    if (QTreeWidget* tree = m_list->tree)
+        tree->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
+                                       : QAbstractItemView::SingleSelection);
+}
+
+bool ListView::hasMultipleSelection() const {
+    return m_list->multipleSelection;
+}
+
+void ListView::pressKey(int virtualKey) {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr) return;
+    QKeyEvent press(QEvent::KeyPress, qtKeyOf(virtualKey), Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &press);
+}
+
 void ListView::focusList() {
     if (QTreeWidget* tree = treeOf(*this)) tree->setFocus(Qt::OtherFocusReason);
 }
@@ -438,6 +467,16 @@ void ListView::onHeaderClick(int column) {
 void ListView::onListFocus(bool) {}
 
 // The rows' widget ------------------------------------------------------------------------------
+
+void ListViewWidget::keyPressEvent(QKeyEvent* event) {
+    if (list != nullptr) {
+        ListNotice notice;
+        notice.code = listnotify::kKeyDown;
+        notice.value = virtualKeyOf(*event);
+        list->notifyOwner(notice);
+    }
+    QTreeWidget::keyPressEvent(event);
+}
 
 ListNotice ListViewWidget::noticeAt(int code, const QPoint& viewportPoint) const {
     ListNotice notice;

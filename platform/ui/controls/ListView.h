@@ -32,6 +32,8 @@ constexpr int kClick = -2;
 constexpr int kDoubleClick = -3;
 constexpr int kRightClick = -5;
 constexpr int kColumnClick = -108;
+constexpr int kItemChanged = -101;  // the rows' selection changed
+constexpr int kKeyDown = -155;      // a key pressed in the rows; the notice's value is its virtual key
 }  // namespace listnotify
 
 // What a list notice carries: the row and column (-1 for none), the point in the list's client
@@ -100,6 +102,11 @@ public:
 
     void setExtendedStyle(unsigned style);
     unsigned extendedStyle() const;
+    // Whether several rows may be selected (Ctrl and Shift clicks); one only by default.
+    void setMultipleSelection(bool several);
+    bool hasMultipleSelection() const;
+    // Presses a key (a virtual-key code) in the rows as the user would.
+    void pressKey(int virtualKey);
 
     int topIndex() const;
     int countPerPage() const;

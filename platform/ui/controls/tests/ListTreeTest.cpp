@@ -4,6 +4,7 @@
 
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/controls/ListView.h"
@@ -369,4 +370,24 @@ TEST_F(ListTreeTest, TreeTipOverACutOffItemGoesWhereTheTreeMovesIt) {
     EXPECT_EQ(tree.tipItem, longItem);
     const gfx::Rect tip = tree.showItemTooltip(at);
     EXPECT_EQ((gfx::Point{tip.left, tip.top}), host.clientToScreen(gfx::Point{longText.left, longText.top}));
+}
+
+TEST_F(ListTreeTest, ListWithSeveralSelectableRowsTellsItsOwnerOfSelectionAndKeys) {
+    ui::ListView list(&host);
+    list.setMultipleSelection(true);
+    ASSERT_TRUE(list.createList(gfx::Rect{0, 0, 300, 200}, 1710));
+    list.insertColumn(0, "Path", 200);
+    for (const char* text : {"a", "b", "c"}) list.insertItem(list.itemCount(), text);
+    int changes = 0;
+    std::vector<int> keys;
+    host.onNotify(1710, ui::listnotify::kItemChanged, [&] { ++changes; });
+    host.onNotify(1710, ui::listnotify::kKeyDown, [&] { keys.push_back(list.lastNotice().value); });
+    list.setItemState(0, ui::itemstate::kSelected, ui::itemstate::kSelected);
+    list.setItemState(2, ui::itemstate::kSelected, ui::itemstate::kSelected);
+    // Both rows stay selected: the second selection does not replace the first.
+    EXPECT_EQ(list.itemState(0, ui::itemstate::kSelected), ui::itemstate::kSelected);
+    EXPECT_EQ(list.itemState(2, ui::itemstate::kSelected), ui::itemstate::kSelected);
+    EXPECT_EQ(changes, 2);
+    list.pressKey(ui::vk::kDelete);
+    EXPECT_EQ(keys, (std::vector<int>{ui::vk::kDelete}));
 }
