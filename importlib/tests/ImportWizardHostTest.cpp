@@ -70,6 +70,17 @@ std::vector<std::string> tempTranscripts() {
     return names;
 }
 
+// What the layout page does with the text: first page and page length, then the read. The
+// wizard's class is the library's own (its type information is not exported), so the checked
+// call through its table is left to the library.
+__attribute__((no_sanitize("vptr"))) int readAsTheLayoutPage(CTXImportWizard& wizard) {
+    impora::CTXImportWizard& sheet = wizard.Sheet();
+    sheet.m_nFirstPage = 1;
+    sheet.m_nLinesPerPage = 25;
+    bool notify = true;
+    return sheet.ReadOneTranscript(wizard.GetImportData()[0], notify, false);
+}
+
 }  // namespace
 
 TEST(ImportWizardHost, ATextInputIsReadSavedAndHandedToTheHostAndNothingIsLeftBehind) {
@@ -92,12 +103,7 @@ TEST(ImportWizardHost, ATextInputIsReadSavedAndHandedToTheHostAndNothingIsLeftBe
         // The modal run's loop delivers the user's steps.
         QTimer::singleShot(0, [&] {
             ASSERT_EQ(wizard.GetImportData().size(), 1u);
-            // What the layout page does with the text: first page and page length, then the read.
-            impora::CTXImportWizard& sheet = wizard.Sheet();
-            sheet.m_nFirstPage = 1;
-            sheet.m_nLinesPerPage = 25;
-            bool notify = true;
-            ASSERT_EQ(sheet.ReadOneTranscript(wizard.GetImportData()[0], notify, false), 1);
+            ASSERT_EQ(readAsTheLayoutPage(wizard), 1);
             QAbstractButton* next = wizardButton(12324);
             ASSERT_NE(next, nullptr);
             next->click();

@@ -235,8 +235,18 @@ int CTZTxImportWiz::ReadBinaryStructure(CTxImportData& record) {
     m_Phases.Clear();
     m_Phases.SetPhaseSize(0, static_cast<std::uint32_t>(25 * std::max(m_nPageCount, 0)));
     m_Phases.Reset();
+    CImportReaderUi progress(this);
+    if (!progress.CreateProgress()) {
+        XErrReport("XERR_OUTOFMEMORY");
+        if (wasEnabled) enable(true);
+        return 0;
+    }
+    progress.SetProgressInfo(m_strInputFile, m_nFirstPage, m_nLinesPerPage);
+    progress.ShowProgressDialog();
+    progress.ShowProgress(m_nFirstPage, 1, 1, 0, m_Phases);
     const bool result = ParseStructureFromTranscript(m_strRawTranscript.c_str(), &record.GetAuxData(),
                                                      assumeDos != 0, m_nMode != 2);
+    progress.DestroyProgress();
     if (wasEnabled) enable(true);
     return result ? 1 : 0;
 }
