@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 namespace plat::media {
@@ -59,6 +61,9 @@ struct SwrFree {
 };
 struct FifoFree {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+struct SwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 using Input = std::unique_ptr<AVFormatContext, InputClose>;
 using Output = std::unique_ptr<AVFormatContext, OutputFree>;
@@ -145,6 +150,45 @@ AVRational frameRateOf(const AVStream* s) {
     return AVRational{25, 1};
 }
 
+// Moves the reading to the last place at or before seekTs of the video stream; at or before the
+// stream's beginning the source is opened again instead, since not every demuxer seeks there.
+int seekTo(const std::string& source, Input& input, int video, std::int64_t seekTs) {
+    const AVStream* vs = input->streams[video];
+    const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    if (seekTs > origin && av_seek_frame(input.get(), video, seekTs, AVSEEK_FLAG_BACKWARD) >= 0) return 0;
+    return openInput(source, input);
+}
+
+// Finds the last key frame at or before startTs (within half a frame), stepping the seek back two
+// seconds at a time until one is seen: seekTs is where reading must start to reach it.
+int findKeyFrame(const std::string& source, Input& input, int video, std::int64_t startTs, std::int64_t half,
+                 std::int64_t& seekTs, std::int64_t& keyTs) {
+    const AVStream* vs = input->streams[video];
+    const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    const std::int64_t step = av_rescale_q(2000, AVRational{1, 1000}, vs->time_base);
+    Packet packet(av_packet_alloc());
+    for (seekTs = startTs;; seekTs = std::max(origin, seekTs - step)) {
+        int result = seekTo(source, input, video, seekTs);
+        if (result < 0) return result;
+        bool found = false;
+        while ((result = av_read_frame(input.get(), packet.get())) >= 0) {
+            const bool isVideo = packet->stream_index == video;
+            const std::int64_t ts = timeOf(packet.get());
+            const bool key = packet->flags & AV_PKT_FLAG_KEY;
+            av_packet_unref(packet.get());
+            if (!isVideo || ts == AV_NOPTS_VALUE) continue;
+            if (ts > startTs + half) break;
+            if (key) {
+                keyTs = ts;
+                found = true;
+            }
+        }
+        if (result < 0 && result != AVERROR_EOF) return result;
+        if (found) return 0;
+        if (seekTs <= origin) return kCutNoKeyFrame;
+    }
+}
+
 class Cutter {
 public:
     Cutter(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
@@ -183,39 +227,11 @@ private:
 };
 
 int Cutter::reposition(std::int64_t seekTs) {
-    if (seekTs > m_input->streams[m_video]->start_time || seekTs > 0) {
-        if (av_seek_frame(m_input.get(), m_video, seekTs, AVSEEK_FLAG_BACKWARD) >= 0) return 0;
-    }
-    // At (or before) the beginning: read from the start again.
-    return openInput(m_source, m_input);
+    return seekTo(m_source, m_input, m_video, seekTs);
 }
 
-// Finds the last key frame at or before the start, stepping the seek back until one is seen.
 int Cutter::locateKeyFrame() {
-    const AVStream* vs = m_input->streams[m_video];
-    const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
-    const std::int64_t step = av_rescale_q(2000, AVRational{1, 1000}, m_tb);
-    Packet packet(av_packet_alloc());
-    for (m_seekTs = m_startTs;; m_seekTs = std::max(origin, m_seekTs - step)) {
-        int result = reposition(m_seekTs);
-        if (result < 0) return result;
-        bool found = false;
-        while ((result = av_read_frame(m_input.get(), packet.get())) >= 0) {
-            const bool video = packet->stream_index == m_video;
-            const std::int64_t ts = timeOf(packet.get());
-            const bool key = packet->flags & AV_PKT_FLAG_KEY;
-            av_packet_unref(packet.get());
-            if (!video || ts == AV_NOPTS_VALUE) continue;
-            if (ts > m_startTs + m_half) break;
-            if (key) {
-                m_keyTs = ts;
-                found = true;
-            }
-        }
-        if (result < 0 && result != AVERROR_EOF) return result;
-        if (found) return 0;
-        if (m_seekTs <= origin) return kCutNoKeyFrame;
-    }
+    return findKeyFrame(m_source, m_input, m_video, m_startTs, m_half, m_seekTs, m_keyTs);
 }
 
 int Cutter::prepareOutput() {
@@ -403,11 +419,278 @@ int Cutter::run() {
     return m_temporary.commit();
 }
 
+// One stream of the source decoded and encoded again for the ASF writer.
+struct Recoder {
+    int input = -1;
+    AVStream* out = nullptr;
+    Codec decoder, encoder;
+    std::unique_ptr<SwsContext, SwsFree> scaler;
+    std::unique_ptr<SwrContext, SwrFree> resampler;
+    std::unique_ptr<AVAudioFifo, FifoFree> fifo;
+    std::int64_t nextSample = AV_NOPTS_VALUE;  // audio: time of the fifo's first sample
+    bool done = false;
+};
+
+class Transcoder {
+public:
+    Transcoder(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
+               const std::atomic<bool>* stop)
+        : m_source(source),
+          m_target(target),
+          m_startMs(startMs),
+          m_endMs(endMs),
+          m_stop(stop),
+          m_temporary(target) {}
+    int run();
+
+private:
+    int openRecoder(int index, Recoder& r);
+    int encode(Recoder& r, AVFrame* frame);
+    int audioOut(Recoder& r, bool flush);
+    int handleFrame(Recoder& r, AVFrame* frame);
+    int drain(Recoder& r);
+
+    std::string m_source, m_target;
+    std::int64_t m_startMs, m_endMs;
+    const std::atomic<bool>* m_stop;
+    TemporaryTarget m_temporary;
+    Input m_input;
+    Output m_output;
+    std::vector<Recoder> m_recoders;
+    Frame m_frame{av_frame_alloc()};
+};
+
+int Transcoder::openRecoder(int index, Recoder& r) {
+    const AVStream* is = m_input->streams[index];
+    const bool video = is->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    const AVCodec* decoder = avcodec_find_decoder(is->codecpar->codec_id);
+    const AVCodec* encoder = avcodec_find_encoder(video ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_WMAV2);
+    if (!decoder || !encoder) {
+        logAt(kError, "Missing Codec!");
+        return kCutMissingCodec;
+    }
+    r.input = index;
+    r.decoder.reset(avcodec_alloc_context3(decoder));
+    int result = avcodec_parameters_to_context(r.decoder.get(), is->codecpar);
+    if (result < 0) return result;
+    r.decoder->pkt_timebase = is->time_base;
+    if ((result = avcodec_open2(r.decoder.get(), decoder, nullptr)) < 0) return result;
+    r.encoder.reset(avcodec_alloc_context3(encoder));
+    AVCodecContext* e = r.encoder.get();
+    if (video) {
+        e->width = (std::max(16, is->codecpar->width) + 1) & ~1;
+        e->height = (std::max(16, is->codecpar->height) + 1) & ~1;
+        e->pix_fmt = AV_PIX_FMT_YUV420P;
+        e->time_base = av_inv_q(frameRateOf(is));
+        e->framerate = frameRateOf(is);
+        e->gop_size = 12;
+        e->max_b_frames = 0;
+        e->bit_rate = 1000000;
+    } else {
+        e->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        e->sample_rate = r.decoder->sample_rate > 0 ? r.decoder->sample_rate : 44100;
+        av_channel_layout_default(&e->ch_layout, std::clamp(r.decoder->ch_layout.nb_channels, 1, 2));
+        e->time_base = AVRational{1, e->sample_rate};
+        e->bit_rate = 128000;
+    }
+    if (m_output->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((result = avcodec_open2(e, encoder, nullptr)) < 0) return result;
+    if (!video) {
+        SwrContext* swr = nullptr;
+        if ((result = swr_alloc_set_opts2(&swr, &e->ch_layout, e->sample_fmt, e->sample_rate,
+                                          &r.decoder->ch_layout, r.decoder->sample_fmt,
+                                          r.decoder->sample_rate, 0, nullptr)) < 0)
+            return result;
+        r.resampler.reset(swr);
+        if ((result = swr_init(swr)) < 0) return result;
+        r.fifo.reset(av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, 4096));
+        if (!r.fifo) return AVERROR(ENOMEM);
+    }
+    r.out = avformat_new_stream(m_output.get(), nullptr);
+    if (!r.out) return AVERROR(ENOMEM);
+    r.out->time_base = e->time_base;
+    return avcodec_parameters_from_context(r.out->codecpar, e);
+}
+
+int Transcoder::encode(Recoder& r, AVFrame* frame) {
+    int result = avcodec_send_frame(r.encoder.get(), frame);
+    if (result < 0) return result;
+    Packet packet(av_packet_alloc());
+    for (;;) {
+        result = avcodec_receive_packet(r.encoder.get(), packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        packet->stream_index = r.out->index;
+        av_packet_rescale_ts(packet.get(), r.encoder->time_base, r.out->time_base);
+        if ((result = av_interleaved_write_frame(m_output.get(), packet.get())) < 0) return result;
+    }
+}
+
+// Encodes whole encoder frames from the fifo (and the rest when flushing).
+int Transcoder::audioOut(Recoder& r, bool flush) {
+    AVCodecContext* e = r.encoder.get();
+    const int size = e->frame_size > 0 ? e->frame_size : 1024;
+    while (av_audio_fifo_size(r.fifo.get()) >= size || (flush && av_audio_fifo_size(r.fifo.get()) > 0)) {
+        Frame out(av_frame_alloc());
+        out->nb_samples = std::min(size, av_audio_fifo_size(r.fifo.get()));
+        out->format = e->sample_fmt;
+        out->sample_rate = e->sample_rate;
+        av_channel_layout_copy(&out->ch_layout, &e->ch_layout);
+        if (av_frame_get_buffer(out.get(), 0) < 0) return AVERROR(ENOMEM);
+        av_audio_fifo_read(r.fifo.get(), reinterpret_cast<void**>(out->data), out->nb_samples);
+        out->pts = r.nextSample;
+        r.nextSample += out->nb_samples;
+        const int result = encode(r, out.get());
+        if (result < 0) return result;
+    }
+    return 0;
+}
+
+int Transcoder::handleFrame(Recoder& r, AVFrame* frame) {
+    const AVStream* is = m_input->streams[r.input];
+    const std::int64_t ts =
+        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    if (r.done || ts == AV_NOPTS_VALUE) return 0;
+    const std::int64_t ms = av_rescale_q(ts - (is->start_time != AV_NOPTS_VALUE ? is->start_time : 0),
+                                         is->time_base, AVRational{1, 1000});
+    if (ms < m_startMs) return 0;
+    if (ms >= m_endMs) {  // the first sample after the clip ends this stream, unwritten
+        r.done = true;
+        return 0;
+    }
+    AVCodecContext* e = r.encoder.get();
+    if (e->codec_type == AVMEDIA_TYPE_VIDEO) {
+        Frame out(av_frame_alloc());
+        out->format = e->pix_fmt;
+        out->width = e->width;
+        out->height = e->height;
+        if (av_frame_get_buffer(out.get(), 0) < 0) return AVERROR(ENOMEM);
+        if (!r.scaler)
+            r.scaler.reset(sws_getContext(frame->width, frame->height,
+                                          static_cast<AVPixelFormat>(frame->format), e->width, e->height,
+                                          e->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!r.scaler) return AVERROR(EINVAL);
+        sws_scale(r.scaler.get(), frame->data, frame->linesize, 0, frame->height, out->data, out->linesize);
+        out->pts = av_rescale_q(ms, AVRational{1, 1000}, e->time_base);  // source times, not shifted
+        return encode(r, out.get());
+    }
+    if (r.nextSample == AV_NOPTS_VALUE) r.nextSample = av_rescale_q(ms, AVRational{1, 1000}, e->time_base);
+    const int room = swr_get_out_samples(r.resampler.get(), frame->nb_samples);
+    if (room < 0) return room;
+    Frame converted(av_frame_alloc());
+    converted->nb_samples = room;
+    converted->format = e->sample_fmt;
+    converted->sample_rate = e->sample_rate;
+    av_channel_layout_copy(&converted->ch_layout, &e->ch_layout);
+    if (av_frame_get_buffer(converted.get(), 0) < 0) return AVERROR(ENOMEM);
+    const int got = swr_convert(r.resampler.get(), converted->data, room,
+                                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+    if (got < 0) return got;
+    if (av_audio_fifo_write(r.fifo.get(), reinterpret_cast<void**>(converted->data), got) < got)
+        return AVERROR(ENOMEM);
+    return audioOut(r, false);
+}
+
+int Transcoder::drain(Recoder& r) {
+    for (;;) {
+        int result = avcodec_receive_frame(r.decoder.get(), m_frame.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        result = handleFrame(r, m_frame.get());
+        av_frame_unref(m_frame.get());
+        if (result < 0) return result;
+    }
+}
+
+int Transcoder::run() {
+    logAt(kDebug, "InputFile: " + m_source);
+    logAt(kDebug, "OutputFile: " + m_target);
+    int result = openInput(m_source, m_input);
+    if (result < 0) {
+        logAt(kError, "Error: \t Input file name setting  failed : " + std::to_string(result));
+        return result;
+    }
+    if (m_startMs < 0 || m_endMs <= m_startMs) return kCutBadRange;
+    if (m_input->duration == 0) return kCutZeroDuration;
+    if ((result = openOutput(m_input.get(), "asf", m_temporary, m_output)) < 0) {
+        logAt(kError, "Error: \t Output file name setting has been failed : " + std::to_string(result));
+        return result;
+    }
+    // Each writer input (one video, one audio) takes the first source stream of its kind.
+    std::vector<int> recoderOf(m_input->nb_streams, -1);
+    m_recoders.reserve(2);
+    for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+        for (unsigned i = 0; i < m_input->nb_streams; ++i) {
+            if (m_input->streams[i]->codecpar->codec_type != type) continue;
+            m_recoders.emplace_back();
+            if ((result = openRecoder(static_cast<int>(i), m_recoders.back())) < 0) return result;
+            recoderOf[i] = static_cast<int>(m_recoders.size()) - 1;
+            break;
+        }
+    }
+    if (m_recoders.empty()) return kCutNoMappedStream;
+    if ((result = avformat_write_header(m_output.get(), nullptr)) < 0) return result;
+    // Decoding starts at the key frame before the start (of the video; of the stream otherwise).
+    const int video = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int lead = video >= 0 ? video : m_recoders.front().input;
+    const AVStream* ls = m_input->streams[lead];
+    const std::int64_t startTs = (ls->start_time != AV_NOPTS_VALUE ? ls->start_time : 0) +
+                                 av_rescale_q(m_startMs, AVRational{1, 1000}, ls->time_base);
+    std::int64_t seekTs = startTs, keyTs = 0;
+    if (video >= 0) {
+        if ((result = findKeyFrame(m_source, m_input, video, startTs, 0, seekTs, keyTs)) < 0 &&
+            result != kCutNoKeyFrame)
+            return result;
+    }
+    if ((result = seekTo(m_source, m_input, lead, seekTs)) < 0) return result;
+    Packet packet(av_packet_alloc());
+    auto allDone = [&] {
+        for (const Recoder& r : m_recoders)
+            if (!r.done) return false;
+        return true;
+    };
+    while (!allDone() && (result = av_read_frame(m_input.get(), packet.get())) >= 0) {
+        if (stopped(m_stop)) return kCutStopped;
+        const int index = packet->stream_index;
+        if (index < static_cast<int>(recoderOf.size()) && recoderOf[index] >= 0) {
+            Recoder& r = m_recoders[recoderOf[index]];
+            if (!r.done) {
+                result = avcodec_send_packet(r.decoder.get(), packet.get());
+                if (result < 0 && result != AVERROR_INVALIDDATA) return result;
+                if ((result = drain(r)) < 0) return result;
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    if (result < 0 && result != AVERROR_EOF) return result;
+    for (Recoder& r : m_recoders) {
+        if (!r.done) {
+            avcodec_send_packet(r.decoder.get(), nullptr);
+            if ((result = drain(r)) < 0) return result;
+        }
+        if (r.fifo && (result = audioOut(r, true)) < 0) return result;
+        if ((result = encode(r, nullptr)) < 0) return result;
+    }
+    if ((result = av_write_trailer(m_output.get())) < 0) return result;
+    if ((result = avio_closep(&m_output->pb)) < 0) return result;
+    if (stopped(m_stop)) return kCutStopped;
+    return m_temporary.commit();
+}
+
 }  // namespace
+
+int transcode(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
+              const std::atomic<bool>* stop) {
+    av_log_set_level(AV_LOG_FATAL);  // failures are reported through the result
+    Transcoder transcoder(source, target, startMs, endMs, stop);
+    const int result = transcoder.run();
+    if (result < 0) logFailure(source, target, result);
+    return result;
+}
 
 int cut(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
         const std::atomic<bool>* stop) {
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_FATAL);  // failures are reported through the result
     Cutter cutter(source, target, startMs, endMs, stop);
     const int result = cutter.run();
     if (result < 0) logFailure(source, target, result);

@@ -121,3 +121,40 @@ TEST(ClipCut, UnwritableTargetFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// Recompression writes WMV2 and WMA2 in ASF from the first sample at or after the start to the
+// last before the end, at the source's times.
+TEST(Transcode, RecompressesTheRangeAtSourceTimes) {
+    const std::string source = numberedClip(ClipFormat::Mpeg, 3);
+    const fs::path target = testsupport::makeTempDir("out") / "clip";
+    ASSERT_EQ(0, plat::media::transcode(source, target.string(), 1000, 2000));
+    const auto probe = probeMedia(target.string());
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ("asf", probe.format);
+    ASSERT_EQ(25u, probe.frameNumbers.size());
+    EXPECT_EQ(25, probe.frameNumbers.front());
+    EXPECT_EQ(49, probe.frameNumbers.back());
+    EXPECT_NEAR(1.0, probe.frameTimes.front(), kFrame / 2);
+    EXPECT_GT(probe.audioPackets, 0);
+}
+
+// An end beyond the source ends the clip at the source's end; failures leave no file.
+TEST(Transcode, EndBeyondSourceAndFailures) {
+    const std::string source = numberedClip(ClipFormat::Wmv, 2);
+    const fs::path folder = testsupport::makeTempDir("out");
+    ASSERT_EQ(0, plat::media::transcode(source, (folder / "tail").string(), 1500, 60000));
+    const auto tail = probeMedia((folder / "tail").string());
+    ASSERT_FALSE(tail.frameNumbers.empty());
+    EXPECT_EQ(38, tail.frameNumbers.front());  // 1520 ms: the first at or after 1500
+    EXPECT_EQ(49, tail.frameNumbers.back());
+
+    const fs::path damaged = folder / "b.wmv";
+    testsupport::writeFile(damaged, std::string(4096, '\x17'));
+    EXPECT_LT(plat::media::transcode(damaged.string(), (folder / "x").string(), 0, 1000), 0);
+    EXPECT_LT(plat::media::transcode("mms://127.0.0.1:9/a.wmv", (folder / "y").string(), 0, 1000), 0);
+    EXPECT_EQ((std::vector<std::string>{"b.wmv", "tail"}), folderNames(folder));
+}
+
+}  // namespace
