@@ -19,14 +19,12 @@ class CHistoricalVideoCmdToolBar : public plat::ui::ToolBar, public CEventProduc
 public:
     static constexpr int kBarId = 59392;
     static constexpr int kCloseMessage = 0x0400 + 2045;  // private: fires the close event
+    // The compact form is never used: the bar has one look.
     explicit CHistoricalVideoCmdToolBar(plat::ui::Window* parent, bool compact = false);
     ~CHistoricalVideoCmdToolBar() override;
     const char* GetRegistryName() override { return "CHistoricalVideoCmdToolBar"; }
     int Create(plat::ui::Window* parent);
     void OnClose();
-
-private:
-    bool m_bCompact = false;  // never set
 };
 
 // The position slider over the whole width of its bar.

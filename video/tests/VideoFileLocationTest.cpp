@@ -90,7 +90,7 @@ TEST_F(VideoFileLocationTest, TheDialogsFolderIsUsedAndRemembered) {
     RqxGetVideoDataOpts()->m_strDrives = "D";
     CreateWindow();
     plat::ui::TestDriver driver;
-    driver.onNextDialog([this](plat::ui::Dialog& dialog) {
+    driver.onNextDialog([](plat::ui::Dialog& dialog) {
         EXPECT_EQ(dialog.itemText(CFindVideoFileDlg::IDC_MEDIA_LABEL), "Tape 1");
         EXPECT_EQ(dialog.itemText(CFindVideoFileDlg::IDC_LOCATION), "C:\\");
         dialog.setItemText(CFindVideoFileDlg::IDC_LOCATION, "c:\\Videos");
