@@ -85,6 +85,16 @@ TEST_F(HistoricalVideoPaneTest, HeightsFollowTheHeader) {
     EXPECT_EQ(player.height(), 600 - 30 - h1 - h2);
 }
 
+TEST_F(HistoricalVideoPaneTest, TheHeaderItem) {
+    CreatePane();
+    CHistoricalVideoHeader* header = m_pane->GetHeader();
+    const ui::TreeItem item = header->GetItem();
+    EXPECT_EQ(header->itemText(item), " Video ");
+    EXPECT_EQ(header->itemState(item, ui::itemstate::kStateImageMask), ui::itemstate::stateImage(8));
+    EXPECT_NE(header->GetNormalStyle(item).find("<b> Video </b></font>"), std::string::npos);
+    EXPECT_TRUE(header->itemState(item, ui::itemstate::kExpanded) != 0);
+}
+
 TEST_F(HistoricalVideoPaneTest, TheBarsControlsInOrder) {
     CreatePane();
     std::vector<int> ids;
