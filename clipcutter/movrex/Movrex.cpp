@@ -1,0 +1,79 @@
+#include "clipcutter/movrex/Movrex.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "clipcutter/cut/ClipCut.h"
+#include "devkit/VXLogger.h"
+#include "foundation/logstartup/VXLogInit.h"
+
+namespace {
+
+constexpr int kInfo = 1;
+constexpr int kError = 3;
+
+void logAt(int level, const std::string& text) {
+    CVXLogger* logger = CVXLogger::GetLogger();
+    if (logger && logger->LoggingAtLevel(level)) logger->Log(level, text.c_str());
+}
+
+// A time: 1 to 18 decimal digits, nothing else (no sign, no blanks), so that it fits 64 bits.
+std::optional<std::int64_t> readMilliseconds(const std::string& text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The extension of the last path component, without its dot, in lower case.
+std::string lowerExtension(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+void startLogging() {
+    // The banner's notice line names the media libraries that do the cutting.
+    const std::string notice = "Media libraries: " + plat::media::libraryVersions();
+    CVXLogInit init("Video Clipping (VZ-ZRT)", "6.6.0.48", notice.c_str(), "VideoClipping.log",
+                    "VideoClipping.xml", "Vantor Quillan/Log/", true, false, CVXLogger::k_nMaxFileSize,
+                    CVXLogger::k_nMaxBackupIndex, false);
+    init.Startup();  // without a log the clip is still cut
+}
+
+}  // namespace
+
+int RunMovrex(const std::vector<std::string>& arguments, const std::atomic<bool>* stop) {
+    if (arguments.size() != 4) return -2;
+    const auto start = readMilliseconds(arguments[2]);
+    const auto end = readMilliseconds(arguments[3]);
+    if (!start || !end) return -2;
+    const std::string& source = arguments[0];
+    const std::string& target = arguments[1];
+
+    startLogging();
+    logAt(kInfo, "MOVREX.exe command line param Input File: " + source + " Output file: " + target +
+                     " Start offset: " + std::to_string(*start) + " End: " + std::to_string(*end));
+
+    const std::string extension = lowerExtension(source);
+    if (extension != "wmv" && extension != "asf") return -1;
+
+    // Stream addresses ("mms:", letter case significant) are recompressed; files are trimmed.
+    const bool stream = source.compare(0, 4, "mms:") == 0;
+    const int result = stream ? plat::media::transcode(source, target, *start, *end, stop)
+                              : plat::media::cut(source, target, *start, *end, stop);
+    if (result == 0) return 0;
+    const std::string message = std::string(stream ? "Recompressing" : "Trimming") + " failed with code " +
+                                std::to_string(result) + ": " + plat::media::describeResult(result);
+    logAt(kError, message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kMovrexCutFailed;
+}
