@@ -1,7 +1,7 @@
 #include "search/indexers/BuildProgressWrap.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstddef>
 
 namespace {
 
@@ -17,6 +17,32 @@ int share(unsigned done, unsigned total, int span) {
     const unsigned long long part = static_cast<unsigned long long>(std::min(done, total)) * span / total;
     return static_cast<int>(part);
 }
+
+// The prefix followed by the number in decimal, as snprintf's "%s%u" writes it; the steps of a
+// build make one such line per transcript line and per word, where snprintf would cost more than
+// the step itself.
+class NumberedLine {
+public:
+    NumberedLine(const char* prefix, unsigned number) {
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        std::size_t at = 0;
+        while (prefix[at] != '\0' && at < sizeof m_text - sizeof digits - 1) {
+            m_text[at] = prefix[at];
+            ++at;
+        }
+        while (count > 0) m_text[at++] = digits[--count];
+        m_text[at] = '\0';
+    }
+    const char* c_str() const { return m_text; }
+
+private:
+    char m_text[32];
+};
 
 }  // namespace
 
@@ -60,9 +86,7 @@ bool CBuildProgressWrap::StartFile(unsigned pageCount) {
 }
 
 bool CBuildProgressWrap::NextPage() {
-    char detail[32];
-    std::snprintf(detail, sizeof detail, "Page Count: %u", m_nPagesDone + 1);
-    SetDetailLine(detail);
+    SetDetailLine(NumberedLine("Page Count: ", m_nPagesDone + 1).c_str());
     ++m_nPagesDone;
     if (m_nPagesDone % kPagesPerReport == 0) {
         Report(share(m_nPagesDone, m_nPageCount, kScale),
@@ -92,9 +116,7 @@ bool CBuildProgressWrap::StartMerge(unsigned rowCount) {
 
 bool CBuildProgressWrap::NextRow() {
     ++m_nRowsDone;
-    char detail[32];
-    std::snprintf(detail, sizeof detail, "Row: %u", m_nRowsDone);
-    SetDetailLine(detail);
+    SetDetailLine(NumberedLine("Row: ", m_nRowsDone).c_str());
     if (m_nRowsDone % kRowsPerReport == 0) {
         Report(share(m_nRowsDone, m_nRowCount, kScale),
                kMergeStart + share(m_nRowsDone, m_nRowCount, kOptimizeStart - kMergeStart));

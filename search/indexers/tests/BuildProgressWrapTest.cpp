@@ -39,6 +39,22 @@ private:
 
 }  // namespace
 
+// Every step's detail line carries its count in decimal, across the counts' changes of length.
+TEST(BuildProgressWrap, EachStepShowsItsCount) {
+    SinkLog log;
+    CBuildProgressWrap wrap(std::make_unique<RecordingSink>(log));
+    ASSERT_TRUE(wrap.StartFile(1200));
+    for (unsigned page = 1; page <= 1200; ++page) {
+        ASSERT_TRUE(wrap.NextPage());
+        ASSERT_EQ(log.detail, "Page Count: " + std::to_string(page));
+    }
+    ASSERT_TRUE(wrap.StartMerge(1200));
+    for (unsigned row = 1; row <= 1200; ++row) {
+        ASSERT_TRUE(wrap.NextRow());
+        ASSERT_EQ(log.detail, "Row: " + std::to_string(row));
+    }
+}
+
 TEST(BuildProgressWrap, ReportsTextsAndPositionsOfABuild) {
     SinkLog log;
     {
