@@ -96,14 +96,25 @@ int CHistoricalVideoCmdToolBar::Create(ui::Window* parent) {
     if (!CreateBar(*this, parent, "Unable to create CHistoricalVideoCmdToolBar", __FILE__, __LINE__,
                    __PRETTY_FUNCTION__))
         return 0;
-    addButton(ID_VIDEO_PLAY);
-    addButton(ID_VIDEO_PAUSE);
-    addButton(ID_VIDEO_STOP);
+    // A button whose command has no picture in this program shows its name instead.
+    auto button = [this](int id, const char* name) {
+        ui::ToolControl control = addButton(id);
+        control.setTooltip(name);
+        if (ui::ToolBar::commandIcon(id).isNull()) {
+            control.setCaption(name);
+            control.setStyle(ui::ToolStyle::Caption);
+        }
+        return control;
+    };
+    button(ID_VIDEO_PLAY, "Play");
+    button(ID_VIDEO_PAUSE, "Pause");
+    button(ID_VIDEO_STOP, "Stop");
     ui::ToolControl volume = addSlider(ID_VIDEO_VOLUME, 80);
     volume.setRange(0, 100);
-    addButton(ID_VIDEO_MUTE);
-    addButton(ID_VIDEO_FULLSCREEN);
-    addButton(ID_VIDEO_CLOSE).setRightAligned(true);
+    volume.setTooltip("Volume");
+    button(ID_VIDEO_MUTE, "Mute");
+    button(ID_VIDEO_FULLSCREEN, "Full Screen");
+    button(ID_VIDEO_CLOSE, "Close").setRightAligned(true);
     return 1;
 }
 

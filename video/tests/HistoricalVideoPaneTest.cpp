@@ -101,6 +101,12 @@ TEST_F(HistoricalVideoPaneTest, TheBarsControlsInOrder) {
     for (const ui::ToolControl& c : m_pane->GetCmdBar()->controls()) ids.push_back(c.id());
     EXPECT_EQ(ids, (std::vector<int>{ID_VIDEO_PLAY, ID_VIDEO_PAUSE, ID_VIDEO_STOP, ID_VIDEO_VOLUME,
                                      ID_VIDEO_MUTE, ID_VIDEO_FULLSCREEN, ID_VIDEO_CLOSE}));
+    for (const ui::ToolControl& c : m_pane->GetCmdBar()->controls()) {
+        if (c.type() != ui::ToolControlType::Button) continue;
+        EXPECT_TRUE(!ui::ToolBar::commandIcon(c.iconId()).isNull() || !c.caption().empty())
+            << "button " << c.id() << " shows nothing";
+        EXPECT_FALSE(c.tooltip().empty());
+    }
     const ui::ToolControl volume = m_pane->GetCmdBar()->control(ID_VIDEO_VOLUME);
     EXPECT_EQ(volume.type(), ui::ToolControlType::Slider);
     EXPECT_EQ(volume.rect().width(), 80);
