@@ -22,6 +22,7 @@
 #include "importlib/wizard/TzTxOpenPage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/ListView.h"
 #include "shell/kit/frame/HelpFile.h"
@@ -941,4 +942,57 @@ TEST_F(ImportWizardTest, AgainEmptiesTheSummaryAndStartsANewSelection) {
     EXPECT_TRUE(wizard->m_ImportData.empty());
     EXPECT_TRUE(page.control(impora::CTXOpenPage::kIdPath).isEnabled());
     EXPECT_EQ(wizard->control(ui::kIdWizNext).text(), "&Next >");
+}
+
+namespace {
+
+// A page after the input page whose Back leads to it, as the layout page's does.
+class LaterPage : public impora::CTXWizPage {
+public:
+    LaterPage() : impora::CTXWizPage(334, false) {
+        SetPageId(CPageTypes::eLayoutPage);
+        if (!ui::res::findDialog(334)) {
+            ui::DialogTemplate t;
+            t.width = 317;
+            t.height = 160;
+            ui::res::addDialog(334, t);
+        }
+    }
+    int GetNextPageId() override { return CPageTypes::eSummaryPage; }
+    int GetPrevPageId() override { return CPageTypes::eOpenPage; }
+    bool OnNextEntry() override { return true; }
+};
+
+}  // namespace
+
+TEST_F(ImportWizardTest, BackToTheInputPageKeepsTheSelectionAndStoresNoFolder) {
+    auto wizard = makeWizard();
+    wizard->ReplacePages(nullptr);
+    auto later = std::make_shared<LaterPage>();
+    wizard->AddPage(later);
+    ASSERT_TRUE(wizard->create());
+    ui::processEvents();
+    impora::CTzTxOpenPage& page = openPage(*wizard);
+    const std::string input = text("kept.txt");
+    page.control(impora::CTXOpenPage::kIdPath).setText(input);
+    wizard->pressButton(ui::kIdWizNext);
+    ui::processEvents();
+    ASSERT_EQ(wizard->activePage(), later.get());
+    EXPECT_EQ(later->headerTitle(), "Import Details");
+
+    page.WriteString("OpenPath", "/elsewhere");
+    wizard->pressButton(ui::kIdWizBack);
+    ui::processEvents();
+    ASSERT_EQ(wizard->activePage(), &page);
+    EXPECT_EQ(page.m_bEnteredByBack, 1);
+    ASSERT_EQ(wizard->m_ImportData.size(), 1u);
+    EXPECT_EQ(page.control(impora::CTXOpenPage::kIdPath).text(), input);
+    EXPECT_FALSE(wizard->control(ui::kIdWizBack).isEnabled());
+
+    wizard->pressButton(ui::kIdWizNext);
+    ui::processEvents();
+    EXPECT_EQ(wizard->activePage(), later.get());
+    std::string openPath;
+    page.ReadString("OpenPath", openPath, "", 260);
+    EXPECT_EQ(openPath, "/elsewhere");
 }
