@@ -62,6 +62,9 @@ struct PageHold {
 
 }  // namespace
 
+CTxRepaginator::CTxRepaginator() = default;
+CTxRepaginator::~CTxRepaginator() = default;
+
 int CTxRepaginator::KindsOf(int lineFlags) {
     if ((lineFlags & TXLINE_QA_START) == 0) return 0;
     if ((lineFlags & TXLINE_QUESTION) != 0) return kQuestionStart;

@@ -37,6 +37,11 @@ using RepaginatePasswordPrompt = std::function<bool(const std::string& path, std
 // rewrapped to a line width, leaving a range of pages at the start and end as they are.
 class CTxRepaginator {
 public:
+    CTxRepaginator();
+    ~CTxRepaginator();
+    CTxRepaginator(const CTxRepaginator&) = delete;
+    CTxRepaginator& operator=(const CTxRepaginator&) = delete;
+
     // Line kinds as the source's stored line flags tell them.
     static constexpr int kQuestionStart = 0x1;
     static constexpr int kAnswerStart = 0x2;

@@ -15,6 +15,7 @@
 class CThemeManager;
 class CThemeVX;
 class CTxImportLocale;
+struct SRepaginationOptions;
 class ICustPropDefCollection;
 class IItemDataGroupDlgFn;
 
@@ -72,6 +73,11 @@ public:
     virtual int ReadBinaryStructure(CTxImportData& record);
     virtual int DoTranscriptSaveAndExport();
     virtual int SaveTranscript(CTxImportData& record);
+    // Rewrites the read transcript into a new temporary one ("~txr") by the repagination
+    // options; 1 when it was written.
+    virtual int Repaginate();
+    // The repagination block of the options.
+    static SRepaginationOptions RepaginationOptions(const CWizardOptions& options);
     virtual std::string PasswordForAuxData(CTxImportData& record);
     virtual void SetImportTheme(CThemeVX* theme) { m_pImportTheme = theme; }
     virtual CThemeVX* GetImportTheme();

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/settings/KvoSettings.h"
+#include "importlib/readers/WizardUtility.h"
+#include "importlib/tests/support/TextTranscriptGen.h"
+#include "importlib/wizard/TZTxImportWiz.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "printstyles/ThemeManager.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/RawTXFile.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+namespace ui = plat::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostDouble : ITxWizardCallbacks {
+    std::vector<std::vector<CTxImportData>> received;
+    bool ConfirmUpdate(plat::ui::Window*, const char*, CTXAuxData*) override { return true; }
+    int ImportFinished(plat::ui::Window*, std::vector<CTxImportData>& records) override {
+        received.push_back(records);
+        return 1;
+    }
+    int UpdateFinished(plat::ui::Window*, std::vector<CTxImportData>& records) override {
+        received.push_back(records);
+        return 1;
+    }
+    int ValidateTranscript(plat::ui::Window*, CTxImportData&) override { return 0; }
+    int AuxDataReader(plat::ui::Window*, const char*, const char*, CTXAuxData&) override { return 0; }
+    int EditTheme(plat::ui::Window*, CThemeVX*&) override { return 0; }
+    uicore::IProgress* GetProgress() override { return nullptr; }
+};
+
+class ImportWizardPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        dir = testsupport::makeTempDir("txpages");
+    }
+    void TearDown() override { CWizardUtility::GetWizardUtility()->CloseAllSessions(); }
+
+    std::unique_ptr<impora::CTZTxImportWiz> makeWizard() {
+        return std::make_unique<impora::CTZTxImportWiz>(nullptr, &host, nullptr, nullptr, nullptr, 0,
+                                                        "Viewer", 1, 0, "", nullptr);
+    }
+    std::string text(const std::string& name, const importtest::TextTranscriptLayout& layout) {
+        const fs::path path = dir / name;
+        importtest::WriteTextTranscript(path, layout);
+        return path.string();
+    }
+    // Reads a text as the layout page does (25 lines a page from page 1), without saving.
+    static int read(impora::CTXImportWizard& wizard, const std::string& path) {
+        CTxImportData r;
+        r.m_sInputFile = path;
+        r.m_sFileName = fs::path(path).filename().string();
+        wizard.m_ImportData.push_back(r);
+        wizard.m_nFirstPage = 1;
+        wizard.m_nLinesPerPage = 25;
+        bool notify = true;
+        return wizard.ReadOneTranscript(wizard.m_ImportData.back(), notify, false);
+    }
+    // Lines per page of a transcript body, read through a finished copy.
+    std::vector<int> pageLengths(const std::string& body) {
+        const std::string path = body + ".ptx";
+        CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
+        CTXAuxData aux;
+        EXPECT_TRUE(raw.FinalizeTranscript(body.c_str(), path.c_str(), {}, aux));
+        auto sessions = CWizardUtility::GetWizardUtility();
+        CTXFile* file = sessions->OpenSession(path.c_str(), "");
+        std::vector<int> lengths;
+        if (file == nullptr) return lengths;
+        for (unsigned i = 0; i < file->GetPageCount(); ++i) {
+            CTranscriptPage* page = file->GetPage(i);
+            if (page == nullptr) break;
+            int count = 0;
+            for (CNumberedLine* line = page->GetFirstLine(); line != nullptr; line = line->GetNext()) ++count;
+            lengths.push_back(count);
+            file->ReleasePage(page);
+        }
+        sessions->CloseSession(file);
+        return lengths;
+    }
+
+    fs::path dir;
+    HostDouble host;
+    ui::TestDriver driver;
+};
+
+}  // namespace
+
+TEST_F(ImportWizardPagesTest, RepaginateWritesANewCopyEachTimeAndSetsTheFirstRecordsPages) {
+    auto wizard = makeWizard();
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 3;
+    ASSERT_EQ(read(*wizard, text("three.txt", layout)), 1);
+    CWizardOptions& options = wizard->Options();
+    options.m_bRepaginate = 1;
+    options.m_nLinesPerPage = 15;
+    options.m_bDiscardLineOne = 0;
+    options.m_nFirstPageNumber = 0;
+    wizard->m_bLine1Varies = 1;
+    ASSERT_EQ(wizard->Repaginate(), 1);
+    const std::string first = wizard->m_strRepaginated;
+    EXPECT_NE(first, wizard->m_strRawTranscript);
+    // 75 lines, every one of them text: 15 a page.
+    EXPECT_EQ(wizard->m_nRepaginatedPages, 5);
+    EXPECT_EQ(wizard->m_ImportData.front().m_nPages, 5);
+    EXPECT_EQ(options.m_bFirstLineIsText, 1);
+    EXPECT_EQ(options.m_nFirstPageNumber, 1);
+    EXPECT_EQ(pageLengths(first), (std::vector<int>{15, 15, 15, 15, 15}));
+
+    // Again: the old copy goes.
+    options.m_nLinesPerPage = 40;
+    ASSERT_EQ(wizard->Repaginate(), 1);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(wizard->m_nRepaginatedPages, 2);
+
+    // The save writes from the repaginated copy and deletes it.
+    const std::string second = wizard->m_strRepaginated;
+    ASSERT_EQ(wizard->SaveTranscript(wizard->m_ImportData.front()), 1);
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(ImportWizardPagesTest, AFailedRepaginationLeavesNoCopyForTheSave) {
+    auto wizard = makeWizard();
+    wizard->m_strRawTranscript = (dir / "missing.body").string();
+    wizard->Options().m_bRepaginate = 1;
+    EXPECT_EQ(wizard->Repaginate(), 0);
+    EXPECT_TRUE(wizard->m_strRepaginated.empty());
+    EXPECT_FALSE(driver.messageBoxes().empty());
+}
