@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "clipcutter/tests/MediaProbe.h"
+#include "platform/msgbox/MessageBox.h"
+#include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "video/clips/ClipJobs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps the texts of the message boxes shown while it is installed.
+class RecordingSink : public plat::msgbox::Sink {
+public:
+    RecordingSink() : m_previous(plat::msgbox::setSink(this)) {}
+    ~RecordingSink() override { plat::msgbox::setSink(m_previous); }
+    int show(const std::string& text, const std::string&, unsigned) override {
+        texts.push_back(text);
+        return plat::msgbox::IDOK;
+    }
+    std::vector<std::string> texts;
+
+private:
+    plat::msgbox::Sink* m_previous;
+};
+
+// A stand-in for the clip utility: records its arguments one a line in "args.txt" beside it,
+// sleeps, writes "clip" into its second argument on success and exits with the code.
+void writeFakeUtility(const fs::path& folder, int exitCode, int sleepSeconds = 0) {
+    fs::create_directories(folder);
+    const fs::path program = folder / "movrex";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nsleep "
+                           << sleepSeconds << "\n"
+                           << (exitCode == 0 ? "printf clip > \"$2\"\n" : "") << "exit " << exitCode << "\n";
+    fs::permissions(program, fs::perms::owner_all);
+}
+
+std::vector<std::string> recordedArguments(const fs::path& folder) {
+    std::vector<std::string> lines;
+    std::ifstream in(folder / "args.txt");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Polls as the long-process dialog does, until the job ends; the job's outcome.
+bool runToEnd(ILongProcess& job) {
+    bool succeeded = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!job.Poll(succeeded)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            job.Stop();
+            ADD_FAILURE() << "the job did not end";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return succeeded;
+}
+
+TEST(ClipJobs, JobByExtension) {
+    struct Case {
+        const char* source;
+        bool mpeg, wmv;
+    };
+    for (const Case& c :
+         {Case{"/v/a.MPEG", true, false}, Case{"/v/a.mpe", true, false}, Case{"/v/b.Asf", false, true},
+          Case{"/v/b.wmv", false, true}, Case{"/v/c.avi", false, false}, Case{"/v.wmv/c", false, false}}) {
+        const auto job = CreateClipJob(c.source, "/t/clip", 0, 1000);
+        EXPECT_EQ(c.mpeg, dynamic_cast<CSaveMpegClip*>(job.get()) != nullptr) << c.source;
+        EXPECT_EQ(c.wmv, dynamic_cast<CSaveWmvClip*>(job.get()) != nullptr) << c.source;
+        EXPECT_EQ(c.mpeg || c.wmv, IsClipSourceSupported(c.source)) << c.source;
+        EXPECT_TRUE(EnsureWmvSupport(c.source));
+    }
+    EXPECT_EQ(16, GetPowerPointVersion());
+}
+
+// The utility gets the source, the "~vid" temporary clip, the start and the end (start plus
+// length, in 64 bits), each one argument whatever blanks the paths hold.
+TEST(ClipJobs, UtilityArguments) {
+    const fs::path programs = testsupport::makeTempDir("prog dir");
+    writeFakeUtility(programs, 0);
+    const fs::path tmp = testsupport::makeTempDir("temp dir");
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string source = (testsupport::makeTempDir("video dir") / "a b.wmv").string();
+    const std::string target = (testsupport::makeTempDir("out") / "clip.wmv").string();
+    struct Case {
+        int start, length;
+        const char *first, *end;
+    };
+    for (const Case& c : {Case{61500, 2250, "61500", "63750"}, Case{-1000, 500, "-1000", "-500"},
+                          Case{INT_MAX, INT_MAX, "2147483647", "4294967294"}}) {
+        CSaveWmvClip job(source, target, c.start, c.length, programs.string());
+        const std::string temporary = job.GetTemporaryClip();
+        EXPECT_EQ(tmp, fs::path(temporary).parent_path());
+        EXPECT_EQ(0u, fs::path(temporary).filename().string().rfind("~vi", 0)) << temporary;
+        ASSERT_TRUE(job.Start());
+        EXPECT_TRUE(runToEnd(job));
+        EXPECT_EQ((std::vector<std::string>{source, temporary, c.first, c.end}), recordedArguments(programs));
+        EXPECT_EQ("Creating video clip...", job.GetDescription());
+    }
+}
+
+// The utility beside the program's folder's parent is found; with neither, string 510.
+TEST(ClipJobs, UtilityLocation) {
+    const fs::path root = testsupport::makeTempDir("install");
+    fs::create_directories(root / "bin");
+    writeFakeUtility(root, 0);
+    const std::string target = (testsupport::makeTempDir("out") / "clip.wmv").string();
+    CSaveWmvClip fromParent("/v/a.wmv", target, 0, 1000, (root / "bin").string());
+    ASSERT_TRUE(fromParent.Start());
+    EXPECT_TRUE(runToEnd(fromParent));
+    EXPECT_EQ(4u, recordedArguments(root).size());
+
+    RecordingSink sink;
+    const fs::path empty = testsupport::makeTempDir("empty") / "bin";
+    fs::create_directories(empty);
+    CSaveWmvClip missing("/v/a.wmv", target, 0, 1000, empty.string());
+    EXPECT_FALSE(missing.Start());
+    ASSERT_EQ(1u, sink.texts.size());
+    EXPECT_EQ(0u, sink.texts[0].rfind(
+                      "Failed to CreateProcess to run:\n" + empty.string() + "/../movrex /v/a.wmv ", 0))
+        << sink.texts[0];
+    bool succeeded = true;
+    EXPECT_TRUE(missing.Poll(succeeded));
+    EXPECT_FALSE(succeeded);
+}
+
+// Success copies the clip over the target and deletes the temporary clip; failure and cancel
+// delete it and leave the target alone; cancel ends the utility.
+TEST(ClipJobs, OutcomesOfTheUtility) {
+    const fs::path out = testsupport::makeTempDir("out");
+    const std::string target = (out / "clip.wmv").string();
+    testsupport::writeFile(target, "old clip");
+    struct Case {
+        int exitCode, sleepSeconds;
+        bool cancel;
+        const char* targetAfter;
+    };
+    for (const Case& c :
+         {Case{3, 0, false, "old clip"}, Case{0, 30, true, "old clip"}, Case{0, 0, false, "clip"}}) {
+        const fs::path programs = testsupport::makeTempDir("prog" + std::to_string(c.exitCode));
+        writeFakeUtility(programs, c.exitCode, c.sleepSeconds);
+        CSaveWmvClip job("/v/a.wmv", target, 0, 1000, programs.string());
+        ASSERT_TRUE(job.Start());
+        if (c.cancel) {
+            bool succeeded = false;
+            while (recordedArguments(programs).empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_FALSE(job.Poll(succeeded));
+            const auto began = std::chrono::steady_clock::now();
+            job.Stop();
+            EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        } else {
+            EXPECT_EQ(c.exitCode == 0, runToEnd(job));
+        }
+        EXPECT_FALSE(fs::exists(job.GetTemporaryClip())) << c.exitCode;
+        EXPECT_EQ(c.targetAfter, testsupport::readFile(target));
+    }
+    EXPECT_EQ(std::vector<fs::path>{fs::path(target)},
+              std::vector<fs::path>(fs::directory_iterator(out), fs::directory_iterator()));
+}
+
+// The MPEG job cuts in-process; cancelled in the middle it leaves the target as it was and
+// nothing beside it.
+TEST(ClipJobs, MpegClipAndCancel) {
+    const fs::path source = testsupport::makeTempDir("src") / "a.mpg";
+    std::string error;
+    ASSERT_TRUE(
+        testsupport::writeNumberedClip(source.string(), testsupport::ClipFormat::Mpeg, 30, {}, &error))
+        << error;
+    const fs::path out = testsupport::makeTempDir("out");
+    const std::string target = (out / "clip.mpg").string();
+    testsupport::writeFile(target, "old clip");
+
+    auto cancelled = CreateClipJob(source.string(), target, 1000, 28000);
+    ASSERT_TRUE(cancelled->Start());
+    cancelled->Stop();
+    EXPECT_EQ("old clip", testsupport::readFile(target));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(out), fs::directory_iterator()));
+
+    auto job = CreateClipJob(source.string(), target, 1000, 2000);
+    ASSERT_TRUE(job->Start());
+    EXPECT_TRUE(runToEnd(*job));
+    const auto probe = cliptest::probeMedia(target);
+    ASSERT_EQ(50u, probe.frameNumbers.size());
+    EXPECT_EQ(25, probe.frameNumbers.front());
+
+    auto failing = CreateClipJob((out / "missing.mpg").string(), target, 0, 1000);
+    ASSERT_TRUE(failing->Start());
+    EXPECT_FALSE(runToEnd(*failing));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(out), fs::directory_iterator()));
+}
+
+}  // namespace
