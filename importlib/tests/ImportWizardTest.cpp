@@ -996,3 +996,22 @@ TEST_F(ImportWizardTest, BackToTheInputPageKeepsTheSelectionAndStoresNoFolder) {
     page.ReadString("OpenPath", openPath, "", 260);
     EXPECT_EQ(openPath, "/elsewhere");
 }
+
+TEST_F(ImportWizardTest, APortableInputTakesTheVideoFileBesideItWhateverItsCase) {
+    struct PtfWizard : impora::CTZTxImportWiz {
+        using impora::CTZTxImportWiz::CTZTxImportWiz;
+        int ReadPtfTranscript(CTxImportData&) override { return 1; }
+    };
+    PtfWizard wizard(nullptr, &host, nullptr, nullptr, nullptr, 0, "", 1, 0, "", nullptr);
+    const fs::path folder = testsupport::makeTempDir("ptf");
+    testsupport::writeFile(folder / "Smith.PTF", "x");
+    CTxImportData without = record((folder / "Smith.PTF").string());
+    bool notify = true;
+    EXPECT_EQ(wizard.ReadOneTranscript(without, notify, false), 1);
+    EXPECT_EQ(without.m_sVideoFile, "");
+    testsupport::writeFile(folder / "smith.vid", "v");
+    CTxImportData with = record((folder / "Smith.PTF").string());
+    EXPECT_EQ(wizard.ReadOneTranscript(with, notify, false), 1);
+    EXPECT_EQ(with.m_sVideoFile, (folder / "smith.vid").string());
+    EXPECT_NE(with.m_pPtfData, nullptr);
+}

@@ -59,6 +59,19 @@ bool fileExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// The ".vid" file beside a ".ptf" input, its name matched without regard to case (the path is
+// never lower-cased: host names keep their case); empty when there is none.
+std::string CompanionVideoFile(const std::string& input) {
+    const std::filesystem::path path(input);
+    if (lower(path.extension().string()) != ".ptf") return {};
+    const std::string wanted = lower(path.stem().string()) + ".vid";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec))
+        if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
+            return entry.path().string();
+    return {};
+}
+
 std::string withArgument(const std::string& text, const std::string& value) {
     std::string result = text;
     const std::size_t at = result.find("%1");
@@ -239,10 +252,8 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
             record.m_pPtfData->m_pCustPropDefs = m_PtfData.m_pCustPropDefs;
             result = ReadPtfTranscript(record);
             if (result != 0) {
-                std::string video = lower(record.m_sInputFile);
-                const std::size_t at = video.rfind(".ptf");
-                if (at != std::string::npos) video.replace(at, 4, ".vid");
-                if (fileExists(video)) record.m_sVideoFile = video;
+                const std::string video = CompanionVideoFile(record.m_sInputFile);
+                if (!video.empty()) record.m_sVideoFile = video;
             }
             break;
         }
