@@ -17,14 +17,24 @@ std::optional<std::string_view> TextAt(const TLookupTable<char>& text, std::uint
 
 std::optional<std::uint32_t> FindWordId(TLookupTable<SLookTextRow>& lookText, const TLookupTable<char>& text,
                                         std::string_view word, const WordTextOrder& order) {
+    // A row's text ends at the first NUL from its offset; a text that starts after the file's last
+    // NUL has none and ends the search. Every other text is compared where it lies, read once.
+    const std::uint32_t size = text.GetCount();
+    const char* data = static_cast<const char*>(text.GetData());
+    std::uint32_t lastNul = size;  // none
+    for (std::uint32_t k = size; k > 0; --k)
+        if (data[k - 1] == '\0') {
+            lastNul = k - 1;
+            break;
+        }
     std::uint32_t low = 0;
     std::uint32_t high = lookText.GetCount();
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
         const SLookTextRow* row = lookText.Goto(middle);
-        const std::optional<std::string_view> rowText = TextAt(text, row->textOffset);
-        if (!rowText) return std::nullopt;
-        const int comparison = order.compare(word, *rowText);
+        const std::uint32_t offset = row->textOffset;
+        if (lastNul == size || offset > lastNul) return std::nullopt;
+        const int comparison = order.compareTerminated(word, data + offset);
         if (comparison == 0) return row->wordId;
         if (comparison < 0)
             high = middle;

@@ -52,6 +52,16 @@ int WordTextOrder::comparePrefix(std::string_view a, std::string_view b, std::si
     return compare(a.substr(0, n), b.substr(0, n));
 }
 
+int WordTextOrder::compareTerminated(std::string_view a, const char* b) const {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (b[i] == '\0') return 1;  // b is the shorter, and equal up to its end
+        const char16_t ua = unit(a[i]);
+        const char16_t ub = unit(b[i]);
+        if (ua != ub) return ua < ub ? -1 : 1;
+    }
+    return b[a.size()] == '\0' ? 0 : -1;
+}
+
 std::u16string WordTextOrder::key(std::string_view word) const {
     std::u16string key(word.size(), u'\0');
     std::transform(word.begin(), word.end(), key.begin(), [this](char c) { return unit(c); });

@@ -20,6 +20,9 @@ public:
     int compare(std::string_view a, std::string_view b) const;
     // The same over at most the first n characters of each (a prefix test when a has n characters).
     int comparePrefix(std::string_view a, std::string_view b, std::size_t n) const;
+    // compare(a, b) for a b given by its first character and ended by a NUL, which must follow
+    // within readable memory: the text is read once, up to where the order is decided.
+    int compareTerminated(std::string_view a, const char* b) const;
     // The key that sorts as the word does (compare keys with <): for sorting many words, where
     // converting in every comparison would cost more than making each key once.
     std::u16string key(std::string_view word) const;

@@ -71,3 +71,15 @@ TEST(WordTextOrder, SortingByKeysGivesTheComparisonsOrder) {
             EXPECT_LE(order.compare(byKeys[i - 1], byKeys[i]), 0) << byKeys[i - 1] << " / " << byKeys[i];
     }
 }
+
+TEST(WordTextOrder, AStoredTextEndedByItsNulComparesAsTheWholeText) {
+    const std::string words[] = {"",          "a",         "A",  "ab", "abc", "b",
+                                 "\xE9t\xE9", "\xC9T\xC9", "zz", "Zz", "1999"};
+    for (const WordTextOrder order :
+         {WordTextOrder(WordTextOrder::Kind::CodeUnits), WordTextOrder(WordTextOrder::Kind::CaseInsensitive)})
+        for (const std::string& a : words)
+            for (const std::string& b : words) {
+                SCOPED_TRACE(a + " / " + b);
+                EXPECT_EQ(sign(order.compareTerminated(a, b.c_str())), sign(order.compare(a, b)));
+            }
+}
