@@ -150,6 +150,11 @@ void CTZWizardPage::EnableFinish(bool enable) {
     post(plat::ui::kIdWizFinish, true);
 }
 
+void CTZWizardPage::SetButtonFlags(unsigned flags) {
+    m_buttonFlags = flags;
+    post(0, false);
+}
+
 bool CTZWizardPage::OnSetActive() {
     VXLogPPDebug("CTZWizardPage::OnSetActive()");
     bool accepted;

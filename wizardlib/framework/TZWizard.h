@@ -80,6 +80,8 @@ public:
     void EnableBack(bool enable);
     void EnableNext(bool enable);
     void EnableFinish(bool enable);
+    // Replaces the whole button word and posts it to the sheet.
+    void SetButtonFlags(unsigned flags);
     unsigned GetButtonFlags() const { return m_buttonFlags; }
     unsigned GetPageFlags() const { return m_pageFlags; }
     unsigned GetTemplateId() const { return m_templateId; }
