@@ -8,6 +8,7 @@
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
+#include "importlib/wizard/TXLayoutPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
@@ -22,6 +23,7 @@
 
 namespace ui = plat::ui;
 namespace fs = std::filesystem;
+using impora::CPageTypes;
 
 namespace {
 
@@ -58,6 +60,13 @@ protected:
         const fs::path path = dir / name;
         importtest::WriteTextTranscript(path, layout);
         return path.string();
+    }
+    // The sheet with the layout page after the input page.
+    static void showWithLayout(impora::CTZTxImportWiz& wizard) {
+        wizard.ReplacePages(nullptr);
+        wizard.AddPage(std::make_shared<impora::CTXLayoutPage>(false));
+        ASSERT_TRUE(wizard.create());
+        ui::processEvents();
     }
     // Reads a text as the layout page does (25 lines a page from page 1), without saving.
     static int read(impora::CTXImportWizard& wizard, const std::string& path) {
@@ -139,4 +148,101 @@ TEST_F(ImportWizardPagesTest, AFailedRepaginationLeavesNoCopyForTheSave) {
     EXPECT_EQ(wizard->Repaginate(), 0);
     EXPECT_TRUE(wizard->m_strRepaginated.empty());
     EXPECT_FALSE(driver.messageBoxes().empty());
+}
+
+// Layout page ---------------------------------------------------------------------------------
+
+namespace {
+
+impora::CTXLayoutPage& enterLayout(impora::CTZTxImportWiz& wizard, const std::string& input) {
+    CTxImportData r;
+    r.m_sInputFile = input;
+    r.m_sFileName = fs::path(input).filename().string();
+    wizard.m_ImportData = {r};
+    auto& page = dynamic_cast<impora::CTXLayoutPage&>(*wizard.FindPage(CPageTypes::eLayoutPage));
+    wizard.setActivePage(&page);
+    ui::processEvents();
+    return page;
+}
+
+}  // namespace
+
+TEST_F(ImportWizardPagesTest, LayoutProposesTwentyFiveOutsideTheRangeAndTicksAdvancedWithoutLineNumbers) {
+    struct Case {
+        int lines;
+        bool numbered;
+        const char* proposed;
+        int advanced;
+    };
+    for (const Case c : {Case{20, true, "25", 0}, Case{30, true, "30", 0}, Case{25, false, nullptr, 1}}) {
+        SCOPED_TRACE(c.lines * 10 + c.numbered);
+        auto wizard = makeWizard();
+        showWithLayout(*wizard);
+        importtest::TextTranscriptLayout layout;
+        layout.pages = 3;
+        layout.linesPerPage = c.lines;
+        layout.firstPage = 4;
+        if (!c.numbered) layout.unnumberedPages = {0, 1, 2};
+        impora::CTXLayoutPage& page = enterLayout(*wizard, text("layout.txt", layout));
+        ASSERT_EQ(wizard->activePage(), &page);
+        if (c.proposed != nullptr) {
+            EXPECT_EQ(page.control(impora::CTXLayoutPage::kIdLinesPerPage).text(), c.proposed);
+        }
+        EXPECT_EQ(page.item<ui::Button>(impora::CTXLayoutPage::kIdAdvanced).checked(), c.advanced);
+        if (c.numbered) {
+            EXPECT_EQ(page.control(impora::CTXLayoutPage::kIdStartPage).text(), "4");
+            EXPECT_EQ(page.control(impora::CTXLayoutPage::kIdSecondPage).text(), "5");
+        } else {
+            EXPECT_EQ(page.control(impora::CTXLayoutPage::kIdNote).text(),
+                      "Some pages do not have line numbers. Please make the necessary selections\non the "
+                      "subsequent wizard page.");
+            EXPECT_EQ(page.GetNextPageId(), CPageTypes::eAdvancedPage1);
+        }
+        EXPECT_EQ(wizard->Options().m_nLastNumberedPage, 2147483647);
+        wizard->endDialog(ui::IDCANCEL);
+    }
+}
+
+TEST_F(ImportWizardPagesTest, LeavingTheLayoutReadsTheTextAndGoingBackAsksBeforeDiscardingIt) {
+    auto wizard = makeWizard();
+    showWithLayout(*wizard);
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 2;
+    layout.linesPerPage = 30;
+    impora::CTXLayoutPage& page = enterLayout(*wizard, text("read.txt", layout));
+    ASSERT_EQ(page.control(impora::CTXLayoutPage::kIdLinesPerPage).text(), "30");
+    ASSERT_TRUE(page.OnNextExit());
+    EXPECT_EQ(wizard->m_nLinesPerPage, 30);
+    EXPECT_EQ(wizard->m_nFirstPage, 1);
+    EXPECT_EQ(page.GetNextPageId(), CPageTypes::eLengthPage);
+    const std::string raw = wizard->m_strRawTranscript;
+    ASSERT_TRUE(fs::exists(raw));
+    ASSERT_EQ(wizard->GetMultiSummary().size(), 1u);
+
+    driver.answerNextMessageBox(ui::IDNO);
+    EXPECT_FALSE(page.OnBackEntry());
+    EXPECT_TRUE(fs::exists(raw));
+    EXPECT_EQ(
+        driver.messageBoxes().back().text,
+        "Going back will require the transcript to be re-imported.\r\nAre you sure you want to go back?");
+
+    driver.answerNextMessageBox(ui::IDYES);
+    EXPECT_TRUE(page.OnBackEntry());
+    EXPECT_FALSE(fs::exists(raw));
+    EXPECT_TRUE(wizard->m_strRawTranscript.empty());
+    EXPECT_TRUE(wizard->GetMultiSummary().empty());
+
+    // A read that added no line (an earlier input's line is the same) removes none.
+    wizard->m_bSummaryLineAdded = false;
+    wizard->GetMultiSummary().push_back({"earlier", "x", 1, 2, 25});
+    driver.answerNextMessageBox(ui::IDYES);
+    EXPECT_TRUE(page.OnBackEntry());
+    EXPECT_EQ(wizard->GetMultiSummary().size(), 1u);
+
+    // With advanced options nothing was read: no question.
+    const std::size_t boxes = driver.messageBoxes().size();
+    wizard->Options().m_bAdvancedOptions = true;
+    EXPECT_TRUE(page.OnBackEntry());
+    EXPECT_EQ(driver.messageBoxes().size(), boxes);
+    wizard->endDialog(ui::IDCANCEL);
 }

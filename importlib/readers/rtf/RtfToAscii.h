@@ -1,0 +1,114 @@
+#pragma once
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importlib/readers/rtf/RtfReader.h"
+#include "importlib/readers/rtf/RtfTextMetrics.h"
+
+class CRtfToAsciiPageStat;
+
+// A piece of paragraph text, or one tab.
+struct CRtfToAsciiChunk {
+    static constexpr std::size_t kMaxChars = 255;
+    std::string text;
+    bool tab = false;
+};
+
+// The font text is laid out in: what the document asks for, and the fixed grid it maps to.
+struct CRtfToAsciiFontSet {
+    int fontNumber = -1;
+    int points = 12;
+    std::string face = "Arial";
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    int columns = 72;     // 64 once realised
+    int centre = 36;      // 32 once realised
+    int lineHeight = 0;   // twips; 240 once realised
+    bool realised = false;
+};
+
+// One header or footer: up to five lines, laid out once and written on every page that uses it.
+struct CRtfToAsciiHeaderFooter {
+    static constexpr int kMaxLines = 5;
+    int lines = 0;
+    bool inParagraph = false;
+    bool dropping = false;  // a paragraph past the fifth line
+    int distance = 720;     // twips from the page edge
+    long long height = 0;   // of its lines, twips
+    bool replace = false;   // the group closed: the next use starts afresh
+    std::vector<CRtfToAsciiChunk> chunks = std::vector<CRtfToAsciiChunk>(1);
+    std::array<CRtfToAsciiFontSet, kMaxLines> fonts;
+    std::array<std::string, kMaxLines> buffers;  // each at most 255 characters
+};
+
+// Lays an RTF document out as the pages of a fixed-width text transcript: each page begins with
+// its page number and header, its lines carry line numbers, and a form feed ends it. A measuring
+// pass finds the lines per page and the double-spaced pages before the output pass numbers the
+// lines. Use one object for one conversion.
+class CRtfToAscii : public CRtfReader {
+public:
+    explicit CRtfToAscii(const IRtfTextMetrics& metrics);
+    ~CRtfToAscii() override;
+
+    // False when the RTF cannot be read or parsed (both passes), or the text cannot be written.
+    bool ConvertToText(const std::string& rtfPath, const std::string& textPath);
+
+protected:
+    int BodyChar(int c) override;
+    int HeaderFooterChar(int dest, int c) override;
+    int FieldResultEnd(const std::string& result) override;
+    int EndGroupAction(int dest) override;
+
+private:
+    void SetUpPage();
+    void RealiseFont(CRtfToAsciiFontSet& font) const;
+    void StartPage();
+    bool PageOpen() const { return m_bPageSetupDone && !m_bAtPageStart; }
+    void FinishLastPage(bool restoreSpacing);
+
+    void LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsciiFontSet& font, bool body,
+                CRtfToAsciiHeaderFooter* headerFooter);
+    bool EndLine(bool body, CRtfToAsciiHeaderFooter* headerFooter);
+    bool EndBodyLine(bool forcedBreak);
+    void Pad();
+    long long LineHeight() const;
+    long long TextSpace();
+
+    CRtfToAsciiHeaderFooter& Select(bool footer);
+    void WriteHeaderFooter(const CRtfToAsciiHeaderFooter& headerFooter, bool footer);
+
+    void Write(std::string_view text);
+    void WriteSpaces(long long count);
+    void WriteNumber(const char* format, long long value);
+
+    const IRtfTextMetrics& m_Metrics;
+    std::vector<CRtfToAsciiChunk> m_Body = std::vector<CRtfToAsciiChunk>(1);
+    std::array<CRtfToAsciiHeaderFooter, 8> m_HeaderFooters;
+    bool m_bStatistics = false;
+    CRtfToAsciiPageStat* m_pStat = nullptr;
+    CRtfToAsciiFontSet m_Font;
+    bool m_bPageSetupDone = false;
+    long long m_nHeightUsed = 0;
+    long long m_nPageHeight = 0, m_nMarginTop = 0, m_nMarginBottom = 0;
+    long long m_nPageWidth = 0, m_nMarginLeft = 0, m_nMarginRight = 0;
+    int m_nTwipsPerPixel = 15;
+    long long m_nDefaultTab = 720;
+    bool m_bAtPageStart = true;
+    int m_nPageIndex = 0;
+    long long m_nPageNumber = 1;
+    long long m_nFirstPageNumber = 1;
+    int m_nPageEndMarker = -1;
+    int m_nLineCount = 0;
+    int m_nNextLine = 1;
+    int m_nLinesPerPage = 26;
+    int m_nSavedLineSpacing = 0;
+    int m_nSavedLineSpacingMultiple = 0;
+
+    std::FILE* m_pOutput = nullptr;
+    bool m_bWriteFailed = false;
+    std::string* m_pOutputLine = nullptr;  // a header's line buffer while it is laid out
+};

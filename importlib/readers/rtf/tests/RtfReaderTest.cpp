@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "importlib/readers/rtf/RtfReader.h"
+#include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+
+// Records what the reader hands on, and the group state at the last body character.
+class RecordingReader : public CRtfReader {
+public:
+    int Read(const std::string& bytes) {
+        static int n = 0;
+        const auto path = testsupport::makeTempDir("rtfread") / ("in" + std::to_string(n++) + ".rtf");
+        testsupport::writeFile(path, bytes);
+        ReadFile(path.string());
+        return GetLastError();
+    }
+    std::string body;
+    std::map<int, std::string> headerFooter;
+    SRtfGroupState last;
+
+protected:
+    int BodyChar(int c) override {
+        body += static_cast<char>(c);
+        last = m_State;
+        return kRtfOk;
+    }
+    int HeaderFooterChar(int dest, int c) override {
+        headerFooter[dest] += static_cast<char>(c);
+        return kRtfOk;
+    }
+};
+
+}  // namespace
+
+TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
+    struct Row {
+        const char* name;
+        std::string input;
+        int error;
+        std::string body;
+    };
+    const Row rows[] = {
+        {"plain text and paragraphs", "{\\rtf1 Hello\\par World\\line}", kRtfOk, "Hello\nWorld\n"},
+        {"line ends in the source are not text", "{\\rtf1 a\r\nb\\\nc}", kRtfOk, "ab\nc"},
+        {"control symbols", "{\\rtf1 \\{\\}\\\\\\~\\-\\_\\tab\\ldblquote\\rquote\\bullet}", kRtfOk,
+         "{}\\ --\t\"'*"},
+        {"unknown words are dropped with their parameter", "{\\rtf1 \\foo-12 x\\bar y}", kRtfOk, "xy"},
+        {"an ignorable group with another word is skipped", "{\\rtf1 A{\\*\\generator Tool;}B}", kRtfOk, "AB"},
+        {"an ignorable field instruction is read, not shown", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt L}}}",
+         kRtfOk, "L"},
+        {"skipped destinations", "{\\rtf1 {\\info{\\title T}{\\author A}}{\\colortbl;\\red1;}x}", kRtfOk, "x"},
+        {"hexadecimal character", "{\\rtf1 \\'e9\\'41}", kRtfOk, "\xe9" "A"},
+        {"binary data goes through unread", "{\\rtf1 \\bin3 {}\\Y}", kRtfOk, "{}\\Y"},
+        {"a section break comes before the next character word", "{\\rtf1 a\\sect b\\par}", kRtfOk, "ab\f\n"},
+        {"a section without a page break", "{\\rtf1 \\sbknone a\\sect\\par}", kRtfOk, "a\n"},
+        {"a control word of 32 letters", "{\\rtf1 \\" + std::string(32, 'x') + " a}", kRtfOk, "a"},
+        {"an open group at the end", "{\\rtf1 abc", kRtfUnmatchedBrace, "abc"},
+        {"an extra closing brace", "{\\rtf1 a}}", kRtfStackUnderflow, "a"},
+        {"a bad hexadecimal digit", "{\\rtf1 a\\'g1}", kRtfInvalidHex, "a"},
+        {"the end of the file after a backslash", "{\\rtf1 a\\", kRtfEndOfFile, "a"},
+        {"a control word of 33 letters", "{\\rtf1 \\" + std::string(33, 'x') + " a}", kRtfKeywordTooLong, ""},
+        {"a parameter of 31 digits", "{\\rtf1 \\fs" + std::string(31, '1') + " a}", kRtfParamTooLong, ""},
+        {"a parameter of 30 digits", "{\\rtf1 \\fs" + std::string(30, '9') + " a}", kRtfOk, "a"},
+        {"groups nested too deep", std::string(1001, '{') + std::string(1001, '}'), kRtfStackOverflow, ""},
+        {"groups nested to the bound", std::string(1000, '{') + "a" + std::string(1000, '}'), kRtfOk, "a"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingReader reader;
+        EXPECT_EQ(reader.Read(row.input), row.error);
+        EXPECT_EQ(reader.body, row.body);
+    }
+}
+
+TEST(RtfReader, KeywordsSetPropertiesWithTheirDefaults) {
+    RecordingReader reader;
+    ASSERT_EQ(reader.Read("{\\rtf1 \\fs\\qc5\\paperh\\margl\\b\\i0\\li-360\\sl-480\\slmult1\\deftab\\pgnstart7 x}"),
+              kRtfOk);
+    EXPECT_EQ(reader.last.chars.fontSize, 24);
+    EXPECT_EQ(reader.last.para.justify, 2);
+    EXPECT_EQ(reader.last.doc.paperHeight, 15480);
+    EXPECT_EQ(reader.last.doc.marginLeft, 1800);
+    EXPECT_EQ(reader.last.chars.bold, 1);
+    EXPECT_EQ(reader.last.chars.italic, 0);
+    EXPECT_EQ(reader.last.para.leftIndent, -360);
+    EXPECT_EQ(reader.last.para.lineSpacing, -480);
+    EXPECT_EQ(reader.last.para.lineSpacingMultiple, 1);
+    EXPECT_EQ(reader.last.doc.defaultTab, 720);
+    EXPECT_EQ(reader.last.doc.pageStart, 7);
+
+    // A group restores what it changed; pard and plain reset.
+    RecordingReader groups;
+    ASSERT_EQ(groups.Read("{\\rtf1 \\b\\li720 {\\b0\\li0\\margt99 a}\\pard\\plain b}"), kRtfOk);
+    EXPECT_EQ(groups.last.chars.bold, 0);
+    EXPECT_EQ(groups.last.para.leftIndent, 0);
+    EXPECT_EQ(groups.last.doc.marginTop, 0);
+    RecordingReader restored;
+    ASSERT_EQ(restored.Read("{\\rtf1 \\b\\li720 {\\b0\\li0\\margt99 a}b}"), kRtfOk);
+    EXPECT_EQ(restored.last.chars.bold, 1);
+    EXPECT_EQ(restored.last.para.leftIndent, 720);
+}
+
+TEST(RtfReader, CollectsFontsStylesFieldsAndHeaderText) {
+    RecordingReader reader;
+    ASSERT_EQ(reader.Read("{\\rtf1{\\fonttbl{\\f0\\froman Times;}{\\f2\\fmodern Courier New;}}"
+                          "{\\stylesheet{\\b\\fs30 Heading;}{\\*\\cs10 Default;}}"
+                          "{\\header H1\\par}{\\footerl F\\par}"
+                          "{\\field{\\*\\fldinst {\\cs16 PAGE }}{\\fldrslt {\\cs16 7}}}x}"),
+              kRtfOk);
+    ASSERT_EQ(reader.GetFonts().size(), 2u);
+    EXPECT_EQ(reader.GetFonts()[1].number, 2);
+    EXPECT_EQ(reader.GetFonts()[1].name, "Courier New");
+    EXPECT_TRUE(reader.GetFonts()[1].complete);
+    ASSERT_EQ(reader.GetStyles().size(), 2u);
+    EXPECT_EQ(reader.GetStyles()[0].name, "Heading");
+    EXPECT_EQ(reader.GetStyles()[0].chars.fontSize, 30);
+    EXPECT_EQ(reader.GetStyles()[1].name, "Default");
+    EXPECT_EQ(reader.headerFooter[kRtfDestHeader], "H1\n");
+    EXPECT_EQ(reader.headerFooter[kRtfDestFooterLeft], "F\n");
+    // A page field's result is its placeholder, never the number the file carries.
+    EXPECT_EQ(reader.GetFieldResult(), "%p");
+    EXPECT_EQ(reader.body, "x");
+}
+
+TEST(RtfReader, AFileThatCannotBeOpenedIsAFailure) {
+    CRtfReader reader;
+    EXPECT_FALSE(reader.ReadFile((testsupport::makeTempDir("rtfmissing") / "absent.rtf").string()));
+}

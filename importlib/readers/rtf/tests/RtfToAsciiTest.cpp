@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/files/XFile.h"
+#include "importlib/readers/TxPreParser.h"
+#include "importlib/readers/rtf/RtfToAscii.h"
+#include "importlib/readers/rtf/RtfToAsciiPageStat.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/tests/support/ContainerBuilder.h"
+#include "transcript/text/TxRtfWriter.h"
+
+namespace {
+
+struct Converted {
+    bool ok = false;
+    std::string text;
+    std::string path;
+};
+
+Converted ConvertRtf(const std::string& rtf) {
+    static int n = 0;
+    const auto dir = testsupport::makeTempDir("rtftext");
+    const auto in = dir / ("in" + std::to_string(n) + ".rtf");
+    const auto out = dir / ("out" + std::to_string(n++) + ".txt");
+    testsupport::writeFile(in, rtf);
+    CFixedAdvanceMetrics metrics;
+    CRtfToAscii converter(metrics);
+    Converted result;
+    result.ok = converter.ConvertToText(in.string(), out.string());
+    result.path = out.string();
+    if (std::filesystem::exists(out)) result.text = testsupport::readFile(out);
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string Paragraphs(int from, int to) {
+    std::string rtf;
+    for (int i = from; i <= to; ++i) rtf += "P" + std::to_string(i) + "\\par\n";
+    return rtf;
+}
+
+std::string Label(int number, const std::string& text) {
+    char label[16];
+    std::snprintf(label, sizeof label, " %2.2d   ", number);
+    return label + text;
+}
+
+// The labels of one page's lines: the number, or 0 for a line without one.
+std::vector<int> PageLabels(const std::vector<std::string>& lines, int page) {
+    std::vector<int> labels;
+    int seen = 0;
+    for (const std::string& line : lines) {
+        if (line == "\f") {
+            if (seen++ == page) break;
+            continue;
+        }
+        if (seen != page || line.size() < 6 || line.size() == 5) continue;
+        if (line.compare(0, 6, "      ") == 0)
+            labels.push_back(0);
+        else if (line[0] == ' ' && std::isdigit(static_cast<unsigned char>(line[1])))
+            labels.push_back(std::stoi(line.substr(1, 2)));
+    }
+    return labels;
+}
+
+}  // namespace
+
+TEST(RtfToAscii, OnePageOfTenParagraphs) {
+    const Converted c = ConvertRtf("{\\rtf1 " + Paragraphs(1, 10) + "}");
+    ASSERT_TRUE(c.ok);
+    std::string expected = "00001\r\n";
+    for (int i = 1; i <= 10; ++i) expected += Label(i, "P" + std::to_string(i)) + "\r\n";
+    expected += "\r\n\f\r\n";
+    EXPECT_EQ(c.text, expected);
+}
+
+// Lines of a paragraph as they are laid out on the grid: the label, then the text.
+TEST(RtfToAscii, LaysParagraphsOutOnTheGrid) {
+    struct Row {
+        const char* name;
+        std::string body;
+        std::vector<std::string> lines;  // the page's lines after the page number
+    };
+    const std::string word70(70, 'a');
+    const Row rows[] = {
+        {"a tab at the start moves to column 6", "\\tab X\\par", {Label(1, "      X")}},
+        {"a wider default tab", "\\deftab1440 \\tab X\\par", {Label(1, "            X")}},
+        {"a word longer than the line is cut at 64 columns", word70 + "\\par",
+         {Label(1, std::string(64, 'a')), Label(2, "aaaaaa")}},
+        {"a line breaks at its last space, which is dropped",
+         std::string(40, 'b') + " " + std::string(30, 'c') + "\\par",
+         {Label(1, std::string(40, 'b')), Label(2, std::string(30, 'c'))}},
+        {"a left indent on every line", "\\li1440 " + std::string(40, 'd') + " " + std::string(30, 'e') + "\\par",
+         {Label(1, std::string(12, ' ') + std::string(40, 'd')), Label(2, std::string(12, ' ') + std::string(30, 'e'))}},
+        {"a hanging indent", "\\li720\\fi-720 " + std::string(63, 'h') + " ii\\par",
+         {Label(1, std::string(63, 'h')), Label(2, "      ii")}},
+        {"centred at column 32", "\\qc ABCD\\par", {Label(1, std::string(30, ' ') + "ABCD")}},
+        {"right and full justification change nothing", "\\qr AB\\par\\qj CD\\par", {Label(1, "AB"), Label(2, "CD")}},
+        {"mapped characters", "\\'17\\'85\\'93\\'94\\'9a\\'e9\\par", {Label(1, "*.\"\"`\xe9")}},
+        {"a table row starts at its left edge; cells end with a tab", "\\trowd\\trleft720 A\\cell B\\cell\\row",
+         {Label(1, "      A     B     ")}},
+        {"a table row holds 80 columns", "\\trowd " + std::string(75, 'r') + "\\row " + std::string(75, 's') + "\\par",
+         {Label(1, std::string(75, 'r')), Label(2, std::string(64, 's')), Label(3, std::string(11, 's'))}},
+        {"text before a page break stays on its page", "A\\page B\\par", {Label(1, "A")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Converted c = ConvertRtf("{\\rtf1 " + row.body + "}");
+        ASSERT_TRUE(c.ok);
+        const std::vector<std::string> lines = Lines(c.text);
+        ASSERT_GT(lines.size(), row.lines.size());
+        EXPECT_EQ(lines[0], "00001");
+        for (std::size_t i = 0; i < row.lines.size(); ++i) EXPECT_EQ(lines[i + 1], row.lines[i]) << i;
+    }
+}
+
+TEST(RtfToAscii, PageNumbersHeadersAndFooters) {
+    const std::string header =
+        "{\\header Page {\\field{\\*\\fldinst {\\cs16 PAGE }}{\\fldrslt {\\cs16 1}}}\\par L2\\par L3\\par L4\\par "
+        "L5\\par L6\\par}";
+    const Converted c = ConvertRtf("{\\rtf1 \\pgnstart5 " + header + "{\\footer End %p\\par}" + Paragraphs(1, 3) +
+                                   "\\page " + Paragraphs(4, 5) + "}");
+    ASSERT_TRUE(c.ok);
+    const std::vector<std::string> lines = Lines(c.text);
+    const std::vector<std::string> firstPage = {"00005",         "      Page 5", "      L2", "      L3",
+                                                "      L4",      "      L5",     "",         Label(1, "P1"),
+                                                Label(2, "P2"),  Label(3, "P3")};
+    ASSERT_GE(lines.size(), firstPage.size());
+    for (std::size_t i = 0; i < firstPage.size(); ++i) EXPECT_EQ(lines[i], firstPage[i]) << i;
+    const auto secondPage = std::find(lines.begin(), lines.end(), "00006");
+    ASSERT_NE(secondPage, lines.end());
+    EXPECT_EQ(*(secondPage + 1), "      Page 6");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "      End 5"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "      End 6"), 1);
+    EXPECT_EQ(c.text.find("L6"), std::string::npos);
+    EXPECT_EQ(lines.back(), "\f");
+}
+
+TEST(RtfToAscii, HeaderChoiceFollowsTitlePageAndFacingPages) {
+    const std::string headers = "{\\header Plain\\par}{\\headerf First\\par}{\\headerl Left\\par}{\\headerr Right\\par}";
+    struct Row {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> perPage;
+    };
+    const Row rows[] = {
+        {"plain", "", {"Plain", "Plain", "Plain"}},
+        {"title page", "\\titlepg", {"First", "Plain", "Plain"}},
+        {"facing pages", "\\facingp", {"Left", "Right", "Left"}},
+        {"both", "\\titlepg\\facingp", {"First", "Right", "Left"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Converted c = ConvertRtf("{\\rtf1 " + row.settings + headers + "A\\page B\\page C\\par}");
+        ASSERT_TRUE(c.ok);
+        const std::vector<std::string> lines = Lines(c.text);
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].size() == 5 && lines[i] >= "00001" && lines[i] <= "00009") shown.push_back(lines[i + 1].substr(6));
+        EXPECT_EQ(shown, row.perPage);
+    }
+}
+
+// Pages of 25 lines ended by overflow set the document's lines per page; a longer page ended by
+// the end of the text numbers its lines against it.
+TEST(RtfToAscii, LongerPagesAreNumberedAsDoubleSpaced) {
+    struct Row {
+        const char* name;
+        int lastPageLines;
+        std::vector<int> labels;
+    };
+    std::vector<int> fifty;
+    for (int i = 0; i < 50; ++i) fifty.push_back(i % 2 == 0 ? i / 2 + 1 : 0);
+    std::vector<int> thirty = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
+    for (int n = 7; n <= 25; ++n) thirty.push_back(n);
+    const Row rows[] = {{"fifty lines", 50, fifty}, {"thirty lines", 30, thirty}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Converted c = ConvertRtf("{\\rtf1 \\margt1920\\margb1920\\sl480\\slmult1 " + Paragraphs(1, 75) +
+                                       "\\sl200\\slmult1 " + Paragraphs(76, 75 + row.lastPageLines) + "}");
+        ASSERT_TRUE(c.ok);
+        const std::vector<std::string> lines = Lines(c.text);
+        std::vector<int> first;
+        for (int i = 1; i <= 25; ++i) first.push_back(i);
+        EXPECT_EQ(PageLabels(lines, 0), first);
+        EXPECT_EQ(PageLabels(lines, 3), row.labels);
+    }
+}
+
+TEST(RtfToAsciiPageStat, FindsTheLinesPerPageAndEachPagesExpectedLines) {
+    struct Page {
+        int lines, marker;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Page> pages;
+        int linesPerPage;
+        std::vector<int> expected;
+        int counted;  // markers in the histogram
+    };
+    const Row rows[] = {
+        {"overflow pages decide", {{25, -1}, {25, -1}, {24, -1}, {51, 51}}, 25, {25, 25, 24, 50}, 1},
+        {"a tie takes the larger", {{20, -1}, {22, -1}, {20, -1}, {22, -1}}, 22, {20, 22, 20, 22}, 0},
+        {"a frequent smallest value wins",
+         {{24, -1}, {24, -1}, {24, -1}, {24, -1}, {24, -1}, {24, -1}, {26, -1}, {26, -1}, {26, -1}, {26, -1},
+          {26, -1}, {26, -1}, {26, -1}},
+         24,
+         {24, 24, 24, 24, 24, 24, 26, 26, 26, 26, 26, 26, 26},
+         0},
+        {"markers only: the most frequent marker", {{20, 11}, {20, 11}, {20, 31}}, 10, {10, 10, 30}, 3},
+        {"markers of one line give 25", {{3, 1}, {3, 2}}, 25, {25, 25}, 2},
+        {"markers past the histogram are not counted", {{301, 301}, {150, 150}}, 25, {300, 149}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CRtfToAsciiPageStat stat;
+        for (std::size_t i = 0; i < row.pages.size(); ++i)
+            stat.AddPage(static_cast<int>(i), row.pages[i].lines, row.pages[i].marker);
+        stat.Analyse();
+        EXPECT_EQ(stat.GetLinesPerPage(), row.linesPerPage);
+        for (std::size_t i = 0; i < row.expected.size(); ++i)
+            EXPECT_EQ(stat.ExpectedLines(static_cast<int>(i)), row.expected[i]) << i;
+        int counted = 0;
+        for (const int count : stat.GetHistogram()) counted += count;
+        EXPECT_EQ(counted, row.counted);
+    }
+}
+
+// One page holding hundreds of lines: markers past the histogram are left out of it.
+TEST(RtfToAscii, TightSpacingOnOnePageRunsClean) {
+    std::string body = "\\sl1\\slmult1 ";
+    for (int i = 1; i <= 300; ++i) body += "\\pard\\sl1\\slmult1 x\\par\n";
+    const Converted c = ConvertRtf("{\\rtf1 " + body + "}");
+    ASSERT_TRUE(c.ok);
+    const std::vector<std::string> lines = Lines(c.text);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\f"), 1);
+    EXPECT_GE(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with("x"); }), 300);
+}
+
+TEST(RtfToAscii, ABrokenRtfIsAFailure) {
+    EXPECT_FALSE(ConvertRtf("{\\rtf1 open").ok);
+    EXPECT_FALSE(ConvertRtf("{\\rtf1 a}}").ok);
+    CFixedAdvanceMetrics metrics;
+    CRtfToAscii converter(metrics);
+    const auto dir = testsupport::makeTempDir("rtfabsent");
+    EXPECT_FALSE(converter.ConvertToText((dir / "absent.rtf").string(), (dir / "out.txt").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+}
+
+// A transcript saved as RTF, laid out as text and read by the text pre-parser, keeps its page
+// and line numbers and its text.
+TEST(RtfToAscii, ATranscriptSavedAsRtfKeepsItsPagesAndLines) {
+    std::vector<txtest::PageRecord> pages(3);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 1; i <= 25; ++i)
+            pages[p].lines.push_back(
+                txtest::LineRecord{i, "Q. Page " + std::to_string(p + 7) + " line " + std::to_string(i), ""});
+    const auto dir = testsupport::makeTempDir("rtfround");
+    testsupport::writeFile(dir / "t.ptx", txtest::buildTranscript(pages, 7));
+    CTXFile transcript(256);
+    ASSERT_TRUE(transcript.Open((dir / "t.ptx").string().c_str(), ""));
+    ASSERT_TRUE(CTxRtfWriter().ExportToRtf(transcript, (dir / "t.rtf").string()));
+
+    CFixedAdvanceMetrics metrics;
+    CRtfToAscii converter(metrics);
+    ASSERT_TRUE(converter.ConvertToText((dir / "t.rtf").string(), (dir / "t.txt").string()));
+
+    XFile file;
+    ASSERT_TRUE(file.Open((dir / "t.txt").string().c_str(), 0));
+    CTXPreParser parser(false);
+    ASSERT_TRUE(parser.AttachInput(file));
+    std::vector<std::string> seen;
+    for (int guard = 0; guard < 1000; ++guard) {
+        std::string text, time;
+        int page = 0, line = 0, flags = 0;
+        ASSERT_TRUE(parser.GetLine(&text, &time, &page, &line, &flags));
+        if (flags & kTxLineEndOfInput) break;
+        if (!(flags & kTxLineText) || text.find("Q.") == std::string::npos) continue;
+        seen.push_back(std::to_string(page) + "/" + std::to_string(line) + " " + text.substr(text.find("Q.")));
+    }
+    std::vector<std::string> expected;
+    for (int p = 7; p <= 9; ++p)
+        for (int i = 1; i <= 25; ++i)
+            expected.push_back(std::to_string(p) + "/" + std::to_string(i) + " Q. Page " + std::to_string(p) +
+                               " line " + std::to_string(i));
+    EXPECT_EQ(seen, expected);
+}
