@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -8,10 +9,13 @@
 
 #include "importlib/wizard/TXSCXSecurityPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
+#include "importlib/wizard/ThemeComboBox.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
 
 namespace ui = plat::ui;
@@ -245,6 +249,112 @@ TEST_F(SecurityPageTest, TheDraftWatermarkChoiceIsRememberedOnAFinalCopy) {
     ASSERT_TRUE(page->OnNextExit());
     EXPECT_FALSE(aux().IsDraft());
     EXPECT_EQ(setting("DraftWatermark"), 1);
+}
+
+// A theme manager holding Alpha, Beta and the company theme Acme besides "[No Theme]".
+class ThemeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        manager = CThemeManager::GetThemeMgr(0);
+        ASSERT_NE(manager, nullptr);
+        alpha = manager->GetOrCreateTheme("Alpha", "11111111-0000-0000-0000-000000000001");
+        beta = manager->GetOrCreateTheme("Beta", "11111111-0000-0000-0000-000000000002");
+        acme = manager->GetOrCreateTheme("Acme", "11111111-0000-0000-0000-000000000003");
+        manager->SetCompanyThemeKey("Acme", "11111111-0000-0000-0000-000000000003");
+    }
+    void TearDown() override { CThemeManager::DestroyThemeMgr(false); }
+
+    CThemeManager* manager = nullptr;
+    CThemeVX* alpha = nullptr;
+    CThemeVX* beta = nullptr;
+    CThemeVX* acme = nullptr;
+};
+
+class ThemeComboBoxTest : public ThemeFixture {
+protected:
+    // Runs the check on a theme box in a dialog.
+    void withBox(const std::function<void(impora::CThemeComboBox&)>& check) {
+        ui::DialogTemplate t;
+        t.width = 160;
+        t.height = 60;
+        t.controls = {{1465, ui::ControlKind::ComboBox, "", 7, 7, 140, 80,
+                       ui::style::kComboDropDown | ui::style::kComboSort | ui::style::kTabStop}};
+        ui::Dialog dlg(t, nullptr);
+        driver.onNextDialog([&](ui::Dialog& d) {
+            impora::CThemeComboBox box;
+            box.Attach(d.item<ui::ComboBox>(1465));
+            check(box);
+            return ui::IDCANCEL;
+        });
+        dlg.doModal();
+    }
+    static std::vector<std::string> entries(impora::CThemeComboBox& box) {
+        std::vector<std::string> out;
+        for (int i = 0; i < box.Combo().count(); ++i) out.push_back(box.Combo().itemText(i));
+        return out;
+    }
+    ui::TestDriver driver;
+};
+
+TEST_F(ThemeComboBoxTest, FillBracketsTheCompanyThemeAndSelectsTheGivenOne) {
+    withBox([&](impora::CThemeComboBox& box) {
+        box.Fill(beta, manager);
+        const std::vector<std::string> names = entries(box);
+        EXPECT_NE(std::find(names.begin(), names.end(), "[Acme]"), names.end());
+        EXPECT_EQ(std::find(names.begin(), names.end(), "Acme"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Alpha"), names.end());
+        EXPECT_EQ(box.Combo().text(), "Beta");
+        EXPECT_EQ(box.GetSelectedTheme(), beta);
+        // The company theme given is shown bracketed and found again by its plain name.
+        box.Fill(acme, manager);
+        EXPECT_EQ(box.Combo().text(), "[Acme]");
+        EXPECT_EQ(box.GetSelectedTheme(), acme);
+        // A prefix in another letter case selects the first entry it begins.
+        box.SelectTheme("alp");
+        EXPECT_EQ(box.Combo().itemText(box.Combo().curSel()), "Alpha");
+        EXPECT_EQ(box.GetSelectedTheme(), alpha);
+    });
+}
+
+TEST_F(ThemeComboBoxTest, AMissingNameKeepsWhatWasShownElseTheCompanyTheme) {
+    withBox([&](impora::CThemeComboBox& box) {
+        box.Fill(nullptr, manager);
+        box.SelectTheme("Gone");
+        EXPECT_EQ(box.m_strSelected, "[Acme]");
+        EXPECT_EQ(box.Combo().text(), "[Acme]");
+        box.SelectTheme("Beta");
+        box.SelectTheme("");
+        EXPECT_EQ(box.m_strSelected, "Beta");
+        EXPECT_EQ(box.GetSelectedTheme(), beta);
+    });
+    withBox([&](impora::CThemeComboBox& box) {
+        // Without a manager the name itself is kept, and no theme is found.
+        box.SelectTheme("Loose");
+        EXPECT_EQ(box.m_strSelected, "Loose");
+        EXPECT_EQ(box.GetSelectedTheme(), nullptr);
+    });
+}
+
+TEST_F(ThemeComboBoxTest, RefusedCharactersOnlyBeep) {
+    withBox([&](impora::CThemeComboBox& box) {
+        box.Combo().typeText("a/b?c&d");
+        EXPECT_EQ(box.Combo().text(), "abc&d");
+        EXPECT_EQ(driver.beeps().size(), 2u);
+    });
+}
+
+TEST(NameCharacters, RefusedAndMadeSafe) {
+    for (const char c : std::string("!\"#*/:<>?\\|\x01\x1f"))
+        EXPECT_TRUE(impora::IsRefusedNameChar(c, true)) << int(c);
+    for (const char c : std::string("aZ09 -_.,;'()\b\xe9"))
+        EXPECT_FALSE(impora::IsRefusedNameChar(c, false)) << int(c);
+    EXPECT_TRUE(impora::IsRefusedNameChar('&', false));
+    EXPECT_FALSE(impora::IsRefusedNameChar('&', true));
+
+    EXPECT_EQ(impora::MakeFileNameSafe("A/B: test", false), "A_B_ test");
+    EXPECT_EQ(impora::MakeFileNameSafe("Smith & Co\t\"x\"|?*<>#!", false), "Smith _ Co__x________");
+    EXPECT_EQ(impora::MakeFileNameSafe("Smith & Co \xe9", true), "Smith & Co \xe9");
 }
 
 }  // namespace
