@@ -22,7 +22,7 @@ struct SCommonNavigationCateogry {
 // The first page of the document, pleading and research import wizards: the list of files to
 // import (content files that become one item, or one load file), the destination, the OCR
 // choice and the files' order. What the user lists decides which pages follow.
-class WIZARD_API CDataImportFileSelectWizPage : public CWizardPage {
+class CDataImportFileSelectWizPage : public CWizardPage {
 public:
     enum class ListMode { None, ContentFiles, LoadFile };
     enum ControlId {
@@ -100,7 +100,7 @@ private:
 };
 
 // The research wizard's first page: a research file (".vzx") finishes the wizard from here.
-class WIZARD_API CResearchFileSelectWizPage : public CDataImportFileSelectWizPage {
+class CResearchFileSelectWizPage : public CDataImportFileSelectWizPage {
 public:
     CResearchFileSelectWizPage() : CDataImportFileSelectWizPage("Research", false) {}
     bool OnSetActive() override;
@@ -109,7 +109,7 @@ public:
 };
 
 // The pleading wizard's first page.
-class WIZARD_API CPleadingsFileSelectionPage : public CDataImportFileSelectWizPage {
+class CPleadingsFileSelectionPage : public CDataImportFileSelectWizPage {
 public:
     CPleadingsFileSelectionPage() : CDataImportFileSelectWizPage("Pleading", false) {}
     void DoHelp() override;
@@ -118,7 +118,7 @@ public:
 // The batch variant: lists the sheet's auto-add files, lets the host check each added file,
 // lists no file twice, and makes every listed file an item of its own when the files cannot
 // form one item or the user asks for it.
-class WIZARD_API CPubDataImportFileSelectWizPage : public CDataImportFileSelectWizPage {
+class CPubDataImportFileSelectWizPage : public CDataImportFileSelectWizPage {
 public:
     CPubDataImportFileSelectWizPage(const std::string& type, bool hideDestination);
 
@@ -152,7 +152,7 @@ private:
 };
 
 // The research wizard's first page in batch mode.
-class WIZARD_API CResearchBatchFileSelectWizPage : public CPubDataImportFileSelectWizPage {
+class CResearchBatchFileSelectWizPage : public CPubDataImportFileSelectWizPage {
 public:
     CResearchBatchFileSelectWizPage() : CPubDataImportFileSelectWizPage("Research", false) {}
     void DoHelp() override;

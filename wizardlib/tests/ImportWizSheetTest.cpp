@@ -19,6 +19,9 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/sheet/PropertySheet.h"
+#include "shell/kit/frame/HelpFile.h"
+#include "shell/kit/help/HtmlHelp.h"
 #include "wizardlib/importwiz/FileSelectDialogs.h"
 #include "wizardlib/importwiz/FileSelectWizPage.h"
 #include "wizardlib/importwiz/WizardSheet.h"
@@ -288,6 +291,48 @@ TEST_F(ImportWizSheetTest, AutoLoadFileWithoutAUsableDescriptionGivesUp) {
         EXPECT_EQ(wizard.doModal(), ui::IDCANCEL);
         EXPECT_EQ(messages(local), Names{"Unable to process load file command line import."});
     }
+}
+
+TEST_F(ImportWizSheetTest, AValidDescribedLoadFileKeepsTheWizardOnTheLoadFile) {
+    std::ofstream(at("export.dat")) << "a|b|c|d|e\r\n1|2|3|4|5\r\n";
+    std::ofstream(at("desc.xml")) << "<LoadFileConfig/>";
+    TestWizard wizard(settings, std::make_shared<CNoItemDataGroupDlgFn>(), FirstPage::Plain);
+    const std::string load = at("export.dat"), description = at("desc.xml");
+    wizard.autoLoad(load.c_str(), description.c_str());
+    wizard.Init();
+    driver.onNextDialog([&](ui::Dialog&) {
+        EXPECT_EQ(wizard.listed(), Names{load});
+        EXPECT_EQ(wizard.first().GetListMode(), CDataImportFileSelectWizPage::ListMode::LoadFile);
+        EXPECT_EQ(wizard.GetLoadFileMgr().GetCurrentTypeName(), "Custom");
+        wizard.pressButton(ui::IDCANCEL);
+        return -1;
+    });
+    EXPECT_EQ(wizard.doModal(), ui::IDCANCEL);
+    EXPECT_TRUE(messages(driver).empty());
+}
+
+TEST_F(ImportWizSheetTest, HelpGoesToTheActivePageElseToTheContents) {
+    std::ofstream(at("help.htm")) << "<html/>";
+    SetHelpFilePath(at("help.htm"));
+    Names opened;
+    SetDesktopOpener([&](const std::string& address) {
+        opened.push_back(address);
+        return 0ul;
+    });
+    for (FirstPage first : {FirstPage::Plain, FirstPage::Research}) {
+        auto wizard = open(first, settings);
+        wizard->sysCommand(ui::kSysContextHelp);
+        EXPECT_TRUE(wizard->OnHelpInfo());
+    }
+    TestWizard empty(settings, nullptr, FirstPage::Plain);
+    empty.OnHelpInfo();
+    SetDesktopOpener({});
+    SetHelpFilePath("");
+    ASSERT_EQ(opened.size(), 5u);
+    EXPECT_NE(opened[0].find("3003"), std::string::npos) << opened[0];
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_NE(opened[2].find("3005"), std::string::npos) << opened[2];
+    EXPECT_EQ(opened[4].find("cshid=300"), std::string::npos) << opened[4];  // the contents
 }
 
 TEST_F(ImportWizSheetTest, GroupsButtonOnlyWithTheHostsDialogAndItsChoiceReachesTheRecords) {
@@ -569,7 +614,6 @@ TEST_F(ImportWizSheetTest, ResearchHidesTheDestinationAndAResearchFileFinishes) 
     EXPECT_FALSE(wizard->first().control(CDataImportFileSelectWizPage::kDestinationLabel).isVisible());
     add(*wizard, {"study.vzx"});
     EXPECT_EQ(wizard->buttons() & (PSWIZB_FINISH | PSWIZB_NEXT), PSWIZB_FINISH);
-    EXPECT_FALSE(wizard->enabled(CDataImportFileSelectWizPage::kView) && false);
 
     auto document = open(FirstPage::Plain, settings);
     EXPECT_TRUE(document->first().control(CDataImportFileSelectWizPage::kDestination).isVisible());

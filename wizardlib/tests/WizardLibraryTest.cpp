@@ -73,7 +73,11 @@ const char* const kApi[] = {"CDataImportData",
                             "CLoadFileParser",
                             "CLoadFileContentProperty",
                             "CLoadFileContentProcessor",
-                            "CLoadFileImportState"};
+                            "CLoadFileImportState",
+                            "CWizardSheet",
+                            "IContentPropertySettings",
+                            "IWizardFileValidate",
+                            "CFileOpenDialog"};
 
 bool isApi(const std::string& id) {
     for (const char* type : kApi)
@@ -133,7 +137,9 @@ TEST(WizardLibrary, ExportsOnlyItsApi) {
           "CDataImportData::KeyfactImportData(CKeyfactImportData*)", "CKeyfactImportData::SetProperty(",
           "ICharacterCache::ParseNameString(", "CLoadFileMgr::Init(", "CLoadFileParser::ReadRow(",
           "CLoadFileContentProcessor::ProcessRow(", "CLoadFileImportState::IsValidAutoLoadFile(",
-          "CLoadFileDataStore::k_arrLSPDataStore"}) {
+          "CLoadFileDataStore::k_arrLSPDataStore", "CWizardSheet::GetFileExtension(",
+          "CWizardSheet::ClearAndSetData(", "CFileOpenDialog::CFileOpenDialog(",
+          "CFileOpenDialog::GetCustomFilterDescription("}) {
         bool found = false;
         for (const std::string& name : names) found = found || startsWith(name, member);
         EXPECT_TRUE(found) << member;
