@@ -71,7 +71,7 @@ int CBrevantTXPrintHandler::Paginate(plat::ui::Window* parent, gfx::DC* screen, 
                                      bool duplex) {
     if (CBasePS* cover = CurrentPrintSetups().cover; cover && cover != m_pSetup)
         cover->m_nBlankDuplexAfterCover = m_pSetup->m_nBlankDuplexAfterCover;
-    m_nTranscriptPages = CTXAndCoverPrintHandler::Paginate(parent, printerIC);
+    m_nTranscriptPages = CTXAndCoverPrintHandler::Paginate(parent, screen, printerIC, duplex);
     m_nWordIndexPages = 0;
     if (!AppendsWordIndex()) return m_nTranscriptPages;
     // The word index starts on a front page.

@@ -843,8 +843,13 @@ void CTXAndCoverPrintHandler::SetZoom(float zoom) {
 }
 
 int CTXAndCoverPrintHandler::Paginate(plat::ui::Window* parent, gfx::DC& printerIC) {
+    return Paginate(parent, nullptr, printerIC, true);
+}
+
+int CTXAndCoverPrintHandler::Paginate(plat::ui::Window* parent, gfx::DC*, gfx::DC& printerIC, bool duplex) {
     m_nCoverPages = 0;
-    if (m_pCover && !m_pSetup->m_nNoCoverPagePrint) m_nCoverPages = m_pCover->Paginate(parent, printerIC);
+    if (m_pCover && !m_pSetup->m_nNoCoverPagePrint)
+        m_nCoverPages = m_pCover->Paginate(parent, nullptr, printerIC, duplex);
     return m_nCoverPages + CTXPrintHandler::Paginate(parent, printerIC);
 }
 

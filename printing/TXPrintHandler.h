@@ -147,8 +147,11 @@ public:
     void ResetLayout() override;
     int GetCoverPageCount() override { return m_nCoverPages; }
     void SetZoom(float zoom) override;
-    using CPreviewHandler::Paginate;
+    // The short form paginates the cover as for a duplex job; the long form passes the job's
+    // duplex mode on to the cover, whose blank back page belongs to duplex jobs only.
     int Paginate(plat::ui::Window* parent, plat::gfx::DC& printerIC) override;
+    int Paginate(plat::ui::Window* parent, plat::gfx::DC* screen, plat::gfx::DC& printerIC,
+                 bool duplex) override;
     bool OnDrawPage(plat::gfx::DC& out, plat::gfx::DC& printerIC, int pageIndex, float zoom, bool backPage,
                     int pageNumberBase) override;
     int GetFirstPageNumber() override;

@@ -317,11 +317,16 @@ public:
     std::string GetDocumentTitle() override { return "Cover"; }
     std::string GetFileDescriptor() override { return "Cover"; }
     int Paginate(ui::Window*, gfx::DC&) override { return m_pages; }
+    int Paginate(ui::Window*, gfx::DC*, gfx::DC&, bool duplex) override {
+        duplexes.push_back(duplex);
+        return m_pages;
+    }
     bool OnDrawPage(gfx::DC&, gfx::DC&, int pageIndex, float, bool, int) override {
         drawn.push_back(pageIndex);
         return true;
     }
     std::vector<int> drawn;
+    std::vector<bool> duplexes;  // the duplex mode of each pagination
 
 private:
     int m_pages;
@@ -353,6 +358,31 @@ TEST_F(TXPrintHandlerTest, CoverPagesComeFirstUnlessTheSetupLeavesThemOut) {
         printSheets(handler, {0, 1});
         EXPECT_EQ(cover->drawn, leaveOut ? std::vector<int>{} : std::vector<int>({0, 1}));
     }
+    CTXAndCoverPrintHandler::SetCoverPartFactory(nullptr);
+}
+
+// The cover learns whether the job prints on both sides, since its blank back page belongs to
+// duplex jobs only: a one-sided print or preview has none after the cover. The short form
+// paginates as for a duplex job.
+TEST_F(TXPrintHandlerTest, TheCoverPartIsPaginatedWithTheJobsDuplexMode) {
+    FakeCover* cover = nullptr;
+    CTXAndCoverPrintHandler::SetCoverPartFactory([&](CTxPS*, const std::string&) {
+        auto part = std::make_unique<FakeCover>(1);
+        cover = part.get();
+        return part;
+    });
+    aux.m_coverPageRTF.text = "{\\rtf1 Cover}";
+    aux.m_coverPageRTF.capacity = aux.m_coverPageRTF.text.size() + 1;
+    CTXFile* file = open(TestPages(3, 25));
+    ASSERT_NE(file, nullptr);
+    auto dc = gfx::DC::information(printerSpec(300));
+    full.m_nNoCoverPagePrint = 0;
+    CTXAndCoverPrintHandler handler(file, &aux, 1, &full);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(handler.Paginate(nullptr, nullptr, dc, false), 1 + 3);
+    EXPECT_EQ(handler.Paginate(nullptr, nullptr, dc, true), 1 + 3);
+    EXPECT_EQ(handler.Paginate(nullptr, dc), 1 + 3);
+    EXPECT_EQ(cover->duplexes, (std::vector<bool>{false, true, true}));
     CTXAndCoverPrintHandler::SetCoverPartFactory(nullptr);
 }
 
