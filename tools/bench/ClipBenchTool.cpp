@@ -1,0 +1,33 @@
+// The clip-cut benchmark's helper: makes the source files once and runs one cut in a process of
+// its own, as ffmpeg runs on the other side.
+//   clip_bench_tool make <mpg> <wmv> <seconds>
+//   clip_bench_tool cut <source> <target> <start ms> <end ms>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "clipcutter/cut/ClipCut.h"
+#include "tools/testsupport/MediaClipFile.h"
+
+int main(int argc, char* argv[]) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "make" && argc == 5) {
+        const double seconds = std::atof(argv[4]);
+        std::string error;
+        if (!testsupport::writeMediaClip(argv[2], testsupport::ClipFormat::Mpeg, seconds, &error) ||
+            !testsupport::writeMediaClip(argv[3], testsupport::ClipFormat::Wmv, seconds, &error)) {
+            std::fprintf(stderr, "clip_bench_tool: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "cut" && argc == 6) {
+        const int result = plat::media::cut(argv[2], argv[3], std::atoll(argv[4]), std::atoll(argv[5]));
+        if (result != 0)
+            std::fprintf(stderr, "clip_bench_tool: %s\n", plat::media::describeResult(result).c_str());
+        return result == 0 ? 0 : 1;
+    }
+    std::fprintf(stderr,
+                 "usage: clip_bench_tool make <mpg> <wmv> <seconds> | cut <source> <target> <start> <end>\n");
+    return 2;
+}
