@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "platform/media/Player.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "shell/kit/LongProcessDlg.h"
+#include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "video/clips/ClipJobs.h"
+
+namespace fs = std::filesystem;
+namespace ui = plat::ui;
+
+namespace {
+
+class Client : public plat::media::PlayerClient {
+public:
+    void playStateChanged(int state) override { states.push_back(state); }
+    void durationRead(double) override {}
+    void errorDetected(long, const std::string& text) override { errors.push_back(text); }
+    std::vector<int> states;
+    std::vector<std::string> errors;
+};
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        ui::runEventsFor(20);
+    }
+    return true;
+}
+
+// A clip of a generated MPEG and of a generated WMV, each cut behind the long-process dialog
+// (left to poll on its own timer) and then played to its end.
+TEST(ClipJobsEndToEnd, ClipsCutBehindTheDialogPlayToTheEnd) {
+    ui::ensureApplication();
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "no multimedia back end";
+    ui::Window owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, {0, 0, 320, 240}, "Owner"));
+    owner.show();
+    for (const auto format : {testsupport::ClipFormat::Mpeg, testsupport::ClipFormat::Wmv}) {
+        const bool mpeg = format == testsupport::ClipFormat::Mpeg;
+        SCOPED_TRACE(mpeg ? "mpeg" : "wmv");
+        const fs::path folder = testsupport::makeTempDir(mpeg ? "mpeg" : "wmv");
+        const std::string source = (folder / (mpeg ? "a.mpg" : "a.wmv")).string();
+        const std::string target = (folder / (mpeg ? "clip.mpg" : "clip.wmv")).string();
+        std::string error;
+        ASSERT_TRUE(testsupport::writeMediaClip(source, format, 6, &error)) << error;
+
+        std::unique_ptr<ILongProcess> job;
+        if (mpeg)
+            job = CreateClipJob(source, target, 1500, 2000);
+        else
+            job = std::make_unique<CSaveWmvClip>(source, target, 1500, 2000,
+                                                 fs::path(MOVREX_PROGRAM).parent_path().string());
+        ui::TestDriver driver;
+        driver.onNextDialog([](ui::Dialog& d) {
+            for (int i = 0; i < 300 && !d.isEnded(); ++i) ui::runEventsFor(100);
+            return ui::IDCANCEL;
+        });
+        CLongProcessDlg dialog(job.get(), &owner);
+        ASSERT_EQ(1, dialog.DoModal());
+
+        Client client;
+        plat::media::Player player(&owner, &client, {.noAudioDevice = true});
+        player.move({0, 0, 320, 240});
+        player.setFile(target);
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }, 10000));
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+        EXPECT_NEAR(2.0, player.duration(), 0.15);
+        ASSERT_TRUE(waitFor([&] { return player.position() > 1.5; }, 10000)) << player.position();
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }, 10000));
+        EXPECT_TRUE(client.errors.empty());
+    }
+}
+
+}  // namespace
