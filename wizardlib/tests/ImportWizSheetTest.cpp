@@ -120,6 +120,13 @@ public:
     }
     int GetContentImportDataType() override { return 12; }
     void autoAdd(const Names* files) { m_pAutoAddFileList = files; }
+    std::vector<SCommonNavigationCateogry> categories;
+    std::string category;
+    void Init2() {
+        Init();
+        first().SetCategorylist(categories);
+        first().SetCategoryInCmb(category);
+    }
     void autoLoad(const char* file, const char* description) {
         m_pAutoLoadFile = file;
         m_pLoadFileDescription = description;
@@ -680,4 +687,63 @@ TEST_F(ImportWizSheetTest, EmptyPublisherPageFinishesWithoutRecordsAndResearchBa
     add(*research, {"a.jpg", "b.jpg"});
     research->pressButton(ui::kIdWizNext);
     EXPECT_EQ(settings.navCats, std::vector<unsigned long>{0});
+}
+
+TEST_F(ImportWizSheetTest, BatchRecordsCarryTheChosenDestination) {
+    auto wizard =
+        std::make_unique<TestWizard>(settings, std::make_shared<CNoItemDataGroupDlgFn>(), FirstPage::Batch);
+    wizard->categories = {{"", "Pleadings", 41}, {"", "Exhibits", 42}};
+    wizard->category = "Exhibits";
+    wizard->Init2();
+    ASSERT_TRUE(wizard->create());
+    ui::processEvents();
+    add(*wizard, {"a.jpg", "report.pdf"});
+    wizard->pressButton(ui::kIdWizFinish);
+    ASSERT_EQ(wizard->GetData().size(), 2u);
+    EXPECT_EQ(wizard->GetData()[1].GetNavCatID(), 42u);
+    EXPECT_EQ(wizard->GetData()[1].GetTitle(), "report");
+    EXPECT_EQ(wizard->GetTitleForImport(), "Exhibits");
+}
+
+TEST_F(ImportWizSheetTest, LoadFileButtonTakesTheTypeFromTheChosenFile) {
+    std::ofstream(at("export.dat")) << "a|b\r\n";
+    auto wizard = open(FirstPage::Plain, settings);
+    pick({"export.dat"});
+    wizard->first().control(CDataImportFileSelectWizPage::kLoadFile).click();
+    EXPECT_EQ(wizard->listed(), Names{at("export.dat")});
+    EXPECT_EQ(wizard->first().GetListMode(), CDataImportFileSelectWizPage::ListMode::LoadFile);
+    EXPECT_EQ(wizard->GetLoadFileMgr().GetCurrentTypeName(), "Concordance");
+    EXPECT_FALSE(wizard->enabled(CDataImportFileSelectWizPage::kAdd));
+}
+
+TEST_F(ImportWizSheetTest, DocumentReviewDataGoesToTheRecordWithItsGuid) {
+    TestWizard wizard(settings, nullptr, FirstPage::Plain);
+    CLoadFileImportState& state = wizard.GetLoadFileState();
+    state.m_strLibraryGUID = "LIB";
+    CDataImportData::ItemDocData first{"DOC1", {}}, second{"DOC1", {}}, other{"DOC2", {}};
+    second.m_entries.resize(2);
+    state.m_docData = {first, other, second};
+    CDataImportData record;
+    record.SetDvmDocGUID("DOC1");
+    CDataImportData plain;
+    wizard.GetData() = {plain, record};
+    wizard.SetDVMLibData();
+    EXPECT_FALSE(wizard.GetData()[0].IsFromDvm());
+    EXPECT_TRUE(wizard.GetData()[0].DocDataIsEmpty());
+    EXPECT_TRUE(wizard.GetData()[1].IsFromDvm());
+    EXPECT_EQ(wizard.GetData()[1].GetDvmLibraryGUID(), "LIB");
+    // The last entry with the GUID is kept.
+    EXPECT_EQ(wizard.GetData()[1].GetFirstDocData().m_entries.size(), 2u);
+}
+
+TEST_F(ImportWizSheetTest, SaveMappingDialogGivesTheTypedName) {
+    driver.onNextDialog([](ui::Dialog& d) {
+        EXPECT_EQ(d.text(), "Save File Type");
+        d.control(CLoadFileSaveMappingDlg::kNameEditId).typeText("Vendor export");
+        d.control(ui::IDOK).click();
+        return -1;
+    });
+    CLoadFileSaveMappingDlg dialog(nullptr);
+    EXPECT_EQ(dialog.doModal(), ui::IDOK);
+    EXPECT_EQ(dialog.GetFileTypeName(), "Vendor export");
 }
