@@ -66,8 +66,8 @@ int CDocToRtf::Convert(const std::string& source, const std::string& target) {
     plat::convert::Options options = m_Options;
     options.program = program;
     std::string produced;
-    switch (plat::convert::convert(options, copy.string(), work.Path().string(), "rtf", produced, m_strDetails,
-                                   [](const std::string&) {})) {
+    switch (plat::convert::convert(options, copy.string(), work.Path().string(), "rtf", produced,
+                                   m_strDetails, [](const std::string&) {})) {
         case plat::convert::Result::Ok:
             break;
         case plat::convert::Result::Missing:

@@ -11,14 +11,50 @@ enum class Kind { Char, Dest, Prop, Special };
 
 // Properties and the special actions of the table; ApplyPropChange dispatches on them.
 enum Prop : int {
-    kBold, kUnderline, kItalic, kFont, kFontSize, kCharStyle,
-    kLeftIndent, kRightIndent, kFirstIndent, kJustify, kLineSpacing, kLineSpacingMultiple, kParaStyle,
-    kColumns, kBreakKind, kPageNumberX, kPageNumberY, kPageNumberFormat,
-    kPaperWidth, kPaperHeight, kMarginLeft, kMarginRight, kMarginTop, kMarginBottom, kPageStart,
-    kPageStartSection, kDefaultTab, kHeaderY, kFooterY, kFacingPages, kTitlePage, kSectionBreak, kLandscape,
+    kBold,
+    kUnderline,
+    kItalic,
+    kFont,
+    kFontSize,
+    kCharStyle,
+    kLeftIndent,
+    kRightIndent,
+    kFirstIndent,
+    kJustify,
+    kLineSpacing,
+    kLineSpacingMultiple,
+    kParaStyle,
+    kColumns,
+    kBreakKind,
+    kPageNumberX,
+    kPageNumberY,
+    kPageNumberFormat,
+    kPaperWidth,
+    kPaperHeight,
+    kMarginLeft,
+    kMarginRight,
+    kMarginTop,
+    kMarginBottom,
+    kPageStart,
+    kPageStartSection,
+    kDefaultTab,
+    kHeaderY,
+    kFooterY,
+    kFacingPages,
+    kTitlePage,
+    kSectionBreak,
+    kLandscape,
     kRowLeft,
     // Special properties.
-    kResetPara, kResetChars, kResetSect, kTabPosition, kTabKind, kTabLeader, kRowBegin, kRowEnd, kCellEnd,
+    kResetPara,
+    kResetChars,
+    kResetSect,
+    kTabPosition,
+    kTabKind,
+    kTabLeader,
+    kRowBegin,
+    kRowEnd,
+    kCellEnd,
     kCellBoundary,
 };
 
@@ -332,58 +368,141 @@ int CRtfReader::ApplyPropChange(int index, int value) {
     SRtfDocProps& doc = m_State.doc;
     const auto byte = static_cast<std::uint8_t>(value);
     switch (index) {
-        case kBold: chars.bold = byte; break;
-        case kUnderline: chars.underline = byte; break;
-        case kItalic: chars.italic = byte; break;
-        case kFont: chars.font = value; break;
-        case kFontSize: chars.fontSize = value; break;
-        case kCharStyle: chars.charStyle = value; break;
-        case kLeftIndent: para.leftIndent = value; break;
-        case kRightIndent: para.rightIndent = value; break;
-        case kFirstIndent: para.firstIndent = value; break;
-        case kJustify: para.justify = byte; break;
-        case kLineSpacing: para.lineSpacing = value; break;
-        case kLineSpacingMultiple: para.lineSpacingMultiple = value; break;
-        case kParaStyle: para.style = value; break;
-        case kColumns: sect.columns = value; break;
-        case kBreakKind: sect.breakKind = byte; break;
-        case kPageNumberX: sect.pageNumberX = value; break;
-        case kPageNumberY: sect.pageNumberY = value; break;
-        case kPageNumberFormat: sect.pageNumberFormat = byte; break;
-        case kPaperWidth: doc.paperWidth = value; break;
-        case kPaperHeight: doc.paperHeight = value; break;
-        case kMarginLeft: doc.marginLeft = value; break;
-        case kMarginRight: doc.marginRight = value; break;
-        case kMarginTop: doc.marginTop = value; break;
-        case kMarginBottom: doc.marginBottom = value; break;
-        case kPageStart: doc.pageStart = value; break;
-        case kPageStartSection: doc.pageStartSection = value; break;
-        case kDefaultTab: doc.defaultTab = value; break;
-        case kHeaderY: doc.headerY = value; break;
-        case kFooterY: doc.footerY = value; break;
-        case kFacingPages: doc.facingPages = byte; break;
-        case kTitlePage: doc.titlePage = byte; break;
-        case kSectionBreak: doc.sectionBreakPending = byte; break;
-        case kLandscape: doc.landscape = byte; break;
-        case kRowLeft: m_Row.left = value; break;
-        default: return ParseSpecialProperty(index, value);
+        case kBold:
+            chars.bold = byte;
+            break;
+        case kUnderline:
+            chars.underline = byte;
+            break;
+        case kItalic:
+            chars.italic = byte;
+            break;
+        case kFont:
+            chars.font = value;
+            break;
+        case kFontSize:
+            chars.fontSize = value;
+            break;
+        case kCharStyle:
+            chars.charStyle = value;
+            break;
+        case kLeftIndent:
+            para.leftIndent = value;
+            break;
+        case kRightIndent:
+            para.rightIndent = value;
+            break;
+        case kFirstIndent:
+            para.firstIndent = value;
+            break;
+        case kJustify:
+            para.justify = byte;
+            break;
+        case kLineSpacing:
+            para.lineSpacing = value;
+            break;
+        case kLineSpacingMultiple:
+            para.lineSpacingMultiple = value;
+            break;
+        case kParaStyle:
+            para.style = value;
+            break;
+        case kColumns:
+            sect.columns = value;
+            break;
+        case kBreakKind:
+            sect.breakKind = byte;
+            break;
+        case kPageNumberX:
+            sect.pageNumberX = value;
+            break;
+        case kPageNumberY:
+            sect.pageNumberY = value;
+            break;
+        case kPageNumberFormat:
+            sect.pageNumberFormat = byte;
+            break;
+        case kPaperWidth:
+            doc.paperWidth = value;
+            break;
+        case kPaperHeight:
+            doc.paperHeight = value;
+            break;
+        case kMarginLeft:
+            doc.marginLeft = value;
+            break;
+        case kMarginRight:
+            doc.marginRight = value;
+            break;
+        case kMarginTop:
+            doc.marginTop = value;
+            break;
+        case kMarginBottom:
+            doc.marginBottom = value;
+            break;
+        case kPageStart:
+            doc.pageStart = value;
+            break;
+        case kPageStartSection:
+            doc.pageStartSection = value;
+            break;
+        case kDefaultTab:
+            doc.defaultTab = value;
+            break;
+        case kHeaderY:
+            doc.headerY = value;
+            break;
+        case kFooterY:
+            doc.footerY = value;
+            break;
+        case kFacingPages:
+            doc.facingPages = byte;
+            break;
+        case kTitlePage:
+            doc.titlePage = byte;
+            break;
+        case kSectionBreak:
+            doc.sectionBreakPending = byte;
+            break;
+        case kLandscape:
+            doc.landscape = byte;
+            break;
+        case kRowLeft:
+            m_Row.left = value;
+            break;
+        default:
+            return ParseSpecialProperty(index, value);
     }
     return kRtfOk;
 }
 
 int CRtfReader::ParseSpecialProperty(int index, int value) {
     switch (index) {
-        case kResetPara: m_State.para = SRtfParaProps(); return kRtfOk;
-        case kResetChars: m_State.chars = SRtfCharProps(); return kRtfOk;
-        case kResetSect: m_State.sect = SRtfSectProps(); return kRtfOk;
+        case kResetPara:
+            m_State.para = SRtfParaProps();
+            return kRtfOk;
+        case kResetChars:
+            m_State.chars = SRtfCharProps();
+            return kRtfOk;
+        case kResetSect:
+            m_State.sect = SRtfSectProps();
+            return kRtfOk;
         case kTabPosition:
         case kTabKind:
-        case kTabLeader: StoreTabProperty(m_State.para.tabs, index, value); return kRtfOk;
-        case kCellBoundary: StoreTabProperty(m_Row.cells, index, value); return kRtfOk;
-        case kRowBegin: return RowStart();
-        case kRowEnd: return RowEnd();
-        case kCellEnd: return CellEnd();
-        default: return kRtfBadTable;
+        case kTabLeader:
+            StoreTabProperty(m_State.para.tabs, index, value);
+            return kRtfOk;
+        case kCellBoundary:
+            StoreTabProperty(m_Row.cells, index, value);
+            return kRtfOk;
+        case kRowBegin:
+            return RowStart();
+        case kRowEnd:
+            return RowEnd();
+        case kCellEnd:
+            return CellEnd();
+        default:
+            return kRtfBadTable;
     }
 }
 
@@ -417,7 +536,9 @@ int CRtfReader::FieldResultDest() {
     return kRtfOk;
 }
 
-int CRtfReader::EndGroupAction(int) { return kRtfOk; }
+int CRtfReader::EndGroupAction(int) {
+    return kRtfOk;
+}
 
 int CRtfReader::ParseSpecialKeyword(int index) {
     if (m_State.dest == kRtfDestSkip && index != kBinary) return kRtfOk;
@@ -437,13 +558,20 @@ int CRtfReader::ParseSpecialKeyword(int index) {
 int CRtfReader::ParseChar(int c) {
     if (m_State.mode == ERtfInputMode::Binary && --m_nBinaryBytes <= 0) m_State.mode = ERtfInputMode::Normal;
     switch (m_State.dest) {
-        case kRtfDestBody: return BodyChar(c);
-        case kRtfDestFontTable: return FontTableChar(c);
-        case kRtfDestFieldInst: return FieldInstChar(c);
-        case kRtfDestPageField: return FieldResultChar(c);
-        case kRtfDestDrawing: return DrawingChar(c);
-        case kRtfDestStyleSheet: return StyleSheetChar(c);
-        case kRtfDestSkip: return kRtfOk;
+        case kRtfDestBody:
+            return BodyChar(c);
+        case kRtfDestFontTable:
+            return FontTableChar(c);
+        case kRtfDestFieldInst:
+            return FieldInstChar(c);
+        case kRtfDestPageField:
+            return FieldResultChar(c);
+        case kRtfDestDrawing:
+            return DrawingChar(c);
+        case kRtfDestStyleSheet:
+            return StyleSheetChar(c);
+        case kRtfDestSkip:
+            return kRtfOk;
         default:
             if (m_State.dest >= kRtfDestHeader && m_State.dest <= kRtfDestFooterLeft)
                 return HeaderFooterChar(m_State.dest, c);
@@ -500,10 +628,18 @@ int CRtfReader::StyleSheetChar(int c) {
     return kRtfOk;
 }
 
-int CRtfReader::BodyChar(int) { return kRtfOk; }
-int CRtfReader::DrawingChar(int) { return kRtfOk; }
-int CRtfReader::HeaderFooterChar(int, int) { return kRtfOk; }
-int CRtfReader::FieldResultEnd(const std::string&) { return kRtfOk; }
+int CRtfReader::BodyChar(int) {
+    return kRtfOk;
+}
+int CRtfReader::DrawingChar(int) {
+    return kRtfOk;
+}
+int CRtfReader::HeaderFooterChar(int, int) {
+    return kRtfOk;
+}
+int CRtfReader::FieldResultEnd(const std::string&) {
+    return kRtfOk;
+}
 
 int CRtfReader::RowStart() {
     m_Row = SRtfTableRow();
@@ -517,7 +653,9 @@ int CRtfReader::RowEnd() {
     return error;
 }
 
-int CRtfReader::CellEnd() { return ParseChar(9); }
+int CRtfReader::CellEnd() {
+    return ParseChar(9);
+}
 
 void CRtfReader::ClearPageStartSection() {
     m_State.doc.pageStartSection = 0;

@@ -17,12 +17,17 @@ constexpr const char* kUnnumbered = "      ";
 
 int MapChar(int c) {
     switch (c) {
-        case 23: return '*';
-        case 133: return '.';
+        case 23:
+            return '*';
+        case 133:
+            return '.';
         case 147:
-        case 148: return '"';
-        case 154: return '`';
-        default: return c;
+        case 148:
+            return '"';
+        case 154:
+            return '`';
+        default:
+            return c;
     }
 }
 
@@ -41,7 +46,8 @@ void AddTab(std::vector<CRtfToAsciiChunk>& chunks) {
 void PullFollowingText(std::vector<CRtfToAsciiChunk>& chunks, std::size_t index) {
     std::string& text = chunks[index].text;
     for (std::size_t next = index + 1; next < chunks.size() && !chunks[next].tab; ++next) {
-        const std::size_t room = CRtfToAsciiChunk::kMaxChars - std::min(text.size(), CRtfToAsciiChunk::kMaxChars);
+        const std::size_t room =
+            CRtfToAsciiChunk::kMaxChars - std::min(text.size(), CRtfToAsciiChunk::kMaxChars);
         const std::size_t take = std::min(room, chunks[next].text.size());
         text += chunks[next].text.substr(0, take);
         chunks[next].text.erase(0, take);

@@ -25,9 +25,9 @@ struct CRtfToAsciiFontSet {
     int weight = 400;
     bool italic = false;
     bool underline = false;
-    int columns = 72;     // 64 once realised
-    int centre = 36;      // 32 once realised
-    int lineHeight = 0;   // twips; 240 once realised
+    int columns = 72;    // 64 once realised
+    int centre = 36;     // 32 once realised
+    int lineHeight = 0;  // twips; 240 once realised
     bool realised = false;
 };
 

@@ -50,8 +50,7 @@ void CRtfToAsciiPageStat::Analyse() {
     for (const CRtfToAsciiPageStatNode& page : m_Pages) {
         if (page.pageIndex < 0 || page.pageIndex > static_cast<int>(m_Pages.size())) continue;
         if (static_cast<int>(m_Expected.size()) <= page.pageIndex) m_Expected.resize(page.pageIndex + 1, 0);
-        m_Expected[page.pageIndex] =
-            page.marker < 0 ? page.lines : std::max(page.marker, m_nLinesPerPage);
+        m_Expected[page.pageIndex] = page.marker < 0 ? page.lines : std::max(page.marker, m_nLinesPerPage);
     }
 }
 

@@ -49,11 +49,15 @@ TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
         {"control symbols", "{\\rtf1 \\{\\}\\\\\\~\\-\\_\\tab\\ldblquote\\rquote\\bullet}", kRtfOk,
          "{}\\ --\t\"'*"},
         {"unknown words are dropped with their parameter", "{\\rtf1 \\foo-12 x\\bar y}", kRtfOk, "xy"},
-        {"an ignorable group with another word is skipped", "{\\rtf1 A{\\*\\generator Tool;}B}", kRtfOk, "AB"},
-        {"an ignorable field instruction is read, not shown", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt L}}}",
-         kRtfOk, "L"},
-        {"skipped destinations", "{\\rtf1 {\\info{\\title T}{\\author A}}{\\colortbl;\\red1;}x}", kRtfOk, "x"},
-        {"hexadecimal character", "{\\rtf1 \\'e9\\'41}", kRtfOk, "\xe9" "A"},
+        {"an ignorable group with another word is skipped", "{\\rtf1 A{\\*\\generator Tool;}B}", kRtfOk,
+         "AB"},
+        {"an ignorable field instruction is read, not shown",
+         "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt L}}}", kRtfOk, "L"},
+        {"skipped destinations", "{\\rtf1 {\\info{\\title T}{\\author A}}{\\colortbl;\\red1;}x}", kRtfOk,
+         "x"},
+        {"hexadecimal character", "{\\rtf1 \\'e9\\'41}", kRtfOk,
+         "\xe9"
+         "A"},
         {"binary data goes through unread", "{\\rtf1 \\bin3 {}\\Y}", kRtfOk, "{}\\Y"},
         {"a section break comes before the next character word", "{\\rtf1 a\\sect b\\par}", kRtfOk, "ab\f\n"},
         {"a section without a page break", "{\\rtf1 \\sbknone a\\sect\\par}", kRtfOk, "a\n"},
@@ -78,8 +82,9 @@ TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
 
 TEST(RtfReader, KeywordsSetPropertiesWithTheirDefaults) {
     RecordingReader reader;
-    ASSERT_EQ(reader.Read("{\\rtf1 \\fs\\qc5\\paperh\\margl\\b\\i0\\li-360\\sl-480\\slmult1\\deftab\\pgnstart7 x}"),
-              kRtfOk);
+    ASSERT_EQ(
+        reader.Read("{\\rtf1 \\fs\\qc5\\paperh\\margl\\b\\i0\\li-360\\sl-480\\slmult1\\deftab\\pgnstart7 x}"),
+        kRtfOk);
     EXPECT_EQ(reader.last.chars.fontSize, 24);
     EXPECT_EQ(reader.last.para.justify, 2);
     EXPECT_EQ(reader.last.doc.paperHeight, 15480);

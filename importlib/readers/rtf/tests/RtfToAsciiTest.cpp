@@ -98,21 +98,29 @@ TEST(RtfToAscii, LaysParagraphsOutOnTheGrid) {
     const Row rows[] = {
         {"a tab at the start moves to column 6", "\\tab X\\par", {Label(1, "      X")}},
         {"a wider default tab", "\\deftab1440 \\tab X\\par", {Label(1, "            X")}},
-        {"a word longer than the line is cut at 64 columns", word70 + "\\par",
+        {"a word longer than the line is cut at 64 columns",
+         word70 + "\\par",
          {Label(1, std::string(64, 'a')), Label(2, "aaaaaa")}},
         {"a line breaks at its last space, which is dropped",
          std::string(40, 'b') + " " + std::string(30, 'c') + "\\par",
          {Label(1, std::string(40, 'b')), Label(2, std::string(30, 'c'))}},
-        {"a left indent on every line", "\\li1440 " + std::string(40, 'd') + " " + std::string(30, 'e') + "\\par",
-         {Label(1, std::string(12, ' ') + std::string(40, 'd')), Label(2, std::string(12, ' ') + std::string(30, 'e'))}},
-        {"a hanging indent", "\\li720\\fi-720 " + std::string(63, 'h') + " ii\\par",
+        {"a left indent on every line",
+         "\\li1440 " + std::string(40, 'd') + " " + std::string(30, 'e') + "\\par",
+         {Label(1, std::string(12, ' ') + std::string(40, 'd')),
+          Label(2, std::string(12, ' ') + std::string(30, 'e'))}},
+        {"a hanging indent",
+         "\\li720\\fi-720 " + std::string(63, 'h') + " ii\\par",
          {Label(1, std::string(63, 'h')), Label(2, "      ii")}},
         {"centred at column 32", "\\qc ABCD\\par", {Label(1, std::string(30, ' ') + "ABCD")}},
-        {"right and full justification change nothing", "\\qr AB\\par\\qj CD\\par", {Label(1, "AB"), Label(2, "CD")}},
+        {"right and full justification change nothing",
+         "\\qr AB\\par\\qj CD\\par",
+         {Label(1, "AB"), Label(2, "CD")}},
         {"mapped characters", "\\'17\\'85\\'93\\'94\\'9a\\'e9\\par", {Label(1, "*.\"\"`\xe9")}},
-        {"a table row starts at its left edge; cells end with a tab", "\\trowd\\trleft720 A\\cell B\\cell\\row",
+        {"a table row starts at its left edge; cells end with a tab",
+         "\\trowd\\trleft720 A\\cell B\\cell\\row",
          {Label(1, "      A     B     ")}},
-        {"a table row holds 80 columns", "\\trowd " + std::string(75, 'r') + "\\row " + std::string(75, 's') + "\\par",
+        {"a table row holds 80 columns",
+         "\\trowd " + std::string(75, 'r') + "\\row " + std::string(75, 's') + "\\par",
          {Label(1, std::string(75, 'r')), Label(2, std::string(64, 's')), Label(3, std::string(11, 's'))}},
         {"text before a page break stays on its page", "A\\page B\\par", {Label(1, "A")}},
     };
@@ -129,15 +137,16 @@ TEST(RtfToAscii, LaysParagraphsOutOnTheGrid) {
 
 TEST(RtfToAscii, PageNumbersHeadersAndFooters) {
     const std::string header =
-        "{\\header Page {\\field{\\*\\fldinst {\\cs16 PAGE }}{\\fldrslt {\\cs16 1}}}\\par L2\\par L3\\par L4\\par "
+        "{\\header Page {\\field{\\*\\fldinst {\\cs16 PAGE }}{\\fldrslt {\\cs16 1}}}\\par L2\\par L3\\par "
+        "L4\\par "
         "L5\\par L6\\par}";
-    const Converted c = ConvertRtf("{\\rtf1 \\pgnstart5 " + header + "{\\footer End %p\\par}" + Paragraphs(1, 3) +
-                                   "\\page " + Paragraphs(4, 5) + "}");
+    const Converted c = ConvertRtf("{\\rtf1 \\pgnstart5 " + header + "{\\footer End %p\\par}" +
+                                   Paragraphs(1, 3) + "\\page " + Paragraphs(4, 5) + "}");
     ASSERT_TRUE(c.ok);
     const std::vector<std::string> lines = Lines(c.text);
-    const std::vector<std::string> firstPage = {"00005",         "      Page 5", "      L2", "      L3",
-                                                "      L4",      "      L5",     "",         Label(1, "P1"),
-                                                Label(2, "P2"),  Label(3, "P3")};
+    const std::vector<std::string> firstPage = {"00005",        "      Page 5", "      L2", "      L3",
+                                                "      L4",     "      L5",     "",         Label(1, "P1"),
+                                                Label(2, "P2"), Label(3, "P3")};
     ASSERT_GE(lines.size(), firstPage.size());
     for (std::size_t i = 0; i < firstPage.size(); ++i) EXPECT_EQ(lines[i], firstPage[i]) << i;
     const auto secondPage = std::find(lines.begin(), lines.end(), "00006");
@@ -150,7 +159,8 @@ TEST(RtfToAscii, PageNumbersHeadersAndFooters) {
 }
 
 TEST(RtfToAscii, HeaderChoiceFollowsTitlePageAndFacingPages) {
-    const std::string headers = "{\\header Plain\\par}{\\headerf First\\par}{\\headerl Left\\par}{\\headerr Right\\par}";
+    const std::string headers =
+        "{\\header Plain\\par}{\\headerf First\\par}{\\headerl Left\\par}{\\headerr Right\\par}";
     struct Row {
         const char* name;
         std::string settings;
@@ -169,7 +179,8 @@ TEST(RtfToAscii, HeaderChoiceFollowsTitlePageAndFacingPages) {
         const std::vector<std::string> lines = Lines(c.text);
         std::vector<std::string> shown;
         for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-            if (lines[i].size() == 5 && lines[i] >= "00001" && lines[i] <= "00009") shown.push_back(lines[i + 1].substr(6));
+            if (lines[i].size() == 5 && lines[i] >= "00001" && lines[i] <= "00009")
+                shown.push_back(lines[i + 1].substr(6));
         EXPECT_EQ(shown, row.perPage);
     }
 }
@@ -215,8 +226,19 @@ TEST(RtfToAsciiPageStat, FindsTheLinesPerPageAndEachPagesExpectedLines) {
         {"overflow pages decide", {{25, -1}, {25, -1}, {24, -1}, {51, 51}}, 25, {25, 25, 24, 50}, 1},
         {"a tie takes the larger", {{20, -1}, {22, -1}, {20, -1}, {22, -1}}, 22, {20, 22, 20, 22}, 0},
         {"a frequent smallest value wins",
-         {{24, -1}, {24, -1}, {24, -1}, {24, -1}, {24, -1}, {24, -1}, {26, -1}, {26, -1}, {26, -1}, {26, -1},
-          {26, -1}, {26, -1}, {26, -1}},
+         {{24, -1},
+          {24, -1},
+          {24, -1},
+          {24, -1},
+          {24, -1},
+          {24, -1},
+          {26, -1},
+          {26, -1},
+          {26, -1},
+          {26, -1},
+          {26, -1},
+          {26, -1},
+          {26, -1}},
          24,
          {24, 24, 24, 24, 24, 24, 26, 26, 26, 26, 26, 26, 26},
          0},
@@ -247,7 +269,9 @@ TEST(RtfToAscii, TightSpacingOnOnePageRunsClean) {
     ASSERT_TRUE(c.ok);
     const std::vector<std::string> lines = Lines(c.text);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "\f"), 1);
-    EXPECT_GE(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with("x"); }), 300);
+    EXPECT_GE(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with("x"); }),
+        300);
 }
 
 TEST(RtfToAscii, ABrokenRtfIsAFailure) {
@@ -289,7 +313,8 @@ TEST(RtfToAscii, ATranscriptSavedAsRtfKeepsItsPagesAndLines) {
         ASSERT_TRUE(parser.GetLine(&text, &time, &page, &line, &flags));
         if (flags & kTxLineEndOfInput) break;
         if (!(flags & kTxLineText) || text.find("Q.") == std::string::npos) continue;
-        seen.push_back(std::to_string(page) + "/" + std::to_string(line) + " " + text.substr(text.find("Q.")));
+        seen.push_back(std::to_string(page) + "/" + std::to_string(line) + " " +
+                       text.substr(text.find("Q.")));
     }
     std::vector<std::string> expected;
     for (int p = 7; p <= 9; ++p)
