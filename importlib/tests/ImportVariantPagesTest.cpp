@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "importlib/wizard/TXSCXSavePage.h"
 #include "importlib/wizard/TXSCXSecurityPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "importlib/wizard/ThemeComboBox.h"
@@ -26,13 +27,38 @@ namespace {
 // A wizard whose pages the test chooses.
 class PageWizard : public impora::CTZTxImportWiz {
 public:
-    PageWizard()
-        : CTZTxImportWiz(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "Viewer", 1, 0,
+    explicit PageWizard(ITxWizardCallbacks* host = nullptr)
+        : CTZTxImportWiz(nullptr, host, nullptr, nullptr, nullptr, 0, "Viewer", 1, 0,
                          "SOFTWARE\\Tessaly\\Variant Tests", nullptr) {}
     std::function<void(PageWizard&)> pages;
+    std::string saveDir;
     void AddPages(std::list<std::string>*) override {
         if (pages) pages(*this);
     }
+    std::string GetSaveDir() override { return saveDir; }
+};
+
+// A host answering the validation from a script and replacing an edited theme.
+struct HostDouble : ITxWizardCallbacks {
+    int validation = 0;
+    std::vector<std::string> validated;
+    int editResult = 0;
+    CThemeVX* edited = nullptr;
+    CThemeVX* editAsked = nullptr;
+    bool ConfirmUpdate(plat::ui::Window*, const char*, CTXAuxData*) override { return true; }
+    int ImportFinished(plat::ui::Window*, std::vector<CTxImportData>&) override { return 1; }
+    int UpdateFinished(plat::ui::Window*, std::vector<CTxImportData>&) override { return 1; }
+    int ValidateTranscript(plat::ui::Window*, CTxImportData& record) override {
+        validated.push_back(record.m_sFileName);
+        return validation;
+    }
+    int AuxDataReader(plat::ui::Window*, const char*, const char*, CTXAuxData&) override { return 0; }
+    int EditTheme(plat::ui::Window*, CThemeVX*& theme) override {
+        editAsked = theme;
+        if (editResult == 1) theme = edited;
+        return editResult;
+    }
+    uicore::IProgress* GetProgress() override { return nullptr; }
 };
 
 class SecurityPageTest : public ::testing::Test {
@@ -355,6 +381,143 @@ TEST(NameCharacters, RefusedAndMadeSafe) {
     EXPECT_EQ(impora::MakeFileNameSafe("A/B: test", false), "A_B_ test");
     EXPECT_EQ(impora::MakeFileNameSafe("Smith & Co\t\"x\"|?*<>#!", false), "Smith _ Co__x________");
     EXPECT_EQ(impora::MakeFileNameSafe("Smith & Co \xe9", true), "Smith & Co \xe9");
+}
+
+class SavePageTest : public ThemeFixture {
+protected:
+    void SetUp() override {
+        ThemeFixture::SetUp();
+        wizard = std::make_unique<PageWizard>(&host);
+        wizard->saveDir = "/home/user/Transcripts";
+        wizard->m_ImportData.emplace_back();
+        wizard->m_strInputTitle = "Deposition";
+        page = std::make_shared<impora::CTXSCXSavePage>();
+        wizard->pages = [this](PageWizard& w) { w.AddPage(page); };
+    }
+    void TearDown() override {
+        wizard.reset();
+        ThemeFixture::TearDown();
+    }
+    void show(int type) {
+        wizard->m_nImportFileType = type;
+        wizard->m_bBinaryInput = type == 1 ? 1 : 0;
+        wizard->ReplacePages(nullptr);
+        ASSERT_TRUE(wizard->create());
+        ui::processEvents();
+    }
+    ui::Edit name() { return ui::Edit(page->control(impora::CTXSCXSavePage::kIdFileName)); }
+    CTXAuxData& aux() { return wizard->m_ImportData.front().GetAuxData(); }
+
+    ui::TestDriver driver;
+    HostDouble host;
+    std::unique_ptr<PageWizard> wizard;
+    std::shared_ptr<impora::CTXSCXSavePage> page;
+};
+
+TEST_F(SavePageTest, ProposesTheInputsTitleAndKeepsTheExtensionPtx) {
+    show(5);
+    EXPECT_EQ(name().text(), "Deposition.ptx");
+    EXPECT_EQ(page->control(impora::CTXSCXSavePage::kIdFolder).text(), "/home/user/Transcripts");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Smith.PTX", "Smith.PTX"},         {"Out\\", "Out\\"},
+        {"brief.doc", "brief.ptx"},         {"Jones", "Jones.ptx"},
+        {"v1.2\\Jones", "v1.2\\Jones.ptx"}, {"", ""},
+    };
+    for (const auto& [typed, expected] : cases) {
+        name().setText(typed);
+        page->NormalizeFileName();
+        EXPECT_EQ(name().text(), expected) << typed;
+    }
+}
+
+TEST_F(SavePageTest, TheHostsValidationDecides) {
+    struct Case {
+        int answer;
+        bool leaves;
+        bool message;
+    };
+    const Case cases[] = {
+        {0, true, false}, {1, true, false}, {2, false, false}, {3, false, true}, {7, false, true}};
+    show(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        host.validation = c.answer;
+        name().setText("Smith, John.doc");
+        const std::size_t boxes = driver.messageBoxes().size();
+        EXPECT_EQ(page->OnNextExit(), c.leaves);
+        EXPECT_EQ(host.validated.back(), "Smith, John.ptx");
+        EXPECT_EQ(driver.messageBoxes().size(), boxes + (c.message ? 1 : 0));
+        if (c.message) {
+            EXPECT_EQ(driver.messageBoxes().back().text,
+                      "The transcript cannot be saved with this filename: \"Smith, John.ptx\"");
+        }
+        if (c.leaves) {
+            EXPECT_EQ(wizard->m_strSaveFile, "smith, john.ptx");
+            EXPECT_EQ(wizard->m_ImportData.front().m_sFileName, "Smith, John.ptx");
+        } else {
+            EXPECT_TRUE(name().hasFocus());
+            EXPECT_EQ(name().getSel(), std::make_pair(0, 15));
+        }
+        wizard->m_strSaveFile.clear();
+    }
+}
+
+TEST_F(SavePageTest, WithoutAHostThePageNeverBlocks) {
+    PageWizard alone;
+    alone.m_ImportData.emplace_back();
+    auto own = std::make_shared<impora::CTXSCXSavePage>();
+    alone.pages = [&](PageWizard& w) { w.AddPage(own); };
+    alone.ReplacePages(nullptr);
+    ASSERT_TRUE(alone.create());
+    ui::Edit(own->control(impora::CTXSCXSavePage::kIdFileName)).setText("Any");
+    EXPECT_TRUE(own->OnNextExit());
+    EXPECT_EQ(alone.m_strSaveFile, "any.ptx");
+}
+
+TEST_F(SavePageTest, AnotherInputAlwaysTakesTheThemeInTheBox) {
+    wizard->m_pImportTheme = alpha;
+    show(5);
+    EXPECT_FALSE(page->control(impora::kIdThemeEmbedded).isVisible());
+    EXPECT_FALSE(page->control(impora::kIdThemeChosen).isVisible());
+    EXPECT_TRUE(page->control(impora::CTXSCXSavePage::kIdThemeLabel).isVisible());
+    EXPECT_EQ(page->ThemeBox().Combo().text(), "Alpha");
+    page->ThemeBox().SelectTheme("Beta");
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().GetTheme(), beta);
+    EXPECT_EQ(wizard->m_pImportTheme, beta);
+    EXPECT_EQ(manager->GetCurrentTheme(), beta);
+}
+
+TEST_F(SavePageTest, AContainerKeepsItsEmbeddedThemeOrTakesTheChosenOne) {
+    aux().SetTheme(beta);
+    show(1);
+    EXPECT_TRUE(page->control(impora::kIdThemeEmbedded).isVisible());
+    EXPECT_EQ(ui::Button(page->control(impora::kIdThemeEmbedded)).checked(), 1);
+    EXPECT_FALSE(page->control(impora::kIdThemeBox).isEnabled());
+    page->ThemeBox().SelectTheme("Alpha");
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().GetTheme(), beta);
+    EXPECT_EQ(wizard->m_pImportTheme, beta);
+
+    page->control(impora::kIdThemeChosen).click();
+    EXPECT_TRUE(page->control(impora::kIdThemeBox).isEnabled());
+    page->ThemeBox().SelectTheme("Alpha");
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().GetTheme(), alpha);
+    EXPECT_EQ(manager->GetCurrentTheme(), alpha);
+}
+
+TEST_F(SavePageTest, AnEditedThemeIsShownInTheBox) {
+    show(5);
+    page->ThemeBox().SelectTheme("Alpha");
+    host.editResult = 1;
+    host.edited = beta;
+    page->control(impora::kIdEditTheme).click();
+    EXPECT_EQ(host.editAsked, alpha);
+    EXPECT_EQ(page->ThemeBox().Combo().text(), "Beta");
+    host.edited = nullptr;  // a host answering 1 without a theme changes nothing
+    page->control(impora::kIdEditTheme).click();
+    EXPECT_EQ(page->ThemeBox().Combo().text(), "Beta");
 }
 
 }  // namespace

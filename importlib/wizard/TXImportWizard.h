@@ -79,6 +79,8 @@ public:
     // The repagination block of the options.
     static SRepaginationOptions RepaginationOptions(const CWizardOptions& options);
     virtual std::string PasswordForAuxData(CTxImportData& record);
+    // The folder a save page proposes; none here.
+    virtual std::string GetSaveDir() { return {}; }
     virtual void SetImportTheme(CThemeVX* theme) { m_pImportTheme = theme; }
     virtual CThemeVX* GetImportTheme();
     virtual int FilterAllowableTypes(int type) { return type; }
