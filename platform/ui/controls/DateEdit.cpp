@@ -35,13 +35,31 @@ bool DateEdit::setDate(const Date& date) {
     QDateEdit* edit = editOf(*this);
     const QDate value(date.year, date.month, date.day);
     if (edit == nullptr || !value.isValid()) return false;
+    edit->setSpecialValueText(QString());
+    edit->clearMinimumDate();
     edit->setDate(value);
     return true;
 }
 
+void DateEdit::setNone() {
+    QDateEdit* edit = editOf(*this);
+    if (edit == nullptr) return;
+    // The minimum stands for "none": the day before today, so that the user's first step up
+    // lands on today.
+    const QDate marker = QDate::currentDate().addDays(-1);
+    edit->setMinimumDate(marker);
+    edit->setSpecialValueText(QStringLiteral("None"));
+    edit->setDate(marker);
+}
+
+bool DateEdit::isNone() const {
+    QDateEdit* edit = editOf(*this);
+    return edit != nullptr && !edit->specialValueText().isEmpty() && edit->date() == edit->minimumDate();
+}
+
 DateEdit::Date DateEdit::date() const {
     QDateEdit* edit = editOf(*this);
-    if (edit == nullptr) return {};
+    if (edit == nullptr || isNone()) return {};
     const QDate value = edit->date();
     return Date{value.year(), value.month(), value.day()};
 }

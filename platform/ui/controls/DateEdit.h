@@ -18,7 +18,11 @@ public:
         int day = 0;
         bool operator==(const Date&) const = default;
     };
-    bool setDate(const Date& date);  // false for a date that does not exist
+    bool setDate(const Date& date);  // false for a date that does not exist; clears "none"
+    // The empty date (the system picker's unchecked box): the picker shows "None" and date()
+    // answers {0, 0, 0} until a date is set, by code or by the user.
+    void setNone();
+    bool isNone() const;
     Date date() const;
     void setFormat(const std::string& format);
     std::string shownText() const;

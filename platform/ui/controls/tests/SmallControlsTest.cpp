@@ -160,6 +160,22 @@ TEST_F(SmallControlsTest, DateEditShowsTheSystemFormat) {
     EXPECT_EQ(date.shownText(), "Mar 7, 2024 12:00 AM");
 }
 
+TEST_F(SmallControlsTest, DateEditHoldsNoDateUntilOneIsSet) {
+    ui::DateEdit date = make(1236, ControlKind::DateTime, 0, gfx::Rect{10, 10, 200, 30});
+    date.setFormat("M/d/yyyy");
+    ASSERT_TRUE(date.setDate({1999, 12, 30}));
+    EXPECT_FALSE(date.isNone());
+    date.setNone();
+    EXPECT_TRUE(date.isNone());
+    EXPECT_EQ(date.date(), (ui::DateEdit::Date{}));
+    EXPECT_EQ(date.shownText(), "None");
+    // Setting a date, also one long past, leaves the empty state.
+    ASSERT_TRUE(date.setDate({1899, 12, 30}));
+    EXPECT_FALSE(date.isNone());
+    EXPECT_EQ(date.date(), (ui::DateEdit::Date{1899, 12, 30}));
+    EXPECT_EQ(date.shownText(), "12/30/1899");
+}
+
 TEST_F(SmallControlsTest, SortedListBoxSelectsSeveralRowsWithControlClicks) {
     ui::ListControl list =
         make(33043, ControlKind::ListBox, ui::style::kListSort | ui::style::kListExtendedSel,
