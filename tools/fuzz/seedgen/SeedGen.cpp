@@ -39,6 +39,7 @@
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
 #include "tools/fuzz/seedgen/ReaderSeeds.h"
+#include "tools/fuzz/seedgen/RtfToTextSeeds.h"
 #include "tools/fuzz/targets/IndexFilesInput.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -997,6 +998,7 @@ int main(int argc, char** argv) {
     seedgen::transcriptXmlSeeds(g_corpus);
     seedgen::tvxSeeds(g_corpus);
     seedgen::zpxZpnSeeds(g_corpus);
+    seedgen::rtfToTextSeeds(g_corpus, g_scratch / "rtf_to_text");
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

@@ -22,6 +22,7 @@ void fuzzPexAuxData(const std::uint8_t* data, std::size_t size);
 void fuzzPexPackage(const std::uint8_t* data, std::size_t size);
 void fuzzImagePages(const std::uint8_t* data, std::size_t size);
 void fuzzRtf(const std::uint8_t* data, std::size_t size);
+void fuzzRtfToText(const std::uint8_t* data, std::size_t size);
 void fuzzJbig2(const std::uint8_t* data, std::size_t size);
 void fuzzJetFile(const std::uint8_t* data, std::size_t size);
 void fuzzMail(const std::uint8_t* data, std::size_t size);
@@ -71,6 +72,7 @@ const std::vector<Target>& allTargets() {
         {"pex_package", fuzzPexPackage},
         {"image_pages", fuzzImagePages},
         {"rtf", fuzzRtf},
+        {"rtf_to_text", fuzzRtfToText},
         {"jbig2", fuzzJbig2},
         {"jet_file", fuzzJetFile},
         {"ocr_sax", fuzzOcrSax},
