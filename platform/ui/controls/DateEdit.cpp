@@ -64,6 +64,21 @@ DateEdit::Date DateEdit::date() const {
     return Date{value.year(), value.month(), value.day()};
 }
 
+bool DateEdit::setTime(const Time& time) {
+    QDateEdit* edit = editOf(*this);
+    const QTime value(time.hour, time.minute);
+    if (edit == nullptr || !value.isValid()) return false;
+    edit->setTime(value);
+    return true;
+}
+
+DateEdit::Time DateEdit::time() const {
+    QDateEdit* edit = editOf(*this);
+    if (edit == nullptr) return {};
+    const QTime value = edit->time();
+    return Time{value.hour(), value.minute()};
+}
+
 void DateEdit::setFormat(const std::string& format) {
     if (QDateEdit* edit = editOf(*this)) edit->setDisplayFormat(qtFormat(format));
 }

@@ -24,6 +24,14 @@ public:
     void setNone();
     bool isNone() const;
     Date date() const;
+    // The time of day the picker holds (shown with a time format such as "h:mm tt").
+    struct Time {
+        int hour = 0;
+        int minute = 0;
+        bool operator==(const Time&) const = default;
+    };
+    bool setTime(const Time& time);  // false for a time that does not exist
+    Time time() const;
     void setFormat(const std::string& format);
     std::string shownText() const;
 };

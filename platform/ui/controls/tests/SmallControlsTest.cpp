@@ -158,6 +158,10 @@ TEST_F(SmallControlsTest, DateEditShowsTheSystemFormat) {
     EXPECT_EQ(date.date(), (ui::DateEdit::Date{2024, 3, 7}));
     date.setFormat("MMM d, yyyy h:mm tt");
     EXPECT_EQ(date.shownText(), "Mar 7, 2024 12:00 AM");
+    ASSERT_TRUE(date.setTime({14, 5}));
+    EXPECT_EQ(date.time(), (ui::DateEdit::Time{14, 5}));
+    EXPECT_EQ(date.shownText(), "Mar 7, 2024 2:05 PM");
+    EXPECT_FALSE(date.setTime({24, 0}));
 }
 
 TEST_F(SmallControlsTest, DateEditHoldsNoDateUntilOneIsSet) {
