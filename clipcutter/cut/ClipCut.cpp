@@ -1,5 +1,6 @@
 #include "clipcutter/cut/ClipCut.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,17 +97,25 @@ public:
     ~TemporaryTarget() {
         if (!m_path.empty()) std::remove(m_path.c_str());
     }
+    // A new file beside the target, with the permissions a new target would get.
     int create() {
         const std::filesystem::path t(m_target);
-        std::string pattern = (t.parent_path().empty() ? std::filesystem::path(".") : t.parent_path()) /
-                              ("." + t.filename().string() + ".XXXXXX");
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = mkstemp(name.data());
-        if (fd < 0) return AVERROR(errno);
-        ::close(fd);
-        m_path = name.data();
-        return 0;
+        const std::filesystem::path folder =
+            t.parent_path().empty() ? std::filesystem::path(".") : t.parent_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name =
+                (folder / ("." + t.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                           std::to_string(attempt) + ".part"))
+                    .string();
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                m_path = name;
+                return 0;
+            }
+            if (errno != EEXIST) return AVERROR(errno);
+        }
+        return AVERROR(EEXIST);
     }
     int commit() {
         std::error_code error;
@@ -189,6 +198,18 @@ int findKeyFrame(const std::string& source, Input& input, int video, std::int64_
     }
 }
 
+// Copied packets keep their times where the source gave usable ones; a packet without a decoding
+// time, or with one not after its predecessor's, gets the next tick, and no presentation time
+// comes before the decoding time: the muxer refuses packets otherwise.
+void settleTimes(AVPacket* packet, std::int64_t& lastDts) {
+    if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+    if (lastDts != AV_NOPTS_VALUE && (packet->dts == AV_NOPTS_VALUE || packet->dts <= lastDts))
+        packet->dts = lastDts + 1;
+    if (packet->dts == AV_NOPTS_VALUE) packet->dts = 0;
+    if (packet->pts == AV_NOPTS_VALUE || packet->pts < packet->dts) packet->pts = packet->dts;
+    lastDts = packet->dts;
+}
+
 class Cutter {
 public:
     Cutter(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
@@ -224,6 +245,8 @@ private:
     std::vector<int> m_outIndex;  // per input stream: output stream, or -1
     Codec m_decoder, m_encoder;
     AVRational m_encoderTb{1, 25};
+    std::int64_t m_lastPts = -1;
+    std::int64_t m_frame = 2;  // one frame's duration in the video's time base
 };
 
 int Cutter::reposition(std::int64_t seekTs) {
@@ -267,7 +290,11 @@ int Cutter::prepareOutput() {
             m_encoder->framerate = rate;
             m_encoder->gop_size = 12;
             m_encoder->max_b_frames = 0;
-            m_encoder->bit_rate = is->codecpar->bit_rate > 0 ? is->codecpar->bit_rate : 2000000;
+            // A stream's own rate may be the header's "variable" maximum: the file's rate bounds it.
+            std::int64_t bitRate = is->codecpar->bit_rate;
+            if (m_input->bit_rate > 0 && (bitRate <= 0 || bitRate > m_input->bit_rate))
+                bitRate = m_input->bit_rate;
+            m_encoder->bit_rate = bitRate > 0 ? bitRate : 2000000;
             if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
                 m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
             if ((result = avcodec_open2(m_encoder.get(), encoder, nullptr)) < 0) return result;
@@ -308,7 +335,9 @@ int Cutter::handleVideoFrame(AVFrame* frame) {
         m_videoDone = true;
         return 0;
     }
-    frame->pts = av_rescale_q(ts - m_startTs, m_tb, m_encoderTb);
+    // Frame times that round to the same frame slot move on by one, as the encoder requires.
+    frame->pts = std::max(av_rescale_q(ts - m_startTs, m_tb, m_encoderTb), m_lastPts + 1);
+    m_lastPts = frame->pts;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     return encodeFrame(frame);
 }
@@ -320,6 +349,8 @@ int Cutter::copyRange() {
     Packet packet(av_packet_alloc());
     Frame frame(av_frame_alloc());
     bool started = false, audioPastEnd = false;
+    std::vector<std::int64_t> lastDts(m_output->nb_streams, AV_NOPTS_VALUE);
+    std::int64_t lastVideoTs = m_keyTs;
     const bool hasAudio = m_output->nb_streams > 1;
     auto drainDecoder = [&]() -> int {
         for (;;) {
@@ -336,23 +367,30 @@ int Cutter::copyRange() {
         const int index = packet->stream_index;
         const int out = index < static_cast<int>(m_outIndex.size()) ? m_outIndex[index] : -1;
         const std::int64_t ts = timeOf(packet.get());
-        if (out < 0 || ts == AV_NOPTS_VALUE) {
+        // A video packet without times inside the clip still belongs to it (a frame whose
+        // stream header carried none); elsewhere such packets cannot be placed.
+        if (out < 0 || (ts == AV_NOPTS_VALUE && !(index == m_video && started))) {
             av_packet_unref(packet.get());
             continue;
         }
         const AVRational tb = m_input->streams[index]->time_base;
         if (index == m_video) {
+            // A packet without a presentation time follows its predecessor by one frame (its
+            // decoding time, when it has one, lies a frame earlier in program streams).
+            const std::int64_t videoTs = packet->pts != AV_NOPTS_VALUE ? packet->pts : lastVideoTs + m_frame;
+            lastVideoTs = videoTs;
             if (!started && !(ts == m_keyTs && (packet->flags & AV_PKT_FLAG_KEY))) {
                 av_packet_unref(packet.get());
                 continue;
             }
             started = true;
             if (m_copy) {
-                if (ts >= m_endTs - m_half) {
+                if (videoTs >= m_endTs - m_half) {
                     m_videoDone = true;
                 } else if (!m_videoDone) {
                     packet->pts = packet->pts != AV_NOPTS_VALUE ? packet->pts - shiftTs : AV_NOPTS_VALUE;
                     packet->dts = packet->dts != AV_NOPTS_VALUE ? packet->dts - shiftTs : AV_NOPTS_VALUE;
+                    settleTimes(packet.get(), lastDts[out]);
                     if ((result = writePacket(packet.get(), out, tb)) < 0) return result;
                 }
             } else if (!m_videoDone) {
@@ -370,6 +408,7 @@ int Cutter::copyRange() {
                 const std::int64_t shift = av_rescale_q(shiftTs, m_tb, tb);
                 packet->pts = packet->pts != AV_NOPTS_VALUE ? packet->pts - shift : AV_NOPTS_VALUE;
                 packet->dts = packet->dts != AV_NOPTS_VALUE ? packet->dts - shift : AV_NOPTS_VALUE;
+                settleTimes(packet.get(), lastDts[out]);
                 if ((result = writePacket(packet.get(), out, tb)) < 0) return result;
             }
         }
@@ -407,7 +446,8 @@ int Cutter::run() {
     const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
     m_startTs = origin + av_rescale_q(m_startMs, AVRational{1, 1000}, m_tb);
     m_endTs = origin + av_rescale_q(m_endMs, AVRational{1, 1000}, m_tb);
-    m_half = std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(frameRateOf(vs)), m_tb) / 2);
+    m_frame = std::max<std::int64_t>(2, av_rescale_q(1, av_inv_q(frameRateOf(vs)), m_tb));
+    m_half = m_frame / 2;
     if ((result = locateKeyFrame()) < 0) return result;
     m_copy = m_keyTs >= m_startTs - m_half;
     if (stopped(m_stop)) return kCutStopped;

@@ -158,3 +158,26 @@ TEST(Transcode, EndBeyondSourceAndFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Further into a program stream, some video packets come without times: they stay in the clip
+// (copied or decoded), so that every frame of the stretch is there once, in order.
+TEST(ClipCut, LongProgramStreamKeepsEveryFrame) {
+    const std::string source = numberedClip(ClipFormat::Mpeg, 40);
+    const fs::path out = testsupport::makeTempDir("out");
+    struct Case {
+        std::int64_t start;
+        int first;
+    };
+    for (const Case& c : {Case{30720, 768}, Case{30760, 769}}) {  // frame 768 starts a group
+        const fs::path target = out / std::to_string(c.start);
+        ASSERT_EQ(0, plat::media::cut(source, target.string(), c.start, c.start + 6000)) << c.start;
+        const auto probe = probeMedia(target.string());
+        ASSERT_EQ(150u, probe.frameNumbers.size()) << c.start;
+        for (size_t i = 0; i < probe.frameNumbers.size(); ++i)
+            ASSERT_EQ(c.first + int(i), probe.frameNumbers[i]) << c.start << " " << i;
+    }
+}
+
+}  // namespace
