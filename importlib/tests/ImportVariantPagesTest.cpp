@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "importlib/wizard/TXPropsPage.h"
 #include "importlib/wizard/TXSCXSavePage.h"
 #include "importlib/wizard/TXSCXSecurityPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/DateEdit.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
 
@@ -518,6 +520,176 @@ TEST_F(SavePageTest, AnEditedThemeIsShownInTheBox) {
     host.edited = nullptr;  // a host answering 1 without a theme changes nothing
     page->control(impora::kIdEditTheme).click();
     EXPECT_EQ(page->ThemeBox().Combo().text(), "Beta");
+}
+
+using impora::CTXPropsPage;
+
+class PropsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        wizard = std::make_unique<PageWizard>();
+        wizard->m_ImportData.emplace_back();
+        page = std::make_shared<CTXPropsPage>();
+        wizard->pages = [this](PageWizard& w) { w.AddPage(page); };
+    }
+    void TearDown() override { wizard.reset(); }
+    // Shows the page for an input with aux data of that type and date.
+    void show(const std::string& input, std::uint32_t type, std::uint32_t date) {
+        wizard->m_strInputFile = "/cases/" + input;
+        aux().m_dwTxType = type;
+        aux().m_dwTxDate = date;
+        wizard->ReplacePages(nullptr);
+        ASSERT_TRUE(wizard->create());
+        ui::processEvents();
+    }
+    CTXAuxData& aux() { return wizard->m_ImportData.front().GetAuxData(); }
+    ui::Control box(int id) { return page->control(id); }
+    std::string title() { return box(CTXPropsPage::kIdTitle).text(); }
+
+    ui::TestDriver driver;
+    std::unique_ptr<PageWizard> wizard;
+    std::shared_ptr<CTXPropsPage> page;
+};
+
+TEST_F(PropsPageTest, AWitnessTitleIsComposedFromTheNamesAndVolume) {
+    show("Doe, Jane.txt", 1, 2024 * 65536 + 3 * 256 + 7);
+    EXPECT_EQ(box(CTXPropsPage::kIdLastName).text(), "Doe");
+    EXPECT_EQ(title(), "Doe");
+    box(CTXPropsPage::kIdLastName).setText("SMITH");
+    box(CTXPropsPage::kIdFirstName).typeText("JOHN");
+    box(CTXPropsPage::kIdVolume).setText("2");
+    EXPECT_EQ(title(), "SMITH, JOHN - Vol. 2");
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_strTxTitle, "SMITH, JOHN - Vol. 2");
+    EXPECT_EQ(aux().m_strWitness, "JOHN SMITH");
+    EXPECT_EQ(aux().m_strVolume, "2");
+    EXPECT_EQ(aux().m_dwTxDate, 2024u * 65536 + 3 * 256 + 7);
+    EXPECT_EQ(aux().m_wTxCode, 0xFFFF);
+}
+
+TEST_F(PropsPageTest, TheCaseNameComesFromThePartiesAndSplitsBack) {
+    show("Hearing.txt", 2, 2024 * 65536 + 3 * 256 + 7);
+    EXPECT_FALSE(box(CTXPropsPage::kIdLastName).isEnabled());
+    EXPECT_EQ(box(CTXPropsPage::kIdCaseName).text(), "Hearing");
+    ui::ComboBox(box(CTXPropsPage::kIdPlaintiff)).setText("Acme Corp.");
+    ui::ComboBox(box(CTXPropsPage::kIdDefendant)).setText("Jones");
+    page->ComposeCaseName();
+    page->ComposeTitle();
+    EXPECT_EQ(box(CTXPropsPage::kIdCaseName).text(), "Acme Corp. v. Jones");
+    EXPECT_EQ(title(), "Acme Corp. v. Jones");
+
+    struct Case {
+        const char* caseName;
+        const char* plaintiff;
+        const char* defendant;
+    };
+    const Case cases[] = {
+        {"Acme vs. Jones", "Acme", "Jones"},
+        {"Acme  VS Jones Inc", "Acme", "Jones Inc"},
+        {"Ohio v.   Brown", "Ohio", "Brown"},
+        {"Ohio V Brown", "Ohio", "Brown"},
+        {"In re Estate", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        ui::ComboBox combo(box(CTXPropsPage::kIdCaseName));
+        combo.setCurSel(-1);
+        combo.setText(c.caseName);
+        page->SplitCaseName();
+        EXPECT_EQ(box(CTXPropsPage::kIdPlaintiff).text(), c.plaintiff);
+        EXPECT_EQ(box(CTXPropsPage::kIdDefendant).text(), c.defendant);
+    }
+    // A party the user chose is kept.
+    page->m_bPlaintiffTyped = 1;
+    ui::ComboBox(box(CTXPropsPage::kIdPlaintiff)).setText("Chosen");
+    ui::ComboBox(box(CTXPropsPage::kIdCaseName)).setText("Acme vs. Jones");
+    page->SplitCaseName();
+    EXPECT_EQ(box(CTXPropsPage::kIdPlaintiff).text(), "Chosen");
+    EXPECT_EQ(box(CTXPropsPage::kIdDefendant).text(), "Jones");
+}
+
+TEST_F(PropsPageTest, TheTypeOtherDropsTheParties) {
+    show("Hearing.txt", 4, 2024 * 65536 + 3 * 256 + 7);
+    ui::ComboBox(box(CTXPropsPage::kIdPlaintiff)).setText("Acme");
+    ui::ComboBox(box(CTXPropsPage::kIdDefendant)).setText("Jones");
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_dwTxType, 4u);
+    EXPECT_EQ(aux().m_strPlaintiff, "");
+    EXPECT_EQ(aux().m_strDefendant, "");
+    EXPECT_EQ(aux().m_strCaseName, "Hearing");
+}
+
+TEST_F(PropsPageTest, TitlesAreStoredSafeAndWhole) {
+    show("Doe.txt", 1, 2024 * 65536 + 3 * 256 + 7);
+    box(CTXPropsPage::kIdTitle).setText("A/B: test");
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_strTxTitle, "A_B_ test");
+    const std::string longTitle(255, 'T');
+    box(CTXPropsPage::kIdTitle).setText(longTitle);
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_strTxTitle, longTitle);
+}
+
+TEST_F(PropsPageTest, MissingFieldsKeepTheUserOnThePage) {
+    struct Case {
+        std::uint32_t type;
+        int cleared;
+        const char* message;
+        int focus;
+    };
+    const Case cases[] = {
+        {2, CTXPropsPage::kIdCaseName, "Please enter the case or matter name.", CTXPropsPage::kIdCaseName},
+        {4, CTXPropsPage::kIdCaseName, "Please enter the case or matter name.", CTXPropsPage::kIdCaseName},
+        {3, CTXPropsPage::kIdLastName, "Please enter the witness' last name.", CTXPropsPage::kIdLastName},
+        {1, CTXPropsPage::kIdTitle,
+         "Please enter a title for this transcript.\r\nHint: Use the deponent name for a deposition "
+         "transcript.",
+         CTXPropsPage::kIdTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        SetUp();
+        show("Doe.txt", c.type, 2024 * 65536 + 3 * 256 + 7);
+        box(c.cleared).setText("");
+        if (c.cleared == CTXPropsPage::kIdTitle) page->m_bTitleTyped = 1;
+        const std::size_t before = driver.messageBoxes().size();
+        EXPECT_FALSE(page->OnNextExit());
+        ASSERT_EQ(driver.messageBoxes().size(), before + 1);
+        EXPECT_EQ(driver.messageBoxes().back().text, c.message);
+        EXPECT_TRUE(box(c.focus).hasFocus());
+        TearDown();
+    }
+}
+
+TEST_F(PropsPageTest, ATranscriptWithoutADateKeepsNone) {
+    show("Doe.txt", 1, 0);
+    // Date 0 derives no defaults.
+    EXPECT_EQ(box(CTXPropsPage::kIdLastName).text(), "");
+    EXPECT_TRUE(ui::DateEdit(box(CTXPropsPage::kIdDate)).isNone());
+    box(CTXPropsPage::kIdLastName).setText("Doe");
+    box(CTXPropsPage::kIdTitle).setText("Doe");
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_dwTxDate, 0u);
+    // A date the user sets is stored.
+    ASSERT_TRUE(ui::DateEdit(box(CTXPropsPage::kIdDate)).setDate({2023, 11, 2}));
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_dwTxDate, 2023u * 65536 + 11 * 256 + 2);
+}
+
+TEST_F(PropsPageTest, AContainersTimeIsShownAndKept) {
+    wizard->m_nImportFileType = 1;
+    aux().m_wTxCode = 14 * 256 + 30;
+    show("Doe.txt", 1, 2024 * 65536 + 3 * 256 + 7);
+    EXPECT_EQ(ui::Button(box(CTXPropsPage::kIdTimeCheck)).checked(), 1);
+    EXPECT_TRUE(box(CTXPropsPage::kIdTime).isEnabled());
+    EXPECT_EQ(ui::DateEdit(box(CTXPropsPage::kIdTime)).time(), (ui::DateEdit::Time{14, 30}));
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_wTxCode, 14 * 256 + 30);
+    box(CTXPropsPage::kIdTimeCheck).click();
+    EXPECT_FALSE(box(CTXPropsPage::kIdTime).isEnabled());
+    ASSERT_TRUE(page->OnNextExit());
+    EXPECT_EQ(aux().m_wTxCode, 0xFFFF);
 }
 
 }  // namespace
