@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,26 @@ TEST(PptSlideTest, LongTitlesShrinkPointByPointDownToEight) {
             EXPECT_LE(MeasureTemplateTextHeight(title, 690, size), 60.0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A deck of ours is read by an office suite: converted to PDF it has a page per slide.
+TEST_F(ClipPresentationTest, OfficeSuiteConvertsTheDeckWithAPagePerSlide) {
+    if (!fs::exists("/usr/bin/soffice")) GTEST_SKIP() << "no office suite installed";
+    const std::string path = (dir / "suite.pptx").string();
+    ASSERT_TRUE(Write(path, 3, false, "Clip"));
+    const std::string command =
+        "cd '" + dir.string() + "' && HOME='" + dir.string() +
+        "' timeout 120 soffice --headless --norestore --convert-to pdf suite.pptx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "suite.pdf", std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(pdf.empty());
+    const std::regex page(R"(/Type\s*/Page[^s])");
+    EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 3);
 }
 
 }  // namespace
