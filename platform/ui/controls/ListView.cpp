@@ -52,6 +52,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+protected:
+    // The text of a list whose rows are asked for on demand comes from the owner.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
 private:
     ListViewWidget* m_tree;
 };
@@ -77,6 +81,7 @@ struct ListView::Impl {
     std::vector<bool> ownerDraw;
     std::vector<SortArrow> arrows;
     ListNotice last;
+    CellTextSource cellText;  // set for rows asked for on demand
 
     // Where the rows' (or the header's) viewport stands in the list's client coordinates.
     static QPoint originOf(const QWidget* viewport, const QWidget* host) {
@@ -230,7 +235,38 @@ int ListView::itemCount() const {
     return tree != nullptr ? tree->topLevelItemCount() : 0;
 }
 
+void ListView::setRowsOnDemand(CellTextSource source) {
+    m_list->cellText = std::move(source);
+    redrawItems(0, itemCount() - 1);
+}
+
+bool ListView::rowsOnDemand() const {
+    return static_cast<bool>(m_list->cellText);
+}
+
+void ListView::setItemCount(int count) {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr) return;
+    count = std::max(count, 0);
+    const int current = tree->topLevelItemCount();
+    if (count < current) {
+        for (int row = current - 1; row >= count; --row) delete tree->takeTopLevelItem(row);
+    } else if (count > current) {
+        // Empty rows: their texts come from the owner.
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(count - current);
+        for (int row = current; row < count; ++row) {
+            auto* item = new QTreeWidgetItem();
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            rows.append(item);
+        }
+        tree->addTopLevelItems(rows);
+    }
+    tree->viewport()->update();
+}
+
 bool ListView::setItemText(int row, int column, const std::string& text) {
+    if (m_list->cellText) return false;
     QTreeWidgetItem* item = rowOf(*this, row);
     if (item == nullptr || column < 0 || column >= columnCount()) return false;
     item->setText(column, gfx::qt::toQString(text));
@@ -239,6 +275,12 @@ bool ListView::setItemText(int row, int column, const std::string& text) {
 
 std::string ListView::itemText(int row, int column) const {
     const QTreeWidgetItem* item = rowOf(*this, row);
+    if (m_list->cellText) {
+        if (item == nullptr || column < 0 || column >= columnCount()) return {};
+        std::string text;
+        callGuarded([&] { text = m_list->cellText(row, column); });
+        return text;
+    }
     return item != nullptr ? gfx::qt::fromQString(item->text(column)) : std::string();
 }
 
@@ -543,6 +585,14 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     painter->restore();
     if (!skip) QStyledItemDelegate::paint(painter, option, index);
+    if (list->extendedStyle() & ListView::kGridLines) {
+        // The grid: a line along the bottom and the right edge of every cell.
+        painter->save();
+        painter->setPen(gfx::qt::toQColor(gfx::sysColor(gfx::kColorBtnFace)));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
     {
         painter->save();
         painter->translate(-origin);
@@ -550,6 +600,14 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         callGuarded([&] { list->onDrawCellAfter(dc, cell); });
     }
     painter->restore();
+}
+
+void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    ListView* list = m_tree->list;
+    if (list == nullptr || !list->m_list->cellText) return;
+    option->text = gfx::qt::toQString(list->itemText(index.row(), index.column()));
+    option->features |= QStyleOptionViewItem::HasDisplay;
 }
 
 void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

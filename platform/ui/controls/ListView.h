@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,11 @@ public:
     // Extended styles (the system's values).
     static constexpr unsigned kFullRowSelect = 0x20;
     static constexpr unsigned kSubItemImages = 0x2;
+    // Lines between rows and columns, in the button-face colour.
+    static constexpr unsigned kGridLines = 0x1;
+
+    // A cell's text as the owner gives it when the list asks (row, column).
+    using CellTextSource = std::function<std::string(int row, int column)>;
 
     explicit ListView(Window* parent);
     ~ListView() override;
@@ -89,6 +95,13 @@ public:
     bool deleteItem(int row);
     void deleteAllItems();
     int itemCount() const;
+    // Rows asked for on demand: the list keeps no texts of its own; each cell it shows or
+    // itemText() reads asks the source, and only the rows on screen are asked while painting.
+    // setItemCount() sets how many rows there are (rows past the new count go, with their
+    // selection); setItemText() refuses. An empty source returns to rows that hold their texts.
+    void setRowsOnDemand(CellTextSource source);
+    bool rowsOnDemand() const;
+    void setItemCount(int count);
     bool setItemText(int row, int column, const std::string& text);
     std::string itemText(int row, int column) const;
     bool setItemData(int row, long long data);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
@@ -391,3 +395,79 @@ TEST_F(ListTreeTest, ListWithSeveralSelectableRowsTellsItsOwnerOfSelectionAndKey
     list.pressKey(ui::vk::kDelete);
     EXPECT_EQ(keys, (std::vector<int>{ui::vk::kDelete}));
 }
+
+namespace {
+
+// Rows asked for on demand: a hundred thousand rows cost no texts; painting asks only for the
+// rows on screen, and what it shows is what the owner gave.
+TEST_F(ListTreeTest, ListWithRowsOnDemandAsksTheOwnerForTheCellsOnScreen) {
+    ui::ListView list(&host);
+    ASSERT_TRUE(list.createList(gfx::Rect{0, 0, 400, 300}, 1510));
+    list.insertColumn(0, "Name", 150);
+    list.insertColumn(1, "Page", 150);
+    std::vector<std::pair<int, int>> asked;
+    list.setRowsOnDemand([&](int row, int column) {
+        asked.emplace_back(row, column);
+        // Row 3 has no name, to show that the owner's text is what is drawn.
+        return row == 3 && column == 0 ? std::string()
+                                       : "r" + std::to_string(row) + "c" + std::to_string(column);
+    });
+    EXPECT_TRUE(list.rowsOnDemand());
+    list.setItemCount(100000);
+    ASSERT_EQ(list.itemCount(), 100000);
+    EXPECT_EQ(list.itemText(1, 1), "r1c1");
+    EXPECT_EQ(list.itemText(99999, 0), "r99999c0");
+    EXPECT_EQ(list.itemText(100000, 0), "");
+    EXPECT_EQ(list.itemText(5, 2), "");
+    EXPECT_FALSE(list.setItemText(2, 0, "kept"));
+
+    asked.clear();
+    const gfx::Image shot = host.grab();
+    ASSERT_FALSE(asked.empty());
+    int highest = 0;
+    for (const auto& [row, column] : asked) highest = std::max(highest, row);
+    EXPECT_LE(highest, list.countPerPage() + 1);
+    for (int row : {1, 9}) {
+        EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(row, 0)), asked.end()) << row;
+        EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(row, 1)), asked.end()) << row;
+        EXPECT_GT(countDark(shot, list.subItemRect(row, 0)), 5) << row;
+    }
+    EXPECT_EQ(countDark(shot, list.subItemRect(3, 0)), 0);
+    EXPECT_GT(countDark(shot, list.subItemRect(3, 1)), 5);
+
+    // Shrinking drops the rows past the count with their selection; rows below keep theirs.
+    list.setItemState(2, ui::itemstate::kSelected, ui::itemstate::kSelected);
+    list.setItemCount(5);
+    EXPECT_EQ(list.itemCount(), 5);
+    EXPECT_EQ(list.itemState(2, ui::itemstate::kSelected), ui::itemstate::kSelected);
+    EXPECT_EQ(list.itemText(4, 0), "r4c0");
+    EXPECT_EQ(list.itemText(5, 0), "");
+    list.setItemCount(-3);
+    EXPECT_EQ(list.itemCount(), 0);
+}
+
+TEST_F(ListTreeTest, ListGridLinesRunAlongEveryCellOnlyWithTheStyle) {
+    ui::ListView list(&host);
+    ASSERT_TRUE(list.createList(gfx::Rect{0, 0, 400, 300}, 1511));
+    list.insertColumn(0, "A", 100);
+    list.insertColumn(1, "B", 100);
+    for (int i = 0; i < 10; ++i) list.insertItem(i, "");
+    const gfx::Color grid = gfx::sysColor(gfx::kColorBtnFace);
+    auto gridAt = [&](const gfx::Image& shot, int row) {
+        const gfx::Rect a = list.subItemRect(row, 0);
+        const gfx::Rect b = list.subItemRect(row, 1);
+        return std::array<bool, 3>{shot.pixel((a.left + a.right) / 2, a.bottom - 1) == grid,
+                                   shot.pixel(a.right - 1, (a.top + a.bottom) / 2) == grid,
+                                   shot.pixel((b.left + b.right) / 2, b.bottom - 1) == grid};
+    };
+    const gfx::Image plain = host.grab();
+    EXPECT_EQ(gridAt(plain, 1), (std::array<bool, 3>{false, false, false}));
+    list.setExtendedStyle(ui::ListView::kGridLines);
+    const gfx::Image lined = host.grab();
+    for (int row : {0, 1, 9}) EXPECT_EQ(gridAt(lined, row), (std::array<bool, 3>{true, true, true})) << row;
+    // Between the lines the cell keeps its background.
+    const gfx::Rect a = list.subItemRect(1, 0);
+    EXPECT_NE(lined.pixel((a.left + a.right) / 2, (a.top + a.bottom) / 2), grid);
+}
+
+}  // namespace
