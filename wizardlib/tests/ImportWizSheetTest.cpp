@@ -7,10 +7,12 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "devkit/VXLogger.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Input.h"
@@ -591,12 +593,21 @@ TEST_F(ImportWizSheetTest, UpDownAndTheDeleteKeyRearrangeTheList) {
             list.setItemState(i, i == row ? ui::itemstate::kSelected : 0, ui::itemstate::kSelected);
     };
     const Names start{at("a.jpg"), at("b.jpg"), at("c.jpg")};
+    const std::string logPath = at("wizard.log");
+    CVXLogger::Reset();
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
     select(0);
     EXPECT_FALSE(wizard->enabled(CDataImportFileSelectWizPage::kUp));
     wizard->first().OnUpButtonClick();
     select(2);
     EXPECT_FALSE(wizard->enabled(CDataImportFileSelectWizPage::kDown));
     wizard->first().OnDownButtonClick();
+    CVXLogger::Destroy();
+    std::ifstream logFile(logPath);
+    const std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Invalid Up Button Click - selected index = 0"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Invalid Down Button Click - selected index = 2"), std::string::npos) << logged;
     EXPECT_EQ(wizard->listed(), start);
     select(1);
     wizard->first().control(CDataImportFileSelectWizPage::kUp).click();
@@ -746,4 +757,15 @@ TEST_F(ImportWizSheetTest, SaveMappingDialogGivesTheTypedName) {
     CLoadFileSaveMappingDlg dialog(nullptr);
     EXPECT_EQ(dialog.doModal(), ui::IDOK);
     EXPECT_EQ(dialog.GetFileTypeName(), "Vendor export");
+}
+
+TEST_F(ImportWizSheetTest, OcrChoiceFollowsTheFirstPagesBox) {
+    settings.defaultOcr = true;
+    auto wizard = open(FirstPage::Plain, settings);
+    EXPECT_TRUE(wizard->checked(CDataImportFileSelectWizPage::kOcr));
+    EXPECT_TRUE(wizard->GetOCRCheck());
+    wizard->first().control(CDataImportFileSelectWizPage::kOcr).click();
+    EXPECT_FALSE(wizard->GetOCRCheck());
+    TestWizard pageless(settings, nullptr, FirstPage::Plain);
+    EXPECT_TRUE(pageless.GetOCRCheck());  // no first page: the host's default
 }
