@@ -117,6 +117,10 @@ const std::vector<std::string>& networkIsolation() {
 
 }  // namespace
 
+std::string missingOfficeText(const std::string& package) {
+    return "Converting this kind of document needs LibreOffice; install " + package + ".";
+}
+
 std::string findOfficeProgram(const std::string& configured) {
     if (!configured.empty()) return executable(configured) ? configured : "";
     if (const char* path = std::getenv("PATH")) {

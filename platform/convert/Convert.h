@@ -25,6 +25,10 @@ enum class Result { Ok, Missing, TimedOut, Failed };
 // when there is none.
 std::string findOfficeProgram(const std::string& configured);
 
+// What the user is told when LibreOffice, or its module in the Debian package `package`, is
+// missing: one text for every caller.
+std::string missingOfficeText(const std::string& package);
+
 // True when the LibreOffice at `program` has the module whose library is `moduleLibrary`
 // ("libswlo.so" writer, "libsclo.so" calc, "libsdlo.so" impress), or cannot tell.
 bool hasModule(const std::string& program, const std::string& moduleLibrary);

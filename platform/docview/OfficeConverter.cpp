@@ -24,8 +24,7 @@ std::string findOfficeProgram(const Settings& settings) {
 std::uint32_t convertOffice(const Settings& settings, const Format& format, const std::string& input,
                             const std::string& folder, const std::string& pdfPath, std::string& details,
                             const std::function<void(const std::string&)>& logLine) {
-    const std::string missing = std::string("Converting this kind of document needs LibreOffice; install ") +
-                                format.officePackage + ".";
+    const std::string missing = plat::convert::missingOfficeText(format.officePackage);
     const std::string program = findOfficeProgram(settings);
     // A LibreOffice without the module for this kind converts nothing: name the missing package.
     if (program.empty() || !plat::convert::hasModule(program, moduleLibrary(format))) {

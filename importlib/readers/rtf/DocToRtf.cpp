@@ -10,8 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMissingOffice =
-    "Converting this kind of document needs LibreOffice; install libreoffice-writer-nogui.";
+std::string MissingOffice() {
+    return plat::convert::missingOfficeText("libreoffice-writer-nogui");
+}
 
 // The source's extension when it is a plain one (LibreOffice picks its filter by it); the copy
 // never carries a name from outside.
@@ -48,7 +49,7 @@ int CDocToRtf::Convert(const std::string& source, const std::string& target) {
     m_strDetails.clear();
     const std::string program = plat::convert::findOfficeProgram(m_Options.program);
     if (program.empty() || !plat::convert::hasModule(program, "libswlo.so")) {
-        m_strDetails = kMissingOffice;
+        m_strDetails = MissingOffice();
         return -1;
     }
     std::FILE* probe = std::fopen(source.c_str(), "rb");
@@ -71,7 +72,7 @@ int CDocToRtf::Convert(const std::string& source, const std::string& target) {
         case plat::convert::Result::Ok:
             break;
         case plat::convert::Result::Missing:
-            m_strDetails = kMissingOffice;
+            m_strDetails = MissingOffice();
             return -1;
         case plat::convert::Result::TimedOut:
         case plat::convert::Result::Failed:

@@ -48,17 +48,21 @@ void rtfToTextSeeds(const std::filesystem::path& corpus, const std::filesystem::
     std::string paragraphs;
     for (int i = 1; i <= 30; ++i) paragraphs += "Line " + std::to_string(i) + "\\par\n";
     const std::pair<const char*, std::string> snippets[] = {
-        {"headers", "{\\rtf1\\pgnstart5\\titlepg\\facingp{\\header Page {\\field{\\*\\fldinst {\\cs16 PAGE }}"
-                    "{\\fldrslt 1}}\\par}{\\headerf First\\par}{\\headerl Left\\par}{\\headerr Right\\par}"
-                    "{\\footer Foot %p\\par}A\\page B\\page C\\sect D\\par}"},
-        {"layout", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\stylesheet{\\b Heading;}}\\deftab360 "
-                   "\\tab a\\tab b\\par\\qc centred\\par\\li1440\\fi-720 " +
-                       std::string(90, 'w') + " wrapped words here\\par\\trowd\\trleft720 c\\cell d\\cell\\row"
-                                              "\\'93q\\'94\\'85\\'17\\'9a\\bin2 xy\\par}"},
-        {"spacing", "{\\rtf1\\margt1920\\margb1920\\sl480\\slmult1 " + paragraphs + "\\sl200\\slmult1 " + paragraphs +
-                        "\\sl-300 " + paragraphs + "}"},
+        {"headers",
+         "{\\rtf1\\pgnstart5\\titlepg\\facingp{\\header Page {\\field{\\*\\fldinst {\\cs16 PAGE }}"
+         "{\\fldrslt 1}}\\par}{\\headerf First\\par}{\\headerl Left\\par}{\\headerr Right\\par}"
+         "{\\footer Foot %p\\par}A\\page B\\page C\\sect D\\par}"},
+        {"layout",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\stylesheet{\\b Heading;}}\\deftab360 "
+         "\\tab a\\tab b\\par\\qc centred\\par\\li1440\\fi-720 " +
+             std::string(90, 'w') +
+             " wrapped words here\\par\\trowd\\trleft720 c\\cell d\\cell\\row"
+             "\\'93q\\'94\\'85\\'17\\'9a\\bin2 xy\\par}"},
+        {"spacing", "{\\rtf1\\margt1920\\margb1920\\sl480\\slmult1 " + paragraphs + "\\sl200\\slmult1 " +
+                        paragraphs + "\\sl-300 " + paragraphs + "}"},
         {"tight", "{\\rtf1\\sl1\\slmult1\\paperh2000 " + paragraphs + paragraphs + "}"},
-        {"ignorable", "{\\rtf1{\\*\\generator x;}{\\*\\cs10 s;}{\\info{\\title t}}{\\pict 0a}{\\do d}text\\par}"},
+        {"ignorable",
+         "{\\rtf1{\\*\\generator x;}{\\*\\cs10 s;}{\\info{\\title t}}{\\pict 0a}{\\do d}text\\par}"},
     };
     for (const auto& [name, rtf] : snippets) write(folder / ("seed-" + std::string(name) + ".rtf"), rtf);
 }
