@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -690,6 +692,30 @@ TEST_F(PropsPageTest, AContainersTimeIsShownAndKept) {
     EXPECT_FALSE(box(CTXPropsPage::kIdTime).isEnabled());
     ASSERT_TRUE(page->OnNextExit());
     EXPECT_EQ(aux().m_wTxCode, 0xFFFF);
+}
+
+TEST_F(PropsPageTest, WideningThePageSpreadsTheColumns) {
+    show("Doe.txt", 1, 2024 * 65536 + 3 * 256 + 7);
+    auto rect = [&](int id) { return box(id).rect(); };
+    const int ids[] = {CTXPropsPage::kIdExpert, CTXPropsPage::kIdCourt,    CTXPropsPage::kIdOther,
+                       CTXPropsPage::kIdTitle,  CTXPropsPage::kIdLastName, CTXPropsPage::kIdFirstName,
+                       CTXPropsPage::kIdVolume};
+    std::map<int, plat::gfx::Rect> before;
+    for (const int id : ids) before[id] = rect(id);
+    const plat::gfx::Rect client = page->clientRect();
+    page->moveWindow({0, 0, client.width() + 300, client.height()});
+    ui::processEvents();
+    auto near = [](int actual, int expected) { return std::abs(actual - expected) <= 2; };
+    EXPECT_TRUE(near(rect(CTXPropsPage::kIdExpert).left - before[CTXPropsPage::kIdExpert].left, 99));
+    EXPECT_TRUE(near(rect(CTXPropsPage::kIdCourt).left - before[CTXPropsPage::kIdCourt].left, 201));
+    EXPECT_TRUE(near(rect(CTXPropsPage::kIdOther).left - before[CTXPropsPage::kIdOther].left, 300));
+    EXPECT_TRUE(near(rect(CTXPropsPage::kIdTitle).width() - before[CTXPropsPage::kIdTitle].width(), 300));
+    EXPECT_TRUE(
+        near(rect(CTXPropsPage::kIdLastName).width() - before[CTXPropsPage::kIdLastName].width(), 150));
+    EXPECT_TRUE(near(rect(CTXPropsPage::kIdFirstName).left - before[CTXPropsPage::kIdFirstName].left, 150));
+    EXPECT_TRUE(near(rect(CTXPropsPage::kIdFirstName).right - before[CTXPropsPage::kIdFirstName].right, 300));
+    EXPECT_TRUE(near(rect(CTXPropsPage::kIdVolume).left - before[CTXPropsPage::kIdVolume].left, 150));
+    EXPECT_EQ(rect(CTXPropsPage::kIdVolume).width(), before[CTXPropsPage::kIdVolume].width());
 }
 
 }  // namespace

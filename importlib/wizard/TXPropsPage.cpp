@@ -9,6 +9,7 @@
 #include "importlib/wizard/WizardResources.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/controls/ControlAnchors.h"
 #include "platform/ui/controls/DateEdit.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "shell/kit/controls/HistoryComboBox.h"
@@ -206,6 +207,22 @@ bool CTXPropsPage::onInitDialog() {
     };
     for (const auto& [box, id] : boxes) box->Attach(ui::ComboBox(control(id)));
     ui::DateEdit(control(kIdTime)).setFormat("h:mm tt");
+    // Resizing: the type buttons spread over the width, the left column stretches to the
+    // middle, the right column's labels move with it and its boxes stretch from it to the right.
+    ui::ControlAnchors& anchors = Anchors();
+    const ui::AnchorPoint middle{0.5, 0}, third{0.33, 0}, twoThirds{0.67, 0};
+    anchors.setAnchor(kIdExpert, third, third);
+    anchors.setAnchor(kIdCourt, twoThirds, twoThirds);
+    anchors.setAnchor(kIdOther, ui::kAnchorTopRight, ui::kAnchorTopRight);
+    for (const int id : {6909, 6910, 6911, static_cast<int>(kIdTitle)})
+        anchors.setAnchor(id, ui::kAnchorTopLeft, ui::kAnchorTopRight);
+    for (const int id : {kIdLastName, kIdDate, kIdReporter, kIdPlaintiff, kIdCaseName})
+        anchors.setAnchor(id, ui::kAnchorTopLeft, middle);
+    for (const int id :
+         {6898, 6899, 6900, 6901, 6902, static_cast<int>(kIdTimeCheck), static_cast<int>(kIdVolume)})
+        anchors.setAnchor(id, middle, middle);
+    for (const int id : {kIdFirstName, kIdTime, kIdJob, kIdDefendant, kIdCaseNumber})
+        anchors.setAnchor(id, middle, ui::kAnchorTopRight);
     CTxImportData* record = FirstRecord();
     if (record == nullptr) return false;
     CTXAuxData& aux = record->GetAuxData();
