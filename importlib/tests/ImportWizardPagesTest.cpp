@@ -9,8 +9,10 @@
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
 #include "importlib/wizard/TXLayoutPage.h"
+#include "importlib/wizard/TXRepaginatePage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -244,5 +246,112 @@ TEST_F(ImportWizardPagesTest, LeavingTheLayoutReadsTheTextAndGoingBackAsksBefore
     wizard->Options().m_bAdvancedOptions = true;
     EXPECT_TRUE(page.OnBackEntry());
     EXPECT_EQ(driver.messageBoxes().size(), boxes);
+    wizard->endDialog(ui::IDCANCEL);
+}
+
+// Repaginate page -----------------------------------------------------------------------------
+
+TEST_F(ImportWizardPagesTest, RepaginatePageChecksInOrderStoresTheBlockAndRepaginates) {
+    using P = impora::CTXRepaginatePage;
+    auto wizard = makeWizard();
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 2;
+    ASSERT_EQ(read(*wizard, text("repag.txt", layout)), 1);
+    wizard->ReplacePages(nullptr);
+    auto shared = std::make_shared<P>(false);
+    wizard->AddPage(shared);
+    ASSERT_TRUE(wizard->create());
+    P& page = *shared;
+    wizard->show();
+    wizard->setActivePage(&page);
+    ui::processEvents();
+    ASSERT_EQ(wizard->activePage(), &page);
+    EXPECT_EQ(
+        page.control(P::kIdLineOne).text(),
+        "&Line 1 on each page is a New York-style numbered header line.  Discard it from the transcript.");
+
+    struct Case {
+        const char* name;
+        bool reformat, setFirst, lineOne, preserve;
+        const char *lines, *chars, *first, *start, *end;
+        std::string message;
+        int focus;  // the control the page focuses (not observable without an active window here)
+    };
+    const Case cases[] = {
+        {"nothing ticked", false, false, false, false, "25", "60", "", "0", "0",
+         "No options are checked.  To continue without repaginating, please press Back, and uncheck the "
+         "advanced repagination option.",
+         0},
+        {"61 lines even without reformat", false, true, false, false, "61", "60", "3", "0", "0",
+         "Please enter a valid number of lines per page.", P::kIdLines},
+        {"44 characters", true, false, false, false, "25", "44", "", "0", "0",
+         "Please enter a valid number of characters per line.", P::kIdChars},
+        {"first page 0", false, true, false, false, "25", "60", "0", "0", "0",
+         "Please enter a non-zero number as the new starting page number.", P::kIdFirstNumber},
+        {"start pages empty", true, false, false, true, "25", "60", "", "", "0",
+         "Please enter a valid number of starting pages to exclude from the repagination.",
+         P::kIdStartIgnore},
+        {"end pages not a number", true, false, false, true, "25", "60", "", "1", "x",
+         "Please enter a valid number of ending pages to exclude from the repagination.", P::kIdEndIgnore},
+        {"line one alone, cancelled", false, false, true, false, "25", "60", "", "0", "0",
+         "Removing line one without reformatting will shorten each transcript page from 25 to 24 lines.", 0},
+    };
+    auto setUp = [&](const Case& c) {
+        page.item<ui::Button>(P::kIdReformat).setCheck(c.reformat);
+        page.item<ui::Button>(P::kIdSetFirst).setCheck(c.setFirst);
+        page.item<ui::Button>(P::kIdLineOne).setCheck(c.lineOne);
+        page.item<ui::Button>(P::kIdPreserve).setCheck(c.preserve);
+        page.item<ui::Button>(P::kIdFirstPages).setCheck(1);
+        page.item<ui::Button>(P::kIdUnnumbered).setCheck(0);
+        page.control(P::kIdLines).setText(c.lines);
+        page.control(P::kIdChars).setText(c.chars);
+        page.control(P::kIdFirstNumber).setText(c.first);
+        page.control(P::kIdStartIgnore).setText(c.start);
+        page.control(P::kIdEndIgnore).setText(c.end);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUp(c);
+        const std::size_t before = driver.messageBoxes().size();
+        driver.answerNextMessageBox(ui::IDCANCEL);
+        EXPECT_FALSE(page.OnNextExit());
+        ASSERT_EQ(driver.messageBoxes().size(), before + 1);
+        EXPECT_EQ(driver.messageBoxes().back().text, c.message);
+        EXPECT_TRUE(wizard->m_strRepaginated.empty());
+    }
+
+    // Line one alone, accepted: the pages become one line shorter.
+    setUp(cases[6]);
+    driver.answerNextMessageBox(ui::IDOK);
+    ASSERT_TRUE(page.OnNextExit());
+    EXPECT_EQ(wizard->Options().m_nLinesPerPage, 24u);
+    EXPECT_EQ(wizard->Options().m_bDiscardLineOne, 1);
+    EXPECT_EQ(wizard->Options().m_nFirstPageNumber, 1);  // taken from the source
+    EXPECT_FALSE(wizard->m_strRepaginated.empty());
+
+    // Back throws the copy away without asking.
+    const std::string copy = wizard->m_strRepaginated;
+    const std::size_t boxes = driver.messageBoxes().size();
+    EXPECT_TRUE(page.OnBackEntry());
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(wizard->m_strRepaginated.empty());
+    EXPECT_EQ(driver.messageBoxes().size(), boxes);
+
+    // Reformat to 20 with a new first page number, keeping the first and last page.
+    Case reformat{"reformat", true, true, false, true, "20", "60", "7", "1", "1", "", 0};
+    setUp(reformat);
+    ASSERT_TRUE(page.OnNextExit());
+    const CWizardOptions& o = wizard->Options();
+    EXPECT_EQ(o.m_bRepaginate, 1);
+    EXPECT_EQ(o.m_nLinesPerPage, 20u);
+    EXPECT_EQ(o.m_nRangeMode, 1);
+    EXPECT_EQ(o.m_bRenumberPages, 1);
+    EXPECT_EQ(o.m_nFirstPageNumber, 7);
+    EXPECT_EQ(o.m_nStartIgnore, 1);
+    EXPECT_EQ(o.m_nEndIgnore, 1);
+    EXPECT_EQ(wizard->m_nRepaginatedPages, 2);  // both pages kept as they are
+    std::uint32_t stored = 0;
+    page.ReadDWord("RepaginateLines", stored, 0);
+    EXPECT_EQ(stored, 20u);
     wizard->endDialog(ui::IDCANCEL);
 }

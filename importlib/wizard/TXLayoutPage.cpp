@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/TXImportWizard.h"
+#include "importlib/wizard/TXRepaginatePage.h"
 #include "importlib/wizard/WizardResources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
@@ -48,6 +50,34 @@ ui::DialogTemplate layoutPageTemplate() {
     return t;
 }
 
+ui::DialogTemplate repaginatePageTemplate() {
+    using P = CTXRepaginatePage;
+    const std::uint32_t tab = ui::style::kTabStop;
+    ui::DialogTemplate t;
+    t.caption = "Advanced Repagination";
+    t.width = 317;
+    t.height = 160;
+    t.controls = {
+        {P::kIdSetFirst, ControlKind::CheckBox, "Set the first page nu&mber to", 7, 7, 120, 10, tab},
+        {P::kIdFirstNumber, ControlKind::Edit, "", 130, 5, 40, 14, tab},
+        {P::kIdReformat, ControlKind::CheckBox, "R&eformat to ", 7, 26, 60, 10, tab},
+        {P::kIdLines, ControlKind::ComboBox, "", 70, 24, 36, 120, tab | ui::style::kComboDropDown},
+        {P::kIdLinesLabel, ControlKind::Static, "lines per page", 110, 26, 55, 8},
+        {P::kIdAnd, ControlKind::CheckBox, "&and", 168, 26, 30, 10, tab},
+        {P::kIdChars, ControlKind::ComboBox, "", 200, 24, 36, 120, tab | ui::style::kComboDropDown},
+        {P::kIdCharsLabel, ControlKind::Static, "characters per line", 240, 26, 70, 8},
+        {P::kIdLineOne, ControlKind::CheckBox, "", 7, 44, 300, 20, tab},
+        {P::kIdPreserve, ControlKind::CheckBox, "P&reserve", 7, 70, 50, 10, tab},
+        {P::kIdFirstPages, ControlKind::RadioButton, "t&he first", 60, 70, 45, 10, tab | ui::style::kGroup},
+        {P::kIdStartIgnore, ControlKind::Edit, "", 108, 68, 30, 14, tab},
+        {P::kIdAndLast, ControlKind::Static, "and la&st", 142, 70, 35, 8},
+        {P::kIdEndIgnore, ControlKind::Edit, "", 180, 68, 30, 14, tab},
+        {P::kIdPagesLabel, ControlKind::Static, "pages", 214, 70, 30, 8},
+        {P::kIdUnnumbered, ControlKind::RadioButton, "all non page-n&umbered pages", 60, 88, 150, 10},
+    };
+    return t;
+}
+
 // A decimal number from a text; 0 when it is not one.
 int decimal(const std::string& text) {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
@@ -59,6 +89,27 @@ void EnsureTextPageResources() {
     static const bool done = [] {
         EnsureImporaResources();
         ui::res::addDialog(CTXLayoutPage::kTemplate, layoutPageTemplate());
+        ui::res::addDialog(CTXRepaginatePage::kTemplate, repaginatePageTemplate());
+        const std::pair<int, const char*> strings[] = {
+            {70, "Insert New &York style numbered header line as a blank line 1 on each page."},
+            {72,
+             "&Line 1 on each page is a New York-style numbered header line.  Discard it from the "
+             "transcript."},
+            {74,
+             "No options are checked.  To continue without repaginating, please press Back, and uncheck the "
+             "advanced repagination option."},
+            {75,
+             "Removing line one without reformatting will shorten each transcript page from %1 to %2 lines."},
+            {76,
+             "Inserting a blank line one without reformatting will lengthen each transcript page from %1 to "
+             "%2 lines."},
+            {77, "Please enter a non-zero number as the new starting page number."},
+            {78, "Please enter a valid number of starting pages to exclude from the repagination."},
+            {79, "Please enter a valid number of ending pages to exclude from the repagination."},
+            {91, "Please enter a valid number of lines per page."},
+            {92, "Please enter a valid number of characters per line."},
+        };
+        for (const auto& [id, text] : strings) ui::res::addString(id, text);
         return true;
     }();
     (void)done;
