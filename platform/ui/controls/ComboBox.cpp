@@ -2,11 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <optional>
 
+#include "platform/gfx/DC.h"
+#include "platform/gfx/QtBridge.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/controls/BuiltinControls.h"
 #include "platform/ui/controls/ControlAccess.h"
@@ -19,18 +26,102 @@ QComboBox* comboOf(const Control& control) {
     return qobject_cast<QComboBox*>(widgetOfControl(control));
 }
 
-// Entries of one height.
-class HeightDelegate : public QStyledItemDelegate {
+using ItemDrawer = std::function<void(gfx::DC&, const ComboItem&)>;
+
+gfx::Rect toRect(const QRect& r) {
+    return gfx::Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// The list's rows: of one height when one is set, drawn by the owner when it draws them.
+class ComboDelegate : public QStyledItemDelegate {
 public:
-    HeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+    explicit ComboDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+    int height = 0;  // 0: the standard height
+    ItemDrawer drawer;
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_height);
+        const QSize standard = QStyledItemDelegate::sizeHint(option, index);
+        return height > 0 ? QSize(standard.width(), height) : standard;
     }
-    int height() const { return m_height; }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!drawer) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        {
+            gfx::DC dc = gfx::qt::makeDC(*painter);
+            const ComboItem item{index.row(), toRect(option.rect),
+                                 (option.state & QStyle::State_Selected) != 0, false};
+            callGuarded([&] { drawer(dc, item); });
+        }
+        painter->restore();
+    }
+};
+
+ComboDelegate& delegateOf(QComboBox& combo) {
+    if (auto* delegate = dynamic_cast<ComboDelegate*>(combo.itemDelegate())) return *delegate;
+    auto* delegate = new ComboDelegate(&combo);
+    combo.setItemDelegate(delegate);
+    return *delegate;
+}
+
+// The closed box: after the standard painting, the owner's entry over the emptied field and
+// the frame in the colour of the focus.
+class ComboPainter : public QObject {
+public:
+    explicit ComboPainter(QComboBox* combo) : QObject(combo), m_combo(combo) {
+        setObjectName(QStringLiteral("platComboPainter"));
+        combo->installEventFilter(this);
+    }
+    ItemDrawer drawer;
+    std::optional<std::pair<gfx::Color, gfx::Color>> frame;  // focused, unfocused
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_combo) return false;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) m_combo->update();
+        if (event->type() != QEvent::Paint || m_inside) return false;
+        // The standard painting first, through the box's own handler.
+        m_inside = true;
+        QCoreApplication::sendEvent(m_combo, event);
+        m_inside = false;
+        QPainter painter(m_combo);
+        const bool focused = m_combo->hasFocus();
+        if (drawer && m_combo->currentIndex() >= 0) {
+            QStyleOptionComboBox option;
+            option.initFrom(m_combo);
+            option.editable = m_combo->isEditable();
+            option.subControls = QStyle::SC_All;
+            const QRect field = m_combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                 QStyle::SC_ComboBoxEditField, m_combo);
+            painter.fillRect(field, m_combo->palette().color(QPalette::Base));
+            painter.save();
+            {
+                gfx::DC dc = gfx::qt::makeDC(painter);
+                const ComboItem item{m_combo->currentIndex(), toRect(field), focused, true};
+                callGuarded([&] { drawer(dc, item); });
+            }
+            painter.restore();
+        }
+        if (frame) {
+            painter.setPen(gfx::qt::toQColor(focused ? frame->first : frame->second));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(m_combo->rect().adjusted(0, 0, -1, -1));
+        }
+        return true;
+    }
 
 private:
-    int m_height;
+    QComboBox* m_combo;
+    bool m_inside = false;
 };
+
+ComboPainter& painterOf(QComboBox& combo) {
+    auto* painter =
+        combo.findChild<ComboPainter*>(QStringLiteral("platComboPainter"), Qt::FindDirectChildrenOnly);
+    return painter != nullptr ? *painter : *new ComboPainter(&combo);
+}
 
 class KeyFilter : public QObject {
 public:
@@ -111,13 +202,15 @@ void ComboBox::showDropDown(bool show) {
 int ComboBox::itemHeight() const {
     QComboBox* combo = comboOf(*this);
     if (combo == nullptr) return 0;
-    if (auto* delegate = dynamic_cast<HeightDelegate*>(combo->itemDelegate())) return delegate->height();
+    if (auto* delegate = dynamic_cast<ComboDelegate*>(combo->itemDelegate());
+        delegate != nullptr && delegate->height > 0)
+        return delegate->height;
     return combo->view()->sizeHintForRow(0) > 0 ? combo->view()->sizeHintForRow(0)
                                                 : combo->fontMetrics().height() + 2;
 }
 
 void ComboBox::setItemHeight(int height) {
-    if (QComboBox* combo = comboOf(*this)) combo->setItemDelegate(new HeightDelegate(height, combo));
+    if (QComboBox* combo = comboOf(*this)) delegateOf(*combo).height = height;
 }
 
 int ComboBox::editHeight() const {
@@ -137,6 +230,22 @@ void ComboBox::setKeyFilter(std::function<bool(const KeyStroke&)> filter) {
         combo->view()->installEventFilter(keys);
     }
     keys->filter = std::move(filter);
+}
+
+void ComboBox::setItemDrawer(std::function<void(gfx::DC&, const ComboItem&)> drawer) {
+    QComboBox* combo = comboOf(*this);
+    if (combo == nullptr) return;
+    delegateOf(*combo).drawer = drawer;
+    painterOf(*combo).drawer = std::move(drawer);
+    combo->update();
+    combo->view()->viewport()->update();
+}
+
+void ComboBox::setFrameColors(gfx::Color focused, gfx::Color unfocused) {
+    QComboBox* combo = comboOf(*this);
+    if (combo == nullptr) return;
+    painterOf(*combo).frame = std::make_pair(focused, unfocused);
+    combo->update();
 }
 
 void ComboBox::onFirstPaint(std::function<void()> hook) {
