@@ -64,9 +64,17 @@ private:
 class ListHeader : public QHeaderView {
 public:
     explicit ListHeader(ListViewWidget* tree) : QHeaderView(Qt::Horizontal, tree), m_tree(tree) {}
+    bool border = false;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        if (!border) return;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
+    }
 
 private:
     ListViewWidget* m_tree;
@@ -442,6 +450,14 @@ gfx::Rect ListView::headerItemRect(int column) const {
     QRect r(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
     r.translate(Impl::originOf(header->viewport(), widgetOf(this)));
     return toRect(r);
+}
+
+void ListView::setHeaderBorder(bool border) {
+    if (QTreeWidget* tree = treeOf(*this)) {
+        auto* header = static_cast<ListHeader*>(tree->header());
+        header->border = border;
+        header->viewport()->update();
+    }
 }
 
 void ListView::redrawHeader() {

@@ -136,6 +136,8 @@ public:
     void setSortArrow(int column, SortArrow arrow);
     SortArrow sortArrow(int column) const;
     gfx::Rect headerItemRect(int column) const;  // in the list's client coordinates
+    // A one-pixel border in the text colour round the whole header; none by default.
+    void setHeaderBorder(bool border);
     void redrawHeader();
 
     // Sends a notice with the list's id to its owner (the parent's route); the owner reads it

@@ -471,3 +471,27 @@ TEST_F(ListTreeTest, ListGridLinesRunAlongEveryCellOnlyWithTheStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListTreeTest, ListHeaderBorderRunsRoundTheWholeHeader) {
+    ui::ListView list(&host);
+    ASSERT_TRUE(list.createList(gfx::Rect{0, 0, 400, 300}, 1512));
+    list.insertColumn(0, "A", 100);
+    list.insertColumn(1, "B", 100);
+    const gfx::Rect first = list.headerItemRect(0);
+    auto borderPixels = [&] {
+        const gfx::Image shot = host.grab();
+        // The header's left edge, and its top edge over the empty part past the last column.
+        return std::array<bool, 2>{
+            countDark(shot, gfx::Rect{first.left, first.top + 3, first.left + 1, first.bottom - 3}) > 0,
+            countDark(shot, gfx::Rect{300, first.top, 390, first.top + 1}) > 0};
+    };
+    EXPECT_EQ(borderPixels(), (std::array<bool, 2>{false, false}));
+    list.setHeaderBorder(true);
+    EXPECT_EQ(borderPixels(), (std::array<bool, 2>{true, true}));
+    list.setHeaderBorder(false);
+    EXPECT_EQ(borderPixels(), (std::array<bool, 2>{false, false}));
+}
+
+}  // namespace
