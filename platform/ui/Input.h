@@ -38,6 +38,11 @@ constexpr int kApps = 0x5D;  // the context-menu key
 constexpr int kF1 = 0x70;    // kF1 + n - 1 is Fn, up to F24
 }  // namespace vk
 
+// The modifier keys held with the key message being handled (the accelerator table's
+// res::kAccelShift, kAccelControl and kAccelAlt bits); 0 outside a key message. Windows read it in
+// onKeyDown to tell Alt+V from V, as the system's key state answers there.
+unsigned keyModifiers();
+
 enum class MouseButton { Left, Right, Middle };
 
 // One mouse message in the client coordinates of the window it is for.

@@ -228,6 +228,14 @@ bool HostWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+namespace {
+unsigned g_keyModifiers = 0;  // windows live on the interface thread only
+}  // namespace
+
+unsigned keyModifiers() {
+    return g_keyModifiers;
+}
+
 bool HostWidget::keyPress(QKeyEvent* event) {
     Window& window = *owner;
     const bool escape = event->key() == Qt::Key_Escape;
@@ -236,7 +244,15 @@ bool HostWidget::keyPress(QKeyEvent* event) {
     QPointer<HostWidget> alive(this);
     bool handled = false;
     const int key = virtualKeyOf(*event);
-    if (key != 0) handled = HostAccess::keyDown(window, key);
+    if (key != 0) {
+        // The key's modifiers for keyModifiers() while the window handles it (nested keys restore).
+        const unsigned outer = g_keyModifiers;
+        g_keyModifiers = (event->modifiers() & Qt::ShiftModifier ? res::kAccelShift : 0u) |
+                         (event->modifiers() & Qt::ControlModifier ? res::kAccelControl : 0u) |
+                         (event->modifiers() & Qt::AltModifier ? res::kAccelAlt : 0u);
+        handled = HostAccess::keyDown(window, key);
+        g_keyModifiers = outer;
+    }
     for (const char c : typedCharacters(*event)) {
         if (alive == nullptr || owner != &window) return true;
         handled = HostAccess::character(window, static_cast<unsigned char>(c)) || handled;

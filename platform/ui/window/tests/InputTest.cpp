@@ -56,7 +56,8 @@ protected:
         return takeWheel;
     }
     bool onKeyDown(int key) override {
-        log.push_back("key " + std::to_string(key));
+        const unsigned modifiers = ui::keyModifiers();
+        log.push_back("key " + std::to_string(key) + (modifiers ? " m" + std::to_string(modifiers) : ""));
         return takeKeys;
     }
     bool onChar(int ch) override {
@@ -250,8 +251,15 @@ TEST_F(InputTest, KeysAndCharactersADeclinedTabReachingTheParent) {
     child.takeKeys = true;
     input.keyDown(child, ui::vk::kNext);
     input.typeText(child, "aZ");
-    EXPECT_EQ(child.log, (std::vector<std::string>{"key 34", "key 65", "char 97", "key 90", "char 90"}));
+    EXPECT_EQ(child.log, (std::vector<std::string>{"key 34", "key 65", "char 97", "key 90 m4", "char 90"}));
     EXPECT_TRUE(parent.log.empty());
+
+    // The modifiers come with the key while it is handled, and only then.
+    child.log.clear();
+    input.keyDown(child, 'V', ui::InputDriver::kAltKey);
+    input.keyDown(child, 'G', ui::mk::kControl | ui::mk::kShift);
+    EXPECT_EQ(child.log, (std::vector<std::string>{"key 86 m16", "key 71 m12"}));
+    EXPECT_EQ(ui::keyModifiers(), 0u);
 
     // Nobody takes Tab: the standard handling moves the focus on.
     child.takeKeys = false;
