@@ -718,4 +718,19 @@ TEST_F(PropsPageTest, WideningThePageSpreadsTheColumns) {
     EXPECT_EQ(rect(CTXPropsPage::kIdVolume).width(), before[CTXPropsPage::kIdVolume].width());
 }
 
+TEST_F(PropsPageTest, DefaultsAreDerivedOncePerDateUntilReset) {
+    show("Doe, Jane.txt", 1, 2024 * 65536 + 3 * 256 + 7);
+    ASSERT_EQ(box(CTXPropsPage::kIdLastName).text(), "Doe");
+    box(CTXPropsPage::kIdTitle).setText("Typed");
+    // Entering again for the same date keeps what the user typed.
+    wizard->m_strInputFile = "/cases/Roe.txt";
+    page->OnNextEntry();
+    EXPECT_EQ(title(), "Typed");
+    // A new selection derives them afresh.
+    page->ResetDerivedDefaults();
+    page->OnNextEntry();
+    EXPECT_EQ(box(CTXPropsPage::kIdLastName).text(), "Roe");
+    EXPECT_EQ(title(), "Roe");
+}
+
 }  // namespace
