@@ -96,6 +96,8 @@ public:
 
 // The text shown for the video commands' state while no pane is registered.
 inline constexpr const char* kVideoPaneUnavailable = "The video player is not available.";
+// The text shown for them while the transcript has no synchronised video.
+inline constexpr const char* kTranscriptHasNoVideo = "This transcript has no synchronized video.";
 
 // Registers the pane (null removes it).
 void RegisterVideoPane(std::shared_ptr<IHistoricalVideoPane> pane);

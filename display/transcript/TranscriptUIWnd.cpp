@@ -782,8 +782,8 @@ void CViewerTranscriptUIWnd::RegisterViewerCommands() {
     onUpdate(ID_FIND_NEXT, stepUpdate(true));
     onUpdate(ID_FIND_PREVIOUS, stepUpdate(false));
     onCommand(ID_PLAY_VIDEO, [this] { PlayVideo(); });
-    // Without a registered video pane nothing would answer the play event: both video commands
-    // are grey and say why.
+    // Without a registered video pane nothing would answer the play event, and a transcript
+    // without video has nothing to play: both video commands are grey and say why.
     auto videoUpdate = [this](bool checks) {
         return [this, checks](ui::CommandUI& c) {
             if (GetVideoPane() == nullptr) {
@@ -792,6 +792,7 @@ void CViewerTranscriptUIWnd::RegisterViewerCommands() {
                 return;
             }
             c.enable(MediaPresent());
+            if (!c.enabled) c.setPrompt(kTranscriptHasNoVideo);
             if (checks) c.setCheck(c.enabled && VideoPaneIsPlaying());
         };
     };

@@ -482,7 +482,7 @@ TEST_F(TranscriptWndTest, VideoPlayerClosesAPlayingPaneAndPlaysOtherwise) {
 }
 
 // Without a video pane nothing plays: both video commands are grey, say why in the status bar
-// and on the tool bar's button; with a pane, a transcript without media is grey with no reason.
+// and on the tool bar's button; with a pane, a transcript without media is grey and says so.
 TEST_F(TranscriptWndTest, VideoCommandsSayWhyWhileNoVideoPaneIsRegistered) {
     CTXAuxData aux;
     CViewerTranscriptUIWnd& withMedia = Open(AddTranscript("media-nopane", 1, TestPages(1, 25), aux, true));
@@ -498,7 +498,7 @@ TEST_F(TranscriptWndTest, VideoCommandsSayWhyWhileNoVideoPaneIsRegistered) {
         {&withMedia, false, false, kVideoPaneUnavailable},
         {&withoutMedia, false, false, kVideoPaneUnavailable},
         {&withMedia, true, true, ""},
-        {&withoutMedia, true, false, ""},
+        {&withoutMedia, true, false, kTranscriptHasNoVideo},
     };
     for (const auto& c : cases) {
         RegisterVideoPane(c.registered ? pane : nullptr);

@@ -453,6 +453,7 @@ void CViewerTxTreeItem::OnUpdateCommand(ui::CommandUI& cmd) {
     cmd.enable(video);
     // A transcript with a video that this program cannot play says why the command is grey.
     if (media && !video) cmd.setPrompt(kVideoPaneUnavailable);
+    if (!media) cmd.setPrompt(kTranscriptHasNoVideo);
     auto* tree = dynamic_cast<CViewerTxNavTreeCtrl*>(m_pTree);
     cmd.setCheck(video && tree != nullptr && tree->m_isVideoOpen && tree->m_isVideoOpen());
 }

@@ -238,9 +238,9 @@ TEST(TranscriptDisplayEndToEnd, GreyButtonsSayWhyAndTheTreeFollowsTheTabInFront)
         ui::InputDriver input;
         const std::string tip =
             input.hover(*tools, gfx::Point{(play.left + play.right) / 2, (play.top + play.bottom) / 2});
-        EXPECT_EQ(tip, "The video player is not available.");
+        EXPECT_EQ(tip, "This transcript has no synchronized video.");
         ASSERT_NE(frame->statusBar(), nullptr);
-        EXPECT_EQ(frame->statusBar()->shownText(0), "The video player is not available.");
+        EXPECT_EQ(frame->statusBar()->shownText(0), "This transcript has no synchronized video.");
 
         auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
         ASSERT_NE(pane, nullptr);

@@ -330,7 +330,9 @@ TEST_F(TxTreeTest, DoubleClickOnTheVideoMarkerAlsoStartsTheVideo) {
     EXPECT_EQ(static_cast<CTzVideoEvent*>(video.events[1].get())->m_nMessage, CTzVideoEvent::kClose);
     EXPECT_FALSE(RqxGetVideoDataOpts()->m_bShowVideoPane);
     tree->selectItem(ItemOf(CContentId(CContentId::kindTranscript, "t-2")));
-    EXPECT_FALSE(ui::queryCommandState(*tree, 33025).enabled);
+    state = ui::queryCommandState(*tree, 33025);
+    EXPECT_FALSE(state.enabled);
+    EXPECT_EQ(state.prompt.value_or(""), kTranscriptHasNoVideo);
     RegisterNavVideoAreaFactory(nullptr);
 }
 
