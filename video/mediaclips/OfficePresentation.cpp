@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "foundation/zip/ZlibEngine.h"
+#include "platform/text/Markup.h"
 
 namespace office {
 namespace {
@@ -28,7 +29,7 @@ long long Emu(double points) {
 
 std::string Rel(const std::string& id, const std::string& type, const std::string& target,
                 bool external = false) {
-    return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + XmlEscape(target) + "\"" +
+    return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + plat::text::escapeMarkup(target) + "\"" +
            (external ? " TargetMode=\"External\"" : "") + "/>";
 }
 std::string RelType(const std::string& name) {
@@ -92,7 +93,7 @@ std::string TextBody(const Shape& s) {
         body += "<a:p>";
         if (s.centred) body += "<a:pPr algn=\"ctr\"/>";
         if (!line.empty())
-            body += "<a:r><a:rPr lang=\"en-US\" sz=\"" + size + "\" dirty=\"0\"/><a:t>" + XmlEscape(line) +
+            body += "<a:r><a:rPr lang=\"en-US\" sz=\"" + size + "\" dirty=\"0\"/><a:t>" + plat::text::escapeMarkup(line) +
                     "</a:t></a:r>";
         body += "<a:endParaRPr lang=\"en-US\" sz=\"" + size + "\" dirty=\"0\"/></a:p>";
         from = nl == std::string::npos ? std::string::npos : nl + 1;
@@ -116,7 +117,7 @@ SlideParts WriteSlide(const Slide& slide, const std::string& layout, const std::
         if (s.deleted) continue;
         const std::string sid = std::to_string(id++);
         const std::string nv =
-            "<p:cNvPr id=\"" + sid + "\" name=\"Shape " + sid + "\" descr=\"" + XmlEscape(s.altText) + "\"";
+            "<p:cNvPr id=\"" + sid + "\" name=\"Shape " + sid + "\" descr=\"" + plat::text::escapeMarkup(s.altText) + "\"";
         if (s.type == ShapeType::TextBox) {
             tree += "<p:sp><p:nvSpPr>" + nv + "/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" +
                     Xfrm(s) + "<a:noFill/></p:spPr>" + TextBody(s) + "</p:sp>";
@@ -282,7 +283,7 @@ std::string CoreProperties(const std::string& author) {
            "<cp:coreProperties "
            "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator>" +
-           XmlEscape(author) + "</dc:creator><cp:lastModifiedBy>" + XmlEscape(author) +
+           plat::text::escapeMarkup(author) + "</dc:creator><cp:lastModifiedBy>" + plat::text::escapeMarkup(author) +
            "</cp:lastModifiedBy><cp:revision>1</cp:revision>"
            "</cp:coreProperties>";
 }
@@ -295,29 +296,6 @@ bool InsertBefore(std::string& text, const std::string& closing, const std::stri
 }
 
 }  // namespace
-
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 Slide MakeClipTemplateSlide() {
     Slide slide;

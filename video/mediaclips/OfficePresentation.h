@@ -64,7 +64,4 @@ private:
     bool m_opened = false;
 };
 
-// Escapes & < > " for element text and attribute values.
-std::string XmlEscape(const std::string& text);
-
 }  // namespace office

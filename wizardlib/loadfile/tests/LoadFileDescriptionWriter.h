@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/Markup.h"
+
 // Writes load-file descriptions ("LoadFileConfig" XML) for the tests and the fuzz seeds.
 namespace loadfile_test {
 
@@ -25,32 +27,9 @@ struct Description {
     std::vector<DescribedDocument> documents;
 };
 
-inline std::string escapeXml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 inline std::string writeAttributes(const Attributes& attributes) {
     std::string out;
-    for (const auto& [name, value] : attributes) out += " " + name + "=\"" + escapeXml(value) + "\"";
+    for (const auto& [name, value] : attributes) out += " " + name + "=\"" + plat::text::escapeMarkup(value) + "\"";
     return out;
 }
 
@@ -58,7 +37,7 @@ inline std::string writeAnnotation(const std::string& element, const std::vector
     std::string out = "<" + element + ">";
     for (const auto& [kind, value] : parts) {
         if (kind != "Location") {
-            out += "<" + kind + ">" + escapeXml(value) + "</" + kind + ">";
+            out += "<" + kind + ">" + plat::text::escapeMarkup(value) + "</" + kind + ">";
             continue;
         }
         static const char* const kNames[] = {
