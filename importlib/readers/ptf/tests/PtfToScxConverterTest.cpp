@@ -13,6 +13,7 @@
 #include "importlib/readers/TxStructureParser.h"
 #include "importlib/readers/ptf/PtfToScxConverter.h"
 #include "importlib/readers/ptf/tests/support/PtfGen.h"
+#include "importlib/tests/support/TranscriptReadBack.h"
 #include "platform/msgbox/MessageBox.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -28,38 +29,11 @@ using ptftest::PtfTextLine;
 
 namespace {
 
-struct ReadPage {
-    int number = 0;
-    std::vector<std::pair<int, std::string>> lines;  // line number, text
-    std::vector<std::string> labels;
-};
+using importtest::ReadPage;
 
 // Finishes a converted body into a transcript and reads every page back.
 std::vector<ReadPage> ReadBack(const std::string& body) {
-    const std::string path = body + ".ptx";
-    CTXAuxData aux;
-    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-    EXPECT_TRUE(raw.FinalizeTranscript(body.c_str(), path.c_str(), {}, aux));
-    std::vector<ReadPage> pages;
-    CTXSessionMgr sessions;
-    CTXFile* file = sessions.OpenSession(path.c_str(), nullptr);
-    EXPECT_NE(file, nullptr);
-    if (!file) return pages;
-    for (unsigned i = 0; i < file->GetPageCount(); ++i) {
-        CTranscriptPage* page = file->GetPage(i);
-        EXPECT_NE(page, nullptr);
-        if (!page) break;
-        ReadPage p;
-        p.number = static_cast<int>(page->GetPageNumber());
-        for (CNumberedLine* l = page->GetFirstLine(); l; l = l->GetNext()) {
-            p.lines.emplace_back(l->GetLineNumber(), l->GetText());
-            p.labels.push_back(l->GetLabel() ? l->GetLabel() : "");
-        }
-        file->ReleasePage(page);
-        pages.push_back(p);
-    }
-    sessions.CloseSession(file);
-    return pages;
+    return importtest::FinalizeAndReadBack(body);
 }
 
 // Records the boxes shown instead of showing them.
