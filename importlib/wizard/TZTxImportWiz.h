@@ -36,6 +36,7 @@ public:
     int DoTranscriptSaveAndExport() override;
     int FilterAllowableTypes(int type) override { return type == CTxImportData::eTxSanction ? -1 : type; }
     int ReadTranscript(CTxImportData& record, bool keepAuxData) override;
+    int ReadXMLTranscript(CTxImportData& record) override;
     void OnExamine() override;
     const char* SectionID() override { return "ImportWiz"; }
 
