@@ -8,6 +8,7 @@
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
+#include "importlib/wizard/TXAdvancedPages.h"
 #include "importlib/wizard/TXLayoutPage.h"
 #include "importlib/wizard/TXRepaginatePage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
@@ -353,5 +354,222 @@ TEST_F(ImportWizardPagesTest, RepaginatePageChecksInOrderStoresTheBlockAndRepagi
     std::uint32_t stored = 0;
     page.ReadDWord("RepaginateLines", stored, 0);
     EXPECT_EQ(stored, 20u);
+    wizard->endDialog(ui::IDCANCEL);
+}
+
+// Advanced pages ------------------------------------------------------------------------------
+
+namespace {
+
+// The sheet with both advanced pages after the input page, for the given text.
+void showAdvanced(impora::CTZTxImportWiz& wizard, const std::string& input) {
+    CTxImportData r;
+    r.m_sInputFile = input;
+    r.m_sFileName = fs::path(input).filename().string();
+    wizard.ReplacePages(nullptr);
+    wizard.AddPage(std::make_shared<impora::CTXAdvancedPage1>(false));
+    wizard.AddPage(std::make_shared<impora::CTXAdvancedPage2>(false));
+    ASSERT_TRUE(wizard.create());
+    ui::processEvents();
+    // The input page empties the records when it opens.
+    wizard.m_ImportData = {r};
+    wizard.m_nFirstPage = 1;
+    wizard.m_nLinesPerPage = 25;
+}
+
+template <class Page>
+Page& activate(impora::CTZTxImportWiz& wizard, int id) {
+    auto& page = dynamic_cast<Page&>(*wizard.FindPage(id));
+    wizard.setActivePage(&page);
+    ui::processEvents();
+    return page;
+}
+
+}  // namespace
+
+TEST_F(ImportWizardPagesTest, AdvancedLineNumberPageOpensFromTheAnalysisAndFollowsItsClicks) {
+    using P = impora::CTXAdvancedPage1;
+    auto wizard = makeWizard();
+    wizard->Options().m_nLeadingUnnumberedPages = -1;
+    importtest::TextTranscriptLayout layout;
+    showAdvanced(*wizard, text("none.txt", layout));
+    P& page = activate<P>(*wizard, CPageTypes::eAdvancedPage1);
+    ASSERT_EQ(wizard->activePage(), &page);
+    EXPECT_EQ(page.item<ui::Button>(P::kIdNoLineNumbers).checked(), 1);
+    EXPECT_EQ(page.control(P::kIdFirstCount).text(), "0");
+    EXPECT_EQ(page.control(P::kIdLastPage).text(), "0");
+    for (const int id :
+         {P::kIdFirst, P::kIdFirstCount, P::kIdFirstLabel, P::kIdExclude, P::kIdLast, P::kIdLastPage}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(page.control(id).isEnabled());
+    }
+    EXPECT_TRUE(page.control(P::kIdApply).isEnabled());
+
+    // Clearing "no line numbers" enables the boxes; the edits follow their own check boxes.
+    page.control(P::kIdNoLineNumbers).click();
+    EXPECT_TRUE(page.control(P::kIdFirst).isEnabled());
+    EXPECT_TRUE(page.control(P::kIdLast).isEnabled());
+    EXPECT_FALSE(page.control(P::kIdFirstCount).isEnabled());
+    page.control(P::kIdFirst).click();
+    EXPECT_TRUE(page.control(P::kIdFirstCount).isEnabled());
+    EXPECT_TRUE(page.control(P::kIdFirstLabel).isEnabled());
+    page.control(P::kIdLast).click();
+    EXPECT_TRUE(page.control(P::kIdLastPage).isEnabled());
+    // Ticking it again clears "The first" but leaves "The last" ticked.
+    page.control(P::kIdNoLineNumbers).click();
+    EXPECT_EQ(page.item<ui::Button>(P::kIdFirst).checked(), 0);
+    EXPECT_EQ(page.item<ui::Button>(P::kIdLast).checked(), 1);
+    EXPECT_FALSE(page.control(P::kIdLastPage).isEnabled());
+
+    // A file with two leading unnumbered pages and a last numbered page opens with both ticked.
+    wizard->endDialog(ui::IDCANCEL);
+    auto second = makeWizard();
+    second->Options().m_nLeadingUnnumberedPages = 2;
+    second->Options().m_nLastNumberedPage = 9;
+    showAdvanced(*second, text("two.txt", layout));
+    P& other = activate<P>(*second, CPageTypes::eAdvancedPage1);
+    EXPECT_EQ(other.item<ui::Button>(P::kIdNoLineNumbers).checked(), 0);
+    EXPECT_EQ(other.item<ui::Button>(P::kIdFirst).checked(), 1);
+    EXPECT_EQ(other.control(P::kIdFirstCount).text(), "2");
+    EXPECT_TRUE(other.control(P::kIdFirstCount).isEnabled());
+    EXPECT_EQ(other.item<ui::Button>(P::kIdLast).checked(), 1);
+    EXPECT_EQ(other.control(P::kIdLastPage).text(), "9");
+    EXPECT_TRUE(other.control(P::kIdLastPage).isEnabled());
+    second->endDialog(ui::IDCANCEL);
+}
+
+TEST_F(ImportWizardPagesTest, AdvancedLineNumberPageChecksAndStoresByItsRules) {
+    using P = impora::CTXAdvancedPage1;
+    auto wizard = makeWizard();
+    importtest::TextTranscriptLayout layout;
+    showAdvanced(*wizard, text("rules.txt", layout));
+    P& page = activate<P>(*wizard, CPageTypes::eAdvancedPage1);
+    ASSERT_EQ(wizard->activePage(), &page);
+
+    const std::string firstMessage =
+        "Please enter a value for the number of initial pages without line numbers.";
+    const std::string lastMessage = "Please enter the number of the last page with line numbers.";
+    struct Case {
+        const char* name;
+        int none, first;
+        const char* count;
+        int last;
+        const char* lastPage;
+        int apply, exclude;
+        std::string message;  // empty: Next is accepted
+        int leading, lastNumbered;
+    };
+    const Case cases[] = {
+        {"first with 0", 0, 1, "0", 0, "", 0, 0, firstMessage, 0, 0},
+        {"first empty", 0, 1, "", 0, "", 0, 0, firstMessage, 0, 0},
+        {"last with 0", 0, 0, "", 1, "0", 0, 0, lastMessage, 0, 0},
+        {"last not a number, with no line numbers", 1, 0, "", 1, "x", 0, 0, lastMessage, 0, 0},
+        {"no line numbers wins over a last page", 1, 0, "0", 1, "12", 1, 0, "", -1, 2147483647},
+        {"three leading pages, last 40", 0, 1, "3", 1, "40", 0, 1, "", 3, 40},
+        {"counts ignored when not ticked", 0, 0, "7", 0, "8", 1, 1, "", 0, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.item<ui::Button>(P::kIdNoLineNumbers).setCheck(c.none);
+        page.item<ui::Button>(P::kIdFirst).setCheck(c.first);
+        page.control(P::kIdFirstCount).setText(c.count);
+        page.item<ui::Button>(P::kIdLast).setCheck(c.last);
+        page.control(P::kIdLastPage).setText(c.lastPage);
+        page.item<ui::Button>(P::kIdApply).setCheck(c.apply);
+        page.item<ui::Button>(P::kIdExclude).setCheck(c.exclude);
+        wizard->Options().m_nLeadingUnnumberedPages = 99;
+        const std::size_t before = driver.messageBoxes().size();
+        if (!c.message.empty()) {
+            EXPECT_FALSE(page.OnNextExit());
+            ASSERT_EQ(driver.messageBoxes().size(), before + 1);
+            EXPECT_EQ(driver.messageBoxes().back().text, c.message);
+            EXPECT_EQ(wizard->Options().m_nLeadingUnnumberedPages, 99);
+            continue;
+        }
+        EXPECT_TRUE(page.OnNextExit());
+        EXPECT_EQ(driver.messageBoxes().size(), before);
+        EXPECT_EQ(wizard->Options().m_nLeadingUnnumberedPages, c.leading);
+        EXPECT_EQ(wizard->Options().m_nLastNumberedPage, c.lastNumbered);
+        EXPECT_EQ(wizard->Options().m_bApplyLineNumbers, c.apply);
+        EXPECT_EQ(wizard->Options().m_bExcludeUnnumberedPages, c.exclude);
+    }
+    wizard->endDialog(ui::IDCANCEL);
+}
+
+TEST_F(ImportWizardPagesTest, AdvancedPageNumberPageStoresReadsAndAsksBeforeGoingBack) {
+    using P = impora::CTXAdvancedPage2;
+    struct Case {
+        int leading, fromFirst, usePages;
+        int checked;  // the radio ticked on entry
+        bool fromFirstEnabled;
+    };
+    for (const Case c :
+         {Case{-1, 1, 1, P::kIdFromFirstNumbered, false}, Case{2, 1, 1, P::kIdFromFirstNumbered, true},
+          Case{0, 0, 1, P::kIdPresent, true}, Case{0, 1, 0, P::kIdAbsent, true}}) {
+        SCOPED_TRACE(c.leading * 100 + c.fromFirst * 10 + c.usePages);
+        auto wizard = makeWizard();
+        wizard->Options().m_nLeadingUnnumberedPages = c.leading;
+        wizard->Options().m_bNumberFromFirstNumberedPage = c.fromFirst;
+        wizard->Options().m_bUsePageNumbers = c.usePages;
+        importtest::TextTranscriptLayout layout;
+        showAdvanced(*wizard, text("pages.txt", layout));
+        P& page = activate<P>(*wizard, CPageTypes::eAdvancedPage2);
+        ASSERT_EQ(wizard->activePage(), &page);
+        EXPECT_EQ(page.item<ui::Button>(c.checked).checked(), 1);
+        EXPECT_EQ(page.control(P::kIdFromFirstNumbered).isEnabled(), c.fromFirstEnabled);
+        EXPECT_EQ(page.item<ui::Button>(P::kIdPreserve).checked(), 1);
+        EXPECT_EQ(page.item<ui::Button>(P::kIdFooterAsText).checked(), 1);  // -1 (undecided) counts as set
+        wizard->endDialog(ui::IDCANCEL);
+    }
+
+    auto wizard = makeWizard();
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 2;
+    showAdvanced(*wizard, text("read.txt", layout));
+    P& page = activate<P>(*wizard, CPageTypes::eAdvancedPage2);
+    page.item<ui::Button>(P::kIdPresent).setCheck(0);
+    page.item<ui::Button>(P::kIdAbsent).setCheck(1);
+    page.item<ui::Button>(P::kIdFromFirstNumbered).setCheck(0);
+    page.item<ui::Button>(P::kIdPreserve).setCheck(0);
+    page.item<ui::Button>(P::kIdFooterAsText).setCheck(0);
+    ASSERT_TRUE(page.OnNextExit());
+    const auto& options = wizard->Options();
+    EXPECT_EQ(options.m_bUsePageNumbers, 0);
+    EXPECT_EQ(options.m_bNumberFromFirstNumberedPage, 0);
+    EXPECT_EQ(options.m_bKeepHeadersFooters, 0);
+    EXPECT_EQ(options.m_nFirstFooterAsText, 0);
+    const std::string raw = wizard->m_strRawTranscript;
+    ASSERT_TRUE(fs::exists(raw));
+    ASSERT_EQ(wizard->GetMultiSummary().size(), 1u);
+
+    driver.answerNextMessageBox(ui::IDNO);
+    EXPECT_FALSE(page.OnBackEntry());
+    EXPECT_TRUE(fs::exists(raw));
+    EXPECT_EQ(
+        driver.messageBoxes().back().text,
+        "Going back will require the transcript to be re-imported.\r\nAre you sure you want to go back?");
+    driver.answerNextMessageBox(ui::IDYES);
+    EXPECT_TRUE(page.OnBackEntry());
+    EXPECT_FALSE(fs::exists(raw));
+    EXPECT_TRUE(wizard->m_strRawTranscript.empty());
+    EXPECT_TRUE(wizard->GetMultiSummary().empty());
+
+    // A read that added no summary line takes none away.
+    wizard->m_bSummaryLineAdded = false;
+    wizard->GetMultiSummary().push_back({"earlier", "x", 1, 2, 25});
+    driver.answerNextMessageBox(ui::IDYES);
+    EXPECT_TRUE(page.OnBackEntry());
+    EXPECT_EQ(wizard->GetMultiSummary().size(), 1u);
+
+    // Behind a package record the text is the second record, and that one is read.
+    CTxImportData package;
+    package.m_sInputFile = (dir / "missing.tvx").string();
+    package.m_eType = CTxImportData::eTxTvxPackage;
+    CTxImportData second;
+    second.m_sInputFile = text("second.txt", layout);
+    wizard->m_ImportData = {package, second};
+    ASSERT_TRUE(page.OnNextExit());
+    EXPECT_EQ(wizard->m_ImportData[1].m_eType, CTxImportData::eTxAscii);
+    EXPECT_TRUE(fs::exists(wizard->m_strRawTranscript));
     wizard->endDialog(ui::IDCANCEL);
 }
