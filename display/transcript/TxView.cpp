@@ -438,6 +438,7 @@ void CViewerTxUI::FireSelection(bool empty) {
     if (empty) {
         CViewerSelectionEvent event(CViewerSelectionEvent::kCleared, m_pDocument, CTranscriptPoint(),
                                     CTranscriptPoint(), CTranscriptRange());
+        event.m_contentId = m_contentId;
         Fire(&event);
         return;
     }
@@ -449,5 +450,6 @@ void CViewerTxUI::FireSelection(bool empty) {
         PagePointFromIndexPoint(*m_pDocument, end, range.GetEnd());
     }
     CViewerSelectionEvent event(CViewerSelectionEvent::kSelected, m_pDocument, start, end, range);
+    event.m_contentId = m_contentId;
     Fire(&event);
 }

@@ -46,6 +46,7 @@ public:
     CTranscriptPoint m_start;  // page numbers
     CTranscriptPoint m_end;
     CTranscriptRange m_range;  // page indexes
+    CContentId m_contentId;    // the transcript of the view that made the selection
 };
 
 // The transcript renderer as the transcript window uses it: display options from the options
