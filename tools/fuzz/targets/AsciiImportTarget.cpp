@@ -10,15 +10,10 @@
 #include "foundation/files/XFile.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/readers/TxPreParser.h"
-#include "printstyles/ThemeManager.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/auxdata/RawTXFile.h"
-#include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/container/TXSessionMgr.h"
-#include "transcript/container/TranscriptPage.h"
 
 namespace fuzz {
 
@@ -46,25 +41,10 @@ void convertOnce(Workspace& workspace, const std::string& input) {
         XErrClearError();
         return;
     }
-    CTXAuxData aux;
-    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-    if (raw.FinalizeTranscript(body.string().c_str(), finished.string().c_str(), {}, aux)) {
-        CTXSessionMgr sessions;
-        CTXFile* file = sessions.OpenSession(finished.string().c_str(), nullptr);
-        FUZZ_CHECK(file != nullptr);
-        if (file) {
-            FUZZ_CHECK(static_cast<int>(file->GetPageCount()) == converter.GetPagesWritten());
-            for (unsigned i = 0; i < file->GetPageCount(); ++i) {
-                CTranscriptPage* page = file->GetPage(i);
-                FUZZ_CHECK(page != nullptr);
-                if (!page) break;
-                for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext())
-                    FUZZ_CHECK(line->GetText().size() < 1u << 20);
-                file->ReleasePage(page);
-            }
-            sessions.CloseSession(file);
-        }
-    }
+    const int pages = finishAndReadBack(body, finished, [](const CNumberedLine& line) {
+        FUZZ_CHECK(line.GetText().size() < 1u << 20);
+    });
+    if (pages >= 0) FUZZ_CHECK(pages == converter.GetPagesWritten());
     std::error_code ignored;
     std::filesystem::remove(body, ignored);
     std::filesystem::remove(finished, ignored);

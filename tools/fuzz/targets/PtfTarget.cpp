@@ -11,15 +11,11 @@
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/TxStructureParser.h"
 #include "importlib/readers/ptf/PtfToScxConverter.h"
-#include "printstyles/ThemeManager.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/container/TXSessionMgr.h"
-#include "transcript/container/TranscriptPage.h"
 
 namespace fuzz {
 
@@ -36,23 +32,10 @@ struct DefinitionsSink : ICustPropDefCollection {
 };
 
 void readBack(const std::filesystem::path& body, const std::filesystem::path& finished, int pages) {
-    CTXAuxData aux;
-    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-    if (!raw.FinalizeTranscript(body.string().c_str(), finished.string().c_str(), {}, aux)) return;
-    CTXSessionMgr sessions;
-    CTXFile* file = sessions.OpenSession(finished.string().c_str(), nullptr);
-    FUZZ_CHECK(file != nullptr);
-    if (!file) return;
-    FUZZ_CHECK(static_cast<int>(file->GetPageCount()) == pages);
-    for (unsigned i = 0; i < file->GetPageCount(); ++i) {
-        CTranscriptPage* page = file->GetPage(i);
-        FUZZ_CHECK(page != nullptr);
-        if (!page) break;
-        for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext())
-            FUZZ_CHECK(line->GetLineNumber() >= 0 && line->GetLineNumber() <= 255);
-        file->ReleasePage(page);
-    }
-    sessions.CloseSession(file);
+    const int read = finishAndReadBack(body, finished, [](const CNumberedLine& line) {
+        FUZZ_CHECK(line.GetLineNumber() >= 0 && line.GetLineNumber() <= 255);
+    });
+    if (read >= 0) FUZZ_CHECK(read == pages);
 }
 
 void convertOnce(Workspace& workspace, const std::string& input, bool structure) {

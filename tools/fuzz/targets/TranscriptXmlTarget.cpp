@@ -11,15 +11,11 @@
 #include "foundation/files/XErrHandler.h"
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/xml/XMLToScxConverter.h"
-#include "printstyles/ThemeManager.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/container/TXSessionMgr.h"
-#include "transcript/container/TranscriptPage.h"
 
 namespace fuzz {
 
@@ -28,23 +24,10 @@ namespace {
 constexpr std::size_t kPointsParsed = 200;
 
 void readBack(const std::string& body, const std::string& finished, int pagesWritten) {
-    CTXAuxData aux;
-    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-    if (!raw.FinalizeTranscript(body.c_str(), finished.c_str(), {}, aux)) return;
-    CTXSessionMgr sessions;
-    CTXFile* file = sessions.OpenSession(finished.c_str(), nullptr);
-    FUZZ_CHECK(file != nullptr);
-    if (!file) return;
-    FUZZ_CHECK(static_cast<int>(file->GetPageCount()) == pagesWritten);
-    for (unsigned i = 0; i < file->GetPageCount(); ++i) {
-        CTranscriptPage* page = file->GetPage(i);
-        FUZZ_CHECK(page != nullptr);
-        if (!page) break;
-        for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext())
-            FUZZ_CHECK(line->GetText().size() <= 0xFFFF);
-        file->ReleasePage(page);
-    }
-    sessions.CloseSession(file);
+    const int read = finishAndReadBack(body, finished, [](const CNumberedLine& line) {
+        FUZZ_CHECK(line.GetText().size() <= 0xFFFF);
+    });
+    if (read >= 0) FUZZ_CHECK(read == pagesWritten);
 }
 
 // Every element with a "LineID" as a point, and its parent as a point range and a location range.

@@ -11,15 +11,11 @@
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/tvx/TrnAnnotations.h"
 #include "importlib/readers/tvx/TzXMLToScxConverter.h"
-#include "printstyles/ThemeManager.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/container/TXSessionMgr.h"
-#include "transcript/container/TranscriptPage.h"
 
 namespace fuzz {
 
@@ -75,25 +71,10 @@ void fuzzTvxXml(const std::uint8_t* data, std::size_t size) {
     }
     FUZZ_CHECK(aux.m_strTxTitle.size() <= 254 && aux.m_strCaseName.size() <= 254);
     if (converted) {
-        CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-        CTXAuxData finishedAux;
-        if (raw.FinalizeTranscript(body.string().c_str(), finished.string().c_str(), {}, finishedAux)) {
-            CTXSessionMgr sessions;
-            CTXFile* file = sessions.OpenSession(finished.string().c_str(), nullptr);
-            FUZZ_CHECK(file != nullptr);
-            if (file) {
-                FUZZ_CHECK(static_cast<int>(file->GetPageCount()) <= pagesWritten);
-                for (unsigned i = 0; i < file->GetPageCount(); ++i) {
-                    CTranscriptPage* page = file->GetPage(i);
-                    FUZZ_CHECK(page != nullptr);
-                    if (!page) break;
-                    for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext())
-                        FUZZ_CHECK(line->GetText().size() <= 0xFFFF);
-                    file->ReleasePage(page);
-                }
-                sessions.CloseSession(file);
-            }
-        }
+        const int read = finishAndReadBack(body, finished, [](const CNumberedLine& line) {
+            FUZZ_CHECK(line.GetText().size() <= 0xFFFF);
+        });
+        FUZZ_CHECK(read <= pagesWritten);
     }
     if (const auto annotations = parseAnnotations<CParseTzXmlAnnotations>(input))
         checkAnnotations(*annotations);

@@ -10,15 +10,10 @@
 #include "foundation/tzfc/TzfcException.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/readers/ZpxFile.h"
-#include "printstyles/ThemeManager.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#include "transcript/auxdata/RawTXFile.h"
-#include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/container/TXSessionMgr.h"
-#include "transcript/container/TranscriptPage.h"
 
 namespace fuzz {
 
@@ -52,26 +47,10 @@ void convert(Workspace& workspace) {
         FUZZ_CHECK(converter.ConvertIndexed());
         FUZZ_CHECK(converter.GetPagesWritten() == kPages);
     }
-    CTXAuxData aux;
-    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
-    FUZZ_CHECK(raw.FinalizeTranscript(body.string().c_str(), finished.string().c_str(), {}, aux));
-    CTXSessionMgr sessions;
-    CTXFile* file = sessions.OpenSession(finished.string().c_str(), nullptr);
-    FUZZ_CHECK(file != nullptr);
-    if (file) {
-        FUZZ_CHECK(file->GetPageCount() == kPages);
-        std::size_t lines = 0;
-        for (unsigned i = 0; i < file->GetPageCount(); ++i) {
-            CTranscriptPage* page = file->GetPage(i);
-            FUZZ_CHECK(page != nullptr);
-            if (!page) break;
-            for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext()) ++lines;
-            file->ReleasePage(page);
-        }
-        // Joined continuation lines can only make fewer output lines than the text has.
-        FUZZ_CHECK(lines <= 25u * kPages);
-        sessions.CloseSession(file);
-    }
+    std::size_t lines = 0;
+    FUZZ_CHECK(finishAndReadBack(body, finished, [&lines](const CNumberedLine&) { ++lines; }) == kPages);
+    // Joined continuation lines can only make fewer output lines than the text has.
+    FUZZ_CHECK(lines <= 25u * kPages);
     std::error_code ignored;
     std::filesystem::remove(body, ignored);
     std::filesystem::remove(finished, ignored);
