@@ -10,6 +10,7 @@
 #include "shell/app/navpane/NavPaneResources.h"
 #include "shell/kit/controls/SortByToolBar.h"
 #include "video/VideoServices.h"
+#include "video/mediaclips/ui/MediaClipPane.h"
 
 namespace ui = plat::ui;
 namespace gfx = plat::gfx;
@@ -48,17 +49,6 @@ bool CreateBar(ui::ToolBar& bar, ui::Window* parent, const char* failure, const 
     bar.show();
     return true;
 }
-
-// The clip list of the video area; it has no window until the media clips are built.
-class CAbsentClipPane : public INavClipPane {
-public:
-    bool Init(const CContentId&) override { return true; }
-    bool CreatePaneWindow(ui::Window*) override { return true; }
-    ui::Window* GetWindow() override { return nullptr; }
-    int GetDesiredHeight(int) override { return 0; }
-    void SetSizeChangedHandler(std::function<void()>) override {}
-    void SetMediaName(const std::string&) override {}
-};
 
 // The video pane as the transcript windows see it: playing while a pane has its player.
 class CRegisteredVideoPane : public IHistoricalVideoPane {
@@ -344,8 +334,8 @@ std::unique_ptr<INavVideoPane> CHistoricalVideoAreaFactory::CreateVideoPane() {
     return std::make_unique<CHistoricalVideoPane>(nullptr, m_playerFactory);
 }
 
-std::unique_ptr<INavClipPane> CHistoricalVideoAreaFactory::CreateClipPane(const CTranscriptRange&) {
-    return std::make_unique<CAbsentClipPane>();
+std::unique_ptr<INavClipPane> CHistoricalVideoAreaFactory::CreateClipPane(const CTranscriptRange& range) {
+    return std::make_unique<CMediaClipPane>(range);
 }
 
 void RegisterHistoricalVideoArea(CHistoricalVideoWnd::PlayerFactory playerFactory) {

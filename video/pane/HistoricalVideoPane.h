@@ -120,8 +120,8 @@ private:
     boost::signals2::connection m_sizeConnection;
 };
 
-// The video area's factory for the transcripts panel: the video pane, and a clip pane that has
-// no window yet. Start-up registers it.
+// The video area's factory for the transcripts panel: the video pane and the media-clip pane
+// below it. Start-up registers it.
 class CHistoricalVideoAreaFactory : public INavVideoAreaFactory {
 public:
     // The panes' players come from the factory (the platform's media player when not given).

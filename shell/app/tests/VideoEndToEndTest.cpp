@@ -130,6 +130,13 @@ TEST(VideoEndToEnd, PlayVideoPlaysTheClipAndTheTranscriptFollows) {
         ASSERT_NE(pane, nullptr);
         EXPECT_TRUE(pane->isVisible());
         EXPECT_GT(pane->windowRect().height(), 200) << "the panel gives the video its height";
+        // The media-clip pane right below it, expanded: the list and its bar.
+        ASSERT_NE(panel->GetClipPane(), nullptr);
+        ui::Window* clips = panel->GetClipPane()->GetWindow();
+        ASSERT_NE(clips, nullptr);
+        EXPECT_TRUE(clips->isVisible());
+        EXPECT_EQ(clips->windowRect().top, pane->windowRect().bottom);
+        EXPECT_GT(clips->windowRect().height(), 29);
         CHistoricalVideoWnd* player = pane->GetPlayerWindow();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->GetCurrentVideoPath(), "c:\\depo.mpg");
