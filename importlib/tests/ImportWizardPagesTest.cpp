@@ -10,6 +10,7 @@
 #include "importlib/tests/support/TextTranscriptGen.h"
 #include "importlib/wizard/TXAdvancedPages.h"
 #include "importlib/wizard/TXLayoutPage.h"
+#include "importlib/wizard/TXLengthPage.h"
 #include "importlib/wizard/TXRepaginatePage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/ui/Application.h"
@@ -571,5 +572,75 @@ TEST_F(ImportWizardPagesTest, AdvancedPageNumberPageStoresReadsAndAsksBeforeGoin
     ASSERT_TRUE(page.OnNextExit());
     EXPECT_EQ(wizard->m_ImportData[1].m_eType, CTxImportData::eTxAscii);
     EXPECT_TRUE(fs::exists(wizard->m_strRawTranscript));
+    wizard->endDialog(ui::IDCANCEL);
+}
+
+// Confirmation pages --------------------------------------------------------------------------
+
+TEST_F(ImportWizardPagesTest, ConfirmationPagesPreviewTheReadOrRepaginatedTextBelowTheStrip) {
+    auto wizard = makeWizard();
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 3;
+    ASSERT_EQ(read(*wizard, text("confirm.txt", layout)), 1);
+    const std::string raw = wizard->m_strRawTranscript;
+    ASSERT_FALSE(raw.empty());
+    wizard->ReplacePages(nullptr);
+    auto first = std::make_shared<impora::CTXLengthPage>(false);
+    auto second = std::make_shared<impora::CTXLengthPage2>(false);
+    wizard->AddPage(first);
+    wizard->AddPage(second);
+    ASSERT_TRUE(wizard->create());
+    wizard->m_nFirstPage = 7;
+    wizard->m_nLinesPerPage = 25;
+    wizard->show();
+    wizard->setActivePage(first.get());
+    ui::processEvents();
+    ASSERT_EQ(wizard->activePage(), first.get());
+
+    // The preview sits 20 pixels below the frame's top and the strip knows its numbers.
+    impora::CPreviewTX* preview = first->Preview();
+    ASSERT_TRUE(preview->isCreated());
+    EXPECT_EQ(preview->windowRect().top - first->Frame().windowRect().top, 20);
+    EXPECT_EQ(first->Frame().m_nFirstPageNumber, 7);
+    EXPECT_EQ(first->Frame().m_nLinesPerPage, 25);
+    EXPECT_EQ(first->Frame().m_nFirstShown, 1);
+    EXPECT_TRUE(first->control(impora::CTXLengthPage::kIdRepaginate).isVisible());
+
+    // Next: the repaginate page when ticked, finish early when allowed, else the properties.
+    struct Case {
+        int repaginate;
+        bool finishEarly, advanced;
+        int next, prev;
+    };
+    for (const Case c : {Case{1, true, false, CPageTypes::eRepaginatePage, CPageTypes::eLayoutPage},
+                         Case{0, true, true, -1, CPageTypes::eAdvancedPage2},
+                         Case{0, false, false, CPageTypes::ePropsPage, CPageTypes::eLayoutPage}}) {
+        SCOPED_TRACE(c.next);
+        first->item<ui::Button>(impora::CTXLengthPage::kIdRepaginate).setCheck(c.repaginate);
+        wizard->m_bFinishEarly = c.finishEarly;
+        wizard->Options().m_bAdvancedOptions = c.advanced;
+        EXPECT_EQ(first->GetNextPageId(), c.next);
+        EXPECT_EQ(first->GetPrevPageId(), c.prev);
+    }
+    wizard->m_bFinishEarly = false;
+    first->item<ui::Button>(impora::CTXLengthPage::kIdRepaginate).setCheck(1);
+    EXPECT_TRUE(first->OnNextExit());
+    EXPECT_FALSE(preview->isCreated());
+    EXPECT_EQ(wizard->Options().m_bAdvancedRepagination, 1);
+
+    // The second page: no repaginate box; without a repaginated copy it shows the text as read.
+    wizard->Options().m_nFirstPageNumber = 3;
+    wizard->Options().m_nLinesPerPage = 24;
+    wizard->setActivePage(second.get());
+    ui::processEvents();
+    ASSERT_EQ(wizard->activePage(), second.get());
+    EXPECT_FALSE(second->control(impora::CTXLengthPage::kIdRepaginate).isVisible());
+    ASSERT_TRUE(second->Preview()->isCreated());
+    EXPECT_EQ(second->Frame().m_nFirstPageNumber, 3);
+    EXPECT_EQ(second->Frame().m_nLinesPerPage, 24);
+    EXPECT_EQ(second->GetNextPageId(), CPageTypes::ePropsPage);
+    EXPECT_EQ(second->GetPrevPageId(), CPageTypes::eRepaginatePage);
+    EXPECT_TRUE(second->OnBackExit());
+    EXPECT_FALSE(second->Preview()->isCreated());
     wizard->endDialog(ui::IDCANCEL);
 }
