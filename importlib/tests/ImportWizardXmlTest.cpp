@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "importlib/api/PtfData.h"
+#include "importlib/readers/tvx/tests/support/TvxGen.h"
 #include "importlib/readers/xml/tests/support/TranscriptXmlGen.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/ui/Application.h"
@@ -123,5 +125,93 @@ TEST_F(ImportWizardXmlTest, AnUpdateTheHostRefusesFails) {
         EXPECT_EQ(read(*wizard, write("update.xml", pages(2, 25))), confirm ? 1 : 0);
         ASSERT_EQ(host.asked.size(), 1u);
         EXPECT_EQ(host.asked[0], wizard->m_strRawTranscript);
+    }
+}
+
+// Tvx transcripts ---------------------------------------------------------------------------
+
+namespace {
+
+std::string writeTvx(const fs::path& path, const tvxgen::TvxDocument& document) {
+    testsupport::writeFile(path, tvxgen::makeTvxTranscriptXml(document));
+    return path.string();
+}
+
+// The package record first, then the transcript record, as the package preparation leaves them.
+void addPackageRecord(impora::CTXImportWizard& wizard, const std::string& name) {
+    CTxImportData package;
+    package.m_sFileName = name;
+    wizard.m_ImportData.push_back(package);
+}
+
+}  // namespace
+
+TEST_F(ImportWizardXmlTest, ATvxTranscriptTakesThePackagesNameAndPlacesItsAnnotations) {
+    auto wizard = makeWizard();
+    addPackageRecord(*wizard, "Vesey.tvx");
+    tvxgen::TvxDocument document = tvxgen::makeTvxSample(3, 25, 2);
+    document.name.clear();
+    // First and tenth numbered lines of the second proceedings page (after two front lines and
+    // 25 lines with 8 pieces on the first); an absolute line with no line.
+    const int secondPage = 2 + 33;
+    for (const std::vector<int>& ids :
+         {std::vector<int>{secondPage + 1, secondPage + 13, 0, 4}, {5000, 5001, 0, 1}}) {
+        tvxgen::TvxAnno note;
+        note.ids = ids;
+        document.annotations.push_back(note);
+    }
+    const std::string path = writeTvx(dir / "transcript.xml", document);
+    ASSERT_EQ(read(*wizard, path), 1);
+    EXPECT_EQ(last.m_sTitle, "Vesey.tvx");
+    EXPECT_EQ(wizard->m_nPageCount, 4);
+    ASSERT_NE(last.m_pPtfData, nullptr);
+    std::vector<_annotationElement*> notes;
+    for (auto* n = last.m_pPtfData->GetFirstAnnotation(); n != nullptr;
+         n = last.m_pPtfData->GetNextAnnotation())
+        notes.push_back(n);
+    ASSERT_EQ(notes.size(), 2u);
+    const std::int32_t start = wizard->m_TvxLineMap.at(secondPage + 1);
+    const std::int32_t end = wizard->m_TvxLineMap.at(secondPage + 13);
+    EXPECT_EQ(notes[0]->m_nStartPageIndex, start >> 8);
+    EXPECT_EQ(notes[0]->m_nStartLine, start & 0xFF);
+    EXPECT_EQ(notes[0]->m_nEndPageIndex, end >> 8);
+    EXPECT_EQ(notes[0]->m_nEndLine, end & 0xFF);
+    EXPECT_EQ(notes[0]->m_nStartPageIndex, 2);
+    EXPECT_EQ(notes[0]->m_nStartLine, 1);
+    EXPECT_EQ(notes[0]->m_nEndLine, 10);
+    // Not in the map: left as read.
+    EXPECT_EQ(notes[1]->m_nStartPageIndex, 0);
+    EXPECT_EQ(notes[1]->m_nStartLine, 0);
+}
+
+TEST_F(ImportWizardXmlTest, TheTvxTextCopyReplacesOnlyTheExtension) {
+    auto wizard = makeWizard();
+    wizard->m_bTvxTextCopy = 1;
+    fs::create_directories(dir / "Case Files");
+    const std::string path = writeTvx(dir / "Case Files" / "Transcript.XML", tvxgen::makeTvxSample(1, 5, 1));
+    ASSERT_EQ(read(*wizard, path), 1);
+    EXPECT_TRUE(fs::exists(dir / "Case Files" / "Transcript.txt"));
+    EXPECT_EQ(wizard->m_bTvxTextCopy, 1);
+}
+
+TEST_F(ImportWizardXmlTest, ARefusedTvxUpdateFailsAndLeavesNoSavedTranscript) {
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        host.confirm = confirm;
+        host.asked.clear();
+        auto wizard = makeWizard(2);
+        const std::string path = writeTvx(dir / "transcript.xml", tvxgen::makeTvxSample(2, 25, 1));
+        EXPECT_EQ(read(*wizard, path), confirm ? 1 : 0);
+        ASSERT_EQ(host.asked.size(), 1u);
+        EXPECT_EQ(host.asked[0], path);
+        if (confirm) {
+            EXPECT_TRUE(fs::exists(last.m_sSavedFile));
+        } else {
+            EXPECT_TRUE(last.m_sSavedFile.empty());
+            EXPECT_EQ(last.m_sError, "Error parsing input file.");
+        }
+        // The transcript saved for the update is kept only when the host takes it.
+        ASSERT_FALSE(wizard->m_strSaveFile.empty());
+        EXPECT_EQ(fs::exists(wizard->m_strSaveFile), confirm);
     }
 }

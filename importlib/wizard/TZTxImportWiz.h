@@ -4,6 +4,7 @@
 #include <string>
 
 #include "importlib/readers/TxStructureParser.h"
+#include "importlib/readers/tvx/TzXMLToScxConverter.h"
 #include "importlib/wizard/TXImportWizard.h"
 
 class CReaderPTZ;
@@ -37,6 +38,10 @@ public:
     int FilterAllowableTypes(int type) override { return type == CTxImportData::eTxSanction ? -1 : type; }
     int ReadTranscript(CTxImportData& record, bool keepAuxData) override;
     int ReadXMLTranscript(CTxImportData& record) override;
+    int ReadTzXMLTranscript(CTxImportData& record) override;
+    // Places the record's annotations, read with absolute line numbers, on their pages and lines
+    // through the line map; an absolute line the map lacks leaves that end as it was.
+    void FixupTvxPageNumbers(CTxImportData& record);
     void OnExamine() override;
     const char* SectionID() override { return "ImportWiz"; }
 
@@ -55,6 +60,11 @@ public:
     ICharacterCache* m_pCharCache;
     ICharacterCtlr* m_pCharCtlr;
     std::string m_strProductName;
+    // What the Tvx transcript reader leaves for the video export: absolute line to page and
+    // line, the video clips and the exhibits.
+    TvxLineMap m_TvxLineMap;
+    TvxVideoPointList m_TvxVideoPoints;
+    TvxExhibitMap m_TvxExhibits;
 
 private:
     std::unique_ptr<CZipTempDir> m_pZipTempDir;
