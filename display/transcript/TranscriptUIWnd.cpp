@@ -593,7 +593,8 @@ void CViewerTranscriptUIWnd::OnEvent(CKvoEvent* event) {
                                                                  : id.m_nKind == m_contentId.m_nKind;
             if (mine) m_pView->ShowHitLines(place->m_nPage, place->m_nLine, place->m_nContext);
         } else if (auto* clip = dynamic_cast<CTzVideoClipSelectionEvent*>(video)) {
-            m_pView->SetSelection(clip->m_range);
+            // A clip's lines belong to its own transcript: other windows keep their selection.
+            if (clip->m_contentId.m_strId == m_contentId.m_strId) m_pView->SetSelection(clip->m_range);
         }
     }
     CBaseTranscriptUIWnd::OnEvent(event);

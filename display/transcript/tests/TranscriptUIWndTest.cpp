@@ -406,7 +406,7 @@ public:
     std::vector<std::vector<int>> plays;
 };
 
-TEST_F(TranscriptWndTest, PlayVideoSendsTheSelectionOrNothingAndClipsSelectInEveryWindow) {
+TEST_F(TranscriptWndTest, PlayVideoSendsTheSelectionOrNothingAndClipsSelectInTheirOwnWindow) {
     CTXAuxData aux;
     const CContentId id = AddTranscript("video", 3, 1, aux);
     CViewerTranscriptUIWnd& first = Open(id);
@@ -422,17 +422,18 @@ TEST_F(TranscriptWndTest, PlayVideoSendsTheSelectionOrNothingAndClipsSelectInEve
     EXPECT_FALSE(State(first, CViewerTranscriptUIWnd::ID_PLAY_VIDEO).enabled);
     EXPECT_FALSE(State(first, CViewerTranscriptUIWnd::ID_VIDEO_PLAYER).enabled);
 
-    // A clip chosen selects in both windows; a video place boxes lines in its transcript only.
+    // A clip chosen selects in its own transcript's window only; so does a video place box lines.
     CTXAuxData other;
     CViewerTranscriptUIWnd& second = Open(AddTranscript("video-two", 3, 1, other));
     CEventProducerProbe producer;
     CTzVideoClipSelectionEvent clip(CTranscriptRange(CTranscriptPoint(0, 3, 0), CTranscriptPoint(0, 5, 2)));
+    clip.m_contentId = CContentId(CContentId::kindTranscript, "video-two");
     producer.Fire(&clip);
-    for (CViewerTranscriptUIWnd* w : {&first, &second}) {
-        CTranscriptRange selected;
-        ASSERT_TRUE(w->GetView()->GetSelection(selected));
-        EXPECT_EQ(selected.GetStart(), CTranscriptPoint(0, 3, 0));
-    }
+    CTranscriptRange selected;
+    ASSERT_TRUE(second.GetView()->GetSelection(selected));
+    EXPECT_EQ(selected.GetStart(), CTranscriptPoint(0, 3, 0));
+    ASSERT_TRUE(first.GetView()->GetSelection(selected));
+    EXPECT_EQ(selected.GetStart(), CTranscriptPoint(1, 2, 3)) << "another transcript's clip";
     CTzHistoricalVideoLocationChangeEvent place(CContentId(CContentId::kindNone, "video-two"), 1, 10, 2);
     producer.Fire(&place);
     EXPECT_FALSE(first.GetView()->IsHitBlockShown());
