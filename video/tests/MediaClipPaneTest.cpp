@@ -10,10 +10,12 @@
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
 #include "foundation/settings/KvoSettings.h"
+#include "platform/gfx/Image.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "video/VideoServices.h"
+#include "video/mediaclips/CreateClipDialog.h"
 #include "video/mediaclips/ui/MediaClipPane.h"
 
 namespace ui = plat::ui;
@@ -250,6 +252,38 @@ TEST_F(MediaClipPaneTest, PlayFiresSelectionThenPlayForOwnTranscript) {
     EXPECT_EQ(recorder.messages, (std::vector<int>{2, 0}));
     EXPECT_EQ(recorder.ids, (std::vector<std::string>{"{P-PLAY}", "{P-PLAY}"}));
     EXPECT_EQ(recorder.played, (std::vector<int>{8, 4, 8, 9}));
+}
+
+TEST_F(MediaClipPaneTest, PropertiesOfSeveralClipsShowsNoCommonTextAndSetsItOnAll) {
+    CreatePane("{P-PROPS}");
+    const char* texts[] = {"same", "same", "other", "untouched"};
+    for (unsigned i = 0; i < 4; ++i) m_pane->AddClip(Lines(i, 1, 2), Lines(i + 1, 1, 2), texts[i]);
+    SelectRows({0, 1, 2});
+    m_unplanned.onNextDialog([](ui::Dialog& shown) {
+        EXPECT_EQ(shown.text(), "Edit Video Clip: [Multiple Clips]");
+        EXPECT_EQ(shown.itemText(CCreateClipDialog::IDC_DESCRIPTION), "") << "the third differs";
+        shown.setItemText(CCreateClipDialog::IDC_DESCRIPTION, "joined");
+        shown.routeCommand(ui::IDOK);
+        return ui::IDOK;
+    });
+    m_pane->OnClipProperties();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(m_pane->GetClips()[static_cast<std::size_t>(row)]->GetDescription(), "joined") << row;
+        EXPECT_EQ(m_pane->GetReport()->itemText(row, 1), "joined") << row;
+    }
+    EXPECT_EQ(m_pane->GetClips()[3]->GetDescription(), "untouched");
+}
+
+TEST_F(MediaClipPaneTest, PaintsTheBandAndTheLines) {
+    CreatePane("{P-PAINT}");
+    m_pane->Layout(400, 600);
+    const int bar = m_pane->GetToolBar()->heightForWidth(400);
+    const plat::gfx::Image picture = m_pane->grab();
+    EXPECT_EQ(picture.pixel(200, 5), plat::gfx::sysColor(plat::gfx::kColorWindow));
+    EXPECT_EQ(picture.pixel(200, 0), plat::gfx::rgb(0xAF, 0xD2, 0xFF));
+    EXPECT_EQ(picture.pixel(3, 29), plat::gfx::rgb(0xAF, 0xD2, 0xFF));
+    EXPECT_EQ(picture.pixel(200, bar + 30), plat::gfx::rgb(0x65, 0x93, 0xCF));
+    EXPECT_EQ(picture.pixel(200, bar + 31), plat::gfx::rgb(255, 255, 255));
 }
 
 }  // namespace
