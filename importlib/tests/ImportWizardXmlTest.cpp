@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "importlib/api/PtfData.h"
+#include "importlib/readers/ptf/tests/support/PtfGen.h"
 #include "importlib/readers/tvx/tests/support/TvxGen.h"
 #include "importlib/readers/xml/tests/support/TranscriptXmlGen.h"
 #include "importlib/wizard/TZTxImportWiz.h"
@@ -213,5 +214,36 @@ TEST_F(ImportWizardXmlTest, ARefusedTvxUpdateFailsAndLeavesNoSavedTranscript) {
         // The transcript saved for the update is kept only when the host takes it.
         ASSERT_FALSE(wizard->m_strSaveFile.empty());
         EXPECT_EQ(fs::exists(wizard->m_strSaveFile), confirm);
+    }
+}
+
+// Portable transcripts ----------------------------------------------------------------------
+
+TEST_F(ImportWizardXmlTest, APortableTranscriptGivesItsLayoutAndTitle) {
+    struct Case {
+        int pages;
+        int mode;
+        bool confirm;
+        int result;
+    };
+    for (const Case c :
+         {Case{3, 1, true, 1}, Case{0, 1, true, 0}, Case{2, 2, false, 0}, Case{2, 2, true, 1}}) {
+        SCOPED_TRACE(std::to_string(c.pages) + "/" + std::to_string(c.mode) + "/" +
+                     std::to_string(c.confirm));
+        host.confirm = c.confirm;
+        auto wizard = makeWizard(c.mode);
+        ptftest::PtfDocument document;
+        document.firstPage = 4;
+        document.pageLength = 10;
+        document.title = "Hearing of Dale";
+        document.text = ptftest::NumberedLines(c.pages * 10, 10);
+        ptftest::WritePtf(dir / "hearing.ptf", document);
+        EXPECT_EQ(read(*wizard, (dir / "hearing.ptf").string()), c.result);
+        if (c.result == 0) continue;
+        EXPECT_EQ(wizard->m_nPageCount, c.pages);
+        EXPECT_EQ(wizard->m_nFirstPage, 4);
+        EXPECT_EQ(wizard->m_nLinesPerPage, 10);
+        EXPECT_EQ(last.m_sTitle, "Hearing of Dale");
+        EXPECT_FALSE(wizard->m_TvxLineMap.empty());
     }
 }

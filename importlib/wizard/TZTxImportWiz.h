@@ -39,6 +39,7 @@ public:
     int ReadTranscript(CTxImportData& record, bool keepAuxData) override;
     int ReadXMLTranscript(CTxImportData& record) override;
     int ReadTzXMLTranscript(CTxImportData& record) override;
+    int ReadPtfTranscript(CTxImportData& record) override;
     // Places the record's annotations, read with absolute line numbers, on their pages and lines
     // through the line map; an absolute line the map lacks leaves that end as it was.
     void FixupTvxPageNumbers(CTxImportData& record);
