@@ -179,8 +179,10 @@ void writeTiff(const std::string& path, int pages) {
 
 class ImportWizSheetTest : public ::testing::Test {
 protected:
+    // The application is made in SetUp, after the test environment has chosen the offscreen
+    // platform for the test; the suite's files come first.
+    void SetUp() override { ui::ensureApplication(); }
     static void SetUpTestSuite() {
-        ui::ensureApplication();
         dir = (fs::temp_directory_path() / ("importwiz-" + std::to_string(::getpid()))).string();
         fs::create_directories(dir + "/sub.folder");
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "A.JPG", "report.pdf", "memo.doc", "brief.pex",
