@@ -247,3 +247,38 @@ TEST_F(ImportWizardXmlTest, APortableTranscriptGivesItsLayoutAndTitle) {
         EXPECT_FALSE(wizard->m_TvxLineMap.empty());
     }
 }
+
+// Annotated texts ---------------------------------------------------------------------------
+
+TEST_F(ImportWizardXmlTest, AnAnnotatedTextIsReadAsTextWithItsNotesOnZeroBasedPages) {
+    auto wizard = makeWizard();
+    tvxgen::TrnFile file;
+    file.description = "Deposition of Ana";
+    for (int page = 0; page < 3; ++page) {
+        for (int line = 1; line <= 25; ++line)
+            file.transcriptLines.push_back((line < 10 ? " " : "") + std::to_string(line) + "   Line " +
+                                           std::to_string(line));
+        if (page < 2) file.transcriptLines.push_back("\f");
+    }
+    tvxgen::TrnNote note;
+    note.range = "2:4,3:6";
+    note.textLines = {"noted"};
+    file.notes = {note};
+    testsupport::writeFile(dir / "ana.trn", tvxgen::makeTrnFile(file));
+    CTxImportData r;
+    r.m_sInputFile = (dir / "ana.trn").string();
+    r.m_eType = CTxImportData::eTxTrn;
+    ASSERT_EQ(wizard->PrepareTrnTranscript(r), 1);
+    EXPECT_EQ(r.m_sFileName, "ana.trn");
+    EXPECT_EQ(r.m_sTitle, "Deposition of Ana");
+    wizard->m_nFirstPage = 1;
+    wizard->m_nLinesPerPage = 25;
+    bool notify = true;
+    ASSERT_EQ(wizard->ReadOneTranscript(r, notify, false), 1);
+    ASSERT_NE(r.m_pPtfData, nullptr);
+    ASSERT_EQ(r.m_pPtfData->m_Annotations.size(), 1u);
+    // Pages 2 and 3 of a transcript numbered from 1.
+    EXPECT_EQ(wizard->m_nFirstPage, 1);
+    EXPECT_EQ(r.m_pPtfData->m_Annotations[0]->m_nStartPageIndex, 1);
+    EXPECT_EQ(r.m_pPtfData->m_Annotations[0]->m_nEndPageIndex, 2);
+}

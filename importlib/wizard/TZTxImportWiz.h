@@ -40,6 +40,9 @@ public:
     int ReadXMLTranscript(CTxImportData& record) override;
     int ReadTzXMLTranscript(CTxImportData& record) override;
     int ReadPtfTranscript(CTxImportData& record) override;
+    int PrepareTrnTranscript(CTxImportData& record) override;
+    int ReadTrnTranscript(CTxImportData& record) override;
+    void FixupTrnAnnotationPageNumbers(CTxImportData& record);
     // Places the record's annotations, read with absolute line numbers, on their pages and lines
     // through the line map; an absolute line the map lacks leaves that end as it was.
     void FixupTvxPageNumbers(CTxImportData& record);

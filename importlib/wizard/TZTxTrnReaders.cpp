@@ -1,0 +1,58 @@
+// The annotated-text (.trn) reader of the main import wizard.
+#include <filesystem>
+#include <string>
+
+#include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
+#include "importlib/readers/tvx/TrnAnnotations.h"
+#include "importlib/wizard/TZTxImportWiz.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "transcript/auxdata/TXAuxData.h"
+
+namespace impora {
+
+int CTZTxImportWiz::PrepareTrnTranscript(CTxImportData& record) {
+    std::string xmlPath;
+    std::string textPath;
+    std::string error;
+    if (!PrepareTrnFiles(record.m_sInputFile, xmlPath, textPath, error)) {
+        plat::ui::messageBox(error, "", plat::msgbox::MB_OK);
+        return 0;
+    }
+    record.m_sFileName = std::filesystem::path(record.m_sInputFile).filename().string();
+    m_strInputFile = textPath;
+    record.m_sInputFile = textPath;
+    try {
+        CParseTrnAnnotations annotations;
+        std::string description;
+        CPtfData* data = annotations.Parse(xmlPath, description);
+        delete record.m_pPtfData;
+        record.m_pPtfData = data;
+        record.GetAuxData().m_strTxTitle = description.substr(0, 254);
+        record.m_sTitle = description;
+    } catch (CVXException* error) {
+        VXLogPPWarnF("CTZTxImportWiz::PrepareTrnTranscript() Exception: %s\n",
+                     error->GetError().substr(0, 255).c_str());
+        delete error;
+        return 0;
+    }
+    return 1;
+}
+
+int CTZTxImportWiz::ReadTrnTranscript(CTxImportData& record) {
+    const int result = ReadTranscript(record, false);
+    if (result != 0) FixupTrnAnnotationPageNumbers(record);
+    return result;
+}
+
+void CTZTxImportWiz::FixupTrnAnnotationPageNumbers(CTxImportData& record) {
+    if (record.m_pPtfData == nullptr) return;
+    // The annotation file gives page numbers; the transcript counts pages from 0.
+    for (_annotationElement* note = record.m_pPtfData->GetFirstAnnotation(); note != nullptr;
+         note = record.m_pPtfData->GetNextAnnotation()) {
+        note->m_nStartPageIndex -= m_nFirstPage;
+        note->m_nEndPageIndex -= m_nFirstPage;
+    }
+}
+
+}  // namespace impora
