@@ -282,3 +282,13 @@ TEST_F(ImportWizardXmlTest, AnAnnotatedTextIsReadAsTextWithItsNotesOnZeroBasedPa
     EXPECT_EQ(r.m_pPtfData->m_Annotations[0]->m_nStartPageIndex, 1);
     EXPECT_EQ(r.m_pPtfData->m_Annotations[0]->m_nEndPageIndex, 2);
 }
+
+TEST_F(ImportWizardXmlTest, AnAnnotatedTextThatCannotBeSplitShowsWhyAndFails) {
+    auto wizard = makeWizard();
+    CTxImportData r;
+    r.m_sInputFile = (dir / "missing.trn").string();
+    EXPECT_EQ(wizard->PrepareTrnTranscript(r), 0);
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_FALSE(boxTexts()[0].empty());
+    EXPECT_EQ(r.m_sInputFile, (dir / "missing.trn").string());
+}
