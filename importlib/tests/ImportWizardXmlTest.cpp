@@ -183,6 +183,11 @@ TEST_F(ImportWizardXmlTest, ATvxTranscriptTakesThePackagesNameAndPlacesItsAnnota
     // Not in the map: left as read.
     EXPECT_EQ(notes[1]->m_nStartPageIndex, 0);
     EXPECT_EQ(notes[1]->m_nStartLine, 0);
+    // What the video export would read goes with the clean-up.
+    EXPECT_FALSE(wizard->m_TvxVideoPoints.empty());
+    wizard->CleanupTempFiles();
+    EXPECT_TRUE(wizard->m_TvxLineMap.empty());
+    EXPECT_TRUE(wizard->m_TvxVideoPoints.empty());
 }
 
 TEST_F(ImportWizardXmlTest, TheTvxTextCopyReplacesOnlyTheExtension) {

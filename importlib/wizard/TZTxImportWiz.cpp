@@ -129,6 +129,9 @@ void CTZTxImportWiz::CleanupTempFiles() {
     }
     m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);
     m_VideoSync.clear();
+    m_TvxLineMap.clear();
+    m_TvxVideoPoints.clear();
+    m_TvxExhibits.clear();
 }
 
 void CTZTxImportWiz::OnExamine() {
