@@ -628,11 +628,15 @@ PtfActionType CPtfToScxConverter::ReadAnno() {
 
 PtfActionType CPtfToScxConverter::ReadDesignations() {
     if (m_pPtfData) m_pPtfData->ClearDesignations();
+    return ReadItemList(ePtfDesignation, &CPtfToScxConverter::ReadDesignation);
+}
+
+PtfActionType CPtfToScxConverter::ReadItemList(PtfActionType item, PtfActionType (CPtfToScxConverter::*readItem)()) {
     Line line;
     while (ReadLine(line)) {
         if (line.action == ePtfBegin) {
-            if (Keyword(line.value) == ePtfDesignation) {
-                if (ReadDesignation() != ePtfDesignation) return ePtfNone;
+            if (Keyword(line.value) == item) {
+                if ((this->*readItem)() != item) return ePtfNone;
             } else {
                 SkipSection(line.value);
             }
@@ -701,19 +705,7 @@ PtfActionType CPtfToScxConverter::ReadDesignation() {
 
 PtfActionType CPtfToScxConverter::ReadDesignationTypes() {
     if (m_pPtfData) m_pPtfData->ClearDesignationTypes();
-    Line line;
-    while (ReadLine(line)) {
-        if (line.action == ePtfBegin) {
-            if (Keyword(line.value) == ePtfDesignationtype) {
-                if (ReadDesignationType() != ePtfDesignationtype) return ePtfNone;
-            } else {
-                SkipSection(line.value);
-            }
-        } else if (line.action == ePtfEnd) {
-            return Keyword(line.value);
-        }
-    }
-    return ePtfNone;
+    return ReadItemList(ePtfDesignationtype, &CPtfToScxConverter::ReadDesignationType);
 }
 
 PtfActionType CPtfToScxConverter::ReadDesignationType() {
@@ -757,19 +749,7 @@ PtfActionType CPtfToScxConverter::ReadXml() {
 
 PtfActionType CPtfToScxConverter::ReadKeyFacts() {
     if (m_pPtfData) m_pPtfData->ClearKeyFacts();
-    Line line;
-    while (ReadLine(line)) {
-        if (line.action == ePtfBegin) {
-            if (Keyword(line.value) == ePtfKeyfact) {
-                if (ReadKeyFact() != ePtfKeyfact) return ePtfNone;
-            } else {
-                SkipSection(line.value);
-            }
-        } else if (line.action == ePtfEnd) {
-            return Keyword(line.value);
-        }
-    }
-    return ePtfNone;
+    return ReadItemList(ePtfKeyfact, &CPtfToScxConverter::ReadKeyFact);
 }
 
 PtfActionType CPtfToScxConverter::ReadKeyFact() {

@@ -158,6 +158,9 @@ private:
     PtfActionType ReadXml();
     PtfActionType ReadKeyFacts();
     PtfActionType ReadKeyFact();
+    // A list section: each inner section named `item` read by `readItem`, others skipped; the
+    // keyword of the closing "end", or none when an item fails or the file ends.
+    PtfActionType ReadItemList(PtfActionType item, PtfActionType (CPtfToScxConverter::*readItem)());
     PtfActionType ParseText();
     bool CompleteLine(int number, const char* text);
     bool ProcessPage(CTranscriptPage& page);
