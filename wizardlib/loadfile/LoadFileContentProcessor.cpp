@@ -160,7 +160,7 @@ bool CLoadFileContentProcessor::ProcessRow(int rowNumber, const Row& row,
                                            bool ocr, std::uint32_t category) {
     if (!m_pRecords || !m_pErrors) return false;
     m_nRow = rowNumber;
-    const std::string& qualifierChars = CLoadFileMarker(textQual).GetChars();
+    const std::string qualifierChars = CLoadFileMarker(textQual).GetChars();
     m_cQualifier = qualifierChars.size() == 1 ? qualifierChars[0] : '"';
     // A row that continues a document while there is none (the first row of a run in mode 1
     // with an empty marker) starts one, so that its file has a record to go to.
