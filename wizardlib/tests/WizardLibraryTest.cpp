@@ -108,15 +108,20 @@ bool allowed(std::string name) {
     const bool functionType = typeInfo && name.find(" (") != std::string::npos;
     if (!library && !functionType) return false;
     if (name.find("plat::") != std::string::npos) return false;
+    // Every type named is an API type or a type nested in one ("CLoadFileContentProcessor::RowMessage").
+    bool afterApi = false;
     for (std::size_t i = 0; i < name.size();) {
         if (std::isalpha(static_cast<unsigned char>(name[i])) || name[i] == '_') {
             std::size_t j = i;
             while (j < name.size() && (std::isalnum(static_cast<unsigned char>(name[j])) || name[j] == '_'))
                 ++j;
             const std::string id = name.substr(i, j - i);
-            if (std::isupper(static_cast<unsigned char>(id[0])) && !isApi(id)) return false;
+            const bool nested = afterApi && i >= 2 && name.compare(i - 2, 2, "::") == 0;
+            if (std::isupper(static_cast<unsigned char>(id[0])) && !isApi(id) && !nested) return false;
+            afterApi = isApi(id) || nested;
             i = j;
         } else {
+            if (name[i] != ':') afterApi = false;
             ++i;
         }
     }
