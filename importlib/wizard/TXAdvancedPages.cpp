@@ -242,17 +242,7 @@ bool CTXAdvancedPage2::OnNextExit() {
 bool CTXAdvancedPage2::OnBackEntry() {
     CTXImportWizard* wizard = Wizard();
     if (wizard == nullptr) return true;
-    if (ui::messageBox(
-            "Going back will require the transcript to be re-imported.\r\nAre you sure you want to go "
-            "back?",
-            "", plat::msgbox::MB_YESNO | plat::msgbox::MB_ICONQUESTION) != ui::IDYES)
-        return false;
-    if (!wizard->m_strRawTranscript.empty())
-        CWizardUtility::GetWizardUtility()->DeleteTxFile(wizard->m_strRawTranscript.c_str(), nullptr);
-    wizard->m_strRawTranscript.clear();
-    // Only a line the read added goes.
-    wizard->RemoveMultiSummaryEntry();
-    return true;
+    return wizard->ConfirmDiscardRead();
 }
 
 void CTXAdvancedPage2::ShowHelp() {

@@ -428,6 +428,20 @@ void CTXImportWizard::RemoveMultiSummaryEntry() {
     m_bSummaryLineAdded = false;
 }
 
+bool CTXImportWizard::ConfirmDiscardRead() {
+    if (ui::messageBox(
+            "Going back will require the transcript to be re-imported.\r\nAre you sure you want to go "
+            "back?",
+            "", plat::msgbox::MB_YESNO | plat::msgbox::MB_ICONQUESTION) != ui::IDYES)
+        return false;
+    if (!m_strRawTranscript.empty())
+        CWizardUtility::GetWizardUtility()->DeleteTxFile(m_strRawTranscript.c_str(), nullptr);
+    m_strRawTranscript.clear();
+    // Only a line the read added goes.
+    RemoveMultiSummaryEntry();
+    return true;
+}
+
 void CTXImportWizard::ClearMultiSummary() {
     m_MultiSummary.clear();
     m_bSummaryLineAdded = false;

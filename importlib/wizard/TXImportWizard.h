@@ -109,6 +109,9 @@ public:
     bool AddMultiSummaryEntry();
     // Removes the summary line the last read added, when it added one; nothing otherwise.
     void RemoveMultiSummaryEntry();
+    // Going back from a page after the read: asks whether to discard it; on Yes the read file is
+    // deleted and the summary line it added (if any) removed. False when the user says No.
+    bool ConfirmDiscardRead();
     void ClearMultiSummary();
     std::vector<std::string>& GetFileErrors() { return m_FileErrors; }
     void ClearErrorFiles() { m_FileErrors.clear(); }
