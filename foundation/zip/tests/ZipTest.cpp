@@ -49,20 +49,6 @@ std::uint32_t crcOf(const std::string& data) {
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
-std::string rawDeflate(const std::string& data) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 struct ForeignEntry {
     std::string name;
     std::string data;
@@ -85,7 +71,7 @@ std::string foreignArchive(const std::vector<ForeignEntry>& entries, const std::
     std::string out;
     std::string directory;
     for (const auto& e : entries) {
-        const std::string stored = e.deflated ? rawDeflate(e.data) : e.data;
+        const std::string stored = e.deflated ? ziptest::RawDeflate(e.data) : e.data;
         const auto offset = static_cast<std::uint32_t>(out.size());
         auto common = [&](std::string& h) {
             add16(h, 20);

@@ -21,20 +21,6 @@ void add32(std::string& out, std::uint32_t value) {
     add16(out, value >> 16);
 }
 
-std::string rawDeflate(const std::string& data) {
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 // The traditional PKWARE cipher, encrypting.
 class Encryptor {
 public:
@@ -74,7 +60,7 @@ std::string MakeTestZip(const std::vector<TestZipMember>& members) {
     for (const TestZipMember& m : members) {
         const auto crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
-        std::string stored = m.deflated ? rawDeflate(m.data) : m.data;
+        std::string stored = m.deflated ? RawDeflate(m.data) : m.data;
         std::uint16_t flags = 0;
         if (!m.password.empty()) {
             flags |= 1;
@@ -122,6 +108,20 @@ std::string MakeTestZip(const std::vector<TestZipMember>& members) {
     add32(out, static_cast<std::uint32_t>(directory.size()));
     add32(out, directoryOffset);
     add16(out, 0);
+    return out;
+}
+
+std::string RawDeflate(const std::string& data) {
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
     return out;
 }
 

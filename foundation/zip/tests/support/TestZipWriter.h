@@ -26,4 +26,7 @@ struct TestZipMember {
 // the archive's own start).
 std::string MakeTestZip(const std::vector<TestZipMember>& members);
 
+// The data as a raw deflate stream (no header), as zip members hold it.
+std::string RawDeflate(const std::string& data);
+
 }  // namespace ziptest
