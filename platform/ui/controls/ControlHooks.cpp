@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -147,6 +148,20 @@ void setStaticPicture(Control control, const gfx::Image& picture) {
     label->setPixmap(QPixmap::fromImage(image));
     label->setGeometry(0, 0, image.width(), image.height());
     label->show();
+}
+
+void setStaticTextColor(Control control, gfx::Color color) {
+    auto* label = qobject_cast<QLabel*>(widgetOfControl(control));
+    if (label == nullptr) return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, gfx::qt::toQColor(color));
+    label->setPalette(palette);
+    label->setAutoFillBackground(false);
+    label->update();
+}
+
+void setToolTipMaxWidth(Window& window, int pixels) {
+    if (QWidget* host = widgetOf(&window)) host->setProperty("platTipMaxWidth", pixels > 0 ? pixels : 0);
 }
 
 bool createChildDialog(Dialog& dialog, Window& parent, gfx::Point topLeft) {

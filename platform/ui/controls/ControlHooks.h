@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Controls.h"
@@ -34,6 +35,14 @@ bool hasContextHelpButton(const Window& window);
 
 // Shows a picture in a static control (the system's STM_SETIMAGE of a bitmap).
 void setStaticPicture(Control control, const gfx::Image& picture);
+
+// Draws a static control's text in the colour on a transparent background: what lies behind
+// the control shows round the letters (a static's colour answered with a hollow brush).
+void setStaticTextColor(Control control, gfx::Color color);
+
+// Tips of the window wider than this many pixels are broken into lines at blanks, as a tip
+// control with a maximum width does; 0 (the default) shows each line of a tip's text whole.
+void setToolTipMaxWidth(Window& window, int pixels);
 
 // Makes a dialog (a template without a title bar) a child of another window, its top-left
 // corner at the point of the parent's client area, and shows it. False when it cannot be made.

@@ -3,11 +3,13 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
@@ -128,6 +130,35 @@ std::string& shownToolTip() {
     return text;
 }
 
+namespace {
+
+// A tip's text as it is shown: with a maximum width (setToolTipMaxWidth), every line wider than
+// it is broken at blanks into lines that fit; a word wider than the maximum stands alone.
+QString tipText(const QWidget* host, const std::string& text) {
+    const int maxWidth = host != nullptr ? host->property("platTipMaxWidth").toInt() : 0;
+    const QString whole = gfx::qt::toQString(text);
+    if (maxWidth <= 0) return whole;
+    const QFontMetrics metrics(QToolTip::font());
+    QStringList out;
+    for (QString line : whole.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && metrics.horizontalAdvance(candidate) > maxWidth) {
+                out << current;
+                current = word;
+            } else {
+                current = candidate;
+            }
+        }
+        out << current;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 void setSimulatedCursorPos(const std::optional<gfx::Point>& position) {
     simulatedCursor() = position;
 }
@@ -193,8 +224,9 @@ bool HostWidget::event(QEvent* event) {
             }
             const ToolTipTool& tool = owner->impl().toolTips.at(id);
             const QRect area(tool.rect.left, tool.rect.top, tool.rect.width(), tool.rect.height());
-            shownToolTip() = tool.text;
-            QToolTip::showText(help->globalPos(), gfx::qt::toQString(tool.text), this, area);
+            const QString shown = tipText(this, tool.text);
+            shownToolTip() = gfx::qt::fromQString(shown);
+            QToolTip::showText(help->globalPos(), shown, this, area);
             return true;
         }
         case QEvent::UngrabMouse:
@@ -513,8 +545,9 @@ void Window::setToolTipText(int id, const std::string& text) {
     if (w != nullptr && QToolTip::isVisible() && toolTipAt(screenToClient(pointer)) == id) {
         const QRect area(it->second.rect.left, it->second.rect.top, it->second.rect.width(),
                          it->second.rect.height());
-        shownToolTip() = text;
-        QToolTip::showText(QPoint(pointer.x, pointer.y), gfx::qt::toQString(text), w, area);
+        const QString shown = tipText(w, text);
+        shownToolTip() = gfx::qt::fromQString(shown);
+        QToolTip::showText(QPoint(pointer.x, pointer.y), shown, w, area);
     }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QStringList>
+#include <QToolTip>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/Color.h"
@@ -8,6 +12,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/ControlHooks.h"
+#include "platform/ui/window/InputDriver.h"
 
 namespace ui = plat::ui;
 
@@ -99,4 +104,62 @@ TEST(ControlHooks, CaptionHelpButton) {
     ui::setContextHelpButton(dialog, [] {});
     EXPECT_TRUE(ui::hasContextHelpButton(dialog));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Red, allowing for the smoothing of the glyphs' edges.
+bool isRed(plat::gfx::Color c) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    return r > 180 && g < 90 && b < 90;
+}
+
+TEST(ControlHooks, StaticTextInItsColourOverWhatLiesBehind) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    ui::DialogTemplate t;
+    t.width = 60;
+    t.height = 40;
+    t.controls = {{600, ui::ControlKind::Static, "MM", 5, 5, 30, 20}};
+    ui::Dialog dialog(t, nullptr);
+    ASSERT_TRUE(dialog.createModeless());
+    const plat::gfx::Rect r = dialog.control(600).rect();
+    const plat::gfx::Color background = dialog.grab().pixel(r.right - 2, r.bottom - 2);
+    ui::setStaticTextColor(dialog.control(600), plat::gfx::rgb(255, 0, 0));
+    plat::gfx::Image shot = dialog.grab();
+    int red = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (isRed(shot.pixel(x, y))) ++red;
+    EXPECT_GT(red, 10);  // the letters are red
+    // No brush: the corner far from the text keeps the dialog's own background.
+    EXPECT_EQ(shot.pixel(r.right - 2, r.bottom - 2), background);
+}
+
+TEST(ControlHooks, ToolTipsBreakAtTheMaximumWidth) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    ui::Window pane;
+    ASSERT_TRUE(pane.create(ui::WindowKind::TopLevel, plat::gfx::Rect{100, 100, 300, 300}));
+    pane.show();
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "bracketed" + std::to_string(i) + " ";
+    text += "end\r\nsecond line";
+    pane.addToolTip(5, plat::gfx::Rect{0, 0, 100, 100}, text);
+    ui::InputDriver input;
+    const std::string whole = input.hover(pane, plat::gfx::Point{10, 10});
+    EXPECT_EQ(whole, text);  // without a maximum the text is shown as given
+
+    ui::setToolTipMaxWidth(pane, 200);
+    const std::string shown = input.hover(pane, plat::gfx::Point{10, 10});
+    const QFontMetrics metrics(QToolTip::font());
+    const QStringList lines = QString::fromStdString(shown).split('\n');
+    ASSERT_GT(lines.size(), 3);
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), 200) << line.toStdString();
+    // Only blanks became line breaks; the given line break stays one, without its CR.
+    std::string joined = shown;
+    for (char& c : joined)
+        if (c == '\n') c = ' ';
+    std::string expected = text;
+    expected.replace(expected.find("\r\n"), 2, " ");
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(lines.back().toStdString(), "second line");
 }
