@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "importlib/wizard/TXPropsPage.h"
-#include "importlib/wizard/TXSCXSavePage.h"
-#include "importlib/wizard/TXSCXSecurityPage.h"
+#include "importlib/wizard/pages/TXPropsPage.h"
+#include "importlib/wizard/pages/TXSCXSavePage.h"
+#include "importlib/wizard/pages/TXSCXSecurityPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
-#include "importlib/wizard/ThemeComboBox.h"
+#include "importlib/wizard/pages/ThemeComboBox.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "importlib/wizard/PreviewTxFrame.h"
+#include "importlib/wizard/pages/PreviewTxFrame.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"

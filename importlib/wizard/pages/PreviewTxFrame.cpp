@@ -1,4 +1,4 @@
-#include "importlib/wizard/PreviewTxFrame.h"
+#include "importlib/wizard/pages/PreviewTxFrame.h"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/TranscriptUI.h"
-#include "importlib/wizard/PreviewTxFrame.h"
+#include "importlib/wizard/pages/PreviewTxFrame.h"
 #include "importlib/wizard/TXWizPage.h"
 
 namespace impora {

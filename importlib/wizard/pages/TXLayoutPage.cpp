@@ -1,4 +1,4 @@
-#include "importlib/wizard/TXLayoutPage.h"
+#include "importlib/wizard/pages/TXLayoutPage.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/TXImportWizard.h"
-#include "importlib/wizard/TXRepaginatePage.h"
+#include "importlib/wizard/pages/TXRepaginatePage.h"
 #include "importlib/wizard/WizardResources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"

@@ -1,4 +1,4 @@
-#include "importlib/wizard/TXRepaginatePage.h"
+#include "importlib/wizard/pages/TXRepaginatePage.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/TXImportWizard.h"
-#include "importlib/wizard/TXLayoutPage.h"
+#include "importlib/wizard/pages/TXLayoutPage.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/dialogs/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "importlib/wizard/TXMultiSummaryPage.h"
+#include "importlib/wizard/pages/TXMultiSummaryPage.h"
 
 #include "devkit/VXLogger.h"
 #include "importlib/wizard/TXImportWizard.h"

@@ -1,4 +1,4 @@
-#include "importlib/wizard/TXSCXSavePage.h"
+#include "importlib/wizard/pages/TXSCXSavePage.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "importlib/wizard/ThemeComboBox.h"
+#include "importlib/wizard/pages/ThemeComboBox.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "importlib/wizard/TzTxOpenPage.h"
+#include "importlib/wizard/pages/TzTxOpenPage.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "importlib/wizard/TXLengthPage.h"
+#include "importlib/wizard/pages/TXLengthPage.h"
 
 #include <filesystem>
 #include <string>
@@ -8,7 +8,7 @@
 #include "display/TranscriptUI.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/TXImportWizard.h"
-#include "importlib/wizard/TXLayoutPage.h"
+#include "importlib/wizard/pages/TXLayoutPage.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Resources.h"

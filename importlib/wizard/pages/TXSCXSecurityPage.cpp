@@ -1,4 +1,4 @@
-#include "importlib/wizard/TXSCXSecurityPage.h"
+#include "importlib/wizard/pages/TXSCXSecurityPage.h"
 
 #include <cctype>
 #include <string>
