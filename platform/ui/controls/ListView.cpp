@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <vector>
@@ -187,6 +188,42 @@ int ListView::insertColumn(int column, const std::string& text, int width) {
     m_list->ownerDraw.insert(m_list->ownerDraw.begin() + column, false);
     m_list->arrows.insert(m_list->arrows.begin() + column, SortArrow::None);
     return column;
+}
+
+bool ListView::deleteColumn(int column) {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr || column < 0 || column >= tree->columnCount()) return false;
+    const int count = tree->columnCount();
+    std::vector<int> widths;
+    for (int c = 0; c < count; ++c) widths.push_back(tree->columnWidth(c));
+    QTreeWidgetItem* header = tree->headerItem();
+    for (int c = column; c + 1 < count; ++c) header->setText(c, header->text(c + 1));
+    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = tree->topLevelItem(r);
+        for (int c = column; c + 1 < count; ++c) {
+            item->setText(c, item->text(c + 1));
+            item->setData(c, kImageRole, item->data(c + 1, kImageRole));
+        }
+    }
+    tree->setColumnCount(count - 1);
+    widths.erase(widths.begin() + column);
+    for (int c = 0; c < count - 1; ++c) tree->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    m_list->ownerDraw.erase(m_list->ownerDraw.begin() + column);
+    m_list->arrows.erase(m_list->arrows.begin() + column);
+    return true;
+}
+
+void ListView::ensureColumnVisible(int column) {
+    QTreeWidget* tree = treeOf(*this);
+    if (tree == nullptr || column < 0 || column >= tree->columnCount()) return;
+    QScrollBar* bar = tree->horizontalScrollBar();
+    const int left = tree->header()->sectionPosition(column);
+    const int right = left + tree->columnWidth(column);
+    const int shown = tree->viewport()->width();
+    if (left < bar->value() || right - left > shown)
+        bar->setValue(left);
+    else if (right > bar->value() + shown)
+        bar->setValue(right - shown);
 }
 
 int ListView::columnCount() const {

@@ -83,6 +83,11 @@ public:
     bool createList(const gfx::Rect& rect, int id);
 
     int insertColumn(int column, const std::string& text, int width);
+    // Removes a column with its cells; the columns after it move one to the left.
+    bool deleteColumn(int column);
+    // Scrolls the rows sideways, as little as needed, so that the column is in view (its left
+    // edge when it is wider than the view).
+    void ensureColumnVisible(int column);
     int columnCount() const;
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);

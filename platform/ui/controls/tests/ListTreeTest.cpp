@@ -495,3 +495,40 @@ TEST_F(ListTreeTest, ListHeaderBorderRunsRoundTheWholeHeader) {
 }
 
 }  // namespace
+
+TEST_F(ListTreeTest, ListColumnsDeletedAndScrolledIntoView) {
+    ui::ListView list(&host);
+    ASSERT_TRUE(list.createList(gfx::Rect{0, 0, 400, 300}, 1513));
+    for (int c = 0; c < 10; ++c) list.insertColumn(c, "H" + std::to_string(c), 100 + c);
+    for (int r = 0; r < 3; ++r) {
+        list.insertItem(r, "r" + std::to_string(r) + "c0");
+        for (int c = 1; c < 10; ++c)
+            list.setItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
+    }
+    // The second column goes: those after it move left with their cells and widths.
+    ASSERT_TRUE(list.deleteColumn(1));
+    EXPECT_FALSE(list.deleteColumn(9));
+    ASSERT_EQ(list.columnCount(), 9);
+    EXPECT_EQ(list.columnText(0), "H0");
+    EXPECT_EQ(list.columnText(1), "H2");
+    EXPECT_EQ(list.columnText(8), "H9");
+    EXPECT_EQ(list.columnWidth(1), 102);
+    EXPECT_EQ(list.columnWidth(8), 109);
+    EXPECT_EQ(list.itemText(2, 1), "r2c2");
+    EXPECT_EQ(list.itemText(2, 8), "r2c9");
+    ui::processEvents();
+
+    // A column to the right comes in at the right edge, one to the left at the left edge.
+    const int shown = list.clientRect().width();
+    list.ensureColumnVisible(7);
+    ui::processEvents();
+    gfx::Rect seven = list.headerItemRect(7);
+    EXPECT_LE(seven.right, shown);
+    EXPECT_GE(seven.right, shown - 30);
+    list.ensureColumnVisible(7);  // already in view: nothing moves
+    EXPECT_EQ(list.headerItemRect(7).left, seven.left);
+    list.ensureColumnVisible(1);
+    ui::processEvents();
+    EXPECT_LE(list.headerItemRect(1).left, 2);
+    EXPECT_GE(list.headerItemRect(1).left, 0);
+}
