@@ -77,7 +77,11 @@ const char* const kApi[] = {"CDataImportData",
                             "CWizardSheet",
                             "IContentPropertySettings",
                             "IWizardFileValidate",
-                            "CFileOpenDialog"};
+                            "CFileOpenDialog",
+                            "CDataImportWizard",
+                            "CPubDataImportWizard",
+                            "CPleadingsImportWizard",
+                            "CResearchWizard"};
 
 bool isApi(const std::string& id) {
     for (const char* type : kApi)
@@ -135,16 +139,30 @@ TEST(WizardLibrary, ExportsOnlyItsApi) {
     ASSERT_FALSE(names.empty()) << "nm gave nothing for " << WIZARD_LIBRARY_FILE;
     for (const std::string& name : names) EXPECT_TRUE(allowed(name)) << name;
     // A sample of the members a host calls, each an export of its own.
-    for (const char* member :
-         {"CDataImportData::CDataImportData()", "CDataImportData::~CDataImportData()",
-          "CDataImportData::CDataImportData(CDataImportData const&)", "CDataImportData::Init()",
-          "CDataImportData::GetTitle", "CDataImportData::SetValdicURL(", "CDataImportData::PushDocData(",
-          "CDataImportData::KeyfactImportData(CKeyfactImportData*)", "CKeyfactImportData::SetProperty(",
-          "ICharacterCache::ParseNameString(", "CLoadFileMgr::Init(", "CLoadFileParser::ReadRow(",
-          "CLoadFileContentProcessor::ProcessRow(", "CLoadFileImportState::IsValidAutoLoadFile(",
-          "CLoadFileDataStore::k_arrLSPDataStore", "CWizardSheet::GetFileExtension(",
-          "CWizardSheet::ClearAndSetData(", "CFileOpenDialog::CFileOpenDialog(",
-          "CFileOpenDialog::GetCustomFilterDescription("}) {
+    for (const char* member : {"CDataImportData::CDataImportData()",
+                               "CDataImportData::~CDataImportData()",
+                               "CDataImportData::CDataImportData(CDataImportData const&)",
+                               "CDataImportData::Init()",
+                               "CDataImportData::GetTitle",
+                               "CDataImportData::SetValdicURL(",
+                               "CDataImportData::PushDocData(",
+                               "CDataImportData::KeyfactImportData(CKeyfactImportData*)",
+                               "CKeyfactImportData::SetProperty(",
+                               "ICharacterCache::ParseNameString(",
+                               "CLoadFileMgr::Init(",
+                               "CLoadFileParser::ReadRow(",
+                               "CLoadFileContentProcessor::ProcessRow(",
+                               "CLoadFileImportState::IsValidAutoLoadFile(",
+                               "CLoadFileDataStore::k_arrLSPDataStore",
+                               "CWizardSheet::GetFileExtension(",
+                               "CWizardSheet::ClearAndSetData(",
+                               "CFileOpenDialog::CFileOpenDialog(",
+                               "CFileOpenDialog::GetCustomFilterDescription(",
+                               "CDataImportWizard::CDataImportWizard(",
+                               "CDataImportWizard::Init(",
+                               "CPubDataImportWizard::SetTranscriptList(",
+                               "CPleadingsImportWizard::Init(",
+                               "CResearchWizard::Init()"}) {
         bool found = false;
         for (const std::string& name : names) found = found || startsWith(name, member);
         EXPECT_TRUE(found) << member;
