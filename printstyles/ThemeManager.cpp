@@ -212,6 +212,31 @@ void CThemeManager::DeleteCopy(CThemeVX*& theme) const {
 bool CThemeManager::AssignTheme(IThemeAuxData& aux, std::string& name, std::string& guid, bool* changed,
                                 bool withHdrFtr) {
     if (changed) *changed = false;
+    if (m_bKeepNewThemes && !name.empty() && plat::text::compareNoCase(name, kNoThemeName) != 0) {
+        CThemeVX* theme = nullptr;
+        bool made = false;
+        if (const auto held = m_mapName.find(name); held != m_mapName.end()) {
+            theme = held->second;
+            EnsureLoaded(theme);
+        } else {
+            for (const auto& fresh : m_aNewThemes)
+                if (plat::text::compareNoCase(fresh->GetName(), name) == 0) theme = fresh.get();
+            if (theme == nullptr) {
+                std::string kept = name.substr(0, kMaxThemeName);
+                m_aNewThemes.push_back(CreateTheme(kept.c_str(), guid.c_str()));
+                theme = m_aNewThemes.back().get();
+                // Its values come from the transcript, never from the store.
+                theme->m_bLoaded = true;
+                theme->InitFromAuxData(aux, withHdrFtr);
+                made = true;
+            }
+        }
+        aux.SetTheme(theme);
+        name = theme->GetName();
+        guid = theme->GetGUID();
+        aux.SetThemeIdentity(name, guid);
+        return made;
+    }
     CThemeVX* theme = GetNoTheme();
     aux.SetTheme(theme);
     theme->InitFromAuxData(aux, withHdrFtr);
@@ -286,8 +311,28 @@ bool CThemeManager::SaveAll() {
     return SaveNoThemeSetups(m_bSaveHdrFtr);
 }
 
+bool CThemeManager::IsNewTheme(const CThemeVX* theme) const {
+    for (const auto& fresh : m_aNewThemes)
+        if (fresh.get() == theme) return true;
+    return false;
+}
+
+void CThemeManager::FreeAll() {
+    m_aNewThemes.clear();
+}
+
+void CThemeManager::CommitPendingThemes() {
+    std::vector<std::unique_ptr<CThemeVX>> accepted = std::move(m_aNewThemes);
+    m_aNewThemes.clear();
+    for (auto& theme : accepted) {
+        std::string name = theme->GetName();
+        AddTheme(name, std::move(theme));
+    }
+}
+
 void CThemeManager::ClearAll() {
     CElapsedTimer timer("CThemeManager::ClearAll", true);
+    m_aNewThemes.clear();
     m_mapName.clear();
     m_mapGUID.clear();
     m_aReplacedThemes.clear();

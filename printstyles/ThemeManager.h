@@ -71,6 +71,10 @@ public:
     // reporter data and reports the assigned theme's name and GUID back in `name` and `guid`.
     // The stored theme is never replaced here, so *changed is false; returns false, which
     // keeps the stored print setups out of the theme unless the caller's option allows them.
+    // While new themes are kept (SetKeepNewThemes), a transcript whose stored theme the
+    // manager does not hold by name gets a new theme of that name and GUID instead, made from
+    // the transcript (true: its stored print setups go into it); a second transcript of the
+    // same theme shares it. A held name gives the held theme (false).
     bool AssignTheme(IThemeAuxData& aux, std::string& name, std::string& guid, bool* changed,
                      bool withHdrFtr);
 
@@ -85,10 +89,20 @@ public:
     void ResetToDefaultPrintSetups();
     // Deletes every held theme.
     void ClearAll();
-    // The bundle manager and the import wizard release or keep the themes they took over
-    // with these; nothing is ever taken over in this program, so the held themes stay.
-    void FreeAll() {}
-    void CommitPendingThemes() {}
+    // Whether reading transcripts keeps the themes they bring that the manager does not hold
+    // (the import library's manager does; the viewer's takes nothing over). Off at first.
+    void SetKeepNewThemes(bool keep) { m_bKeepNewThemes = keep; }
+    bool KeepsNewThemes() const { return m_bKeepNewThemes; }
+    // The themes reading transcripts brought since the last FreeAll or CommitPendingThemes;
+    // they are not among GetThemeNames and not found by name.
+    int GetNewThemeCount() const { return static_cast<int>(m_aNewThemes.size()); }
+    bool IsNewTheme(const CThemeVX* theme) const;
+    // Deletes the new themes (the other themes stay); transcripts given one must be given
+    // another theme.
+    void FreeAll();
+    // Makes the new themes known themes for the manager's life; the list of new themes is
+    // emptied. Print setups are stored per print kind, not per theme, so nothing is written.
+    void CommitPendingThemes();
 
     bool EnsureLoaded(CThemeVX* theme);
 
@@ -122,4 +136,6 @@ private:
     std::string m_strMailboxThemeGUID;
     std::string m_strMailboxThemeVersion;
     std::vector<std::string> m_aThemeNames;
+    bool m_bKeepNewThemes = false;
+    std::vector<std::unique_ptr<CThemeVX>> m_aNewThemes;
 };

@@ -146,6 +146,73 @@ TEST_F(ThemeManagerTest, AssignThemeGivesTheTranscriptTheBuiltInTheme) {
     EXPECT_TRUE(manager->GetNoTheme()->m_bHasHdrFtr);
 }
 
+TEST_F(ThemeManagerTest, KeptNewThemesAreCountedApartUntilFreedOrAccepted) {
+    CThemeManager* manager = CThemeManager::GetThemeMgr(0);
+    manager->SetKeepNewThemes(true);
+    const std::vector<std::string> heldNames = manager->GetThemeNames();
+    struct Read {
+        const char* name;
+        const char* guid;
+        const char* company;
+    };
+    // The third shares the first's theme (letter case ignored); the fourth names the held one.
+    const Read reads[] = {{"Alpha", "11111111-0000-0000-0000-000000000000", "Alpha Reporting"},
+                          {"Beta", "22222222-0000-0000-0000-000000000000", "Beta Reporting"},
+                          {"ALPHA", "11111111-0000-0000-0000-000000000000", "Other"},
+                          {"[No Theme]", kZeroGUID.c_str(), "Held"}};
+    std::vector<testsupport::FakeAuxData> auxes(std::size(reads));
+    std::vector<bool> answers;
+    for (std::size_t i = 0; i < std::size(reads); ++i) {
+        auxes[i].company.name = reads[i].company;
+        std::string name = reads[i].name, guid = reads[i].guid;
+        bool changed = true;
+        answers.push_back(manager->AssignTheme(auxes[i], name, guid, &changed, false));
+        EXPECT_FALSE(changed);
+    }
+    EXPECT_EQ(answers, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(manager->GetNewThemeCount(), 2);
+    ASSERT_NE(auxes[0].theme, nullptr);
+    EXPECT_EQ(auxes[2].theme, auxes[0].theme);
+    EXPECT_NE(auxes[1].theme, auxes[0].theme);
+    EXPECT_EQ(auxes[3].theme, manager->GetNoTheme());
+    EXPECT_TRUE(manager->IsNewTheme(auxes[1].theme));
+    EXPECT_EQ(auxes[1].theme->GetName(), "Beta");
+    EXPECT_EQ(auxes[1].themeGUID, "22222222-0000-0000-0000-000000000000");
+    // Made from the transcript that brought it.
+    EXPECT_EQ(auxes[1].theme->GetCompanyInfo().m_strCompanyName, "Beta Reporting");
+    // Not known yet.
+    EXPECT_EQ(manager->GetThemeNames(), heldNames);
+    EXPECT_EQ(manager->GetTheme("Beta"), nullptr);
+
+    manager->CommitPendingThemes();
+    EXPECT_EQ(manager->GetNewThemeCount(), 0);
+    EXPECT_EQ(manager->GetTheme("beta"), auxes[1].theme);
+    EXPECT_EQ(manager->GetTheme("Alpha"), auxes[0].theme);
+    EXPECT_EQ(manager->GetThemeNames().size(), heldNames.size() + 2);
+    // A later read of an accepted theme takes the known one; a new one is freed again.
+    testsupport::FakeAuxData again, gamma;
+    std::string name = "Alpha", guid = "11111111-0000-0000-0000-000000000000";
+    EXPECT_FALSE(manager->AssignTheme(again, name, guid, nullptr, false));
+    EXPECT_EQ(again.theme, auxes[0].theme);
+    name = "Gamma";
+    guid = "33333333-0000-0000-0000-000000000000";
+    EXPECT_TRUE(manager->AssignTheme(gamma, name, guid, nullptr, false));
+    EXPECT_EQ(manager->GetNewThemeCount(), 1);
+    manager->FreeAll();
+    EXPECT_EQ(manager->GetNewThemeCount(), 0);
+    EXPECT_EQ(manager->GetTheme("Gamma"), nullptr);
+    EXPECT_EQ(manager->GetThemeNames().size(), heldNames.size() + 2);
+}
+
+TEST_F(ThemeManagerTest, WithoutKeepingNewThemesEveryTranscriptGetsTheBuiltInTheme) {
+    CThemeManager* manager = CThemeManager::GetThemeMgr(0);
+    testsupport::FakeAuxData aux;
+    std::string name = "Alpha", guid = "11111111-0000-0000-0000-000000000000";
+    EXPECT_FALSE(manager->AssignTheme(aux, name, guid, nullptr, false));
+    EXPECT_EQ(aux.theme, manager->GetNoTheme());
+    EXPECT_EQ(manager->GetNewThemeCount(), 0);
+}
+
 TEST_F(ThemeManagerTest, ACopyKeepsItsInMemoryStationeryAndIsDeletedOnlyAsACopy) {
     CThemeManager* manager = CThemeManager::GetThemeMgr(0);
     CThemeVX* noTheme = manager->GetNoTheme();
