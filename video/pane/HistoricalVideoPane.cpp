@@ -244,6 +244,11 @@ std::string CHistoricalVideoPane::GetVideoFilePath() const {
     return m_pPlayerWnd ? m_pPlayerWnd->GetVideoFilePath() : std::string();
 }
 
+std::string CHistoricalVideoPane::GetMediaName() {
+    const std::string path = GetVideoFilePath();
+    return m_pPlayerWnd && !path.empty() ? m_pPlayerWnd->GetDriveTable().ToFileSystemPath(path) : path;
+}
+
 bool CHistoricalVideoPane::IsPlaying(const std::string& idText) {
     return m_contentId.m_strId == idText;
 }

@@ -100,7 +100,8 @@ public:
     void Play(int startPage, int startLine, int endPage, int endLine) override {
         PlayVideo(startPage, startLine, -1, endPage, endLine, -1);
     }
-    std::string GetMediaName() override { return GetVideoFilePath(); }
+    // The player's current file as a path of this machine (the clip pane cuts from it).
+    std::string GetMediaName() override;
 
 protected:
     void onSize(int width, int height) override;

@@ -10,8 +10,10 @@
 #include "platform/gfx/DC.h"
 #include "platform/msgbox/MessageBox.h"
 #include "shell/app/navpane/NavPaneResources.h"
+#include "transcript/text/TranscriptRangeText.h"
 #include "video/VideoServices.h"
 #include "video/mediaclips/CreateClipDialog.h"
+#include "video/mediaclips/ui/TranscriptSession.h"
 
 namespace ui = plat::ui;
 namespace gfx = plat::gfx;
@@ -131,6 +133,7 @@ CMediaClipPane::CMediaClipPane(const CTranscriptRange& range) {
     onUpdate(ID_REMOVE_CLIPS, [this](ui::CommandUI& cmd) { cmd.enable(!SelectedRows().empty()); });
     onCommand(ID_PLAY_CLIP, [this] { OnPlayClip(); });
     onUpdate(ID_PLAY_CLIP, [this](ui::CommandUI& cmd) { cmd.enable(SelectedRows().size() == 1); });
+    onCommand(ID_SAVE_CLIPS, [this] { OnSaveClips(); });
     onUpdate(ID_SAVE_CLIPS, [this](ui::CommandUI& cmd) { cmd.enable(!SelectedRows().empty()); });
     onNotify(kReportId, ui::listnotify::kClick, [this] { OnClipClick(); });
     onNotify(kReportId, ui::listnotify::kDoubleClick, [this] {
@@ -152,7 +155,19 @@ CMediaClipPane::~CMediaClipPane() {
 
 bool CMediaClipPane::Init(const CContentId& id) {
     m_contentId = id;
-    return m_document.Open(id);
+    if (!OpenDocument(id)) return false;
+    if (!RangeIsEmpty()) {
+        // The range as printed, for the title of the clip dialog and the clip's location.
+        CMediaClipTranscript transcript(GetTranscriptPath());
+        if (transcript.get() != nullptr) {
+            CTranscriptPoint start;
+            CTranscriptPoint end;
+            PagePointFromIndexPoint(*transcript.get(), start, m_range.GetStart());
+            PagePointFromIndexPoint(*transcript.get(), end, m_range.GetEnd());
+            m_displayedRange = CTranscriptRange(start, end);
+        }
+    }
+    return true;
 }
 
 bool CMediaClipPane::Create(ui::Window* parent, int /*id*/) {

@@ -15,6 +15,7 @@
 #include "shell/app/navpane/StyledTreeCtrl.h"
 #include "transcript/text/TranscriptRange.h"
 #include "video/document/HistoricalVideoDocument.h"
+#include "video/mediaclips/VideoClipCollection.h"
 #include "video/mediaclips/VideoClipForUI.h"
 
 // The clip pane's command bar: create, properties, delete, play and save as.
@@ -95,6 +96,29 @@ public:
     void OnPlayClip();
     void OnClipClick();
 
+    // Save As: asks the panel for the player's current file, then for the target in the save
+    // dialog, and saves the selected clips as video files or as a presentation by the chosen
+    // extension.
+    void OnSaveClips();
+    // The selected clips as video files beside `path` (one clip: at `path`), each with its
+    // source's extension; an existing file is named in the overwrite question first.
+    void SaveClipsAsVideo(const std::string& path);
+    // Cuts one clip to `target` with its extension replaced by the source's; `made` is the
+    // file made. False, nothing made, when the transcript cannot be opened, or (after the
+    // failure message) when there is no video file to cut from or the cut fails.
+    bool CreateClipFile(const std::string& target, const CVideoClipForUI& clip, std::string& made);
+    // The selected clips as slides of a presentation at `path`, each with its clip file.
+    void SaveAsPpt(const std::string& path);
+    // The path that the target of a clip cut to `target` gets: the extension of the video
+    // source the clip starts in.
+    std::string ClipTargetPath(const std::string& target, const CVideoClipForUI& clip);
+
+    // Who cuts the clips; null gives back the clip jobs behind the long-process dialog.
+    void SetCutService(IClipCutService* service) { m_pCutService = service; }
+    CHistoricalVideoDocument& GetDocument() { return m_document; }
+    const std::string& GetVideoPath() const { return m_videoPath; }
+    const CTranscriptRange& GetDisplayedRange() const { return m_displayedRange; }
+
     CMediaClipHeader* GetHeader() const { return m_pHeader.get(); }
     CMediaClipCmdToolBar* GetToolBar() const { return m_pToolBar.get(); }
     plat::ui::ListView* GetReport() const { return m_pReport.get(); }
@@ -104,6 +128,12 @@ public:
     boost::signals2::signal<void()> m_layoutChanged;
 
 protected:
+    // The transcript's file and its name in the bundle (through the bundle manager).
+    virtual std::string GetTranscriptPath();
+    virtual std::string GetTranscriptName();
+    // Opens the transcript's video synchronisation into the pane's document.
+    virtual bool OpenDocument(const CContentId& id) { return m_document.Open(id); }
+
     void onSize(int width, int height) override;
     void onPaint(plat::gfx::DC& dc) override;
     void onDestroy() override;
@@ -115,6 +145,11 @@ private:
     void SaveClips();
     void FillReport();
     std::vector<int> SelectedRows() const;
+    IClipCutService& CutService();
+    // The player's file followed by the first source's path: its extension is the source's.
+    std::string CheckPath();
+    // The file the clip is cut from and its place in it; empty source when it has no video.
+    CVideoClip ClipToCut(const CVideoClipForUI& clip, const std::string& suffix);
 
     int m_toolbarWidth = 0;
     int m_toolbarHeight = 0;
@@ -130,4 +165,6 @@ private:
     boost::signals2::connection m_sizeConnection;
     std::string m_videoPath;
     std::vector<std::unique_ptr<CVideoClipForUI>> m_clips;
+    IClipCutService* m_pCutService = nullptr;
+    std::unique_ptr<IClipCutService> m_pJobCutService;
 };
