@@ -42,8 +42,10 @@ bool CTranscriptLinkPage::onInitDialog() {
     Anchors().setAnchor(kListId, ui::kAnchorTopLeft, ui::kAnchorBottomRight);
     // A fresh list has no columns; it makes its two on the first row inserted.
     m_list->SetColumnLabel("Transcripts", 1);
-    for (std::size_t row = 0; row < m_names.size(); ++row)
-        m_list->InsertRow(static_cast<int>(row), m_names[row], false, 0);
+    for (std::size_t row = 0; row < m_names.size(); ++row) {
+        const int index = m_list->InsertRow(static_cast<int>(row), m_names[row], false, 0);
+        if (row < m_checked.size() && m_checked[row]) m_list->SetTick(index, true);
+    }
     m_list->SetColumnLabel("Transcripts", 1);
     return true;
 }
@@ -59,6 +61,11 @@ bool CTranscriptLinkPage::OnSetActive() {
 
 int CTranscriptLinkPage::OnWizardBack() {
     updateData(true);
+    // The first page may take this page off the sheet and add it again, which makes its list
+    // anew: the ticks are kept here.
+    m_checked.clear();
+    if (m_list)
+        for (int row = 0; row < m_list->itemCount(); ++row) m_checked.push_back(m_list->IsTicked(row));
     return CWizardPage::OnWizardBack();
 }
 

@@ -37,4 +37,5 @@ private:
     std::unique_ptr<CCheckboxSelectionListCtrlEx> m_list;
     std::vector<std::string> m_names;
     std::vector<std::string> m_ids;
+    std::vector<bool> m_checked;
 };

@@ -343,3 +343,286 @@ TEST_F(ImportWizardsTest, PagesShowTheirHelpTopics) {
     const char* topics[] = {"3001", "3006", "3004", "3000"};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NE(opened[i].find(topics[i]), std::string::npos) << opened[i];
 }
+
+// Wizards ----------------------------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<IItemDataGroupDlgFn> noGroups() {
+    return std::make_shared<CNoItemDataGroupDlgFn>();
+}
+
+// The load-file path's two pages, when the sheet has them.
+int loadFilePages(CWizardSheet& wizard) {
+    return wizard.GetMapFieldsPage() != nullptr ? 2 : 0;
+}
+
+}  // namespace
+
+TEST_F(ImportWizardsTest, InitPutsEachWizardsPagesInOrder) {
+    CDataImportWizard document(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    CDataImportWizard publisherPage(settings, noGroups(), nullptr, nullptr, false, true, nullptr);
+    CPubDataImportWizard plain(settings, nullptr, nullptr, false, false, 0);
+    CPubDataImportWizard linked(settings, nullptr, nullptr, false, true, 0);
+    CPleadingsImportWizard pleading(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    CResearchWizard research(settings, noGroups(), false, nullptr);
+    CResearchWizard researchBatch(settings, noGroups(), true, nullptr);
+    document.Init("Document", false);
+    publisherPage.Init("Exhibit", true);
+    plain.Init(false);
+    linked.Init(false);
+    linked.Init(false);  // a second call keeps the pages
+    pleading.Init("Pleading");
+    research.Init();
+    researchBatch.Init();
+
+    struct Case {
+        CWizardSheet& wizard;
+        bool (*firstKind)(CTZWizardPage*);
+        bool (*propsKind)(CTZWizardPage*);
+        bool links;
+        int dataType;
+    };
+    auto plainFirst = [](CTZWizardPage* p) { return typeid(*p) == typeid(CDataImportFileSelectWizPage); };
+    auto pubFirst = [](CTZWizardPage* p) { return typeid(*p) == typeid(CPubDataImportFileSelectWizPage); };
+    auto pleadingFirst = [](CTZWizardPage* p) { return typeid(*p) == typeid(CPleadingsFileSelectionPage); };
+    auto researchFirst = [](CTZWizardPage* p) { return typeid(*p) == typeid(CResearchFileSelectWizPage); };
+    auto researchBatchFirst = [](CTZWizardPage* p) {
+        return typeid(*p) == typeid(CResearchBatchFileSelectWizPage);
+    };
+    auto documentProps = [](CTZWizardPage* p) {
+        return typeid(*p) == typeid(CDataImportFilePropertiesWizPage);
+    };
+    auto pleadingProps = [](CTZWizardPage* p) { return typeid(*p) == typeid(CPleadingsPropsWizPage); };
+    auto researchProps = [](CTZWizardPage* p) {
+        return typeid(*p) == typeid(CDataImportResearchPropertiesPage);
+    };
+    const Case cases[] = {
+        {document, plainFirst, documentProps, false, 12},
+        {publisherPage, pubFirst, documentProps, false, 12},
+        {plain, pubFirst, documentProps, false, 12},
+        {linked, pubFirst, documentProps, true, 12},
+        {pleading, pleadingFirst, pleadingProps, false, 19},
+        {research, researchFirst, researchProps, false, 20},
+        {researchBatch, researchBatchFirst, researchProps, false, 20},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::vector<CTZWizardPage*> list = pages(c.wizard);
+        const int expected = 2 + loadFilePages(c.wizard) + (c.links ? 1 : 0);
+        ASSERT_EQ(static_cast<int>(list.size()), expected) << index;
+        EXPECT_TRUE(c.firstKind(list[0])) << index;
+        EXPECT_TRUE(c.propsKind(list[1])) << index;
+        if (loadFilePages(c.wizard) != 0) EXPECT_EQ(list[3], c.wizard.GetMapFieldsPage()) << index;
+        EXPECT_EQ(dynamic_cast<CTranscriptLinkPage*>(list.back()) != nullptr, c.links) << index;
+        EXPECT_EQ(c.wizard.IsUsingTranscriptPage(), c.links) << index;
+        EXPECT_EQ(c.wizard.GetContentImportDataType(), c.dataType) << index;
+        ++index;
+    }
+    EXPECT_EQ(document.GetDocPropertyOptions(), 0);
+    EXPECT_EQ(static_cast<CTZWizardPage*>(pleading.GetFileSelectPropsPage()), pages(pleading)[0]);
+}
+
+TEST_F(ImportWizardsTest, SettersBeforeInitDoNothingAfterInitTheyReachThePages) {
+    CPubDataImportWizard wizard(settings, nullptr, nullptr, false, true, 0);
+    wizard.SetAuthorList({"early"});
+    wizard.SetTranscriptList({"early"});
+    wizard.SetTranscriptIDList({"E"});
+    CDataImportWizard document(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    document.SetTypeList({"early"});
+    std::vector<SCommonNavigationCateogry> categories{{"", "Exhibits", 42}};
+    document.SetCategorylist(categories);
+    CResearchWizard research(settings, noGroups(), false, nullptr);
+    research.SetTypeList({"early"});
+    wizard.Init(false);
+    document.Init("Document", false);
+    research.Init();
+    EXPECT_TRUE(wizard.GetPropsPage()->GetAuthorList().empty());
+    EXPECT_TRUE(wizard.GetTransLinkPage().GetTranscriptNames().empty());
+    EXPECT_TRUE(document.GetPropsPage()->GetTypeList().empty());
+    EXPECT_TRUE(research.GetPropsPage()->GetTypeList().empty());
+
+    wizard.SetAuthorList({"Ann"});
+    wizard.SetRecipientList({"Bob", "Cy"});
+    document.SetTypeList({"Letter", "Memo"});
+    research.SetAuthorList({"Clerk"});
+    EXPECT_EQ(wizard.GetPropsPage()->GetAuthorList(), Names{"Ann"});
+    EXPECT_EQ(wizard.GetPropsPage()->GetRecipientList(), (Names{"Bob", "Cy"}));
+    EXPECT_EQ(document.GetPropsPage()->GetTypeList(), (Names{"Letter", "Memo"}));
+    EXPECT_EQ(research.GetPropsPage()->GetAuthorList(), Names{"Clerk"});
+
+    // The category list reaches the first page's destination box.
+    document.SetCategorylist(categories);
+    std::string chosen = "Exhibits";
+    document.SetCategoryInCmb(chosen);
+    show(document);
+    ui::ComboBox destination(
+        document.GetFileSelectPropsPage()->control(CDataImportFileSelectWizPage::kDestination));
+    ASSERT_EQ(destination.count(), 1);
+    EXPECT_EQ(destination.itemData(0), 42);
+    EXPECT_EQ(destination.curSel(), 0);
+}
+
+TEST_F(ImportWizardsTest, OneTranscriptCanBeLinkedAndUnequalListsKeepThePagesLists) {
+    const std::string logPath = at("transcripts.log");
+    CVXLogger::Reset();
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+    CPubDataImportWizard wizard(settings, nullptr, nullptr, false, true, 0);
+    wizard.Init(false);
+    wizard.SetTranscriptList({"Smith deposition"});
+    wizard.SetTranscriptIDList({"T1"});
+    CTranscriptLinkPage& page = wizard.GetTransLinkPage();
+    EXPECT_EQ(page.GetTranscriptNames(), Names{"Smith deposition"});
+    EXPECT_EQ(page.GetTranscriptIds(), Names{"T1"});
+    wizard.SetTranscriptList({});
+    wizard.SetTranscriptList({"A", "B"});
+    CVXLogger::Destroy();
+    EXPECT_EQ(page.GetTranscriptNames(), Names{"Smith deposition"});
+    EXPECT_EQ(page.GetTranscriptIds(), Names{"T1"});
+    std::ifstream log(logPath);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Transcript names (2) and transcript ids (1) differ"), std::string::npos) << logged;
+    // Two names with two ids.
+    wizard.SetTranscriptIDList({"T1", "T2"});
+    EXPECT_EQ(page.GetTranscriptNames(), (Names{"A", "B"}));
+    EXPECT_EQ(page.GetTranscriptIds(), (Names{"T1", "T2"}));
+}
+
+TEST_F(ImportWizardsTest, StartUpButtonsAndThePublishersOptions) {
+    auto groups = std::make_shared<HostGroups>();
+    CDataImportWizard document(settings, groups, nullptr, nullptr, false, false, nullptr);
+    document.Init("Document", false);
+    show(document);
+    EXPECT_EQ(buttons(document) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_FINISH);
+    EXPECT_TRUE(document.control(CWizardSheet::kGroupsButtonId).isValid());
+
+    CPleadingsImportWizard pleading(settings, groups, nullptr, nullptr, false, false, nullptr);
+    pleading.Init("Pleading");
+    show(pleading);
+    EXPECT_EQ(buttons(pleading) & PSWIZB_FINISH, 0u);
+    CResearchWizard research(settings, groups, false, nullptr);
+    research.Init();
+    research.SetVZXFlag();
+    show(research);
+    EXPECT_EQ(buttons(research) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_FINISH);
+
+    // The publisher's wizard: no Groups button; options 1 hide the notes, the plain wizard's 0 not.
+    CPubDataImportWizard hidden(settings, nullptr, nullptr, false, false, 1);
+    hidden.Init(false);
+    EXPECT_EQ(hidden.GetDocPropertyOptions(), 1);
+    show(hidden);
+    EXPECT_FALSE(hidden.control(CWizardSheet::kGroupsButtonId).isValid());
+    add(hidden, {"a.jpg"});
+    press(hidden, ui::kIdWizNext);
+    ASSERT_EQ(hidden.activePage(), hidden.GetPropsPage());
+    EXPECT_TRUE(hidden.GetPropsPage()->HidesNotes());
+    EXPECT_FALSE(hidden.GetPropsPage()->control(Page::kNotes).isVisible());
+    EXPECT_FALSE(hidden.GetPropsPage()->control(Page::kNotesLabel).isVisible());
+    auto shown = documentOn({"a.jpg"});
+    EXPECT_TRUE(shown->GetPropsPage()->control(Page::kNotes).isVisible());
+}
+
+TEST_F(ImportWizardsTest, ResearchFilesOpenOnTheFirstPageWithOrWithoutBatch) {
+    const Names files{at("a.jpg"), at("b.jpg")};
+    for (bool batch : {false, true}) {
+        CResearchWizard wizard(settings, files, noGroups(), batch, nullptr);
+        wizard.Init();
+        show(wizard);
+        EXPECT_EQ(wizard.activeIndex(), 0) << batch;
+        EXPECT_EQ(first(wizard).GetFiles(), files) << batch;
+        EXPECT_EQ(wizard.GetAutoAddFileList() != nullptr, batch);
+    }
+}
+
+// The records a wizard hands back ----------------------------------------------------------
+
+TEST_F(ImportWizardsTest, HostRunsTheDocumentWizardModallyAndReadsOneRecord) {
+    // 1-4: construct, Init, the lists, DoModal; the test driver plays the user.
+    CDataImportWizard wizard(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    wizard.Init("Document", false);
+    wizard.SetTypeList({"Letter", "Memo"});
+    driver.onNextDialog([&](ui::Dialog&) {
+        add(wizard, {"a.jpg", "b.jpg"});
+        press(wizard, ui::kIdWizNext);
+        CDataImportFilePropertiesWizPage& page = *wizard.GetPropsPage();
+        EXPECT_EQ(ui::ComboBox(page.control(Page::kType)).count(), 2);
+        page.control(Page::kType).setText("Memo");
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    // 5: after IDOK, the records.
+    EXPECT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 1u);
+    EXPECT_EQ(wizard.GetData()[0].GetFileNames(), (Names{at("a.jpg"), at("b.jpg")}));
+    EXPECT_EQ(wizard.GetData()[0].GetTitle(), "a");
+    EXPECT_EQ(wizard.GetData()[0].GetType(), "Memo");
+}
+
+TEST_F(ImportWizardsTest, APortableExhibitFirstFinishesWithThatFileAlone) {
+    auto groups = std::make_shared<HostGroups>();
+    CDataImportWizard wizard(settings, groups, nullptr, nullptr, false, false, nullptr);
+    wizard.Init("Document", false);
+    show(wizard);
+    add(wizard, {"brief.pex"});
+    wizard.control(CWizardSheet::kGroupsButtonId).click();
+    press(wizard, ui::kIdWizFinish);
+    ASSERT_EQ(wizard.GetData().size(), 1u);
+    EXPECT_EQ(wizard.GetData()[0].GetFileNames(), Names{at("brief.pex")});
+    // The groups chosen are applied at Finish.
+    EXPECT_EQ(wizard.GetData()[0].GetGroupIds(), (std::list<std::uint32_t>{4}));
+}
+
+TEST_F(ImportWizardsTest, BatchMakesOneRecordPerFileAndTheLinkPageAddsCheckedIdsLastRowFirst) {
+    CPubDataImportWizard wizard(settings, nullptr, nullptr, false, true, 0);
+    wizard.Init(false);
+    wizard.SetTranscriptList({"One", "Two", "Three"});
+    wizard.SetTranscriptIDList({"T1", "T2", "T3"});
+    show(wizard);
+    add(wizard, {"a.jpg", "b.jpg", "c.jpg"});
+    first(wizard).control(CDataImportFileSelectWizPage::kBatch).click();
+    EXPECT_EQ(buttons(wizard) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_NEXT);
+    press(wizard, ui::kIdWizNext);
+    CTranscriptLinkPage& page = wizard.GetTransLinkPage();
+    ASSERT_EQ(wizard.activePage(), &page);
+    EXPECT_EQ(buttons(wizard) & (PSWIZB_NEXT | PSWIZB_FINISH | PSWIZB_BACK), PSWIZB_FINISH | PSWIZB_BACK);
+    CCheckboxSelectionListCtrlEx* list = page.GetList();
+    ASSERT_EQ(list->itemCount(), 3);
+    EXPECT_EQ(list->itemText(1, 1), "Two");
+    EXPECT_EQ(list->columnText(1), "Transcripts");
+    list->SetTick(0, true);
+    list->SetTick(2, true);
+    // Back and forward again keeps the ticks.
+    press(wizard, ui::kIdWizBack);
+    press(wizard, ui::kIdWizNext);
+    ASSERT_EQ(wizard.activePage(), &page);
+    list = page.GetList();
+    EXPECT_TRUE(list->IsTicked(0));
+    EXPECT_FALSE(list->IsTicked(1));
+    EXPECT_TRUE(list->IsTicked(2));
+    press(wizard, ui::kIdWizFinish);
+    ASSERT_EQ(wizard.GetData().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(wizard.GetData()[i].GetTranscriptLinkIDs(), (Names{"T3", "T1"})) << i;
+        EXPECT_EQ(wizard.GetData()[i].GetTitle(), std::string(1, static_cast<char>('a' + i)));
+    }
+}
+
+TEST_F(ImportWizardsTest, LinkPageWithoutTicksLeavesTheRecordsAsTheyWere) {
+    CPubDataImportWizard wizard(settings, nullptr, nullptr, false, true, 0);
+    wizard.Init(false);
+    wizard.SetTranscriptList({"One"});
+    wizard.SetTranscriptIDList({"T1"});
+    show(wizard);
+    add(wizard, {"a.jpg"});
+    press(wizard, ui::kIdWizNext);
+    // One picture is one item: the properties page with Next to the links.
+    ASSERT_EQ(wizard.activePage(), wizard.GetPropsPage());
+    EXPECT_EQ(buttons(wizard) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_NEXT);
+    press(wizard, ui::kIdWizNext);
+    ASSERT_EQ(wizard.activePage(), &wizard.GetTransLinkPage());
+    press(wizard, ui::kIdWizFinish);
+    ASSERT_EQ(wizard.GetData().size(), 1u);
+    EXPECT_TRUE(wizard.GetData()[0].GetTranscriptLinkIDs().empty());
+    EXPECT_EQ(wizard.GetData()[0].GetTitle(), "a");
+}
