@@ -15,6 +15,8 @@
 #include "shell/kit/help/HtmlHelp.h"
 #include "wizardlib/importwiz/FileSelectWizPage.h"
 #include "wizardlib/loadfile/LoadFileTypes.h"
+#include "wizardlib/loadfile/ui/LoadFileDelimFieldsPg.h"
+#include "wizardlib/loadfile/ui/LoadFileMapFieldsPg.h"
 
 namespace ui = plat::ui;
 
@@ -57,6 +59,14 @@ CWizardSheet::~CWizardSheet() {
 
 void CWizardSheet::addPage(const std::unique_ptr<CTZWizardPage>& page) {
     if (page) CTZWizardSheet::addPage(page.get());
+}
+
+std::unique_ptr<CTZWizardPage> CWizardSheet::CreateDelimiterPage() {
+    return std::make_unique<CLoadFileDelimFieldsPg>();
+}
+
+std::unique_ptr<CTZWizardPage> CWizardSheet::CreateMapFieldsPage(ICustPropDefCollection* custPropDefs) {
+    return std::make_unique<CLoadFileMapFieldsPg>(nullptr, nullptr, false, custPropDefs, false);
 }
 
 void CWizardSheet::Init() {

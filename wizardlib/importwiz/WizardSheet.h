@@ -124,10 +124,11 @@ public:
 
 protected:
     bool onInitDialog() override;
-    // The load-file path's pages, made by Init when missing. They belong to the load-file
-    // pages' own code; a sheet without them offers only the content path.
-    virtual std::unique_ptr<CTZWizardPage> CreateDelimiterPage() { return nullptr; }
-    virtual std::unique_ptr<CTZWizardPage> CreateMapFieldsPage(ICustPropDefCollection*) { return nullptr; }
+    // The load-file path's pages, made by Init when missing: the delimiter page and the
+    // field-mapping page (without the host's person register; a wizard that registers the
+    // imported names makes its own).
+    virtual std::unique_ptr<CTZWizardPage> CreateDelimiterPage();
+    virtual std::unique_ptr<CTZWizardPage> CreateMapFieldsPage(ICustPropDefCollection* custPropDefs);
 
     std::unique_ptr<CTZWizardPage> m_pFileSelectPage;
     std::unique_ptr<CTZWizardPage> m_pPropertiesPage;
