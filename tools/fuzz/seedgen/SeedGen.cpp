@@ -34,6 +34,7 @@
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
 #include "tools/fuzz/seedgen/TranscriptXmlSeeds.h"
 #include "tools/fuzz/seedgen/TvxSeeds.h"
+#include "tools/fuzz/seedgen/PresentationSeeds.h"
 #include "tools/fuzz/seedgen/ZpxZpnSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
@@ -999,6 +1000,7 @@ int main(int argc, char** argv) {
     seedgen::tvxSeeds(g_corpus);
     seedgen::zpxZpnSeeds(g_corpus);
     seedgen::rtfToTextSeeds(g_corpus, g_scratch / "rtf_to_text");
+    seedgen::presentationSeeds(g_corpus);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

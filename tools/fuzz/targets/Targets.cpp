@@ -49,6 +49,7 @@ void fuzzTranscriptXml(const std::uint8_t* data, std::size_t size);
 void fuzzTvxXml(const std::uint8_t* data, std::size_t size);
 void fuzzTrn(const std::uint8_t* data, std::size_t size);
 void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
+void fuzzPresentation(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -92,6 +93,7 @@ const std::vector<Target>& allTargets() {
         {"tvx_xml", fuzzTvxXml},
         {"trn", fuzzTrn},
         {"zpx_zpn", fuzzZpxZpn},
+        {"presentation", fuzzPresentation},
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
 #endif
