@@ -45,15 +45,30 @@ bool allowed(std::string name) {
             typeInfo = std::string(prefix).find("typeinfo") != std::string::npos;
             name = name.substr(std::string(prefix).size());
         }
-    static const char* const api[] = {"CTxImportData",         "sMultiSummary",
-                                      "ITxWizardCallbacks",    "IItemDataGroupDlgFn",
-                                      "CNoItemDataGroupDlgFn", "CPtfData",
-                                      "_annotationElement",    "SPtfIssue",
-                                      "SPtfSummary",           "SPtfDesignationType",
-                                      "SPtfDesignation",       "SPtfKeyFact",
-                                      "docLeveItemNote",       "ICustPropDefCollection",
-                                      "ICharacterCache",       "ICharacterCtlr",
-                                      "CTXImportWizard",       "CTZTxImportWiz"};
+    static const char* const api[] = {"CTxImportData",
+                                      "sMultiSummary",
+                                      "ITxWizardCallbacks",
+                                      "IItemDataGroupDlgFn",
+                                      "CNoItemDataGroupDlgFn",
+                                      "CPtfData",
+                                      "_annotationElement",
+                                      "SPtfIssue",
+                                      "SPtfSummary",
+                                      "SPtfDesignationType",
+                                      "SPtfDesignation",
+                                      "SPtfKeyFact",
+                                      "docLeveItemNote",
+                                      "ICustPropDefCollection",
+                                      "ICharacterCache",
+                                      "ICharacterCtlr",
+                                      "CTXImportWizard",
+                                      "CTZTxImportWiz",
+                                      "CDesignationsWiz",
+                                      "IImportDesignations",
+                                      "IDesignationRecordHandler",
+                                      "SDesignationRecord",
+                                      "SDesignationImportOptions",
+                                      "SDesignationItem"};
     auto isApi = [&](const std::string& id) {
         for (const char* type : api)
             if (id == type) return true;
@@ -95,15 +110,18 @@ TEST(ImporaLibrary, ExportsOnlyItsApi) {
     bool sawRecord = false;
     bool sawImportWizard = false;
     bool sawMainWizard = false;
+    bool sawDesignationsWizard = false;
     for (const std::string& name : names) {
         EXPECT_TRUE(allowed(name)) << name;
         sawRecord = sawRecord || startsWith(name, "CTxImportData::operator=");
         sawImportWizard = sawImportWizard || startsWith(name, "CTXImportWizard::DoModal(");
         sawMainWizard = sawMainWizard || startsWith(name, "CTZTxImportWiz::CTZTxImportWiz(");
+        sawDesignationsWizard = sawDesignationsWizard || startsWith(name, "CDesignationsWiz::DoModal(");
     }
     EXPECT_TRUE(sawRecord);
     EXPECT_TRUE(sawImportWizard);
     EXPECT_TRUE(sawMainWizard);
+    EXPECT_TRUE(sawDesignationsWizard);
 }
 
 TEST(ImporaLibrary, RecordsCrossBetweenHostAndLibrary) {
