@@ -91,6 +91,7 @@ struct ListView::Impl {
     std::vector<SortArrow> arrows;
     ListNotice last;
     CellTextSource cellText;  // set for rows asked for on demand
+    ItemDataSource itemData;  // set for item data asked for on demand
 
     // Where the rows' (or the header's) viewport stands in the list's client coordinates.
     static QPoint originOf(const QWidget* viewport, const QWidget* host) {
@@ -336,8 +337,17 @@ bool ListView::setItemData(int row, long long data) {
     return true;
 }
 
+void ListView::setItemDataOnDemand(ItemDataSource source) {
+    m_list->itemData = std::move(source);
+}
+
 long long ListView::itemData(int row) const {
     const QTreeWidgetItem* item = rowOf(*this, row);
+    if (m_list->itemData) {
+        long long data = 0;
+        if (item != nullptr) callGuarded([&] { data = m_list->itemData(row); });
+        return data;
+    }
     return item != nullptr ? item->data(0, kDataRole).toLongLong() : 0;
 }
 

@@ -111,6 +111,10 @@ public:
     std::string itemText(int row, int column) const;
     bool setItemData(int row, long long data);
     long long itemData(int row) const;
+    // Item data asked for on demand: itemData() asks the source for rows that are there, so that
+    // a long list keeps no data of its own. An empty source returns to the data rows hold.
+    using ItemDataSource = std::function<long long(int row)>;
+    void setItemDataOnDemand(ItemDataSource source);
     // The image of a cell (column 0 is the row's own; others need kSubItemImages); -1 for none.
     bool setItemImage(int row, int column, int image);
     int itemImage(int row, int column) const;

@@ -532,3 +532,25 @@ TEST_F(ListTreeTest, ListColumnsDeletedAndScrolledIntoView) {
     EXPECT_LE(list.headerItemRect(1).left, 2);
     EXPECT_GE(list.headerItemRect(1).left, 0);
 }
+
+TEST_F(ListTreeTest, ListItemDataOnDemandComesFromTheOwner) {
+    ui::ListView list(&host);
+    ASSERT_TRUE(list.createList(gfx::Rect{0, 0, 400, 300}, 1514));
+    list.insertColumn(0, "Row", 100);
+    list.setRowsOnDemand([](int row, int) { return std::to_string(row); });
+    list.setItemCount(100000);
+    std::vector<int> asked;
+    list.setItemDataOnDemand([&asked](int row) {
+        asked.push_back(row);
+        return 3LL * row + 1;
+    });
+    EXPECT_EQ(list.itemData(1), 4);
+    EXPECT_EQ(list.itemData(99999), 299998);
+    EXPECT_EQ(list.itemData(100000), 0);  // no such row: the owner is not asked
+    EXPECT_EQ(asked, (std::vector<int>{1, 99999}));
+    // Without the source the rows' own data is read again.
+    list.setItemDataOnDemand({});
+    list.setItemData(9, 77);
+    EXPECT_EQ(list.itemData(9), 77);
+    EXPECT_EQ(list.itemData(1), 0);
+}
