@@ -21,6 +21,8 @@
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/sheet/WizardSheet.h"
 #include "platform/ui/window/InputDriver.h"
+#include "shell/kit/frame/HelpFile.h"
+#include "shell/kit/help/HtmlHelp.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "wizardlib/importwiz/FileSelectDialogs.h"
 #include "wizardlib/importwiz/FileSelectWizPage.h"
@@ -75,10 +77,15 @@ public:
 // A sheet on the real file-selection page and the real load-file pages.
 class LoadWizard : public CWizardSheet {
 public:
-    LoadWizard(HostSettings& settings, ICharacterCache* cache = nullptr, ICharacterCtlr* controller = nullptr)
+    LoadWizard(HostSettings& settings, ICharacterCache* cache = nullptr, ICharacterCtlr* controller = nullptr,
+               ICustPropDefCollection* defs = nullptr, bool keyFacts = false)
         : CWizardSheet(m_processor, settings, std::make_shared<CNoItemDataGroupDlgFn>()),
           m_cache(cache),
-          m_controller(controller) {}
+          m_controller(controller),
+          m_keyFacts(keyFacts) {
+        m_pCustPropDefs = defs;
+        m_processor.SetCustPropDefs(defs);
+    }
     void Init() override {
         m_pFileSelectPage = std::make_unique<CDataImportFileSelectWizPage>("Documents", false);
         CWizardSheet::Init();
@@ -98,14 +105,29 @@ public:
 
 protected:
     std::unique_ptr<CTZWizardPage> CreateMapFieldsPage(ICustPropDefCollection* defs) override {
-        return std::make_unique<Map>(m_cache, m_controller, m_cache != nullptr, defs, false);
+        return std::make_unique<Map>(m_cache, m_controller, m_cache != nullptr, defs, m_keyFacts);
     }
 
 private:
     CLoadFileContentProcessor m_processor;
     ICharacterCache* m_cache;
     ICharacterCtlr* m_controller;
+    bool m_keyFacts;
     std::string m_file, m_description;
+};
+
+// The host's custom properties: one with an ampersand in its name; stored values recorded.
+class CustomProperties : public ICustPropDefCollection {
+public:
+    bool LoadDefinitions(const char*) override { return true; }
+    bool CheckCustomProperties(XMLDoc&, CXmlNode&) override { return true; }
+    std::vector<SDefinition> GetDefinitions() override { return {{5, "R&D", 8}, {9, "Budget", 5}}; }
+    std::vector<SMessage> StoreValue(CDataImportData&, unsigned long id, const char* name,
+                                     const char* value) override {
+        stored.push_back(std::to_string(id) + " " + name + "=" + value);
+        return {};
+    }
+    Names stored;
 };
 
 std::string text(ui::Window& page, int id) {
@@ -200,9 +222,9 @@ protected:
     }
     // A wizard on the load file, with the load-file pages behind the first page, shown.
     std::unique_ptr<LoadWizard> openOn(const std::string& path, const std::string& type,
-                                       ICharacterCache* cache = nullptr,
-                                       ICharacterCtlr* controller = nullptr) {
-        auto wizard = std::make_unique<LoadWizard>(settings, cache, controller);
+                                       ICharacterCache* cache = nullptr, ICharacterCtlr* controller = nullptr,
+                                       ICustPropDefCollection* defs = nullptr, bool keyFacts = false) {
+        auto wizard = std::make_unique<LoadWizard>(settings, cache, controller, defs, keyFacts);
         wizard->Init();
         EXPECT_TRUE(wizard->GetLoadFileMgr().ValidLoadFile(path));
         wizard->GetLoadFileMgr().GetCurrentTypeName() = type;
@@ -732,4 +754,94 @@ TEST_F(LoadFilePagesTest, AConcordanceFileFromTheFirstPageToRecords) {
     EXPECT_EQ(first.GetBatesStart(), "A1");
     EXPECT_EQ(first.GetFileNames(), Names{fs::path(dir + "/a.tif").string()});
     EXPECT_EQ(wizard->GetData()[1].GetBatesStart(), "A2");
+}
+
+TEST_F(LoadFilePagesTest, CustomPropertiesAreOfferedAndReachTheHostWithTheirIds) {
+    writeTiff(dir + "/c.tif");
+    const std::string path = write("custom.csv", "c.tif,Lab,100\r\n");
+    CustomProperties defs;
+    auto wizard = openOn(path, "Comma Separated Values", nullptr, nullptr, &defs);
+    Map& map = wizard->map();
+    ASSERT_TRUE(activate(*wizard, map));
+    ui::ListControl names(map.control(Map::kName));
+    ASSERT_EQ(names.count(), 28);  // the 26 target names, then the custom properties
+    EXPECT_EQ(names.itemText(0), "[none]");
+    EXPECT_EQ(names.itemText(26), "R&D");
+    EXPECT_EQ(names.itemData(26), 5);
+    EXPECT_EQ(names.itemData(25), 0);
+    mapTo(*wizard, 0, "File Path and Name");
+    mapTo(*wizard, 1, "R&D");
+    mapTo(*wizard, 2, "Budget");
+    EXPECT_EQ(targets(*wizard), (Names{"File Path and Name", "R&&D", "Budget"}));
+    map.OnHeaderClick(1);
+    EXPECT_EQ(text(map, Map::kName), "R&D");
+    wizard->pressButton(ui::kIdWizFinish);
+    ui::processEvents();
+    ASSERT_EQ(wizard->GetData().size(), 1u);
+    EXPECT_EQ(defs.stored, (Names{"5 R&&D=Lab", "9 Budget=100"}));
+}
+
+TEST_F(LoadFilePagesTest, KeyFactsModeOffersTheKeyFactNamesWithoutNewDocuments) {
+    const std::string path = write("facts.csv", "Title,Start\r\n");
+    CustomProperties defs;
+    auto wizard = openOn(path, "Comma Separated Values", nullptr, nullptr, &defs, true);
+    Map& map = wizard->map();
+    ASSERT_TRUE(activate(*wizard, map));
+    ui::ListControl names(map.control(Map::kName));
+    Names offered;
+    for (int i = 0; i < names.count(); ++i) offered.push_back(names.itemText(i));
+    EXPECT_EQ(offered, (Names{"[none]", "Description", "Start Date", "End Date", "Issues",
+                              "Full-Text Sources", "Characters", "Undisputed", "Title", "R&D", "Budget"}));
+    EXPECT_EQ(map.headerTitle(), "Key Facts Import");
+    EXPECT_EQ(text(map, Map::kGroup), "Key Fact Mappings");
+    EXPECT_FALSE(map.control(Map::kNewDoc).isVisible());
+    EXPECT_FALSE(map.control(Map::kWhen).isVisible());
+    // No file field is asked for: the rows become records with key facts.
+    mapTo(*wizard, 0, "Title");
+    wizard->pressButton(ui::kIdWizFinish);
+    ui::processEvents();
+    EXPECT_TRUE(messages(driver).empty());
+    EXPECT_EQ(wizard->GetData().size(), 1u);
+}
+
+TEST_F(LoadFilePagesTest, EachPageOpensItsHelpTopic) {
+    const std::string help = write("help.htm", "<html/>");
+    SetHelpFilePath(help);
+    Names opened;
+    SetDesktopOpener([&](const std::string& address) {
+        opened.push_back(address);
+        return 0ul;
+    });
+    const std::string path = write("plain.csv", "a,b\r\n");
+    auto wizard = openOn(path, "Comma Separated Values");
+    auto facts = openOn(path, "Comma Separated Values", nullptr, nullptr, nullptr, true);
+    wizard->delim().DoHelp();
+    wizard->map().DoHelp();
+    facts->map().DoHelp();
+    SetDesktopOpener({});
+    SetHelpFilePath("");
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_NE(opened[0].find("cshid=3007"), std::string::npos) << opened[0];
+    EXPECT_NE(opened[1].find("cshid=3008"), std::string::npos) << opened[1];
+    EXPECT_NE(opened[2].find("cshid=166"), std::string::npos) << opened[2];
+}
+
+TEST_F(LoadFilePagesTest, AHundredThousandRowsAreListedFromTheRowStore) {
+    std::string content;
+    for (int i = 1; i <= 100000; ++i)
+        content += "B" + std::to_string(i) + ",file" + std::to_string(i) + ".tif,Smith,Some title\r\n";
+    const std::string path = write("big.csv", content);
+    auto wizard = openOn(path, "Comma Separated Values");
+    ASSERT_TRUE(activate(*wizard, wizard->delim()));
+    ui::ListView& preview = *wizard->delim().GetPreviewList();
+    EXPECT_TRUE(preview.rowsOnDemand());
+    ASSERT_EQ(preview.itemCount(), 100000);
+    EXPECT_EQ(preview.itemText(99999, 1), "file100000.tif");
+    ASSERT_TRUE(activate(*wizard, wizard->map()));
+    ui::ListView& list = *wizard->map().GetList();
+    EXPECT_TRUE(list.rowsOnDemand());
+    ASSERT_EQ(list.itemCount(), 100000);
+    EXPECT_EQ(list.itemData(9), 10);
+    EXPECT_EQ(list.itemData(99999), 100000);
+    EXPECT_EQ(list.itemText(99999, 0), "B100000");
 }

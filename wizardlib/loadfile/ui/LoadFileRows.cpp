@@ -55,8 +55,9 @@ const std::string& CLoadFileRows::GetLongestCell(int column) const {
 void CLoadFileRows::ShowIn(plat::ui::ListView& list, bool rowNumbersAsItemData) const {
     list.deleteAllItems();
     list.setRowsOnDemand([this](int row, int column) { return GetCell(row, column); });
-    list.setItemCount(GetRowCount());
     if (rowNumbersAsItemData)
-        for (int row = 0; row < GetRowCount(); ++row)
-            list.setItemData(row, m_numbers[static_cast<std::size_t>(row)]);
+        list.setItemDataOnDemand([this](int row) { return static_cast<long long>(GetRowNumber(row)); });
+    else
+        list.setItemDataOnDemand({});
+    list.setItemCount(GetRowCount());
 }
