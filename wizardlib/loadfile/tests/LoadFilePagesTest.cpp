@@ -845,3 +845,61 @@ TEST_F(LoadFilePagesTest, AHundredThousandRowsAreListedFromTheRowStore) {
     EXPECT_EQ(list.itemData(99999), 100000);
     EXPECT_EQ(list.itemText(99999, 0), "B100000");
 }
+
+TEST_F(LoadFilePagesTest, AFirstRowOfTooManyFieldsIsCutToTheColumnLimit) {
+    const std::string path = write("wide.csv", std::string(3000, ',') + "\r\na,b\r\n");
+    auto wizard = openOn(path, "Comma Separated Values");
+    ASSERT_TRUE(activate(*wizard, wizard->delim()));
+    EXPECT_EQ(wizard->delim().GetPreviewList()->columnCount(), CLoadFileRows::kMaxColumns);
+    EXPECT_EQ(wizard->delim().GetPreviewList()->itemText(1, 1), "b");
+    ASSERT_TRUE(activate(*wizard, wizard->map()));
+    EXPECT_EQ(wizard->map().GetList()->columnCount(), CLoadFileRows::kMaxColumns);
+    EXPECT_EQ(targets(*wizard).size(), static_cast<std::size_t>(CLoadFileRows::kMaxColumns));
+}
+
+TEST_F(LoadFilePagesTest, SkipNewDocumentAndWhenBoxesSetTheSelectedColumn) {
+    const std::string path = write("three.csv", "a,b,c\r\n");
+    auto wizard = openOn(path, "Comma Separated Values");
+    Map& map = wizard->map();
+    ASSERT_TRUE(activate(*wizard, map));
+    auto columns = [&] { return wizard->GetLoadFileMgr().GetCurrentSettings().m_columns; };
+    map.SelectColumn(0);
+    map.control(Map::kSkip).click();
+    EXPECT_TRUE(columns()[0].m_bSkip);
+    map.control(Map::kNewDoc).click();
+    EXPECT_EQ(columns()[0].m_nNewDocMode, 1);
+    EXPECT_TRUE(map.control(Map::kWhen).isEnabled());
+    // Another column takes the mark: only one column starts documents.
+    map.SelectColumn(2);
+    EXPECT_EQ(ui::Button(map.control(Map::kSkip)).checked(), 0);
+    EXPECT_FALSE(map.control(Map::kWhen).isEnabled());
+    map.control(Map::kNewDoc).click();
+    pick(map, Map::kWhen, "Value changes");
+    EXPECT_EQ(columns()[0].m_nNewDocMode, 0);
+    EXPECT_EQ(columns()[2].m_nNewDocMode, 2);
+    map.SelectColumn(0);
+    EXPECT_EQ(ui::Button(map.control(Map::kSkip)).checked(), 1);
+    map.control(Map::kSkip).click();
+    EXPECT_FALSE(columns()[0].m_bSkip);
+    map.SelectColumn(2);
+    EXPECT_EQ(text(map, Map::kWhen), "Value changes");
+    map.control(Map::kNewDoc).click();
+    EXPECT_EQ(columns()[2].m_nNewDocMode, 0);
+    EXPECT_FALSE(map.control(Map::kWhen).isEnabled());
+}
+
+TEST_F(DescribedExport, BackToTheDelimiterPageStartsFromTheDescribedDelimiters) {
+    auto wizard = openDescribed();
+    wizard->pressButton(ui::kIdWizBack);
+    ui::processEvents();
+    Delim& page = wizard->delim();
+    ASSERT_EQ(wizard->activePage(), &page);
+    // The Custom type's own delimiters are blanks and double quotes; the description's stay.
+    EXPECT_EQ(text(page, Delim::kFileType), "Custom");
+    EXPECT_EQ(text(page, Delim::kFieldDelim), "|");
+    EXPECT_EQ(text(page, Delim::kTextQual), "\"");
+    ASSERT_EQ(page.GetPreviewList()->columnCount(), 3);
+    EXPECT_EQ(page.GetPreviewList()->itemText(1, 1), "Jones");
+    // The described mappings are kept for the way forward.
+    EXPECT_EQ(targets(*wizard), (Names{"Title", "Author", "File Path and Name"}));
+}

@@ -193,7 +193,9 @@ void CLoadFileDelimFieldsPg::Preview() {
 
     std::vector<std::string> first;
     const int number = m_parser.ReadRow(first);
-    const int columns = static_cast<int>(std::max(current.m_columns.size(), first.size()));
+    // A first row of more fields than a list can show is cut to the column limit.
+    const int columns = static_cast<int>(std::min(std::max(current.m_columns.size(), first.size()),
+                                                  static_cast<std::size_t>(CLoadFileRows::kMaxColumns)));
     for (int c = 0; c < columns; ++c) m_list->insertColumn(c, {}, 50);
     while (static_cast<int>(current.m_columns.size()) < columns)
         current.m_columns.push_back(CLoadFileColumn{});

@@ -13,6 +13,9 @@ class CLoadFileParser;
 // on screen, so that a long load file is read once and shown at once.
 class CLoadFileRows {
 public:
+    // The most columns a load file is shown with: fields of a row past this are not read in.
+    static constexpr int kMaxColumns = 2000;
+
     void Clear();
     // Reads rows from the parser until it reports the end, keeping those that have fields, each
     // cut to the column count.
