@@ -234,6 +234,7 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
     if (record.m_eType != CTxImportData::eTxTrn)
         record.m_eType = static_cast<CTxImportData::ETxFileTypes>(TxFileType(record.m_sInputFile.c_str()));
     int result = 0;
+    CTxImportData* target = &record;
     switch (record.m_eType) {
         case CTxImportData::eTxBinary:
             m_bBinaryInput = 1;
@@ -289,26 +290,32 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
             record.m_pPtfData = new CPtfData;
             result = ReadTzXMLTranscript(record);
             break;
-        case CTxImportData::eTxSanction:
+        case CTxImportData::eTxSanction: {
+            // The reader appends a record to the list, which may move the records: this one is
+            // found again by its place.
+            const auto at = static_cast<std::size_t>(&record - m_ImportData.data());
+            const bool inList = &record >= m_ImportData.data() && at < m_ImportData.size();
             result = ReadSanctionTranscript(m_ImportData);
+            if (inList) target = &m_ImportData[at];
             break;
+        }
         default:
             result = 0;
             break;
     }
-    record.m_nPages = m_nPageCount;
+    target->m_nPages = m_nPageCount;
     // Every outcome is written into the record, so that a failed read never reaches the host
     // looking like an imported transcript.
     if (result != 0) {
-        record.m_sError.clear();
-        if (save && SaveTranscript(record) == 0) {
-            record.m_sError = "Error saving output transcript.";
+        target->m_sError.clear();
+        if (save && SaveTranscript(*target) == 0) {
+            target->m_sError = "Error saving output transcript.";
             result = 0;
         }
     } else {
-        record.m_sError = "Error parsing input file.";
+        target->m_sError = "Error parsing input file.";
     }
-    m_bSummaryLineAdded = AddMultiSummaryEntry(record);
+    m_bSummaryLineAdded = AddMultiSummaryEntry(*target);
     return result;
 }
 

@@ -122,6 +122,11 @@ int CTZTxImportWiz::StructureCallBack(int page, int line, int kind, int subkind,
 void CTZTxImportWiz::CleanupTempFiles() {
     for (CTxImportData& record : m_ImportData) {
         if (!record.m_sSavedFile.empty()) deleteLogged(record.m_sSavedFile);
+        // The work files of an annotated text: each name with its ".xml" and ".txt" companion.
+        for (const std::string* work : {&record.m_sWorkFile1, &record.m_sWorkFile2}) {
+            if (work->empty()) continue;
+            for (const char* extension : {"", ".xml", ".txt"}) deleteLogged(*work + extension);
+        }
         if (record.m_sVideoFile.empty()) continue;
         // Only a video file the wizard wrote beside the saved transcript is its own.
         if (plat::text::equalNoCase(folderOf(record.m_sVideoFile), folderOf(record.m_sSavedFile)))

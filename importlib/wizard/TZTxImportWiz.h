@@ -3,16 +3,36 @@
 #include <memory>
 #include <string>
 
+#include "bundle/package/ReaderPTZ.h"
 #include "importlib/readers/TxStructureParser.h"
+#include "importlib/readers/rtf/RtfTextMetrics.h"
 #include "importlib/readers/tvx/TzXMLToScxConverter.h"
 #include "importlib/wizard/TXImportWizard.h"
+#include "platform/convert/Convert.h"
+#include "shell/kit/GenericProgress.h"
 
-class CReaderPTZ;
 class CZipTempDir;
 class ICharacterCache;
 class ICharacterCtlr;
 
+namespace plat::gfx {
+class DC;
+}
+
 namespace impora {
+
+// Text widths for the RTF layout from the window layer's fonts: a measuring context at 96
+// pixels per inch, the system's faces standing for their installed replacements.
+class CGfxRtfTextMetrics : public IRtfTextMetrics {
+public:
+    CGfxRtfTextMetrics();
+    ~CGfxRtfTextMetrics() override;
+    int TextWidthPixels(const SRtfFontSpec& font, std::string_view text) const override;
+    int TwipsPerPixel() const override;
+
+private:
+    std::unique_ptr<plat::gfx::DC> m_dc;
+};
 
 // The import wizard that reads every input family: its pages, the plain-text reader over the
 // text converter, the structure pass over a written transcript and the removal of its
@@ -49,6 +69,48 @@ public:
     void OnExamine() override;
     const char* SectionID() override { return "ImportWiz"; }
 
+    // Transcript containers: a plain copy of the container (asking for its password when it
+    // needs one), its aux data and layout.
+    int ReadBinaryTranscript(CTxImportData& record, bool& notify) override;
+    // Warns once about a transcript without electronic signature and clears `notify`.
+    void ComplainAboutNoSig(bool& notify) override;
+    // Told of every password a container read needed; nothing here.
+    virtual void WarnPasswordsNotPermitted() {}
+    // Told where a container's plain copy lies; nothing here.
+    virtual void SetSaveFile(const std::string& path, CTxImportData& record) {
+        (void)path;
+        (void)record;
+    }
+    // Writes the plain copy of the input container into m_strRawTranscript with the password
+    // (none: the built-in one is tried); `used` gets the password that opened it.
+    virtual bool WritePlainCopy(const char* password, bool& passwordNeeded, std::string& used);
+    // The password of containers enciphered without a user password: the setting
+    // kBuiltInPasswordKey, by default the one such containers have always had.
+    std::string BuiltInPassword();
+    static constexpr const char* kBuiltInPasswordKey = "BuiltInTranscriptPassword";
+
+    // Word-processor and RTF files laid out as a text transcript in the temporary folder.
+    int PrepareDocTranscript(std::string& path, CTxImportData& record) override;
+    // A bundle package copied into a new temporary folder and unpacked; 0, with the reason
+    // recorded, when it cannot be copied or fails its check.
+    int PreparePtzTranscript(std::string& path, std::vector<CTxImportData>& records) override;
+    // The text for a package reader's failure code, with %s for the package.
+    static const char* PackageResultText(int result);
+    // How LibreOffice is found and run for word-processor files.
+    plat::convert::Options m_OfficeOptions;
+    std::unique_ptr<CReaderPTZ> m_pReaderPTZ;
+
+    // A Sanction database: its transcript rows written out as a text transcript and read, its
+    // video rows made a video XML beside the read transcript.
+    int ReadSanctionTranscript(std::vector<CTxImportData>& records) override;
+    // The progress dialog of the Sanction extraction: made when none is open; a negative
+    // total runs the bar without end.
+    void InitProgress(int total, const char* caption, const char* firstLine, const char* secondLine);
+    // Steps the bar; a line given replaces the shown one.
+    void UpdateProgress(int step, const char* secondLine, const char* firstLine);
+    void EndProgress();
+    std::unique_ptr<CGenericProgress> m_pProgress;
+
     int StructureCallBack(int page, int line, int kind, int subkind, const char* text,
                           const char* text2) override;
     int StructureEntryExists(int page, int line, int kind);
@@ -57,6 +119,15 @@ public:
     bool ResetOutputPaths();
     bool StampDate(CTXAuxData& aux);
     bool ConfirmUpdate(const std::string& path, CTXAuxData& aux);
+    // Resets the aux data and reads a transcript's into it, through the host when it has
+    // callbacks; false when it could not be read.
+    bool ReadContainerAuxData(const std::string& path, const std::string& password, CTXAuxData& aux);
+    // A Tvx package that carries a transcript container: the container's aux data read (its
+    // date stamped from the input when it has none) and the unsigned warning given; false when
+    // the date cannot be stamped.
+    bool ReadPackageContainer();
+    // Message 108 with the temporary folder.
+    void ShowTempFileError();
 
     unsigned char m_bTvxTextCopy = 0;
     int m_nPropsPageOption;

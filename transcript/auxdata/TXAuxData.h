@@ -36,6 +36,26 @@ struct SStructureItem {
     std::uint16_t m_wSecond = 0;
     std::uint16_t m_wThird = 0;
     int m_nLevel = 0;  // 0 a top item, 1 an item under it
+    // Kept in memory only, for the import wizard's structure page and section dialog:
+    int m_nDocument = 0;         // the exhibit's document
+    std::int16_t m_nAction = 0;  // exhibit action 1-6; 0 when not an exhibit
+    int m_bDeleted = 0;          // the user removed the entry
+    int m_bDeletedAsRead = 0;    // the removed flag as the entry was read
+};
+
+// One exhibit named in a transcript: its title and its place.
+struct SPubExhibItem {
+    std::string m_strName;
+    std::uint16_t m_wPage = 0;
+    std::uint16_t m_wLine = 0;
+};
+
+// The exhibits a transcript names; the section dialog offers the exhibit kind only when there
+// are some.
+struct SPubExhibItems {
+    std::vector<SPubExhibItem> m_items;
+
+    std::size_t GetCount() const { return m_items.size(); }
 };
 
 // The outline of a transcript.

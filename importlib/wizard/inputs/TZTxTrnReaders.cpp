@@ -1,4 +1,5 @@
 // The annotated-text (.trn) reader of the main import wizard.
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,10 @@ int CTZTxImportWiz::PrepareTrnTranscript(CTxImportData& record) {
         plat::ui::messageBox(error, "", plat::msgbox::MB_OK);
         return 0;
     }
+    // The splitter made two "~sm" files and their ".xml" and ".txt" companions: the record keeps
+    // the two names so that clean-up removes all four.
+    record.m_sWorkFile1 = xmlPath.substr(0, xmlPath.size() - std::strlen(".xml"));
+    record.m_sWorkFile2 = textPath.substr(0, textPath.size() - std::strlen(".txt"));
     record.m_sFileName = std::filesystem::path(record.m_sInputFile).filename().string();
     m_strInputFile = textPath;
     record.m_sInputFile = textPath;

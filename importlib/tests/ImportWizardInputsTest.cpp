@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bundle/package/WriterPTZ.h"
+#include "foundation/files/XErrHandler.h"
+#include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
+#include "importlib/wizard/TZTxImportWiz.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TestDriver.h"
+#include "printstyles/ThemeManager.h"
+#include "search/db/MardaneDB.h"
+#include "shell/kit/TranscriptDialogs.h"
+#include "shell/kit/controls/SignatureWarningDlg.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/RawTXFile.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/auxdata/TXWriteFile.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TranscriptPage.h"
+#include "transcript/container/TranscriptPassword.h"
+#include "transcript/tests/support/ContainerBuilder.h"
+
+namespace ui = plat::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A host that confirms updates from a flag and reads no aux data of its own.
+struct Host : ITxWizardCallbacks {
+    bool confirm = true;
+    int auxReads = 0;
+    bool ConfirmUpdate(plat::ui::Window*, const char*, CTXAuxData*) override { return confirm; }
+    int ImportFinished(plat::ui::Window*, std::vector<CTxImportData>&) override { return 1; }
+    int UpdateFinished(plat::ui::Window*, std::vector<CTxImportData>&) override { return 1; }
+    int ValidateTranscript(plat::ui::Window*, CTxImportData&) override { return 0; }
+    int AuxDataReader(plat::ui::Window*, const char*, const char*, CTXAuxData& aux) override {
+        ++auxReads;
+        aux.m_strTxTitle = "From the host";
+        return 1;
+    }
+    int EditTheme(plat::ui::Window*, CThemeVX*&) override { return 0; }
+    uicore::IProgress* GetProgress() override { return nullptr; }
+};
+
+struct ContainerShape {
+    int pages = 3;
+    std::vector<int> lines = {25};  // lines of each page; the last count repeats
+    std::uint32_t firstPage = 1;
+    std::string password;
+    bool signedBit = false;
+    std::string title = "Deposition of Ann Walker";
+};
+
+ContainerShape layout(int pages, std::vector<int> lines, std::uint32_t firstPage) {
+    ContainerShape shape;
+    shape.pages = pages;
+    shape.lines = std::move(lines);
+    shape.firstPage = firstPage;
+    return shape;
+}
+ContainerShape protectedBy(const std::string& password) {
+    ContainerShape shape;
+    shape.password = password;
+    return shape;
+}
+
+// A transcript container written by the transcript writer.
+void writeContainer(const fs::path& path, const ContainerShape& shape) {
+    const std::string body = path.string() + ".body";
+    {
+        CTXWriteFile writer;
+        ASSERT_TRUE(writer.Create(body.c_str()));
+        for (int p = 0; p < shape.pages; ++p) {
+            const int count = shape.lines[std::min<std::size_t>(p, shape.lines.size() - 1)];
+            std::vector<std::unique_ptr<CNumberedLine>> lines;
+            for (int l = 1; l <= count; ++l)
+                lines.push_back(
+                    std::make_unique<CNumberedLine>(l, "Q. Line " + std::to_string(l), std::nullopt));
+            CTranscriptPage page(shape.firstPage + p, 0, std::move(lines));
+            ASSERT_TRUE(writer.WriteLump(page));
+        }
+        ASSERT_TRUE(writer.Close());
+    }
+    CTXAuxData aux;
+    aux.m_strTxTitle = shape.title;
+    aux.m_dwTxDate = (2014 << 16) | (3 << 8) | 5;
+    aux.SetElectronicSignatures(shape.signedBit);
+    aux.m_header.m_bEncrypted = shape.password.empty() ? 0 : 1;
+    aux.m_header.m_strPassword = shape.password;
+    CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
+    ASSERT_TRUE(raw.FinalizeTranscript(body.c_str(), path.string().c_str(), {}, aux));
+    fs::remove(body);
+}
+
+int answerPassword(ui::Dialog& d, const char* password) {
+    d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText(password);
+    d.routeCommand(ui::IDOK);
+    return d.result();
+}
+
+class ImportWizardInputsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        dir = testsupport::makeTempDir("inputs");
+        XErrClearError();
+    }
+    std::unique_ptr<impora::CTZTxImportWiz> makeWizard(ITxWizardCallbacks* callbacks = nullptr,
+                                                       int mode = 1) {
+        return std::make_unique<impora::CTZTxImportWiz>(nullptr, callbacks, nullptr, nullptr, nullptr, 0,
+                                                        "Viewer", mode, 0, "", nullptr);
+    }
+    std::string container(const std::string& name, const ContainerShape& shape = {}) {
+        const fs::path path = dir / name;
+        writeContainer(path, shape);
+        return path.string();
+    }
+    static int read(impora::CTXImportWizard& wizard, const std::string& path, bool& notify) {
+        CTxImportData r;
+        r.m_sInputFile = path;
+        r.m_sFileName = fs::path(path).filename().string();
+        const int result = wizard.ReadOneTranscript(r, notify, false);
+        last = r;
+        return result;
+    }
+    static int read(impora::CTXImportWizard& wizard, const std::string& path) {
+        bool notify = false;
+        return read(wizard, path, notify);
+    }
+    // Queues answers (Cancel) for the next dialogs that note each one's kind.
+    void noteDialogs(int count) {
+        for (int i = 0; i < count; ++i)
+            driver.onNextDialog([this](ui::Dialog& d) {
+                kinds.push_back(dynamic_cast<CSignatureWarningDlg*>(&d) != nullptr        ? "signature"
+                                : dynamic_cast<CGeneralTxSecurityWarning*>(&d) != nullptr ? "security"
+                                                                                          : "other");
+                return ui::IDCANCEL;
+            });
+    }
+    int kindCount(const std::string& kind) const {
+        return static_cast<int>(std::count(kinds.begin(), kinds.end(), kind));
+    }
+    int captionCount(const std::string& caption) const {
+        int count = 0;
+        for (const std::string& c : driver.dialogCaptions()) count += c == caption ? 1 : 0;
+        return count;
+    }
+
+    static inline CTxImportData last;
+    fs::path dir;
+    ui::TestDriver driver;
+    std::vector<std::string> kinds;
+};
+
+// Signature and security warnings by their templates' captions.
+constexpr const char* kSecurityWarning = "Warning";
+const std::string kPasswordPrompt = "Enter Password for ";
+
+}  // namespace
+
+// Transcript containers ----------------------------------------------------------------------
+
+TEST_F(ImportWizardInputsTest, APlainContainerGivesItsLayoutAuxDataAndChecksum) {
+    auto wizard = makeWizard();
+    const std::string path = container("depo.ptx", layout(3, {25}, 5));
+    ASSERT_EQ(read(*wizard, path), 1);
+    EXPECT_EQ(wizard->m_nPageCount, 3);
+    EXPECT_EQ(wizard->m_nFirstPage, 5);
+    EXPECT_EQ(wizard->m_nLinesPerPage, 25);
+    EXPECT_EQ(last.m_sTitle, "Deposition of Ann Walker");
+    EXPECT_EQ(last.m_sSavedFile, wizard->m_strRawTranscript);
+    EXPECT_TRUE(fs::exists(wizard->m_strRawTranscript));
+    EXPECT_NE(last.GetAuxData().m_dwEarlierBodyCrc, 0u);
+    EXPECT_EQ(last.GetAuxData().m_dwAuxValue, 0u);
+    // One empty entry per container read without password.
+    EXPECT_EQ(wizard->m_Passwords, std::vector<std::string>{""});
+    // Unprotected: the security warning, and nothing else.
+    EXPECT_EQ(driver.dialogCaptions(), std::vector<std::string>{kSecurityWarning});
+}
+
+TEST_F(ImportWizardInputsTest, LinesPerPageAndFirstPageFollowTheFirstFittingPage) {
+    const struct {
+        const char* name;
+        std::vector<int> lines;
+        std::uint32_t first;
+        int linesPerPage;
+        int firstPage;
+    } cases[] = {
+        {"sixty-two.ptx", {62}, 1, 25, 1},      // no page of 21-60 lines
+        {"zero.ptx", {25}, 0, 25, 1},           // first page 0 reports 1
+        {"short.ptx", {10, 30, 40}, 3, 30, 3},  // the first page of 21-60 lines wins
+        {"bounds.ptx", {20, 61, 60}, 1, 60, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wizard = makeWizard();
+        ASSERT_EQ(read(*wizard, container(c.name, layout(3, c.lines, c.first))), 1);
+        EXPECT_EQ(wizard->m_nLinesPerPage, c.linesPerPage);
+        EXPECT_EQ(wizard->m_nFirstPage, c.firstPage);
+    }
+}
+
+TEST_F(ImportWizardInputsTest, TheBuiltInPasswordOpensWithoutPromptOrWarning) {
+    auto wizard = makeWizard();
+    ASSERT_EQ(read(*wizard, container("builtin.ptx", protectedBy(BuiltInTranscriptPassword()))), 1);
+    EXPECT_TRUE(driver.dialogCaptions().empty());
+    ASSERT_EQ(wizard->m_Passwords.size(), 1u);
+    EXPECT_FALSE(wizard->m_Passwords[0].empty());
+    EXPECT_EQ(wizard->m_nPageCount, 3);
+}
+
+TEST_F(ImportWizardInputsTest, TheBuiltInPasswordComesFromItsSetting) {
+    auto wizard = makeWizard();
+    wizard->WriteString(impora::CTZTxImportWiz::kBuiltInPasswordKey, "SITE42");
+    ASSERT_EQ(read(*wizard, container("site.ptx", protectedBy("SITE42"))), 1);
+    EXPECT_TRUE(driver.dialogCaptions().empty());
+    EXPECT_EQ(last.m_sPassword, "SITE42");
+}
+
+TEST_F(ImportWizardInputsTest, AUserPasswordIsAskedUntilRightOrCancelled) {
+    const std::string path = container("secret.ptx", protectedBy("ABC123"));
+    {
+        auto wizard = makeWizard();
+        driver.onNextDialog([](ui::Dialog& d) {
+            d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("WRONG9");
+            d.routeCommand(ui::IDOK);
+            EXPECT_FALSE(d.isEnded());
+            return answerPassword(d, "abc123");
+        });
+        ASSERT_EQ(read(*wizard, path), 1);
+        EXPECT_EQ(driver.dialogCaptions(), std::vector<std::string>{kPasswordPrompt + "secret.ptx"});
+        EXPECT_EQ(last.m_sPassword, "ABC123");
+        EXPECT_EQ(wizard->m_Passwords, std::vector<std::string>{"ABC123"});
+    }
+    {
+        auto wizard = makeWizard();  // the driver cancels
+        EXPECT_EQ(read(*wizard, path), 0);
+        EXPECT_EQ(captionCount(kPasswordPrompt + "secret.ptx"), 2);
+        EXPECT_TRUE(wizard->m_Passwords.empty());
+    }
+}
+
+namespace {
+
+// A wizard whose plain copy fails whenever it is given a password, as when the target cannot
+// be written after the password fitted.
+class FailingCopyWizard : public impora::CTZTxImportWiz {
+public:
+    FailingCopyWizard()
+        : impora::CTZTxImportWiz(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "Viewer", 1, 0, "",
+                                 nullptr) {}
+    bool WritePlainCopy(const char* password, bool& passwordNeeded, std::string& used) override {
+        passwords.push_back(password != nullptr ? password : "(none)");
+        used.clear();
+        passwordNeeded = password == nullptr;
+        // A guard so that a loop without end fails the test instead of hanging it.
+        return passwords.size() > 6;
+    }
+    std::vector<std::string> passwords;
+};
+
+}  // namespace
+
+TEST_F(ImportWizardInputsTest, ABuiltInPasswordThatFitsIsTriedOnceWhenTheCopyKeepsFailing) {
+    FailingCopyWizard wizard;
+    wizard.WriteString(impora::CTZTxImportWiz::kBuiltInPasswordKey, "SITE42");
+    const std::string path = container("stuck.ptx", protectedBy("SITE42"));
+    EXPECT_EQ(read(wizard, path), 0);  // the prompt that follows is cancelled
+    EXPECT_EQ(wizard.passwords, (std::vector<std::string>{"(none)", "SITE42"}));
+    EXPECT_EQ(driver.dialogCaptions(), std::vector<std::string>{kPasswordPrompt + "stuck.ptx"});
+}
+
+TEST_F(ImportWizardInputsTest, UnsignedContainersWarnOncePerRun) {
+    auto wizard = makeWizard();
+    const std::string unsignedPath = container("unsigned.ptx");
+    ContainerShape signedShape;
+    signedShape.signedBit = true;
+    const std::string signedPath = container("signed.ptx", signedShape);
+    noteDialogs(20);
+    bool notify = true;
+    ASSERT_EQ(read(*wizard, signedPath, notify), 1);
+    EXPECT_EQ(kindCount("signature"), 0);
+    EXPECT_TRUE(notify);
+    ASSERT_EQ(read(*wizard, unsignedPath, notify), 1);
+    EXPECT_EQ(kindCount("signature"), 1);
+    EXPECT_FALSE(notify);
+    ASSERT_EQ(read(*wizard, unsignedPath, notify), 1);
+    EXPECT_EQ(kindCount("signature"), 1);
+    EXPECT_EQ(kindCount("security"), 3);
+
+    // With the setting off, none.
+    auto quiet = makeWizard();
+    quiet->WriteInt("NotifyNotSigned", 0);
+    notify = true;
+    ASSERT_EQ(read(*quiet, unsignedPath, notify), 1);
+    EXPECT_EQ(kindCount("signature"), 1);
+    EXPECT_EQ(kindCount("security"), 4);
+}
+
+TEST_F(ImportWizardInputsTest, TheSecurityWarningStaysAwayOnceSilenced) {
+    auto wizard = makeWizard();
+    const std::string path = container("plain.ptx");
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.item<ui::Button>(IDC_TX_SECURITY_DONT_SHOW).setCheck(1);
+        d.routeCommand(ui::IDOK);
+        return d.result();
+    });
+    ASSERT_EQ(read(*wizard, path), 1);
+    ASSERT_EQ(read(*wizard, path), 1);
+    EXPECT_EQ(captionCount(kSecurityWarning), 1);
+}
+
+TEST_F(ImportWizardInputsTest, AnExecutableNeedsItsEnvelope) {
+    // A valid container under an ".exe" name, without a program in front of it.
+    const std::string bare = container("Bare.EXE");
+    auto wizard = makeWizard();
+    EXPECT_EQ(read(*wizard, bare), 0);
+    EXPECT_STREQ(XErrGetErrorName(), "WZM_INVALIDENVELOPE");
+
+    txtest::ContainerSpec spec;
+    for (std::uint32_t n = 1; n <= 2; ++n) {
+        txtest::PageRecord page;
+        for (int l = 1; l <= 25; ++l) page.lines.push_back({l, "Line", ""});
+        spec.items.push_back({n, txtest::serializePage(page)});
+    }
+    spec.executableStub = txtest::peStub();
+    const fs::path wrapped = dir / "Wrapped.exe";
+    testsupport::writeFile(wrapped, txtest::buildContainer(spec));
+    Host host;
+    auto hosted = makeWizard(&host);
+    ASSERT_EQ(read(*hosted, wrapped.string()), 1);
+    EXPECT_EQ(hosted->m_nPageCount, 2);
+    EXPECT_EQ(host.auxReads, 1);  // the host reads the aux data when it has callbacks
+    EXPECT_EQ(last.m_sTitle, "From the host");
+}
+
+TEST_F(ImportWizardInputsTest, AContainerUpdateTheHostRefusesFails) {
+    Host host;
+    const std::string path = container("update.ptx");
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        host.confirm = confirm;
+        auto wizard = makeWizard(&host, 2);
+        EXPECT_EQ(read(*wizard, path), confirm ? 1 : 0);
+    }
+}

@@ -1,0 +1,160 @@
+// The word-processor and bundle-package preparations of the main import wizard.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "bundle/package/ReaderPTZ.h"
+#include "devkit/VXLogger.h"
+#include "foundation/files/XErrHandler.h"
+#include "foundation/zip/ZipTempDir.h"
+#include "importlib/readers/rtf/DocToRtf.h"
+#include "importlib/readers/rtf/RtfToAscii.h"
+#include "importlib/wizard/TZTxImportWiz.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Font.h"
+#include "platform/text/CharClass.h"
+#include "platform/ui/dialogs/MessageBox.h"
+
+namespace fs = std::filesystem;
+
+namespace impora {
+
+namespace {
+
+std::string formatted(const char* pattern, const std::string& value) {
+    std::string text = pattern;
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+}  // namespace
+
+CGfxRtfTextMetrics::CGfxRtfTextMetrics()
+    : m_dc(std::make_unique<plat::gfx::DC>(plat::gfx::DC::measuring(96, 96))) {}
+
+CGfxRtfTextMetrics::~CGfxRtfTextMetrics() = default;
+
+int CGfxRtfTextMetrics::TextWidthPixels(const SRtfFontSpec& font, std::string_view text) const {
+    plat::gfx::FontSpec spec;
+    spec.face = font.face.empty() ? std::string("Arial") : font.face;
+    spec.height = plat::gfx::heightForPoints(font.points > 0 ? font.points : 12, 96);
+    spec.weight = font.weight;
+    spec.italic = font.italic;
+    if (!(m_dc->font() == spec)) m_dc->selectFont(spec);
+    return m_dc->textExtent(text).cx;
+}
+
+int CGfxRtfTextMetrics::TwipsPerPixel() const {
+    return 1440 / 96;
+}
+
+const char* CTZTxImportWiz::PackageResultText(int result) {
+    switch (result) {
+        case CReaderPTZ::missingFile:
+            return "The bundle package %s cannot be found.";
+        case CReaderPTZ::notAnArchive:
+            return "The file %s is not a bundle package.";
+        case CReaderPTZ::extractFailed:
+            return "The bundle package %s cannot be unpacked: it is damaged or too large for the free space.";
+        case CReaderPTZ::badSignature:
+            return "The bundle package %s has been altered since it was made, or its signature is missing.";
+        default:
+            return "The bundle package %s cannot be opened.";
+    }
+}
+
+int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& record) {
+    const fs::path input(path);
+    const std::string fileName = input.filename().string();
+    const std::string title = input.stem().string();
+    if (!m_pZipTempDir) m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);
+    const std::string folder = m_pZipTempDir->GetTempDir();
+    const std::string rtfPath = folder + title + ".rtf";
+    const std::string textPath = folder + title + ".txt";
+
+    std::string next = path;
+    bool deleteRtf = false;
+    if (m_nImportFileType == CTxImportData::eTxWordProcessor) {
+        CDocToRtf converter(m_OfficeOptions);
+        int converted = -3;
+        try {
+            converted = converter.Convert(path, rtfPath);
+        } catch (...) {
+            converted = -3;
+        }
+        if (converted != 0) {
+            // Without LibreOffice the user learns what to install rather than that the file is bad.
+            if (converted == -1)
+                plat::ui::messageBox(converter.GetDetails(), "", plat::msgbox::MB_OK);
+            else
+                plat::ui::messageBox(
+                    formatted("The file '%s' is not recognized as a valid Word or WordPerfect file.",
+                              fileName),
+                    "", plat::msgbox::MB_OK);
+            return 0;
+        }
+        next = rtfPath;
+        deleteRtf = true;
+    }
+    if (plat::text::equalNoCase(fs::path(next).extension().string(), ".rtf")) {
+        CGfxRtfTextMetrics metrics;
+        CRtfToAscii layout(metrics);
+        if (!layout.ConvertToText(next, textPath)) {
+            plat::ui::messageBox(formatted("Unable to convert file %s\n", fileName), "", plat::msgbox::MB_OK);
+            if (deleteRtf) {
+                std::error_code ec;
+                fs::remove(rtfPath, ec);
+            }
+            return 0;
+        }
+    }
+    record.m_sFileName = fileName;
+    m_strInputFile = textPath;
+    record.m_sInputFile = textPath;
+    record.m_eType = CTxImportData::eTxAscii;
+    m_nImportFileType = CTxImportData::eTxAscii;
+    if (deleteRtf) {
+        std::error_code ec;
+        if (!fs::remove(rtfPath, ec))
+            VXLogPPErrorF("Failed to delete: %s  %s\tTzTxImportWiz %d",
+                          ec ? ec.message().c_str() : "not found", rtfPath.c_str(), __LINE__);
+    }
+    return 1;
+}
+
+int CTZTxImportWiz::PreparePtzTranscript(std::string& path, std::vector<CTxImportData>& records) {
+    if (records.empty()) return 0;
+    m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);
+    const std::string folder = m_pZipTempDir->GetTempDir();
+    const std::string copy = folder + fs::path(path).filename().string();
+    std::error_code ec;
+    // A package that cannot be copied or fails its check stops here, with the reason, so that
+    // the user stays on the input page.
+    if (folder.empty() || !fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec)) {
+        XErrSetError("XERR_FILECOPY", ("Unable to copy the bundle package " + path + ": " +
+                                       (ec ? ec.message() : std::string("no temporary folder")) + ".")
+                                          .c_str());
+        return 0;
+    }
+    path = copy;
+    m_pReaderPTZ = std::make_unique<CReaderPTZ>();
+    std::string unpacked;
+    const int opened = m_pReaderPTZ->Open(copy.c_str(), unpacked, false);
+    if (opened != CReaderPTZ::ok) {
+        XErrSetError("XERR_BADPACKAGE", formatted(PackageResultText(opened), copy).c_str());
+        m_pReaderPTZ.reset();
+        return 0;
+    }
+    CTxImportData& first = records.front();
+    first.m_sSavedFile = unpacked + "bundle.xml";
+    CTxImportData fresh;
+    fresh.m_eType = CTxImportData::eTxBundleUnpacked;
+    fresh.m_sInputFile = first.m_sSavedFile;
+    fresh.m_nOptions = first.m_nOptions;
+    first = fresh;
+    return 1;
+}
+
+}  // namespace impora

@@ -1,0 +1,259 @@
+// The Sanction database reader of the main import wizard and its progress dialog.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bundle/model/OleDateTime.h"
+#include "devkit/VXLogger.h"
+#include "exchange/SancTxToXml.h"
+#include "foundation/text/GuidText.h"
+#include "foundation/zip/ZipTempDir.h"
+#include "importlib/readers/WizardUtility.h"
+#include "importlib/readers/sanction/SanctionDB.h"
+#include "importlib/wizard/TZTxImportWiz.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "shell/kit/GenericProgress.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+
+namespace impora {
+
+namespace {
+
+struct SVideoSection {
+    int index = 0;
+    std::string mediaGroup;
+    std::string label;
+    std::string file;
+    double duration = 0;
+    double offset = 0;
+};
+
+struct SVideoOffset {
+    float seconds = 0;
+    int pageIndex = 0;
+    int lineIndex = 0;
+};
+
+// "hh:mm:ss" of a time code, or 8 blanks for none.
+std::string timeText(double seconds) {
+    const int whole = static_cast<int>(seconds);
+    const int hours = whole / 3600;
+    const int minutes = static_cast<int>(seconds - hours * 3600) / 60;
+    const int rest = static_cast<int>(seconds - hours * 3600 - minutes * 60);
+    if (hours == 0 && minutes == 0 && rest == 0) return std::string(8, ' ');
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, rest);
+    return text;
+}
+
+std::string withExtension(const std::string& path, const char* extension) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string result = path;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) result.erase(dot);
+    return result + extension;
+}
+
+// Writes the video XML: one source per section, each offset added to the section its time
+// falls in; an offset past the last section ends the walk.
+bool writeVideoXml(CTXFile* transcript, CTXAuxData& aux, const std::string& path,
+                   const std::vector<SVideoSection>& sections, const std::vector<SVideoOffset>& offsets) {
+    char guid[40] = {};
+    GuidToString(aux.m_guidTx, guid);
+    CSancTxToXmlSuper xml(transcript, guid, aux.m_strTxTitle, aux.m_dwTxDate,
+                          static_cast<std::uint16_t>(aux.m_nFirstPage), aux.IsDraft());
+    if (!xml.BeginSummary(path)) return false;
+    std::size_t k = 0;
+    xml.AddVideoSource(sections[0].file, 0, sections[0].label);
+    bool open = true;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const SVideoOffset& offset = offsets[i];
+        VXLogPPDebugF("vOffsets[%d]: (page)%d, (line) %d, (offset) %f", static_cast<int>(i), offset.pageIndex,
+                      offset.lineIndex, static_cast<double>(offset.seconds));
+        if (offset.seconds > sections[k].offset + sections[k].duration) {
+            xml.EndVideoSource();
+            open = false;
+            ++k;
+            if (k >= sections.size()) break;
+            xml.AddVideoSource(sections[k].file, static_cast<unsigned long>(k), sections[k].label);
+            open = true;
+        }
+        const auto key = static_cast<std::uint32_t>(offset.pageIndex * 100 + offset.lineIndex);
+        const auto millis =
+            static_cast<std::uint32_t>(std::trunc((offset.seconds - sections[k].offset) * 1000.0));
+        xml.AddOffset(key, millis);
+    }
+    if (open) xml.EndVideoSource();
+    return xml.EndSummary();
+}
+
+}  // namespace
+
+void CTZTxImportWiz::InitProgress(int total, const char* caption, const char* firstLine,
+                                  const char* secondLine) {
+    if (!m_pProgress) {
+        m_pProgress = std::make_unique<CGenericProgress>(nullptr, false, false, false);
+        m_pProgress->Create();
+    }
+    m_pProgress->Begin(caption, total);
+    m_pProgress->SetMessage(firstLine);
+    // An '&' is doubled so that it shows instead of marking a mnemonic.
+    std::string second;
+    for (const char* c = secondLine != nullptr ? secondLine : ""; *c != '\0'; ++c) {
+        if (*c == '&') second += '&';
+        second += *c;
+    }
+    m_pProgress->SetDetail(second.c_str());
+    m_pProgress->Show();
+}
+
+void CTZTxImportWiz::UpdateProgress(int step, const char* secondLine, const char* firstLine) {
+    if (!m_pProgress) return;
+    m_pProgress->Step(step);
+    if (secondLine != nullptr) m_pProgress->SetDetail(secondLine);
+    if (firstLine != nullptr) m_pProgress->SetMessage(firstLine);
+}
+
+void CTZTxImportWiz::EndProgress() {
+    m_pProgress.reset();
+}
+
+int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) {
+    if (records.empty()) return 0;
+    CSanctionDB database;
+    if (!database.OpenFile(records.front().m_sInputFile.c_str())) return 0;
+    {
+        CSanctionTranscriptDataQS check(&database, nullptr);
+        if (!check.EnsureOpen() || !check.MoveFirst()) {
+            plat::ui::messageBox(
+                "This Sanction MDB does not have the correct format. Please ensure\nthat it is the "
+                "transcript "
+                "video format rather than the case format.",
+                "", plat::msgbox::MB_OK);
+            return 0;
+        }
+        check.Close();
+    }
+    if (!m_pZipTempDir) m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);
+    const std::string textPath = m_pZipTempDir->GetTempDir() + "transcript.txt";
+    records.front().m_sSavedFile = textPath;
+    {
+        CTxImportData text;
+        text.m_eType = CTxImportData::eTxAscii;
+        text.m_sInputFile = textPath;
+        records.push_back(text);
+    }
+    std::FILE* out = std::fopen(textPath.c_str(), "w");
+    if (out == nullptr) {
+        VXLogPPErrorF("Unable to create file %s\tTzTxImportWiz %d", textPath.c_str(), __LINE__);
+        return 0;
+    }
+
+    std::vector<SVideoSection> sections;
+    {
+        CMpegDataQS videos(&database, nullptr);
+        if (videos.EnsureOpen() && videos.MoveFirst()) {
+            do {
+                sections.push_back({videos.m_nIndex, videos.m_strMediaGroup, videos.m_strID,
+                                    videos.m_strFullPath, videos.m_dDuration, videos.m_dOffset});
+            } while (videos.MoveNext());
+            videos.Close();
+        }
+    }
+
+    std::vector<SVideoOffset> offsets;
+    {
+        CSanctionTranscriptDataQS rows(&database, nullptr);
+        if (!rows.EnsureOpen() || !rows.MoveFirst()) {
+            std::fclose(out);
+            VXLogPPErrorF("Sanction MDB database error while importing transcript\tTzTxImportWiz %d",
+                          __LINE__);
+            return 0;
+        }
+        const int total = static_cast<int>(rows.GetSize());
+        InitProgress(total, "Extracting Transcript", records.front().m_sFileName.c_str(), "Reading line");
+        int counter = 1;
+        int pageIndex = 0;
+        int lineIndex = 0;
+        int currentPage = rows.m_nPageNum;
+        bool firstRow = true;
+        do {
+            const std::string time = timeText(rows.m_dTimecode);
+            VXLogPPDebugF("%d:%d %s %s", rows.m_nPageNum, rows.m_nLineNum, time.c_str(),
+                          rows.m_strText.c_str());
+            if (rows.m_strTemp == "PG" && !firstRow)
+                std::fprintf(out, "\f%s %s\n", time.c_str(), rows.m_strText.c_str());
+            else
+                std::fprintf(out, "%s %s\n", time.c_str(), rows.m_strText.c_str());
+            firstRow = false;
+            char progress[64];
+            std::snprintf(progress, sizeof progress, "Reading line %d of %d", counter, total);
+            ++counter;
+            if (rows.m_nPageNum != currentPage) {
+                currentPage = rows.m_nPageNum;
+                ++pageIndex;
+            }
+            if (rows.m_nLineNum == 1 && lineIndex != 1) lineIndex = 0;
+            if (rows.m_dTimecode > 0)
+                offsets.push_back({static_cast<float>(rows.m_dTimecode), pageIndex, lineIndex});
+            UpdateProgress(1, progress, nullptr);
+            ++lineIndex;
+        } while (rows.MoveNext());
+        const bool written = std::ferror(out) == 0;
+        const bool closed = std::fclose(out) == 0;
+        EndProgress();
+        rows.Close();
+        // A text that was not written whole would import as a shorter transcript.
+        if (!written || !closed) {
+            VXLogPPErrorF("Unable to create file %s\tTzTxImportWiz %d", textPath.c_str(), __LINE__);
+            return 0;
+        }
+    }
+
+    CTxImportData& text = records[1];
+    m_strInputFile = text.m_sInputFile;
+    if (PreparseTvxAsciiTranscript(m_strInputFile.c_str()) == 0) return 0;
+
+    CTXAuxData& aux = text.GetAuxData();
+    {
+        CMetaDataQS info(&database, nullptr);
+        if (info.EnsureOpen() && info.MoveFirst()) {
+            aux.m_strCaseName = info.m_strSourceCase.substr(0, 127);
+            aux.m_strWitnessFirst = info.m_strFirstName.substr(0, 127);
+            aux.m_strWitnessLast = info.m_strLastName.substr(0, 127);
+            if (!info.m_strFirstName.empty() && !info.m_strLastName.empty())
+                aux.m_strTxTitle = (info.m_strLastName + ", " + info.m_strFirstName).substr(0, 254);
+            OleDateTime date;
+            info.GetDate(date);
+            if (date.IsValid())
+                aux.m_dwTxDate = (static_cast<std::uint32_t>(date.GetYear()) << 16) |
+                                 (static_cast<std::uint32_t>(date.GetMonth()) << 8) |
+                                 static_cast<std::uint32_t>(date.GetDay());
+            if (info.m_nStartPage != 0) m_nFirstPage = info.m_nStartPage;
+            if (info.m_nLinesPerPage != 0) m_nLinesPerPage = info.m_nLinesPerPage;
+            info.Close();
+        }
+    }
+    if (ReadTranscript(text, true) == 0) return 0;
+    // ReadTranscript may have moved the list; take the record again.
+    CTxImportData& read = records[1];
+    read.m_sTitle = read.GetAuxData().m_strTxTitle;
+
+    std::shared_ptr<CTXSessionMgr> sessions = CWizardUtility::GetWizardUtility();
+    CTXFile* transcript = sessions->OpenSession(m_strRawTranscript.c_str(), nullptr);
+    read.GetAuxData().m_guidTx = plat::sys::newGuid();
+    if (transcript != nullptr && !sections.empty()) {
+        const std::string xmlPath = withExtension(m_strRawTranscript, ".xml");
+        read.m_sVideoFile = xmlPath;
+        if (!writeVideoXml(transcript, read.GetAuxData(), xmlPath, sections, offsets))
+            VXLogPPErrorF("Unable to write the video file %s\tTzTxImportWiz %d", xmlPath.c_str(), __LINE__);
+    }
+    if (transcript != nullptr) sessions->CloseSession(transcript);
+    return 1;
+}
+
+}  // namespace impora
