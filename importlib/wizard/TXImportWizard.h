@@ -79,6 +79,13 @@ public:
     // The repagination block of the options.
     static SRepaginationOptions RepaginationOptions(const CWizardOptions& options);
     virtual std::string PasswordForAuxData(CTxImportData& record);
+    // Told by the container reader that an input needed a password; nothing here.
+    virtual void WarnPasswordsNotPermitted() {}
+    // Told by the container reader where the plain copy of an input lies; nothing here.
+    virtual void SetSaveFile(const std::string& path, CTxImportData& record) {
+        (void)path;
+        (void)record;
+    }
     // The folder a save page proposes; none here.
     virtual std::string GetSaveDir() { return {}; }
     virtual void SetImportTheme(CThemeVX* theme) { m_pImportTheme = theme; }

@@ -513,15 +513,10 @@ int CTXWizPage::PrepareBundle(bool& notify) {
     }
 }
 
-bool CTXWizPage::OnNextEntry() {
+// Reads and saves the inputs the earlier pages left; true when the user cancelled the progress.
+bool CTXWizPage::ImportInputs(int type) {
     CTXImportWizard* wizard = Wizard();
-    if (wizard == nullptr) return true;
-    VXLogPPDebug("int __thiscall CTXWizPage::OnNextEntry(void)");
-    EnableBack(false);
-    EnableNext(false);
-    wizard->SetGroups();
     std::vector<CTxImportData>& records = wizard->m_ImportData;
-    const int type = wizard->m_nImportFileType;
     bool notify = true;
     bool cancelled = false;
     if (records.size() == 1) {
@@ -563,6 +558,19 @@ bool CTXWizPage::OnNextEntry() {
             }
         }
     }
+    return cancelled;
+}
+
+bool CTXWizPage::OnNextEntry() {
+    CTXImportWizard* wizard = Wizard();
+    if (wizard == nullptr) return true;
+    VXLogPPDebug("int __thiscall CTXWizPage::OnNextEntry(void)");
+    EnableBack(false);
+    EnableNext(false);
+    wizard->SetGroups();
+    std::vector<CTxImportData>& records = wizard->m_ImportData;
+    const int type = wizard->m_nImportFileType;
+    const bool cancelled = ImportInputs(type);
     if (wizard->GetMode() == 2 && type != 2 && type != 16 && !records.empty()) {
         records.front().m_sTranscriptGuid = CGuid(records.front().GetAuxData().m_guidTx).ToString();
     }

@@ -84,6 +84,9 @@ public:
     void ShowInputList();
     bool CanImportTogether();
     virtual void SetDefaultsForType() {}
+    // The import run's reading and saving of the inputs by input type; true when the user
+    // cancelled the progress (the records not reached are marked so).
+    virtual bool ImportInputs(int type);
     // The list the import run fills; the summary page's.
     virtual plat::ui::ListView* SummaryList() { return nullptr; }
 
