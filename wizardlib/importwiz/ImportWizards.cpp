@@ -3,6 +3,18 @@
 #include "devkit/VXLogger.h"
 #include "wizardlib/importwiz/PropertiesPages.h"
 #include "wizardlib/importwiz/TranscriptLinkPage.h"
+#include "wizardlib/loadfile/ui/LoadFileMapFieldsPg.h"
+
+namespace {
+
+// The field-mapping page registers the imported names as the properties page does.
+void handRegistration(CTZWizardPage* mapFieldsPage, ICharacterCache* cache, ICharacterCtlr* controller,
+                      bool registerNames) {
+    if (auto* page = dynamic_cast<CLoadFileMapFieldsPg*>(mapFieldsPage))
+        page->SetCharacterRegistration(cache, controller, registerNames);
+}
+
+}  // namespace
 
 // CDataImportWizard ---------------------------------------------------------------------------
 
@@ -55,6 +67,7 @@ void CDataImportWizard::Init(std::string type, bool hideDestination) {
         m_pPropertiesPage = std::make_unique<CDataImportFilePropertiesWizPage>(
             m_pCharacterCache, m_pCharacterCtlr, m_bRegisterNames, GetDocPropertyOptions());
     CWizardSheet::Init();
+    handRegistration(m_pMapFieldsPage.get(), m_pCharacterCache, m_pCharacterCtlr, m_bRegisterNames);
 }
 
 bool CDataImportWizard::onInitDialog() {
@@ -198,6 +211,7 @@ void CPleadingsImportWizard::Init(std::string type) {
         m_pPropertiesPage =
             std::make_unique<CPleadingsPropsWizPage>(m_pCharacterCache, m_pCharacterCtlr, m_bRegisterNames);
     CWizardSheet::Init();
+    handRegistration(m_pMapFieldsPage.get(), m_pCharacterCache, m_pCharacterCtlr, m_bRegisterNames);
 }
 
 bool CPleadingsImportWizard::onInitDialog() {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,10 +17,14 @@
 #include "shell/kit/controls/CheckboxSelectionList.h"
 #include "shell/kit/frame/HelpFile.h"
 #include "shell/kit/help/HtmlHelp.h"
+#include "tools/testsupport/TestEnvironment.h"
 #include "wizardlib/importwiz/FileSelectWizPage.h"
 #include "wizardlib/importwiz/ImportWizards.h"
+#include "wizardlib/importwiz/KeyFactImportWizard.h"
 #include "wizardlib/importwiz/PropertiesPages.h"
 #include "wizardlib/importwiz/TranscriptLinkPage.h"
+#include "wizardlib/loadfile/ui/LoadFileDelimFieldsPg.h"
+#include "wizardlib/loadfile/ui/LoadFileMapFieldsPg.h"
 
 namespace ui = plat::ui;
 namespace fs = std::filesystem;
@@ -92,15 +95,14 @@ void writeTiff(const std::string& path) {
 
 class ImportWizardsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ui::ensureApplication(); }
-    static void SetUpTestSuite() {
-        dir = (fs::temp_directory_path() / ("importwizards-" + std::to_string(::getpid()))).string();
-        fs::create_directories(dir);
+    // The files of each test live in its own folder, which the test environment removes.
+    void SetUp() override {
+        ui::ensureApplication();
+        dir = testsupport::makeTempDir("importwizards").string();
         for (const char* name : {"Report 2.pdf", "a.jpg", "b.jpg", "c.jpg", "memo.doc", "brief.pex"})
             std::ofstream(dir + "/" + name) << "content";
         writeTiff(dir + "/scan.tif");
     }
-    static void TearDownTestSuite() { fs::remove_all(dir); }
     static std::string at(const std::string& name) { return dir + "/" + name; }
 
     // The next file dialog opens the test folder, takes these names and OKs.
@@ -352,11 +354,6 @@ std::shared_ptr<IItemDataGroupDlgFn> noGroups() {
     return std::make_shared<CNoItemDataGroupDlgFn>();
 }
 
-// The load-file path's two pages, when the sheet has them.
-int loadFilePages(CWizardSheet& wizard) {
-    return wizard.GetMapFieldsPage() != nullptr ? 2 : 0;
-}
-
 }  // namespace
 
 TEST_F(ImportWizardsTest, InitPutsEachWizardsPagesInOrder) {
@@ -409,11 +406,12 @@ TEST_F(ImportWizardsTest, InitPutsEachWizardsPagesInOrder) {
     int index = 0;
     for (const Case& c : cases) {
         const std::vector<CTZWizardPage*> list = pages(c.wizard);
-        const int expected = 2 + loadFilePages(c.wizard) + (c.links ? 1 : 0);
+        const int expected = 4 + (c.links ? 1 : 0);
         ASSERT_EQ(static_cast<int>(list.size()), expected) << index;
         EXPECT_TRUE(c.firstKind(list[0])) << index;
         EXPECT_TRUE(c.propsKind(list[1])) << index;
-        if (loadFilePages(c.wizard) != 0) EXPECT_EQ(list[3], c.wizard.GetMapFieldsPage()) << index;
+        EXPECT_NE(dynamic_cast<CLoadFileDelimFieldsPg*>(list[2]), nullptr) << index;
+        EXPECT_EQ(list[3], c.wizard.GetMapFieldsPage()) << index;
         EXPECT_EQ(dynamic_cast<CTranscriptLinkPage*>(list.back()) != nullptr, c.links) << index;
         EXPECT_EQ(c.wizard.IsUsingTranscriptPage(), c.links) << index;
         EXPECT_EQ(c.wizard.GetContentImportDataType(), c.dataType) << index;
@@ -625,4 +623,168 @@ TEST_F(ImportWizardsTest, LinkPageWithoutTicksLeavesTheRecordsAsTheyWere) {
     ASSERT_EQ(wizard.GetData().size(), 1u);
     EXPECT_TRUE(wizard.GetData()[0].GetTranscriptLinkIDs().empty());
     EXPECT_EQ(wizard.GetData()[0].GetTitle(), "a");
+}
+
+// Key facts --------------------------------------------------------------------------------
+
+namespace {
+
+using OpenPage = CKeyFactOpenFilePage;
+
+Names messagesOf(const ui::TestDriver& driver) {
+    Names out;
+    for (const auto& box : driver.messageBoxes()) out.push_back(box.text);
+    return out;
+}
+
+Names targetsOf(CWizardSheet& wizard) {
+    Names out;
+    for (const CLoadFileColumn& column : wizard.GetLoadFileMgr().GetCurrentSettings().m_columns)
+        out.push_back(column.m_strTarget);
+    return out;
+}
+
+}  // namespace
+
+class KeyFactWizardTest : public ImportWizardsTest {
+protected:
+    void SetUp() override {
+        ImportWizardsTest::SetUp();
+        other = dir + "/csv-" + std::to_string(++s_count);
+        fs::create_directories(other);
+    }
+    std::string writeCsv(const std::string& name, const std::string& content) {
+        const std::string path = other + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    // Browse picks the file in the CSV folder.
+    void browse(CKeyFactImportWizard& wizard, const std::string& name) {
+        driver.onNextDialog([this, name](ui::Dialog& d) {
+            auto& dialog = dynamic_cast<ui::FileDialog&>(d);
+            dialog.openFolder(other);
+            dialog.setTypedName(name);
+            dialog.accept();
+            return -1;
+        });
+        wizard.GetOpenFilePage()->control(OpenPage::kBrowse).click();
+        ui::processEvents();
+    }
+    std::string other;
+    static inline int s_count = 0;
+};
+
+TEST_F(KeyFactWizardTest, OpensOnTheCurrentFolderWithNextOffUntilABrowse) {
+    CKvoSettings* stored = nullptr;
+    {
+        CKeyFactImportWizard wizard(settings, nullptr);
+        wizard.Init();
+        EXPECT_EQ(wizard.GetContentImportDataType(), 21);
+        ASSERT_EQ(wizard.pageCount(), 2);
+        EXPECT_EQ(wizard.page(0), wizard.GetOpenFilePage());
+        EXPECT_EQ(wizard.page(1), wizard.GetMapFieldsPage());
+        EXPECT_EQ(wizard.GetLoadFileMgr().GetCurrentSettings().m_textQual.GetChars(), "\"");
+        // A first run: no folder stored yet.
+        stored = wizard.GetOpenFilePage();
+        stored->WriteString("OpenPath", nullptr);
+        show(wizard);
+        OpenPage& page = *wizard.GetOpenFilePage();
+        EXPECT_EQ(page.headerTitle(), "Key Facts Import");
+        EXPECT_EQ(page.control(OpenPage::kPathEdit).text(), fs::current_path().string());
+        EXPECT_EQ(buttons(wizard) & PSWIZB_NEXT, 0u);
+        // Typing does not enable Next.
+        page.control(OpenPage::kPathEdit).typeText("x");
+        EXPECT_EQ(buttons(wizard) & PSWIZB_NEXT, 0u);
+        writeCsv("facts.csv", "Title\r\nOne\r\n");
+        browse(wizard, "facts.csv");
+        EXPECT_EQ(page.control(OpenPage::kPathEdit).text(), other + "/facts.csv");
+        EXPECT_EQ(buttons(wizard), unsigned(PSWIZB_NEXT));
+        EXPECT_TRUE(page.IsFileChosen());
+        // Next, Back: the page comes back with Next alone.
+        press(wizard, ui::kIdWizNext);
+        ASSERT_EQ(wizard.activePage(), wizard.GetMapFieldsPage());
+        press(wizard, ui::kIdWizBack);
+        ASSERT_EQ(wizard.activePage(), wizard.GetOpenFilePage());
+        EXPECT_EQ(buttons(wizard), unsigned(PSWIZB_NEXT));
+    }
+    // The next run starts in the folder of the file chosen.
+    CKeyFactImportWizard again(settings, nullptr);
+    again.Init();
+    show(again);
+    EXPECT_EQ(again.GetOpenFilePage()->control(OpenPage::kPathEdit).text(), other);
+}
+
+TEST_F(KeyFactWizardTest, AFolderOrAMissingFileKeepsThePage) {
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    show(wizard);
+    writeCsv("facts.csv", "Title\r\n");
+    browse(wizard, "facts.csv");
+    OpenPage& page = *wizard.GetOpenFilePage();
+    for (const std::string& typed : {other, other + "/missing.csv"}) {
+        page.control(OpenPage::kPathEdit).setText(typed);
+        press(wizard, ui::kIdWizNext);
+        EXPECT_EQ(wizard.activePage(), &page) << typed;
+    }
+    EXPECT_EQ(messagesOf(driver), (Names{"The filename entered is a directory", "The file does not exist"}));
+}
+
+TEST_F(KeyFactWizardTest, TheHeaderRowPadsTheMappingsButNeverCutsThem) {
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    show(wizard);
+    std::vector<CLoadFileColumn>& columns = wizard.GetLoadFileMgr().GetCurrentSettings().m_columns;
+    columns.assign(2, CLoadFileColumn{});
+    columns[0].m_strTarget = "Title";
+    writeCsv("wide.csv", "a,b,c,d\r\n1,2,3,4\r\n");
+    browse(wizard, "wide.csv");
+    EXPECT_TRUE(wizard.GetOpenFilePage()->CanLeaveForward());
+    EXPECT_EQ(targetsOf(wizard), (Names{"Title", "[none]", "[none]", "[none]"}));
+    EXPECT_EQ(wizard.GetLoadFileMgr().GetLoadFilePath(), other + "/wide.csv");
+    writeCsv("narrow.csv", "a\r\n");
+    browse(wizard, "narrow.csv");
+    EXPECT_TRUE(wizard.GetOpenFilePage()->CanLeaveForward());
+    EXPECT_EQ(columns.size(), 4u);
+}
+
+TEST_F(KeyFactWizardTest, ACsvBecomesRecordsWithKeyFactsAndTheErrorList) {
+    const std::string longTitle(300, 'T');
+    const std::string csv = "Title,Description,Issues,Start Date,Undisputed\r\n" + longTitle +
+                            ",\"Said, then done\",Fraud; Delay,03/04/2005,Yes\r\n"
+                            "Meeting,\"two\r\nlines\",Delay,,No\r\n"
+                            ",no title,,,\r\n";
+    writeCsv("facts.csv", csv);
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    driver.onNextDialog([&](ui::Dialog&) {
+        browse(wizard, "facts.csv");
+        press(wizard, ui::kIdWizNext);
+        auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+        EXPECT_EQ(wizard.activePage(), &map);
+        map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+        ui::processEvents();
+        EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Description", "Issues", "Start Date", "Undisputed"}));
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 3u);
+    const CKeyfactImportData* first = wizard.GetData()[0].KeyfactImportData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_title, std::string(255, 'T'));
+    EXPECT_EQ(first->m_description, "Said, then done");
+    EXPECT_EQ(first->m_issues, (CKeyfactImportData::Entries{{"Fraud", false}, {"Delay", false}}));
+    EXPECT_EQ(first->m_startDate.GetYear(), 2005);
+    EXPECT_TRUE(first->m_undisputed);
+    const CKeyfactImportData* second = wizard.GetData()[1].KeyfactImportData();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_title, "Meeting");
+    EXPECT_EQ(second->m_description, "two\r\nlines");
+    EXPECT_FALSE(second->m_undisputed);
+    EXPECT_EQ(wizard.GetData()[2].KeyfactImportData(), nullptr);
+    const Names& errors = wizard.GetErrorList();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Error row 2:invalid data for the field  Title; Data = TTT", 0), 0u)
+        << errors[0];
+    EXPECT_EQ(errors[1], "Error row 4:invalid data for the field  Title; Data = Missing");
 }

@@ -81,7 +81,8 @@ const char* const kApi[] = {"CDataImportData",
                             "CDataImportWizard",
                             "CPubDataImportWizard",
                             "CPleadingsImportWizard",
-                            "CResearchWizard"};
+                            "CResearchWizard",
+                            "CKeyFactImportWizard"};
 
 bool isApi(const std::string& id) {
     for (const char* type : kApi)
@@ -162,7 +163,8 @@ TEST(WizardLibrary, ExportsOnlyItsApi) {
                                "CDataImportWizard::Init(",
                                "CPubDataImportWizard::SetTranscriptList(",
                                "CPleadingsImportWizard::Init(",
-                               "CResearchWizard::Init()"}) {
+                               "CResearchWizard::Init()",
+                               "CKeyFactImportWizard::CKeyFactImportWizard("}) {
         bool found = false;
         for (const std::string& name : names) found = found || startsWith(name, member);
         EXPECT_TRUE(found) << member;
