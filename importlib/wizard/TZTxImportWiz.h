@@ -66,6 +66,18 @@ public:
     // Places the record's annotations, read with absolute line numbers, on their pages and lines
     // through the line map; an absolute line the map lacks leaves that end as it was.
     void FixupTvxPageNumbers(CTxImportData& record);
+    // Extracts a Tvx package into the temporary folder and makes its records: the package, the
+    // transcript (annotated text alone, else XML over PTF over text), then one per other file.
+    int PrepareTvxTranscript(std::string& path, std::vector<CTxImportData>& records) override;
+    // The layout of a package's text transcript: its lines per page (21 to 60, else 25).
+    int PreparseTvxAsciiTranscript(const char* path) override;
+    // The video synchronisation of the package's videos, written beside the saved transcript
+    // from the time labels of their first lines; empty when a video's line is not known.
+    std::string ExportTvxVideoXML(CTxImportData& record) override;
+    // Saves from the package's own transcript container when it carries one.
+    int SaveTranscript(CTxImportData& record) override;
+    // Whether a text is in portable transcript format: first line "begin=Head", second "type=ptf".
+    static bool IsPtfText(const char* path);
     void OnExamine() override;
     const char* SectionID() override { return "ImportWiz"; }
 
