@@ -351,3 +351,190 @@ TEST_F(ImportWizardInputsTest, AContainerUpdateTheHostRefusesFails) {
         EXPECT_EQ(read(*wizard, path), confirm ? 1 : 0);
     }
 }
+
+// Word-processor and RTF files ----------------------------------------------------------------
+
+namespace {
+
+const char* const kRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs24 "
+    "Q. Where were you on the night of the fifth?\\par "
+    "A. At the depot, until the last lorry left.\\par "
+    "Q. And after that?\\par "
+    "A. I went home.\\par }";
+
+CTxImportData docRecord(const std::string& path, CTxImportData::ETxFileTypes type) {
+    CTxImportData record;
+    record.m_sInputFile = path;
+    record.m_sFileName = fs::path(path).filename().string();
+    record.m_eType = type;
+    return record;
+}
+
+}  // namespace
+
+TEST_F(ImportWizardInputsTest, AnRtfFileIsLaidOutAsTextAndReadsAsATranscript) {
+    auto wizard = makeWizard();
+    const fs::path path = dir / "Walker Deposition.rtf";
+    testsupport::writeFile(path, kRtf);
+    wizard->SetFileType(CTxImportData::eTxRtf);
+    CTxImportData record = docRecord(path.string(), CTxImportData::eTxRtf);
+    std::string input = path.string();
+    ASSERT_EQ(wizard->PrepareDocTranscript(input, record), 1);
+    EXPECT_EQ(record.m_eType, CTxImportData::eTxAscii);
+    EXPECT_EQ(wizard->GetImportFileType(), CTxImportData::eTxAscii);
+    EXPECT_EQ(record.m_sFileName, "Walker Deposition.rtf");
+    EXPECT_EQ(fs::path(record.m_sInputFile).filename(), "Walker Deposition.txt");
+    EXPECT_EQ(wizard->m_strInputFile, record.m_sInputFile);
+    const std::string text = testsupport::readFile(record.m_sInputFile);
+    EXPECT_NE(text.find("Where were you on the night of the fifth?"), std::string::npos);
+    // Laid out directly: no intermediate RTF beside the text.
+    EXPECT_FALSE(fs::exists(fs::path(record.m_sInputFile).replace_extension(".rtf")));
+
+    bool notify = false;
+    ASSERT_EQ(wizard->ReadOneTranscript(record, notify, false), 1);
+    EXPECT_GE(wizard->m_nPageCount, 1);
+}
+
+TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedLeavesItsRecord) {
+    const fs::path document = dir / "Brief.doc";
+    testsupport::writeFile(document, kRtf);
+    const fs::path sleeper = dir / "slow-office";
+    testsupport::writeFile(sleeper, "#!/bin/sh\nsleep 30\n");
+    fs::permissions(sleeper, fs::perms::owner_all);
+    const struct {
+        const char* name;
+        std::string program;
+        std::string message;
+    } cases[] = {
+        {"no LibreOffice", (dir / "no-such-office").string(),
+         plat::convert::missingOfficeText("libreoffice-writer-nogui")},
+        {"out of time", sleeper.string(),
+         "The file 'Brief.doc' is not recognized as a valid Word or WordPerfect file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wizard = makeWizard();
+        wizard->m_OfficeOptions.program = c.program;
+        wizard->m_OfficeOptions.seconds = 1;
+        wizard->SetFileType(CTxImportData::eTxWordProcessor);
+        CTxImportData record = docRecord(document.string(), CTxImportData::eTxWordProcessor);
+        std::string input = document.string();
+        const std::size_t boxes = driver.messageBoxes().size();
+        EXPECT_EQ(wizard->PrepareDocTranscript(input, record), 0);
+        ASSERT_EQ(driver.messageBoxes().size(), boxes + 1);
+        EXPECT_EQ(driver.messageBoxes().back().text, c.message);
+        EXPECT_EQ(record.m_eType, CTxImportData::eTxWordProcessor);
+        EXPECT_EQ(record.m_sInputFile, document.string());
+        EXPECT_EQ(wizard->GetImportFileType(), CTxImportData::eTxWordProcessor);
+    }
+}
+
+TEST_F(ImportWizardInputsTest, AWordDocumentImportsThroughLibreOffice) {
+    if (plat::convert::findOfficeProgram("").empty()) GTEST_SKIP() << "LibreOffice is not installed";
+    // LibreOffice tells the document's kind by its content: an RTF under a Word name.
+    const fs::path document = dir / "Brief.doc";
+    testsupport::writeFile(document, kRtf);
+    auto wizard = makeWizard();
+    wizard->SetFileType(CTxImportData::eTxWordProcessor);
+    CTxImportData record = docRecord(document.string(), CTxImportData::eTxWordProcessor);
+    std::string input = document.string();
+    ASSERT_EQ(wizard->PrepareDocTranscript(input, record), 1);
+    EXPECT_EQ(record.m_eType, CTxImportData::eTxAscii);
+    EXPECT_EQ(record.m_sFileName, "Brief.doc");
+    EXPECT_NE(testsupport::readFile(record.m_sInputFile).find("until the last lorry left"),
+              std::string::npos);
+    // The intermediate RTF is gone.
+    EXPECT_FALSE(fs::exists(fs::path(record.m_sInputFile).replace_extension(".rtf")));
+}
+
+TEST_F(ImportWizardInputsTest, TheWindowLayersMetricMeasuresArialAsItsReplacement) {
+    impora::CGfxRtfTextMetrics metrics;
+    EXPECT_EQ(metrics.TwipsPerPixel(), 15);
+    SRtfFontSpec arial{"Arial", 12, 400, false};
+    SRtfFontSpec liberation{"Liberation Sans", 12, 400, false};
+    SRtfFontSpec bold{"Arial", 12, 700, false};
+    SRtfFontSpec large{"Arial", 24, 400, false};
+    const int width = metrics.TextWidthPixels(arial, "Wide words here");
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(metrics.TextWidthPixels(liberation, "Wide words here"), width);
+    EXPECT_GT(metrics.TextWidthPixels(arial, "WWWW"), metrics.TextWidthPixels(arial, "iiii"));
+    EXPECT_GE(metrics.TextWidthPixels(bold, "Wide words here"), width);
+    EXPECT_GT(metrics.TextWidthPixels(large, "Wide words here"), width * 3 / 2);
+    EXPECT_EQ(metrics.TextWidthPixels(arial, ""), 0);
+}
+
+// Bundle packages -----------------------------------------------------------------------------
+
+namespace {
+
+std::string writePackage(const fs::path& folder, const fs::path& package) {
+    fs::create_directories(folder);
+    testsupport::writeFile(folder / "bundle.xml", "<?xml version=\"1.0\"?>\n<Bundle Version=\"6\"/>\n");
+    EXPECT_EQ(CWriterPTZ::WriteNew(package.string().c_str(), folder.string().c_str()), CWriterPTZ::ok);
+    return package.string();
+}
+
+}  // namespace
+
+TEST_F(ImportWizardInputsTest, ABundlePackageIsCopiedAndUnpackedIntoAFreshFolder) {
+    auto wizard = makeWizard();
+    const std::string first = writePackage(dir / "one", dir / "First.ptz");
+    const std::string second = writePackage(dir / "two", dir / "Second.ptz");
+    std::vector<CTxImportData> records(1);
+    records[0].m_sInputFile = first;
+    records[0].m_sFileName = "First.ptz";
+    records[0].m_sTranscriptGuid = "{kept}";
+    records[0].m_nOptions = 0x125;
+    records[0].m_nPages = 9;
+    std::string path = first;
+    ASSERT_EQ(wizard->PreparePtzTranscript(path, records), 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_eType, CTxImportData::eTxBundleUnpacked);
+    EXPECT_EQ(fs::path(records[0].m_sInputFile).filename(), "bundle.xml");
+    EXPECT_TRUE(fs::exists(records[0].m_sInputFile));
+    EXPECT_EQ(records[0].m_nOptions, 0x125u);
+    EXPECT_EQ(records[0].m_sTranscriptGuid, "{kept}");
+    EXPECT_EQ(records[0].m_nPages, 1);
+    EXPECT_TRUE(records[0].m_sFileName.empty());
+    EXPECT_EQ(fs::path(path).filename(), "First.ptz");
+    EXPECT_NE(path, first);
+    EXPECT_TRUE(fs::exists(path));
+    const std::string firstUnpacked = records[0].m_sInputFile;
+
+    std::string again = second;
+    ASSERT_EQ(wizard->PreparePtzTranscript(again, records), 1);
+    EXPECT_FALSE(fs::exists(firstUnpacked));  // the first package's folder went
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(records[0].m_sInputFile));
+}
+
+TEST_F(ImportWizardInputsTest, APackageThatCannotBeCopiedOrFailsItsCheckStopsTheImport) {
+    const std::string good = writePackage(dir / "good", dir / "Good.ptz");
+    std::string tampered = testsupport::readFile(good);
+    // A byte of bundle.xml's data changed, just after its member name.
+    const std::size_t at = tampered.find("bundle.xml");
+    ASSERT_NE(at, std::string::npos);
+    tampered[at + 12] = static_cast<char>(tampered[at + 12] ^ 0x5A);
+    testsupport::writeFile(dir / "Tampered.ptz", tampered);
+    testsupport::writeFile(dir / "Text.ptz", "not a package");
+    const struct {
+        const char* name;
+        std::string error;
+    } cases[] = {{"Missing.ptz", "XERR_FILECOPY"},
+                 {"Tampered.ptz", "XERR_BADPACKAGE"},
+                 {"Text.ptz", "XERR_BADPACKAGE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XErrClearError();
+        auto wizard = makeWizard();
+        std::vector<CTxImportData> records(1);
+        records[0].m_sInputFile = (dir / c.name).string();
+        records[0].m_eType = CTxImportData::eTxBundlePackage;
+        std::string path = records[0].m_sInputFile;
+        EXPECT_EQ(wizard->PreparePtzTranscript(path, records), 0);
+        EXPECT_STREQ(XErrGetErrorName(), c.error.c_str());
+        EXPECT_EQ(records[0].m_eType, CTxImportData::eTxBundlePackage);
+        EXPECT_EQ(records[0].m_sInputFile, (dir / c.name).string());
+    }
+}
