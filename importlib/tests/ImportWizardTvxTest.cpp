@@ -509,3 +509,35 @@ TEST_F(ImportWizardTvxTest, APackagesOwnContainerIsWhatIsSavedAgainAndAgain) {
         }
     }
 }
+
+// The whole road: a package named on the command line is read, saved and handed to the host.
+TEST_F(ImportWizardTvxTest, APackageOnTheCommandLineReachesTheHostSavedWithItsVideoAndExhibits) {
+    struct RecordingHost : Host {
+        std::vector<CTxImportData> received;
+        std::vector<bool> savedThere, videoThere;
+        int ImportFinished(plat::ui::Window*, std::vector<CTxImportData>& records) override {
+            received = records;
+            for (const CTxImportData& r : records) {
+                savedThere.push_back(!r.m_sSavedFile.empty() && fs::exists(r.m_sSavedFile));
+                videoThere.push_back(!r.m_sVideoFile.empty() && fs::exists(r.m_sVideoFile));
+            }
+            return 1;
+        }
+    } recording;
+    const std::string path = package(
+        "road.tvx", {{"transcript.xml", tvxXml(videoDocument({video("a.mpg", 105)}))}, {"ex1.pdf", "%PDF"}});
+    auto wizard = std::make_unique<impora::CTZTxImportWiz>(nullptr, &recording, nullptr, nullptr, nullptr, 0,
+                                                           "Viewer", 1, 0, "", nullptr);
+    wizard->m_bFinishEarly = true;
+    wizard->SetCmdFile(path.c_str());
+    wizard->ReplacePages(nullptr);
+    ASSERT_TRUE(wizard->create());
+    for (int i = 0; i < 20 && recording.received.empty(); ++i) ui::processEvents();
+    ASSERT_EQ(recording.received.size(), 3u);
+    EXPECT_EQ(recording.received[0].m_eType, CTxImportData::eTxTvxPackage);
+    EXPECT_EQ(recording.received[1].m_eType, CTxImportData::eTxTvxXml);
+    EXPECT_EQ(recording.received[2].m_sFileName, "ex1.pdf");
+    EXPECT_TRUE(recording.savedThere[1]);
+    EXPECT_TRUE(recording.videoThere[1]);
+    EXPECT_EQ(recording.received[1].m_VideoSync.at("a.mpg").m_sStartTime, "10:00:59");
+}
