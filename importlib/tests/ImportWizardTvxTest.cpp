@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "devkit/VXLogger.h"
+#include "devkit/tests/LoggerTestSupport.h"
 #include "foundation/zip/tests/support/TestZipWriter.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/ptf/tests/support/PtfGen.h"
@@ -84,6 +86,11 @@ std::vector<std::string> textsOfFirstPage(const std::string& transcript) {
     sessions->CloseSession(file);
     return texts;
 }
+
+// The message parts of a log file's lines.
+struct LogLines : devkittest::FreshLoggerTest {
+    using FreshLoggerTest::MessagesOf;
+};
 
 class ImportWizardTvxTest : public ::testing::Test {
 protected:
@@ -320,6 +327,45 @@ TEST_F(ImportWizardTvxTest, ThePackagesOtherFilesBecomeRecordsAndExhibits) {
     EXPECT_EQ(wizard->m_ImportData[1].m_Map2.size(), exhibits.size());
     EXPECT_EQ(wizard->m_ImportData[1].m_Map2.at("photo10"), exhibits.at("photo10").m_sFullPath);
     EXPECT_EQ(wizard->m_strInputFile, wizard->m_ImportData[1].m_sInputFile);
+}
+
+TEST_F(ImportWizardTvxTest, ThePackagesFilesAreLoggedBetweenLinesOfStars) {
+    CVXLogger::Reset();
+    const fs::path log = dir / "log" / "tvx.log";
+    fs::create_directories(log.parent_path());
+    CVXLogger::InitLoggerWithLogFileName(log.c_str(), CVXLogger::k_nMaxFileSize, CVXLogger::k_nMaxBackupIndex,
+                                         false);
+    ASSERT_NE(CVXLogger::GetLogger(), nullptr);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+    auto wizard = makeWizard();
+    const int result = setUp(*wizard, package("logged.tvx", {{"transcript.xml", tvxXml()},
+                                                             {"transcript.vid", "videos"},
+                                                             {"scriv.ptx", "container"},
+                                                             {"Ex1.PDF", "%PDF"}}));
+    const std::vector<std::string> messages = LogLines::MessagesOf(log);
+    CVXLogger::Reset();
+    ASSERT_EQ(result, 1);
+    const std::string stars(57, '*');
+    const std::string folder = fs::path(wizard->m_ImportData[1].m_sInputFile).parent_path().string() + "/";
+    const std::vector<std::string> expected = {stars,
+                                               "*",
+                                               "*TVX Import",
+                                               "*    TVX File: logged.tvx",
+                                               "*    Exhibit File: Ex1.PDF",
+                                               "*    Map ex1 to Ex1.PDF",
+                                               "*    scriv.ptx",
+                                               "*    Exhibit File: scriv.ptx",
+                                               "*    Map scriv to scriv.ptx",
+                                               "*    transcript.vid",
+                                               "*    Exhibit File: transcript.vid",
+                                               "*    Map transcript to transcript.vid",
+                                               "* TVX temp folder: " + folder,
+                                               stars};
+    const auto first = std::find(messages.begin(), messages.end(), stars);
+    ASSERT_NE(first, messages.end());
+    ASSERT_GE(static_cast<std::size_t>(messages.end() - first), expected.size());
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
 }
 
 TEST_F(ImportWizardTvxTest, APortableTranscriptIsKnownByItsFirstTwoLines) {
