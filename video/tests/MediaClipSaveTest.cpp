@@ -22,6 +22,10 @@
 #include "video/mediaclips/OfficePresentation.h"
 #include "video/mediaclips/ui/MediaClipPane.h"
 #include "video/mediaclips/ui/SaveClipDialogs.h"
+#ifdef TESSALY_HAVE_CLIP_PROBE
+#include "clipcutter/tests/MediaProbe.h"
+#include "tools/testsupport/MediaClipFile.h"
+#endif
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -338,6 +342,47 @@ TEST_F(MediaClipSaveTest, CancelDuringTheSecondOfThreeKeepsTheFirst) {
     EXPECT_FALSE(fs::exists(Out("deck.pptx")));
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Video clip creation canceled"});
 }
+
+#ifdef TESSALY_HAVE_CLIP_PROBE
+// The clip jobs for real: a clip in the second video is cut from that video's file, found beside
+// the player's current one (the first video is too short to hold it).
+TEST_F(MediaClipSaveTest, AClipOfTheSecondVideoIsCutFromItsFile) {
+    CreatePane("{S-REAL}");
+    std::string error;
+    ASSERT_TRUE(testsupport::writeNumberedClip((media / "a.mpg").string(), testsupport::ClipFormat::Mpeg, 2.0,
+                                               {}, &error))
+        << error;
+    ASSERT_TRUE(testsupport::writeNumberedClip((media / "b.mpg").string(), testsupport::ClipFormat::Mpeg, 5.0,
+                                               {}, &error))
+        << error;
+    testsupport::SyncDocument sync;
+    testsupport::SyncSource first;
+    first.source = "D:\\a.mpg";
+    first.lines = {{0, 1, 100}, {0, 5, 1500}};
+    testsupport::SyncSource second;
+    second.source = "D:\\b.mpg";
+    second.lines = {{1, 1, 3000}, {1, 5, 4000}};
+    sync.sources = {first, second};
+    testsupport::writeFile(media / "ab.xml", testsupport::makeVideoSyncXml(sync));
+    ASSERT_TRUE(m_pane->GetDocument().Open((media / "ab.xml").string()));
+    m_pane->SetMediaName((media / "a.mpg").string());
+    m_pane->SetCutService(nullptr);
+    m_pane->AddClip(Lines(1, 1, 6), Lines(2, 1, 6), "later");
+    SelectRows({0});
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& progress) {
+        for (int i = 0; i < 600 && !progress.isEnded(); ++i) ui::runEventsFor(100);
+        return ui::IDCANCEL;
+    });
+    boxes.answers = {mb::IDNO};
+    m_pane->SaveClipsAsVideo(Out("later.mpg"));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Would you like to view the new video clip?"});
+    const cliptest::MediaProbe probe = cliptest::probeMedia(Out("later.mpg"));
+    ASSERT_FALSE(probe.frameNumbers.empty());
+    EXPECT_EQ(probe.frameNumbers.front(), 75);
+    EXPECT_EQ(probe.frameNumbers.back(), 99);
+}
+#endif
 
 std::map<std::string, std::string> ReadPackage(const std::string& path) {
     std::map<std::string, std::string> parts;
