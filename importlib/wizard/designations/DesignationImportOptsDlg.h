@@ -60,6 +60,7 @@ public:
     ~CDesignationImportOptsDlg() override;
 
     bool IsAnnotations() const { return m_bAnnotations; }
+    CTxItemReviewPage* ReviewPage() const { return m_pReviewPage; }
     CDesignationTypeComboBox& TypeList() { return m_TypeList; }
     // Asks the host for its types and lists them, the first selected.
     void FillTypeList();
