@@ -72,8 +72,9 @@ void CDataImportWizard::Init(std::string type, bool hideDestination) {
 
 bool CDataImportWizard::onInitDialog() {
     const bool result = CWizardSheet::onInitDialog();
-    // Finish stands in Next's place until files are listed.
-    if (m_pFileSelectPage) {
+    // Finish stands in Next's place until files are listed. The buttons are the active page's:
+    // a wizard that started on a later page (one file, a load file) keeps that page's buttons.
+    if (m_pFileSelectPage && activePage() == m_pFileSelectPage.get()) {
         m_pFileSelectPage->EnableFinish(true);
         m_pFileSelectPage->EnableNext(false);
     }
@@ -216,7 +217,7 @@ void CPleadingsImportWizard::Init(std::string type) {
 
 bool CPleadingsImportWizard::onInitDialog() {
     const bool result = CWizardSheet::onInitDialog();
-    if (GetVZXFlag() && m_pFileSelectPage) {
+    if (GetVZXFlag() && m_pFileSelectPage && activePage() == m_pFileSelectPage.get()) {
         m_pFileSelectPage->EnableFinish(true);
         m_pFileSelectPage->EnableNext(false);
     }
@@ -290,7 +291,7 @@ void CResearchWizard::Init() {
 
 bool CResearchWizard::onInitDialog() {
     const bool result = CWizardSheet::onInitDialog();
-    if (GetVZXFlag() && m_pFileSelectPage) {
+    if (GetVZXFlag() && m_pFileSelectPage && activePage() == m_pFileSelectPage.get()) {
         m_pFileSelectPage->EnableFinish(true);
         m_pFileSelectPage->EnableNext(false);
     }

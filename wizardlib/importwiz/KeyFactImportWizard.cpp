@@ -167,7 +167,7 @@ void CKeyFactImportWizard::Init() {
 
 bool CKeyFactImportWizard::onInitDialog() {
     const bool result = CWizardSheet::onInitDialog();
-    if (GetVZXFlag() && m_pOpenFilePage) {
+    if (GetVZXFlag() && m_pOpenFilePage && activePage() == m_pOpenFilePage.get()) {
         m_pOpenFilePage->EnableFinish(true);
         m_pOpenFilePage->EnableNext(false);
     }

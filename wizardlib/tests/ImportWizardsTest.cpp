@@ -18,11 +18,14 @@
 #include "shell/kit/frame/HelpFile.h"
 #include "shell/kit/help/HtmlHelp.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "wizardlib/importwiz/FileSelectDialogs.h"
 #include "wizardlib/importwiz/FileSelectWizPage.h"
 #include "wizardlib/importwiz/ImportWizards.h"
 #include "wizardlib/importwiz/KeyFactImportWizard.h"
 #include "wizardlib/importwiz/PropertiesPages.h"
 #include "wizardlib/importwiz/TranscriptLinkPage.h"
+#include "wizardlib/loadfile/tests/LoadFileDescriptionWriter.h"
+#include "wizardlib/loadfile/tests/LoadFileWriter.h"
 #include "wizardlib/loadfile/ui/LoadFileDelimFieldsPg.h"
 #include "wizardlib/loadfile/ui/LoadFileMapFieldsPg.h"
 
@@ -787,4 +790,156 @@ TEST_F(KeyFactWizardTest, ACsvBecomesRecordsWithKeyFactsAndTheErrorList) {
     EXPECT_EQ(errors[0].rfind("Error row 2:invalid data for the field  Title; Data = TTT", 0), 0u)
         << errors[0];
     EXPECT_EQ(errors[1], "Error row 4:invalid data for the field  Title; Data = Missing");
+}
+
+// Load files through the wizards -----------------------------------------------------------
+
+namespace {
+
+// Maps a column of the mapping page through its field and name boxes, as the user does.
+void mapColumn(CLoadFileMapFieldsPg& map, int column, const std::string& name) {
+    ui::ListControl fields(map.control(CLoadFileMapFieldsPg::kField));
+    fields.setCurSel(column);
+    map.routeCommand(CLoadFileMapFieldsPg::kField, ui::notify::kSelChange);
+    ui::ListControl names(map.control(CLoadFileMapFieldsPg::kName));
+    const int index = names.findStringExact(name);
+    ASSERT_GE(index, 0) << name;
+    names.setCurSel(index);
+    map.routeCommand(CLoadFileMapFieldsPg::kName, ui::notify::kSelChange);
+    ui::processEvents();
+}
+
+}  // namespace
+
+class LoadFileWizardTest : public ImportWizardsTest {
+protected:
+    // The Load File button takes this file of the test folder.
+    void loadFile(CWizardSheet& wizard, const std::string& name) {
+        pick({name});
+        first(wizard).control(CDataImportFileSelectWizPage::kLoadFile).click();
+        ui::processEvents();
+    }
+    CLoadFileMapFieldsPg& map(CWizardSheet& wizard) {
+        return dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+    }
+};
+
+TEST_F(LoadFileWizardTest, AConcordanceFileThroughTheDocumentWizardToRecords) {
+    writeTiff(at("one.tif"));
+    writeTiff(at("two.tif"));
+    std::ofstream(at("export.dat"), std::ios::binary)
+        << loadfile_test::writeLoadFile({{"BEGDOC", "FILE", "NOTES", "GROUPS", "DATE"},
+                                         {"A1", "one.tif", "first\r\nsecond", "G1", "03/04/2005"},
+                                         {"A2", "two.tif", "", "", ""}},
+                                        "\x14", "\xfe", "\r\n");
+    CDataImportWizard wizard(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    wizard.Init("Document", false);
+    driver.onNextDialog([&](ui::Dialog&) {
+        loadFile(wizard, "export.dat");
+        EXPECT_EQ(wizard.GetLoadFileMgr().GetCurrentTypeName(), "Concordance");
+        press(wizard, ui::kIdWizNext);
+        EXPECT_EQ(wizard.activePage(), pages(wizard)[1]);
+        EXPECT_NE(dynamic_cast<CLoadFileDelimFieldsPg*>(wizard.activePage()), nullptr);
+        press(wizard, ui::kIdWizNext);
+        CLoadFileMapFieldsPg& page = map(wizard);
+        EXPECT_EQ(wizard.activePage(), &page);
+        page.control(CLoadFileMapFieldsPg::kFirstRow).click();
+        ui::processEvents();
+        mapColumn(page, 0, "Bates Number");
+        mapColumn(page, 1, "File Path and Name");
+        mapColumn(page, 2, "Doc-Level Notes");
+        mapColumn(page, 3, "Data Groups");
+        mapColumn(page, 4, "Date");
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 2u);
+    CDataImportData& a1 = wizard.GetData()[0];
+    EXPECT_EQ(a1.GetBatesStart(), "A1");
+    EXPECT_EQ(a1.GetFileNames(), Names{at("one.tif")});
+    ASSERT_EQ(a1.GetItemNoteDataList().size(), 1u);
+    EXPECT_EQ(a1.GetItemNoteDataList().front().m_text, "first\r\nsecond");
+    EXPECT_EQ(a1.GetItemGroups(), std::list<std::string>{"G1"});
+    EXPECT_EQ(a1.GetDate().GetYear(), 2005);
+    CDataImportData& a2 = wizard.GetData()[1];
+    EXPECT_EQ(a2.GetBatesStart(), "A2");
+    EXPECT_EQ(a2.GetFileNames(), Names{at("two.tif")});
+    EXPECT_TRUE(a2.ItemNoteDataIsEmpty());
+    EXPECT_TRUE(a2.ItemGroupDataIsEmpty());
+}
+
+TEST_F(LoadFileWizardTest, AnIproFileOverATiffTreeThroughThePleadingWizard) {
+    fs::create_directories(at("IMAGES/001"));
+    for (const char* name : {"D1.tif", "D1-2.tif", "D2.tif"})
+        writeTiff(at(std::string("IMAGES/001/") + name));
+    std::ofstream(at("images.lfp"), std::ios::binary) << "D1,VOL1,Y,,@VOL1;IMAGES/001;D1.tif;2\r\n"
+                                                         "D1-2,VOL1,,,@VOL1;IMAGES/001;D1-2.tif;1\r\n"
+                                                         "D2,VOL1,Y,,@VOL1;IMAGES/001;D2.tif;1\r\n";
+    CPleadingsImportWizard wizard(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    wizard.Init("Pleading");
+    show(wizard);
+    // The IPRO filter chosen in the dialog names the type.
+    const std::string filter = wizard.GetLoadFileMgr().GetFilterText();
+    int ipro = 1;
+    while (!FilterDescription(filter, ipro).empty() && FilterDescription(filter, ipro).rfind("IPRO", 0) != 0)
+        ++ipro;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& dialog = dynamic_cast<ui::FileDialog&>(d);
+        dialog.openFolder(dir);
+        dialog.pickType(ipro);
+        dialog.setTypedName("images.lfp");
+        dialog.accept();
+        return -1;
+    });
+    first(wizard).control(CDataImportFileSelectWizPage::kLoadFile).click();
+    ui::processEvents();
+    EXPECT_EQ(wizard.GetLoadFileMgr().GetCurrentTypeName(), "IPRO");
+    press(wizard, ui::kIdWizNext);
+    press(wizard, ui::kIdWizNext);
+    ASSERT_EQ(wizard.activePage(), &map(wizard));
+    press(wizard, ui::kIdWizFinish);
+    ASSERT_EQ(wizard.GetData().size(), 2u) << ::testing::PrintToString(wizard.GetErrorList());
+    ASSERT_EQ(wizard.GetData()[0].GetFileNames().size(), 2u);
+    const std::string d1 = wizard.GetData()[0].GetFileNames()[1];
+    EXPECT_EQ(d1.substr(d1.size() - 8), "D1-2.tif") << d1;
+    EXPECT_EQ(wizard.GetData()[1].GetFileNames().size(), 1u);
+    const std::string d2 = wizard.GetData()[1].GetFileNames()[0];
+    EXPECT_EQ(d2.substr(d2.size() - 6), "D2.tif") << d2;
+}
+
+TEST_F(LoadFileWizardTest, CancelOnAnAutomaticLoadFileImportsAndRegistersNothing) {
+    writeTiff(at("one.tif"));
+    writeTiff(at("two.tif"));
+    std::ofstream(at("export.dat"), std::ios::binary) << "Memo|Smith|one.tif\r\nNote|Jones|two.tif\r\n";
+    loadfile_test::Description description;
+    description.config = {{"FieldDelimiter", "|"}, {"SubFieldDelimiter", ";"}};
+    description.columns = {{{"Type", "Title"}, {"DataType", "nvarchar"}},
+                           {{"Type", "Author"}, {"DataType", "nvarchar"}},
+                           {{"Type", "File Path and Name"}, {"DataType", "nvarchar"}}};
+    std::ofstream(at("export.xml")) << loadfile_test::writeDescription(description);
+    const std::string load = at("export.dat"), xml = at("export.xml");
+    for (const int button : {ui::IDCANCEL, ui::kIdWizFinish}) {
+        HostCharacters people;
+        CDataImportWizard wizard(settings, load.c_str(), xml.c_str(), noGroups(), &people, &people, true,
+                                 false, nullptr);
+        wizard.Init("Document", false);
+        driver.onNextDialog([&](ui::Dialog&) {
+            EXPECT_EQ(wizard.activePage(), wizard.GetMapFieldsPage());
+            EXPECT_EQ(buttons(wizard) & (PSWIZB_FINISH | PSWIZB_BACK), unsigned(PSWIZB_FINISH | PSWIZB_BACK));
+            press(wizard, button);
+            return -1;
+        });
+        if (button == ui::IDCANCEL) {
+            EXPECT_EQ(wizard.DoModal(), ui::IDCANCEL);
+            EXPECT_TRUE(wizard.GetData().empty());
+            EXPECT_TRUE(people.added.empty());
+        } else {
+            EXPECT_EQ(wizard.DoModal(), ui::IDOK) << ::testing::PrintToString(messagesOf(driver));
+            ASSERT_EQ(wizard.GetData().size(), 2u) << ::testing::PrintToString(wizard.GetErrorList());
+            EXPECT_EQ(wizard.GetData()[1].GetAuthor(), "Jones");
+            // The mapping page registers the names the wizard was told to register.
+            EXPECT_FALSE(people.added.empty());
+        }
+    }
 }
