@@ -587,3 +587,25 @@ TEST_F(ImportWizardTvxTest, APackageOnTheCommandLineReachesTheHostSavedWithItsVi
     EXPECT_TRUE(recording.videoThere[1]);
     EXPECT_EQ(recording.received[1].m_VideoSync.at("a.mpg").m_sStartTime, "10:00:59");
 }
+
+TEST_F(ImportWizardTvxTest, APackageChosenAfterAnotherFindsNothingOfTheOther) {
+    auto wizard = makeWizard();
+    ASSERT_EQ(
+        setUp(*wizard, package("first.tvx", {{"transcript.xml", tvxXml(videoDocument({video("a.mpg", 105)}))},
+                                             {"first.pdf", "%PDF"}})),
+        1);
+    ASSERT_EQ(wizard->m_ImportData.size(), 3u);
+    const std::string firstFolder = fs::path(wizard->m_ImportData[1].m_sInputFile).parent_path().string();
+    // Back to the input page and another package, without a clean-up between.
+    ASSERT_EQ(setUp(*wizard, package("second.tvx",
+                                     {{"transcript.txt", textTranscript(2, 25)}, {"second.pdf", "%PDF"}})),
+              1);
+    const std::vector<CTxImportData>& records = wizard->m_ImportData;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].m_eType, CTxImportData::eTxAscii);
+    EXPECT_EQ(records[2].m_sFileName, "second.pdf");
+    EXPECT_EQ(wizard->m_TvxExhibits.count("first"), 0u);
+    EXPECT_EQ(wizard->m_TvxExhibits.count("second"), 1u);
+    EXPECT_TRUE(wizard->m_TvxVideoPoints.empty());
+    EXPECT_FALSE(fs::exists(firstFolder));
+}

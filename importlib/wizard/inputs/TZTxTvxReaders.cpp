@@ -119,6 +119,11 @@ bool CTZTxImportWiz::IsPtfText(const char* path) {
 
 int CTZTxImportWiz::PrepareTvxTranscript(std::string& path, std::vector<CTxImportData>& records) {
     if (records.empty()) return 0;
+    // Each package is extracted into a folder of its own: a package chosen after another (the
+    // user went back) must not find the other's transcript, exhibits or videos.
+    m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);
+    m_TvxExhibits.clear();
+    m_TvxVideoPoints.clear();
     const std::string folder = m_pZipTempDir->GetTempDir();
     int count = 0;
     bool extracted = false;
