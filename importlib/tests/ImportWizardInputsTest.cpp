@@ -538,3 +538,155 @@ TEST_F(ImportWizardInputsTest, APackageThatCannotBeCopiedOrFailsItsCheckStopsThe
         EXPECT_EQ(records[0].m_sInputFile, (dir / c.name).string());
     }
 }
+
+// Sanction databases ----------------------------------------------------------------------------
+
+namespace {
+
+// The main wizard as the variant that takes Sanction databases sees it (every type let
+// through); the layout analysis of the written text stands in with fixed answers, counted.
+class SanctionWizard : public impora::CTZTxImportWiz {
+public:
+    SanctionWizard()
+        : impora::CTZTxImportWiz(nullptr, nullptr, nullptr, nullptr, nullptr, 0, "Viewer", 1, 0, "",
+                                 nullptr) {}
+    int FilterAllowableTypes(int type) override { return type; }
+    int PreparseTvxAsciiTranscript(const char* path) override {
+        analysed.push_back(path);
+        m_nLinesPerPage = 25;
+        m_nFirstPage = 1;
+        return 1;
+    }
+    std::vector<std::string> analysed;
+};
+
+sanctiontest::SanctionContent deposition() {
+    sanctiontest::SanctionContent content;
+    sanctiontest::SanctionInfoRow info;
+    info.startPage = 7;
+    info.linesPerPage = 30;
+    content.info.push_back(info);
+    content.lines = {
+        {1, 0.0f, "", "PG", 1, 1, "1   Q. First question."},
+        {2, 3725.9f, "", "LN", 1, 2, "2   A. First answer."},
+        {3, 3726.5f, "", "PG", 2, 1, "1   Q. Second page."},
+        {4, 3735.0f, "", "LN", 2, 2, "2   A. In the second video."},
+        {5, 3800.0f, "", "LN", 2, 3, "3   Q. Past the last video."},
+    };
+    content.mpegs = {{1, "MG1", "tape1", "/media/tape1.mpg", 30.0f, 3700.0f},
+                     {2, "MG1", "tape2", "/media/tape2.mpg", 10.0f, 3730.0f}};
+    return content;
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+class SanctionInputTest : public ImportWizardInputsTest {
+protected:
+    void SetUp() override {
+        ImportWizardInputsTest::SetUp();
+        CMardaneDB::SetSleepFunction([](unsigned) {});
+    }
+    std::string database(const sanctiontest::SanctionContent& content, const std::string& name = "depo.mdb") {
+        const std::string path = (dir / name).string();
+        std::string error;
+        EXPECT_TRUE(sanctiontest::WriteSanctionDatabase(path, content, error)) << error;
+        return path;
+    }
+    static int readSanction(SanctionWizard& wizard, const std::string& path) {
+        wizard.m_ImportData.assign(1, CTxImportData{});
+        wizard.m_ImportData[0].m_sInputFile = path;
+        wizard.m_ImportData[0].m_sFileName = fs::path(path).filename().string();
+        bool notify = false;
+        return wizard.ReadOneTranscript(wizard.m_ImportData[0], notify, false);
+    }
+};
+
+TEST_F(SanctionInputTest, RowsBecomeATextTranscriptWithTimesPagesAndParticulars) {
+    SanctionWizard wizard;
+    ASSERT_EQ(readSanction(wizard, database(deposition())), 1);
+    ASSERT_EQ(wizard.m_ImportData.size(), 2u);
+    const CTxImportData& db = wizard.m_ImportData[0];
+    CTxImportData& text = wizard.m_ImportData[1];
+    EXPECT_EQ(fs::path(db.m_sSavedFile).filename(), "transcript.txt");
+    EXPECT_EQ(text.m_sInputFile, db.m_sSavedFile);
+    EXPECT_EQ(text.m_eType, CTxImportData::eTxAscii);
+    EXPECT_EQ(wizard.analysed, std::vector<std::string>{text.m_sInputFile});
+    // No time: 8 blanks; 3725.9 s is 01:02:05; the first row never takes a form feed, a later
+    // "PG" row does.
+    EXPECT_EQ(testsupport::readFile(text.m_sInputFile),
+              "         1   Q. First question.\n"
+              "01:02:05 2   A. First answer.\n"
+              "\f01:02:06 1   Q. Second page.\n"
+              "01:02:15 2   A. In the second video.\n"
+              "01:03:20 3   Q. Past the last video.\n");
+    CTXAuxData& aux = text.GetAuxData();
+    EXPECT_EQ(aux.m_strTxTitle, "Walker, Ann");
+    EXPECT_EQ(text.m_sTitle, "Walker, Ann");
+    EXPECT_EQ(aux.m_strCaseName, "Smith v. Jones");
+    EXPECT_EQ(aux.m_strWitnessFirst, "Ann");
+    EXPECT_EQ(aux.m_strWitnessLast, "Walker");
+    EXPECT_EQ(aux.m_dwTxDate, (2014u << 16) | (3u << 8) | 5u);
+    EXPECT_EQ(wizard.m_nLinesPerPage, 30);
+    EXPECT_NE(aux.m_guidTx, GUID{});
+    // The progress dialog lives only during the extraction.
+    EXPECT_EQ(wizard.m_pProgress, nullptr);
+}
+
+TEST_F(SanctionInputTest, TheVideoXmlPlacesEachOffsetInItsSectionAndStopsPastTheLast) {
+    SanctionWizard wizard;
+    ASSERT_EQ(readSanction(wizard, database(deposition())), 1);
+    const CTxImportData& text = wizard.m_ImportData[1];
+    ASSERT_FALSE(text.m_sVideoFile.empty());
+    EXPECT_EQ(fs::path(text.m_sVideoFile).stem(), fs::path(wizard.m_strRawTranscript).stem());
+    const std::string xml = testsupport::readFile(text.m_sVideoFile);
+    EXPECT_EQ(occurrences(xml, "<VideoSource "), 2);
+    EXPECT_EQ(occurrences(xml, "</VideoSource>"), 2);  // the last one ended once
+    EXPECT_NE(xml.find("Source=\"/media/tape1.mpg\""), std::string::npos);
+    EXPECT_NE(xml.find("<MediaLabel>tape2</MediaLabel>"), std::string::npos);
+    // Page index x 100 + line index: the first page's second line, the second page's first
+    // two; the offset past the last section is not written.
+    EXPECT_NE(xml.find("Off-Line001-0"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Off-Line101-0"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("Off-Line102"), std::string::npos) << xml;
+    // Milliseconds from the start of the section the offset falls in.
+    for (const char* point :
+         {"<Offset ID=\"Off-Line001-0\" Off=\"25899\"/>", "<Offset ID=\"Off-Line100-0\" Off=\"26500\"/>",
+          "<Offset ID=\"Off-Line101-0\" Off=\"5000\"/>"})
+        EXPECT_NE(xml.find(point), std::string::npos) << point;
+}
+
+TEST_F(SanctionInputTest, AnEmptyInfoTableKeepsTheLayoutOfTheAnalysis) {
+    SanctionWizard wizard;
+    sanctiontest::SanctionContent content = deposition();
+    content.info.clear();
+    ASSERT_EQ(readSanction(wizard, database(content)), 1);
+    EXPECT_EQ(wizard.m_nLinesPerPage, 25);
+    EXPECT_TRUE(wizard.m_ImportData[1].GetAuxData().m_strCaseName.empty());
+    EXPECT_NE(wizard.m_ImportData[1].GetAuxData().m_strTxTitle, "Walker, Ann");
+}
+
+TEST_F(SanctionInputTest, AWrongKindOfDatabaseIsRefused) {
+    {
+        SanctionWizard wizard;
+        sanctiontest::SanctionContent content = deposition();
+        content.lines.clear();
+        EXPECT_EQ(readSanction(wizard, database(content, "case.mdb")), 0);
+        ASSERT_EQ(driver.messageBoxes().size(), 1u);
+        EXPECT_EQ(
+            driver.messageBoxes()[0].text,
+            "This Sanction MDB does not have the correct format. Please ensure\nthat it is the transcript "
+            "video format rather than the case format.");
+        EXPECT_EQ(wizard.m_ImportData.size(), 1u);
+    }
+    {
+        SanctionWizard wizard;
+        EXPECT_EQ(readSanction(wizard, (dir / "missing.mdb").string()), 0);
+        EXPECT_EQ(driver.messageBoxes().size(), 1u);  // nothing more shown
+    }
+}

@@ -7,6 +7,7 @@
 #include "bundle/model/OleDateTime.h"
 #include "devkit/VXLogger.h"
 #include "exchange/SancTxToXml.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/text/GuidText.h"
 #include "foundation/zip/ZipTempDir.h"
 #include "importlib/readers/WizardUtility.h"
@@ -14,7 +15,9 @@
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "printstyles/ThemeManager.h"
 #include "shell/kit/GenericProgress.h"
+#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
@@ -243,9 +246,22 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
     CTxImportData& read = records[1];
     read.m_sTitle = read.GetAuxData().m_strTxTitle;
 
-    std::shared_ptr<CTXSessionMgr> sessions = CWizardUtility::GetWizardUtility();
-    CTXFile* transcript = sessions->OpenSession(m_strRawTranscript.c_str(), nullptr);
     read.GetAuxData().m_guidTx = plat::sys::newGuid();
+    // The video XML carries the transcript's text: the read body is finished into a scratch
+    // container, which the transcript manager opens.
+    std::string finished;
+    CThemeManager* themes = GetThemeMgr();
+    if (!sections.empty() && themes != nullptr && MakeTempFileName("~txs", finished)) {
+        // Only its pages are read: the head data goes to the writer below from the record.
+        CTXAuxData scratch;
+        CRawTXFile raw(*themes);
+        if (!raw.FinalizeTranscript(m_strRawTranscript.c_str(), finished.c_str(), {}, scratch)) {
+            std::remove(finished.c_str());
+            finished.clear();
+        }
+    }
+    std::shared_ptr<CTXSessionMgr> sessions = CWizardUtility::GetWizardUtility();
+    CTXFile* transcript = finished.empty() ? nullptr : sessions->OpenSession(finished.c_str(), nullptr);
     if (transcript != nullptr && !sections.empty()) {
         const std::string xmlPath = withExtension(m_strRawTranscript, ".xml");
         read.m_sVideoFile = xmlPath;
@@ -253,6 +269,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
             VXLogPPErrorF("Unable to write the video file %s\tTzTxImportWiz %d", xmlPath.c_str(), __LINE__);
     }
     if (transcript != nullptr) sessions->CloseSession(transcript);
+    if (!finished.empty()) sessions->DeleteTxFile(finished.c_str(), nullptr);
     return 1;
 }
 
