@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -227,6 +229,26 @@ void Button::setCheck(int state) {
 
 void Edit::setLimitText(int characters) {
     if (auto* edit = as<QLineEdit>(m_ref)) edit->setMaxLength(characters > 0 ? characters : 32767);
+    auto* plain = as<QPlainTextEdit>(m_ref);
+    if (plain == nullptr) return;
+    // A multi-line edit has no limit of its own: what goes past it is taken out again, the
+    // characters just typed or pasted before the caret first.
+    plain->setProperty("platTextLimit", characters > 0 ? characters : 0);
+    if (plain->property("platTextLimitHooked").toBool()) return;
+    plain->setProperty("platTextLimitHooked", true);
+    QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [plain] {
+        const int limit = plain->property("platTextLimit").toInt();
+        const int length = plain->document()->characterCount() - 1;
+        if (limit <= 0 || length <= limit) return;
+        const int over = length - limit;
+        QTextCursor cursor = plain->textCursor();
+        const int caret = cursor.position();
+        const int start = caret >= over ? caret - over : limit;
+        cursor.setPosition(start);
+        cursor.setPosition(start + over, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        plain->setTextCursor(cursor);
+    });
 }
 
 void Edit::setSel(int start, int end) {

@@ -304,6 +304,7 @@ TEST_F(ImportWizardsTest, ResearchPageKeepsATypedTitleAndFinishesWithFiveOrNine)
     EXPECT_EQ(ui::ComboBox(page.control(CDataImportResearchPropertiesPage::kType)).count(), 2);
     EXPECT_EQ(ui::ComboBox(page.control(CDataImportResearchPropertiesPage::kAuthor)).count(), 1);
     page.control(CDataImportResearchPropertiesPage::kTitle).setText("");
+    EXPECT_EQ(buttons(wizard) & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH), PSWIZB_DISABLEDFINISH);
     press(wizard, ui::kIdWizBack);
     press(wizard, ui::kIdWizNext);
     EXPECT_EQ(page.control(CDataImportResearchPropertiesPage::kTitle).text(), "a");
@@ -324,6 +325,39 @@ TEST_F(ImportWizardsTest, ResearchPageKeepsATypedTitleAndFinishesWithFiveOrNine)
     show(empty);
     empty.setActivePage(empty.GetPropsPage());
     EXPECT_EQ(buttons(empty), PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
+}
+
+TEST_F(ImportWizardsTest, FieldsTakeNoMoreThanTheirLimits) {
+    auto documents = documentOn({"memo.doc"});
+    CResearchWizard research(settings, std::make_shared<CNoItemDataGroupDlgFn>(), false, nullptr);
+    research.Init();
+    show(research);
+    add(research, {"a.jpg"});
+    press(research, ui::kIdWizNext);
+    struct Case {
+        ui::Dialog* page;
+        int id;
+        std::size_t limit;
+    };
+    ui::Dialog* document = documents->GetPropsPage();
+    ui::Dialog* researchPage = research.GetPropsPage();
+    const Case cases[] = {
+        {document, Page::kTitle, 255},
+        {document, Page::kType, 255},
+        {document, Page::kAuthor, 255},
+        {document, Page::kRecipient, 255},
+        {document, Page::kBatesStart, 168},
+        {document, Page::kBatesEnd, 168},
+        {researchPage, CDataImportResearchPropertiesPage::kTitle, 1024},
+        {researchPage, CDataImportResearchPropertiesPage::kType, 255},
+        {researchPage, CDataImportResearchPropertiesPage::kAuthor, 255},
+        {researchPage, CDataImportResearchPropertiesPage::kNotes, 1024},
+    };
+    for (const Case& c : cases) {
+        c.page->control(c.id).setText("");
+        c.page->control(c.id).typeText(std::string(c.limit + 5, 'x'));
+        EXPECT_EQ(c.page->control(c.id).text().size(), c.limit) << c.id;
+    }
 }
 
 TEST_F(ImportWizardsTest, PagesShowTheirHelpTopics) {
@@ -558,6 +592,23 @@ TEST_F(ImportWizardsTest, HostRunsTheDocumentWizardModallyAndReadsOneRecord) {
     EXPECT_EQ(wizard.GetData()[0].GetFileNames(), (Names{at("a.jpg"), at("b.jpg")}));
     EXPECT_EQ(wizard.GetData()[0].GetTitle(), "a");
     EXPECT_EQ(wizard.GetData()[0].GetType(), "Memo");
+}
+
+TEST_F(ImportWizardsTest, OneAutoAddFileOpensThePropertiesPageWithItsTitle) {
+    std::vector<std::string> files{at("Report 2.pdf")};
+    CDataImportWizard wizard(settings, files, noGroups(), nullptr, nullptr, false, false, nullptr);
+    wizard.Init("Document", false);
+    driver.onNextDialog([&](ui::Dialog&) {
+        EXPECT_EQ(wizard.activePage(), wizard.GetPropsPage());
+        EXPECT_EQ(wizard.GetPropsPage()->control(Page::kTitle).text(), "Report 2");
+        EXPECT_EQ(buttons(wizard) & (PSWIZB_FINISH | PSWIZB_BACK), unsigned(PSWIZB_FINISH | PSWIZB_BACK));
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 1u);
+    EXPECT_EQ(wizard.GetData()[0].GetFileNames(), files);
+    EXPECT_EQ(wizard.GetData()[0].GetTitle(), "Report 2");
 }
 
 TEST_F(ImportWizardsTest, APortableExhibitFirstFinishesWithThatFileAlone) {

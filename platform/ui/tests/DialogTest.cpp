@@ -213,6 +213,22 @@ TEST_F(DialogTest, RadioGroupsEndAtTheNextGroupAndEditsTakeTheirLimit) {
     EXPECT_EQ(dlg.name, "abcd");
 }
 
+TEST_F(DialogTest, MultiLineEditsTakeTheirLimitToo) {
+    ui::DialogTemplate t;
+    t.width = 200;
+    t.height = 100;
+    t.controls = {{1201, ControlKind::Edit, "", 7, 7, 180, 60, ui::style::kEditMultiLine}};
+    ui::Dialog dlg(t, nullptr);
+    ASSERT_TRUE(dlg.createModeless());
+    ui::Edit notes = dlg.item<ui::Edit>(1201);
+    notes.setLimitText(6);
+    notes.typeText("abcdefgh");
+    EXPECT_EQ(notes.text(), "abcdef");
+    notes.setLimitText(8);
+    notes.typeText("xyz");
+    EXPECT_EQ(notes.text(), "abcdefxy");
+}
+
 TEST_F(DialogTest, EditSelectionFromCode) {
     ui::DialogTemplate t;
     t.width = 120;
