@@ -9,7 +9,9 @@
 
 #include "bundle/package/WriterPTZ.h"
 #include "foundation/files/XErrHandler.h"
+#include "importlib/readers/ptf/tests/support/PtfGen.h"
 #include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
+#include "importlib/readers/tvx/tests/support/TvxGen.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -688,5 +690,93 @@ TEST_F(SanctionInputTest, AWrongKindOfDatabaseIsRefused) {
         SanctionWizard wizard;
         EXPECT_EQ(readSanction(wizard, (dir / "missing.mdb").string()), 0);
         EXPECT_EQ(driver.messageBoxes().size(), 1u);  // nothing more shown
+    }
+}
+
+// Annotated texts and portable transcripts of a package -------------------------------------------
+
+TEST_F(ImportWizardInputsTest, TheSplitFilesOfAnAnnotatedTextGoAtCleanUp) {
+    auto wizard = makeWizard();
+    tvxgen::TrnFile file;
+    file.description = "Deposition of Ana";
+    for (int line = 1; line <= 25; ++line)
+        file.transcriptLines.push_back((line < 10 ? " " : "") + std::to_string(line) + "   Line");
+    testsupport::writeFile(dir / "ana.trn", tvxgen::makeTrnFile(file));
+    // Prepared in place, as the input page does it (a copy of a record leaves its work files).
+    CTxImportData& record = wizard->m_ImportData.emplace_back();
+    record.m_sInputFile = (dir / "ana.trn").string();
+    record.m_eType = CTxImportData::eTxTrn;
+    ASSERT_EQ(wizard->PrepareTrnTranscript(record), 1);
+    ASSERT_FALSE(record.m_sWorkFile1.empty());
+    ASSERT_FALSE(record.m_sWorkFile2.empty());
+    const std::vector<std::string> made = {record.m_sWorkFile1, record.m_sWorkFile1 + ".xml",
+                                           record.m_sWorkFile2, record.m_sWorkFile2 + ".txt"};
+    for (const std::string& path : made) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(record.m_sInputFile, record.m_sWorkFile2 + ".txt");
+    wizard->CleanupTempFiles();
+    for (const std::string& path : made) EXPECT_FALSE(fs::exists(path)) << path;
+}
+
+namespace {
+
+// The records a Tvx package leaves: the package (carrying a container or not), the portable
+// transcript, the container.
+void addPackageRecords(impora::CTXImportWizard& wizard, bool carriesContainer,
+                       const std::string& containerPath) {
+    CTxImportData package;
+    package.m_eType = CTxImportData::eTxTvxPackage;
+    package.m_sFileName = "Vesey.tvx";
+    package.m_bFlag1 = carriesContainer ? 1 : 0;
+    wizard.m_ImportData.push_back(package);
+    CTxImportData ptf;
+    ptf.m_eType = CTxImportData::eTxPtf;
+    wizard.m_ImportData.push_back(ptf);
+    CTxImportData container;
+    container.m_eType = CTxImportData::eTxBinary;
+    container.m_sInputFile = containerPath;
+    wizard.m_ImportData.push_back(container);
+}
+
+}  // namespace
+
+TEST_F(ImportWizardInputsTest, APackagesContainerIsReadBeforeItsPortableTranscript) {
+    ptftest::PtfDocument document;
+    document.firstPage = 1;
+    document.pageLength = 10;
+    document.title = "Hearing of Dale";
+    document.text = ptftest::NumberedLines(20, 10);
+    ptftest::WritePtf(dir / "hearing.ptf", document);
+    ContainerShape signedShape;
+    signedShape.signedBit = true;
+    const std::string signedPath = container("signed.ptx", signedShape);
+    const std::string unsignedPath = container("unsigned.ptx");
+    const struct {
+        const char* name;
+        bool carries;
+        std::string path;
+        bool notifySetting;
+        int signatureWarnings;
+    } cases[] = {
+        {"signed", true, signedPath, true, 0},
+        {"unsigned", true, unsignedPath, true, 1},
+        {"unsigned, setting off", true, unsignedPath, false, 0},
+        {"no container carried", false, unsignedPath, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kinds.clear();
+        noteDialogs(3);
+        auto wizard = makeWizard();
+        wizard->WriteInt("NotifyNotSigned", c.notifySetting ? 1 : 0);
+        addPackageRecords(*wizard, c.carries, c.path);
+        CTxImportData& ptf = wizard->m_ImportData[1];
+        ptf.m_sInputFile = (dir / "hearing.ptf").string();
+        bool notify = false;
+        ASSERT_EQ(wizard->ReadOneTranscript(ptf, notify, false), 1);
+        EXPECT_EQ(kindCount("signature"), c.signatureWarnings);
+        const CTXAuxData& aux = wizard->m_ImportData[2].GetAuxData();
+        EXPECT_EQ(aux.m_strTxTitle == "Deposition of Ann Walker", c.carries);
+        EXPECT_EQ(aux.m_dwTxDate, c.carries ? (2014u << 16) | (3u << 8) | 5u : 0u);
+        driver.onNextDialog([](ui::Dialog&) { return ui::IDCANCEL; });  // drains what is left
     }
 }
