@@ -23,8 +23,6 @@
 #include "importlib/wizard/inputs/TvxFolderList.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/dialogs/MessageBox.h"
 #include "shell/kit/GenericProgress.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
@@ -182,10 +180,7 @@ int CTZTxImportWiz::PrepareTvxTranscript(std::string& path, std::vector<CTxImpor
         return 0;
     }
     if (!MakeTempFileName("~txi", m_strSaveFile)) {
-        std::string message = plat::ui::res::loadString(108).value_or("");
-        if (const std::size_t at = message.find("%1"); at != std::string::npos)
-            message.replace(at, 2, GetTempFolderPath());
-        plat::ui::messageBox(message, "", plat::msgbox::MB_OK);
+        ShowTempFileError();
         return 0;
     }
     transcript.m_sSavedFile = m_strSaveFile;
