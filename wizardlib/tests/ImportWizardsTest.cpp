@@ -187,6 +187,12 @@ TEST_F(ImportWizardsTest, DocumentFinishMakesOneRecordWithTheFieldsAndOneNote) {
     HostCharacters people;
     auto wizard = documentOn({"a.jpg", "b.jpg"}, &people, true);
     Page& page = *wizard->GetPropsPage();
+    // The name boxes offer the cache's persons, sorted.
+    ui::ComboBox authors(page.control(Page::kAuthor));
+    ASSERT_EQ(authors.count(), 4);
+    EXPECT_EQ(authors.itemText(0), "Ann");
+    EXPECT_EQ(authors.itemText(3), "Smith");
+    EXPECT_EQ(ui::ComboBox(page.control(Page::kRecipient)).count(), 4);
     page.control(Page::kTitle).setText("Exhibit 4");
     page.control(Page::kType).setText("Letter");
     page.control(Page::kAuthor).setText("Ann Smith");
