@@ -333,6 +333,28 @@ TEST_F(ImportWizardsTest, ResearchPageKeepsATypedTitleAndFinishesWithFiveOrNine)
     EXPECT_EQ(buttons(empty), PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
 }
 
+TEST_F(ImportWizardsTest, TitleRowsWidenByATenthOfTheGrowthAndTheNotesFillIt) {
+    auto wizard = documentOn({"memo.doc"});
+    Page& page = *wizard->GetPropsPage();
+    const int width = page.clientRect().width(), height = page.clientRect().height();
+    const plat::gfx::Rect title = page.control(Page::kTitle).rect();
+    const plat::gfx::Rect notes = page.control(Page::kNotes).rect();
+    const plat::gfx::Rect type = page.control(Page::kType).rect();
+    plat::gfx::Rect outer = wizard->windowRect();
+    outer.right += 200;
+    outer.bottom += 100;
+    wizard->moveWindow(outer);
+    ui::processEvents();
+    const int grownX = page.clientRect().width() - width, grownY = page.clientRect().height() - height;
+    ASSERT_GT(grownX, 100);
+    EXPECT_EQ(page.control(Page::kTitle).rect().left, title.left);
+    EXPECT_NEAR(page.control(Page::kTitle).rect().right, title.right + grownX / 10.0, 1);
+    EXPECT_NEAR(page.control(Page::kType).rect().right, type.right + grownX / 10.0, 1);
+    EXPECT_EQ(page.control(Page::kNotes).rect().top, notes.top);
+    EXPECT_EQ(page.control(Page::kNotes).rect().right, notes.right + grownX);
+    EXPECT_EQ(page.control(Page::kNotes).rect().bottom, notes.bottom + grownY);
+}
+
 TEST_F(ImportWizardsTest, FieldsTakeNoMoreThanTheirLimits) {
     auto documents = documentOn({"memo.doc"});
     CResearchWizard research(settings, std::make_shared<CNoItemDataGroupDlgFn>(), false, nullptr);
