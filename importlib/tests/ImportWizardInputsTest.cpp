@@ -12,7 +12,9 @@
 #include "importlib/readers/ptf/tests/support/PtfGen.h"
 #include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
 #include "importlib/readers/tvx/tests/support/TvxGen.h"
+#include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
+#include "importlib/wizard/pages/TzTxOpenPage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
@@ -25,9 +27,11 @@
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/TXWriteFile.h"
 #include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/container/TranscriptPage.h"
 #include "transcript/container/TranscriptPassword.h"
 #include "transcript/tests/support/ContainerBuilder.h"
+#include "transcript/text/TxRtfWriter.h"
 
 namespace ui = plat::ui;
 namespace fs = std::filesystem;
@@ -779,4 +783,62 @@ TEST_F(ImportWizardInputsTest, APackagesContainerIsReadBeforeItsPortableTranscri
         EXPECT_EQ(aux.m_dwTxDate, c.carries ? (2014u << 16) | (3u << 8) | 5u : 0u);
         driver.onNextDialog([](ui::Dialog&) { return ui::IDCANCEL; });  // drains what is left
     }
+}
+
+// Through the sheet ------------------------------------------------------------------------------
+
+TEST_F(ImportWizardInputsTest, ATamperedPackageKeepsTheUserOnTheInputPageWithTheReason) {
+    const std::string good = writePackage(dir / "good", dir / "Good.ptz");
+    std::string tampered = testsupport::readFile(good);
+    const std::size_t at = tampered.find("bundle.xml");
+    ASSERT_NE(at, std::string::npos);
+    tampered[at + 12] = static_cast<char>(tampered[at + 12] ^ 0x5A);
+    testsupport::writeFile(dir / "Tampered.ptz", tampered);
+
+    auto wizard = makeWizard();
+    wizard->ReplacePages(nullptr);
+    ASSERT_TRUE(wizard->create());
+    ui::processEvents();
+    auto& page = dynamic_cast<impora::CTzTxOpenPage&>(*wizard->FindPage(impora::CPageTypes::eOpenPage));
+    page.control(impora::CTXOpenPage::kIdPath).setText((dir / "Tampered.ptz").string());
+    wizard->pressButton(ui::kIdWizNext);
+    ui::processEvents();
+    EXPECT_EQ(wizard->activePage(), &page);
+    ASSERT_FALSE(driver.messageBoxes().empty());
+    EXPECT_NE(driver.messageBoxes().back().text.find("Tampered.ptz"), std::string::npos)
+        << driver.messageBoxes().back().text;
+    // The bundle step never ran on what the package would have held.
+    for (const ui::MessageBoxRequest& box : driver.messageBoxes())
+        EXPECT_EQ(box.text.find("cannot be validated"), std::string::npos) << box.text;
+}
+
+TEST_F(ImportWizardInputsTest, ATranscriptSavedAsRtfImportsWithItsPagesThroughTheWindowLayersMetric) {
+    std::vector<txtest::PageRecord> pages(3);
+    for (int p = 0; p < 3; ++p)
+        for (int i = 1; i <= 25; ++i)
+            pages[p].lines.push_back(
+                txtest::LineRecord{i, "Q. Page " + std::to_string(p + 7) + " line " + std::to_string(i), ""});
+    testsupport::writeFile(dir / "t.ptx", txtest::buildTranscript(pages, 7));
+    {
+        CTXFile transcript(256);
+        ASSERT_TRUE(transcript.Open((dir / "t.ptx").string().c_str(), ""));
+        ASSERT_TRUE(CTxRtfWriter().ExportToRtf(transcript, (dir / "Saved.rtf").string()));
+    }
+    auto wizard = makeWizard();
+    wizard->SetFileType(CTxImportData::eTxRtf);
+    CTxImportData record = docRecord((dir / "Saved.rtf").string(), CTxImportData::eTxRtf);
+    std::string input = record.m_sInputFile;
+    ASSERT_EQ(wizard->PrepareDocTranscript(input, record), 1);
+    // Each page laid out under its own number, its lines under theirs.
+    const std::string text = testsupport::readFile(record.m_sInputFile);
+    for (const char* expected :
+         {"00007\r\n", "00009\r\n", " 01     Q. Page 7 line 1\r\n", " 25     Q. Page 9 line 25\r\n"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    // What the layout page's analysis gives such a text.
+    wizard->m_nLinesPerPage = 25;
+    wizard->m_nFirstPage = 7;
+    bool notify = false;
+    ASSERT_EQ(wizard->ReadOneTranscript(record, notify, false), 1);
+    EXPECT_EQ(wizard->m_nPageCount, 3);
+    EXPECT_EQ(record.GetAuxData().m_nFirstPage, 7u);
 }
