@@ -1,7 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
-class CProgressPhases;
+#include "importlib/readers/ProgressPhases.h"
 
 // What a window-free reader asks of the window it runs under: the owner window disabled while
 // it reads, a progress dialog, and questions put to the user. The readers hold a pointer to
@@ -29,4 +30,26 @@ public:
     // `message` the text, `style` the query's style bits. True with `answer` set (1 Ignore,
     // 2 Discard Page, 4 Override) when answered; false when the user cancelled the import.
     virtual bool AskQuery(int lastPage, const std::string& message, int style, int& answer) = 0;
+};
+
+// One reader run's progress dialog over an IImportReaderUi: the owner disabled while the run
+// lasts, one phase of `size` units, the dialog made, captioned and shown at the start, moved
+// along by position, and at the end moved to its last phase, the owner enabled again and the
+// dialog destroyed. Without a user interface every call does nothing and succeeds.
+class CReaderProgress {
+public:
+    // False when the dialog could not be made ("XERR_OUTOFMEMORY" recorded); End still
+    // enables the owner again. An empty caption leaves the dialog's own.
+    bool Begin(IImportReaderUi* ui, std::uint64_t size, const std::string& path, int firstPage,
+               int pageLength, const std::string& caption = {});
+    // False when the user cancelled. A line number of 0 shows as line 1.
+    bool Step(std::uint64_t position, int page, int line, int pagesWritten, int pagesWithoutLineNumbers);
+    // With `showLast` the dialog shows the given last figures once more before it goes.
+    void End(bool showLast, int page, int line, int pagesWritten, int pagesWithoutLineNumbers);
+
+private:
+    IImportReaderUi* m_pUi = nullptr;
+    CProgressPhases m_Phases;
+    bool m_bOwnerWasEnabled = false;
+    bool m_bShown = false;
 };

@@ -318,42 +318,15 @@ bool CTextToScxConverter::Finish() {
 }
 
 bool CTextToScxConverter::StartProgress(std::uint64_t inputLength) {
-    if (!m_pUi) return true;
-    m_bParentWasEnabled = m_pUi->DisableOwner();
-    m_Phases.Clear();
-    if (!m_Phases.SetPhaseSize(0,
-                               static_cast<std::uint32_t>(std::min<std::uint64_t>(inputLength, 0xFFFFFFFFu))))
-        return false;
-    if (!m_pUi->CreateProgress()) {
-        XErrReport("XERR_OUTOFMEMORY");
-        return false;
-    }
-    m_bProgress = true;
-    m_pUi->SetProgressInfo(m_sInputPath, m_nStartingPage, m_nLinesPerPage);
-    m_pUi->ShowProgressDialog();
-    m_pUi->ShowProgress(m_nStartingPage, 1, 1, 0, m_Phases);
-    return true;
+    return m_Progress.Begin(m_pUi, inputLength, m_sInputPath, m_nStartingPage, m_nLinesPerPage);
 }
 
 bool CTextToScxConverter::UpdateProgress(std::uint64_t position, int lineNumber, int pageNumber) {
-    if (!m_bProgress) return true;
-    m_Phases.SetPhasePos(static_cast<std::uint32_t>(std::min<std::uint64_t>(position, 0xFFFFFFFFu)));
-    return m_pUi->ShowProgress(pageNumber, lineNumber ? lineNumber : 1, m_nPagesWritten, m_nUnnumberedPages,
-                               m_Phases);
+    return m_Progress.Step(position, pageNumber, lineNumber, m_nPagesWritten, m_nUnnumberedPages);
 }
 
 void CTextToScxConverter::EndProgress() {
-    if (!m_pUi) return;
-    if (m_bProgress) {
-        m_Phases.NextPhase();
-        if (!m_bCancelled)
-            m_pUi->ShowProgress(m_nLastPageWritten, m_nLinesPerPage, m_nPagesWritten, m_nUnnumberedPages,
-                                m_Phases);
-    }
-    if (m_bParentWasEnabled) m_pUi->EnableOwner();
-    m_bParentWasEnabled = false;
-    if (m_bProgress) m_pUi->DestroyProgress();
-    m_bProgress = false;
+    m_Progress.End(!m_bCancelled, m_nLastPageWritten, m_nLinesPerPage, m_nPagesWritten, m_nUnnumberedPages);
 }
 
 bool CTextToScxConverter::Convert() {

@@ -7,14 +7,13 @@
 #include "foundation/files/XFile.h"
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/api/TxImportData.h"
-#include "importlib/readers/ProgressPhases.h"
+#include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/TxStructureParser.h"
 #include "transcript/auxdata/TXWriteFile.h"
 
 class CBaseTXPreParser;
 class CNumberedLine;
 class CTZV8to10PreParser;
-class IImportReaderUi;
 
 // Converts a plain-text transcript into the pages of a transcript container body: pulls the
 // pre-parser's lines, builds each page and writes it, answers the pre-parser's questions
@@ -108,9 +107,7 @@ protected:
     bool m_bCancelled = false;
     IImportReaderUi* m_pUi = nullptr;
     bool m_bInteractive = false;
-    bool m_bParentWasEnabled = false;
-    CProgressPhases m_Phases;
-    bool m_bProgress = false;
+    CReaderProgress m_Progress;
     std::string m_sHeader;
     std::string m_sFooter;
     std::vector<std::unique_ptr<CNumberedLine>> m_Lines;

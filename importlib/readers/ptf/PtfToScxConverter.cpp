@@ -936,40 +936,14 @@ bool CPtfToScxConverter::FinishOutput() {
 }
 
 bool CPtfToScxConverter::BeginProgress(std::uint32_t fileLength) {
-    if (!m_pOwner) return true;
-    m_bOwnerWasEnabled = m_pOwner->DisableOwner();
-    m_Phases.Clear();
-    m_Phases.SetPhaseSize(0, fileLength);
-    m_Phases.Reset();
-    if (!m_pOwner->CreateProgress()) {
-        XErrReport("XERR_OUTOFMEMORY");
-        return false;
-    }
-    m_bProgress = true;
-    m_pOwner->SetProgressInfo(m_sInputPath, m_nFirstPage, m_nPageLength);
-    m_pOwner->SetProgressCaption("Reading Ptf File");
-    m_pOwner->ShowProgressDialog();
-    m_pOwner->ShowProgress(m_nFirstPage, 1, 1, 0, m_Phases);
-    return true;
+    return m_Progress.Begin(m_pOwner, fileLength, m_sInputPath, m_nFirstPage, m_nPageLength, "Reading Ptf File");
 }
 
 bool CPtfToScxConverter::StepProgress(std::uint32_t position, int lineSlot, int pageNumber) {
-    if (!m_bProgress) return true;
-    m_Phases.SetPhasePos(position);
-    return m_pOwner->ShowProgress(pageNumber, lineSlot ? lineSlot : 1, m_nPagesWritten, 0, m_Phases);
+    return m_Progress.Step(position, pageNumber, lineSlot, m_nPagesWritten, 0);
 }
 
-void CPtfToScxConverter::EndProgress() {
-    if (!m_pOwner) return;
-    if (m_bProgress) {
-        m_Phases.NextPhase();
-        m_pOwner->ShowProgress(-1, m_nPageLength, m_nPagesWritten, 0, m_Phases);
-    }
-    if (m_bOwnerWasEnabled) m_pOwner->EnableOwner();
-    m_bOwnerWasEnabled = false;
-    if (m_bProgress) m_pOwner->DestroyProgress();
-    m_bProgress = false;
-}
+void CPtfToScxConverter::EndProgress() { m_Progress.End(true, -1, m_nPageLength, m_nPagesWritten, 0); }
 
 // ------------------------------------------------------------------ the whole file
 

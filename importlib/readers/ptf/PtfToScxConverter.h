@@ -7,7 +7,7 @@
 
 #include "foundation/files/XFile.h"
 #include "foundation/settings/KvoSettings.h"
-#include "importlib/readers/ProgressPhases.h"
+#include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/TXParseFile.h"
 #include "transcript/auxdata/TXWriteFile.h"
 
@@ -16,7 +16,6 @@ class CPtfData;
 class CTXAuxData;
 class CTranscriptPage;
 class CTxStructureParser;
-class IImportReaderUi;
 
 // The keywords of a portable transcript file, by their place in the keyword table;
 // ePtfNone is no keyword (an unknown key, or the end of the file).
@@ -200,9 +199,7 @@ private:
     bool m_bCancelled = false;
     IImportReaderUi* m_pOwner = nullptr;
     unsigned char m_nOwnerFlag = 0;
-    bool m_bOwnerWasEnabled = false;
-    CProgressPhases m_Phases;
-    bool m_bProgress = false;
+    CReaderProgress m_Progress;
     std::vector<std::unique_ptr<CNumberedLine>> m_Lines;
     CTXWriteFile m_Writer;
     bool m_bWriterOpen = false;

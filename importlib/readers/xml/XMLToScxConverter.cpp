@@ -162,39 +162,16 @@ void CXMLToScxConverter::CloseImportLog() {
 }
 
 bool CXMLToScxConverter::BeginProgress(int pageCount) {
-    if (!m_pOwner) return true;
-    m_bOwnerWasEnabled = m_pOwner->DisableOwner();
-    m_Phases.SetPhaseSize(0, static_cast<std::uint32_t>(std::max(pageCount, 0)));
-    m_Phases.Reset();
-    if (!m_pOwner->CreateProgress()) {
-        XErrReport("XERR_OUTOFMEMORY");
-        return false;
-    }
-    m_bProgress = true;
-    m_pOwner->SetProgressInfo(m_strInputFile, m_nFirstPageNumber, m_nPageLength);
-    m_pOwner->SetProgressCaption(kProgressCaption);
-    m_pOwner->ShowProgressDialog();
-    m_pOwner->ShowProgress(m_nFirstPageNumber, 1, 1, 0, m_Phases);
-    return true;
+    return m_Progress.Begin(m_pOwner, static_cast<std::uint64_t>(std::max(pageCount, 0)), m_strInputFile,
+                            m_nFirstPageNumber, m_nPageLength, kProgressCaption);
 }
 
 bool CXMLToScxConverter::StepProgress(int position, int lineNumber, int pageNumber) {
-    if (!m_pOwner || !m_bProgress) return true;
-    m_Phases.SetPhasePos(static_cast<std::uint32_t>(std::max(position, 0)));
-    return m_pOwner->ShowProgress(pageNumber, lineNumber ? lineNumber : 1, m_nPagesWritten, 0, m_Phases);
+    return m_Progress.Step(static_cast<std::uint64_t>(std::max(position, 0)), pageNumber, lineNumber,
+                           m_nPagesWritten, 0);
 }
 
-void CXMLToScxConverter::EndProgress() {
-    if (!m_pOwner) return;
-    if (m_bProgress) {
-        m_Phases.NextPhase();
-        m_pOwner->ShowProgress(-1, m_nPageLength, m_nPagesWritten, 0, m_Phases);
-    }
-    if (m_bOwnerWasEnabled) m_pOwner->EnableOwner();
-    m_bOwnerWasEnabled = false;
-    if (m_bProgress) m_pOwner->DestroyProgress();
-    m_bProgress = false;
-}
+void CXMLToScxConverter::EndProgress() { m_Progress.End(true, -1, m_nPageLength, m_nPagesWritten, 0); }
 
 XmlNodePtr CXMLToScxConverter::GetTranscriptElement() {
     XmlNodePtr root = GetDocumentElement();

@@ -6,13 +6,12 @@
 
 #include "bundle/xml/BinderXMLDoc.h"
 #include "foundation/files/XFile.h"
-#include "importlib/readers/ProgressPhases.h"
+#include "importlib/readers/ImportReaderUi.h"
 #include "transcript/auxdata/TXWriteFile.h"
 
 class CNumberedLine;
 class CPtfData;
 class CTXAuxData;
-class IImportReaderUi;
 
 // Turns a transcript stored as XML into the body of a transcript container. Two kinds of
 // document are read: a transcript document (DOCTYPE "Transcript", the document element holds
@@ -114,9 +113,7 @@ protected:
     bool m_bCancelled = false;
     IImportReaderUi* m_pOwner = nullptr;
     unsigned char m_byOwnerFlag = 0;
-    bool m_bOwnerWasEnabled = false;
-    CProgressPhases m_Phases;
-    bool m_bProgress = false;
+    CReaderProgress m_Progress;
     std::vector<std::unique_ptr<CNumberedLine>> m_Lines;
     CTXWriteFile m_Writer;
     bool m_bWriterOpen = false;
