@@ -87,7 +87,7 @@ int CTZTxImportWiz::ReadBinaryTranscript(CTxImportData& record, bool& notify) {
     }
 
     // The copy tries the built-in password by itself when it is given none; the loop below
-    // tries it once more from its setting, then asks the user until the copy succeeds or the
+    // tries the one of the setting once, then asks the user until the copy succeeds or the
     // user cancels. A password that fitted but still gives no copy is never tried again.
     std::string password;
     std::string used;
@@ -121,7 +121,7 @@ int CTZTxImportWiz::ReadBinaryTranscript(CTxImportData& record, bool& notify) {
         copied = WritePlainCopy(password.c_str(), passwordNeeded, used);
         wipe(used);
         // A password the file accepted that still gives no copy is not tried again: the user
-        // is asked, and a copy that fails without needing a password ends the read.
+        // is asked, until a copy succeeds or the user cancels.
         if (!copied) passwordNeeded = true;
     }
 
