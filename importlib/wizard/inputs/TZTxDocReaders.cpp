@@ -71,6 +71,11 @@ int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& recor
     const std::string title = input.stem().string();
     if (!m_pZipTempDir) m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);
     const std::string folder = m_pZipTempDir->GetTempDir();
+    // Without a folder of its own the files would land wherever the process stands.
+    if (folder.empty()) {
+        ShowTempFileError();
+        return 0;
+    }
     const std::string rtfPath = folder + title + ".rtf";
     const std::string textPath = folder + title + ".txt";
 
