@@ -86,13 +86,6 @@ public:
     int ReadBinaryTranscript(CTxImportData& record, bool& notify) override;
     // Warns once about a transcript without electronic signature and clears `notify`.
     void ComplainAboutNoSig(bool& notify) override;
-    // Told of every password a container read needed; nothing here.
-    virtual void WarnPasswordsNotPermitted() {}
-    // Told where a container's plain copy lies; nothing here.
-    virtual void SetSaveFile(const std::string& path, CTxImportData& record) {
-        (void)path;
-        (void)record;
-    }
     // Writes the plain copy of the input container into m_strRawTranscript with the password
     // (none: the built-in one is tried); `used` gets the password that opened it.
     virtual bool WritePlainCopy(const char* password, bool& passwordNeeded, std::string& used);
