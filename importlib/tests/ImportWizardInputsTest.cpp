@@ -842,3 +842,25 @@ TEST_F(ImportWizardInputsTest, ATranscriptSavedAsRtfImportsWithItsPagesThroughTh
     EXPECT_EQ(wizard->m_nPageCount, 3);
     EXPECT_EQ(record.GetAuxData().m_nFirstPage, 7u);
 }
+
+TEST_F(ImportWizardInputsTest, TheSignatureWarningNamesTheProductAndClearsTheFlag) {
+    auto wizard = makeWizard();
+    std::vector<std::string> texts;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& warning = dynamic_cast<CSignatureWarningDlg&>(d);
+        texts.assign(std::begin(warning.m_strReplacement), std::end(warning.m_strReplacement));
+        return ui::IDOK;
+    });
+    bool notify = true;
+    wizard->ComplainAboutNoSig(notify);
+    EXPECT_FALSE(notify);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0],
+              "This transcript has not been signed electronically. Viewer cannot verify the authenticity of "
+              "unsigned transcripts. Viewer's navigation pane will indicate the transcript is unsigned. ");
+    EXPECT_EQ(texts[2].rfind("Viewer to verify that the transcript has not been altered", 0), 0u);
+    EXPECT_EQ(texts[3], "To learn more about Mardane Scrivex Signatures please ");
+    // Cleared: nothing more.
+    wizard->ComplainAboutNoSig(notify);
+    EXPECT_EQ(driver.dialogCaptions().size(), 1u);
+}
