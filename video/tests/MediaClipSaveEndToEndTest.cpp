@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -8,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bundle/manager/BundleManager.h"
-#include "bundle/model/PubBundle.h"
 #include "clipcutter/tests/MediaProbe.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
@@ -22,10 +19,9 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
-#include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
-#include "tools/testsupport/VideoSyncFile.h"
+#include "shell/app/tests/VideoViewerTestSupport.h"
 #include "video/mediaclips/ui/MediaClipPane.h"
 #include "video/pane/HistoricalVideoPane.h"
 
@@ -33,12 +29,6 @@ namespace fs = std::filesystem;
 namespace ui = plat::ui;
 
 namespace {
-
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
 
 // The sample bundle's first transcript with a synchronised video in the home folder (drive C):
 // its page plays the video, a clip of its lines is made in the clip pane below the player, and
@@ -56,41 +46,17 @@ TEST(MediaClipSaveEndToEnd, SaveAsCutsTheClipFromThePlayersFile) {
         CFolviaApp app;
         app.SetCommandLine({SAMPLE_BUNDLE});
         ASSERT_TRUE(app.InitInstance());
-        RegisterHistoricalVideoArea([](ui::Window* parent, IWmpClient* client) {
-            return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
-                                   plat::gfx::rgb(0, 0, 0), true);
-        });
+        videotest::RegisterSilentVideoArea();
         auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
         ASSERT_NE(frame, nullptr);
         ui::processEvents();
 
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        ASSERT_NE(bundle, nullptr);
-        std::vector<std::pair<std::string, std::string>> records;
-        for (const auto& entry : bundle->GetTranscriptMap())
-            records.emplace_back(entry.second.m_strTitle, entry.first);
-        std::sort(records.begin(), records.end());
+        const auto records = videotest::SortedTranscripts();
         ASSERT_FALSE(records.empty());
         const CContentId id(CContentId::kindTranscript, records[0].second);
-
         // Page index 1, lines 2 to 5, from 1 s to 3 s of the video.
-        testsupport::SyncDocument sync;
-        testsupport::SyncSource source;
-        source.source = "E:\\Depositions\\depo.mpg";
-        source.lines = {{1, 2, 1000}, {1, 3, 1700}, {1, 4, 2300}, {1, 5, 3000}};
-        sync.sources = {source};
-        const std::string syncPath = CBundleManager::GetInstance()->GetTranscriptVideoFile(id);
-        ASSERT_FALSE(syncPath.empty());
-        testsupport::writeFile(syncPath, testsupport::makeVideoSyncXml(sync));
-
-        Opener opener;
-        COpenPaneItemEvent open(id, COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&open);
-        CViewerTranscriptPageWnd* page = nullptr;
-        for (ui::MdiChild* child : frame->GetPages())
-            if (auto* p = dynamic_cast<CViewerTranscriptPageWnd*>(child);
-                p && p->GetTitle() == records[0].first)
-                page = p;
+        ASSERT_TRUE(videotest::WriteSync(id, {{1, 2, 1000}, {1, 3, 1700}, {1, 4, 2300}, {1, 5, 3000}}));
+        CViewerTranscriptPageWnd* page = videotest::OpenTranscriptPage(*frame, id, records[0].first);
         ASSERT_NE(page, nullptr);
         CViewerTranscriptUIWnd* window = page->GetTranscriptWindow();
         ASSERT_NE(window, nullptr);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -8,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "bundle/manager/BundleManager.h"
-#include "bundle/model/PubBundle.h"
 #include "controllers/core/OptionsController.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
@@ -22,22 +19,15 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
-#include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
-#include "tools/testsupport/VideoSyncFile.h"
+#include "shell/app/tests/VideoViewerTestSupport.h"
 #include "video/pane/HistoricalVideoPane.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
 
 namespace {
-
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -66,50 +56,21 @@ TEST(VideoEndToEnd, PlayVideoPlaysTheClipAndTheTranscriptFollows) {
         CFolviaApp app;
         app.SetCommandLine({SAMPLE_BUNDLE});
         ASSERT_TRUE(app.InitInstance());
-        // The real player without a sound device: the test machine may have none.
-        RegisterHistoricalVideoArea([](ui::Window* parent, IWmpClient* client) {
-            return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
-                                   plat::gfx::rgb(0, 0, 0), true);
-        });
+        videotest::RegisterSilentVideoArea();
         auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
         ASSERT_NE(frame, nullptr);
         ui::processEvents();
 
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        ASSERT_NE(bundle, nullptr);
-        std::vector<std::pair<std::string, std::string>> records;
-        for (const auto& entry : bundle->GetTranscriptMap())
-            records.emplace_back(entry.second.m_strTitle, entry.first);
-        std::sort(records.begin(), records.end());
-        ASSERT_FALSE(records.empty());
+        const auto records = videotest::SortedTranscripts();
+        ASSERT_GE(records.size(), 2u);
         const CContentId id(CContentId::kindTranscript, records[0].second);
-
         // Its synchronisation: page 1, transcript lines 3 to 6, in the first two seconds.
-        testsupport::SyncDocument sync;
-        testsupport::SyncSource source;
-        source.source = "E:\\Depositions\\depo.mpg";
-        source.lines = {{1, 2, 100}, {1, 3, 700}, {1, 4, 1300}, {1, 5, 1900}};
-        sync.sources = {source};
-        const std::string syncPath = CBundleManager::GetInstance()->GetTranscriptVideoFile(id);
-        ASSERT_FALSE(syncPath.empty());
-        testsupport::writeFile(syncPath, testsupport::makeVideoSyncXml(sync));
+        ASSERT_TRUE(videotest::WriteSync(id, {{1, 2, 100}, {1, 3, 700}, {1, 4, 1300}, {1, 5, 1900}}));
 
         // Another transcript's page is open too: it must not follow this video.
-        ASSERT_GE(records.size(), 2u);
-        Opener opener;
-        COpenPaneItemEvent openOther(CContentId(CContentId::kindTranscript, records[1].second),
-                                     COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&openOther);
-        COpenPaneItemEvent open(id, COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&open);
-        CViewerTranscriptPageWnd* page = nullptr;
-        CViewerTranscriptPageWnd* other = nullptr;
-        for (ui::MdiChild* child : frame->GetPages()) {
-            if (auto* p = dynamic_cast<CViewerTranscriptPageWnd*>(child)) {
-                if (p->GetTitle() == records[0].first) page = p;
-                if (p->GetTitle() == records[1].first) other = p;
-            }
-        }
+        CViewerTranscriptPageWnd* other = videotest::OpenTranscriptPage(
+            *frame, CContentId(CContentId::kindTranscript, records[1].second), records[1].first);
+        CViewerTranscriptPageWnd* page = videotest::OpenTranscriptPage(*frame, id, records[0].first);
         ASSERT_NE(page, nullptr);
         ASSERT_NE(other, nullptr);
         ASSERT_NE(other->GetTranscriptWindow(), nullptr);
