@@ -144,7 +144,8 @@ int CLoadFileImportState::IsValidAutoLoadFile(const char* loadFilePath, const ch
     }
     current.m_fieldDelim.SetDisplayText(fieldDelim);
     current.m_subfieldDelim.SetDisplayText(subfieldDelim);
-    if (fieldDelim == subfieldDelim) {
+    // Compared as the characters they stand for: "[124]" and "|" are the same separator.
+    if (current.m_fieldDelim.GetChars() == current.m_subfieldDelim.GetChars()) {
         VXLogPPDebug(("Invalid: field and subfield delimiter are identical " + fieldDelim +
                       " specified in load file description.")
                          .c_str());

@@ -160,8 +160,7 @@ bool CLoadFileContentProcessor::ProcessRow(int rowNumber, const Row& row,
                                            bool ocr, std::uint32_t category) {
     if (!m_pRecords || !m_pErrors) return false;
     m_nRow = rowNumber;
-    const std::string qualifierChars = CLoadFileMarker(textQual).GetChars();
-    m_cQualifier = qualifierChars.size() == 1 ? qualifierChars[0] : '"';
+    UseMarkers(textQual, subfieldDelim);
     // A row that continues a document while there is none (the first row of a run in mode 1
     // with an empty marker) starts one, so that its file has a record to go to.
     if (IsNewDocument(row) || m_pRecords->empty()) {
@@ -190,6 +189,16 @@ bool CLoadFileContentProcessor::IsNewDocument(const Row& row) {
         default:
             return true;
     }
+}
+
+void CLoadFileContentProcessor::UseMarkers(const std::string& textQual, const std::string& subfieldDelim) {
+    if (m_bMarkersSet && textQual == m_strQualText && subfieldDelim == m_strSubfieldText) return;
+    m_strQualText = textQual;
+    m_strQualChars = CLoadFileMarker(textQual).GetChars();
+    m_strSubfieldText = subfieldDelim;
+    m_strSubfieldChars = CLoadFileMarker(subfieldDelim).GetChars();
+    m_cQualifier = m_strQualChars.size() == 1 ? m_strQualChars[0] : '"';
+    m_bMarkersSet = true;
 }
 
 void CLoadFileContentProcessor::Fail(const std::string& message) {
@@ -222,6 +231,7 @@ bool CLoadFileContentProcessor::InitRowProperties(const Row& row, const std::lis
                                                   const std::string& subfieldDelim, bool ocr,
                                                   std::uint32_t category) {
     VXLogPPDebug(__PRETTY_FUNCTION__);
+    UseMarkers(textQual, subfieldDelim);
     m_pRecords->emplace_back();
     PrepareRecord(m_pRecords->back());
     if (m_bKeyFacts) {
@@ -294,8 +304,11 @@ bool CLoadFileContentProcessor::InitRowProperties(const Row& row, const std::lis
             fullName = value;
         } else if (name == loadfile::kDataGroups || name == loadfile::kDocLevelIssues ||
                    name == loadfile::kDocLevelNotes || name == loadfile::kDocLevelNotesAndAuthorsStored) {
-            ConvertWin1252(value);
-            std::vector<std::string> pieces = SplitValues(value, textQual, subfieldDelim);
+            // Cut at the file's own qualifier and separator bytes first, then convert each value:
+            // a marker byte such as 254 is no UTF-8, and converting the whole field would leave
+            // every value of it unconverted.
+            std::vector<std::string> pieces = SplitValues(value, m_strQualChars, m_strSubfieldChars);
+            for (auto& piece : pieces) ConvertWin1252(piece);
             if (name == loadfile::kDataGroups) {
                 for (const auto& piece : pieces) record.AddItemGroupData(piece);
             } else if (name == loadfile::kDocLevelIssues) {
@@ -485,41 +498,46 @@ void CLoadFileContentProcessor::ExpandVolumePath(std::string& value) {
 }
 
 std::vector<std::string> CLoadFileContentProcessor::SplitValues(const std::string& value,
-                                                                const std::string& textQual,
-                                                                const std::string& separator) {
-    // An empty value between two bars, written as one lone qualifier, gets its second one.
+                                                                const std::string& qualChars,
+                                                                const std::string& separatorChars) {
+    const bool oneCharQualifier = qualChars.size() == 1;
+    // An empty value between two separators, written as one lone qualifier, gets its second one.
     std::string text;
     text.reserve(value.size() + 16);
+    const std::string lone = oneCharQualifier && !separatorChars.empty()
+                                 ? separatorChars + qualChars + separatorChars
+                                 : std::string();
     for (std::size_t i = 0; i < value.size(); ++i) {
-        text += value[i];
-        if (value.compare(i, 3, "|\"|") == 0) {
-            text += "\"\"|";
-            i += 2;
+        if (!lone.empty() && value.compare(i, lone.size(), lone) == 0) {
+            text += separatorChars + qualChars + qualChars + separatorChars;
+            i += lone.size() - 1;
+            continue;
         }
+        text += value[i];
     }
 
-    // Blanks and tabs between the qualified values go.
+    // Blanks and tabs between the qualified values go, unless they are the separator.
     std::string packed;
     packed.reserve(text.size() + 16);
     bool inside = true;
     for (char c : text) {
-        if (textQual.size() == 1 && c == textQual[0]) {
+        if (oneCharQualifier && c == qualChars[0]) {
             packed += c;
             inside = !inside;
-        } else if (inside || (c != ' ' && c != '\t')) {
+        } else if (inside || (c != ' ' && c != '\t') || separatorChars.find(c) != std::string::npos) {
             packed += c;
         }
     }
 
-    std::string token = (textQual + separator + textQual).substr(0, 15);
+    const std::string token = qualChars + separatorChars + qualChars;
+    if (token.empty()) return {packed};
     packed += token;
     std::vector<std::string> pieces;
-    if (token.empty()) return {packed};
     for (std::size_t pos = 0; pos <= packed.size();) {
         const auto found = packed.find(token, pos);
         if (found == std::string::npos) break;
         pieces.push_back(packed.substr(pos, found - pos));
-        pos = found + 3;
+        pos = found + token.size();
     }
     return pieces;
 }

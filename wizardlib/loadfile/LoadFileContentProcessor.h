@@ -62,9 +62,10 @@ public:
     // folder and file name: "@VOL;dir;file.tif;3" gives "dir\file.tif".
     static void ExpandVolumePath(std::string& value);
     // Cuts a field holding several values, each enclosed in the qualifier and separated by the
-    // separator (both display texts).
-    static std::vector<std::string> SplitValues(const std::string& value, const std::string& textQual,
-                                                const std::string& separator);
+    // separator. Both are the characters the delimiter notation stands for ("\xFE" for "[254]",
+    // nothing for "{none}"), as they occur in the file, never the notation itself.
+    static std::vector<std::string> SplitValues(const std::string& value, const std::string& qualChars,
+                                                const std::string& separatorChars);
     // Reads a date of the user's locale; an empty text gives an invalid date and true. A date
     // without a time of day stands at 12:00.
     static bool ConvertDate(const std::string& text, OleDateTime& date, bool& hasTime);
@@ -86,6 +87,8 @@ private:
     bool ResolveFile(const std::string& verb, std::string fullName, std::string folder,
                      const std::string& fileName);
     void Fail(const std::string& message);
+    // Decodes the row's qualifier and subfield delimiter notations, once per change of either.
+    void UseMarkers(const std::string& textQual, const std::string& subfieldDelim);
     std::string RowError(const std::string& message) const;
 
     int m_nRow = 0;
@@ -93,6 +96,10 @@ private:
     bool m_bInError = false;
     // The current row's text qualifier when it is one character (else a double quote).
     char m_cQualifier = '"';
+    // The qualifier and subfield delimiter as given (notation) and the characters they stand for.
+    std::string m_strQualText, m_strQualChars;
+    std::string m_strSubfieldText, m_strSubfieldChars;
+    bool m_bMarkersSet = false;
     std::string m_strMessage;
     std::string m_strNewDocValue;
     std::string m_strNewDocColumn;

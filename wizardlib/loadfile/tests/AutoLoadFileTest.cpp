@@ -146,6 +146,11 @@ TEST_F(AutoLoadFileTest, RefusedDescriptions) {
     const Case cases[] = {
         {"<LoadFileConfig FieldDelimiter=\"|\"/>",
          "Invalid: field and subfield delimiter are identical | specified in load file description."},
+        // The same character in two notations is the same separator.
+        {"<LoadFileConfig FieldDelimiter=\"[124]\"/>",
+         "Invalid: field and subfield delimiter are identical [124] specified in load file description."},
+        {"<LoadFileConfig FieldDelimiter=\"{tab}\" SubFieldDelimiter=\"[9]\"/>",
+         "Invalid: field and subfield delimiter are identical {tab} specified in load file description."},
         {"<LoadFileConfig FieldDelimiter=\"[1234]\"/>",
          "Invalid field delimiter [1234] specified in load file description."},
         {"<LoadFileConfig TextQualifier=\"ab\"/>",

@@ -327,12 +327,76 @@ TEST_F(ContentProcessorTest, SplitValues) {
         {"a\" |\t\"b", "\"", "|", {"a", "b"}},
         {"a\"|\"\"|\"b", "\"", "|", {"a", "", "b"}},
         {"one value", "\"", "|", {"one value"}},
-        // A qualifier of several characters is no qualifier: nothing is cut.
-        {"x|y", "{none}", "|", {"x|y"}},
-        {"x;y", "", ";", {"x"}},
+        // The byte 254 (octal 376) as qualifier, with a lone qualifier between two bars.
+        {"G1\xFE|\xFEG2", "\xFE", "|", {"G1", "G2"}},
+        {"a\376 | \376b c\376|\376|\376d", "\xFE", "|", {"a", "b c", "", "d"}},
+        // No qualifier: values are cut at the separator alone, none lost after the first.
+        {"x|y|z", "", "|", {"x", "y", "z"}},
+        {"x;y", "", ";", {"x", "y"}},
+        // A tab as separator is not taken for a blank between values.
+        {"a\376\t\376b", "\xFE", "\t", {"a", "b"}},
+        // A separator of two characters.
+        {"a\"\r\n\"b", "\"", "\r\n", {"a", "b"}},
+        // A lone double quote with another qualifier is a character of the value.
+        {"a|\"|b", "\xFE", "|", {"a|\"|b"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CLoadFileContentProcessor::SplitValues(c.value, c.qual, c.separator), c.pieces) << c.value;
+}
+
+// The qualifier and subfield delimiter reach the processor in their notation, as the current
+// settings show them ("[254]", "{none}", "[124]"); the fields are cut at the bytes they stand for.
+TEST_F(ContentProcessorTest, MultiValuedFieldsAreCutAtTheCharactersOfTheNotation) {
+    touch("g.pdf");
+    std::vector<std::string> ten;
+    for (int i = 1; i <= 10; ++i) ten.push_back("Group " + std::to_string(i));
+    auto joined = [](const std::vector<std::string>& values, const std::string& between) {
+        std::string out;
+        for (std::size_t i = 0; i < values.size(); ++i) out += (i ? between : "") + values[i];
+        return out;
+    };
+    struct Case {
+        std::string qual, separator;  // notation
+        std::string between;          // as the field holds it between two values
+    };
+    const Case cases[] = {
+        {"[254]", "|", "\xFE|\xFE"},
+        {"[254]", "[124]", "\xFE|\xFE"},
+        {"[254]", "{tab}", "\xFE\t\xFE"},
+        {"{none}", ";", ";"},
+        {"\"", "|", "\"|\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qual + " " + c.separator);
+        for (const auto& groups : {std::vector<std::string>{"G1", "G2"}, ten}) {
+            begin();
+            ASSERT_TRUE(
+                processor_.ProcessRow(1,
+                                      row({{"Data Groups", joined(groups, c.between)},
+                                           {"Doc-Level Notes", "first\r\nline" + c.between + "second"},
+                                           {"Doc-Level Issues", "i1" + c.between + "i2"},
+                                           {"File Name", "g.pdf"}}),
+                                      {}, c.qual, c.separator, false, 0));
+            ASSERT_EQ(records_.size(), 1u);
+            const auto& r = records_[0];
+            EXPECT_EQ(r.GetItemGroups(), std::list<std::string>(groups.begin(), groups.end()));
+            EXPECT_EQ(r.GetItemIssues(), (std::list<std::string>{"i1", "i2"}));
+            std::vector<std::string> notes;
+            for (const auto& note : r.GetItemNoteDataList()) notes.push_back(note.m_text);
+            EXPECT_EQ(notes, (std::vector<std::string>{"first\r\nline", "second"}));
+        }
+    }
+}
+
+// Each value is converted on its own: UTF-8 values between qualifier bytes of 254, which are no
+// UTF-8, still become Windows-1252.
+TEST_F(ContentProcessorTest, EachValueOfAMultiValuedFieldIsConverted) {
+    touch("g.pdf");
+    begin();
+    ASSERT_TRUE(processor_.ProcessRow(
+        1, row({{"Data Groups", "Gr\xC3\xBCppe\xFE|\xFE\xC3\xA9t\xC3\xA9"}, {"File Name", "g.pdf"}}), {},
+        "[254]", "|", false, 0));
+    EXPECT_EQ(records_[0].GetItemGroups(), (std::list<std::string>{"Gr\xFCppe", "\xE9t\xE9"}));
 }
 
 TEST_F(ContentProcessorTest, ExpandVolumePath) {
