@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "importlib/tests/support/TextTranscriptGen.h"
 #include "importlib/wizard/TXImportWizard.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
@@ -63,22 +66,21 @@ QAbstractButton* wizardButton(int id) {
     return nullptr;
 }
 
+template <typename W>
+W* findVisible(int id) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (W* w : top->findChildren<W*>(QStringLiteral("id%1").arg(id)))
+            if (w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
 std::vector<std::string> tempTranscripts() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
         if (entry.path().filename().string().rfind("~tx", 0) == 0) names.push_back(entry.path().string());
     return names;
-}
-
-// What the layout page does with the text: first page and page length, then the read. The
-// wizard's class is the library's own (its type information is not exported), so the checked
-// call through its table is left to the library.
-__attribute__((no_sanitize("vptr"))) int readAsTheLayoutPage(CTXImportWizard& wizard) {
-    impora::CTXImportWizard& sheet = wizard.Sheet();
-    sheet.m_nFirstPage = 1;
-    sheet.m_nLinesPerPage = 25;
-    bool notify = true;
-    return sheet.ReadOneTranscript(wizard.GetImportData()[0], notify, false);
 }
 
 }  // namespace
@@ -100,25 +102,46 @@ TEST(ImportWizardHost, ATextInputIsReadSavedAndHandedToTheHostAndNothingIsLeftBe
         std::list<std::string> inputs{input.string()};
         wizard.ResetPages(&inputs);
         bool driven = false;
-        // The modal run's loop delivers the user's steps.
-        QTimer::singleShot(0, [&] {
-            ASSERT_EQ(wizard.GetImportData().size(), 1u);
-            ASSERT_EQ(readAsTheLayoutPage(wizard), 1);
+        int steps = 0, waits = 0;
+        // The modal run's loop delivers the user's steps: Next through the layout, confirmation
+        // and properties pages (a volume typed there) until the summary offers "Close".
+        std::function<void()> step = [&] {
+            // A box the run opens on its way (the unsigned-transcript notice) is answered OK.
+            if (QAbstractButton* ok = wizardButton(1)) {
+                ok->click();
+                QTimer::singleShot(0, step);
+                return;
+            }
+            // While the read shows its progress the wizard waits.
+            int shown = 0;
+            for (QWidget* top : QApplication::topLevelWidgets()) shown += top->isVisible() ? 1 : 0;
+            if (shown > 1 && ++waits < 500) {
+                QTimer::singleShot(10, step);
+                return;
+            }
+            QAbstractButton* close = wizardButton(2);
+            ASSERT_NE(close, nullptr);
+            if (close->text().toStdString() == "Close" || ++steps > 10) {
+                driven = steps <= 10;
+                close->click();
+                return;
+            }
+            if (auto* volume = findVisible<QLineEdit>(1011)) volume->setText("2");
             QAbstractButton* next = wizardButton(12324);
             ASSERT_NE(next, nullptr);
+            QTimer::singleShot(0, step);
             next->click();
-            QTimer::singleShot(0, [&] {
-                driven = true;
-                QAbstractButton* close = wizardButton(2);
-                ASSERT_NE(close, nullptr);
-                EXPECT_EQ(close->text().toStdString(), "Close");
-                close->click();
-            });
-        });
+        };
+        QTimer::singleShot(0, step);
         EXPECT_EQ(wizard.DoModal(), 12325);
         EXPECT_TRUE(driven);
         ASSERT_EQ(host.received.size(), 1u);
         EXPECT_EQ(host.received[0].m_sFileName, "Jones.txt");
+        // What the properties page showed and the user typed.
+        ASSERT_NE(host.received[0].m_pAuxData, nullptr);
+        EXPECT_EQ(host.received[0].m_pAuxData->m_strWitnessLast, "Jones");
+        EXPECT_EQ(host.received[0].m_pAuxData->m_strTxTitle, "Jones - Vol. 2");
+        EXPECT_EQ(host.received[0].m_pAuxData->m_strVolume, "2");
         EXPECT_EQ(host.received[0].m_nPages, 3);
         EXPECT_TRUE(host.received[0].m_sError.empty());
         EXPECT_EQ(host.linesPerPage, (std::vector<int>{25, 25, 25}));

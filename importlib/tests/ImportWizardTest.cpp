@@ -15,10 +15,10 @@
 #include "foundation/process/Progress.h"
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
-#include "importlib/wizard/pages/TXMultiSummaryPage.h"
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "importlib/wizard/TxFileType.h"
+#include "importlib/wizard/pages/TXMultiSummaryPage.h"
 #include "importlib/wizard/pages/TzTxOpenPage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -119,6 +119,16 @@ protected:
         wizard.ReplacePages(initial);
         ASSERT_TRUE(wizard.create());
         ui::processEvents();
+    }
+    // Next through the pages a text input passes (layout, confirmation, properties) until the
+    // summary page shows or the sheet ends.
+    static void walkToSummary(impora::CTXImportWizard& wizard) {
+        for (int step = 0; step < 8 && !wizard.isEnded() &&
+                           wizard.activePage() != wizard.FindPage(CPageTypes::eSummaryPage).get();
+             ++step) {
+            wizard.pressButton(ui::kIdWizNext);
+            ui::processEvents();
+        }
     }
     impora::CTzTxOpenPage& openPage(impora::CTXImportWizard& wizard) {
         return dynamic_cast<impora::CTzTxOpenPage&>(*wizard.FindPage(CPageTypes::eOpenPage));
@@ -342,6 +352,11 @@ TEST_F(ImportWizardTest, CommandFileIsTakenAndTheWizardMovesOnByItself) {
         show(*wizard);
         ui::processEvents();
         EXPECT_TRUE(wizard->m_strCmdFile.empty());
+        // The input page moved on by itself; a text input then passes its own pages.
+        if (!finishEarly) {
+            EXPECT_NE(wizard->activePage(), &openPage(*wizard));
+        }
+        walkToSummary(*wizard);
         ASSERT_EQ(host.calls, (std::vector<std::string>{"import"}));
         ASSERT_EQ(host.received[0].size(), 1u);
         EXPECT_EQ(host.received[0][0].m_sInputFile, input);
@@ -923,10 +938,9 @@ TEST_F(ImportWizardTest, AgainEmptiesTheSummaryAndStartsANewSelection) {
     impora::CTzTxOpenPage& page = openPage(*wizard);
     CTxImportData r = record(text("first.txt"));
     wizard->m_ImportData = {r};
-    ASSERT_EQ(readText(*wizard, wizard->m_ImportData[0], false), 1);
     page.control(impora::CTXOpenPage::kIdPath).setText(r.m_sInputFile);
-    wizard->pressButton(ui::kIdWizNext);
-    ui::processEvents();
+    // The layout page reads the text on the way.
+    walkToSummary(*wizard);
     ASSERT_EQ(wizard->activePage(), wizard->FindPage(CPageTypes::eSummaryPage).get());
     ASSERT_EQ(host.received.size(), 1u);
     EXPECT_EQ(wizard->GetMultiSummary().size(), 1u);

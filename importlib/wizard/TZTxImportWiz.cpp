@@ -13,8 +13,14 @@
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/ImpWizConverter.h"
 #include "importlib/wizard/ImportDialogs.h"
+#include "importlib/wizard/pages/TXAdvancedPages.h"
+#include "importlib/wizard/pages/TXLayoutPage.h"
+#include "importlib/wizard/pages/TXLengthPage.h"
 #include "importlib/wizard/pages/TXMultiSummaryPage.h"
+#include "importlib/wizard/pages/TXRepaginatePage.h"
+#include "importlib/wizard/pages/TXStructurePage.h"
 #include "importlib/wizard/pages/TzTxOpenPage.h"
+#include "importlib/wizard/pages/TzTxPropsPage.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -80,6 +86,16 @@ CTZTxImportWiz::~CTZTxImportWiz() {
 void CTZTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     const bool update = m_nMode == 2;
     AddPage(std::make_shared<CTzTxOpenPage>(1, update, initialInputs));
+    AddPage(std::make_shared<CTXLayoutPage>(update));
+    AddPage(std::make_shared<CTXAdvancedPage1>(update));
+    AddPage(std::make_shared<CTXAdvancedPage2>(update));
+    AddPage(std::make_shared<CTXLengthPage>(update));
+    // The structure page only when sections are searched as the pages are made.
+    if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
+    AddPage(std::make_shared<CTXRepaginatePage>(update));
+    AddPage(std::make_shared<CTXLengthPage2>(update));
+    AddPage(std::make_shared<CTzTxPropertiesPage>(m_pCharCache, m_pCharCtlr, m_nPropsPageOption, update, 0,
+                                                  false));
     AddPage(std::make_shared<CTXMultiSummaryPage>(update));
 }
 

@@ -46,7 +46,8 @@ public:
                    int reserved, const std::string& settingsRoot, ICustPropDefCollection* custProps);
     ~CTZTxImportWiz() override;
 
-    // Pages added in order; the later Parts' pages join here as they are built.
+    // The input, layout, advanced, confirmation, structure (when sections are searched),
+    // repaginate, second confirmation, properties and summary pages, in that order.
     void AddPages(std::list<std::string>* initialInputs) override;
     std::shared_ptr<CTZWizardPage> GetNextPage(unsigned pageId, bool forward) override;
     virtual void DestroyThemeMgr();
