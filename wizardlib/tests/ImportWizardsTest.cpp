@@ -906,11 +906,22 @@ protected:
 TEST_F(LoadFileWizardTest, AConcordanceFileThroughTheDocumentWizardToRecords) {
     writeTiff(at("one.tif"));
     writeTiff(at("two.tif"));
-    std::ofstream(at("export.dat"), std::ios::binary)
-        << loadfile_test::writeLoadFile({{"BEGDOC", "FILE", "NOTES", "GROUPS", "DATE"},
-                                         {"A1", "one.tif", "first\r\nsecond", "G1", "03/04/2005"},
-                                         {"A2", "two.tif", "", "", ""}},
-                                        "\x14", "\xfe", "\r\n");
+    writeTiff(at("three.tif"));
+    // Several values in one field: each value's end, the separator "|" and the next value's start.
+    const std::string between = "\xfe|\xfe";
+    std::string ten;
+    std::list<std::string> tenGroups;
+    for (int i = 1; i <= 10; ++i) {
+        tenGroups.push_back("Group " + std::to_string(i));
+        ten += (i > 1 ? between : "") + tenGroups.back();
+    }
+    std::ofstream(at("export.dat"), std::ios::binary) << loadfile_test::writeLoadFile(
+        {{"BEGDOC", "FILE", "NOTES", "GROUPS", "DATE"},
+         {"A1", "one.tif", "first\r\nsecond", "G1", "03/04/2005"},
+         {"A2", "two.tif", "", "", ""},
+         {"A3", "three.tif", "third\r\nline" + between + "fourth", "G1" + between + "G2", "05/06/2007"},
+         {"A4", "one.tif", "", ten, ""}},
+        "\x14", "\xfe", "\r\n");
     CDataImportWizard wizard(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
     wizard.Init("Document", false);
     driver.onNextDialog([&](ui::Dialog&) {
@@ -933,7 +944,8 @@ TEST_F(LoadFileWizardTest, AConcordanceFileThroughTheDocumentWizardToRecords) {
         return -1;
     });
     ASSERT_EQ(wizard.DoModal(), ui::IDOK);
-    ASSERT_EQ(wizard.GetData().size(), 2u);
+    EXPECT_TRUE(wizard.GetErrorList().empty()) << ::testing::PrintToString(wizard.GetErrorList());
+    ASSERT_EQ(wizard.GetData().size(), 4u);
     CDataImportData& a1 = wizard.GetData()[0];
     EXPECT_EQ(a1.GetBatesStart(), "A1");
     EXPECT_EQ(a1.GetFileNames(), Names{at("one.tif")});
@@ -946,6 +958,13 @@ TEST_F(LoadFileWizardTest, AConcordanceFileThroughTheDocumentWizardToRecords) {
     EXPECT_EQ(a2.GetFileNames(), Names{at("two.tif")});
     EXPECT_TRUE(a2.ItemNoteDataIsEmpty());
     EXPECT_TRUE(a2.ItemGroupDataIsEmpty());
+    CDataImportData& a3 = wizard.GetData()[2];
+    EXPECT_EQ(a3.GetItemGroups(), (std::list<std::string>{"G1", "G2"}));
+    std::vector<std::string> notes;
+    for (const auto& note : a3.GetItemNoteDataList()) notes.push_back(note.m_text);
+    EXPECT_EQ(notes, (std::vector<std::string>{"third\r\nline", "fourth"}));
+    EXPECT_EQ(a3.GetDate().GetYear(), 2007);
+    EXPECT_EQ(wizard.GetData()[3].GetItemGroups(), tenGroups);
 }
 
 TEST_F(LoadFileWizardTest, AnIproFileOverATiffTreeThroughThePleadingWizard) {
