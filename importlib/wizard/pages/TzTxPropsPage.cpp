@@ -165,7 +165,9 @@ bool CTzTxPropertiesPage::onInitDialog() {
     item<ui::Edit>(kIdVolume).setLimitText(127);
     m_cbAttorney->Combo().setLimitText(127);
     item<ui::Edit>(kIdTitle).setLimitText(127);
-    item<ui::Edit>(kIdNotes).setLimitText(1023);
+    // The notes box holds what the notes buffer holds, so that joined document-level notes
+    // are not cut again when the page stores them.
+    item<ui::Edit>(kIdNotes).setLimitText(static_cast<int>(kNotesRoom) + 1);
     if (m_pNameCache != nullptr) {
         // First names: the witnesses' and attorneys' first names; last names likewise; the
         // taking attorney: all four. Names in two maps are listed twice.
