@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,29 +46,19 @@ bool allowed(std::string name) {
             typeInfo = std::string(prefix).find("typeinfo") != std::string::npos;
             name = name.substr(std::string(prefix).size());
         }
-    static const char* const api[] = {"CTxImportData",
-                                      "sMultiSummary",
-                                      "ITxWizardCallbacks",
-                                      "IItemDataGroupDlgFn",
-                                      "CNoItemDataGroupDlgFn",
-                                      "CPtfData",
-                                      "_annotationElement",
-                                      "SPtfIssue",
-                                      "SPtfSummary",
-                                      "SPtfDesignationType",
-                                      "SPtfDesignation",
-                                      "SPtfKeyFact",
-                                      "docLeveItemNote",
-                                      "ICustPropDefCollection",
-                                      "ICharacterCache",
-                                      "ICharacterCtlr",
-                                      "CTXImportWizard",
-                                      "CTZTxImportWiz",
-                                      "CDesignationsWiz",
-                                      "IImportDesignations",
-                                      "IDesignationRecordHandler",
-                                      "SDesignationRecord",
-                                      "SDesignationImportOptions",
+    static const char* const api[] = {"CTxImportData",         "sMultiSummary",
+                                      "ITxWizardCallbacks",    "IItemDataGroupDlgFn",
+                                      "CNoItemDataGroupDlgFn", "CPtfData",
+                                      "_annotationElement",    "SPtfIssue",
+                                      "SPtfSummary",           "SPtfDesignationType",
+                                      "SPtfDesignation",       "SPtfKeyFact",
+                                      "docLeveItemNote",       "ICustPropDefCollection",
+                                      "ICharacterCache",       "ICharacterCtlr",
+                                      "CTXImportWizard",       "CTZTxImportWiz",
+                                      "CPubTxImportWiz",       "CVlmTxImportWiz",
+                                      "CScxMgrTxImportWiz",    "CDesignationsWiz",
+                                      "IImportDesignations",   "IDesignationRecordHandler",
+                                      "SDesignationRecord",    "SDesignationImportOptions",
                                       "SDesignationItem"};
     auto isApi = [&](const std::string& id) {
         for (const char* type : api)
@@ -109,6 +100,9 @@ TEST(ImporaLibrary, ExportsOnlyItsApi) {
     ASSERT_FALSE(names.empty()) << "nm gave nothing for " << IMPORA_LIBRARY_FILE;
     bool sawRecord = false;
     bool sawImportWizard = false;
+    // The three variants' constructors and destructors.
+    std::map<std::string, bool> variants = {
+        {"CPubTxImportWiz", false}, {"CVlmTxImportWiz", false}, {"CScxMgrTxImportWiz", false}};
     bool sawMainWizard = false;
     bool sawDesignationsWizard = false;
     for (const std::string& name : names) {
@@ -116,11 +110,15 @@ TEST(ImporaLibrary, ExportsOnlyItsApi) {
         sawRecord = sawRecord || startsWith(name, "CTxImportData::operator=");
         sawImportWizard = sawImportWizard || startsWith(name, "CTXImportWizard::DoModal(");
         sawMainWizard = sawMainWizard || startsWith(name, "CTZTxImportWiz::CTZTxImportWiz(");
+        for (auto& [variant, seen] : variants)
+            seen =
+                seen || startsWith(name, variant + "::" + variant + "(") || startsWith(name, variant + "::~");
         sawDesignationsWizard = sawDesignationsWizard || startsWith(name, "CDesignationsWiz::DoModal(");
     }
     EXPECT_TRUE(sawRecord);
     EXPECT_TRUE(sawImportWizard);
     EXPECT_TRUE(sawMainWizard);
+    for (const auto& [variant, seen] : variants) EXPECT_TRUE(seen) << variant;
     EXPECT_TRUE(sawDesignationsWizard);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -173,7 +174,8 @@ TEST_F(VariantFixture, EachVariantFixesItsProductRootModePagesAndTypes) {
     const Case cases[] = {
         {[&] { return std::make_unique<impora::CPubTxImportWiz>(nullptr, &host, 2, 0); },
          "Mardane Scrivex Bundle Viewer", "SOFTWARE\\Tessaly\\Orvik Zevudezir", 2,
-         with({CPageTypes::eOpenPage}, {CPageTypes::eSummaryPage}), true, CPageTypes::eSummaryPage},
+         with({CPageTypes::eOpenPage}, {CPageTypes::ePropsPage, CPageTypes::eSummaryPage}), true,
+         CPageTypes::eSummaryPage},
         {[&] { return std::make_unique<impora::CVlmTxImportWiz>(nullptr, &host, 0); },
          "Mardane Scrivex Vellamy", "SOFTWARE\\Mardane\\Vellamy", 1,
          with({CPageTypes::eOpenPage}, {CPageTypes::ePropsPage, CPageTypes::eSummaryPage}), false,
@@ -193,6 +195,15 @@ TEST_F(VariantFixture, EachVariantFixesItsProductRootModePagesAndTypes) {
         EXPECT_EQ(wizard->GetMode(), c.mode);
         wizard->ReplacePages(nullptr);
         EXPECT_EQ(pageIds(*wizard), c.pages);
+        // The structure page follows the length page only while sections are searched.
+        wizard->m_bStructure = 1;
+        wizard->ReplacePages(nullptr);
+        std::vector<int> withStructure = c.pages;
+        withStructure.insert(
+            std::find(withStructure.begin(), withStructure.end(), CPageTypes::eLengthPage) + 1,
+            CPageTypes::eStructurePage);
+        EXPECT_EQ(pageIds(*wizard), withStructure);
+        wizard->m_bStructure = 0;
         // Sanction databases only for the bundle viewer; the other families it shares with the
         // main wizard, the other two refuse them.
         EXPECT_EQ(wizard->TxFileType((dir / "case.mdb").string().c_str()),

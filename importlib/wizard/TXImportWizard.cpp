@@ -354,8 +354,11 @@ int CTXImportWizard::SaveTranscript(CTxImportData& record) {
     if (themes != nullptr) {
         CRawTXFile raw(*themes);
         if (TxFileType(record.m_sInputFile.c_str()) == CTxImportData::eTxBinary) {
+            // The saved transcript takes the wizard's password for it; none removes the input's.
             const std::string password = PasswordForAuxData(record);
-            (void)password;
+            CTXHeader& header = record.GetAuxData().m_header;
+            header.m_bEncrypted = password.empty() ? 0 : 1;
+            header.m_strPassword = password;
             written = raw.RewriteAuxData(source.c_str(), record.m_sPassword.c_str(), m_strSaveFile.c_str(),
                                          record.GetAuxData(), SRewriteOptions{});
             if (written) {

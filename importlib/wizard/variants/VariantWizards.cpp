@@ -14,7 +14,9 @@
 #include "importlib/wizard/pages/TXRepaginatePage.h"
 #include "importlib/wizard/pages/TXSCXSavePage.h"
 #include "importlib/wizard/pages/TXSCXSecurityPage.h"
+#include "importlib/wizard/pages/TXStructurePage.h"
 #include "importlib/wizard/pages/ThemePage.h"
+#include "importlib/wizard/pages/TzTxPropsPage.h"
 #include "importlib/wizard/pages/VariantOpenPages.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -89,8 +91,11 @@ void CPubTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     AddPage(std::make_shared<CTXAdvancedPage1>(update));
     AddPage(std::make_shared<CTXAdvancedPage2>(update));
     AddPage(std::make_shared<CTXLengthPage>(update));
+    if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
     AddPage(std::make_shared<CTXRepaginatePage>(update));
     AddPage(std::make_shared<CTXLengthPage2>(update));
+    // With the comment box, where the main wizard has none.
+    AddPage(std::make_shared<CTzTxPropertiesPage>(nullptr, nullptr, 0, update, 0, true));
     AddPage(std::make_shared<CTXMultiSummaryPage>(update));
 }
 
@@ -138,6 +143,7 @@ void CVlmTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     AddPage(std::make_shared<CTXAdvancedPage1>(false));
     AddPage(std::make_shared<CTXAdvancedPage2>(false));
     AddPage(std::make_shared<CTXLengthPage>(false));
+    if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
     AddPage(std::make_shared<CTXRepaginatePage>(false));
     AddPage(std::make_shared<CTXLengthPage2>(false));
     AddPage(std::make_shared<CTXPropsPage>());
@@ -187,6 +193,7 @@ void CScxMgrTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     AddPage(std::make_shared<CTXAdvancedPage1>(false));
     AddPage(std::make_shared<CTXAdvancedPage2>(false));
     AddPage(std::make_shared<CTXLengthPage>(false));
+    if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
     AddPage(std::make_shared<CTXRepaginatePage>(false));
     AddPage(std::make_shared<CTXLengthPage2>(false));
     AddPage(std::make_shared<CTXPropsPage>());
