@@ -18,8 +18,12 @@
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "importlib/wizard/TxFileType.h"
+#include "importlib/wizard/pages/TXLayoutPage.h"
+#include "importlib/wizard/pages/TXLengthPage.h"
 #include "importlib/wizard/pages/TXMultiSummaryPage.h"
+#include "importlib/wizard/pages/TXRepaginatePage.h"
 #include "importlib/wizard/pages/TzTxOpenPage.h"
+#include "importlib/wizard/pages/TzTxPropsPage.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Resources.h"
@@ -1028,4 +1032,53 @@ TEST_F(ImportWizardTest, APortableInputTakesTheVideoFileBesideItWhateverItsCase)
     EXPECT_EQ(wizard.ReadOneTranscript(with, notify, false), 1);
     EXPECT_EQ(with.m_sVideoFile, (folder / "smith.vid").string());
     EXPECT_NE(with.m_pPtfData, nullptr);
+}
+
+TEST_F(ImportWizardTest, ATextWalksAdvancedPagesRepaginationAndPropertiesToTheHost) {
+    auto wizard = makeWizard();
+    show(*wizard);
+    impora::CTzTxOpenPage& open = openPage(*wizard);
+    const std::string input = text("walk.txt", 3);
+    open.control(impora::CTXOpenPage::kIdPath).setText(input);
+    std::vector<int> visited;
+    const auto next = [&] {
+        wizard->pressButton(ui::kIdWizNext);
+        ui::processEvents();
+        auto* page = dynamic_cast<impora::CTXWizPage*>(wizard->activePage());
+        visited.push_back(page != nullptr ? page->GetPageId() : -1);
+        return page;
+    };
+    // Layout: advanced options; the two advanced pages as proposed (the second reads the text).
+    ASSERT_NE(next(), nullptr);
+    wizard->FindPage(CPageTypes::eLayoutPage)
+        ->item<ui::Button>(impora::CTXLayoutPage::kIdAdvanced)
+        .setCheck(1);
+    next();
+    next();
+    // Confirmation: repaginate, to 20 lines a page.
+    impora::CTXWizPage* confirm = next();
+    ASSERT_NE(confirm, nullptr);
+    confirm->item<ui::Button>(impora::CTXLengthPage::kIdRepaginate).setCheck(1);
+    impora::CTXWizPage* repaginate = next();
+    ASSERT_NE(repaginate, nullptr);
+    repaginate->item<ui::Button>(impora::CTXRepaginatePage::kIdReformat).setCheck(1);
+    repaginate->control(impora::CTXRepaginatePage::kIdLines).setText("20");
+    next();
+    // Properties: a volume typed.
+    impora::CTXWizPage* props = next();
+    ASSERT_NE(props, nullptr);
+    props->control(impora::CTzTxPropertiesPage::kIdVolume).setText("7");
+    next();
+    EXPECT_EQ(visited, (std::vector<int>{CPageTypes::eLayoutPage, CPageTypes::eAdvancedPage1,
+                                         CPageTypes::eAdvancedPage2, CPageTypes::eLengthPage,
+                                         CPageTypes::eRepaginatePage, CPageTypes::eLengthPage2,
+                                         CPageTypes::ePropsPage, CPageTypes::eSummaryPage}));
+    ASSERT_EQ(host.received.size(), 1u);
+    ASSERT_EQ(host.received[0].size(), 1u);
+    const CTxImportData& got = host.received[0][0];
+    EXPECT_EQ(got.m_sInputFile, input);
+    EXPECT_EQ(got.m_nPages, 4);  // 75 lines at 20 a page
+    ASSERT_NE(got.m_pAuxData, nullptr);
+    EXPECT_EQ(got.m_pAuxData->m_strVolume, "7");
+    EXPECT_EQ(got.m_pAuxData->m_strTxTitle, "walk - Vol. 7");
 }

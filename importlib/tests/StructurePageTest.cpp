@@ -325,3 +325,24 @@ TEST_F(StructurePageTest, PropertiesEditTheEntryAndShowItsNewTitleInPlace) {
     // New is not offered: it only logs.
     EXPECT_FALSE(page->control(CTXStructurePage::kIdNew).isVisible());
 }
+
+TEST_F(StructurePageTest, TheMainWizardsPagesComeInOrderWithTheStructurePageOnlyWhenSectionsAreSearched) {
+    using impora::CPageTypes;
+    const auto order = [&] {
+        std::vector<int> ids;
+        for (int i = 0; i < wizard->pageCount(); ++i)
+            ids.push_back(dynamic_cast<impora::CTXWizPage&>(*wizard->page(i)).GetPageId());
+        return ids;
+    };
+    wizard->ReplacePages(nullptr);
+    const std::vector<int> without{
+        CPageTypes::eOpenPage,      CPageTypes::eLayoutPage, CPageTypes::eAdvancedPage1,
+        CPageTypes::eAdvancedPage2, CPageTypes::eLengthPage, CPageTypes::eRepaginatePage,
+        CPageTypes::eLengthPage2,   CPageTypes::ePropsPage,  CPageTypes::eSummaryPage};
+    EXPECT_EQ(order(), without);
+    wizard->SetStructure(true);
+    wizard->ReplacePages(nullptr);
+    std::vector<int> with = without;
+    with.insert(with.begin() + 5, CPageTypes::eStructurePage);
+    EXPECT_EQ(order(), with);
+}
