@@ -17,6 +17,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/window/InputDriver.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/kit/frame/WindowHelpers.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -345,4 +346,24 @@ TEST_F(StructurePageTest, TheMainWizardsPagesComeInOrderWithTheStructurePageOnly
     std::vector<int> with = without;
     with.insert(with.begin() + 5, CPageTypes::eStructurePage);
     EXPECT_EQ(order(), with);
+}
+
+TEST_F(StructurePageTest, TheMouseOverARowTakesTheCaptureAndARestShowsTheTipUntilItLeaves) {
+    recordWith({{"SMITH", 1, 0, 3}, {"Direct", 2, 0, 9}});
+    show();
+    CStructureList& list = page->List();
+    list.itemHeight();  // the first measurement makes the tip object
+    ASSERT_NE(list.Tip(), nullptr);
+    ui::InputDriver input;
+    input.moveTo(list, {30, list.itemHeight() + 3});
+    EXPECT_TRUE(list.hasCapture());
+    list.fireTimer(CTipUI::kRestTimer);
+    ASSERT_TRUE(list.Tip()->IsTipShown());
+    // The tip lies right of the row, with the kind's title even without an open transcript.
+    const gfx::Rect row = list.itemRect(1);
+    EXPECT_EQ(list.Tip()->TipWindow()->windowRect().left, list.clientToScreen({row.right, row.top}).x + 2);
+    // Leaving the list hides the tip and gives the capture back.
+    input.moveTo(list, {30, list.clientRect().bottom + 40});
+    EXPECT_FALSE(list.Tip()->IsTipShown());
+    EXPECT_FALSE(list.hasCapture());
 }
