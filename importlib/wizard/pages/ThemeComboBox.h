@@ -2,19 +2,16 @@
 #include <string>
 
 #include "platform/ui/controls/ComboBox.h"
+#include "printstyles/FileNameChars.h"
 
 class CThemeManager;
 class CThemeVX;
 
 namespace impora {
 
-// Whether a character may not stand in a theme or file name: ! " # * / : < > ? \ | and,
-// unless allowed, the ampersand among the printable ones; every control character but
-// backspace.
-bool IsRefusedNameChar(char c, bool allowAmpersand);
-// The text with every byte below 32, the double quote and ! # * / : < > ? \ | (and the
-// ampersand unless allowed) turned into an underscore; bytes of 128 and above stay.
-std::string MakeFileNameSafe(const std::string& text, bool allowAmpersand);
+// The name rules of the print styles, which the theme box and the pages apply.
+using ::IsRefusedNameChar;
+using ::MakeFileNameSafe;
 
 // The drop-down list of a theme manager's themes, the company theme's name in square
 // brackets. It remembers the last name it showed and swallows, with a beep, the characters a
