@@ -4,8 +4,6 @@
 
 #include "foundation/files/XErrHandler.h"
 #include "importlib/readers/WizardUtility.h"
-#include "printstyles/ThemeManager.h"
-#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/TXWriteFile.h"
 #include "transcript/container/NumberedLine.h"
@@ -98,16 +96,8 @@ bool CTxRepaginator::RepaginateFile(const char* source, const char* target, SRep
     // a finished copy beside the target.
     std::string finished;
     if (file == nullptr && password.empty() && target != nullptr && *target != '\0') {
-        CThemeManager* themes = CThemeManager::GetThemeMgr(0);
-        if (themes != nullptr) {
-            finished = std::string(target) + ".rd";
-            CRawTXFile raw(*themes);
-            CTXAuxData aux;
-            SFinalizeOptions finalize;
-            finalize.applyTheme = false;
-            if (raw.FinalizeTranscript(path.c_str(), finished.c_str(), finalize, aux))
-                file = sessions->OpenSession(finished.c_str(), "");
-        }
+        finished = std::string(target) + ".rd";
+        if (MakeFinishedCopy(path, finished)) file = sessions->OpenSession(finished.c_str(), "");
     }
     bool ok = false;
     if (file == nullptr) {

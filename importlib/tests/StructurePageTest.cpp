@@ -88,8 +88,9 @@ protected:
         return texts;
     }
     bool enabled(int id) { return page->control(id).isEnabled(); }
-    // A finished transcript of three pages numbered from `first`.
-    std::string container(int first) {
+    // A generated text of three pages numbered from `first`, read through the wizard: the
+    // reader's body, which has no trailer yet.
+    std::string readText(int first) {
         importtest::TextTranscriptLayout layout;
         layout.firstPage = first;
         const fs::path text = dir / "t.txt";
@@ -102,6 +103,11 @@ protected:
         bool notify = true;
         EXPECT_EQ(wizard->ReadOneTranscript(wizard->m_ImportData.back(), notify, false), 1);
         wizard->m_ImportData.pop_back();
+        return wizard->m_strRawTranscript;
+    }
+    // A finished transcript of three pages numbered from `first`.
+    std::string container(int first) {
+        readText(first);
         const std::string path = (dir / "t.ptx").string();
         CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
         CTXAuxData aux;
@@ -366,4 +372,69 @@ TEST_F(StructurePageTest, TheMouseOverARowTakesTheCaptureAndARestShowsTheTipUnti
     input.moveTo(list, {30, list.clientRect().bottom + 40});
     EXPECT_FALSE(list.Tip()->IsTipShown());
     EXPECT_FALSE(list.hasCapture());
+}
+
+TEST_F(StructurePageTest, ATextInputsTipsAndSectionDialogReadAFinishedCopyKeptWhileThePageShows) {
+    const std::string body = readText(12);
+    ASSERT_FALSE(body.empty());
+    recordWith({{"SMITH", 1, 0, 3}, {"Direct by Ms. Lee", 2, 1, 2}, {"Recess", 3, 2, 20}});
+    show();
+    const std::string copy = page->TranscriptPath();
+    ASSERT_NE(copy, body);
+    ASSERT_TRUE(fs::exists(copy));
+    CStructureList& list = page->List();
+    const int h = list.itemHeight();
+
+    struct Case {
+        int row;
+        const char* entryLine;  // the bold middle line
+        const char* firstLine;
+        const char* lastLine;
+        const char* place;
+    };
+    const Case cases[] = {
+        {1, "Page 13 line 2 ", "Page 12", "Page 13 line 6 ", "Page 13 Line 2"},
+        {2, "Page 14 line 20 ", "Page 14 line 16 ", "Page 14 line 24 ", "Page 14 Line 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const gfx::Point onRow = list.clientToScreen({30, c.row * h + 3});
+        list.OnTipRequest(onRow.x, onRow.y);
+        ASSERT_TRUE(list.Tip() != nullptr && list.Tip()->IsTipShown());
+        const std::vector<CStructureList::TipLine> lines = list.ContextLines();
+        ASSERT_EQ(lines.size(), 9u);
+        EXPECT_NE(lines[4].text.find(c.entryLine), std::string::npos) << lines[4].text;
+        EXPECT_TRUE(lines[4].bold);
+        EXPECT_FALSE(lines[3].bold);
+        EXPECT_NE(lines[0].text.find(c.firstLine), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[8].text.find(c.lastLine), std::string::npos) << lines[8].text;
+        list.Tip()->HideTip();
+
+        std::string place;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            place = d.control(CTOCEntry::kIdPlace).text();
+            return ui::IDCANCEL;
+        });
+        list.setCurSel(c.row);
+        page->OnProperties();
+        EXPECT_EQ(place, c.place);
+        // The same copy serves every tip and dialog while the page shows.
+        EXPECT_EQ(page->TranscriptPath(), copy);
+    }
+
+    // Leaving either way deletes the copy (never the body); entering again makes a new one,
+    // which the wizard's end deletes.
+    EXPECT_TRUE(page->OnNextExit());
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(body));
+    page->OnNextEntry();
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(page->OnBackExit());
+    EXPECT_FALSE(fs::exists(copy));
+    page->OnNextEntry();
+    ASSERT_TRUE(fs::exists(copy));
+    wizard->endDialog(ui::IDCANCEL);
+    wizard.reset();
+    page.reset();
+    EXPECT_FALSE(fs::exists(copy));
 }

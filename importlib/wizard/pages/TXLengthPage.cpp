@@ -12,9 +12,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Resources.h"
-#include "printstyles/ThemeManager.h"
 #include "shell/kit/help/HtmlHelp.h"
-#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXSessionMgr.h"
 
@@ -113,15 +111,9 @@ void CTXLengthPage::ShowPreview() {
     CTXFile* file = sessions->OpenSession(path.c_str(), "");
     // A body as the reader wrote it has no aux data or trailer yet: it is shown through a
     // finished copy, deleted when the preview goes.
-    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
-    if (file == nullptr && themes != nullptr) {
+    if (file == nullptr) {
         m_strFinished = path + ".pv";
-        CRawTXFile raw(*themes);
-        CTXAuxData aux;
-        SFinalizeOptions finalize;
-        finalize.applyTheme = false;
-        if (raw.FinalizeTranscript(path.c_str(), m_strFinished.c_str(), finalize, aux))
-            file = sessions->OpenSession(m_strFinished.c_str(), "");
+        if (MakeFinishedCopy(path, m_strFinished)) file = sessions->OpenSession(m_strFinished.c_str(), "");
     }
     if (file == nullptr) {
         DropPreview();

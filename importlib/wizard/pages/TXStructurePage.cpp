@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "importlib/readers/WizardUtility.h"
@@ -214,6 +216,7 @@ void CStructureList::OnTipRequest(int x, int y) {
     m_nPage = entry->m_wFirst;
     m_nLine = entry->m_wSecond;
     m_nKind = entry->m_wThird;
+    m_tipLines = ContextLines();
     const gfx::Point topLeft = clientToScreen({m_rowRect.left, m_rowRect.top});
     const gfx::Point bottomRight = clientToScreen({m_rowRect.right, m_rowRect.bottom});
     m_pTip->ShowTip("", this, bottomRight.x + 2, topLeft.y, topLeft.x, topLeft.y, bottomRight.x,
@@ -242,7 +245,7 @@ std::vector<CStructureList::TipLine> CStructureList::ContextLines() const {
 }
 
 void CStructureList::OnTipCreated(ui::Window& tip) {
-    const std::vector<TipLine> lines = ContextLines();
+    const std::vector<TipLine>& lines = m_tipLines;
     gfx::DC dc = tip.measuringDC();
     const gfx::FontSpec bold = CreateBoldFont();
     const gfx::FontSpec plain = gfx::stockFont(gfx::StockFont::AnsiVar);
@@ -269,7 +272,7 @@ void CStructureList::PaintTip(ui::Window& tip, gfx::DC& dc) {
     dc.moveTo(0, rule);
     dc.lineTo(tip.clientRect().right, rule);
     int y = rule + 1;
-    for (const TipLine& line : ContextLines()) {
+    for (const TipLine& line : m_tipLines) {
         dc.selectFont(line.bold ? bold : plain);
         dc.textOut(6, y, line.text);
         y += dc.textMetrics().height;
@@ -313,12 +316,66 @@ CTXStructurePage::CTXStructurePage() : CTXWizPage(ensureResources(), false) {
 
 CTXStructurePage::~CTXStructurePage() {
     m_pList.reset();
+    DropFinishedCopy();
 }
 
 bool CTXStructurePage::onInitDialog() {
     CTXWizPage::onInitDialog();
     m_pList->createInPlace(kIdList);
     return true;
+}
+
+void CTXStructurePage::onDestroy() {
+    DropFinishedCopy();
+    CTXWizPage::onDestroy();
+}
+
+bool CTXStructurePage::OnNextExit() {
+    DropFinishedCopy();
+    return true;
+}
+
+bool CTXStructurePage::OnBackExit() {
+    DropFinishedCopy();
+    return true;
+}
+
+void CTXStructurePage::OnCancel() {
+    DropFinishedCopy();
+    CTXWizPage::OnCancel();
+}
+
+void CTXStructurePage::OpenReadTranscript(const std::string& path) {
+    m_strTranscript = path;
+    if (path.empty()) return;
+    std::shared_ptr<CTXSessionMgr> sessions = CWizardUtility::GetWizardUtility();
+    CTXFile* file = sessions->OpenSession(path.c_str(), "");
+    if (file != nullptr) {
+        sessions->CloseSession(file);
+        return;
+    }
+    // A text input's read body has no trailer yet: the tips and the section dialog read a
+    // finished copy instead, made once here and deleted when the page is left.
+    const std::string copy = path + ".st";
+    if (!m_strFinished.empty() && m_strFinished == copy) {
+        m_strTranscript = copy;
+        return;
+    }
+    DropFinishedCopy();
+    if (MakeFinishedCopy(path, copy)) {
+        m_strFinished = copy;
+        m_strTranscript = copy;
+    }
+}
+
+void CTXStructurePage::DropFinishedCopy() {
+    if (m_strFinished.empty()) return;
+    std::shared_ptr<CTXSessionMgr> sessions = CWizardUtility::GetWizardUtility();
+    if (!sessions->DeleteTxFile(m_strFinished.c_str(), nullptr)) {
+        std::error_code ec;
+        std::filesystem::remove(m_strFinished, ec);
+    }
+    m_strFinished.clear();
 }
 
 bool CTXStructurePage::OnNextEntry() {
@@ -341,7 +398,8 @@ bool CTXStructurePage::OnNextEntry() {
         control(kIdRestoreAll).show(false);
     }
     FillList();
-    m_pList->SetTranscriptPath(wizard->m_strRawTranscript);
+    OpenReadTranscript(wizard->m_strRawTranscript);
+    m_pList->SetTranscriptPath(m_strTranscript);
     return true;
 }
 
@@ -396,7 +454,7 @@ void CTXStructurePage::OnProperties() {
                                  CTranscriptPoint(entry->m_wFirst, entry->m_wSecond, 255));
     SPubExhibItems exhibits;
     CTOCEntry dialog(&entry->m_strItemName, &entry->m_strItemText, place, &entry->m_wThird,
-                     &entry->m_nDocument, &entry->m_nAction, &exhibits, wizard->m_strRawTranscript,
+                     &entry->m_nDocument, &entry->m_nAction, &exhibits, m_strTranscript,
                      wizard->m_strSaveFile, wizard, false, false);
     if (dialog.doModal() != ui::IDOK) return;
     m_pList->deleteString(row);

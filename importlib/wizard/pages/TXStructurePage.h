@@ -59,6 +59,8 @@ private:
     int m_nLine = 0;
     int m_nKind = 0;
     std::unique_ptr<CTipUI> m_pTip;
+    // The shown tip's lines, read once when it is asked for and kept for sizing and painting.
+    std::vector<TipLine> m_tipLines;
 };
 
 // Shows the sections that structure recognition found in the transcript just read and lets
@@ -74,6 +76,9 @@ public:
     ~CTXStructurePage() override;
 
     bool OnNextEntry() override;
+    bool OnNextExit() override;
+    bool OnBackExit() override;
+    void OnCancel() override;
     void ShowHelp() override;
 
     void OnDelete();
@@ -83,15 +88,23 @@ public:
     void UpdateButtons();
     CStructureList& List() { return *m_pList; }
     const std::shared_ptr<CTXAuxData>& AuxData() const { return m_pAuxData; }
+    // The transcript the tips and the section dialog read: the read transcript itself, or its
+    // finished copy while the page is shown when the read body does not open as it is.
+    const std::string& TranscriptPath() const { return m_strTranscript; }
 
 protected:
     bool onInitDialog() override;
+    void onDestroy() override;
 
 private:
     void FillList();
+    void OpenReadTranscript(const std::string& path);
+    void DropFinishedCopy();
 
     std::unique_ptr<CStructureList> m_pList;
     std::shared_ptr<CTXAuxData> m_pAuxData;
+    std::string m_strTranscript;
+    std::string m_strFinished;
 };
 
 }  // namespace impora
