@@ -118,16 +118,22 @@ void HostWidget::updateClientArea() {
     // count is this window's own: the children a handler sizes each get their full depth.
     const QRect client = clientArea();
     if (client.size() == picture->size() || sizeDepth > 3) return;
-    // The picture keeps what it shows; only what the new size uncovers is painted.
+    // The picture keeps what it shows; only what the new size uncovers is painted. Nothing is
+    // filled here, and nothing copied when every kept pixel waits for a paint anyway: a paint
+    // fills what it paints with the background first, and windows sized several times before
+    // their first paint would otherwise fill and copy a whole picture each time.
+    const QSize before = picture->size();
+    const QRect kept = QRect(QPoint(0, 0), before) & QRect(QPoint(0, 0), client.size());
+    const QRegion valid = QRegion(kept) - needsPaint;
     auto resized = std::make_shared<QImage>(client.size(), QImage::Format_ARGB32_Premultiplied);
-    resized->fill(palette().color(backgroundRole()));
+    // A window without its owner is never painted again: its picture gets the background.
+    if (owner == nullptr) resized->fill(palette().color(backgroundRole()));
     // A client area of no width or height has an empty picture, on which nothing can paint.
-    if (!picture->isNull() && !resized->isNull()) {
+    if (!valid.isEmpty() && !picture->isNull() && !resized->isNull()) {
         QPainter copy(resized.get());
         copy.setCompositionMode(QPainter::CompositionMode_Source);
         copy.drawImage(0, 0, *picture);
     }
-    const QSize before = picture->size();
     picture = std::move(resized);
     needsPaint &= client;
     needsShow &= client;

@@ -323,3 +323,51 @@ TEST_F(PaintTest, ASizeChangePassedDownManyLevelsReachesAndRepaintsTheInnermostW
                                gfx::Point{client.right - 60, 20}, gfx::Point{20, client.bottom - 20}})
         EXPECT_EQ(shown.pixel(p.x, p.y), levels.back()->colour) << p.x << "," << p.y;
 }
+
+// Sizing a window keeps the pixels it shows and paints only what is invalid or newly uncovered;
+// pixels that were waiting for a paint when the size changed get it, over the background.
+TEST_F(PaintTest, ResizesKeepValidPixelsAndPaintWhatWaitedOrWasUncovered) {
+    Striped w;
+    ASSERT_TRUE(w.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 64}));
+    w.show();
+    w.updateWindow();
+    {
+        gfx::DC dc = w.windowDC();  // drawn, not painted: only the kept picture holds it
+        dc.fillRect(gfx::Rect{0, 0, 10, 10}, gfx::rgb(0, 0, 250));
+    }
+    w.invalidateRect(gfx::Rect{40, 0, 60, 64});
+    w.paints.clear();
+    // Sized three times before the next paint: wider, narrower, wider and taller.
+    w.moveWindow(gfx::Rect{0, 0, 160, 64});
+    w.moveWindow(gfx::Rect{0, 0, 50, 40});
+    w.moveWindow(gfx::Rect{0, 0, 140, 96});
+    w.updateWindow();
+    const gfx::Image shown = w.grab();
+    EXPECT_EQ(shown.pixel(5, 5), gfx::rgb(0, 0, 250));
+    EXPECT_EQ(shown.pixel(45, 5), gfx::rgb(100, 100, 100));              // invalid when sized
+    EXPECT_EQ(shown.pixel(45, 20), gfx::rgb(200, 200, 200));             // invalid when sized
+    EXPECT_EQ(shown.pixel(120, 5), gfx::rgb(100, 100, 100));             // uncovered
+    EXPECT_EQ(shown.pixel(20, 90), gfx::rgb(200, 200, 200));             // uncovered, row 5
+    for (const gfx::Rect& paint : w.paints) EXPECT_GE(paint.right, 40);  // the kept part is not painted
+
+    // A window that paints nothing shows its background everywhere, however often it was sized.
+    class Blank : public ui::Window {
+    public:
+        using ui::Window::Window;
+
+    protected:
+        void onPaint(gfx::DC&) override {}
+    };
+    Blank blank;
+    ASSERT_TRUE(blank.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 60, 40}));
+    blank.moveWindow(gfx::Rect{0, 0, 200, 120});
+    blank.moveWindow(gfx::Rect{0, 0, 90, 150});
+    blank.show();
+    blank.updateWindow();
+    const gfx::Image empty = blank.grab();
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const gfx::Color background = gfx::rgb(window.red(), window.green(), window.blue());
+    for (const gfx::Point p :
+         {gfx::Point{1, 1}, gfx::Point{80, 10}, gfx::Point{10, 140}, gfx::Point{89, 149}})
+        EXPECT_EQ(empty.pixel(p.x, p.y), background) << p.x << "," << p.y;
+}
