@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "importlib/wizard/pages/TXPropsPage.h"
-#include "importlib/wizard/pages/TXSCXSavePage.h"
-#include "importlib/wizard/pages/TXSCXSecurityPage.h"
+#include "importlib/wizard/variants/TXPropsPage.h"
+#include "importlib/wizard/variants/TXSCXSavePage.h"
+#include "importlib/wizard/variants/TXSCXSecurityPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
-#include "importlib/wizard/pages/ThemeComboBox.h"
+#include "importlib/wizard/variants/ThemeComboBox.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"

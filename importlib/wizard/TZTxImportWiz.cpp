@@ -83,9 +83,7 @@ CTZTxImportWiz::~CTZTxImportWiz() {
     m_pZipTempDir.reset();
 }
 
-void CTZTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
-    const bool update = m_nMode == 2;
-    AddPage(std::make_shared<CTzTxOpenPage>(1, update, initialInputs));
+void CTZTxImportWiz::AddTextPages(bool update) {
     AddPage(std::make_shared<CTXLayoutPage>(update));
     AddPage(std::make_shared<CTXAdvancedPage1>(update));
     AddPage(std::make_shared<CTXAdvancedPage2>(update));
@@ -94,6 +92,12 @@ void CTZTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
     AddPage(std::make_shared<CTXRepaginatePage>(update));
     AddPage(std::make_shared<CTXLengthPage2>(update));
+}
+
+void CTZTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
+    const bool update = m_nMode == 2;
+    AddPage(std::make_shared<CTzTxOpenPage>(1, update, initialInputs));
+    AddTextPages(update);
     AddPage(std::make_shared<CTzTxPropertiesPage>(m_pCharCache, m_pCharCtlr, m_nPropsPageOption, update, 0,
                                                   false));
     AddPage(std::make_shared<CTXMultiSummaryPage>(update));

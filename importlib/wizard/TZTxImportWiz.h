@@ -49,6 +49,10 @@ public:
     // The input, layout, advanced, confirmation, structure (when sections are searched),
     // repaginate, second confirmation, properties and summary pages, in that order.
     void AddPages(std::list<std::string>* initialInputs) override;
+    // The pages every variant shows between its input page and its properties page: layout,
+    // advanced, confirmation, structure (when sections are searched), repaginate, second
+    // confirmation.
+    void AddTextPages(bool update);
     std::shared_ptr<CTZWizardPage> GetNextPage(unsigned pageId, bool forward) override;
     virtual void DestroyThemeMgr();
     virtual void CleanupPages();

@@ -5,19 +5,14 @@
 
 #include "bundle/model/ItemDataGroupDlgFn.h"
 #include "importlib/readers/WizardUtility.h"
-#include "importlib/wizard/pages/QXMMultiSummaryPage.h"
-#include "importlib/wizard/pages/TXAdvancedPages.h"
-#include "importlib/wizard/pages/TXLayoutPage.h"
-#include "importlib/wizard/pages/TXLengthPage.h"
+#include "importlib/wizard/variants/QXMMultiSummaryPage.h"
 #include "importlib/wizard/pages/TXMultiSummaryPage.h"
-#include "importlib/wizard/pages/TXPropsPage.h"
-#include "importlib/wizard/pages/TXRepaginatePage.h"
-#include "importlib/wizard/pages/TXSCXSavePage.h"
-#include "importlib/wizard/pages/TXSCXSecurityPage.h"
-#include "importlib/wizard/pages/TXStructurePage.h"
-#include "importlib/wizard/pages/ThemePage.h"
+#include "importlib/wizard/variants/TXPropsPage.h"
+#include "importlib/wizard/variants/TXSCXSavePage.h"
+#include "importlib/wizard/variants/TXSCXSecurityPage.h"
+#include "importlib/wizard/variants/ThemePage.h"
 #include "importlib/wizard/pages/TzTxPropsPage.h"
-#include "importlib/wizard/pages/VariantOpenPages.h"
+#include "importlib/wizard/variants/VariantOpenPages.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "printstyles/ThemeManager.h"
@@ -87,13 +82,7 @@ CPubTxImportWiz::~CPubTxImportWiz() {
 void CPubTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     const bool update = m_nMode == 2;
     AddPage(std::make_shared<CPubTxOpenPage>(1, update, initialInputs));
-    AddPage(std::make_shared<CTXLayoutPage>(update));
-    AddPage(std::make_shared<CTXAdvancedPage1>(update));
-    AddPage(std::make_shared<CTXAdvancedPage2>(update));
-    AddPage(std::make_shared<CTXLengthPage>(update));
-    if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
-    AddPage(std::make_shared<CTXRepaginatePage>(update));
-    AddPage(std::make_shared<CTXLengthPage2>(update));
+    AddTextPages(update);
     // With the comment box, where the main wizard has none.
     AddPage(std::make_shared<CTzTxPropertiesPage>(nullptr, nullptr, 0, update, 0, true));
     AddPage(std::make_shared<CTXMultiSummaryPage>(update));
@@ -139,13 +128,7 @@ CVlmTxImportWiz::~CVlmTxImportWiz() {
 
 void CVlmTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     AddPage(std::make_shared<CVlmOpenPage>(1, false, initialInputs));
-    AddPage(std::make_shared<CTXLayoutPage>(false));
-    AddPage(std::make_shared<CTXAdvancedPage1>(false));
-    AddPage(std::make_shared<CTXAdvancedPage2>(false));
-    AddPage(std::make_shared<CTXLengthPage>(false));
-    if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
-    AddPage(std::make_shared<CTXRepaginatePage>(false));
-    AddPage(std::make_shared<CTXLengthPage2>(false));
+    AddTextPages(false);
     AddPage(std::make_shared<CTXPropsPage>());
     AddPage(std::make_shared<CTXMultiSummaryPage>(false));
 }
@@ -189,13 +172,7 @@ CScxMgrTxImportWiz::~CScxMgrTxImportWiz() {
 void CScxMgrTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
     AddPage(std::make_shared<CScxMgrOpenPage>(1, false, initialInputs));
     AddPage(std::make_shared<CThemePage>());
-    AddPage(std::make_shared<CTXLayoutPage>(false));
-    AddPage(std::make_shared<CTXAdvancedPage1>(false));
-    AddPage(std::make_shared<CTXAdvancedPage2>(false));
-    AddPage(std::make_shared<CTXLengthPage>(false));
-    if (m_bStructure != 0) AddPage(std::make_shared<CTXStructurePage>());
-    AddPage(std::make_shared<CTXRepaginatePage>(false));
-    AddPage(std::make_shared<CTXLengthPage2>(false));
+    AddTextPages(false);
     AddPage(std::make_shared<CTXPropsPage>());
     AddPage(std::make_shared<CTXSCXSecurityPage>());
     AddPage(std::make_shared<CTXSCXSavePage>());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "importlib/wizard/TXWizPage.h"
-#include "importlib/wizard/pages/ThemeComboBox.h"
+#include "importlib/wizard/variants/ThemeComboBox.h"
 
 namespace impora {
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "importlib/wizard/TXWizPage.h"
-#include "importlib/wizard/pages/ThemeComboBox.h"
+#include "importlib/wizard/variants/ThemeComboBox.h"
 
 class CThemeVX;
 

@@ -1,4 +1,4 @@
-#include "importlib/wizard/pages/ThemeComboBox.h"
+#include "importlib/wizard/variants/ThemeComboBox.h"
 
 #include <cctype>
 

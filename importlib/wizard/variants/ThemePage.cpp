@@ -1,4 +1,4 @@
-#include "importlib/wizard/pages/ThemePage.h"
+#include "importlib/wizard/variants/ThemePage.h"
 
 #include <set>
 
@@ -6,7 +6,7 @@
 #include "foundation/process/Progress.h"
 #include "importlib/wizard/TXImportWizard.h"
 #include "importlib/wizard/WizardResources.h"
-#include "importlib/wizard/pages/TXSCXSavePage.h"
+#include "importlib/wizard/variants/TXSCXSavePage.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogTemplate.h"

@@ -1,4 +1,4 @@
-#include "importlib/wizard/pages/TXSCXSecurityPage.h"
+#include "importlib/wizard/variants/TXSCXSecurityPage.h"
 
 #include <cctype>
 #include <string>

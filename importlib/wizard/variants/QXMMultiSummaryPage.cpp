@@ -1,4 +1,4 @@
-#include "importlib/wizard/pages/QXMMultiSummaryPage.h"
+#include "importlib/wizard/variants/QXMMultiSummaryPage.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "importlib/wizard/pages/TXSCXSavePage.h"
+#include "importlib/wizard/variants/TXSCXSavePage.h"
 
 #include <cctype>
 #include <filesystem>

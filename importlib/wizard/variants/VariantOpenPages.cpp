@@ -1,4 +1,4 @@
-#include "importlib/wizard/pages/VariantOpenPages.h"
+#include "importlib/wizard/variants/VariantOpenPages.h"
 
 #include "importlib/wizard/TXImportWizard.h"
 #include "platform/ui/Controls.h"

@@ -1,11 +1,11 @@
-#include "importlib/wizard/pages/TXPropsPage.h"
+#include "importlib/wizard/variants/TXPropsPage.h"
 
 #include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "importlib/wizard/TXImportWizard.h"
-#include "importlib/wizard/pages/ThemeComboBox.h"
+#include "importlib/wizard/variants/ThemeComboBox.h"
 #include "importlib/wizard/WizardResources.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Resources.h"
