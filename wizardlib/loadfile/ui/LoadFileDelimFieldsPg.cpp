@@ -183,23 +183,10 @@ void CLoadFileDelimFieldsPg::Preview() {
     if (mgr == nullptr || m_list == nullptr) return;
     ui::WaitCursor wait;
     for (int id : {kFieldDelim, kTextQual, kRowDelim}) SetDelimiterFromBox(id);
-    CLoadFileLSPData& current = mgr->GetCurrentSettings();
-    m_parser.Begin(current.m_fieldDelim.GetChars(), current.m_subfieldDelim.GetChars(),
-                   current.m_textQual.GetChars(), current.m_rowDelim.GetChars(), mgr->GetCurrentTypeName());
-
-    m_list->deleteAllItems();
-    while (m_list->columnCount() > 0) m_list->deleteColumn(m_list->columnCount() - 1);
-    m_rows.Clear();
-
     std::vector<std::string> first;
-    const int number = m_parser.ReadRow(first);
-    // A first row of more fields than a list can show is cut to the column limit.
-    const int columns = static_cast<int>(std::min(std::max(current.m_columns.size(), first.size()),
-                                                  static_cast<std::size_t>(CLoadFileRows::kMaxColumns)));
+    const int number = m_rows.StartReading(m_parser, *mgr, *m_list, first);
+    const int columns = m_rows.GetColumnCount();
     for (int c = 0; c < columns; ++c) m_list->insertColumn(c, {}, 50);
-    while (static_cast<int>(current.m_columns.size()) < columns)
-        current.m_columns.push_back(CLoadFileColumn{});
-    m_rows.SetColumnCount(columns);
     if (number != -1) {
         m_rows.Add(std::move(first), number);
         m_rows.ReadAll(m_parser, columns);

@@ -250,20 +250,10 @@ void CLoadFileMapFieldsPg::FillFieldBox() {
 void CLoadFileMapFieldsPg::LoadColumns() {
     CLoadFileMgr* mgr = Manager();
     if (mgr == nullptr || m_list == nullptr) return;
-    CLoadFileLSPData& current = mgr->GetCurrentSettings();
-    m_parser.Begin(current.m_fieldDelim.GetChars(), current.m_subfieldDelim.GetChars(),
-                   current.m_textQual.GetChars(), current.m_rowDelim.GetChars(), mgr->GetCurrentTypeName());
-    m_list->deleteAllItems();
-    while (m_list->columnCount() > 0) m_list->deleteColumn(m_list->columnCount() - 1);
-    m_rows.Clear();
-
     std::vector<std::string> first;
-    const int number = m_parser.ReadRow(first);
-    // A first row of more fields than a list can show is cut to the column limit.
-    const int columns = static_cast<int>(std::min(std::max(current.m_columns.size(), first.size()),
-                                                  static_cast<std::size_t>(CLoadFileRows::kMaxColumns)));
-    while (static_cast<int>(current.m_columns.size()) < columns)
-        current.m_columns.push_back(CLoadFileColumn{});
+    const int number = m_rows.StartReading(m_parser, *mgr, *m_list, first);
+    const int columns = m_rows.GetColumnCount();
+    CLoadFileLSPData& current = mgr->GetCurrentSettings();
     for (int c = 0; c < columns; ++c) {
         const std::string name = current.m_columns[static_cast<std::size_t>(c)].m_strTarget;
         m_list->insertColumn(c, name, 100);
@@ -279,7 +269,6 @@ void CLoadFileMapFieldsPg::LoadColumns() {
         names.resize(static_cast<std::size_t>(columns));
     }
 
-    m_rows.SetColumnCount(columns);
     if (number != -1 && !current.m_bFirstRowIsFieldNames) m_rows.Add(std::move(first), number);
     if (number != -1) m_rows.ReadAll(m_parser, columns);
     m_rows.ShowIn(*m_list, true);

@@ -1,6 +1,9 @@
 #include "wizardlib/loadfile/ui/LoadFileRows.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls/ListView.h"
+#include "wizardlib/loadfile/LoadFileMgr.h"
 #include "wizardlib/loadfile/LoadFileParser.h"
 
 namespace {
@@ -12,6 +15,24 @@ void CLoadFileRows::Clear() {
     m_numbers.clear();
     m_longest.clear();
     m_columns = 0;
+}
+
+int CLoadFileRows::StartReading(CLoadFileParser& parser, CLoadFileMgr& mgr, plat::ui::ListView& list,
+                                std::vector<std::string>& first) {
+    CLoadFileLSPData& current = mgr.GetCurrentSettings();
+    parser.Begin(current.m_fieldDelim.GetChars(), current.m_subfieldDelim.GetChars(),
+                 current.m_textQual.GetChars(), current.m_rowDelim.GetChars(), mgr.GetCurrentTypeName());
+    list.deleteAllItems();
+    while (list.columnCount() > 0) list.deleteColumn(list.columnCount() - 1);
+    Clear();
+
+    first.clear();
+    const int number = parser.ReadRow(first);
+    // A first row of more fields than a list can show is cut to the column limit.
+    m_columns = static_cast<int>(
+        std::min(std::max(current.m_columns.size(), first.size()), static_cast<std::size_t>(kMaxColumns)));
+    while (static_cast<int>(current.m_columns.size()) < m_columns) current.m_columns.push_back(CLoadFileColumn{});
+    return number;
 }
 
 void CLoadFileRows::Add(std::vector<std::string> fields, int rowNumber) {

@@ -6,6 +6,7 @@ namespace plat::ui {
 class ListView;
 }
 
+class CLoadFileMgr;
 class CLoadFileParser;
 
 // The rows of a load file as the load-file pages show them: each row's fields (at most the
@@ -17,6 +18,13 @@ public:
     static constexpr int kMaxColumns = 2000;
 
     void Clear();
+    // Starts reading the load file afresh with the manager's current characters: the list loses
+    // its rows and columns, the store its rows, and the first row is read into `first` (its row
+    // number returned, -1 at the end of the file). The column count is the settings' columns or
+    // the first row's fields, whichever are more, at most kMaxColumns; the settings get a column
+    // for each.
+    int StartReading(CLoadFileParser& parser, CLoadFileMgr& mgr, plat::ui::ListView& list,
+                     std::vector<std::string>& first);
     // Reads rows from the parser until it reports the end, keeping those that have fields, each
     // cut to the column count.
     void ReadAll(CLoadFileParser& parser, int columns);
