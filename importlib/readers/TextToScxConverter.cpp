@@ -1,8 +1,8 @@
 #include "importlib/readers/TextToScxConverter.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -10,12 +10,12 @@
 #include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/text/LogLocation.h"
+#include "foundation/tzfc/TzfcException.h"
 #include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/ImportStrings.h"
 #include "importlib/readers/TxIndexedPreParser.h"
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/ZpxFile.h"
-#include "foundation/tzfc/TzfcException.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TranscriptPage.h"
@@ -178,7 +178,8 @@ CBaseTXPreParser* CTextToScxConverter::MakePreParser(XFile& input, bool indexed)
         auto* indexedParser = static_cast<CTZV8to10PreParser*>(parser.get());
         std::string zpx = m_sInputPath, zpn = m_sInputPath;
         bool replaced = false;
-        for (std::size_t at = lowerName.find(".txt"); at != std::string::npos; at = lowerName.find(".txt", at + 4)) {
+        for (std::size_t at = lowerName.find(".txt"); at != std::string::npos;
+             at = lowerName.find(".txt", at + 4)) {
             zpx.replace(at, 4, ".zpx");
             zpn.replace(at, 4, ".zpn");
             replaced = true;
@@ -458,7 +459,8 @@ bool CTextToScxConverter::LoadZPN(const std::string& path, CTZV8to10PreParser* p
             AddIndexedPage(walk, parser, ordinal, number);
         } else {
             // The line number: at most five characters before the first comma.
-            if (!ParseIndexNumber(value.substr(0, std::min<std::size_t>(value.find(','), 5)), 5, number)) return;
+            if (!ParseIndexNumber(value.substr(0, std::min<std::size_t>(value.find(','), 5)), 5, number))
+                return;
             AddIndexedLine(walk, parser, ordinal, number);
         }
     };
@@ -484,14 +486,16 @@ bool CTextToScxConverter::LoadZPN(const std::string& path, CTZV8to10PreParser* p
     return true;
 }
 
-void CTextToScxConverter::AddIndexedPage(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal, int number) {
+void CTextToScxConverter::AddIndexedPage(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal,
+                                         int number) {
     parser->AddPageNumber(ordinal, number);
     if (walk.adjusting) ReportTxHasAdjustedLineNumbers(number);
     walk.firstLineOfPage = true;
     walk.adjusting = false;
 }
 
-void CTextToScxConverter::AddIndexedLine(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal, int value) {
+void CTextToScxConverter::AddIndexedLine(IndexWalk& walk, CTZV8to10PreParser* parser, int ordinal,
+                                         int value) {
     // A page whose first line carries 0 has all its numbered lines raised by one.
     if (walk.firstLineOfPage && value == 0) walk.adjusting = true;
     if (!walk.firstLineOfPage && value == 0)

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "importlib/wizard/TZTxImportWiz.h"
 #include "importlib/wizard/variants/TXPropsPage.h"
 #include "importlib/wizard/variants/TXSCXSavePage.h"
 #include "importlib/wizard/variants/TXSCXSecurityPage.h"
-#include "importlib/wizard/TZTxImportWiz.h"
 #include "importlib/wizard/variants/ThemeComboBox.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <system_error>
 
 #include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
+#include "foundation/files/XFile.h"
 #include "foundation/files/XFileSys.h"
+#include "foundation/settings/KvoSettings.h"
 #include "foundation/settings/TxImportLocale.h"
 #include "foundation/text/GuidHolder.h"
+#include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/tvx/PtsXMLExporter.h"
 #include "importlib/wizard/TXWizPage.h"
@@ -651,6 +657,34 @@ bool CTXImportWizard::onInitDialog() {
         m_anchors->setAnchor(kIdGroups, ui::kAnchorBottomLeft, ui::kAnchorBottomLeft);
     setText(m_nMode == 2 ? "Update Transcript" : "Transcript Import Wizard");
     return result;
+}
+
+bool CTXImportWizard::AnalyseTextLayout(const std::string& path, int& firstPage, int& secondPage,
+                                        int& linesPerPage) {
+    std::uint32_t assumeDos = 0;
+    ReadDWord("AssumeDosASCII", assumeDos, 0);
+    // The input outlives the pre-parser that reads it.
+    XFile input;
+    std::unique_ptr<CTXPreParser> parser(new (std::nothrow) CTXPreParser(assumeDos != 0));
+    if (!parser) {
+        XErrReport("XERR_OUTOFMEMORY");
+        return false;
+    }
+    if (!input.Open(path.c_str(), XFILE_SHARE_DENYWRITE)) {
+        XErrShowError();
+        return false;
+    }
+    parser->AttachInput(input);
+    CWizardOptions& options = Options();
+    options.m_nLastNumberedPage = INT_MAX;
+    options.m_bApplyLineNumbers = 0;
+    firstPage = secondPage = linesPerPage = 0;
+    if (!parser->Analyse(&firstPage, &secondPage, &linesPerPage, &options.m_nLeadingUnnumberedPages,
+                         &options.m_bNumberFromFirstNumberedPage, &options.m_bUsePageNumbers)) {
+        XErrShowError();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace impora

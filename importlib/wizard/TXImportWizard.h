@@ -131,6 +131,12 @@ public:
     int GetReason() const { return m_nReason; }
     ITxWizardCallbacks* Callbacks() const { return m_pCallbacks; }
     CWizardOptions& Options();
+    // Reads the text at `path` through a fresh pre-parser (DOS line ends as the "AssumeDosASCII"
+    // setting says) and analyses its layout into the options (leading unnumbered pages, numbering
+    // from the first numbered page, page numbers), with the last numbered page reset to the
+    // largest and line numbers not applied. False, with the error shown, when the text cannot be
+    // opened or analysed.
+    bool AnalyseTextLayout(const std::string& path, int& firstPage, int& secondPage, int& linesPerPage);
     void SetCmdFile(const char* path) { m_strCmdFile = path ? path : ""; }
     void SetXmlVideoFile(const char* path) { m_strXmlVideoFile = path ? path : ""; }
     // The copy of the XML video file in the temporary folder under a new GUID name; null when

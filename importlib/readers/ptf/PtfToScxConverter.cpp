@@ -631,7 +631,8 @@ PtfActionType CPtfToScxConverter::ReadDesignations() {
     return ReadItemList(ePtfDesignation, &CPtfToScxConverter::ReadDesignation);
 }
 
-PtfActionType CPtfToScxConverter::ReadItemList(PtfActionType item, PtfActionType (CPtfToScxConverter::*readItem)()) {
+PtfActionType CPtfToScxConverter::ReadItemList(PtfActionType item,
+                                               PtfActionType (CPtfToScxConverter::*readItem)()) {
     Line line;
     while (ReadLine(line)) {
         if (line.action == ePtfBegin) {
@@ -936,14 +937,17 @@ bool CPtfToScxConverter::FinishOutput() {
 }
 
 bool CPtfToScxConverter::BeginProgress(std::uint32_t fileLength) {
-    return m_Progress.Begin(m_pOwner, fileLength, m_sInputPath, m_nFirstPage, m_nPageLength, "Reading Ptf File");
+    return m_Progress.Begin(m_pOwner, fileLength, m_sInputPath, m_nFirstPage, m_nPageLength,
+                            "Reading Ptf File");
 }
 
 bool CPtfToScxConverter::StepProgress(std::uint32_t position, int lineSlot, int pageNumber) {
     return m_Progress.Step(position, pageNumber, lineSlot, m_nPagesWritten, 0);
 }
 
-void CPtfToScxConverter::EndProgress() { m_Progress.End(true, -1, m_nPageLength, m_nPagesWritten, 0); }
+void CPtfToScxConverter::EndProgress() {
+    m_Progress.End(true, -1, m_nPageLength, m_nPagesWritten, 0);
+}
 
 // ------------------------------------------------------------------ the whole file
 

@@ -171,7 +171,9 @@ bool CXMLToScxConverter::StepProgress(int position, int lineNumber, int pageNumb
                            m_nPagesWritten, 0);
 }
 
-void CXMLToScxConverter::EndProgress() { m_Progress.End(true, -1, m_nPageLength, m_nPagesWritten, 0); }
+void CXMLToScxConverter::EndProgress() {
+    m_Progress.End(true, -1, m_nPageLength, m_nPagesWritten, 0);
+}
 
 XmlNodePtr CXMLToScxConverter::GetTranscriptElement() {
     XmlNodePtr root = GetDocumentElement();

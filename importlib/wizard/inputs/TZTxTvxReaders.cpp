@@ -239,31 +239,14 @@ int CTZTxImportWiz::PrepareTvxTranscript(std::string& path, std::vector<CTxImpor
 }
 
 int CTZTxImportWiz::PreparseTvxAsciiTranscript(const char* path) {
-    std::uint32_t assumeDos = 0;
-    ReadDWord("AssumeDosASCII", assumeDos, 0);
-    // The input outlives the pre-parser that reads it.
-    XFile input;
-    std::unique_ptr<CTXPreParser> parser(new (std::nothrow) CTXPreParser(assumeDos != 0));
-    if (!parser) {
-        XErrReport("XERR_OUTOFMEMORY");
-        return 0;
-    }
-    if (path == nullptr || !input.Open(path, XFILE_SHARE_DENYWRITE)) {
+    if (path == nullptr) {
         XErrShowError();
         return 0;
     }
-    parser->AttachInput(input);
-    CWizardOptions& options = Options();
-    options.m_nLastNumberedPage = INT_MAX;
-    options.m_bApplyLineNumbers = 0;
     int firstPage = 0;
     int secondPage = 0;
     int linesPerPage = 0;
-    if (!parser->Analyse(&firstPage, &secondPage, &linesPerPage, &options.m_nLeadingUnnumberedPages,
-                         &options.m_bNumberFromFirstNumberedPage, &options.m_bUsePageNumbers)) {
-        XErrShowError();
-        return 0;
-    }
+    if (!AnalyseTextLayout(path, firstPage, secondPage, linesPerPage)) return 0;
     m_nLinesPerPage = linesPerPage >= 21 && linesPerPage <= 60 ? linesPerPage : 25;
     return 1;
 }

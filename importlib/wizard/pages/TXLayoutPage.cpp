@@ -11,8 +11,8 @@
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/TXImportWizard.h"
-#include "importlib/wizard/pages/TXRepaginatePage.h"
 #include "importlib/wizard/WizardResources.h"
+#include "importlib/wizard/pages/TXRepaginatePage.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Input.h"
@@ -133,28 +133,15 @@ bool CTXLayoutPage::OnNextEntry() {
     EnableNext(true);
     wizard->GetExamine().show(true);
     ui::WaitCursor wait;
-    std::uint32_t assumeDos = 0;
-    ReadDWord("AssumeDosASCII", assumeDos, 0);
-    auto parser = std::make_unique<CTXPreParser>(assumeDos != 0);
     CWizardOptions& options = wizard->Options();
     ui::Button advanced = item<ui::Button>(kIdAdvanced);
     advanced.setCheck(options.m_bAdvancedOptions ? 1 : 0);
-    XFile input;
-    if (!input.Open(wizard->m_ImportData.front().m_sInputFile.c_str(), XFILE_SHARE_DENYWRITE)) {
-        XErrShowError();
-        return false;
-    }
-    parser->AttachInput(input);
-    options.m_nLastNumberedPage = 2147483647;
-    options.m_bApplyLineNumbers = 0;
     int firstPage = 0;
     int secondPage = 0;
     int linesPerPage = 0;
-    if (!parser->Analyse(&firstPage, &secondPage, &linesPerPage, &options.m_nLeadingUnnumberedPages,
-                         &options.m_bNumberFromFirstNumberedPage, &options.m_bUsePageNumbers)) {
-        XErrShowError();
+    if (!wizard->AnalyseTextLayout(wizard->m_ImportData.front().m_sInputFile, firstPage, secondPage,
+                                   linesPerPage))
         return false;
-    }
     control(kIdStartPage).setText(std::to_string(firstPage));
     control(kIdSecondPage).setText(std::to_string(secondPage));
     if (options.m_nLeadingUnnumberedPages != 0) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "display/TranscriptUI.h"
-#include "importlib/wizard/pages/PreviewTxFrame.h"
 #include "importlib/wizard/TXWizPage.h"
+#include "importlib/wizard/pages/PreviewTxFrame.h"
 
 namespace impora {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "importlib/wizard/TXImportWizard.h"
-#include "importlib/wizard/variants/ThemeComboBox.h"
 #include "importlib/wizard/WizardResources.h"
+#include "importlib/wizard/variants/ThemeComboBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/controls/ControlAnchors.h"

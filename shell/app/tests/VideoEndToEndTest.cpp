@@ -19,9 +19,9 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
+#include "shell/app/tests/VideoViewerTestSupport.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
-#include "shell/app/tests/VideoViewerTestSupport.h"
 #include "video/pane/HistoricalVideoPane.h"
 
 namespace fs = std::filesystem;

@@ -33,7 +33,8 @@ std::vector<std::pair<std::string, std::string>> SortedTranscripts() {
     std::vector<std::pair<std::string, std::string>> records;
     CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
     if (!bundle) return records;
-    for (const auto& entry : bundle->GetTranscriptMap()) records.emplace_back(entry.second.m_strTitle, entry.first);
+    for (const auto& entry : bundle->GetTranscriptMap())
+        records.emplace_back(entry.second.m_strTitle, entry.first);
     std::sort(records.begin(), records.end());
     return records;
 }

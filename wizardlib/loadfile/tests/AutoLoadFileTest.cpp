@@ -285,9 +285,8 @@ TEST_F(AutoLoadFileTest, DescribedExportImports) {
                                                                          {"D2", "", "img\\p3.tif"}},
                                                                         ",", c.chars, "\r\n"));
         Description description;
-        description.config = {{"FieldDelimiter", ","},
-                              {"TextQualifier", c.qualifier},
-                              {"FirstRowContainsFieldNames", "true"}};
+        description.config = {
+            {"FieldDelimiter", ","}, {"TextQualifier", c.qualifier}, {"FirstRowContainsFieldNames", "true"}};
         description.columns = {{{"Type", "Bates Start"}, {"FieldIndicatesNewDocWhen", "NotEmpty"}},
                                {{"Type", "Title"}},
                                {{"Type", "File Path and Name"}}};

@@ -31,7 +31,8 @@ int CLoadFileRows::StartReading(CLoadFileParser& parser, CLoadFileMgr& mgr, plat
     // A first row of more fields than a list can show is cut to the column limit.
     m_columns = static_cast<int>(
         std::min(std::max(current.m_columns.size(), first.size()), static_cast<std::size_t>(kMaxColumns)));
-    while (static_cast<int>(current.m_columns.size()) < m_columns) current.m_columns.push_back(CLoadFileColumn{});
+    while (static_cast<int>(current.m_columns.size()) < m_columns)
+        current.m_columns.push_back(CLoadFileColumn{});
     return number;
 }
 
