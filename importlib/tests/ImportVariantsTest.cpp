@@ -133,6 +133,14 @@ protected:
         CThemeManager::DestroyThemeMgr(false);
         SetKvoSettingsKey("");
     }
+    // In this program the host's theme manager and the library's own are one object (both are
+    // linked in), and the end of every wizard destroys the library's: a wizard made after another
+    // has ended gets the manager afresh, as does the host.
+    CThemeManager* Themes() {
+        themes = CThemeManager::GetThemeMgr(0);
+        host.themes = themes;
+        return themes;
+    }
 
     ui::TestDriver driver;
     fs::path dir;
@@ -180,7 +188,7 @@ TEST_F(VariantFixture, EachVariantFixesItsProductRootModePagesAndTypes) {
          "Mardane Scrivex Vellamy", "SOFTWARE\\Mardane\\Vellamy", 1,
          with({CPageTypes::eOpenPage}, {CPageTypes::ePropsPage, CPageTypes::eSummaryPage}), false,
          CPageTypes::eSummaryPage},
-        {[&] { return std::make_unique<impora::CScxMgrTxImportWiz>(nullptr, &host, "/x", 0, themes); },
+        {[&] { return std::make_unique<impora::CScxMgrTxImportWiz>(nullptr, &host, "/x", 0, Themes()); },
          "Mardane Scrivex Bundle Viewer", "Software\\Mardane\\Mardane Scrivex 8.0", 1,
          with({CPageTypes::eOpenPage, CPageTypes::eThemePage},
               {CPageTypes::ePropsPage, CPageTypes::eSecurityPage, CPageTypes::eSavePage,
@@ -320,8 +328,9 @@ TEST_F(VariantFixture, TheTranscriptManagerKeepsItsImportThemeByName) {
 }
 
 TEST_F(VariantFixture, TheTranscriptManagerKeepsPasswordsAndBuildsSummaryLinesFromTheRecord) {
-    impora::CScxMgrTxImportWiz scx(nullptr, &host, "/x", 0, themes);
+    // The transcript manager's wizard ends first, while the manager it was given still lives.
     impora::CPubTxImportWiz pub(nullptr, &host, 1, 0);
+    impora::CScxMgrTxImportWiz scx(nullptr, &host, "/x", 0, themes);
     CTxImportData record = recordOf("/in/Smith Depo.ptx");
     record.m_sPassword = "SECRET";
     EXPECT_EQ(scx.PasswordForAuxData(record), "SECRET");
@@ -529,7 +538,7 @@ TEST_F(VariantFixture, TheTranscriptManagersSummaryOnlySavesWhatWasRead) {
         SCOPED_TRACE(c.inputs.front());
         progress.calls.clear();
         host.received.clear();
-        CountingScx wizard(&host, themes);
+        CountingScx wizard(&host, Themes());
         auto page = std::make_shared<impora::CQXMMultiSummaryPage>(false);
         EXPECT_EQ(page->m_nReserved, 0);
         wizard.pages = [&](ScxMgrPages& w) { w.AddPage(page); };
