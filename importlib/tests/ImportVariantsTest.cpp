@@ -25,8 +25,6 @@
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/container/TXSessionMgr.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
 namespace fs = std::filesystem;
@@ -67,13 +65,7 @@ struct ThemeHost : ITxWizardCallbacks {
     int ValidateTranscript(plat::ui::Window*, CTxImportData&) override { return 0; }
     int AuxDataReader(plat::ui::Window*, const char* path, const char* password, CTXAuxData& aux) override {
         auxReads.push_back(path);
-        CTXSessionMgr sessions;
-        CTXFile* file = sessions.OpenSession(path, password);
-        if (file == nullptr) return 0;
-        std::uint16_t mark = 0;
-        file->ReadAuxData(*themes, aux, mark);
-        sessions.CloseSession(file);
-        return 1;
+        return txtest::readAuxData(path, password, *themes, aux);
     }
     int EditTheme(plat::ui::Window*, CThemeVX*&) override { return 0; }
     uicore::IProgress* GetProgress() override { return progress; }

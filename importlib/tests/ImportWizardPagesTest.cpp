@@ -105,6 +105,35 @@ protected:
         return lengths;
     }
 
+    // Back from a page whose Next read the transcript: No keeps the read text, Yes deletes it and
+    // its summary line; a read that added no summary line (an earlier input's line is the same)
+    // takes none away.
+    template <class Page>
+    void expectBackAsksBeforeDiscardingTheRead(Page& page, impora::CTZTxImportWiz& wizard) {
+        const std::string raw = wizard.m_strRawTranscript;
+        ASSERT_TRUE(fs::exists(raw));
+        ASSERT_EQ(wizard.GetMultiSummary().size(), 1u);
+
+        driver.answerNextMessageBox(ui::IDNO);
+        EXPECT_FALSE(page.OnBackEntry());
+        EXPECT_TRUE(fs::exists(raw));
+        EXPECT_EQ(
+            driver.messageBoxes().back().text,
+            "Going back will require the transcript to be re-imported.\r\nAre you sure you want to go back?");
+
+        driver.answerNextMessageBox(ui::IDYES);
+        EXPECT_TRUE(page.OnBackEntry());
+        EXPECT_FALSE(fs::exists(raw));
+        EXPECT_TRUE(wizard.m_strRawTranscript.empty());
+        EXPECT_TRUE(wizard.GetMultiSummary().empty());
+
+        wizard.m_bSummaryLineAdded = false;
+        wizard.GetMultiSummary().push_back({"earlier", "x", 1, 2, 25});
+        driver.answerNextMessageBox(ui::IDYES);
+        EXPECT_TRUE(page.OnBackEntry());
+        EXPECT_EQ(wizard.GetMultiSummary().size(), 1u);
+    }
+
     fs::path dir;
     HostDouble host;
     ui::TestDriver driver;
@@ -219,29 +248,7 @@ TEST_F(ImportWizardPagesTest, LeavingTheLayoutReadsTheTextAndGoingBackAsksBefore
     EXPECT_EQ(wizard->m_nLinesPerPage, 30);
     EXPECT_EQ(wizard->m_nFirstPage, 1);
     EXPECT_EQ(page.GetNextPageId(), CPageTypes::eLengthPage);
-    const std::string raw = wizard->m_strRawTranscript;
-    ASSERT_TRUE(fs::exists(raw));
-    ASSERT_EQ(wizard->GetMultiSummary().size(), 1u);
-
-    driver.answerNextMessageBox(ui::IDNO);
-    EXPECT_FALSE(page.OnBackEntry());
-    EXPECT_TRUE(fs::exists(raw));
-    EXPECT_EQ(
-        driver.messageBoxes().back().text,
-        "Going back will require the transcript to be re-imported.\r\nAre you sure you want to go back?");
-
-    driver.answerNextMessageBox(ui::IDYES);
-    EXPECT_TRUE(page.OnBackEntry());
-    EXPECT_FALSE(fs::exists(raw));
-    EXPECT_TRUE(wizard->m_strRawTranscript.empty());
-    EXPECT_TRUE(wizard->GetMultiSummary().empty());
-
-    // A read that added no line (an earlier input's line is the same) removes none.
-    wizard->m_bSummaryLineAdded = false;
-    wizard->GetMultiSummary().push_back({"earlier", "x", 1, 2, 25});
-    driver.answerNextMessageBox(ui::IDYES);
-    EXPECT_TRUE(page.OnBackEntry());
-    EXPECT_EQ(wizard->GetMultiSummary().size(), 1u);
+    expectBackAsksBeforeDiscardingTheRead(page, *wizard);
 
     // With advanced options nothing was read: no question.
     const std::size_t boxes = driver.messageBoxes().size();
@@ -539,28 +546,7 @@ TEST_F(ImportWizardPagesTest, AdvancedPageNumberPageStoresReadsAndAsksBeforeGoin
     EXPECT_EQ(options.m_bNumberFromFirstNumberedPage, 0);
     EXPECT_EQ(options.m_bKeepHeadersFooters, 0);
     EXPECT_EQ(options.m_nFirstFooterAsText, 0);
-    const std::string raw = wizard->m_strRawTranscript;
-    ASSERT_TRUE(fs::exists(raw));
-    ASSERT_EQ(wizard->GetMultiSummary().size(), 1u);
-
-    driver.answerNextMessageBox(ui::IDNO);
-    EXPECT_FALSE(page.OnBackEntry());
-    EXPECT_TRUE(fs::exists(raw));
-    EXPECT_EQ(
-        driver.messageBoxes().back().text,
-        "Going back will require the transcript to be re-imported.\r\nAre you sure you want to go back?");
-    driver.answerNextMessageBox(ui::IDYES);
-    EXPECT_TRUE(page.OnBackEntry());
-    EXPECT_FALSE(fs::exists(raw));
-    EXPECT_TRUE(wizard->m_strRawTranscript.empty());
-    EXPECT_TRUE(wizard->GetMultiSummary().empty());
-
-    // A read that added no summary line takes none away.
-    wizard->m_bSummaryLineAdded = false;
-    wizard->GetMultiSummary().push_back({"earlier", "x", 1, 2, 25});
-    driver.answerNextMessageBox(ui::IDYES);
-    EXPECT_TRUE(page.OnBackEntry());
-    EXPECT_EQ(wizard->GetMultiSummary().size(), 1u);
+    expectBackAsksBeforeDiscardingTheRead(page, *wizard);
 
     // Behind a package record the text is the second record, and that one is read.
     CTxImportData package;

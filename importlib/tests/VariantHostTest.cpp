@@ -22,8 +22,6 @@
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
-#include "transcript/container/TXSessionMgr.h"
 #include "transcript/container/TranscriptFileChecks.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
@@ -69,13 +67,7 @@ struct Host : ITxWizardCallbacks {
     int UpdateFinished(plat::ui::Window*, std::vector<CTxImportData>&) override { return 1; }
     int ValidateTranscript(plat::ui::Window*, CTxImportData&) override { return 0; }
     int AuxDataReader(plat::ui::Window*, const char* path, const char* password, CTXAuxData& aux) override {
-        CTXSessionMgr sessions;
-        CTXFile* file = sessions.OpenSession(path, password);
-        if (file == nullptr) return 0;
-        std::uint16_t mark = 0;
-        file->ReadAuxData(*themes, aux, mark);
-        sessions.CloseSession(file);
-        return 1;
+        return txtest::readAuxData(path, password, *themes, aux);
     }
     int EditTheme(plat::ui::Window*, CThemeVX*&) override { return 0; }
     uicore::IProgress* GetProgress() override { return nullptr; }

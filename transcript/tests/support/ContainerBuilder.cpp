@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include "foundation/crypto/BlowfishClient.h"
+#include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
 #include "transcript/tests/support/LzhStreams.h"
 
 namespace txtest {
@@ -158,6 +161,16 @@ ContainerLayout layoutOf(const std::string& file) {
 
 void refreshCrc(std::string& file) {
     patch32(file, file.size() - 8, crcOf(file.substr(0, file.size() - 8)));
+}
+
+int readAuxData(const char* path, const char* password, CThemeManager& themes, CTXAuxData& aux) {
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession(path, password);
+    if (file == nullptr) return 0;
+    std::uint16_t mark = 0;
+    file->ReadAuxData(themes, aux, mark);
+    sessions.CloseSession(file);
+    return 1;
 }
 
 }  // namespace txtest

@@ -6,6 +6,9 @@
 
 #include "transcript/tests/support/PageItemWriter.h"
 
+class CThemeManager;
+class CTXAuxData;
+
 namespace txtest {
 
 struct ContainerItem {
@@ -53,5 +56,9 @@ ContainerLayout layoutOf(const std::string& file);
 
 // Rewrites the trailer CRC after a test changed bytes of a plain container.
 void refreshCrc(std::string& file);
+
+// Reads the aux data of the transcript container at `path` through a session of its own, as a
+// wizard's host does: 1 when it opened, 0 when it did not.
+int readAuxData(const char* path, const char* password, CThemeManager& themes, CTXAuxData& aux);
 
 }  // namespace txtest
