@@ -162,9 +162,16 @@ int Dialog::doModal() {
 bool Dialog::createModeless() {
     if (!build()) return false;
     m_ended = false;
+    if (m_keepsInput) widgetOf(this)->setWindowModality(Qt::ApplicationModal);
     onInitDialog();
     if (m_template.visible) show();
     return true;
+}
+
+void Dialog::setKeepsInput(bool keeps) {
+    m_keepsInput = keeps;
+    QWidget* w = widgetOf(this);
+    if (w != nullptr && m_loop == nullptr) w->setWindowModality(keeps ? Qt::ApplicationModal : Qt::NonModal);
 }
 
 void Dialog::endDialog(int result) {

@@ -33,6 +33,11 @@ public:
     int doModal();
     // Creates the dialog modeless; shown at once when its template is visible.
     bool createModeless();
+    // While it shows, a modeless dialog that keeps input takes the user's mouse and keys from the
+    // program's other windows (its owner included) as a modal one does, while the code that made
+    // it goes on running: a progress dialog over work done on the user-interface thread. Takes
+    // effect the next time the dialog is shown.
+    void setKeepsInput(bool keeps);
     void endDialog(int result);
     bool isEnded() const { return m_ended; }
     int result() const { return m_result; }
@@ -81,6 +86,7 @@ private:
     gfx::Size m_baseUnits;
     int m_result = 0;
     bool m_ended = false;
+    bool m_keepsInput = false;
     struct Loop;
     Loop* m_loop = nullptr;  // the modal run under way, kept on doModal's stack
 };

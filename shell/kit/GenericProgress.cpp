@@ -113,6 +113,9 @@ ui::Dialog* CGenericProgress::GetDialog() const {
 void CGenericProgress::Create() {
     registerProgressTemplates();
     m_pDlg = std::make_unique<Dlg>(*this, m_pParent);
+    // The job runs on this thread and pumps events: input meant for the other windows would start
+    // a second command (or end the program) in the middle of it.
+    m_pDlg->setKeepsInput(true);
     if (!m_pDlg->Create()) return;
     if (!m_bStartHidden) m_pDlg->show();
 }
@@ -208,6 +211,7 @@ CExportProgressDlg::~CExportProgressDlg() = default;
 bool CExportProgressDlg::Create() {
     registerProgressTemplates();
     m_pDlg = std::make_unique<Dlg>(*this, m_pParent);
+    m_pDlg->setKeepsInput(true);
     if (!m_pDlg->createModeless()) return false;
     m_pDlg->show();
     return true;

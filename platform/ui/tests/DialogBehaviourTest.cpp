@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/tests/PixelCount.h"
@@ -166,6 +169,54 @@ TEST_F(DialogBehaviourTest, DialogDeletedByItsOwnHandlerEndsItsRun) {
     auto* dlg = new SelfDeleting(buttonsTemplate(ui::style::kDefaultButton, 0, 0), &owner);
     EXPECT_EQ(dlg->doModal(), ui::IDCANCEL);
     EXPECT_TRUE(owner.isEnabled());
+}
+
+// A progress dialog over work on the user-interface thread: the work pumps events, and a click
+// or key meant for the frame behind must not start a second command meanwhile. The input goes
+// through the window system (as the display's does), where blocked windows are decided.
+TEST_F(DialogBehaviourTest, ModelessDialogThatKeepsInputHoldsItFromTheOwnerOnlyWhileItShows) {
+    class Counting : public ui::Window {
+    public:
+        int downs = 0;
+        int keys = 0;
+        void onMouseDown(ui::MouseButton, gfx::Point, unsigned) override { ++downs; }
+        bool onKeyDown(int) override {
+            ++keys;
+            return true;
+        }
+    };
+    Counting owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, gfx::Rect{100, 100, 500, 400}, "Owner"));
+    owner.show();
+    QWindow* ownerWindow = widgetOf(&owner)->windowHandle();
+    ASSERT_NE(ownerWindow, nullptr);
+    const auto clickOwner = [&] {
+        QTest::mouseClick(ownerWindow, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::keyClick(ownerWindow, Qt::Key_A);
+        ui::processEvents();
+    };
+    for (const bool keeps : {false, true}) {
+        owner.downs = owner.keys = 0;
+        auto dialog = std::make_unique<ui::Dialog>(buttonsTemplate(0, 0, 0), &owner);
+        dialog->setKeepsInput(keeps);
+        ASSERT_TRUE(dialog->createModeless());
+        dialog->show();
+        ui::processEvents();
+        clickOwner();
+        EXPECT_EQ(owner.downs, keeps ? 0 : 1) << keeps;
+        EXPECT_EQ(owner.keys, keeps ? 0 : 1) << keeps;
+        // Nothing is greyed: the owner stays enabled; only the user cannot reach it.
+        EXPECT_TRUE(owner.isEnabled());
+        // Hidden, then gone: the owner hears the user again.
+        dialog->hide();
+        clickOwner();
+        EXPECT_EQ(owner.downs, keeps ? 1 : 2) << keeps;
+        dialog->show();
+        dialog.reset();
+        clickOwner();
+        EXPECT_EQ(owner.downs, keeps ? 2 : 3) << keeps;
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    }
 }
 
 TEST_F(DialogBehaviourTest, GroupBoxLineRunsThroughItsTitle) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -142,4 +146,58 @@ TEST_F(GenericProgressTest, ExportDialogCancelWaitsForTheNextUpdate) {
     EXPECT_EQ(UpdateExportProgress("Exporting Bundle", "Saving bundle...", 20, &dialog), 1);
     dialog.DestroyWindow();
     EXPECT_EQ(dialog.GetDialog(), nullptr);
+}
+
+// The job runs on the user-interface thread and pumps events: a click or key the user aims at
+// the frame meanwhile would start another command (or end the program) in the middle of the job.
+// The input goes through the window system, as the display's does.
+TEST_F(GenericProgressTest, TheUsersInputWaitsOutsideTheOwnerWhileEitherDialogShows) {
+    class Counting : public ui::Window {
+    public:
+        int heard = 0;
+        void onMouseDown(ui::MouseButton, gfx::Point, unsigned) override { ++heard; }
+        bool onKeyDown(int) override { return ++heard > 0; }
+    };
+    Counting frame;
+    ASSERT_TRUE(frame.create(ui::WindowKind::TopLevel, gfx::Rect{150, 150, 650, 450}, "Frame"));
+    frame.show();
+    ui::processEvents();
+    QWindow* frameWindow = nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->title() == QStringLiteral("Frame")) frameWindow = w;
+    ASSERT_NE(frameWindow, nullptr);
+    const auto userAimsAtTheFrame = [&] {
+        QTest::mouseClick(frameWindow, Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::keyClick(frameWindow, Qt::Key_F);
+    };
+
+    for (const bool startHidden : {false, true}) {
+        frame.heard = 0;
+        {
+            CGenericProgress progress(&frame, true, false, startHidden);
+            progress.Create();
+            progress.Begin("Exporting", 10);
+            progress.Show();
+            userAimsAtTheFrame();
+            now += 500;
+            EXPECT_TRUE(progress.Step(1));
+            EXPECT_EQ(frame.heard, 0) << startHidden;
+        }
+        userAimsAtTheFrame();
+        ui::processEvents();
+        EXPECT_EQ(frame.heard, 2) << startHidden;
+    }
+
+    frame.heard = 0;
+    {
+        CExportProgressDlg dialog(&frame);
+        ASSERT_TRUE(dialog.Create());
+        userAimsAtTheFrame();
+        EXPECT_EQ(UpdateExportProgress("Exporting Bundle", "Saving bundle...", 20, &dialog), 0);
+        EXPECT_EQ(frame.heard, 0);
+        dialog.DestroyWindow();
+    }
+    userAimsAtTheFrame();
+    ui::processEvents();
+    EXPECT_EQ(frame.heard, 2);
 }
