@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
-#include "clipcutter/cut/ClipCut.h"
 #include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileSys.h"
+#include "platform/media/ClipCutModule.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/sys/LastError.h"
@@ -65,6 +65,18 @@ std::error_code replaceWithCopy(const std::string& clip, const std::string& targ
     return error;
 }
 
+// The clip-cutting module's entry points, bound on first need; null (with a log line naming the
+// module and the loader's reason) when it is missing or lacks an entry.
+const plat::media::ClipCutEntries* clipCutEntries() {
+    std::string error;
+    const plat::media::ClipCutEntries* entries = plat::media::clipCutModule(&error);
+    if (entries == nullptr) {
+        if (CVXLogger* logger = CVXLogger::GetLogger(); logger && logger->LoggingAtLevel(3))
+            logger->Log(3, ("Failed to load the clip-cutting module: " + error).c_str());
+    }
+    return entries;
+}
+
 }  // namespace
 
 bool IsClipSourceSupported(const std::string& path) {
@@ -72,7 +84,8 @@ bool IsClipSourceSupported(const std::string& path) {
 }
 
 bool LoadWmvCore() {
-    return plat::media::windowsMediaSupported();
+    const plat::media::ClipCutEntries* entries = clipCutEntries();
+    return entries != nullptr && entries->windowsMediaSupported() != 0;
 }
 
 bool EnsureWmvSupport(const std::string& path) {
@@ -101,8 +114,14 @@ CSaveMpegClip::~CSaveMpegClip() {
 }
 
 bool CSaveMpegClip::Start() {
-    m_worker = std::jthread([this] {
-        m_result = plat::media::cut(m_source, m_target, m_start, m_end, &m_stop);
+    const plat::media::ClipCutEntries* entries = clipCutEntries();
+    if (entries == nullptr) {
+        showMessage(std::string("Could not find application support file!\n") +
+                    plat::media::kClipCutModuleFile + "\nReinstalling the application may fix this problem.");
+        return false;
+    }
+    m_worker = std::jthread([this, cut = entries->cut] {
+        m_result = cut(m_source.c_str(), m_target.c_str(), m_start, m_end, &m_stop);
         m_done = true;
     });
     return true;

@@ -14,7 +14,9 @@
 bool IsClipSourceSupported(const std::string& path);
 // True unless the path is a Windows Media file and Windows Media support is absent.
 bool EnsureWmvSupport(const std::string& path);
-// True when the media libraries can read ASF and decode and encode WMV2 and WMA2 (checked once).
+// Binds the clip-cutting module (once; kept for the life of the process) and asks it whether the
+// media libraries can read ASF and decode and encode WMV2 and WMA2. False when the module is
+// missing or lacks an entry.
 bool LoadWmvCore();
 // The presentation writer writes Open XML presentations: the version of that format.
 int GetPowerPointVersion();
@@ -24,7 +26,9 @@ int GetPowerPointVersion();
 std::unique_ptr<ILongProcess> CreateClipJob(const std::string& source, const std::string& target, int start,
                                             int length);
 
-// Cuts an MPEG clip on a worker thread; the target changes only when the whole clip is made.
+// Cuts an MPEG clip on a worker thread with the clip-cutting module, bound on the first job; the
+// target changes only when the whole clip is made. Without the module Start tells the user that a
+// support file is missing and fails.
 class CSaveMpegClip : public ILongProcess {
 public:
     CSaveMpegClip(const std::string& source, const std::string& target, int start, int length);

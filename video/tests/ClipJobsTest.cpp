@@ -9,7 +9,10 @@
 #include <thread>
 
 #include "clipcutter/tests/MediaProbe.h"
+#include "devkit/VXLogger.h"
+#include "platform/media/ClipCutModule.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/sys/OwnModule.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/clips/ClipJobs.h"
@@ -198,6 +201,70 @@ TEST(ClipJobs, MpegClipAndCancel) {
     ASSERT_TRUE(failing->Start());
     EXPECT_FALSE(runToEnd(*failing));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(out), fs::directory_iterator()));
+}
+
+// Without the clip-cutting module, or with one that lacks an entry, both jobs fail at their start
+// with their messages, nothing is cut, and the log names the module and the loader's reason; once
+// the module can be found again the next job binds it and cuts.
+TEST(ClipJobs, WithoutTheCuttingModule) {
+    const fs::path source = testsupport::makeTempDir("src") / "a.mpg";
+    std::string error;
+    ASSERT_TRUE(
+        testsupport::writeNumberedClip(source.string(), testsupport::ClipFormat::Mpeg, 30, {}, &error))
+        << error;
+    const fs::path out = testsupport::makeTempDir("out");
+    const std::string target = (out / "clip.mpg").string();
+    testsupport::writeFile(target, "old clip");
+    const fs::path programs = testsupport::makeTempDir("prog");
+    writeFakeUtility(programs, 0);
+    const fs::path log = testsupport::testRoot() / "clipjobs.log";
+
+    struct Case {
+        fs::path folder;
+        std::string reason;
+    };
+    for (const Case& c : {Case{testsupport::makeTempDir("no module"), "no such file"},
+                          Case{PARTIAL_CLIPCUT_DIR, "tessaly_clipcut_windows_media_supported"}}) {
+        CVXLogger::Reset();
+        CVXLogger::InitLoggerWithLogFileName(log.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+        plat::sys::setOwnModuleFolderForTesting(c.folder.string());
+        plat::media::forgetClipCutModuleForTesting();
+        RecordingSink sink;
+
+        EXPECT_FALSE(LoadWmvCore()) << c.folder;
+        CSaveWmvClip wmv("/v/a.wmv", target, 0, 1000, programs.string());
+        EXPECT_FALSE(wmv.Start());
+        auto mpeg = CreateClipJob(source.string(), target, 1000, 1000);
+        EXPECT_FALSE(mpeg->Start());
+        bool succeeded = true;
+        EXPECT_TRUE(mpeg->Poll(succeeded));
+        EXPECT_FALSE(succeeded);
+        mpeg->Stop();
+        EXPECT_EQ((std::vector<std::string>{
+                      "WMV support is not installed!\nThe application cannot save video clips "
+                      "from the transcript at this time.",
+                      "Could not find application support file!\nlibtessaly_clipcut.so\n"
+                      "Reinstalling the application may fix this problem."}),
+                  sink.texts)
+            << c.folder;
+        EXPECT_TRUE(recordedArguments(programs).empty());
+        EXPECT_EQ("old clip", testsupport::readFile(target));
+
+        CVXLogger::Destroy();
+        const std::string text = testsupport::readFile(log);
+        const auto line = text.find("Failed to load the clip-cutting module: libtessaly_clipcut.so: ");
+        ASSERT_NE(std::string::npos, line) << text;
+        EXPECT_NE(std::string::npos, text.find(c.reason, line)) << text;
+        std::error_code ignored;
+        fs::remove(log, ignored);
+    }
+
+    plat::sys::setOwnModuleFolderForTesting({});
+    auto job = CreateClipJob(source.string(), target, 1000, 1000);
+    ASSERT_TRUE(job->Start());
+    EXPECT_TRUE(runToEnd(*job));
+    EXPECT_EQ(25u, cliptest::probeMedia(target).frameNumbers.size());
+    CVXLogger::Reset();
 }
 
 }  // namespace

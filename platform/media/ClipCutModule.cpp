@@ -1,0 +1,44 @@
+#include "platform/media/ClipCutModule.h"
+
+#include <mutex>
+
+#include "platform/sys/OwnModule.h"
+
+namespace plat::media {
+namespace {
+
+std::mutex g_lock;
+ClipCutEntries g_entries;
+bool g_bound = false;
+
+}  // namespace
+
+const ClipCutEntries* clipCutModule(std::string* error) {
+    std::lock_guard guard(g_lock);
+    if (g_bound) return &g_entries;
+    std::string reason;
+    void* module = plat::sys::openOwnModule(kClipCutModuleFile, reason);
+    ClipCutEntries entries;
+    if (module != nullptr) {
+        entries.cut =
+            reinterpret_cast<ClipCutFunction>(plat::sys::ownModuleSymbol(module, kClipCutEntry, reason));
+        if (entries.cut != nullptr) {
+            entries.windowsMediaSupported = reinterpret_cast<WindowsMediaSupportedFunction>(
+                plat::sys::ownModuleSymbol(module, kClipCutWindowsMediaEntry, reason));
+        }
+    }
+    if (entries.cut == nullptr || entries.windowsMediaSupported == nullptr) {
+        if (error) *error = std::string(kClipCutModuleFile) + ": " + reason;
+        return nullptr;
+    }
+    g_entries = entries;
+    g_bound = true;
+    return &g_entries;
+}
+
+void forgetClipCutModuleForTesting() {
+    std::lock_guard guard(g_lock);
+    g_bound = false;
+}
+
+}  // namespace plat::media

@@ -1,0 +1,97 @@
+#include "platform/sys/OwnModule.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "platform/sys/KnownFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace plat::sys {
+namespace {
+
+std::mutex g_folderLock;
+std::string g_testFolder;
+
+std::string testFolder() {
+    std::lock_guard guard(g_folderLock);
+    return g_testFolder;
+}
+
+// True when `path` lies inside `folder` (both made absolute and normal first).
+[[maybe_unused]] bool liesInside(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const fs::path p = fs::weakly_canonical(path, error);
+    if (error) return false;
+    const fs::path f = fs::weakly_canonical(folder, error);
+    if (error || f.empty()) return false;
+    auto at = p.begin();
+    for (const auto& part : f) {
+        if (at == p.end() || *at != part) return false;
+        ++at;
+    }
+    return true;
+}
+
+std::vector<fs::path> candidates(const std::string& fileName) {
+    if (const std::string folder = testFolder(); !folder.empty()) return {fs::path(folder) / fileName};
+    std::vector<fs::path> places;
+    const fs::path program = modulePath();
+    if (!program.empty()) {
+        places.push_back(program.parent_path() / fileName);
+        places.push_back((program.parent_path().parent_path() / "lib" / fileName).lexically_normal());
+    }
+#ifdef TESSALY_BINARY_DIR
+    // A test program deep in the build tree finds the modules where the build puts them; an
+    // installed program never looks there.
+    if (!program.empty() && liesInside(program, TESSALY_BINARY_DIR)) {
+        const fs::path built = fs::path(TESSALY_BINARY_DIR) / "lib" / fileName;
+        bool known = false;
+        for (const auto& place : places) known = known || place == built;
+        if (!known) places.push_back(built);
+    }
+#endif
+    return places;
+}
+
+}  // namespace
+
+void* openOwnModule(const std::string& fileName, std::string& error) {
+    error.clear();
+    for (const fs::path& place : candidates(fileName)) {
+        std::error_code ignored;
+        if (!fs::is_regular_file(place, ignored)) {
+            error += (error.empty() ? "" : "; ") + place.string() + ": no such file";
+            continue;
+        }
+        if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            error.clear();
+            return module;
+        }
+        const char* reason = ::dlerror();
+        error += (error.empty() ? "" : "; ") + std::string(reason != nullptr ? reason : place.string());
+    }
+    if (error.empty()) error = fileName + ": no place to look for it";
+    return nullptr;
+}
+
+void* ownModuleSymbol(void* module, const char* name, std::string& error) {
+    ::dlerror();
+    void* address = ::dlsym(module, name);
+    if (address == nullptr) {
+        const char* reason = ::dlerror();
+        error = reason != nullptr ? reason : std::string(name) + ": not found";
+    }
+    return address;
+}
+
+void setOwnModuleFolderForTesting(const std::string& folder) {
+    std::lock_guard guard(g_folderLock);
+    g_testFolder = folder;
+}
+
+}  // namespace plat::sys
