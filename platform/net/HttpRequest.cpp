@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -16,6 +17,98 @@ namespace plat::net {
 
 namespace {
 
+// libcurl is bound at run time, on the first request: it pulls in some forty libraries (TLS,
+// Kerberos, LDAP, SSH, HTTP/2 ...) that a program which never goes online should not load.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// The functions of libcurl that the requests use, typed by libcurl's own declarations.
+struct Curl {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_version_info) version_info;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_multi_init) multi_init;
+    decltype(&::curl_multi_cleanup) multi_cleanup;
+    decltype(&::curl_multi_add_handle) multi_add_handle;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle;
+    decltype(&::curl_multi_perform) multi_perform;
+    decltype(&::curl_multi_poll) multi_poll;
+    decltype(&::curl_multi_wakeup) multi_wakeup;
+    decltype(&::curl_multi_info_read) multi_info_read;
+    decltype(&::curl_url) url;
+    decltype(&::curl_url_set) url_set;
+    decltype(&::curl_url_cleanup) url_cleanup;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+std::mutex g_curlLock;
+std::string g_curlName = kCurlLibrary;
+Curl g_curl;
+bool g_curlBound = false;
+
+template <typename Function>
+bool bindFunction(void* library, const char* name, Function& function, std::string& error) {
+    ::dlerror();
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    if (function == nullptr) {
+        const char* reason = ::dlerror();
+        error = reason != nullptr ? reason : std::string(name) + ": not found";
+    }
+    return function != nullptr;
+}
+
+// libcurl's functions, bound once and kept for the life of the process (the library is never
+// unloaded); null with `error` saying why when libcurl is missing or lacks a function. A failed
+// binding is tried again by the next request.
+const Curl* boundCurl(std::string& error) {
+    std::lock_guard guard(g_curlLock);
+    if (g_curlBound) return &g_curl;
+    void* library = ::dlopen(g_curlName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = ::dlerror();
+        error = "The network library " + g_curlName +
+                " could not be loaded: " + (reason != nullptr ? reason : "unknown reason");
+        return nullptr;
+    }
+    Curl c{};
+    std::string missing;
+    const bool complete = bindFunction(library, "curl_global_init", c.global_init, missing) &&
+                          bindFunction(library, "curl_version_info", c.version_info, missing) &&
+                          bindFunction(library, "curl_easy_init", c.easy_init, missing) &&
+                          bindFunction(library, "curl_easy_cleanup", c.easy_cleanup, missing) &&
+                          bindFunction(library, "curl_easy_setopt", c.easy_setopt, missing) &&
+                          bindFunction(library, "curl_easy_getinfo", c.easy_getinfo, missing) &&
+                          bindFunction(library, "curl_easy_strerror", c.easy_strerror, missing) &&
+                          bindFunction(library, "curl_multi_init", c.multi_init, missing) &&
+                          bindFunction(library, "curl_multi_cleanup", c.multi_cleanup, missing) &&
+                          bindFunction(library, "curl_multi_add_handle", c.multi_add_handle, missing) &&
+                          bindFunction(library, "curl_multi_remove_handle", c.multi_remove_handle, missing) &&
+                          bindFunction(library, "curl_multi_perform", c.multi_perform, missing) &&
+                          bindFunction(library, "curl_multi_poll", c.multi_poll, missing) &&
+                          bindFunction(library, "curl_multi_wakeup", c.multi_wakeup, missing) &&
+                          bindFunction(library, "curl_multi_info_read", c.multi_info_read, missing) &&
+                          bindFunction(library, "curl_url", c.url, missing) &&
+                          bindFunction(library, "curl_url_set", c.url_set, missing) &&
+                          bindFunction(library, "curl_url_cleanup", c.url_cleanup, missing) &&
+                          bindFunction(library, "curl_slist_append", c.slist_append, missing) &&
+                          bindFunction(library, "curl_slist_free_all", c.slist_free_all, missing);
+    if (!complete) {
+        error = "The network library " + g_curlName + " is not usable: " + missing;
+        return nullptr;
+    }
+    if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        error = "The network library " + g_curlName + " could not be initialised";
+        return nullptr;
+    }
+    g_curl = c;
+    g_curlBound = true;
+    return &g_curl;
+}
+
 // Results of the certificate check that OpenSSL reports (X509_V_ERR_*). curl's own host-name
 // check leaves 0 or the unspecified error 1 behind.
 constexpr long kVerifyUnspecified = 1;
@@ -23,11 +116,6 @@ constexpr long kVerifyCertNotYetValid = 9;
 constexpr long kVerifyCertHasExpired = 10;
 constexpr long kVerifyHostnameMismatch = 62;
 constexpr long kVerifyIpAddressMismatch = 64;
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string addressText(const struct sockaddr* address) {
     char text[INET6_ADDRSTRLEN] = "";
@@ -110,6 +198,7 @@ struct Request::Impl {
     std::string body;
     Listener listener;
 
+    const Curl* api = nullptr;  // null when libcurl could not be bound
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     CURLU* url = nullptr;
@@ -135,16 +224,17 @@ struct Request::Impl {
 
     ~Impl() {
         stop();
-        if (multi && easy) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-        if (url) curl_url_cleanup(url);
-        curl_slist_free_all(headerList);
+        if (!api) return;
+        if (multi && easy) api->multi_remove_handle(multi, easy);
+        if (easy) api->easy_cleanup(easy);
+        if (multi) api->multi_cleanup(multi);
+        if (url) api->url_cleanup(url);
+        api->slist_free_all(headerList);
     }
 
     void stop() {
         abort = true;
-        if (multi) curl_multi_wakeup(multi);
+        if (api && multi) api->multi_wakeup(multi);
         if (worker.joinable()) worker.join();
     }
 
@@ -156,7 +246,7 @@ struct Request::Impl {
     }
 
     bool buildUrl() {
-        url = curl_url();
+        url = api->url();
         if (!url) return false;
         std::string path = spec.path.empty() || spec.path[0] != '/' ? "/" + spec.path : spec.path;
         std::string query;
@@ -166,85 +256,85 @@ struct Request::Impl {
         }
         const unsigned port = spec.port ? spec.port : (spec.secure ? 443 : 80);
         // Setting the parts one by one rejects a host that would smuggle in a path or user.
-        return curl_url_set(url, CURLUPART_SCHEME, spec.secure ? "https" : "http", 0) == CURLUE_OK &&
-               curl_url_set(url, CURLUPART_HOST, spec.host.c_str(), 0) == CURLUE_OK &&
-               curl_url_set(url, CURLUPART_PORT, std::to_string(port).c_str(), 0) == CURLUE_OK &&
-               curl_url_set(url, CURLUPART_PATH, path.c_str(), 0) == CURLUE_OK &&
-               (query.empty() || curl_url_set(url, CURLUPART_QUERY, query.c_str(), 0) == CURLUE_OK);
+        return api->url_set(url, CURLUPART_SCHEME, spec.secure ? "https" : "http", 0) == CURLUE_OK &&
+               api->url_set(url, CURLUPART_HOST, spec.host.c_str(), 0) == CURLUE_OK &&
+               api->url_set(url, CURLUPART_PORT, std::to_string(port).c_str(), 0) == CURLUE_OK &&
+               api->url_set(url, CURLUPART_PATH, path.c_str(), 0) == CURLUE_OK &&
+               (query.empty() || api->url_set(url, CURLUPART_QUERY, query.c_str(), 0) == CURLUE_OK);
     }
 
     bool setUp() {
-        easy = curl_easy_init();
-        multi = curl_multi_init();
+        easy = api->easy_init();
+        multi = api->multi_init();
         if (!easy || !multi || spec.host.empty() || !buildUrl()) return false;
 
-        curl_easy_setopt(easy, CURLOPT_CURLU, url);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        if (!session.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.userAgent.c_str());
+        api->easy_setopt(easy, CURLOPT_CURLU, url);
+        api->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        api->easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        api->easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        api->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        api->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        if (!session.userAgent.empty()) api->easy_setopt(easy, CURLOPT_USERAGENT, session.userAgent.c_str());
 
         // Chain and host name are always verified; a test or a site may add its own authority.
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        api->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        api->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!session.extraCaFile.empty()) {
-            curl_easy_setopt(easy, CURLOPT_CAINFO, session.extraCaFile.c_str());
-            const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-            if (info && info->capath) curl_easy_setopt(easy, CURLOPT_CAPATH, info->capath);
+            api->easy_setopt(easy, CURLOPT_CAINFO, session.extraCaFile.c_str());
+            const curl_version_info_data* info = api->version_info(CURLVERSION_NOW);
+            if (info && info->capath) api->easy_setopt(easy, CURLOPT_CAPATH, info->capath);
         }
 
         switch (session.proxy.mode) {
             case ProxySetting::Mode::System:
                 break;  // curl reads the proxy variables of the environment
             case ProxySetting::Mode::Named:
-                curl_easy_setopt(easy, CURLOPT_PROXY, session.proxy.server.c_str());
+                api->easy_setopt(easy, CURLOPT_PROXY, session.proxy.server.c_str());
                 break;
             case ProxySetting::Mode::Direct:
-                curl_easy_setopt(easy, CURLOPT_PROXY, "");
+                api->easy_setopt(easy, CURLOPT_PROXY, "");
                 break;
         }
-        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        api->easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         if (!spec.userName.empty()) {
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-            curl_easy_setopt(easy, CURLOPT_USERNAME, spec.userName.c_str());
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, spec.password.c_str());
+            api->easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+            api->easy_setopt(easy, CURLOPT_USERNAME, spec.userName.c_str());
+            api->easy_setopt(easy, CURLOPT_PASSWORD, spec.password.c_str());
         }
         if (!spec.proxyUserName.empty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, spec.proxyUserName.c_str());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, spec.proxyPassword.c_str());
+            api->easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+            api->easy_setopt(easy, CURLOPT_PROXYUSERNAME, spec.proxyUserName.c_str());
+            api->easy_setopt(easy, CURLOPT_PROXYPASSWORD, spec.proxyPassword.c_str());
         }
 
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session.connectTimeoutMs));
+        api->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(session.connectTimeoutMs));
 
         // Only the caller's headers: curl's own Accept, Content-Type and Expect are removed.
         for (const char* line : {"Accept:", "Content-Type:", "Expect:"}) {
-            headerList = curl_slist_append(headerList, line);
+            headerList = api->slist_append(headerList, line);
         }
-        for (const std::string& line : spec.headers) headerList = curl_slist_append(headerList, line.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        for (const std::string& line : spec.headers) headerList = api->slist_append(headerList, line.c_str());
+        api->easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 
         if (spec.verb == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            api->easy_setopt(easy, CURLOPT_POST, 1L);
         } else {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.verb.c_str());
+            api->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.verb.c_str());
         }
         if (spec.verb == "POST" || !body.empty()) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            api->easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+            api->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         }
 
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::onConnected);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        return curl_multi_add_handle(multi, easy) == CURLM_OK;
+        api->easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
+        api->easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+        api->easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::onConnected);
+        api->easy_setopt(easy, CURLOPT_PREREQDATA, this);
+        api->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        api->easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        api->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+        api->easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        return api->multi_add_handle(multi, easy) == CURLM_OK;
     }
 
     static curl_socket_t onOpenSocket(void* self, curlsocktype, struct curl_sockaddr* address) {
@@ -274,7 +364,7 @@ struct Request::Impl {
         const bool blankLine = (length == 2 && data[0] == '\r') || (length == 1 && data[0] == '\n');
         if (blankLine) {
             long code = 0;
-            curl_easy_getinfo(impl->easy, CURLINFO_RESPONSE_CODE, &code);
+            impl->api->easy_getinfo(impl->easy, CURLINFO_RESPONSE_CODE, &code);
             // An interim response (100 Continue and the like) is followed by the real one.
             if (code >= 200 || code < 100) {
                 impl->status = code;
@@ -310,8 +400,8 @@ struct Request::Impl {
     curl_off_t bytesMoved() {
         curl_off_t up = 0;
         curl_off_t down = 0;
-        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
-        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        api->easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+        api->easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &down);
         return up + down + headerBytes;
     }
 
@@ -326,9 +416,9 @@ struct Request::Impl {
         emit(Event::ResolvingName, spec.host);
         while (!abort && !done) {
             int running = 0;
-            curl_multi_perform(multi, &running);
+            api->multi_perform(multi, &running);
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* message = api->multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     result = message->data.result;
                     done = true;
@@ -344,7 +434,7 @@ struct Request::Impl {
                 stalled = true;
                 break;
             }
-            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+            api->multi_poll(multi, nullptr, 0, 100, nullptr);
         }
         if (abort) return;
         if (stalled) {
@@ -355,11 +445,21 @@ struct Request::Impl {
         }
     }
 
+    void failUnavailable(const std::string& reason) {
+        {
+            std::lock_guard guard(lock);
+            finished = true;
+            finishError = kErrInternal;
+            finishDetail = reason;
+        }
+        emit(Event::RequestComplete, {}, kErrInternal, reason);
+    }
+
     void finish(CURLcode result, std::string detail) {
         long verifyResult = 0;
-        curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        api->easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
         const unsigned long error = errorFor(result, verifyResult);
-        if (error && detail.empty()) detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        if (error && detail.empty()) detail = errorBuffer[0] ? errorBuffer : api->easy_strerror(result);
 
         bool hadHeaders = false;
         bool wake = false;
@@ -393,13 +493,28 @@ Request::~Request() = default;
 
 bool Request::start(std::string body, Listener listener) {
     if (m_impl->started || !listener) return false;
-    initCurlOnce();
+    std::string unavailable;
+    m_impl->api = boundCurl(unavailable);
     m_impl->body = std::move(body);
     m_impl->listener = std::move(listener);
+    if (!m_impl->api) {
+        // Without the network library the request fails as any request that cannot reach its
+        // server does: on the worker, with the reason as the error's own words.
+        m_impl->started = true;
+        m_impl->worker =
+            std::thread([impl = m_impl.get(), unavailable] { impl->failUnavailable(unavailable); });
+        return true;
+    }
     if (!m_impl->setUp()) return false;
     m_impl->started = true;
     m_impl->worker = std::thread([impl = m_impl.get()] { impl->run(); });
     return true;
+}
+
+void setCurlLibraryForTesting(const std::string& name) {
+    std::lock_guard guard(g_curlLock);
+    g_curlName = name.empty() ? kCurlLibrary : name;
+    g_curlBound = false;
 }
 
 void Request::cancel() {

@@ -27,6 +27,11 @@ constexpr unsigned long kErrSecureFailure = 12157;
 // True for the errors of the secure channel (certificate or handshake).
 bool isSecureChannelError(unsigned long error);
 
+// The network library (libcurl) is loaded on the first request. When it cannot be loaded the
+// request fails with kErrInternal and the loader's reason as its detail.
+// Tests: bind the library of this name on the next request (empty: the usual one again).
+void setCurlLibraryForTesting(const std::string& name);
+
 // How a session reaches the network.
 struct ProxySetting {
     enum class Mode {

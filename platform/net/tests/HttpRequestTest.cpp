@@ -275,3 +275,41 @@ TEST(HttpRequest, VerifiesCertificateChainAndHostName) {
         }
     }
 }
+
+// Without a usable libcurl (missing, or a library without its functions) a request still starts
+// and then fails on its worker with an internal error whose words name the library; once the
+// library can be loaded again the next request binds it and goes through.
+TEST(HttpRequest, WithoutTheNetworkLibraryFailsWithItsReason) {
+    nettest::TestHttpServer server(
+        [](const nettest::ReceivedRequest&) { return nettest::Reply::http(200, "ok"); });
+    struct Case {
+        const char* library;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"libcurl-not-installed.so.4", "could not be loaded"}, Case{"libz.so.1", "curl_global_init"}}) {
+        plat::net::setCurlLibraryForTesting(c.library);
+        EventLog log;
+        Request request(loopbackSession(), loopbackSpec(server.port()));
+        ASSERT_TRUE(request.start("x=1", log.listener())) << c.library;
+        auto complete = log.waitFor(Event::RequestComplete, 5s);
+        ASSERT_TRUE(complete) << c.library;
+        EXPECT_EQ(complete->error, plat::net::kErrInternal);
+        EXPECT_NE(complete->errorDetail.find(c.library), std::string::npos) << complete->errorDetail;
+        EXPECT_NE(complete->errorDetail.find(c.reason), std::string::npos) << complete->errorDetail;
+        const ReadOutcome outcome = readAll(request, log);
+        EXPECT_EQ(outcome.last, Request::Availability::Failed);
+        EXPECT_EQ(outcome.error, plat::net::kErrInternal);
+        EXPECT_EQ(request.statusCode(), 0);
+    }
+    EXPECT_TRUE(server.requests().empty());
+
+    plat::net::setCurlLibraryForTesting({});
+    EventLog log;
+    Request request(loopbackSession(), loopbackSpec(server.port()));
+    ASSERT_TRUE(request.start("x=1", log.listener()));
+    auto complete = log.waitFor(Event::RequestComplete, 5s);
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(complete->error, 0u);
+    EXPECT_EQ(readAll(request, log).body, "ok");
+}
