@@ -67,7 +67,7 @@ void HostWidget::paintPicture() {
     needsPaint = QRegion();
     if (region.isEmpty() || owner == nullptr) return;
     Window& window = *owner;
-    QPainter painter(picture.get());
+    QPainter painter(currentPicture().get());
     painter.setClipRegion(region);
     painter.fillRect(region.boundingRect(), palette().color(backgroundRole()));
     gfx::DC dc = gfx::qt::makeDC(painter);
@@ -80,7 +80,8 @@ void HostWidget::paintEvent(QPaintEvent* event) {
     paintPicture();
     QPainter painter(this);
     const QRegion shown = event->region() & clientArea();
-    for (const QRect& r : shown) painter.drawImage(r, *picture, r);
+    const QImage& image = *currentPicture();
+    for (const QRect& r : shown) painter.drawImage(r, image, r);
     needsShow -= shown;
     // The corner between two scroll bars belongs to neither bar nor the client area: it gets
     // the face colour, not whatever was on the screen before.
@@ -117,15 +118,28 @@ void HostWidget::updateClientArea() {
     // the system sends nested size messages then, and so does this, a few levels deep. The
     // count is this window's own: the children a handler sizes each get their full depth.
     const QRect client = clientArea();
-    if (client.size() == picture->size() || sizeDepth > 3) return;
-    // The picture keeps what it shows; only what the new size uncovers is painted. Nothing is
-    // filled here, and nothing copied when every kept pixel waits for a paint anyway: a paint
-    // fills what it paints with the background first, and windows sized several times before
-    // their first paint would otherwise fill and copy a whole picture each time.
-    const QSize before = picture->size();
-    const QRect kept = QRect(QPoint(0, 0), before) & QRect(QPoint(0, 0), client.size());
+    if (client.size() == clientSize || sizeDepth > 3) return;
+    // Only what the new size uncovers waits for a paint; the picture follows when it is used.
+    const QSize before = clientSize;
+    clientSize = client.size();
+    needsPaint &= client;
+    needsShow &= client;
+    markForPaint(QRegion(client) - QRegion(QRect(QPoint(0, 0), before)));
+    if (owner == nullptr) return;
+    ++sizeDepth;
+    const QPointer<HostWidget> alive(this);  // the handler may destroy the window
+    HostAccess::size(*owner, client.width(), client.height());
+    if (alive) --sizeDepth;
+}
+
+const std::shared_ptr<QImage>& HostWidget::currentPicture() {
+    if (picture->size() == clientSize) return picture;
+    // Every pixel of the client area the old picture does not hold has waited for a paint since
+    // the resize that uncovered it, and a paint fills what it paints with the background first:
+    // nothing is filled here, and nothing copied when every kept pixel waits for a paint anyway.
+    const QRect kept = QRect(QPoint(0, 0), picture->size()) & QRect(QPoint(0, 0), clientSize);
     const QRegion valid = QRegion(kept) - needsPaint;
-    auto resized = std::make_shared<QImage>(client.size(), QImage::Format_ARGB32_Premultiplied);
+    auto resized = std::make_shared<QImage>(clientSize, QImage::Format_ARGB32_Premultiplied);
     // A window without its owner is never painted again: its picture gets the background.
     if (owner == nullptr) resized->fill(palette().color(backgroundRole()));
     // A client area of no width or height has an empty picture, on which nothing can paint.
@@ -135,14 +149,7 @@ void HostWidget::updateClientArea() {
         copy.drawImage(0, 0, *picture);
     }
     picture = std::move(resized);
-    needsPaint &= client;
-    needsShow &= client;
-    markForPaint(QRegion(client) - QRegion(QRect(QPoint(0, 0), before)));
-    if (owner == nullptr) return;
-    ++sizeDepth;
-    const QPointer<HostWidget> alive(this);  // the handler may destroy the window
-    HostAccess::size(*owner, client.width(), client.height());
-    if (alive) --sizeDepth;
+    return picture;
 }
 
 int Window::Impl::userTimerFor(int qtId) const {
@@ -188,8 +195,8 @@ bool Window::create(WindowKind kind, const gfx::Rect& rect, const std::string& t
     m_impl->widget = widget;
     widget->setWindowTitle(gfx::qt::toQString(text));
     widget->setGeometry(toQRect(rect));
-    // The picture and the size message come with the window, as the system sends its first
-    // size message while it creates one.
+    // The size message comes with the window, as the system sends its first size message while
+    // it creates one; the picture comes when the window is first painted or drawn on.
     widget->updateClientArea();
     if (kind == WindowKind::Child) widget->show();  // a child shows with its parent
     return true;
@@ -441,8 +448,9 @@ gfx::DC Window::windowDC() {
     HostWidget* w = m_impl->widget.data();
     if (w == nullptr) return gfx::DC::measuring(96, 96);
     // The context keeps the picture it draws on alive: the window may be resized or destroyed
-    // while it draws, and then its drawing just goes nowhere.
-    std::shared_ptr<QImage> picture = w->picture;
+    // while it draws. After a resize its drawing stays in the old picture, which the new one
+    // copies where it is still valid; after the picture is replaced it goes nowhere.
+    std::shared_ptr<QImage> picture = w->currentPicture();
     // A client area of no width or height has no picture to draw on: the context measures, at
     // the window's resolution, and its drawing goes nowhere.
     if (picture->isNull()) return measuringDC();
@@ -462,7 +470,7 @@ void Window::scrollWindow(int dx, int dy) {
     HostWidget* w = m_impl->widget.data();
     if (w == nullptr || (dx == 0 && dy == 0)) return;
     const QRect client = w->clientArea();
-    QImage& picture = *w->picture;
+    QImage& picture = *w->currentPicture();
     {
         // Copy from a snapshot: source and target overlap.
         const QImage before = picture.copy();

@@ -28,15 +28,20 @@ public:
     Window* owner = nullptr;
 
     // The picture of the client area (shared with window DCs that are still drawing), what of
-    // it onPaint must paint again, and what of it the screen has not shown yet.
+    // it onPaint must paint again, and what of it the screen has not shown yet. The picture is
+    // made at the size of the client area when something paints, draws or shows it, not at
+    // every resize: a window sized several times before it is painted gets one picture.
     std::shared_ptr<QImage> picture;
+    QSize clientSize{0, 0};  // the client area's size the window was last told of
     QRegion needsPaint;
     QRegion needsShow;
     QRect clientArea() const;  // the widget less its scroll bars
     void markForPaint(const QRegion& region);
     void markForShow(const QRegion& region);
-    // Sizes the picture to the client area and tells the window when that changed.
+    // Tells the window when the client area's size changed.
     void updateClientArea();
+    // The picture at the client area's size, with the pixels still valid in the old one.
+    const std::shared_ptr<QImage>& currentPicture();
     // Runs onPaint for what waits to be painted.
     void paintPicture();
     QScrollBar* bars[2] = {nullptr, nullptr};

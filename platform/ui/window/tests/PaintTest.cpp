@@ -9,6 +9,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/window/InputDriver.h"
 
 namespace gfx = plat::gfx;
@@ -370,4 +371,68 @@ TEST_F(PaintTest, ResizesKeepValidPixelsAndPaintWhatWaitedOrWasUncovered) {
     for (const gfx::Point p :
          {gfx::Point{1, 1}, gfx::Point{80, 10}, gfx::Point{10, 140}, gfx::Point{89, 149}})
         EXPECT_EQ(empty.pixel(p.x, p.y), background) << p.x << "," << p.y;
+}
+
+// A window sized again and again while the frame settles, or while it is hidden, gets its picture
+// when it is painted, at the size it is painted at: no picture for a size never painted. What it
+// shows after each resize is whole: kept pixels, drawing done between the resizes, and the rest
+// painted.
+TEST_F(PaintTest, PicturesAreMadeForThePaintedSizeOnlyAndResizedWindowsShowWhole) {
+    Striped w;
+    ASSERT_TRUE(w.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 100, 64}));
+    auto* host = static_cast<ui::HostWidget*>(ui::widgetOf(&w));
+    ASSERT_NE(host, nullptr);
+    const auto pictureSize = [host] { return gfx::Size{host->picture->width(), host->picture->height()}; };
+    // Shown, a top-level window's frame takes its share of the window's rectangle.
+    const auto clientSize = [&w] { return gfx::Size{w.clientRect().right, w.clientRect().bottom}; };
+    for (const gfx::Rect& rect :
+         {gfx::Rect{0, 0, 300, 200}, gfx::Rect{0, 0, 40, 30}, gfx::Rect{0, 0, 120, 80}})
+        w.moveWindow(rect);
+    EXPECT_EQ(pictureSize(), (gfx::Size{0, 0}));  // sized three times, never painted
+    w.show();
+    w.updateWindow();
+    EXPECT_EQ(pictureSize(), clientSize());
+    const QImage* first = host->picture.get();
+    w.updateWindow();
+    w.grab();
+    EXPECT_EQ(host->picture.get(), first);  // painting and showing again at one size keep it
+
+    // Drawn on through a DC taken before two resizes: the drawing survives in the new picture
+    // where the pixels were valid throughout.
+    {
+        gfx::DC dc = w.windowDC();
+        w.moveWindow(gfx::Rect{0, 0, 200, 100});
+        w.moveWindow(gfx::Rect{0, 0, 150, 90});
+        dc.fillRect(gfx::Rect{0, 0, 10, 10}, gfx::rgb(0, 0, 250));
+    }
+    EXPECT_EQ(host->picture.get(), first);  // not yet painted at 150 x 90
+    w.updateWindow();
+    gfx::Image shown = w.grab();
+    EXPECT_EQ(pictureSize(), clientSize());
+    const int right = clientSize().cx;
+    ASSERT_GT(right, 140);
+    ASSERT_GT(clientSize().cy, 84);
+    EXPECT_EQ(shown.pixel(5, 5), gfx::rgb(0, 0, 250));
+    EXPECT_EQ(shown.pixel(20, 20), gfx::rgb(200, 200, 200));         // kept
+    EXPECT_EQ(shown.pixel(right - 2, 5), gfx::rgb(100, 100, 100));   // uncovered by the growth
+    EXPECT_EQ(shown.pixel(right - 2, 82), gfx::rgb(200, 200, 200));  // row 5, uncovered
+    EXPECT_EQ(shown.pixel(20, 82), gfx::rgb(200, 200, 200));         // row 5, uncovered
+
+    // Hidden, shrunk and grown, then shown: painted whole at the new size, one picture made.
+    w.hide();
+    w.paints.clear();
+    w.moveWindow(gfx::Rect{0, 0, 60, 20});
+    w.moveWindow(gfx::Rect{0, 0, 180, 130});
+    w.show();
+    w.updateWindow();
+    shown = w.grab();
+    EXPECT_EQ(pictureSize(), clientSize());
+    ASSERT_GT(clientSize().cx, 170);
+    ASSERT_GT(clientSize().cy, 120);
+    EXPECT_FALSE(w.paints.empty());
+    for (int y = 2; y < clientSize().cy; y += 16) {
+        const int level = (y / 16) % 2 != 0 ? 200 : 100;
+        for (const int x : {12, 50, 70, right - 2, right + 2, clientSize().cx - 1})
+            EXPECT_EQ(shown.pixel(x, y), gfx::rgb(level, level, level)) << x << "," << y;
+    }
 }
