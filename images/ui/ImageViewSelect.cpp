@@ -137,6 +137,8 @@ ui::Cursor CTzImageView::cursorAt(gfx::Point point) {
 }
 
 void CTzImageView::onMouseDown(ui::MouseButton button, gfx::Point point, unsigned keys) {
+    // A click makes the picture the target of the keys and of the commands that follow it.
+    setFocus();
     if (button == ui::MouseButton::Left) OnLButtonDown(point);
     ScrollView::onMouseDown(button, point, keys);
 }

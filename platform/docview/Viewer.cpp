@@ -380,8 +380,11 @@ void Viewer::Impl::scrollTo(int y) {
 }
 
 void Viewer::Impl::mouse(const ui::MouseEvent& event) {
-    if (doc == 0) return;
     using Type = ui::MouseEvent::Type;
+    // A press makes the document the target of the keys and of the commands that follow it, as
+    // a click on any control does (a mouse filter passes its presses on through defaultMouse).
+    if (event.type == Type::Down) view->setFocus();
+    if (doc == 0) return;
     if (event.button == ui::MouseButton::Right && event.type == Type::Down) {
         if (listener) listener->onRightButton(event.point.x, event.point.y);
         return;

@@ -18,10 +18,12 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/dnd/DragSource.h"
 #include "platform/ui/frame/ToolBar.h"
 #include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
+#include "platform/ui/window/WindowActivation.h"
 #include "search/client/SearchVX.h"
 #include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
@@ -368,6 +370,30 @@ TEST_F(ImageViewTest, RubberBandsSelectAboveTwentyFivePixels) {
     drag({40, 30}, {-20, -10});
     ASSERT_TRUE(view->HasSelection());
     EXPECT_EQ(view->GetSelectionRect(), (RectF{0, 0, 40, 30}));
+}
+
+// The commands of the frame go to the window with the keys: a click on the page must take them
+// from wherever they were (the documents tree), else Print and Save As work on the tree's item.
+TEST_F(ImageViewTest, AClickOfEitherButtonTakesTheKeyboardFocus) {
+    openPages(1);
+    ui::ControlRow row;
+    row.id = 100;
+    row.kind = ui::ControlKind::Edit;
+    ui::Control other = ui::createControl(window, row, gfx::Rect{0, 0, 50, 20});
+    ui::activateWindow(window);
+    for (const ui::MouseButton button : {ui::MouseButton::Left, ui::MouseButton::Right}) {
+        other.setFocus();
+        ui::processEvents();
+        ASSERT_TRUE(other.hasFocus());
+        if (button == ui::MouseButton::Left) {
+            clickAt({120, 100});
+        } else {
+            input.press(*view, {120, 100}, button);
+            input.release(*view, {120, 100}, button);
+        }
+        EXPECT_TRUE(view->hasFocus()) << static_cast<int>(button);
+        EXPECT_FALSE(other.hasFocus());
+    }
 }
 
 TEST_F(ImageViewTest, ClickInsideASelectionDragsOnlyAfterAMove) {

@@ -8,7 +8,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/window/InputDriver.h"
+#include "platform/ui/window/WindowActivation.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace dv = plat::docview;
@@ -234,6 +236,32 @@ TEST_F(ViewerTest, ADragSelectsWordsAndAConsumingFilterStopsIt) {
     EXPECT_EQ(recorder.selectionChanges, before);
     viewer->text(a, b, selected);
     EXPECT_EQ(selected, "alpha be");
+}
+
+// The keys and the commands that follow a click go to the document clicked, not to the control
+// that had the focus before; also when a mouse filter hands the press on as its default.
+TEST_F(ViewerTest, AClickTakesTheKeyboardFocusWithOrWithoutAFilter) {
+    ASSERT_EQ(view("words.txt", "alpha beta gamma\n"), dv::kOk);
+    ui::ControlRow row;
+    row.id = 100;
+    row.kind = ui::ControlKind::Edit;
+    ui::Control other = ui::createControl(parent, row, gfx::Rect{0, 685, 50, 700});
+    ui::activateWindow(parent);
+    ui::InputDriver input;
+    ui::Window& display = viewer->window();
+    for (const bool filtered : {false, true}) {
+        if (filtered)
+            viewer->setMouseFilter([this](const ui::MouseEvent& event) {
+                viewer->defaultMouse(event);
+                return true;
+            });
+        other.setFocus();
+        ui::processEvents();
+        ASSERT_TRUE(other.hasFocus());
+        input.click(display, middleOf(6));
+        EXPECT_TRUE(display.hasFocus()) << filtered;
+        EXPECT_FALSE(other.hasFocus()) << filtered;
+    }
 }
 
 TEST_F(ViewerTest, ADocumentClosedBeforeItsNotificationsArriveReportsNothing) {
