@@ -23,6 +23,11 @@ struct DatabaseError : std::runtime_error {
 // How long a writer waits for another process's transaction before giving up.
 constexpr int kBusyTimeoutMs = 15000;
 
+// The process-wide counts behind HiveDatabase::counts.
+std::atomic<std::uint64_t> g_transactions{0};
+std::atomic<std::uint64_t> g_writes{0};
+std::atomic<std::uint64_t> g_statements{0};
+
 // Key ids are never reused (AUTOINCREMENT): an open handle of a deleted key, in this process
 // or another, must keep failing instead of reaching a key created later under the same id.
 const char* const kSchema =
@@ -49,6 +54,8 @@ struct HiveDatabase::Connection {
     sqlite3* db = nullptr;
     pid_t owner = 0;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements;
+    // Whether the open transaction is a batch's shared read transaction.
+    bool inBatch = false;
 
     Connection(sqlite3* handle, pid_t process) : db(handle), owner(process) {}
     Connection(const Connection&) = delete;
@@ -103,6 +110,7 @@ public:
     }
     // True while a row is available.
     bool step() {
+        g_statements.fetch_add(1, std::memory_order_relaxed);
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -288,17 +296,32 @@ Status HiveDatabase::readOne(const Operation& operation) {
     return run(operation, Mode::ReadOne);
 }
 
+Status HiveDatabase::readFresh(const Operation& operation) {
+    return run(operation, Mode::ReadFresh);
+}
+
 Status HiveDatabase::run(const Operation& operation, Mode mode) {
     std::lock_guard lock(m_mutex);
     Connection* open = connection();
     if (!open) return kRegistryIoFailed;
     const bool writing = mode == Mode::Write;
+    const bool batched = !writing && mode != Mode::ReadFresh && m_batches > 0;
     try {
-        // A transaction that a failed rollback left open would refuse every later BEGIN.
-        if (!sqlite3_get_autocommit(open->db)) execute(*open, "ROLLBACK");
-        // A writer takes the write lock before it reads, so two processes that update the
-        // same key wait for each other (up to the busy timeout) instead of one failing.
-        if (mode != Mode::ReadOne) execute(*open, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+        if (batched && open->inBatch && sqlite3_get_autocommit(open->db)) open->inBatch = false;
+        if (!batched || !open->inBatch) {
+            // A transaction that a failed rollback left open would refuse every later BEGIN;
+            // a batch's read transaction ends here before a write.
+            open->inBatch = false;
+            if (!sqlite3_get_autocommit(open->db)) execute(*open, "ROLLBACK");
+            // A writer takes the write lock before it reads, so two processes that update the
+            // same key wait for each other (up to the busy timeout) instead of one failing.
+            if (mode == Mode::Read || writing || batched) {
+                execute(*open, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+                open->inBatch = batched;
+            }
+            g_transactions.fetch_add(1, std::memory_order_relaxed);
+            if (writing) g_writes.fetch_add(1, std::memory_order_relaxed);
+        }
     } catch (const DatabaseError&) {
         return kRegistryIoFailed;
     }
@@ -312,9 +335,12 @@ Status HiveDatabase::run(const Operation& operation, Mode mode) {
             return status;
         }
         if (!writing) remember(session);
+        // The batch's transaction stays open for the reads that follow.
+        if (batched) return status;
     } catch (const DatabaseError&) {
         status = kRegistryIoFailed;
     }
+    open->inBatch = false;
     if (!sqlite3_get_autocommit(open->db)) {
         try {
             execute(*open, "ROLLBACK");
@@ -323,6 +349,32 @@ Status HiveDatabase::run(const Operation& operation, Mode mode) {
         }
     }
     return status;
+}
+
+void HiveDatabase::beginBatch() {
+    std::lock_guard lock(m_mutex);
+    ++m_batches;
+}
+
+void HiveDatabase::endBatch() {
+    std::lock_guard lock(m_mutex);
+    if (m_batches > 0) --m_batches;
+    // Only this process's own connection has a transaction of its batches to end.
+    if (m_batches > 0 || !m_connection || m_connection->owner != hives().processId) return;
+    Connection& open = *m_connection;
+    if (!open.inBatch) return;
+    open.inBatch = false;
+    if (sqlite3_get_autocommit(open.db)) return;
+    try {
+        execute(open, "ROLLBACK");
+    } catch (const DatabaseError&) {
+        // The next operation rolls back what is left before it begins.
+    }
+}
+
+HiveDatabase::Counts HiveDatabase::counts() {
+    return {g_transactions.load(std::memory_order_relaxed), g_writes.load(std::memory_order_relaxed),
+            g_statements.load(std::memory_order_relaxed)};
 }
 
 void HiveDatabase::remember(Session& session) {

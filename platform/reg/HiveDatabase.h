@@ -17,9 +17,11 @@ namespace plat::reg {
 
 // One hive file: a SQLite database of keys and values. A process reaches it through one
 // connection, opened on first use and then kept, with its prepared statements and its
-// write-ahead log; a child process after fork opens its own. Every operation runs in its own
-// transaction (writes take the write lock at once), so several processes can share the file
-// and a process killed mid-write leaves every committed change intact.
+// write-ahead log; a child process after fork opens its own. Every write runs in its own
+// transaction (taking the write lock at once), so several processes can share the file and a
+// process killed mid-write leaves every committed change intact. Every read runs in its own
+// transaction too, and so sees every change committed before it, unless a batch is open: then
+// reads share one read transaction (see beginBatch).
 // Thread-safe: the operations of all threads on one hive are serialised by one mutex.
 class HiveDatabase {
 public:
@@ -90,13 +92,35 @@ public:
     Status write(const Operation& operation);
     // Runs a read of a single statement, which is a transaction of its own.
     Status readOne(const Operation& operation);
+    // As readOne, but sees every change committed before it even while a batch is open (it
+    // ends the batch's shared transaction; the batch's next read begins another).
+    Status readFresh(const Operation& operation);
+
+    // While at least one batch is open (they nest, and any thread's reads join them), reads
+    // share one read transaction, begun by the first of them, instead of paying for one each:
+    // they see the hive as it was committed then, with every change this process writes
+    // meanwhile (a write ends the shared transaction; the next read begins another). Changes
+    // another process commits during the batch show at the batch's end or after this
+    // process's next write. A read that fails ends the shared transaction too.
+    void beginBatch();
+    void endBatch();
+
+    // What this process has asked of every hive since it started: transactions begun (a read
+    // of a single statement outside a batch counts as one), write transactions among them, and
+    // statements run. For tests and benchmarks.
+    struct Counts {
+        std::uint64_t transactions = 0;
+        std::uint64_t writes = 0;
+        std::uint64_t statements = 0;
+    };
+    static Counts counts();
 
 private:
     friend struct HiveForkGuard;
 
     explicit HiveDatabase(std::string file);
 
-    enum class Mode { ReadOne, Read, Write };
+    enum class Mode { ReadOne, ReadFresh, Read, Write };
     Status run(const Operation& operation, Mode mode);
     void remember(Session& session);
     // This process's connection, opened when missing; null when the file cannot be opened.
@@ -109,6 +133,7 @@ private:
     std::unique_ptr<Connection> m_connection;
     KeyCache m_cache;
     std::mutex m_mutex;
+    int m_batches = 0;  // batches open, under m_mutex
     // The device and inode of the opened file, read by forFile without taking m_mutex, and
     // when the path was last found to name it.
     mutable std::mutex m_identityMutex;

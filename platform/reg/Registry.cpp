@@ -328,8 +328,21 @@ Status Key::setValue(const std::string& name, std::uint32_t type, const void* da
     if (!(m_impl->access & kSetValue)) return kAccessDenied;
     if (size && !data) return kInvalidParameter;
     std::string bytes(static_cast<const char*>(data), size);
+    const std::string fold = foldName(name);
+    // Settings are saved whole, mostly unchanged: a value already stored as given is left
+    // without taking the write lock. The look is fresh (never a batch's older view), so a
+    // value another process changed since is still written. A value found proves its key, as
+    // in getValue.
+    bool stored = false;
+    Status status = m_impl->db->readFresh([&](HiveDatabase::Session& s) {
+        std::optional<Value> value = s.findValue(m_impl->id, fold);
+        stored = value && value->type == type && value->data == bytes;
+        if (stored && m_impl->lineage) s.afterSuccess([impl = m_impl.get()] { impl->lineage.reset(); });
+        return kSuccess;
+    });
+    if (status == kSuccess && stored) return kSuccess;
     return m_impl->run(true, [&](HiveDatabase::Session& s, std::int64_t key) {
-        s.storeValue(key, name, foldName(name), type, bytes);
+        s.storeValue(key, name, fold, type, bytes);
         return kSuccess;
     });
 }
@@ -392,6 +405,14 @@ Status Key::enumValue(std::uint32_t index, std::string& name, Value* value) cons
         if (value) *value = std::move(entry->second);
         return kSuccess;
     });
+}
+
+ReadBatch::ReadBatch(Hive hive) : m_db(HiveDatabase::forFile(hivePath(hive))) {
+    m_db->beginBatch();
+}
+
+ReadBatch::~ReadBatch() {
+    m_db->endBatch();
 }
 
 Status Key::countSubKeys(std::uint32_t& count) const {

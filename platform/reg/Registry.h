@@ -79,6 +79,8 @@ public:
     // a value longer than *size fails with kMoreData and *size becomes the needed size.
     Status queryValue(const std::string& name, std::uint32_t* type, void* buffer, std::uint32_t* size) const;
     Status getValue(const std::string& name, Value& out) const;
+    // Stores the value; a value already stored with the same type and bytes is left as it is,
+    // without a write transaction, so that saving unchanged settings writes nothing.
     Status setValue(const std::string& name, std::uint32_t type, const void* data, std::uint32_t size) const;
     Status setDword(const std::string& name, std::uint32_t value) const;
     // Stores a string value with its terminating zero.
@@ -102,5 +104,24 @@ private:
 
 // The database file of a hive, as it would be opened now.
 std::string hivePath(Hive hive);
+
+class HiveDatabase;
+
+// While a batch of a hive is alive, the reads of that hive made by this process (in any
+// thread) share one read transaction instead of each taking its own, which costs more than
+// the read. They see the hive as it was when the first of them ran, with every write this
+// process makes meanwhile; changes another process commits in that time show once the batch
+// ends or this process writes. For settings read together (a print setup, a start-up step);
+// batches nest.
+class ReadBatch {
+public:
+    explicit ReadBatch(Hive hive = Hive::CurrentUser);
+    ~ReadBatch();
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
+
+private:
+    std::shared_ptr<HiveDatabase> m_db;
+};
 
 }  // namespace plat::reg
