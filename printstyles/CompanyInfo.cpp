@@ -20,6 +20,7 @@ public:
 }  // namespace
 
 SSchedulingService SSchedulingService::Read() {
+    plat::reg::ReadBatch batch;
     CSchedulingServiceSettings settings;
     SSchedulingService service;
     settings.ReadString("SchedulingAddress", service.address, "http://schedule.tessaly.example/", kTextRoom);

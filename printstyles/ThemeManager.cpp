@@ -60,6 +60,8 @@ void CThemeManager::DestroyThemeMgr(bool save) {
 }
 
 CThemeManager::CThemeManager(int themeTree) : m_bThemeTree(themeTree != 0) {
+    // The keys and the built-in theme's setups are read in one transaction.
+    plat::reg::ReadBatch batch;
     RegisterProducer(kThemeManagerCategory, 13);
     RegisterProducer(kThemeManagerCategory, 11);
 
@@ -115,9 +117,14 @@ CThemeVX* CThemeManager::GetCompanyTheme() {
 }
 
 CThemeVX* CThemeManager::FindTheme(const std::string& name, const std::string& guid) {
+    CThemeVX* theme = FindHeldTheme(name, guid);
+    if (theme) EnsureLoaded(theme);
+    return theme;
+}
+
+CThemeVX* CThemeManager::FindHeldTheme(const std::string& name, const std::string& guid) const {
     const auto byName = m_mapName.find(name);
     if (byName == m_mapName.end() || m_mapGUID.find(guid) == m_mapGUID.end()) return nullptr;
-    EnsureLoaded(byName->second);
     return byName->second;
 }
 
@@ -247,12 +254,17 @@ bool CThemeManager::AssignTheme(IThemeAuxData& aux, std::string& name, std::stri
 }
 
 bool CThemeManager::LoadNoThemeSetups(bool withHdrFtr) {
+    plat::reg::ReadBatch batch;
+    // A built-in theme not yet loaded is loaded by the lookup, which reads its setups from the
+    // same keys (a setup's section is its kind's, whatever its full key): not twice.
+    const CThemeVX* held = FindHeldTheme(kNoThemeName, kNoThemeGUID);
+    const bool readByLookup = held == nullptr || !held->IsLoaded();
     CThemeVX* theme = GetNoTheme();
     const auto setups = theme->GetPrintSetups();
     for (std::size_t i = 0; i < setups.size(); ++i) {
         setups[i]->SetFullKey(kLegacySetupKeys[i]);
         setups[i]->m_strListKeyPrefix.clear();
-        setups[i]->Load();
+        if (!readByLookup) setups[i]->Load();
     }
     if (withHdrFtr) {
         theme->GetHdrFtr().SetFullKey(kHdrFtrKey);
@@ -280,6 +292,7 @@ void copySetup(CBasePS& target, const CBasePS& source, bool withHdrFtr) {
 }  // namespace
 
 void CThemeManager::ResetToDefaultPrintSetups() {
+    plat::reg::ReadBatch batch;
     SetCurrentThemeKey("", "");
     // A value that was never stored reads back as what memory holds: the setups start again from
     // a theme fresh from its constructor, then read their stored profiles.

@@ -112,6 +112,8 @@ public:
 
 private:
     explicit CThemeManager(int themeTree);
+    // The theme held under both the name and the GUID, as FindTheme finds it, without loading it.
+    CThemeVX* FindHeldTheme(const std::string& name, const std::string& guid) const;
 
     struct NoCaseLess {
         bool operator()(const std::string& a, const std::string& b) const;

@@ -111,6 +111,8 @@ void CThemeVX::CreateParts(const std::string& rootKey, const std::string& guidTe
 }
 
 bool CThemeVX::Load(const char* /*unused*/) {
+    // The theme's values and all its setups are read in one transaction.
+    plat::reg::ReadBatch batch;
     const std::string name = m_strThemeName;
     ReadString("ThemeName", m_strThemeName, name.c_str(), kNameRoom);
     ReadBool("HasHdrFtr", m_bHasHdrFtr, m_bHasHdrFtr);

@@ -113,24 +113,19 @@ void CKvoSettings::ReadStringBuf(const char* name, char* out, const char* defaul
         out[length] = '\0';
     };
     plat::reg::Key key = CreateSubKey(GetSectionKey());
-    std::uint32_t stored = 0;
-    const std::string valueName = name ? name : "";
-    if (!key || key.queryValue(valueName, nullptr, nullptr, &stored) != plat::reg::kSuccess) {
+    // One read gives the value whatever its length; one longer than the buffer gives the default.
+    plat::reg::Value stored;
+    if (!key || key.getValue(name ? name : "", stored) != plat::reg::kSuccess || stored.data.size() > size) {
         useDefault();
         return;
     }
-    std::vector<char> buffer(size);
-    std::uint32_t length = size;
-    if (key.queryValue(valueName, nullptr, buffer.data(), &length) != plat::reg::kSuccess) {
-        useDefault();
-        return;
-    }
+    const auto length = static_cast<std::uint32_t>(stored.data.size());
     // A value that fills the buffer without a terminating zero would be read past its end.
-    if (length == size && buffer[size - 1] != '\0') {
+    if (length == size && stored.data[size - 1] != '\0') {
         useDefault();
         return;
     }
-    std::memcpy(out, buffer.data(), length);
+    if (length) std::memcpy(out, stored.data.data(), length);
     if (length < size) out[length] = '\0';
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/events/EventProducer.h"
+#include "platform/reg/HiveDatabase.h"
 #include "printstyles/ThemeEvent.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/tests/FakeAuxData.h"
@@ -318,4 +319,28 @@ TEST_F(ThemeManagerTest, ResetToDefaultsRereadsTheStoredSetupsAndTheHeaderOnlyWh
         EXPECT_EQ(noTheme->GetHdrFtr().GetLeft(0), flag ? "stored left" : "reporter's left") << flag;
         EXPECT_EQ(manager->GetCurrentTheme(), noTheme);
     }
+}
+
+// Made on a stored profile, the manager reads the built-in theme's setups once, in a few
+// transactions, and so does a reset to the defaults.
+TEST_F(ThemeManagerTest, SetupsAreReadOnceAndInFewTransactions) {
+    using plat::reg::HiveDatabase;
+    CThemeManager::GetThemeMgr(0);
+    CThemeManager::DestroyThemeMgr(true);
+
+    HiveDatabase::Counts before = HiveDatabase::counts();
+    CThemeManager* manager = CThemeManager::GetThemeMgr(0);
+    const HiveDatabase::Counts made = HiveDatabase::counts();
+    manager->m_bSaveHdrFtr = false;
+    manager->ResetToDefaultPrintSetups();
+    const HiveDatabase::Counts reset = HiveDatabase::counts();
+    // The reset reads the thirteen setups alone; the construction reads them with the
+    // theme's own values, its company information and the header and footer.
+    const auto madeStatements = made.statements - before.statements;
+    const auto resetStatements = reset.statements - made.statements;
+    EXPECT_GT(resetStatements, 1000u);
+    EXPECT_LT(madeStatements, resetStatements * 5 / 4);
+    EXPECT_LE(made.transactions - before.transactions, 2u);
+    EXPECT_LE(reset.transactions - made.transactions, 2u);
+    EXPECT_EQ(reset.writes, before.writes);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "bundle/manager/BundleManager.h"
 #include "controllers/core/AppManager.h"
@@ -115,22 +116,25 @@ CFolviaApp* CFolviaApp::Current() {
     return g_pCurrentApp;
 }
 
-bool CFolviaApp::RunSteps(const std::vector<Step>& steps, const char* prefix) {
+bool CFolviaApp::RunSteps(const std::vector<Step>& steps, const char* prefix, bool batchReads) {
     for (const Step& step : steps) {
         m_stepsRun.push_back(std::string(prefix) + std::to_string(step.number) + " " + step.name);
-        if (step.run && !step.run()) return false;
+        if (!step.run) continue;
+        std::optional<plat::reg::ReadBatch> batch;
+        if (batchReads && !step.waitsOnUser) batch.emplace();
+        if (!step.run()) return false;
     }
     return true;
 }
 
 bool CFolviaApp::InitInstance() {
-    return RunSteps(StartSteps(), "start ");
+    return RunSteps(StartSteps(), "start ", true);
 }
 
 int CFolviaApp::ExitInstance() {
     // The framework destroys the main frame when it closes, before the exit steps.
     m_pMainFrame.reset();
-    RunSteps(ExitSteps(), "exit ");
+    RunSteps(ExitSteps(), "exit ", false);
     return 0;
 }
 
@@ -249,7 +253,7 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
              if (display) SetUseReporterSettings(display->m_bUseReporterSettings);
              return true;
          }},
-        {22, "command-line file", [this] { return OpenCommandLineFile(), true; }},
+        {22, "command-line file", [this] { return OpenCommandLineFile(), true; }, true},
         {23, "update frame", [this] { return m_pMainFrame->updateWindow(), true; }},
         {24, "document viewer",
          [this] {

@@ -23,6 +23,9 @@ public:
         int number;
         const char* name;
         std::function<bool()> run;
+        // A step that may wait on the user (a file's warnings and questions) reads its settings
+        // afresh; any other reads them in one transaction.
+        bool waitsOnUser = false;
     };
 
     // Services that other parts of the program provide later; an empty hook does nothing.
@@ -76,7 +79,8 @@ public:
 
 private:
     void InitLogging();
-    bool RunSteps(const std::vector<Step>& steps, const char* prefix);
+    // With batchReads, each step's settings reads share one transaction (see Step::waitsOnUser).
+    bool RunSteps(const std::vector<Step>& steps, const char* prefix, bool batchReads);
 
     std::string m_strAppName;
     std::vector<std::string> m_arguments;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "display/documents/DocPageWnd.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "foundation/settings/KvoSettings.h"
+#include "platform/reg/HiveDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -140,5 +142,55 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         fs::remove(single);
     }
     EXPECT_EQ(ui::mainWindow(), nullptr);
+    SetKvoSettingsKey("");
+}
+
+// The viewer's start and a transcript's opening read their settings (the print setups alone
+// hold over a thousand values) in a few transactions, not in one per value.
+TEST(FolviaEndToEnd, StartAndOpenReadSettingsInFewTransactions) {
+    using plat::reg::HiveDatabase;
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        // The first start and its exit store the settings the next start reads.
+        CFolviaApp first;
+        ASSERT_TRUE(first.InitInstance());
+        first.ExitInstance();
+    }
+    CFolviaApp app;
+    const HiveDatabase::Counts before = HiveDatabase::counts();
+    ASSERT_TRUE(app.InitInstance());
+    const HiveDatabase::Counts started = HiveDatabase::counts();
+    auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+    ASSERT_NE(frame, nullptr);
+    ui::processEvents();
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
+        d.routeCommand(ui::IDOK);
+        return d.result();
+    });
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.routeCommand(CConsentDlg::kAccept);
+        return d.result();
+    });
+    const HiveDatabase::Counts shown = HiveDatabase::counts();
+    frame->SetPath(PROTECTED_SAMPLE);
+    frame->LoadViewerFile();
+    const HiveDatabase::Counts opened = HiveDatabase::counts();
+    EXPECT_EQ(transcriptPages(*frame).size(), 1u);
+    const auto startStatements = started.statements - before.statements;
+    const auto startTransactions = started.transactions - before.transactions;
+    const auto openStatements = opened.statements - shown.statements;
+    const auto openTransactions = opened.transactions - shown.transactions;
+    std::printf("settings: start %llu transactions (%llu writes), %llu statements; open %llu (%llu), %llu\n",
+                static_cast<unsigned long long>(startTransactions),
+                static_cast<unsigned long long>(started.writes - before.writes),
+                static_cast<unsigned long long>(startStatements),
+                static_cast<unsigned long long>(openTransactions),
+                static_cast<unsigned long long>(opened.writes - shown.writes),
+                static_cast<unsigned long long>(openStatements));
+    EXPECT_LT(startTransactions * 10, startStatements);
+    EXPECT_LT(openTransactions * 10, openStatements);
+    EXPECT_EQ(app.ExitInstance(), 0);
     SetKvoSettingsKey("");
 }
