@@ -55,14 +55,16 @@ TEST(LinkCheck, FindsTheMediaLibrariesInTheCuttingModule) {
 TEST(LinkCheck, RefusesFilesThatAreNotWholeElfFiles) {
     linkcheck::DynamicInfo info;
     std::string error;
-    EXPECT_FALSE(linkcheck::readDynamicInfo(__FILE__, info, error));
+    const auto folder = testsupport::makeTempDir("elf");
+    std::ofstream(folder / "text.so") << "not an ELF file, though long enough to hold an ELF header's bytes";
+    EXPECT_FALSE(linkcheck::readDynamicInfo(folder / "text.so", info, error));
     EXPECT_NE(std::string::npos, error.find("not a 64-bit")) << error;
 
     // The head of a real module: its header is whole, its section table lies past the end.
     std::ifstream in(CLIPCUT_MODULE, std::ios::binary);
     std::string head(4096, '\0');
     ASSERT_TRUE(in.read(head.data(), static_cast<std::streamsize>(head.size())));
-    const auto cut = testsupport::makeTempDir("elf") / "head.so";
+    const auto cut = folder / "head.so";
     std::ofstream(cut, std::ios::binary) << head;
     EXPECT_FALSE(linkcheck::readDynamicInfo(cut, info, error));
     EXPECT_NE(std::string::npos, error.find("outside the file")) << error;
