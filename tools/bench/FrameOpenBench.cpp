@@ -41,6 +41,7 @@
 #include "display/wordindex/PubWordIndexWnd.h"
 #include "display/wordindex/SimpleWordIndexControl.h"
 #include "platform/gfx/Image.h"
+#include "platform/reg/HiveDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "search/DocumentsTbl.h"
@@ -101,6 +102,8 @@ void FrameOpen(benchmark::State& state) {
     double paint = 0;
     double indexReady = 0;
     double wordIndex = 0;
+    double settingsTransactions = 0;
+    double settingsStatements = 0;
     int round = 0;
     const std::string indexRoot = (fs::path(g_options.work) / "word-index-alone").string();
     for (auto _ : state) {
@@ -109,10 +112,15 @@ void FrameOpen(benchmark::State& state) {
         plat::ui::processEvents();
         state.ResumeTiming();
 
+        const plat::reg::HiveDatabase::Counts settings = plat::reg::HiveDatabase::counts();
         const auto t0 = bench::Clock::now();
         g_frame->SetPath(g_options.ptx);
         g_frame->LoadViewerFile();
         const auto t1 = bench::Clock::now();
+        settingsTransactions +=
+            static_cast<double>(plat::reg::HiveDatabase::counts().transactions - settings.transactions);
+        settingsStatements +=
+            static_cast<double>(plat::reg::HiveDatabase::counts().statements - settings.statements);
         // What the road queued (layout, focus, repaints) runs before the screen is drawn.
         plat::ui::processEvents();
         const plat::gfx::Image screen = g_frame->grab();
@@ -164,6 +172,9 @@ void FrameOpen(benchmark::State& state) {
     state.counters["paint_ms"] = paint / n;
     state.counters["index_ready_ms"] = indexReady / n;
     state.counters["word_index_ms"] = wordIndex / n;
+    // The settings work of the open (transactions and statements on the settings hives).
+    state.counters["settings_txn"] = settingsTransactions / n;
+    state.counters["settings_stmt"] = settingsStatements / n;
 }
 
 // Starts this program as a cold child; its pid, or -1. The child writes one byte to the pipe's
