@@ -443,6 +443,18 @@ std::optional<Value> HiveDatabase::Session::findValue(std::int64_t key, const st
     return Value{static_cast<std::uint32_t>(st.integer(0)), st.bytes(1)};
 }
 
+std::optional<std::optional<Value>> HiveDatabase::Session::findValueInKey(std::int64_t key,
+                                                                          const std::string& fold) {
+    if (key == 0) return findValue(key, fold);
+    Statement st(m_connection,
+                 "SELECT v.type, v.data, v.id IS NOT NULL FROM reg_key k"
+                 " LEFT JOIN reg_value v ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1");
+    st.bind(1, key).bind(2, fold);
+    if (!st.step()) return std::nullopt;
+    if (st.integer(2) == 0) return std::optional<Value>();
+    return std::optional<Value>(Value{static_cast<std::uint32_t>(st.integer(0)), st.bytes(1)});
+}
+
 std::optional<std::pair<std::string, Value>> HiveDatabase::Session::valueAt(std::int64_t key,
                                                                             std::uint32_t index) {
     Statement st(m_connection,

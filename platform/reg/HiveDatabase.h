@@ -66,6 +66,9 @@ public:
         std::optional<std::string> childAt(std::int64_t parent, std::uint32_t index);
         void eraseKey(std::int64_t id);
         std::optional<Value> findValue(std::int64_t key, const std::string& fold);
+        // In one statement: nullopt when the key does not exist, else its value of `fold`
+        // (nullopt inside when it has none). The top key always exists.
+        std::optional<std::optional<Value>> findValueInKey(std::int64_t key, const std::string& fold);
         std::optional<std::pair<std::string, Value>> valueAt(std::int64_t key, std::uint32_t index);
         void storeValue(std::int64_t key, const std::string& name, const std::string& fold,
                         std::uint32_t type, const std::string& data);

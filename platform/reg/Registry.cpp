@@ -283,18 +283,24 @@ Status Key::getValue(const std::string& name, Value& out) const {
     if (!isOpen()) return kInvalidHandle;
     if (!(m_impl->access & kQueryValue)) return kAccessDenied;
     const std::string fold = foldName(name);
-    // A key's values are deleted with it, so a value found proves the key: one statement
-    // answers the usual case. A missing value needs the full check of the key.
-    bool found = false;
+    // One statement answers while the key exists under its id (ids are never reused, so it is
+    // this handle's key), with its value or without; a key not found there needs the full
+    // check, which may make it again along its lineage or report it deleted.
+    bool answered = false;
+    Status result = kSuccess;
     Status status = m_impl->db->readOne([&](HiveDatabase::Session& s) {
-        std::optional<Value> value = s.findValue(m_impl->id, fold);
-        if (!value) return kSuccess;
-        found = true;
-        out = std::move(*value);
+        std::optional<std::optional<Value>> found = s.findValueInKey(m_impl->id, fold);
+        if (!found) return kSuccess;
+        answered = true;
+        if (*found)
+            out = std::move(**found);
+        else
+            result = kFileNotFound;
         if (m_impl->lineage) s.afterSuccess([impl = m_impl.get()] { impl->lineage.reset(); });
         return kSuccess;
     });
-    if (status != kSuccess || found) return status;
+    if (status != kSuccess) return status;
+    if (answered) return result;
     return m_impl->run(false, [&](HiveDatabase::Session& s, std::int64_t key) {
         std::optional<Value> value = s.findValue(key, fold);
         if (!value) return kFileNotFound;

@@ -64,25 +64,26 @@ private:
 
 }  // namespace
 
-// Reads in a batch share one transaction; outside a batch each read is one.
+// Reads in a batch share one transaction; outside a batch each read, of a value stored or
+// missing, is one.
 TEST(HiveBatch, ReadsShareOneTransaction) {
     Key app = makeApp();
     for (int i = 0; i < 20; ++i) ASSERT_EQ(app.setDword("V" + std::to_string(i), i), kSuccess);
     auto transactionsFor = [&] {
         const auto before = HiveDatabase::counts().transactions;
         for (int i = 0; i < 20; ++i) EXPECT_EQ(readDword(app, "V" + std::to_string(i)), std::uint32_t(i));
-        // A missing value takes a second read, which checks the key.
+        // A missing value too: one statement tells that its key exists.
         EXPECT_EQ(readDword(app, "Missing"), 0xFFFFFFFF);
         return HiveDatabase::counts().transactions - before;
     };
-    EXPECT_EQ(transactionsFor(), 22u);
+    EXPECT_EQ(transactionsFor(), 21u);
     {
         ReadBatch batch;
         EXPECT_EQ(transactionsFor(), 1u);
         ReadBatch nested;
         EXPECT_EQ(transactionsFor(), 0u);
     }
-    EXPECT_EQ(transactionsFor(), 22u);
+    EXPECT_EQ(transactionsFor(), 21u);
 }
 
 // What a read in a batch returns after a change made meanwhile, by this process or another.
