@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QPointer>
@@ -132,6 +133,14 @@ int Dialog::doModal() {
     // it is still there.
     const QPointer<QWidget> owner = widgetOf(parent());
     const bool ownerWasEnabled = owner != nullptr && owner->isEnabled();
+    // Disabling the owner takes the keyboard focus from its control, and enabling it again does not
+    // give it back: the keys (and the commands that follow the focus) would go to whichever control
+    // comes first. The control that had the focus gets it back when the run ends, if still there.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const auto giveFocusBack = [&focused] {
+        if (focused != nullptr && focused->isEnabled() && focused->isVisible())
+            focused->setFocus(Qt::OtherFocusReason);
+    };
     if (owner != nullptr) owner->setEnabled(false);
     // The run's state lives here, not in the dialog, which a handler may delete.
     Loop run;
@@ -153,9 +162,13 @@ int Dialog::doModal() {
         }
     }
     if (owner != nullptr && ownerWasEnabled) owner->setEnabled(true);
-    if (run.gone) return run.ended ? run.result : IDCANCEL;
+    if (run.gone) {
+        giveFocusBack();
+        return run.ended ? run.result : IDCANCEL;
+    }
     m_loop = nullptr;
     destroy();
+    giveFocusBack();
     return m_result;
 }
 

@@ -12,7 +12,9 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/window/InputDriver.h"
+#include "platform/ui/window/WindowActivation.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -216,6 +218,58 @@ TEST_F(DialogBehaviourTest, ModelessDialogThatKeepsInputHoldsItFromTheOwnerOnlyW
         clickOwner();
         EXPECT_EQ(owner.downs, keeps ? 2 : 3) << keeps;
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    }
+}
+
+// The commands of a frame follow its keyboard focus: after a dialog the keys must be where they
+// were, not on the owner's first control (a tree whose item the next Print would then take).
+TEST_F(DialogBehaviourTest, ModalRunGivesTheFocusBackToTheControlThatHadIt) {
+    ui::Window owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, gfx::Rect{100, 100, 500, 400}, "Owner"));
+    ui::ControlRow row;
+    row.kind = ui::ControlKind::Edit;
+    row.id = 101;
+    ui::Control first = ui::createControl(owner, row, gfx::Rect{10, 10, 110, 30});
+    row.id = 102;
+    ui::Control second = ui::createControl(owner, row, gfx::Rect{10, 40, 110, 60});
+    owner.show();
+    ui::activateWindow(owner);
+    // A dialog that ends itself from its own run (the real modal loop).
+    class Ending : public ui::Dialog {
+    public:
+        using ui::Dialog::Dialog;
+
+    protected:
+        bool onInitDialog() override {
+            onMessage(0x401, [this](std::uintptr_t, std::intptr_t) -> std::intptr_t {
+                endDialog(ui::IDOK);
+                return 0;
+            });
+            postMessage(0x401);
+            return ui::Dialog::onInitDialog();
+        }
+    };
+    for (const bool driven : {true, false}) {
+        second.setFocus();
+        ui::processEvents();
+        ASSERT_TRUE(second.hasFocus());
+        if (driven) {
+            ui::TestDriver driver;
+            driver.onNextDialog([](ui::Dialog& d) {
+                EXPECT_TRUE(d.isEnabled());
+                return ui::IDOK;
+            });
+            ui::Dialog dlg(buttonsTemplate(ui::style::kDefaultButton, 0, 0), &owner);
+            EXPECT_EQ(dlg.doModal(), ui::IDOK);
+        } else {
+            Ending dlg(buttonsTemplate(ui::style::kDefaultButton, 0, 0), &owner);
+            EXPECT_EQ(dlg.doModal(), ui::IDOK);
+        }
+        // The desktop activates the owner again when the dialog is gone.
+        ui::activateWindow(owner);
+        ui::processEvents();
+        EXPECT_TRUE(second.hasFocus()) << driven;
+        EXPECT_FALSE(first.hasFocus()) << driven;
     }
 }
 
