@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -21,6 +22,27 @@
 #include "platform/text/Cp1252.h"
 
 namespace {
+
+// The mode open(O_CREAT, 0666) gives a new file under the process's umask, read from the
+// process's status (changing the umask to read it would race with other threads' files).
+mode_t NewFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = 022;
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            unsigned value = 0;
+            while (std::fgets(line, sizeof line, status) != nullptr) {
+                if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                    mask = static_cast<mode_t>(value & 0777);
+                    break;
+                }
+            }
+            std::fclose(status);
+        }
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
 
 // The parts of an entry name that stays inside the extraction folder; false for a name
 // that could leave it or cannot be a file: empty, a root, a drive or any ':', a ".." part,
@@ -173,6 +195,10 @@ bool CZipTempDir::GetZipFileTemp(int index, std::string& outPath) {
     std::string partial = *hostFolder + "~zxXXXXXX";
     const int fd = ::mkstemp(partial.data());
     if (fd < 0) return false;
+    // The member gets the mode of any new file, not mkstemp's 0600: a copy keeps the mode, and
+    // a member saved to the user's folder (a document's native file) must read like his other
+    // files. The folder itself stays private.
+    ::fchmod(fd, NewFileMode());
     bool ok = false;
     if (m_pEngine->OpenEntry(m_pArchive, index)) {
         ok = copyEntry(*m_pEngine, m_pArchive, fd, buffer);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -481,6 +482,10 @@ TEST(ZipTempDir, ExtractsOnlyNamesThatStayInsideItsFolder) {
             if (inside) {
                 EXPECT_EQ(out, folder + "Links/sub/file.xml");
                 EXPECT_EQ(testsupport::readFile(out), "inside");
+                // The mode of any new file (copies of a member keep it), not a private one.
+                const mode_t mask = ::umask(022);
+                ::umask(mask);
+                EXPECT_EQ(fs::status(out).permissions(), static_cast<fs::perms>(0666 & ~mask));
                 // A second request reuses this object's own extraction.
                 testsupport::writeFile(out, "changed");
                 std::string again;
