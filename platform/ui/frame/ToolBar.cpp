@@ -786,6 +786,9 @@ bool ToolBarInput::eventFilter(QObject* watched, QEvent* event) {
             setHot(itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
             break;
         case QEvent::Leave:
+        case QEvent::Hide:
+            // A bar that goes away under the mouse (its window closed by a key) gets no Leave:
+            // its prompt must not stay in the frame's status bar.
             setHot(nullptr);
             break;
         case QEvent::MouseButtonPress: {

@@ -123,4 +123,32 @@ TEST(CommandPromptTest, AGreyItemShowsItsReasonWhenTheMouseRestsOnIt) {
     EXPECT_EQ(tools->control(kWaiting).tooltip(), "Save As PTF");
 }
 
+// The print preview is a window of the frame with a bar of its own: closing it with Escape while
+// the mouse rests on a button (no Leave comes) must not leave that button's prompt in the frame.
+TEST(CommandPromptTest, ABarHiddenUnderTheMouseTakesItsPromptAlong) {
+    ui::ensureApplication();
+    ui::res::addString(kOpen, "Opens a bundle\nOpen");
+    ui::Frame frame;
+    frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer");
+    ui::StatusBar* status = frame.createStatusBar();
+    frame.onCommand(kOpen, [] {});
+    frame.show();
+    ui::Window preview;
+    preview.setParent(&frame);
+    ASSERT_TRUE(preview.create(ui::WindowKind::TopLevel, gfx::Rect{50, 50, 450, 350}, "Preview"));
+    ui::ToolBar bar(&preview);
+    ASSERT_TRUE(bar.createBar());
+    bar.addButton(kOpen);
+    bar.moveWindow(gfx::Rect{0, 0, 400, 30});
+    preview.show();
+    ui::runIdlePass();
+
+    ui::InputDriver input;
+    const gfx::Rect button = bar.control(kOpen).rect();
+    input.moveTo(bar, gfx::Point{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    ASSERT_EQ(status->shownText(0), "Opens a bundle");
+    preview.hide();
+    EXPECT_EQ(status->shownText(0), "");
+}
+
 }  // namespace
