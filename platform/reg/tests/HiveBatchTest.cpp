@@ -11,34 +11,19 @@
 
 #include "platform/reg/HiveDatabase.h"
 #include "platform/reg/Registry.h"
+#include "platform/reg/tests/HiveTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 using namespace plat::reg;
+using regtest::inChild;
+using regtest::readDword;
 
 namespace {
 
 const char* const kApp = "Software\\Maker\\Batch";
 
 Key makeApp() {
-    Key app;
-    EXPECT_EQ(Key::root(Hive::CurrentUser).create(kApp, kAllAccess, app), kSuccess);
-    return app;
-}
-
-std::uint32_t readDword(const Key& key, const std::string& name) {
-    std::uint32_t number = 0, size = 4;
-    if (key.queryValue(name, nullptr, &number, &size) != kSuccess) return 0xFFFFFFFF;
-    return number;
-}
-
-// Runs `work` in a forked child (another process with its own connection) and tells whether
-// it returned true there.
-bool inChild(const std::function<bool()>& work) {
-    pid_t child = ::fork();
-    if (child == 0) ::_exit(work() ? 0 : 1);
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    return regtest::makeKey(kApp);
 }
 
 // A plain second connection to the hive file, as another program would open it.

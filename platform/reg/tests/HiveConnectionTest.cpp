@@ -14,24 +14,19 @@
 
 #include "platform/reg/HiveDatabase.h"
 #include "platform/reg/Registry.h"
+#include "platform/reg/tests/HiveTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 using namespace plat::reg;
+using regtest::inChild;
+using regtest::readDword;
 
 namespace {
 
 const char* const kApp = "Software\\Maker\\App";
 
 Key makeApp() {
-    Key app;
-    EXPECT_EQ(Key::root(Hive::CurrentUser).create(kApp, kAllAccess, app), kSuccess);
-    return app;
-}
-
-std::uint32_t readDword(const Key& key, const std::string& name) {
-    std::uint32_t number = 0, size = 4;
-    if (key.queryValue(name, nullptr, &number, &size) != kSuccess) return 0xFFFFFFFF;
-    return number;
+    return regtest::makeKey(kApp);
 }
 
 std::vector<std::string> subkeys(const Key& key) {
@@ -39,15 +34,6 @@ std::vector<std::string> subkeys(const Key& key) {
     std::string name;
     for (std::uint32_t i = 0; key.enumKey(i, name) == kSuccess; ++i) names.push_back(name);
     return names;
-}
-
-// Runs `work` in a forked child and tells whether it returned true there.
-bool inChild(const std::function<bool()>& work) {
-    pid_t child = ::fork();
-    if (child == 0) ::_exit(work() ? 0 : 1);
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
 }
 
 // The number of this process's open descriptors on `file`.

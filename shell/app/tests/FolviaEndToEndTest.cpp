@@ -53,6 +53,19 @@ public:
     const char* GetRegistryName() override { return "Opener"; }
 };
 
+// Answers the protected sample's password prompt and then its security warning.
+void answerPasswordAndConsent(ui::TestDriver& driver) {
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
+        d.routeCommand(ui::IDOK);
+        return d.result();
+    });
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.routeCommand(CConsentDlg::kAccept);
+        return d.result();
+    });
+}
+
 }  // namespace
 
 // The viewer's real start-up on the sample bundle: the pane lists its transcripts, the first one
@@ -124,15 +137,7 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         EXPECT_TRUE(driver.messageBoxes().empty());
 
         // The protected sample beside the package, opened on its own with its password.
-        driver.onNextDialog([](ui::Dialog& d) {
-            d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
-            d.routeCommand(ui::IDOK);
-            return d.result();
-        });
-        driver.onNextDialog([](ui::Dialog& d) {
-            d.routeCommand(CConsentDlg::kAccept);
-            return d.result();
-        });
+        answerPasswordAndConsent(driver);
         frame->SetPath(PROTECTED_SAMPLE);
         frame->LoadViewerFile();
         pages = transcriptPages(*frame);
@@ -164,15 +169,7 @@ TEST(FolviaEndToEnd, StartAndOpenReadSettingsInFewTransactions) {
     auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
     ASSERT_NE(frame, nullptr);
     ui::processEvents();
-    driver.onNextDialog([](ui::Dialog& d) {
-        d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
-        d.routeCommand(ui::IDOK);
-        return d.result();
-    });
-    driver.onNextDialog([](ui::Dialog& d) {
-        d.routeCommand(CConsentDlg::kAccept);
-        return d.result();
-    });
+    answerPasswordAndConsent(driver);
     const HiveDatabase::Counts shown = HiveDatabase::counts();
     frame->SetPath(PROTECTED_SAMPLE);
     frame->LoadViewerFile();
