@@ -69,6 +69,11 @@ void CExecProcess::SetParameters(const char* parameters) {
     m_Parameters = parameters ? parameters : "";
 }
 
+std::string MissingSupportFileMessage(const std::string& file) {
+    return "Could not find application support file!\n" + file +
+           "\nReinstalling the application may fix this problem.";
+}
+
 std::string CExecProcess::GetCommandLine() const {
     return m_Program + " " + m_Parameters;
 }
@@ -80,10 +85,7 @@ void CExecProcess::showMessage(const std::string& text) {
 bool CExecProcess::Start() {
     XFileStatus status;
     if (!GetFileStatus(m_Program.c_str(), status)) {
-        showMessage(
-            formatted("Could not find application support file!\n%s\n"
-                      "Reinstalling the application may fix this problem.",
-                      m_Program));
+        showMessage(MissingSupportFileMessage(m_Program));
         return false;
     }
     auto process = std::make_unique<plat::proc::Process>();

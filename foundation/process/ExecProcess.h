@@ -22,6 +22,9 @@ public:
     void ShowMessage(const char* text) override;
 };
 
+// What a job tells the user when a file it runs or loads is not installed.
+std::string MissingSupportFileMessage(const std::string& file);
+
 // Runs an outside program without a window as a long job. The parameters are one text, split
 // into arguments the way a Windows program reads its command line; no shell sees them.
 class CExecProcess : public ILongProcess {

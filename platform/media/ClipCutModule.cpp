@@ -21,10 +21,10 @@ const ClipCutEntries* clipCutModule(std::string* error) {
     ClipCutEntries entries;
     if (module != nullptr) {
         entries.cut =
-            reinterpret_cast<ClipCutFunction>(plat::sys::ownModuleSymbol(module, kClipCutEntry, reason));
+            reinterpret_cast<ClipCutFunction>(plat::sys::moduleSymbol(module, kClipCutEntry, reason));
         if (entries.cut != nullptr) {
             entries.windowsMediaSupported = reinterpret_cast<WindowsMediaSupportedFunction>(
-                plat::sys::ownModuleSymbol(module, kClipCutWindowsMediaEntry, reason));
+                plat::sys::moduleSymbol(module, kClipCutWindowsMediaEntry, reason));
         }
     }
     if (entries.cut == nullptr || entries.windowsMediaSupported == nullptr) {

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sys/OwnModule.h"
+
 namespace plat::net {
 
 namespace {
@@ -52,12 +54,7 @@ bool g_curlBound = false;
 
 template <typename Function>
 bool bindFunction(void* library, const char* name, Function& function, std::string& error) {
-    ::dlerror();
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    if (function == nullptr) {
-        const char* reason = ::dlerror();
-        error = reason != nullptr ? reason : std::string(name) + ": not found";
-    }
+    function = reinterpret_cast<Function>(plat::sys::moduleSymbol(library, name, error));
     return function != nullptr;
 }
 

@@ -79,7 +79,7 @@ void* openOwnModule(const std::string& fileName, std::string& error) {
     return nullptr;
 }
 
-void* ownModuleSymbol(void* module, const char* name, std::string& error) {
+void* moduleSymbol(void* module, const char* name, std::string& error) {
     ::dlerror();
     void* address = ::dlsym(module, name);
     if (address == nullptr) {

@@ -12,8 +12,9 @@ namespace plat::sys {
 // The caller keeps the handle for the life of the process: modules are never unloaded.
 void* openOwnModule(const std::string& fileName, std::string& error);
 
-// The address of `name` in an open module, or null with `error` giving the loader's reason.
-void* ownModuleSymbol(void* module, const char* name, std::string& error);
+// The address of `name` in a module opened with dlopen (ours or a system library), or null with
+// `error` giving the loader's reason.
+void* moduleSymbol(void* module, const char* name, std::string& error);
 
 // Tests: look for modules only in `folder` (empty: the usual places again).
 void setOwnModuleFolderForTesting(const std::string& folder);

@@ -9,6 +9,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileSys.h"
+#include "foundation/process/ExecProcess.h"
 #include "platform/media/ClipCutModule.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
@@ -116,8 +117,7 @@ CSaveMpegClip::~CSaveMpegClip() {
 bool CSaveMpegClip::Start() {
     const plat::media::ClipCutEntries* entries = clipCutEntries();
     if (entries == nullptr) {
-        showMessage(std::string("Could not find application support file!\n") +
-                    plat::media::kClipCutModuleFile + "\nReinstalling the application may fix this problem.");
+        showMessage(MissingSupportFileMessage(plat::media::kClipCutModuleFile));
         return false;
     }
     m_worker = std::jthread([this, cut = entries->cut] {
