@@ -265,7 +265,7 @@ TEST_F(DocumentViewTest, LinksOpenOnlyWebAndMailAddressesAfterAsking) {
     EXPECT_EQ(driver.messageBoxes()[0].text, "Open this link?\nhttps://example.org/a");
     // No is the default: Enter does not open.
     window->OnLinkClicked(0, 1, "http://example.org/b");
-    for (const std::string refused : std::vector<std::string>{"file:///bin/sh", "/usr/bin/x", "\\\\server\\share\\run.exe", "javascript:x()",
+    for (const std::string& refused : std::vector<std::string>{"file:///bin/sh", "/usr/bin/x", "\\\\server\\share\\run.exe", "javascript:x()",
                                       "smb://server/share", "https:///etc/passwd"}) {
         window->OnLinkClicked(0, 1, refused);
         EXPECT_NE(driver.messageBoxes().back().text.find(refused), std::string::npos) << refused;

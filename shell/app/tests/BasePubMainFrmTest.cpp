@@ -301,7 +301,9 @@ TEST_F(FrameTest, FirstStartFitsTheWorkAreaAndRestartsKeepThePlace) {
         const gfx::Rect now = frame.windowRect();
         EXPECT_EQ(now.left, 40) << "start " << start;
         EXPECT_EQ(now.top, 60) << "start " << start;
-        if (start > 0) EXPECT_EQ(now, before) << "start " << start;
+        if (start > 0) {
+            EXPECT_EQ(now, before) << "start " << start;
+        }
         before = now;
         frame.close();
     }

@@ -119,6 +119,8 @@ TEST(BasicZoomDialog, ShowsTheZoomAndPutsALeftNumberToAPresetOrItsPercentText) {
         EXPECT_EQ(selectedAtStart, c.selected) << c.opened << " " << c.typed;
         EXPECT_EQ(shown, c.shownAfter) << c.typed;
         EXPECT_EQ(dialog.m_nZoom, c.zoom) << c.typed;
-        if (c.typed == "130") EXPECT_EQ(caret, (std::pair<int, int>{3, 3}));
+        if (c.typed == "130") {
+            EXPECT_EQ(caret, (std::pair<int, int>{3, 3}));
+        }
     }
 }
