@@ -23,7 +23,6 @@
 #include "printstyles/ThemeVX.h"
 #include "shell/kit/controls/SignatureWarningDlg.h"
 #include "tools/testsupport/TestEnvironment.h"
-#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 
@@ -75,24 +74,11 @@ struct ThemeHost : ITxWizardCallbacks {
 // built-in one).
 std::string writeContainer(const fs::path& dir, const std::string& name, const std::string& themeName = {},
                            const std::string& themeGuid = {}) {
-    const fs::path body = dir / (name + ".body");
-    testsupport::writeFile(body, txtest::buildOneLinePages({"Q. Where were you?", "A. At home."}, {}));
-    CThemeManager& themes = *CThemeManager::GetThemeMgr(0);
-    std::unique_ptr<CThemeVX> own;
     CTXAuxData aux;
-    aux.m_strTxTitle = name;
-    if (!themeName.empty()) {
-        own = CThemeManager::CreateTheme(themeName.c_str(), themeGuid.c_str());
-        aux.SetTheme(own.get());
-        aux.SetThemeIdentity(themeName, themeGuid);
-    }
-    CRawTXFile raw(themes);
-    const fs::path ptx = dir / (name + ".ptx");
-    SFinalizeOptions options;
-    options.keepTheme = true;
-    EXPECT_TRUE(raw.FinalizeTranscript(body.string().c_str(), ptx.string().c_str(), options, aux));
-    fs::remove(body);
-    return ptx.string();
+    const std::string ptx =
+        txtest::writeTwoLineTranscript(dir, name, *CThemeManager::GetThemeMgr(0), aux, themeName, themeGuid);
+    EXPECT_FALSE(ptx.empty());
+    return ptx;
 }
 
 CTxImportData recordOf(const std::string& path) {

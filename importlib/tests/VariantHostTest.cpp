@@ -20,7 +20,6 @@
 #include "printstyles/ThemeManager.h"
 #include "printstyles/ThemeVX.h"
 #include "tools/testsupport/TestEnvironment.h"
-#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TranscriptFileChecks.h"
 #include "transcript/tests/support/ContainerBuilder.h"
@@ -188,28 +187,15 @@ protected:
     // A container of two one-line pages, with a password or a theme of its own when given.
     std::string container(const std::string& name, const std::string& password = {},
                           const std::string& themeName = {}, const std::string& themeGuid = {}) {
-        const fs::path body = dir / (name + ".body");
-        testsupport::writeFile(body, txtest::buildOneLinePages({"Q. Where were you?", "A. At home."}, {}));
         CTXAuxData aux;
-        aux.m_strTxTitle = name;
         aux.m_wFlagWord |= CTXAuxData::kFlagElectronicSignatures;
-        std::unique_ptr<CThemeVX> own;
-        if (!themeName.empty()) {
-            own = CThemeManager::CreateTheme(themeName.c_str(), themeGuid.c_str());
-            aux.SetTheme(own.get());
-            aux.SetThemeIdentity(themeName, themeGuid);
-        }
         if (!password.empty()) {
             aux.m_header.m_bEncrypted = 1;
             aux.m_header.m_strPassword = password;
         }
-        CRawTXFile raw(*host.themes);
-        const fs::path ptx = dir / (name + ".ptx");
-        SFinalizeOptions options;
-        options.keepTheme = true;
-        EXPECT_TRUE(raw.FinalizeTranscript(body.string().c_str(), ptx.string().c_str(), options, aux));
-        fs::remove(body);
-        return ptx.string();
+        const std::string ptx = txtest::writeTwoLineTranscript(dir, name, *host.themes, aux, themeName, themeGuid);
+        EXPECT_FALSE(ptx.empty());
+        return ptx;
     }
 
     fs::path dir;

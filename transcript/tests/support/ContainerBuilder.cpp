@@ -2,7 +2,13 @@
 
 #include <zlib.h>
 
+#include <fstream>
+#include <memory>
+
 #include "foundation/crypto/BlowfishClient.h"
+#include "printstyles/ThemeManager.h"
+#include "printstyles/ThemeVX.h"
+#include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
@@ -171,6 +177,31 @@ int readAuxData(const char* path, const char* password, CThemeManager& themes, C
     file->ReadAuxData(themes, aux, mark);
     sessions.CloseSession(file);
     return 1;
+}
+
+std::string writeTwoLineTranscript(const std::filesystem::path& dir, const std::string& name,
+                                   CThemeManager& themes, CTXAuxData& aux, const std::string& themeName,
+                                   const std::string& themeGuid) {
+    const std::filesystem::path body = dir / (name + ".body");
+    {
+        std::ofstream out(body, std::ios::binary);
+        out << buildOneLinePages({"Q. Where were you?", "A. At home."}, {});
+    }
+    aux.m_strTxTitle = name;
+    std::unique_ptr<CThemeVX> own;
+    if (!themeName.empty()) {
+        own = CThemeManager::CreateTheme(themeName.c_str(), themeGuid.c_str());
+        aux.SetTheme(own.get());
+        aux.SetThemeIdentity(themeName, themeGuid);
+    }
+    CRawTXFile raw(themes);
+    const std::filesystem::path ptx = dir / (name + ".ptx");
+    SFinalizeOptions options;
+    options.keepTheme = true;
+    const bool finished = raw.FinalizeTranscript(body.string().c_str(), ptx.string().c_str(), options, aux);
+    std::error_code ignored;
+    std::filesystem::remove(body, ignored);
+    return finished ? ptx.string() : std::string();
 }
 
 }  // namespace txtest

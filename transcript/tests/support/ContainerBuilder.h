@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,5 +61,12 @@ void refreshCrc(std::string& file);
 // Reads the aux data of the transcript container at `path` through a session of its own, as a
 // wizard's host does: 1 when it opened, 0 when it did not.
 int readAuxData(const char* path, const char* password, CThemeManager& themes, CTXAuxData& aux);
+
+// Finishes a transcript of two one-line pages ("Q. Where were you?", "A. At home.") into
+// "<dir>/<name>.ptx" with `aux`, titled `name`, and returns its path. The aux data keeps its
+// theme: a new one of this name and GUID when a name is given, else the built-in one.
+std::string writeTwoLineTranscript(const std::filesystem::path& dir, const std::string& name,
+                                   CThemeManager& themes, CTXAuxData& aux, const std::string& themeName = {},
+                                   const std::string& themeGuid = {});
 
 }  // namespace txtest
