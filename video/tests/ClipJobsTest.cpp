@@ -55,6 +55,23 @@ std::vector<std::string> recordedArguments(const fs::path& folder) {
 }
 
 // Polls as the long-process dialog does, until the job ends; the job's outcome.
+// A 30-frame MPEG source, and an empty folder but for an old clip where the jobs cut to.
+struct MpegSource {
+    fs::path source;
+    fs::path out;
+    std::string target;
+};
+void makeMpegSource(MpegSource& mpeg) {
+    mpeg.source = testsupport::makeTempDir("src") / "a.mpg";
+    std::string error;
+    ASSERT_TRUE(
+        testsupport::writeNumberedClip(mpeg.source.string(), testsupport::ClipFormat::Mpeg, 30, {}, &error))
+        << error;
+    mpeg.out = testsupport::makeTempDir("out");
+    mpeg.target = (mpeg.out / "clip.mpg").string();
+    testsupport::writeFile(mpeg.target, "old clip");
+}
+
 bool runToEnd(ILongProcess& job) {
     bool succeeded = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -175,14 +192,9 @@ TEST(ClipJobs, OutcomesOfTheUtility) {
 // The MPEG job cuts in-process; cancelled in the middle it leaves the target as it was and
 // nothing beside it.
 TEST(ClipJobs, MpegClipAndCancel) {
-    const fs::path source = testsupport::makeTempDir("src") / "a.mpg";
-    std::string error;
-    ASSERT_TRUE(
-        testsupport::writeNumberedClip(source.string(), testsupport::ClipFormat::Mpeg, 30, {}, &error))
-        << error;
-    const fs::path out = testsupport::makeTempDir("out");
-    const std::string target = (out / "clip.mpg").string();
-    testsupport::writeFile(target, "old clip");
+    MpegSource mpeg;
+    ASSERT_NO_FATAL_FAILURE(makeMpegSource(mpeg));
+    const auto& [source, out, target] = mpeg;
 
     auto cancelled = CreateClipJob(source.string(), target, 1000, 28000);
     ASSERT_TRUE(cancelled->Start());
@@ -207,14 +219,9 @@ TEST(ClipJobs, MpegClipAndCancel) {
 // with their messages, nothing is cut, and the log names the module and the loader's reason; once
 // the module can be found again the next job binds it and cuts.
 TEST(ClipJobs, WithoutTheCuttingModule) {
-    const fs::path source = testsupport::makeTempDir("src") / "a.mpg";
-    std::string error;
-    ASSERT_TRUE(
-        testsupport::writeNumberedClip(source.string(), testsupport::ClipFormat::Mpeg, 30, {}, &error))
-        << error;
-    const fs::path out = testsupport::makeTempDir("out");
-    const std::string target = (out / "clip.mpg").string();
-    testsupport::writeFile(target, "old clip");
+    MpegSource mpeg;
+    ASSERT_NO_FATAL_FAILURE(makeMpegSource(mpeg));
+    const auto& [source, out, target] = mpeg;
     const fs::path programs = testsupport::makeTempDir("prog");
     writeFakeUtility(programs, 0);
     const fs::path log = testsupport::testRoot() / "clipjobs.log";
