@@ -1,6 +1,7 @@
 #include "clipcutter/cut/ClipCut.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,12 @@ constexpr int kError = 3;
 void logAt(int level, const std::string& text) {
     CVXLogger* logger = CVXLogger::GetLogger();
     if (logger && logger->LoggingAtLevel(level)) logger->Log(level, text.c_str());
+}
+
+// A clip cut shorter than asked is logged as an error, the level the logs keep by default: the
+// clip is not the one asked for, and the person who asked finds why in the log.
+void logCutShort(const std::string& text) {
+    logAt(kError, text);
 }
 
 std::string avError(int code) {
@@ -80,14 +87,35 @@ std::int64_t timeOf(const AVPacket* p) {
     return p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
 }
 
-int openInput(const std::string& source, Input& input) {
+std::int64_t millisecondsOf(std::int64_t ts, AVRational tb) {
+    return av_rescale_q(ts, tb, AVRational{1, 1000});
+}
+
+// libav asks this while it waits on a file or a network stream: a stop request ends the wait.
+int interrupted(void* stop) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// Opens a source address; `stop` (may be null) interrupts the opening and every later read.
+int openInput(const std::string& address, Input& input, const std::atomic<bool>* stop) {
     input.reset();
-    AVFormatContext* raw = nullptr;
-    int result = avformat_open_input(&raw, source.c_str(), nullptr, nullptr);
-    if (result < 0) return result;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return AVERROR(ENOMEM);
+    if (stop) raw->interrupt_callback = AVIOInterruptCB{interrupted, const_cast<std::atomic<bool>*>(stop)};
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "rw_timeout", "30000000", 0);  // a stream that sends nothing for 30 s fails
+    int result = avformat_open_input(&raw, address.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) return result;  // the context was freed
     input.reset(raw);
     result = avformat_find_stream_info(raw, nullptr);
     return result < 0 ? result : 0;
+}
+
+// True when both names lead to one file, through symbolic or hard links too.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 // The clip is written here and renamed over the target on success; removed otherwise.
@@ -148,9 +176,37 @@ int openOutput(const AVFormatContext* input, const char* formatName, TemporaryTa
     return avio_open(&raw->pb, temporary.path().c_str(), AVIO_FLAG_WRITE);
 }
 
-void logFailure(const std::string& source, const std::string& target, int result) {
-    logAt(kError, "OnError :\n-----\nError\n-----\n" + describeResult(result) +
-                      "\nTask#:\t\t 0\nInFile:\t\t " + source + "\nOutFile:\t " + target + "\n");
+void logFailure(const std::string& source, const std::string& target, const std::string& error) {
+    logAt(kError, "OnError :\n-----\nError\n-----\n" + error + "\nTask#:\t\t 0\nInFile:\t\t " + source +
+                      "\nOutFile:\t " + target + "\n");
+}
+
+// The words of the failures that name a file or the clip's times.
+std::string openFailure(const std::string& source, int result) {
+    return "cannot open the source " + source + ": " + describeResult(result);
+}
+std::string writeFailure(const std::string& target, int result) {
+    return "cannot write the target " + target + ": " + describeResult(result);
+}
+std::string targetIsSource(const std::string& target) {
+    return "the target " + target + " is the source itself; a clip never replaces its source";
+}
+// No frame made it into the clip: the source's data end before the start (dataEndMs, negative
+// when no frame was read at all), or the range holds no frame time.
+std::pair<int, std::string> emptyClip(const std::string& source, std::int64_t dataEndMs, std::int64_t startMs,
+                                      std::int64_t endMs) {
+    if (dataEndMs <= startMs)
+        return {kCutStartPastEnd,
+                "the clip's start (" + std::to_string(startMs) + " ms) is at or past the end of " + source +
+                    " (" + std::to_string(std::max<std::int64_t>(0, dataEndMs)) + " ms): no clip was made"};
+    return {kCutNoFrame, "no frame of " + source + " lies between " + std::to_string(startMs) + " and " +
+                             std::to_string(endMs) + " ms: no clip was made"};
+}
+std::string cutShort(const std::string& source, std::int64_t dataEndMs, std::int64_t endMs) {
+    return "the source " + source + " ends at " + std::to_string(dataEndMs) +
+           " ms: the clip was cut to there "
+           "instead of " +
+           std::to_string(endMs) + " ms";
 }
 
 AVRational frameRateOf(const AVStream* s) {
@@ -161,23 +217,24 @@ AVRational frameRateOf(const AVStream* s) {
 
 // Moves the reading to the last place at or before seekTs of the video stream; at or before the
 // stream's beginning the source is opened again instead, since not every demuxer seeks there.
-int seekTo(const std::string& source, Input& input, int video, std::int64_t seekTs) {
+int seekTo(const std::string& address, Input& input, int video, std::int64_t seekTs,
+           const std::atomic<bool>* stop) {
     const AVStream* vs = input->streams[video];
     const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
     if (seekTs > origin && av_seek_frame(input.get(), video, seekTs, AVSEEK_FLAG_BACKWARD) >= 0) return 0;
-    return openInput(source, input);
+    return openInput(address, input, stop);
 }
 
 // Finds the last key frame at or before startTs (within half a frame), stepping the seek back two
 // seconds at a time until one is seen: seekTs is where reading must start to reach it.
-int findKeyFrame(const std::string& source, Input& input, int video, std::int64_t startTs, std::int64_t half,
-                 std::int64_t& seekTs, std::int64_t& keyTs) {
+int findKeyFrame(const std::string& address, Input& input, int video, std::int64_t startTs, std::int64_t half,
+                 std::int64_t& seekTs, std::int64_t& keyTs, const std::atomic<bool>* stop) {
     const AVStream* vs = input->streams[video];
     const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
     const std::int64_t step = av_rescale_q(2000, AVRational{1, 1000}, vs->time_base);
     Packet packet(av_packet_alloc());
     for (seekTs = startTs;; seekTs = std::max(origin, seekTs - step)) {
-        int result = seekTo(source, input, video, seekTs);
+        int result = seekTo(address, input, video, seekTs, stop);
         if (result < 0) return result;
         bool found = false;
         while ((result = av_read_frame(input.get(), packet.get())) >= 0) {
@@ -210,24 +267,42 @@ void settleTimes(AVPacket* packet, std::int64_t& lastDts) {
     lastDts = packet->dts;
 }
 
+// Audio read before the clip's first picture is known waits here; what lies more than this
+// before the newest waiting packet cannot belong to the clip (the picture would have come by
+// then), so the wait never holds more than a few seconds of audio.
+constexpr std::int64_t kAudioWaitMs = 5000;
+
 class Cutter {
 public:
     Cutter(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
-           const std::atomic<bool>* stop)
+           const std::atomic<bool>* stop, CutReport& report)
         : m_source(source),
           m_target(target),
           m_startMs(startMs),
           m_endMs(endMs),
           m_stop(stop),
+          m_report(report),
           m_temporary(target) {}
 
     int run();
 
 private:
+    struct WaitingAudio {
+        Packet packet;
+        int out;
+        std::int64_t ms;
+    };
+
+    int fail(int result, std::string text) {
+        m_report.error = std::move(text);
+        return result;
+    }
     int reposition(std::int64_t seekTs);
     int locateKeyFrame();
     int prepareOutput();
     int writePacket(AVPacket* packet, int outIndex, AVRational from);
+    int writeAudio(AVPacket* packet, int outIndex);
+    int releaseWaitingAudio();
     int encodeFrame(AVFrame* frame);
     int handleVideoFrame(AVFrame* frame);
     int copyRange();
@@ -235,6 +310,7 @@ private:
     std::string m_source, m_target;
     std::int64_t m_startMs, m_endMs;
     const std::atomic<bool>* m_stop;
+    CutReport& m_report;
     TemporaryTarget m_temporary;
     Input m_input;
     Output m_output;
@@ -242,26 +318,34 @@ private:
     AVRational m_tb{1, 1};
     std::int64_t m_startTs = 0, m_endTs = 0, m_half = 0, m_seekTs = 0, m_keyTs = 0;
     bool m_copy = false, m_videoDone = false;
-    std::vector<int> m_outIndex;  // per input stream: output stream, or -1
+    std::vector<int> m_outIndex;          // per input stream: output stream, or -1
+    std::vector<int> m_inIndex;           // per output stream: its input stream
+    std::vector<std::int64_t> m_lastDts;  // per output stream
     Codec m_decoder, m_encoder;
     AVRational m_encoderTb{1, 25};
     std::int64_t m_lastPts = -1;
     std::int64_t m_frame = 2;  // one frame's duration in the video's time base
+    // The source time of the clip's first picture: the clip's time 0, for the audio too.
+    std::int64_t m_originTs = AV_NOPTS_VALUE;
+    std::vector<WaitingAudio> m_waitingAudio;
+    std::int64_t m_frames = 0;                          // pictures in the clip
+    std::int64_t m_lastFrameTs = AV_NOPTS_VALUE;        // source time of its last picture
+    std::int64_t m_lastSourceFrameTs = AV_NOPTS_VALUE;  // of the last picture read from the source
 };
 
 int Cutter::reposition(std::int64_t seekTs) {
-    return seekTo(m_source, m_input, m_video, seekTs);
+    return seekTo(m_source, m_input, m_video, seekTs, m_stop);
 }
 
 int Cutter::locateKeyFrame() {
-    return findKeyFrame(m_source, m_input, m_video, m_startTs, m_half, m_seekTs, m_keyTs);
+    return findKeyFrame(m_source, m_input, m_video, m_startTs, m_half, m_seekTs, m_keyTs, m_stop);
 }
 
 int Cutter::prepareOutput() {
     int result = openOutput(m_input.get(), nullptr, m_temporary, m_output);
     if (result < 0) {
         logAt(kError, "Error: \t Output file name setting has been failed : " + std::to_string(result));
-        return result;
+        return fail(result, writeFailure(m_target, result));
     }
     m_outIndex.assign(m_input->nb_streams, -1);
     for (unsigned i = 0; i < m_input->nb_streams; ++i) {
@@ -271,6 +355,7 @@ int Cutter::prepareOutput() {
         AVStream* os = avformat_new_stream(m_output.get(), nullptr);
         if (!os) return AVERROR(ENOMEM);
         m_outIndex[i] = os->index;
+        m_inIndex.push_back(static_cast<int>(i));
         if (video && !m_copy) {
             const AVCodec* decoder = avcodec_find_decoder(is->codecpar->codec_id);
             const AVCodec* encoder = avcodec_find_encoder(is->codecpar->codec_id);
@@ -305,7 +390,10 @@ int Cutter::prepareOutput() {
             os->time_base = is->time_base;
         }
     }
-    return avformat_write_header(m_output.get(), nullptr);
+    m_lastDts.assign(m_output->nb_streams, AV_NOPTS_VALUE);
+    if ((result = avformat_write_header(m_output.get(), nullptr)) < 0)
+        return fail(result, writeFailure(m_target, result));
+    return 0;
 }
 
 int Cutter::writePacket(AVPacket* packet, int outIndex, AVRational from) {
@@ -313,6 +401,26 @@ int Cutter::writePacket(AVPacket* packet, int outIndex, AVRational from) {
     packet->pos = -1;
     av_packet_rescale_ts(packet, from, m_output->streams[outIndex]->time_base);
     return av_interleaved_write_frame(m_output.get(), packet);
+}
+
+// Audio keeps its distance to the pictures: it is moved by the first picture's time, and what
+// comes before that picture is left out.
+int Cutter::writeAudio(AVPacket* packet, int outIndex) {
+    const AVRational tb = m_input->streams[m_inIndex[outIndex]]->time_base;
+    const std::int64_t shift = av_rescale_q(m_originTs, m_tb, tb);
+    if (timeOf(packet) < shift) return 0;
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
+    settleTimes(packet, m_lastDts[outIndex]);
+    return writePacket(packet, outIndex, tb);
+}
+
+int Cutter::releaseWaitingAudio() {
+    for (WaitingAudio& waiting : m_waitingAudio) {
+        if (const int result = writeAudio(waiting.packet.get(), waiting.out); result < 0) return result;
+    }
+    m_waitingAudio.clear();
+    return 0;
 }
 
 int Cutter::encodeFrame(AVFrame* frame) {
@@ -323,6 +431,9 @@ int Cutter::encodeFrame(AVFrame* frame) {
         result = avcodec_receive_packet(m_encoder.get(), packet.get());
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
         if (result < 0) return result;
+        // Every picture lasts one frame: containers that end a track at its last packet's end
+        // (MP4's edit list) would otherwise drop the last picture.
+        if (packet->duration <= 0) packet->duration = 1;
         if ((result = writePacket(packet.get(), m_outIndex[m_video], m_encoderTb)) < 0) return result;
     }
 }
@@ -335,21 +446,27 @@ int Cutter::handleVideoFrame(AVFrame* frame) {
         m_videoDone = true;
         return 0;
     }
+    if (m_originTs == AV_NOPTS_VALUE) {
+        // The clip starts with this picture, also where the start fell between two frame times.
+        m_originTs = ts;
+        if (const int result = releaseWaitingAudio(); result < 0) return result;
+    }
     // Frame times that round to the same frame slot move on by one, as the encoder requires.
-    frame->pts = std::max(av_rescale_q(ts - m_startTs, m_tb, m_encoderTb), m_lastPts + 1);
+    frame->pts = std::max(av_rescale_q(ts - m_originTs, m_tb, m_encoderTb), m_lastPts + 1);
     m_lastPts = frame->pts;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
+    ++m_frames;
+    m_lastFrameTs = ts;
     return encodeFrame(frame);
 }
 
 int Cutter::copyRange() {
     int result = reposition(m_seekTs);
     if (result < 0) return result;
-    const std::int64_t shiftTs = m_copy ? m_keyTs : m_startTs;
+    if (m_copy) m_originTs = m_keyTs;
     Packet packet(av_packet_alloc());
     Frame frame(av_frame_alloc());
     bool started = false, audioPastEnd = false;
-    std::vector<std::int64_t> lastDts(m_output->nb_streams, AV_NOPTS_VALUE);
     std::int64_t lastVideoTs = m_keyTs;
     const bool hasAudio = m_output->nb_streams > 1;
     auto drainDecoder = [&]() -> int {
@@ -379,6 +496,8 @@ int Cutter::copyRange() {
             // decoding time, when it has one, lies a frame earlier in program streams).
             const std::int64_t videoTs = packet->pts != AV_NOPTS_VALUE ? packet->pts : lastVideoTs + m_frame;
             lastVideoTs = videoTs;
+            if (m_lastSourceFrameTs == AV_NOPTS_VALUE || videoTs > m_lastSourceFrameTs)
+                m_lastSourceFrameTs = videoTs;
             if (!started && !(ts == m_keyTs && (packet->flags & AV_PKT_FLAG_KEY))) {
                 av_packet_unref(packet.get());
                 continue;
@@ -388,9 +507,11 @@ int Cutter::copyRange() {
                 if (videoTs >= m_endTs - m_half) {
                     m_videoDone = true;
                 } else if (!m_videoDone) {
-                    packet->pts = packet->pts != AV_NOPTS_VALUE ? packet->pts - shiftTs : AV_NOPTS_VALUE;
-                    packet->dts = packet->dts != AV_NOPTS_VALUE ? packet->dts - shiftTs : AV_NOPTS_VALUE;
-                    settleTimes(packet.get(), lastDts[out]);
+                    packet->pts = packet->pts != AV_NOPTS_VALUE ? packet->pts - m_originTs : AV_NOPTS_VALUE;
+                    packet->dts = packet->dts != AV_NOPTS_VALUE ? packet->dts - m_originTs : AV_NOPTS_VALUE;
+                    settleTimes(packet.get(), m_lastDts[out]);
+                    ++m_frames;
+                    m_lastFrameTs = videoTs;
                     if ((result = writePacket(packet.get(), out, tb)) < 0) return result;
                 }
             } else if (!m_videoDone) {
@@ -400,16 +521,18 @@ int Cutter::copyRange() {
                 if ((result = drainDecoder()) < 0) return result;
             }
         } else {
-            const std::int64_t start = av_rescale_q(m_startTs, m_tb, tb);
             const std::int64_t end = av_rescale_q(m_endTs, m_tb, tb);
             if (ts >= end) {
                 audioPastEnd = true;
-            } else if (ts >= start) {
-                const std::int64_t shift = av_rescale_q(shiftTs, m_tb, tb);
-                packet->pts = packet->pts != AV_NOPTS_VALUE ? packet->pts - shift : AV_NOPTS_VALUE;
-                packet->dts = packet->dts != AV_NOPTS_VALUE ? packet->dts - shift : AV_NOPTS_VALUE;
-                settleTimes(packet.get(), lastDts[out]);
-                if ((result = writePacket(packet.get(), out, tb)) < 0) return result;
+            } else if (m_originTs != AV_NOPTS_VALUE) {
+                if ((result = writeAudio(packet.get(), out)) < 0) return result;
+            } else if (ts >= av_rescale_q(m_startTs - m_half, m_tb, tb)) {
+                // The first picture is still in the decoder: its time decides where audio begins.
+                const std::int64_t ms = millisecondsOf(ts, tb);
+                std::erase_if(m_waitingAudio,
+                              [&](const WaitingAudio& w) { return w.ms < ms - kAudioWaitMs; });
+                m_waitingAudio.push_back({Packet(av_packet_clone(packet.get())), out, ms});
+                if (!m_waitingAudio.back().packet) return AVERROR(ENOMEM);
             }
         }
         av_packet_unref(packet.get());
@@ -433,10 +556,12 @@ int Cutter::run() {
     std::snprintf(times, sizeof times, "Start Time: %lld  End: %lld", static_cast<long long>(m_startMs),
                   static_cast<long long>(m_endMs));
     logAt(kDebug, times);
-    int result = openInput(m_source, m_input);
+    if (sameFile(m_source, m_target)) return fail(kCutTargetIsSource, targetIsSource(m_target));
+    int result = openInput(m_source, m_input, m_stop);
+    if (stopped(m_stop)) return kCutStopped;
     if (result < 0) {
         logAt(kError, "Error: \t Input file name setting  failed : " + std::to_string(result));
-        return result;
+        return fail(result, openFailure(m_source, result));
     }
     if (m_startMs < 0 || m_endMs <= m_startMs) return kCutBadRange;
     m_video = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -453,10 +578,23 @@ int Cutter::run() {
     if (stopped(m_stop)) return kCutStopped;
     if ((result = prepareOutput()) < 0) return result;
     if ((result = copyRange()) < 0) return result;
-    if ((result = av_write_trailer(m_output.get())) < 0) return result;
-    if ((result = avio_closep(&m_output->pb)) < 0) return result;
+    // Where the source's pictures end, in milliseconds from its beginning.
+    const auto dataEndMs = [&](std::int64_t lastTs) {
+        return lastTs == AV_NOPTS_VALUE ? -1 : millisecondsOf(lastTs + m_frame - origin, m_tb);
+    };
+    if (m_frames == 0) {
+        const auto [code, text] = emptyClip(m_source, dataEndMs(m_lastSourceFrameTs), m_startMs, m_endMs);
+        return fail(code, text);
+    }
+    if ((result = av_write_trailer(m_output.get())) < 0) return fail(result, writeFailure(m_target, result));
+    if ((result = avio_closep(&m_output->pb)) < 0) return fail(result, writeFailure(m_target, result));
     if (stopped(m_stop)) return kCutStopped;
-    return m_temporary.commit();
+    if ((result = m_temporary.commit()) < 0) return fail(result, writeFailure(m_target, result));
+    if (!m_videoDone && m_lastFrameTs + m_frame < m_endTs - m_half) {
+        m_report.note = cutShort(m_source, dataEndMs(m_lastFrameTs), m_endMs);
+        logCutShort(m_report.note);
+    }
+    return 0;
 }
 
 // One stream of the source decoded and encoded again for the ASF writer.
@@ -469,21 +607,30 @@ struct Recoder {
     std::unique_ptr<AVAudioFifo, FifoFree> fifo;
     std::int64_t nextSample = AV_NOPTS_VALUE;  // audio: time of the fifo's first sample
     bool done = false;
+    std::int64_t frames = 0;         // frames written
+    std::int64_t writtenEndMs = -1;  // where the last frame written ends
+    std::int64_t sourceEndMs = -1;   // where the last frame decoded ends
 };
 
 class Transcoder {
 public:
     Transcoder(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
-               const std::atomic<bool>* stop)
+               const std::atomic<bool>* stop, CutReport& report)
         : m_source(source),
           m_target(target),
           m_startMs(startMs),
           m_endMs(endMs),
           m_stop(stop),
+          m_report(report),
           m_temporary(target) {}
     int run();
 
 private:
+    int fail(int result, std::string text) {
+        m_report.error = std::move(text);
+        return result;
+    }
+    int open();
     int openRecoder(int index, Recoder& r);
     int encode(Recoder& r, AVFrame* frame);
     int audioOut(Recoder& r, bool flush);
@@ -491,8 +638,10 @@ private:
     int drain(Recoder& r);
 
     std::string m_source, m_target;
+    std::string m_address;  // the address of the source that libav opened
     std::int64_t m_startMs, m_endMs;
     const std::atomic<bool>* m_stop;
+    CutReport& m_report;
     TemporaryTarget m_temporary;
     Input m_input;
     Output m_output;
@@ -593,13 +742,20 @@ int Transcoder::handleFrame(Recoder& r, AVFrame* frame) {
     if (r.done || ts == AV_NOPTS_VALUE) return 0;
     const std::int64_t ms = av_rescale_q(ts - (is->start_time != AV_NOPTS_VALUE ? is->start_time : 0),
                                          is->time_base, AVRational{1, 1000});
+    AVCodecContext* e = r.encoder.get();
+    const bool video = e->codec_type == AVMEDIA_TYPE_VIDEO;
+    const std::int64_t endMs =
+        ms + (video ? av_rescale_q(1, e->time_base, AVRational{1, 1000})
+                    : av_rescale(frame->nb_samples, 1000, std::max(1, frame->sample_rate)));
+    r.sourceEndMs = std::max(r.sourceEndMs, endMs);
     if (ms < m_startMs) return 0;
     if (ms >= m_endMs) {  // the first sample after the clip ends this stream, unwritten
         r.done = true;
         return 0;
     }
-    AVCodecContext* e = r.encoder.get();
-    if (e->codec_type == AVMEDIA_TYPE_VIDEO) {
+    ++r.frames;
+    r.writtenEndMs = endMs;
+    if (video) {
         Frame out(av_frame_alloc());
         out->format = e->pix_fmt;
         out->width = e->width;
@@ -642,19 +798,36 @@ int Transcoder::drain(Recoder& r) {
     }
 }
 
+// Opens the first address of the source that libav can open.
+int Transcoder::open() {
+    int result = AVERROR(EINVAL);
+    for (const std::string& address : openableAddresses(m_source)) {
+        if ((result = openInput(address, m_input, m_stop)) >= 0) {
+            m_address = address;
+            if (address != m_source) logAt(kDebug, "Reading " + m_source + " as " + address);
+            return 0;
+        }
+        logAt(kDebug, "Cannot open " + address + ": " + describeResult(result));
+        if (stopped(m_stop)) return kCutStopped;
+    }
+    return result;
+}
+
 int Transcoder::run() {
     logAt(kDebug, "InputFile: " + m_source);
     logAt(kDebug, "OutputFile: " + m_target);
-    int result = openInput(m_source, m_input);
+    if (sameFile(m_source, m_target)) return fail(kCutTargetIsSource, targetIsSource(m_target));
+    int result = open();
+    if (stopped(m_stop)) return kCutStopped;
     if (result < 0) {
         logAt(kError, "Error: \t Input file name setting  failed : " + std::to_string(result));
-        return result;
+        return fail(result, openFailure(m_source, result));
     }
     if (m_startMs < 0 || m_endMs <= m_startMs) return kCutBadRange;
     if (m_input->duration == 0) return kCutZeroDuration;
     if ((result = openOutput(m_input.get(), "asf", m_temporary, m_output)) < 0) {
         logAt(kError, "Error: \t Output file name setting has been failed : " + std::to_string(result));
-        return result;
+        return fail(result, writeFailure(m_target, result));
     }
     // Each writer input (one video, one audio) takes the first source stream of its kind.
     std::vector<int> recoderOf(m_input->nb_streams, -1);
@@ -669,7 +842,8 @@ int Transcoder::run() {
         }
     }
     if (m_recoders.empty()) return kCutNoMappedStream;
-    if ((result = avformat_write_header(m_output.get(), nullptr)) < 0) return result;
+    if ((result = avformat_write_header(m_output.get(), nullptr)) < 0)
+        return fail(result, writeFailure(m_target, result));
     // Decoding starts at the key frame before the start (of the video; of the stream otherwise).
     const int video = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int lead = video >= 0 ? video : m_recoders.front().input;
@@ -678,11 +852,11 @@ int Transcoder::run() {
                                  av_rescale_q(m_startMs, AVRational{1, 1000}, ls->time_base);
     std::int64_t seekTs = startTs, keyTs = 0;
     if (video >= 0) {
-        if ((result = findKeyFrame(m_source, m_input, video, startTs, 0, seekTs, keyTs)) < 0 &&
+        if ((result = findKeyFrame(m_address, m_input, video, startTs, 0, seekTs, keyTs, m_stop)) < 0 &&
             result != kCutNoKeyFrame)
             return result;
     }
-    if ((result = seekTo(m_source, m_input, lead, seekTs)) < 0) return result;
+    if ((result = seekTo(m_address, m_input, lead, seekTs, m_stop)) < 0) return result;
     Packet packet(av_packet_alloc());
     auto allDone = [&] {
         for (const Recoder& r : m_recoders)
@@ -711,30 +885,61 @@ int Transcoder::run() {
         if (r.fifo && (result = audioOut(r, true)) < 0) return result;
         if ((result = encode(r, nullptr)) < 0) return result;
     }
-    if ((result = av_write_trailer(m_output.get())) < 0) return result;
-    if ((result = avio_closep(&m_output->pb)) < 0) return result;
+    // The pictures decide whether there is a clip and where it ends (the sound without them).
+    const Recoder& first = m_recoders.front();
+    if (first.frames == 0) {
+        const auto [code, text] = emptyClip(m_source, first.sourceEndMs, m_startMs, m_endMs);
+        return fail(code, text);
+    }
+    if ((result = av_write_trailer(m_output.get())) < 0) return fail(result, writeFailure(m_target, result));
+    if ((result = avio_closep(&m_output->pb)) < 0) return fail(result, writeFailure(m_target, result));
     if (stopped(m_stop)) return kCutStopped;
-    return m_temporary.commit();
+    if ((result = m_temporary.commit()) < 0) return fail(result, writeFailure(m_target, result));
+    const std::int64_t slack = first.encoder->codec_type == AVMEDIA_TYPE_VIDEO
+                                   ? av_rescale_q(1, first.encoder->time_base, AVRational{1, 1000}) / 2
+                                   : 0;
+    if (!first.done && first.writtenEndMs < m_endMs - slack) {
+        m_report.note = cutShort(m_source, first.writtenEndMs, m_endMs);
+        logCutShort(m_report.note);
+    }
+    return 0;
+}
+
+// A failure's words default to the result's own text; they go to the log.
+int finish(int result, const std::string& source, const std::string& target, CutReport& report) {
+    if (result < 0) {
+        if (report.error.empty()) report.error = describeResult(result);
+        logFailure(source, target, report.error);
+    }
+    return result;
 }
 
 }  // namespace
 
+std::vector<std::string> openableAddresses(const std::string& source) {
+    if (source.size() > 4 && strncasecmp(source.c_str(), "mms:", 4) == 0)
+        return {"mmsh:" + source.substr(4), "mmst:" + source.substr(4)};
+    return {source};
+}
+
 int transcode(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
-              const std::atomic<bool>* stop) {
+              const std::atomic<bool>* stop, CutReport* report) {
     av_log_set_level(AV_LOG_FATAL);  // failures are reported through the result
-    Transcoder transcoder(source, target, startMs, endMs, stop);
-    const int result = transcoder.run();
-    if (result < 0) logFailure(source, target, result);
-    return result;
+    CutReport own;
+    CutReport& r = report ? *report : own;
+    r = {};
+    Transcoder transcoder(source, target, startMs, endMs, stop, r);
+    return finish(transcoder.run(), source, target, r);
 }
 
 int cut(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
-        const std::atomic<bool>* stop) {
+        const std::atomic<bool>* stop, CutReport* report) {
     av_log_set_level(AV_LOG_FATAL);  // failures are reported through the result
-    Cutter cutter(source, target, startMs, endMs, stop);
-    const int result = cutter.run();
-    if (result < 0) logFailure(source, target, result);
-    return result;
+    CutReport own;
+    CutReport& r = report ? *report : own;
+    r = {};
+    Cutter cutter(source, target, startMs, endMs, stop, r);
+    return finish(cutter.run(), source, target, r);
 }
 
 std::string describeResult(int result) {
@@ -755,6 +960,12 @@ std::string describeResult(int result) {
             return "the source's duration is 0";
         case kCutNoMappedStream:
             return "no stream of the source can be written";
+        case kCutTargetIsSource:
+            return "the target is the source itself";
+        case kCutStartPastEnd:
+            return "the start is at or past the end of the source";
+        case kCutNoFrame:
+            return "no frame of the source lies in the range";
         default:
             return avError(result);
     }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Cutting clips out of media files over libav, without windows or Qt, for the clip utility and
 // the viewer's clip jobs.
@@ -15,22 +16,41 @@ inline constexpr int kCutBadRange = -1004;        // start negative or end not a
 inline constexpr int kCutMissingCodec = -1005;    // a stream has no decoder or encoder here
 inline constexpr int kCutZeroDuration = -1006;    // the source's duration reads 0
 inline constexpr int kCutNoMappedStream = -1007;  // no stream of the source can be written
+inline constexpr int kCutTargetIsSource = -1008;  // the target is the source file itself
+inline constexpr int kCutStartPastEnd = -1009;    // the start is at or past the end of the source
+inline constexpr int kCutNoFrame = -1010;         // no frame of the source falls in the range
+
+// What a cut tells beyond its result code, for a person reading a console or a log.
+struct CutReport {
+    std::string error;  // a failure in words, naming the file or the times concerned; empty on success
+    std::string note;   // set when the source ended before the clip's end and the clip was cut there
+};
 
 // Copies the stretch [startMs, endMs) of the source (times from the beginning of the source)
 // into the target, frame-accurate. When the start falls on a key frame the packets are copied;
 // otherwise the video is decoded from the key frame before the start and encoded again with the
 // source's codec, size and frame rate from the frame at the start on. The clip's times start at
-// 0. The container is the source's (never guessed from the target's name). The clip is written
-// to a temporary file beside the target and renamed over it only on success: a failure or a stop
-// leaves the target as it was. `stop` may be null.
+// 0 at its first frame, and its audio keeps its place against the pictures. The container is the
+// source's (never guessed from the target's name). The clip is written to a temporary file
+// beside the target and renamed over it only on success: a failure or a stop leaves the target
+// as it was. A clip without a frame is a failure (kCutStartPastEnd when the source's data end
+// before the start, kCutNoFrame otherwise); a range that runs past the end of the source's data
+// is cut to that end, which the log and the report's note say. A target that is the source file
+// (by any name or link) is refused. `stop` and `report` may be null.
 int cut(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
-        const std::atomic<bool>* stop = nullptr);
+        const std::atomic<bool>* stop = nullptr, CutReport* report = nullptr);
 
 // Recompresses the samples from the first at or after the start to the last before the end to
 // WMV2 video and WMA2 audio in ASF, times not shifted. Refuses a source whose duration reads 0.
-// The same temporary-file rule as cut.
+// A Windows Media stream address ("mms:...") is read over MMS through HTTP, else over TCP. The
+// same rules as cut for the temporary file, empty clips, ranges past the end and the target.
 int transcode(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
-              const std::atomic<bool>* stop = nullptr);
+              const std::atomic<bool>* stop = nullptr, CutReport* report = nullptr);
+
+// The addresses libav is asked to open for a source, in order: a Windows Media stream address
+// "mms:..." (the scheme in any letter case) as "mmsh:..." and then "mmst:...", for libav has no
+// "mms" protocol of its own; anything else as it is.
+std::vector<std::string> openableAddresses(const std::string& source);
 
 // A text for a result code.
 std::string describeResult(int result);

@@ -40,6 +40,18 @@ std::string lowerExtension(const std::string& path) {
     return extension;
 }
 
+constexpr const char* kUsage =
+    "Usage: movrex SOURCE TARGET START END\n"
+    "Cuts the stretch from START to END of the Windows Media video SOURCE (a .wmv or .asf file, or\n"
+    "a stream address beginning \"mms:\") into the new file TARGET, which is never SOURCE itself.\n"
+    "START and END are milliseconds from the beginning of SOURCE, in decimal digits.\n"
+    "Exit status: 0 the clip was made; 254 wrong arguments; 255 a source that is not Windows Media;\n"
+    "3 no clip was made (the reason is printed and logged).\n";
+
+void say(const std::string& text) {
+    std::fprintf(stderr, "movrex: %s\n", text.c_str());
+}
+
 void startLogging() {
     // The banner's notice line names the media libraries that do the cutting.
     const std::string notice = "Media libraries: " + plat::media::libraryVersions();
@@ -52,10 +64,18 @@ void startLogging() {
 }  // namespace
 
 int RunMovrex(const std::vector<std::string>& arguments, const std::atomic<bool>* stop) {
-    if (arguments.size() != 4) return -2;
+    if (arguments.size() != 4) {
+        std::fputs(kUsage, stderr);
+        return -2;
+    }
     const auto start = readMilliseconds(arguments[2]);
     const auto end = readMilliseconds(arguments[3]);
-    if (!start || !end) return -2;
+    if (!start || !end) {
+        say("the " + std::string(!start ? "start" : "end") + " \"" + arguments[!start ? 2 : 3] +
+            "\" is not a time in milliseconds (decimal digits)");
+        std::fputs(kUsage, stderr);
+        return -2;
+    }
     const std::string& source = arguments[0];
     const std::string& target = arguments[1];
 
@@ -64,16 +84,25 @@ int RunMovrex(const std::vector<std::string>& arguments, const std::atomic<bool>
                      " Start offset: " + std::to_string(*start) + " End: " + std::to_string(*end));
 
     const std::string extension = lowerExtension(source);
-    if (extension != "wmv" && extension != "asf") return -1;
+    if (extension != "wmv" && extension != "asf") {
+        const std::string message =
+            "cannot cut " + source + ": only Windows Media sources (.wmv, .asf) are cut by this program";
+        logAt(kError, message);
+        say(message);
+        return -1;
+    }
 
     // Stream addresses ("mms:", letter case significant) are recompressed; files are trimmed.
     const bool stream = source.compare(0, 4, "mms:") == 0;
-    const int result = stream ? plat::media::transcode(source, target, *start, *end, stop)
-                              : plat::media::cut(source, target, *start, *end, stop);
-    if (result == 0) return 0;
-    const std::string message = std::string(stream ? "Recompressing" : "Trimming") + " failed with code " +
-                                std::to_string(result) + ": " + plat::media::describeResult(result);
-    logAt(kError, message);
-    std::fprintf(stderr, "%s\n", message.c_str());
+    plat::media::CutReport report;
+    const int result = stream ? plat::media::transcode(source, target, *start, *end, stop, &report)
+                              : plat::media::cut(source, target, *start, *end, stop, &report);
+    if (result == 0) {
+        if (!report.note.empty()) say(report.note);  // the cutter has logged it
+        return 0;
+    }
+    logAt(kError, std::string(stream ? "Recompressing" : "Trimming") + " failed with code " +
+                      std::to_string(result) + ": " + report.error);
+    say(report.error);
     return kMovrexCutFailed;
 }

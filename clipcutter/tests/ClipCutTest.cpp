@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "clipcutter/cut/ClipCut.h"
+#include "clipcutter/tests/ClipSources.h"
 #include "clipcutter/tests/MediaProbe.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -78,19 +80,26 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClipCutFormats,
                          });
 
 // The first clip of a source starts at 0 with frame 0; the end beyond the source ends the clip
-// at the source's end.
+// at the source's end, which the report notes; a clip up to the source's very end does not.
 TEST(ClipCut, RangeAtTheEdgesOfTheSource) {
     const std::string source = numberedClip(ClipFormat::Wmv, 2);
     const fs::path out = testsupport::makeTempDir("out");
-    ASSERT_EQ(0, plat::media::cut(source, (out / "head").string(), 0, 400));
+    plat::media::CutReport report;
+    ASSERT_EQ(0, plat::media::cut(source, (out / "head").string(), 0, 400, nullptr, &report));
+    EXPECT_EQ("", report.note);
     auto head = probeMedia((out / "head").string());
     ASSERT_EQ(10u, head.frameNumbers.size());
     EXPECT_EQ(0, head.frameNumbers.front());
-    ASSERT_EQ(0, plat::media::cut(source, (out / "tail").string(), 1500, 9000));
+    ASSERT_EQ(0, plat::media::cut(source, (out / "tail").string(), 1500, 9000, nullptr, &report));
+    EXPECT_EQ("the source " + source + " ends at 2000 ms: the clip was cut to there instead of 9000 ms",
+              report.note);
     auto tail = probeMedia((out / "tail").string());
     ASSERT_FALSE(tail.frameNumbers.empty());
     EXPECT_EQ(37, tail.frameNumbers.front());
     EXPECT_EQ(49, tail.frameNumbers.back());
+    ASSERT_EQ(0, plat::media::cut(source, (out / "end").string(), 1500, 2000, nullptr, &report));
+    EXPECT_EQ("", report.note);
+    EXPECT_EQ(49, probeMedia((out / "end").string()).frameNumbers.back());
 }
 
 // A damaged source, a bad range or a stop request: a clear error, the target unchanged and
@@ -110,8 +119,79 @@ TEST(ClipCut, FailureLeavesTargetAsItWas) {
     std::atomic<bool> stop{true};
     EXPECT_EQ(plat::media::kCutStopped, plat::media::cut(source, target.string(), 500, 1500, &stop));
 
-    EXPECT_EQ("the user's clip", testsupport::readFile(target));
+    // No frame in the range: at or past the end, or between two frame times.
+    plat::media::CutReport report;
+    struct Empty {
+        std::int64_t start, end;
+        int result;
+        std::string error;
+    };
+    for (const Empty& e :
+         {Empty{2000, 2500, plat::media::kCutStartPastEnd,
+                "the clip's start (2000 ms) is at or past the end of " + source +
+                    " (2000 ms): no clip was made"},
+          Empty{60000, 61000, plat::media::kCutStartPastEnd, "is at or past the end of"},
+          Empty{1005, 1010, plat::media::kCutNoFrame,
+                "no frame of " + source + " lies between 1005 and 1010 ms: no clip was made"}}) {
+        EXPECT_EQ(e.result, plat::media::cut(source, target.string(), e.start, e.end, nullptr, &report))
+            << e.start;
+        EXPECT_NE(std::string::npos, report.error.find(e.error)) << report.error;
+        EXPECT_EQ(e.result, plat::media::transcode(source, target.string(), e.start, e.end, nullptr, &report))
+            << e.start;
+        EXPECT_NE(std::string::npos, report.error.find(e.error)) << report.error;
+    }
+
+    EXPECT_TRUE("the user's clip" == testsupport::readFile(target));
     EXPECT_EQ(std::vector<std::string>{"clip.wmv"}, folderNames(folder));
+}
+
+// A target that is the source, by any name, is refused by both ways of cutting: the source
+// stays whole.
+TEST(ClipCut, TargetThatIsTheSourceIsRefused) {
+    const fs::path source = numberedClip(ClipFormat::Mpeg, 1);
+    const std::string bytes = testsupport::readFile(source);
+    fs::create_symlink(source, source.parent_path() / "link.mpg");
+    plat::media::CutReport report;
+    for (const fs::path& target : {source, source.parent_path() / "link.mpg"}) {
+        EXPECT_EQ(plat::media::kCutTargetIsSource,
+                  plat::media::cut(source.string(), target.string(), 0, 500, nullptr, &report));
+        EXPECT_EQ("the target " + target.string() + " is the source itself; a clip never replaces its source",
+                  report.error);
+        EXPECT_EQ(plat::media::kCutTargetIsSource,
+                  plat::media::transcode(source.string(), target.string(), 0, 500, nullptr, &report));
+    }
+    EXPECT_TRUE(bytes == testsupport::readFile(source));
+}
+
+// Re-encoded clips: the pictures from the frame the start names to the last before the end, none
+// dropped (H.264 in MP4 at 25 frames a second lost its last one), and the sound where it was
+// against them when the start falls between two frame times (at 29.97 frames a second).
+TEST(ClipCut, ReencodedClipsKeepTheirLastFrameAndTheirSound) {
+    if (cliptest::programPath("ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
+    struct Case {
+        cliptest::MadeSource source;
+        std::int64_t start, end;
+        int first, last;  // frame n shows at n * 1001 / 30 ms (n * 40 ms at 25 frames a second)
+    };
+    const fs::path out = testsupport::makeTempDir("out");
+    std::map<std::string, cliptest::ProbedTimes> sourceTimes;
+    for (const Case& c : {Case{cliptest::MadeSource::Mp4At25, 1080, 3000, 27, 74},
+                          Case{cliptest::MadeSource::Mp4, 1080, 3000, 32, 89},
+                          Case{cliptest::MadeSource::Mp4, 1017, 2000, 30, 59},
+                          Case{cliptest::MadeSource::Mpeg, 1050, 3000, 31, 89}}) {
+        std::string error;
+        const std::string source = cliptest::madeSource(c.source, &error);
+        if (source.empty()) GTEST_SKIP() << error;
+        const std::string target = (out / ("clip" + fs::path(source).extension().string())).string();
+        SCOPED_TRACE(source + " " + std::to_string(c.start));
+        ASSERT_EQ(0, plat::media::cut(source, target, c.start, c.end));
+        const auto clip = probeMedia(target);
+        ASSERT_EQ(static_cast<size_t>(c.last - c.first + 1), clip.frameNumbers.size());
+        EXPECT_EQ(c.first, clip.frameNumbers.front());
+        EXPECT_EQ(c.last, clip.frameNumbers.back());
+        if (!sourceTimes.count(source)) sourceTimes[source] = cliptest::probeTimes(source);
+        EXPECT_NEAR(0, cliptest::audioShiftMs(sourceTimes[source], cliptest::probeTimes(target), c.first), 2);
+    }
 }
 
 // A target in a folder that cannot be written fails without touching anything.
@@ -149,6 +229,10 @@ TEST(Transcode, EndBeyondSourceAndFailures) {
     ASSERT_FALSE(tail.frameNumbers.empty());
     EXPECT_EQ(38, tail.frameNumbers.front());  // 1520 ms: the first at or after 1500
     EXPECT_EQ(49, tail.frameNumbers.back());
+
+    plat::media::CutReport report;
+    ASSERT_EQ(0, plat::media::transcode(source, (folder / "tail").string(), 1500, 60000, nullptr, &report));
+    EXPECT_NE(std::string::npos, report.note.find("the source " + source + " ends at ")) << report.note;
 
     const fs::path damaged = folder / "b.wmv";
     testsupport::writeFile(damaged, std::string(4096, '\x17'));

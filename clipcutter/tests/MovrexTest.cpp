@@ -1,9 +1,17 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "clipcutter/movrex/Movrex.h"
+#include "clipcutter/tests/ClipSources.h"
 #include "clipcutter/tests/MediaProbe.h"
 #include "devkit/VXLogger.h"
 #include "platform/proc/Process.h"
@@ -22,8 +30,9 @@ protected:
     static fs::path logFile() {
         return fs::path(std::getenv("HOME")) / "Documents" / "Vantor Quillan" / "Log" / "VideoClipping.log";
     }
-    static std::string numberedWmv(double seconds) {
-        const fs::path path = testsupport::makeTempDir("src") / "a.wmv";
+    // A numbered WMV of that many seconds, "a.wmv" in a new folder of that name.
+    static std::string numberedWmv(double seconds, const std::string& folder = "src") {
+        const fs::path path = testsupport::makeTempDir(folder) / "a.wmv";
         std::string error;
         EXPECT_TRUE(
             testsupport::writeNumberedClip(path.string(), testsupport::ClipFormat::Wmv, seconds, {}, &error))
@@ -102,6 +111,315 @@ TEST_F(MovrexTest, ProgramExitStatus) {
     EXPECT_EQ(3u, run({source + ".missing.wmv", target, "0", "1000"}));
     EXPECT_EQ(0u, run({source, target, "500", "1500"}));
     EXPECT_EQ(25u, cliptest::probeMedia(target).frameNumbers.size());
+}
+
+// The program run as a person runs it: its exit status and what it said (stdout and stderr).
+struct Said {
+    std::uint32_t status;
+    std::string text;
+};
+Said runMovrex(const std::vector<std::string>& arguments) {
+    Said said;
+    said.status = cliptest::runProgram(MOVREX_PROGRAM, arguments, &said.text);
+    return said;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Usage for a wrong argument count (also none and --help), the value or the file concerned for
+// the other refusals; the exit statuses stay -2, -1 and the failed cut's.
+TEST_F(MovrexTest, SaysWhatItDoes) {
+    const std::string source = numberedWmv(1);
+    const fs::path folder = testsupport::makeTempDir("in");
+    testsupport::writeFile(folder / "a.mpg", "not looked at");
+    testsupport::writeFile(folder / "b.MP4", "not looked at");
+    const std::string target = (testsupport::makeTempDir("out") / "c.wmv").string();
+    const std::string usage = "Usage: movrex SOURCE TARGET START END\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::uint32_t status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{}, 254, usage},
+        {{"--help"}, 254, usage},
+        {{source, target, "1"}, 254, usage},
+        {{source, target, "0", "1000", "9"}, 254, usage},
+        {{source, target, "1x", "500"}, 254, "movrex: the start \"1x\" is not a time in milliseconds"},
+        {{source, target, "0", "-5"}, 254, "movrex: the end \"-5\" is not a time in milliseconds"},
+        {{(folder / "a.mpg").string(), target, "0", "1000"},
+         255,
+         "movrex: cannot cut " + (folder / "a.mpg").string() +
+             ": only Windows Media sources (.wmv, .asf) are cut by this program\n"},
+        {{(folder / "b.MP4").string(), target, "0", "1000"}, 255, "only Windows Media sources"},
+        {{(folder / "gone.wmv").string(), target, "0", "1000"},
+         3,
+         "movrex: cannot open the source " + (folder / "gone.wmv").string() +
+             ": No such file or directory\n"},
+        {{source, "/nonexistent-folder/c.wmv", "0", "1000"},
+         3,
+         "movrex: cannot write the target /nonexistent-folder/c.wmv: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const Said said = runMovrex(c.arguments);
+        EXPECT_EQ(c.status, said.status) << said.text;
+        EXPECT_NE(std::string::npos, said.text.find(c.said)) << said.text;
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// A target that is the source, by its own name or through a link, is refused and the source
+// stays whole.
+TEST_F(MovrexTest, NeverWritesOverItsSource) {
+    const fs::path folder = fs::path(numberedWmv(2)).parent_path();
+    const fs::path source = folder / "a.wmv";
+    const std::string bytes = testsupport::readFile(source);
+    fs::create_symlink(source, folder / "link.wmv");
+    fs::create_hard_link(source, folder / "hard.wmv");
+    for (const fs::path& target :
+         {source, folder / "." / "a.wmv", folder / "link.wmv", folder / "hard.wmv"}) {
+        const Said said = runMovrex({source.string(), target.string(), "1000", "1500"});
+        EXPECT_EQ(3u, said.status) << target;
+        EXPECT_NE(std::string::npos,
+                  said.text.find("the target " + target.string() + " is the source itself"))
+            << said.text;
+    }
+    EXPECT_TRUE(bytes == testsupport::readFile(source));
+    EXPECT_EQ((std::vector<std::string>{"a.wmv", "hard.wmv", "link.wmv"}), namesIn(folder));
+}
+
+// No clip without a frame: a range that starts at or past the end of the source (also of a
+// truncated source's data) or holds no frame fails, saying why, and leaves the target as it
+// was; a range that runs past the end is cut to the end, which the program and the log say.
+TEST_F(MovrexTest, NoEmptyClipIsReportedAsMade) {
+    const std::string source = numberedWmv(2);  // frames 0 to 49
+    const fs::path truncated = fs::path(source).parent_path() / "truncated.wmv";
+    const std::string whole = testsupport::readFile(numberedWmv(4, "long"));
+    testsupport::writeFile(truncated, whole.substr(0, whole.size() / 2));
+    const auto truncatedFrames = cliptest::probeMedia(truncated.string()).frameNumbers;
+    ASSERT_GT(truncatedFrames.size(), 25u);
+    ASSERT_LT(truncatedFrames.size(), 75u);
+    const fs::path out = testsupport::makeTempDir("out");
+    const fs::path target = out / "c.wmv";
+    struct Case {
+        std::string source;
+        const char *start, *end, *said;
+    };
+    for (const Case& c : {Case{source, "2000", "3000", "is at or past the end of"},
+                          Case{source, "20000", "25000", "is at or past the end of"},
+                          Case{truncated.string(), "3500", "3900", "is at or past the end of"},
+                          Case{source, "1000", "1010", "no frame of"}}) {
+        testsupport::writeFile(target, "old clip");
+        const Said said = runMovrex({c.source, target.string(), c.start, c.end});
+        EXPECT_EQ(3u, said.status) << c.start;
+        EXPECT_NE(std::string::npos, said.text.find(c.said)) << said.text;
+        EXPECT_NE(std::string::npos, said.text.find(c.source)) << said.text;
+        EXPECT_EQ("old clip", testsupport::readFile(target)) << c.start;
+        EXPECT_EQ(std::vector<std::string>{"c.wmv"}, namesIn(out)) << c.start;
+    }
+
+    Said said = runMovrex({source, target.string(), "1500", "9000"});
+    ASSERT_EQ(0u, said.status) << said.text;
+    EXPECT_NE(std::string::npos, said.text.find("the source " + source + " ends at 2000 ms")) << said.text;
+    auto clip = cliptest::probeMedia(target.string());
+    ASSERT_FALSE(clip.frameNumbers.empty());
+    EXPECT_EQ(37, clip.frameNumbers.front());  // 1480 ms, within half a frame of the start
+    EXPECT_EQ(49, clip.frameNumbers.back());
+
+    said = runMovrex({truncated.string(), target.string(), "1000", "3900"});
+    ASSERT_EQ(0u, said.status) << said.text;
+    EXPECT_NE(std::string::npos, said.text.find(" ends at ")) << said.text;
+    clip = cliptest::probeMedia(target.string());
+    ASSERT_FALSE(clip.frameNumbers.empty());
+    EXPECT_EQ(25, clip.frameNumbers.front());
+    EXPECT_EQ(truncatedFrames.back(), clip.frameNumbers.back());
+
+    const std::string log = testsupport::readFile(logFile());
+    EXPECT_NE(std::string::npos, log.find("the source " + source +
+                                          " ends at 2000 ms: the clip was cut to there "
+                                          "instead of 9000 ms"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("the clip's start (20000 ms) is at or past the end of " + source +
+                                          " (2000 ms): no clip was made"))
+        << log;
+}
+
+// A clip of a 29.97 frames-a-second source whose start falls between two frame times: its first
+// and last pictures are the source's frames that the times name, and its sound keeps its place
+// against them.
+TEST_F(MovrexTest, ClipBetweenFrameTimesKeepsItsFramesAndSound) {
+    std::string error;
+    const std::string source = cliptest::madeSource(cliptest::MadeSource::Wmv, &error);
+    if (source.empty()) GTEST_SKIP() << error;
+    if (cliptest::programPath("ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
+    const fs::path target = testsupport::makeTempDir("out") / "c.wmv";
+    const auto sourceTimes = cliptest::probeTimes(source);
+    struct Case {
+        const char* start;
+        int first;
+    };
+    for (const Case& c : {Case{"1017", 30}, Case{"1050", 31}}) {  // frame 30 at 1001 ms, 31 at 1034 ms
+        const Said said = runMovrex({source, target.string(), c.start, "3000"});
+        ASSERT_EQ(0u, said.status) << said.text;
+        const auto clip = cliptest::probeMedia(target.string());
+        ASSERT_FALSE(clip.frameNumbers.empty());
+        EXPECT_EQ(c.first, clip.frameNumbers.front()) << c.start;
+        EXPECT_EQ(89, clip.frameNumbers.back()) << c.start;  // 2969.6 ms; frame 90 is at 3003 ms
+        EXPECT_NEAR(0, cliptest::audioShiftMs(sourceTimes, cliptest::probeTimes(target.string()), c.first), 2)
+            << c.start;
+    }
+}
+
+// Serves one ASF file as a Windows Media stream over HTTP, as such stream servers answer a
+// player: every answer begins with a "$H" chunk holding the file's header; a play request goes on
+// with each data packet in a "$D" chunk and ends with a "$E" chunk.
+class WindowsMediaStreamServer {
+public:
+    explicit WindowsMediaStreamServer(const std::string& asfFile) : m_file(testsupport::readFile(asfFile)) {
+        splitFile();
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::listen(m_socket, 8) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+        m_accepting = std::thread([this] { accept(); });
+    }
+    ~WindowsMediaStreamServer() {
+        m_stop = true;
+        m_accepting.join();
+        for (std::thread& t : m_answering) t.join();
+        ::close(m_socket);
+    }
+    int port() const { return m_port; }
+    int playRequests() const { return m_playRequests; }
+    bool parsed() const { return m_packetSize > 0 && !m_packets.empty(); }
+
+private:
+    static std::uint64_t read64(const std::string& s, std::size_t at) {
+        std::uint64_t v = 0;
+        if (at + 8 <= s.size()) std::memcpy(&v, s.data() + at, 8);
+        return v;
+    }
+    static std::uint32_t read32(const std::string& s, std::size_t at) {
+        std::uint32_t v = 0;
+        if (at + 4 <= s.size()) std::memcpy(&v, s.data() + at, 4);
+        return v;
+    }
+    // The header is the header object with the data object's own 50-byte header; then come data
+    // packets of the size the file properties give.
+    void splitFile() {
+        static const unsigned char fileProperties[16] = {0xa1, 0xdc, 0xab, 0x8c, 0x47, 0xa9, 0xcf, 0x11,
+                                                         0x8e, 0xe4, 0x00, 0xc0, 0x0c, 0x20, 0x53, 0x65};
+        const std::uint64_t headerSize = read64(m_file, 16);
+        if (headerSize < 30 || headerSize + 50 > m_file.size()) return;
+        std::size_t at = 30;
+        for (std::uint32_t i = 0, n = read32(m_file, 24); i < n && at + 24 <= headerSize; ++i) {
+            if (std::memcmp(m_file.data() + at, fileProperties, 16) == 0)
+                m_packetSize = read32(m_file, at + 92);
+            const std::uint64_t size = read64(m_file, at + 16);
+            if (size < 24) return;
+            at += size;
+        }
+        m_header = m_file.substr(0, headerSize + 50);
+        const std::uint64_t end =
+            std::min<std::uint64_t>(headerSize + read64(m_file, headerSize + 16), m_file.size());
+        for (std::uint64_t p = headerSize + 50; m_packetSize > 0 && p + m_packetSize <= end;
+             p += m_packetSize)
+            m_packets.push_back(m_file.substr(p, m_packetSize));
+    }
+    static std::string chunk(const char* kind, std::uint32_t sequence, const std::string& body) {
+        const std::uint16_t length = static_cast<std::uint16_t>(body.size() + 8);
+        std::string c(kind, 2);
+        c.append(reinterpret_cast<const char*>(&length), 2);
+        c.append(reinterpret_cast<const char*>(&sequence), 4);
+        c.append(2, '\0');
+        c.append(reinterpret_cast<const char*>(&length), 2);
+        return c + body;
+    }
+    void accept() {
+        pollfd waiting = {m_socket, POLLIN, 0};
+        while (!m_stop) {
+            if (::poll(&waiting, 1, 50) <= 0) continue;
+            const int connection = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) m_answering.emplace_back([this, connection] { answer(connection); });
+        }
+    }
+    void answer(int connection) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+            pollfd readable = {connection, POLLIN, 0};
+            if (m_stop || ::poll(&readable, 1, 5000) <= 0) break;
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (request.compare(0, 4, "GET ") == 0) {
+            std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: application/vnd.ms.wms-hdr.asfv1\r\n\r\n" +
+                                chunk("$H", 0, m_header);
+            if (request.find("xPlayStrm=1") != std::string::npos) {
+                ++m_playRequests;
+                for (std::size_t i = 0; i < m_packets.size(); ++i)
+                    reply += chunk("$D", static_cast<std::uint32_t>(i + 1), m_packets[i]);
+                const std::uint16_t four = 4;
+                reply += std::string("$E", 2) + std::string(reinterpret_cast<const char*>(&four), 2) +
+                         std::string(4, '\0');
+            }
+            for (std::size_t sent = 0; sent < reply.size() && !m_stop;) {
+                const ssize_t n = ::send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+            }
+        }
+        ::close(connection);
+    }
+
+    std::string m_file, m_header;
+    std::uint32_t m_packetSize = 0;
+    std::vector<std::string> m_packets;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_playRequests{0};
+    std::thread m_accepting;
+    std::vector<std::thread> m_answering;
+};
+
+// A "mms:" address, which goes to recompression, is read as a Windows Media stream: the clip
+// holds the stretch at the source's own times, recompressed to WMV2 and WMA2.
+TEST_F(MovrexTest, RecompressesAWindowsMediaStream) {
+    WindowsMediaStreamServer server(numberedWmv(3));
+    ASSERT_TRUE(server.parsed());
+    ASSERT_NE(0, server.port());
+    const fs::path target = testsupport::makeTempDir("out") / "c.wmv";
+    const std::string address = "mms://127.0.0.1:" + std::to_string(server.port()) + "/depositions/a.wmv";
+    const Said said = runMovrex({address, target.string(), "1000", "2000"});
+    ASSERT_EQ(0u, said.status) << said.text;
+    EXPECT_GT(server.playRequests(), 0);
+    const auto probe = cliptest::probeMedia(target.string());
+    EXPECT_EQ("asf", probe.format);
+    ASSERT_EQ(25u, probe.frameNumbers.size());
+    EXPECT_EQ(25, probe.frameNumbers.front());
+    EXPECT_EQ(49, probe.frameNumbers.back());
+    EXPECT_NEAR(1.0, probe.frameTimes.front(), 0.02);
+    EXPECT_GT(probe.audioPackets, 0);
+
+    // Past the stream's end, no clip.
+    testsupport::writeFile(target, "old clip");
+    const Said past = runMovrex({address, target.string(), "5000", "6000"});
+    EXPECT_EQ(3u, past.status);
+    EXPECT_NE(std::string::npos, past.text.find("is at or past the end of " + address)) << past.text;
+    EXPECT_EQ("old clip", testsupport::readFile(target));
 }
 
 }  // namespace
