@@ -331,6 +331,7 @@ private:
     std::int64_t m_frames = 0;                          // pictures in the clip
     std::int64_t m_lastFrameTs = AV_NOPTS_VALUE;        // source time of its last picture
     std::int64_t m_lastSourceFrameTs = AV_NOPTS_VALUE;  // of the last picture read from the source
+    std::int64_t m_lastDecodedTs = AV_NOPTS_VALUE;      // of the last picture decoded
 };
 
 int Cutter::reposition(std::int64_t seekTs) {
@@ -439,8 +440,11 @@ int Cutter::encodeFrame(AVFrame* frame) {
 }
 
 int Cutter::handleVideoFrame(AVFrame* frame) {
-    const std::int64_t ts =
-        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    std::int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    // A picture without a time follows its predecessor by one frame (a program stream's last
+    // picture, which the decoder gives up only when flushed, comes without one).
+    if (ts == AV_NOPTS_VALUE && m_lastDecodedTs != AV_NOPTS_VALUE) ts = m_lastDecodedTs + m_frame;
+    if (ts != AV_NOPTS_VALUE) m_lastDecodedTs = ts;
     if (m_videoDone || ts == AV_NOPTS_VALUE || ts < m_startTs - m_half) return 0;
     if (ts >= m_endTs - m_half) {
         m_videoDone = true;
