@@ -10,6 +10,7 @@
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileSys.h"
 #include "foundation/process/ExecProcess.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/media/ClipCutModule.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
@@ -66,15 +67,17 @@ std::error_code replaceWithCopy(const std::string& clip, const std::string& targ
     return error;
 }
 
+void logError(const std::string& text) {
+    if (CVXLogger* logger = CVXLogger::GetLogger(); logger && logger->LoggingAtLevel(3))
+        logger->Log(3, text.c_str());
+}
+
 // The clip-cutting module's entry points, bound on first need; null (with a log line naming the
 // module and the loader's reason) when it is missing or lacks an entry.
 const plat::media::ClipCutEntries* clipCutEntries() {
     std::string error;
     const plat::media::ClipCutEntries* entries = plat::media::clipCutModule(&error);
-    if (entries == nullptr) {
-        if (CVXLogger* logger = CVXLogger::GetLogger(); logger && logger->LoggingAtLevel(3))
-            logger->Log(3, ("Failed to load the clip-cutting module: " + error).c_str());
-    }
+    if (entries == nullptr) logError("Failed to load the clip-cutting module: " + error);
     return entries;
 }
 
@@ -159,6 +162,12 @@ bool CSaveWmvClip::Start() {
             "this time.");
         return false;
     }
+    // A clip never replaces its own video: the job fails without running the utility (Poll
+    // reports the failure, as for a job that never started).
+    if (plat::fs::sameFile(m_source, m_target)) {
+        logError("Failed to create video clip: the target " + m_target + " is its source video");
+        return true;
+    }
     std::string program = m_programFolder + "/movrex";
     std::error_code error;
     if (!fs::is_regular_file(program, error)) program = m_programFolder + "/../movrex";
@@ -217,6 +226,14 @@ void CSaveWmvClip::Stop() {
 }
 
 bool CSaveWmvClip::OnProcessSucceeded() {
+    // A utility that reports success must have made a clip: an empty file is none.
+    std::error_code sizeError;
+    const auto size = fs::file_size(m_temporary, sizeError);
+    if (sizeError || size == 0) {
+        logError("Failed to create video clip: the clip utility made no clip in " + m_temporary);
+        OnProcessFailed();
+        return false;
+    }
     if (const std::error_code error = replaceWithCopy(m_temporary, m_target)) {
         showMessage("Failed to copy\n" + m_temporary + "\nto\n" + m_target + "\n" +
                     errorText(static_cast<std::uint32_t>(plat::sys::errorFromErrno(error.value()))));

@@ -27,8 +27,9 @@ std::unique_ptr<ILongProcess> CreateClipJob(const std::string& source, const std
                                             int length);
 
 // Cuts an MPEG clip on a worker thread with the clip-cutting module, bound on the first job; the
-// target changes only when the whole clip is made. Without the module Start tells the user that a
-// support file is missing and fails.
+// target changes only when the whole clip is made. A clip without a frame (a range at or past the
+// end of the video) and a target that is the source fail, with the reason in the log. Without the
+// module Start tells the user that a support file is missing and fails.
 class CSaveMpegClip : public ILongProcess {
 public:
     CSaveMpegClip(const std::string& source, const std::string& target, int start, int length);
@@ -50,7 +51,8 @@ private:
 };
 
 // Runs the clip utility "movrex" (from the program's folder, else its parent) into a "~vid"
-// temporary file, which replaces the target after success and is deleted otherwise.
+// temporary file, which replaces the target after success and is deleted otherwise. A target
+// that is the source file, or an empty clip from the utility, fails the job.
 class CSaveWmvClip : public ILongProcess {
 public:
     // programFolder: where the utility is looked for; empty for the running program's folder.

@@ -37,13 +37,17 @@ private:
 };
 
 // A stand-in for the clip utility: records its arguments one a line in "args.txt" beside it,
-// sleeps, writes "clip" into its second argument on success and exits with the code.
-void writeFakeUtility(const fs::path& folder, int exitCode, int sleepSeconds = 0) {
+// sleeps, writes "clip" into its second argument on success (unless told not to) and exits with
+// the code. It sleeps a tenth of a second at a time, so that no sleep outlives it by more when it
+// is stopped (an orphaned sleep would hold the test's output open).
+void writeFakeUtility(const fs::path& folder, int exitCode, int sleepSeconds = 0, bool writesClip = true) {
     fs::create_directories(folder);
     const fs::path program = folder / "movrex";
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\nsleep "
-                           << sleepSeconds << "\n"
-                           << (exitCode == 0 ? "printf clip > \"$2\"\n" : "") << "exit " << exitCode << "\n";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n"
+                           << "i=0; while [ $i -lt " << sleepSeconds * 10
+                           << " ]; do sleep 0.1; i=$((i+1)); done\n"
+                           << (exitCode == 0 && writesClip ? "printf clip > \"$2\"\n" : "") << "exit "
+                           << exitCode << "\n";
     fs::permissions(program, fs::perms::owner_all);
 }
 
@@ -154,8 +158,8 @@ TEST(ClipJobs, UtilityLocation) {
     EXPECT_FALSE(succeeded);
 }
 
-// Success copies the clip over the target and deletes the temporary clip; failure and cancel
-// delete it and leave the target alone; cancel ends the utility.
+// Success copies the clip over the target and deletes the temporary clip; failure, cancel and a
+// success without a clip delete it and leave the target alone; cancel ends the utility.
 TEST(ClipJobs, OutcomesOfTheUtility) {
     const fs::path out = testsupport::makeTempDir("out");
     const std::string target = (out / "clip.wmv").string();
@@ -164,11 +168,12 @@ TEST(ClipJobs, OutcomesOfTheUtility) {
         int exitCode, sleepSeconds;
         bool cancel;
         const char* targetAfter;
+        bool writesClip = true;
     };
-    for (const Case& c :
-         {Case{3, 0, false, "old clip"}, Case{0, 30, true, "old clip"}, Case{0, 0, false, "clip"}}) {
+    for (const Case& c : {Case{3, 0, false, "old clip"}, Case{0, 30, true, "old clip"},
+                          Case{0, 0, false, "old clip", false}, Case{0, 0, false, "clip"}}) {
         const fs::path programs = testsupport::makeTempDir("prog" + std::to_string(c.exitCode));
-        writeFakeUtility(programs, c.exitCode, c.sleepSeconds);
+        writeFakeUtility(programs, c.exitCode, c.sleepSeconds, c.writesClip);
         CSaveWmvClip job("/v/a.wmv", target, 0, 1000, programs.string());
         ASSERT_TRUE(job.Start());
         if (c.cancel) {
@@ -180,7 +185,7 @@ TEST(ClipJobs, OutcomesOfTheUtility) {
             job.Stop();
             EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
         } else {
-            EXPECT_EQ(c.exitCode == 0, runToEnd(job));
+            EXPECT_EQ(c.exitCode == 0 && c.writesClip, runToEnd(job));
         }
         EXPECT_FALSE(fs::exists(job.GetTemporaryClip())) << c.exitCode;
         EXPECT_EQ(c.targetAfter, testsupport::readFile(target));
@@ -272,6 +277,69 @@ TEST(ClipJobs, WithoutTheCuttingModule) {
     EXPECT_TRUE(runToEnd(*job));
     EXPECT_EQ(25u, cliptest::probeMedia(target).frameNumbers.size());
     CVXLogger::Reset();
+}
+
+// No job reports an empty clip as made, nor writes over its source: the MPEG job fails for a
+// range at or past the end of the video and cuts a range that runs past it to the end; the
+// Windows Media job does the same through the clip utility; a target that is the source (also
+// through a link) fails both jobs, the utility not even started, and the source stays whole.
+TEST(ClipJobs, NoEmptyClipAndNeverTheSource) {
+    MpegSource mpeg;
+    ASSERT_NO_FATAL_FAILURE(makeMpegSource(mpeg));  // 30 s: frames 0 to 749
+    const fs::path wmvSource = testsupport::makeTempDir("wmv") / "a.wmv";
+    std::string error;
+    ASSERT_TRUE(
+        testsupport::writeNumberedClip(wmvSource.string(), testsupport::ClipFormat::Wmv, 2, {}, &error))
+        << error;  // frames 0 to 49
+    const std::string movrexFolder = fs::path(MOVREX_PROGRAM).parent_path().string();
+    struct Case {
+        bool wmv;
+        int start, length;
+        int last;  // the clip's last frame, or -1 when no clip is made
+    };
+    for (const Case& c :
+         {Case{false, 40000, 2000, -1}, Case{false, 30000, 1000, -1}, Case{false, 29000, 5000, 749},
+          Case{true, 2000, 1000, -1}, Case{true, 1500, 3000, 49}}) {
+        const std::string source = c.wmv ? wmvSource.string() : mpeg.source.string();
+        const std::string target = (mpeg.out / (c.wmv ? "clip.wmv" : "clip.mpg")).string();
+        testsupport::writeFile(target, "old clip");
+        std::unique_ptr<ILongProcess> job;
+        if (c.wmv)
+            job = std::make_unique<CSaveWmvClip>(source, target, c.start, c.length, movrexFolder);
+        else
+            job = CreateClipJob(source, target, c.start, c.length);
+        SCOPED_TRACE(source + " " + std::to_string(c.start));
+        ASSERT_TRUE(job->Start());
+        EXPECT_EQ(c.last >= 0, runToEnd(*job));
+        if (c.last < 0) {
+            EXPECT_EQ("old clip", testsupport::readFile(target));
+        } else {
+            const auto probe = cliptest::probeMedia(target);
+            ASSERT_FALSE(probe.frameNumbers.empty());
+            EXPECT_EQ(c.last, probe.frameNumbers.back());
+        }
+        fs::remove(target);
+    }
+
+    const fs::path programs = testsupport::makeTempDir("prog");
+    writeFakeUtility(programs, 0);
+    const std::string mpegBytes = testsupport::readFile(mpeg.source);
+    const std::string wmvBytes = testsupport::readFile(wmvSource);
+    fs::create_symlink(wmvSource, wmvSource.parent_path() / "link.wmv");
+    fs::create_symlink(mpeg.source, mpeg.source.parent_path() / "link.mpg");
+    for (const fs::path& target : {wmvSource, wmvSource.parent_path() / "link.wmv"}) {
+        CSaveWmvClip job(wmvSource.string(), target.string(), 0, 1000, programs.string());
+        ASSERT_TRUE(job.Start());
+        EXPECT_FALSE(runToEnd(job)) << target;
+        EXPECT_TRUE(recordedArguments(programs).empty()) << target;
+    }
+    for (const fs::path& target : {mpeg.source, mpeg.source.parent_path() / "link.mpg"}) {
+        auto job = CreateClipJob(mpeg.source.string(), target.string(), 0, 1000);
+        ASSERT_TRUE(job->Start());
+        EXPECT_FALSE(runToEnd(*job)) << target;
+    }
+    EXPECT_TRUE(mpegBytes == testsupport::readFile(mpeg.source));
+    EXPECT_TRUE(wmvBytes == testsupport::readFile(wmvSource));
 }
 
 }  // namespace
