@@ -440,7 +440,8 @@ int Cutter::encodeFrame(AVFrame* frame) {
 }
 
 int Cutter::handleVideoFrame(AVFrame* frame) {
-    std::int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    std::int64_t ts =
+        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     // A picture without a time follows its predecessor by one frame (a program stream's last
     // picture, which the decoder gives up only when flushed, comes without one).
     if (ts == AV_NOPTS_VALUE && m_lastDecodedTs != AV_NOPTS_VALUE) ts = m_lastDecodedTs + m_frame;
