@@ -81,4 +81,37 @@ TEST(ClipJobsEndToEnd, ClipsCutBehindTheDialogPlayToTheEnd) {
     }
 }
 
+// A range past the end of the video, behind the same dialog: the dialog ends with the failure
+// (0), never the success, and the target the user chose keeps what it held.
+TEST(ClipJobsEndToEnd, ClipPastTheEndFailsBehindTheDialog) {
+    ui::ensureApplication();
+    ui::Window owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, {0, 0, 320, 240}, "Owner"));
+    owner.show();
+    for (const auto format : {testsupport::ClipFormat::Mpeg, testsupport::ClipFormat::Wmv}) {
+        const bool mpeg = format == testsupport::ClipFormat::Mpeg;
+        SCOPED_TRACE(mpeg ? "mpeg" : "wmv");
+        const fs::path folder = testsupport::makeTempDir(mpeg ? "mpeg" : "wmv");
+        const std::string source = (folder / (mpeg ? "a.mpg" : "a.wmv")).string();
+        const std::string target = (folder / (mpeg ? "clip.mpg" : "clip.wmv")).string();
+        std::string error;
+        ASSERT_TRUE(testsupport::writeMediaClip(source, format, 2, &error)) << error;
+        testsupport::writeFile(target, "old clip");
+        std::unique_ptr<ILongProcess> job;
+        if (mpeg)
+            job = CreateClipJob(source, target, 5000, 2000);
+        else
+            job = std::make_unique<CSaveWmvClip>(source, target, 5000, 2000,
+                                                 fs::path(MOVREX_PROGRAM).parent_path().string());
+        ui::TestDriver driver;
+        driver.onNextDialog([](ui::Dialog& d) {
+            for (int i = 0; i < 300 && !d.isEnded(); ++i) ui::runEventsFor(100);
+            return ui::IDCANCEL;
+        });
+        CLongProcessDlg dialog(job.get(), &owner);
+        EXPECT_EQ(0, dialog.DoModal());
+        EXPECT_EQ("old clip", testsupport::readFile(target));
+    }
+}
+
 }  // namespace
