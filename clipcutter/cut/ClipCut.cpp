@@ -910,8 +910,14 @@ int Transcoder::run() {
     return 0;
 }
 
-// A failure's words default to the result's own text; they go to the log.
-int finish(int result, const std::string& source, const std::string& target, CutReport& report) {
+// A failure's words default to the result's own text; they go to the log. A read that a stop
+// request interrupted counts as the stop.
+int finish(int result, const std::string& source, const std::string& target, const std::atomic<bool>* stop,
+           CutReport& report) {
+    if (result < 0 && stopped(stop)) {
+        result = kCutStopped;
+        report.error.clear();
+    }
     if (result < 0) {
         if (report.error.empty()) report.error = describeResult(result);
         logFailure(source, target, report.error);
@@ -934,7 +940,7 @@ int transcode(const std::string& source, const std::string& target, std::int64_t
     CutReport& r = report ? *report : own;
     r = {};
     Transcoder transcoder(source, target, startMs, endMs, stop, r);
-    return finish(transcoder.run(), source, target, r);
+    return finish(transcoder.run(), source, target, stop, r);
 }
 
 int cut(const std::string& source, const std::string& target, std::int64_t startMs, std::int64_t endMs,
@@ -944,7 +950,7 @@ int cut(const std::string& source, const std::string& target, std::int64_t start
     CutReport& r = report ? *report : own;
     r = {};
     Cutter cutter(source, target, startMs, endMs, stop, r);
-    return finish(cutter.run(), source, target, r);
+    return finish(cutter.run(), source, target, stop, r);
 }
 
 std::string describeResult(int result) {

@@ -278,7 +278,7 @@ TEST_F(MovrexTest, ClipBetweenFrameTimesKeepsItsFramesAndSound) {
 
 // Serves one ASF file as a Windows Media stream over HTTP, as such stream servers answer a
 // player: every answer begins with a "$H" chunk holding the file's header; a play request goes on
-// with each data packet in a "$D" chunk and ends with a "$E" chunk.
+// with each data packet in a "$D" chunk, numbered from 0, and ends with a "$E" chunk.
 class WindowsMediaStreamServer {
 public:
     explicit WindowsMediaStreamServer(const std::string& asfFile) : m_file(testsupport::readFile(asfFile)) {
@@ -370,7 +370,7 @@ private:
             if (request.find("xPlayStrm=1") != std::string::npos) {
                 ++m_playRequests;
                 for (std::size_t i = 0; i < m_packets.size(); ++i)
-                    reply += chunk("$D", static_cast<std::uint32_t>(i + 1), m_packets[i]);
+                    reply += chunk("$D", static_cast<std::uint32_t>(i), m_packets[i]);
                 const std::uint16_t four = 4;
                 reply += std::string("$E", 2) + std::string(reinterpret_cast<const char*>(&four), 2) +
                          std::string(4, '\0');
