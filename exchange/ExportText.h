@@ -45,6 +45,32 @@ inline std::string Safe(const std::string& name) {
     return safe;
 }
 
+// ".ext" of a file name (after its folder), empty when it has none; a leading dot starts no
+// extension.
+inline std::string ExtensionOf(const std::string& path) {
+    const std::string name = FileNamePart(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 || dot + 1 == name.size() ? std::string() : name.substr(dot);
+}
+
+// The extension of the document a native exhibit stores: its first file as the aux data lists
+// it (the package member, else the file it was made from), made safe; empty when it has none.
+inline std::string NativeExtension(const CCaseExhibit& exhibit) {
+    if (exhibit.auxData.m_Pages.empty() || !exhibit.auxData.m_Pages.front()) return {};
+    const CPexAuxDataPage& first = *exhibit.auxData.m_Pages.front();
+    std::string extension = ExtensionOf(first.m_File.m_strName);
+    if (extension.empty()) extension = ExtensionOf(first.m_strOriginal);
+    return extension.empty() ? extension : Safe(extension);
+}
+
+// A native exhibit's file name: the name with its document's extension, unless the name already
+// ends in it (letter case aside), so that a receiving program can tell the file's kind.
+inline std::string WithNativeExtension(const std::string& name, const CCaseExhibit& exhibit) {
+    const std::string extension = NativeExtension(exhibit);
+    if (extension.empty() || EndsWithNoCase(name, extension.c_str())) return name;
+    return name + extension;
+}
+
 inline std::string TrimRight(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;

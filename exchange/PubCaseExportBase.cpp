@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <new>
 #include <string_view>
@@ -52,6 +53,85 @@ std::string LastComponent(const std::string& path) {
 
 long ParseDecimal(const std::string& text) {
     return std::strtol(text.c_str(), nullptr, 10);
+}
+
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Get32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(Get16(p)) | static_cast<std::uint32_t>(Get16(p + 2)) << 16;
+}
+
+void Put16(std::uint8_t* p, std::uint16_t value) {
+    p[0] = static_cast<std::uint8_t>(value);
+    p[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// A modification time as an archive entry's local DOS time and date (1980 to 2107).
+void DosTimeOf(std::int64_t seconds, std::uint16_t& dosTime, std::uint16_t& dosDate) {
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&when, &local) || local.tm_year < 80) {
+        dosTime = 0;
+        dosDate = (1 << 5) | 1;  // 1 January 1980
+        return;
+    }
+    const int year = local.tm_year > 207 ? 127 : local.tm_year - 80;
+    dosTime = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    dosDate = static_cast<std::uint16_t>(year << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+}
+
+// Gives entry i of an archive the modification time of sources[i], in its central directory and
+// in its local header; the archive engine writes one fixed date for every entry, and the
+// programs that read a case export show the members' dates. False when the archive cannot be
+// read or written as the engine writes it (no comment, one directory record per source).
+bool StampEntryTimes(const std::string& archive, const std::vector<std::string>& sources, int& error) {
+    plat::fs::File file;
+    error = file.open(archive, plat::fs::Access::ReadWrite, plat::fs::Share::None,
+                      plat::fs::Disposition::OpenExisting);
+    if (error != 0) return false;
+    auto readAt = [&](std::int64_t offset, void* buffer, std::size_t count) {
+        std::int64_t position = 0;
+        std::size_t done = 0;
+        error = file.seek(offset, 0, position);
+        if (error == 0) error = file.read(buffer, count, done);
+        return error == 0 && done == count;
+    };
+    auto writeAt = [&](std::int64_t offset, const void* buffer, std::size_t count) {
+        std::int64_t position = 0;
+        std::size_t done = 0;
+        error = file.seek(offset, 0, position);
+        if (error == 0) error = file.write(buffer, count, done);
+        return error == 0 && done == count;
+    };
+    std::int64_t length = 0;
+    std::uint8_t end[22];
+    if ((error = file.size(length)) != 0 || length < 22 || !readAt(length - 22, end, sizeof end) ||
+        Get32(end) != 0x06054b50 || static_cast<std::size_t>(Get16(end + 10)) != sources.size())
+        return false;
+    const std::uint32_t directorySize = Get32(end + 12);
+    const std::uint32_t directoryOffset = Get32(end + 16);
+    if (static_cast<std::int64_t>(directoryOffset) + directorySize > length - 22) return false;
+    std::vector<std::uint8_t> directory(directorySize);
+    if (!readAt(directoryOffset, directory.data(), directory.size())) return false;
+    std::size_t at = 0;
+    for (const std::string& source : sources) {
+        if (at + 46 > directory.size() || Get32(&directory[at]) != 0x02014b50) return false;
+        std::uint8_t* record = &directory[at];
+        plat::fs::Status status;
+        if ((error = plat::fs::status(source, status)) != 0) return false;
+        std::uint16_t stamp[2];
+        DosTimeOf(status.modificationTime, stamp[0], stamp[1]);
+        Put16(record + 12, stamp[0]);
+        Put16(record + 14, stamp[1]);
+        std::uint8_t local[4];
+        Put16(local, stamp[0]);
+        Put16(local + 2, stamp[1]);
+        if (!writeAt(static_cast<std::int64_t>(Get32(record + 42)) + 10, local, sizeof local)) return false;
+        at += 46u + Get16(record + 28) + Get16(record + 30) + Get16(record + 32);
+    }
+    return writeAt(directoryOffset, directory.data(), directory.size()) && (error = file.close()) == 0;
 }
 
 }  // namespace
@@ -245,6 +325,12 @@ bool CPubCaseExportBase::ZipFolder(const std::string& folder, const char*, const
         char details[64];
         std::snprintf(details, sizeof details, "ZIPcompressEx returned %d", result);
         ThrowCaseExportFileError(details, __FILE__, __LINE__);
+    }
+    if (!StampEntryTimes(temp, files, error)) {
+        plat::fs::removeFile(temp);
+        ThrowCaseExportFileError(target + ": the archive's dates cannot be written" +
+                                     (error != 0 ? ": " + CaseExportErrorText(error) : std::string()),
+                                 __FILE__, __LINE__);
     }
     error = plat::fs::replaceFile(temp, target);
     if (error != 0) {

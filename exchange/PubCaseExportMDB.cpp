@@ -38,6 +38,7 @@ using exporttext::EndsWithNoCase;
 using exporttext::FileNamePart;
 using exporttext::FolderPart;
 using exporttext::Lower;
+using exporttext::NativeExtension;
 using exporttext::Safe;
 using exporttext::StemOf;
 
@@ -157,12 +158,22 @@ std::string DateText(const OleDateTime& date) {
     return Printf("%02d/%02d/%04d", date.GetMonth(), date.GetDay(), date.GetYear());
 }
 
-// The case folder below its root: no drive letters or shares exist here, so the host path
-// without its leading separators.
-std::string BelowRoot(const std::string& folder) {
-    std::string rest = folder;
-    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.erase(0, 1);
-    return rest;
+// The witness names of a transcript's aux data; "UNKNOWN" stands for a name it does not give.
+struct WitnessNames {
+    std::string first = "UNKNOWN";
+    std::string last = "UNKNOWN";
+};
+
+WitnessNames WitnessOf(CTXFile& transcript) {
+    WitnessNames names;
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    if (!themes) return names;
+    CTXAuxData aux;
+    std::uint16_t mark = 0;
+    transcript.ReadAuxData(*themes, aux, mark);
+    if (!aux.m_strWitnessFirst.empty()) names.first = aux.m_strWitnessFirst;
+    if (!aux.m_strWitnessLast.empty()) names.last = aux.m_strWitnessLast;
+    return names;
 }
 
 }  // namespace
@@ -577,7 +588,9 @@ void CPubCaseExportMDB::AddTranscript(const std::string& caseFolder, const CPubB
     const unsigned pages = transcript->GetPageCount();
     const int firstPage = pages ? static_cast<int>(transcript->GetPageNumber(0)) : 1;
     const int lastPage = pages ? static_cast<int>(transcript->GetPageNumber(pages - 1)) : 1;
-    AddTranscriptRow(record.m_strGUID, table, record.m_date, firstPage, lastPage, record.m_bIsMediaPresent);
+    const WitnessNames witness = WitnessOf(*transcript);
+    AddTranscriptRow(record.m_strGUID, table, record.m_date, firstPage, lastPage, record.m_bIsMediaPresent,
+                     witness.first, witness.last);
     if (record.m_bIsMediaPresent) {
         if (!LoadVideoData(record, videoData)) videoData.Clear();
         const std::vector<bool> copied = CopyVideoFiles(caseFolder, record.m_strGUID);
@@ -590,7 +603,8 @@ void CPubCaseExportMDB::AddTranscript(const std::string& caseFolder, const CPubB
 }
 
 void CPubCaseExportMDB::AddTranscriptRow(const std::string& guid, const std::string& lineTable,
-                                         const OleDateTime& date, int firstPage, int lastPage, bool media) {
+                                         const OleDateTime& date, int firstPage, int lastPage, bool media,
+                                         const std::string& firstName, const std::string& lastName) {
     Rows rows(*database, "Transcripts", kTranscripts);
     rows.AddNew();
     rows.Set("Group", guid);
@@ -606,8 +620,8 @@ void CPubCaseExportMDB::AddTranscriptRow(const std::string& guid, const std::str
     rows.Set("Tag", std::string("0"));
     rows.Set("HasVideo", Variant::int32(media ? 1 : 0));
     rows.Set("Date", DateText(date));
-    rows.Set("FirstName", std::string("UNKNOWN"));
-    rows.Set("LastName", std::string("UNKNOWN"));
+    rows.Set("FirstName", firstName);
+    rows.Set("LastName", lastName);
     rows.Set("MediaGroup", guid);
     rows.Set("StartPage", Variant::int32(firstPage));
     rows.Set("EndPage", Variant::int32(lastPage));
@@ -866,12 +880,19 @@ bool CPubCaseExportMDB::WriteExhibit(const std::string& folder, const CCaseExhib
         return result == 1 && plat::fs::exists(folder + "/" + fileName);
     }
 
-    // Another exhibit: its stored file under the safe name.
-    const std::size_t dot = safe.rfind('.');
-    fileName = dot == std::string::npos || dot == 0
-                   ? UniqueName(folder, safe, "")
-                   : UniqueName(folder, safe.substr(0, dot), safe.substr(dot));
-    id = fileName;
+    // Another exhibit: its stored document under the safe name with the document's extension;
+    // the rows name it by the safe name.
+    const std::string extension = NativeExtension(exhibit);
+    if (!extension.empty() && !EndsWithNoCase(safe, extension.c_str())) {
+        fileName = UniqueName(folder, safe, extension);
+        id = fileName.substr(0, fileName.size() - extension.size());
+    } else {
+        const std::size_t dot = safe.rfind('.');
+        fileName = dot == std::string::npos || dot == 0
+                       ? UniqueName(folder, safe, "")
+                       : UniqueName(folder, safe.substr(0, dot), safe.substr(dot));
+        id = fileName;
+    }
     const std::string destination = folder + "/" + fileName;
     VXLogPPDebugF("Exhibit destination path: %s", destination.c_str());
     std::unique_ptr<IPEXFile> package = OpenExhibitPackage(exhibit.path);
@@ -891,11 +912,12 @@ bool CPubCaseExportMDB::WriteExhibit(const std::string& folder, const CCaseExhib
 void CPubCaseExportMDB::AddExhibitRows(const std::string& caseFolder, const CCaseExhibit& exhibit,
                                        const std::string& fileName, const std::string& id) {
     const bool document = exhibit.auxData.m_bIsImage && !exhibit.isPdf;
-    const std::string filePath =
-        BelowRoot(caseFolder) + (document ? "/CaseItems/Documents/" : "/CaseItems/Other/");
+    // Without drive letters the volume stays empty and the folder is the case folder's full path,
+    // as the General and VIDEOS rows give their folders: Filepath and File name the file written.
+    const std::string filePath = caseFolder + (document ? "/CaseItems/Documents/" : "/CaseItems/Other/");
     const int pages = ExhibitPageCount(exhibit);
     plat::fs::Status status;
-    const bool measured = plat::fs::status(exhibit.path, status) == 0;
+    const bool measured = plat::fs::status(filePath + fileName, status) == 0;
 
     auto common = [&](Rows& rows) {
         rows.Set("SourceID", rows.NextCount());

@@ -83,8 +83,10 @@ private:
     void AddTranscripts(const std::string& caseFolder);
     void AddTranscript(const std::string& caseFolder, const CPubBundleTranscript& record);
     std::string LineTableName(int pid);
+    // The witness's names are those of the transcript database's Info row.
     void AddTranscriptRow(const std::string& guid, const std::string& lineTable, const OleDateTime& date,
-                          int firstPage, int lastPage, bool media);
+                          int firstPage, int lastPage, bool media, const std::string& firstName,
+                          const std::string& lastName);
     void AddVideoRows(const std::string& caseFolder, const std::string& guid, const std::string& lineTable,
                       const std::vector<bool>& copied);
     std::vector<bool> CopyVideoFiles(const std::string& caseFolder, const std::string& guid);

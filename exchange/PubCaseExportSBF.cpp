@@ -78,7 +78,7 @@ std::string CPubCaseExportSBF::ExhibitFileName(const CCaseExhibit& exhibit) {
     const std::string& name = exhibit.auxData.m_strName;
     if (exhibit.isPdf) return Safe(EndsWithNoCase(name, ".pdf") ? name : name + ".pdf");
     if (exhibit.auxData.m_bIsImage) return Safe(StemOf(name)) + ".tif";
-    return Safe(name);
+    return exporttext::WithNativeExtension(Safe(name), exhibit);
 }
 
 void CPubCaseExportSBF::Export(const char* target, CPubBundle* bundle, const CContentId& content) {

@@ -29,7 +29,7 @@
 namespace {
 
 using exporttext::CollapseWhiteSpace;
-using exporttext::FileNamePart;
+using exporttext::ExtensionOf;
 using exporttext::Lower;
 using exporttext::Safe;
 
@@ -38,13 +38,6 @@ constexpr const char* kPtfName = "transcript.ptf";
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
-}
-
-// ".ext" of a file name, empty when it has none.
-std::string ExtensionOf(const std::string& path) {
-    const std::string name = FileNamePart(path);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
 // One exhibit-reference record with the given line end.
@@ -306,8 +299,11 @@ std::string CPubCaseExportTVX::WriteExhibit(const std::string& folder, const CCa
     bool ok = false;
     std::string destination;
     if (package->GetFile(0, extracted)) {
-        const std::string extension = ExtensionOf(extracted);
-        const std::string name = UniqueName(safe, extension.empty() ? extension : Safe(extension));
+        const std::string extension = Safe(ExtensionOf(extracted));
+        // A name that already ends in the extension does not get it twice.
+        const bool named = !extension.empty() && exporttext::EndsWithNoCase(safe, extension.c_str());
+        const std::string name = named ? UniqueName(safe.substr(0, safe.size() - extension.size()), extension)
+                                       : UniqueName(safe, extension);
         destination = Join(folder, name);
         ok = plat::fs::copyFile(extracted, destination, false) == 0;
         if (ok) {

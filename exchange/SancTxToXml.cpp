@@ -35,7 +35,7 @@ bool CSancTxToXmlSuper::WriteHead(CXmlStore* store, int indent, CTXFile*) {
 }
 
 bool CSancTxToXmlSuper::WriteEscaped(CXmlStore* store, const char* text, int length) {
-    return EscapeInto(store, text, length, "&nbsp;");
+    return EscapeInto(store, text, length, kNoBreakSpace);
 }
 
 bool CSancTxToXmlSuper::Ok() const {

@@ -34,7 +34,7 @@ public:
 
     using CTXToXML::WriteHead;
     bool WriteHead(CXmlStore* store, int indent, CTXFile* tx) override;
-    // As the transcript XML escapes, but a control byte becomes "&nbsp;".
+    // As the transcript XML escapes, but a control byte becomes a no-break space.
     bool WriteEscaped(CXmlStore* store, const char* text, int length) override;
 
     // False when the file cannot be created or the prologue and transcript cannot be written.

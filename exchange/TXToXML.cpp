@@ -454,7 +454,7 @@ bool CTXToXML::EscapeInto(CXmlStore* store, const char* text, int length, const 
                 entity = "&quot;";
                 break;
             case ' ':
-                if (previous == ' ') entity = "&nbsp;";
+                if (previous == ' ') entity = CTXToXML::kNoBreakSpace;
                 break;
             default:
                 if (c > 127) {

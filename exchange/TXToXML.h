@@ -48,9 +48,9 @@ public:
     // One Span per physical line that holds text beyond its indent.
     virtual bool WriteLineText(CXmlStore* store, int& indent, int pageIndex, const CNumberedLine* line,
                                int firstColumn, int endColumn, int& lineCounter, int& spanCounter);
-    // Markup characters as entities, a blank after a blank as "&nbsp;", bytes above 127 as the
-    // character reference of their Windows-1252 character, other control bytes (not tab, LF,
-    // CR) as a blank. A length of -1 means the whole zero-terminated text.
+    // Markup characters as entities, a blank after a blank as a no-break space, bytes above 127
+    // as the character reference of their Windows-1252 character, other control bytes (not tab,
+    // LF, CR) as a blank. A length of -1 means the whole zero-terminated text.
     virtual bool WriteEscaped(CXmlStore* store, const char* text, int length);
     // Opens a Speech element when the line starts one, closing the open one first.
     virtual bool WriteSpeechStart(CXmlStore* store, const CNumberedLine* line, int& indent);
@@ -58,6 +58,9 @@ public:
     virtual const char* GetIdPrefix() { return nullptr; }
 
     static constexpr const char* kDtdName = "scriv2001_02_12.dtd";
+    // The no-break space that keeps a run of blanks: a character reference, so that the file
+    // parses without its DTD (whose "nbsp" entity stands for the same character).
+    static constexpr const char* kNoBreakSpace = "&#160;";
 
 protected:
     // One line at an indentation: blanks, the text, CR LF.

@@ -120,6 +120,8 @@ bool CTxOpsUI::SaveBundleAs(int kind, const CContentId& passedId, ui::Window* pa
     CPubBundle* bundle = bundles->GetCurrentBundle();
     CContentId id = passedId;
     std::string defaultName;
+    // The one transcript a TVX package holds, which the dialog names.
+    std::string tvxTranscript;
     if (kind == CBundleSaveAsDlg::kTvx) {
         std::string path = bundles->GetTranscriptPath(id);
         if (!plat::fs::exists(path) && bundle->GetTranscriptCount() == 1) {
@@ -131,14 +133,17 @@ bool CTxOpsUI::SaveBundleAs(int kind, const CContentId& passedId, ui::Window* pa
         }
         CPubBundleTranscript record;
         if (plat::fs::exists(path) && bundle->GetTranscript(id, record)) defaultName = record.m_strTitle;
+        tvxTranscript = defaultName;
         if (!CheckTranscript(id, parent)) return false;
     } else {
         if (!CheckAllTranscripts(parent)) return false;
         defaultName = bundle->GetCaseDescriptor().m_strCaption;
+        tvxTranscript = TvxTranscriptTitle(id);
     }
     defaultName = DefaultFileName(defaultName);
 
     CBundleSaveAsDlg dialog(kind, defaultName, parent);
+    dialog.SetTvxTranscript(tvxTranscript);
     if (dialog.DoSaveAs(restricted) != 1) return false;
     const std::string& path = dialog.GetPath();
     switch (dialog.GetType()) {
@@ -305,6 +310,27 @@ bool CTxOpsUI::CopyViewerFiles(const std::string& binFolder, CExportProgressDlg*
         VXLogPPDebugF("Copy %s\nto %s", source.c_str(), target.c_str());
     }
     return result;
+}
+
+std::string CTxOpsUI::TvxTranscriptTitle(const CContentId& passedId) {
+    CBundleManager* bundles = GetBundleManager();
+    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
+    if (!bundle) return {};
+    // As SaveBundleAsTvx finds it: the given transcript, the bundle's only one, or the one the
+    // frame has in front or selected.
+    CContentId id = passedId;
+    CPubBundleTranscript record;
+    if (bundle->GetTranscript(id, record)) return record.m_strTitle;
+    if (bundle->GetTranscriptCount() == 1) {
+        CPubBundleEnumerator<CPubBundleTranscript> transcripts = bundle->GetTranscriptIterator();
+        transcripts.Reset();
+        return transcripts.Next(record) ? record.m_strTitle : std::string();
+    }
+    ui::Window* main = ui::mainWindow();
+    if (main && main->sendMessage(WM_CURRENT_TRANSCRIPT_QUERY, reinterpret_cast<std::uintptr_t>(&id)) != 0 &&
+        bundle->GetTranscript(id, record))
+        return record.m_strTitle;
+    return {};
 }
 
 bool CTxOpsUI::SaveBundleAsTvx(const CContentId& passedId, const std::string& target, const std::string&,

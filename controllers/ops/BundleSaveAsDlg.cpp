@@ -41,14 +41,18 @@ std::string titleOf(const std::string& fileName) {
 class CBundleSaveAsDlgEx : public ui::FileDialog {
 public:
     CBundleSaveAsDlgEx(const std::string& extension, const std::string& name, unsigned flags,
-                       const std::string& filter, ui::Window* parent, bool shortList)
-        : FileDialog(false, extension, name, flags, filter, parent), m_bShortList(shortList) {}
+                       const std::string& filter, ui::Window* parent, bool shortList,
+                       const std::string& tvxTranscript)
+        : FileDialog(false, extension, name, flags, filter, parent),
+          m_bShortList(shortList),
+          m_strTvxTranscript(tvxTranscript) {}
 
 protected:
-    // A name typed bare gets the picked type's extension.
+    // A name typed bare gets the picked type's extension; the title says what the type writes.
     void onTypeChange(int index) override {
-        setDefaultExt(CBundleSaveAsDlg::DefaultExtension(
-            m_bShortList ? CBundleSaveAsDlg::ShortIndexToType(index) : index));
+        const int type = m_bShortList ? CBundleSaveAsDlg::ShortIndexToType(index) : index;
+        setDefaultExt(CBundleSaveAsDlg::DefaultExtension(type));
+        setTitle(CBundleSaveAsDlg::DialogTitle(type, m_bShortList, m_strTvxTranscript));
     }
     bool onFileNameOK() override {
         const int type = m_bShortList ? CBundleSaveAsDlg::ShortIndexToType(filterIndex()) : filterIndex();
@@ -64,6 +68,7 @@ protected:
 
 private:
     bool m_bShortList;
+    std::string m_strTvxTranscript;
 };
 
 }  // namespace
@@ -104,6 +109,12 @@ std::string CBundleSaveAsDlg::TitleWord(int type, bool shortList) {
     return validType(type) ? kTypes[type - 1].titleWord : "";
 }
 
+std::string CBundleSaveAsDlg::DialogTitle(int type, bool shortList, const std::string& tvxTranscript) {
+    std::string title = "Save As " + TitleWord(type, shortList);
+    if (type == kTvx && !tvxTranscript.empty()) title += " - " + tvxTranscript;
+    return title;
+}
+
 int CBundleSaveAsDlg::TypeToShortIndex(int type) {
     for (int i = 0; i < 5; ++i)
         if (kShortList[i] == type) return i + 1;
@@ -127,8 +138,8 @@ int CBundleSaveAsDlg::DoSaveAs(bool shortList) {
     // The disk kind asks about the files of its folder itself, before it writes any.
     if (m_nType != kDisk) flags |= ui::ofn::kOverwritePrompt;
     CBundleSaveAsDlgEx dialog(DefaultExtension(m_nType), m_strInitialName, flags, FilterText(shortList),
-                              m_pParent, shortList);
-    dialog.setTitle("Save As " + TitleWord(m_nType, shortList));
+                              m_pParent, shortList, m_strTvxTranscript);
+    dialog.setTitle(DialogTitle(m_nType, shortList, m_strTvxTranscript));
     dialog.setFilterIndex(shortList ? TypeToShortIndex(m_nType) : m_nType);
     if (dialog.doModal() != ui::IDOK) return 2;
     const int chosen = shortList ? ShortIndexToType(dialog.filterIndex()) : dialog.filterIndex();

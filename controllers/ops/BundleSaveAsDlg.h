@@ -16,6 +16,10 @@ public:
 
     CBundleSaveAsDlg(int type, const std::string& initialName, plat::ui::Window* parent);
 
+    // The title of the one transcript a TVX package would hold; the dialog's title names it
+    // while that type is picked, since the rest of the bundle does not go out.
+    void SetTvxTranscript(const std::string& title) { m_strTvxTranscript = title; }
+
     // 1 when the user confirmed (path, title and type are then stored), 2 when cancelled.
     int DoSaveAs(bool shortList);
 
@@ -31,6 +35,9 @@ public:
     static std::string FilterText(bool shortList);
     static std::string DefaultExtension(int type);
     static std::string TitleWord(int type, bool shortList);
+    // "Save As " and the type's title word; for the TVX type with a transcript, followed by
+    // " - " and that transcript's title.
+    static std::string DialogTitle(int type, bool shortList, const std::string& tvxTranscript);
     // Short-list mapping: type 1, 3, 4, 5, 6 to index 1..5 (others 0), and back.
     static int TypeToShortIndex(int type);
     static int ShortIndexToType(int index);
@@ -44,6 +51,7 @@ private:
     int m_nType;
     std::string m_strTitle;
     std::string m_strInitialName;
+    std::string m_strTvxTranscript;
     std::string m_strPath;
     plat::ui::Window* m_pParent;
 };

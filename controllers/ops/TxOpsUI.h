@@ -93,7 +93,8 @@ public:
     bool SaveTranscriptAsAscii(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     bool SaveTranscriptAsRtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     // Transcript XML, and the transcript summary XML with the bundle's video synchronisation.
-    bool SaveTranscriptAsScrivexXml(const CContentId& id, const std::string& target, plat::ui::Window* parent);
+    bool SaveTranscriptAsScrivexXml(const CContentId& id, const std::string& target,
+                                    plat::ui::Window* parent);
     bool SaveTranscriptAsBinderXml(const CContentId& id, const std::string& target, plat::ui::Window* parent);
     // The case exporters' transcript kinds, behind the export progress dialog.
     bool SaveTranscriptAsPtf(const CContentId& id, const std::string& target, plat::ui::Window* parent);
@@ -108,6 +109,9 @@ public:
     bool SaveBundlePackage(const std::string& path, const std::string& title, bool portable,
                            plat::ui::Window* parent);
     bool CopyViewerFiles(const std::string& binFolder, CExportProgressDlg* progress);
+    // The title of the transcript a TVX package would hold when saved from this command: the
+    // given one, the bundle's only one, or the one the frame has in front; empty when none.
+    static std::string TvxTranscriptTitle(const CContentId& id);
     bool SaveBundleAsTvx(const CContentId& id, const std::string& target, const std::string& title,
                          plat::ui::Window* parent);
     bool SaveBundleAsSbf(const std::string& target, plat::ui::Window* parent);
@@ -119,6 +123,10 @@ public:
     static constexpr const char* kInstallKey = "Software\\Mardane\\Scrivex Bundle Viewer";
     static constexpr const char* kSelectOneTranscript =
         "To save a bundle in the TVX format, please select one transcript first.";
+    // Why the frame's TVX command is grey while neither a transcript page nor a transcript of the
+    // list is in front and the bundle does not hold exactly one transcript.
+    static constexpr const char* kTvxNeedsOneTranscript =
+        "A TVX package holds one transcript: open the transcript, or select it in the list of transcripts.";
     static constexpr const char* kTranscriptMustBeSelected =
         "A transcript must be selected for saving as Tessaly TVX";
     static constexpr const char* kUnableToSaveBundle = "Unable to save the bundle as %s.";

@@ -222,6 +222,8 @@ TEST_F(MdbExportTest, TranscriptsGetTheirRowsLineTablesTimesAndVideos) {
     timed.pages.assign(116, std::vector<LineSpec>{{"Filler."}});
     timed.pages[0] = {{"Q. Your name?"}, {"ABC\nDEF"}, {std::string(255, 'x')}};
     timed.pages[1] = {{"A. Harlan Vesey."}, {"Q. Thank you."}};
+    timed.witnessFirst = "Harlan";
+    timed.witnessLast = "Vesey";
     const std::string vesey = m_maker->AddTranscript(timed);
     m_maker->WriteVideo(vesey,
                         {{"Tape 1", VideoFile("one.mpg"), 0, 4000000, {{0, 0, 3725500}, {0, 1, 3725500}}},
@@ -246,9 +248,13 @@ TEST_F(MdbExportTest, TranscriptsGetTheirRowsLineTablesTimesAndVideos) {
     EXPECT_EQ(v[4], "1");
     EXPECT_EQ(v[13], plat::sys::userName());
     EXPECT_EQ(v[19], "0|0|0.0+0.0|0");
+    // The witness's names as the transcript database writes them; a transcript without them
+    // stays "UNKNOWN".
     EXPECT_EQ(std::vector<std::string>(v.begin() + 21, v.begin() + 31),
-              (std::vector<std::string>{"1", "03/03/2011", "UNKNOWN", "UNKNOWN", vesey, "5", "120", "25",
-                                        v[29], "0"}));
+              (std::vector<std::string>{"1", "03/03/2011", "Harlan", "Vesey", vesey, "5", "120", "25", v[29],
+                                        "0"}));
+    EXPECT_EQ(std::vector<std::string>(byGuid.at(quenby).begin() + 23, byGuid.at(quenby).begin() + 25),
+              (std::vector<std::string>{"UNKNOWN", "UNKNOWN"}));
     EXPECT_NE(v[29], byGuid.at(quenby)[29]);
     for (const auto& row : transcripts) EXPECT_TRUE(row[29] == "TRAN001" || row[29] == "TRAN002") << row[29];
     EXPECT_EQ(byGuid.at(quenby)[21], "0");
@@ -311,8 +317,9 @@ TEST_F(MdbExportTest, ExhibitsAreWrittenUnderSafeUniqueNamesWithTheirRows) {
     EXPECT_TRUE(firstId == "Photo" || firstId == "PHOTO") << firstId;
     EXPECT_TRUE(secondId == "Photo-2" || secondId == "PHOTO-2") << secondId;
     EXPECT_NE(firstId.substr(0, 5), secondId.substr(0, 5));
+    // A native exhibit keeps its document's extension.
     EXPECT_EQ(Files(caseFolder + "/CaseItems/Other"),
-              (std::vector<std::string>{".._.._evil", "Contract.pdf"}));
+              (std::vector<std::string>{".._.._evil.txt", "Contract.pdf"}));
     EXPECT_FALSE(fs::exists(Folder() + "/evil"));
 
     // One DOCUMENTS row per page with IDs "name", "name-002" ..., one file, IsMulti.
@@ -324,25 +331,33 @@ TEST_F(MdbExportTest, ExhibitsAreWrittenUnderSafeUniqueNamesWithTheirRows) {
                                          secondId, secondId + "-002", secondId + "-003"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ids, expected);
-    const std::string below = caseFolder.substr(1);
+    // Every row's Volume, Filepath and File name the file written, and FileSize is its size.
+    const auto namesItsFile = [](const std::vector<std::string>& row) {
+        EXPECT_EQ(row[8], "");  // Volume: no drive letters here
+        const std::string path = row[8] + row[6] + row[7];
+        ASSERT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_EQ(row[21], std::to_string(fs::file_size(path))) << path;
+    };
     for (const auto& row : documents) {
         EXPECT_EQ(row[7], row[1] + ".tif");
-        EXPECT_EQ(row[6], below + "/CaseItems/Documents/");
-        EXPECT_EQ(row[8], "");    // Volume
+        EXPECT_EQ(row[6], caseFolder + "/CaseItems/Documents/");
         EXPECT_EQ(row[15], "1");  // IsMulti
         EXPECT_EQ(row[23], "");   // StudioType
+        namesItsFile(row);
     }
     const Table other = MdbRows(db, "MISCEX");
     ASSERT_EQ(other.size(), 2u);
     std::map<std::string, std::vector<std::string>> byFile;
-    for (const auto& row : other) byFile[row[7]] = row;
+    for (const auto& row : other) {
+        byFile[row[7]] = row;
+        EXPECT_EQ(row[6], caseFolder + "/CaseItems/Other/");
+        namesItsFile(row);
+    }
     EXPECT_EQ(byFile.at("Contract.pdf")[3], "Contract");
     EXPECT_EQ(byFile.at("Contract.pdf")[1], "Other Files");
     EXPECT_EQ(byFile.at("Contract.pdf")[23], "OTHER");
-    EXPECT_EQ(byFile.at("Contract.pdf")[6], below + "/CaseItems/Other/");
-    EXPECT_EQ(byFile.at("Contract.pdf")[21],
-              std::to_string(fs::file_size(Folder() + "/Exhibits/" + contract + ".pex")));
-    EXPECT_EQ(byFile.at(".._.._evil")[3], ".._.._evil");
+    EXPECT_EQ(byFile.at(".._.._evil.txt")[3], ".._.._evil");
+    (void)contract;
     (void)photo;
     (void)again;
 }

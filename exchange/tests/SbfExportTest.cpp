@@ -89,7 +89,7 @@ TEST_F(SbfExportTest, WholeBundlePackage) {
     EXPECT_EQ(names, (std::vector<std::string>{
                          "Transcript\\Smith & Jones.txt\\Smith & Jones.txt",
                          "Transcript\\Smith & Jones.txt\\traninfo.xml",
-                         "Transcript\\Vesey.txt\\.._.._evil",
+                         "Transcript\\Vesey.txt\\.._.._evil.txt",
                          "Transcript\\Vesey.txt\\Contract.pdf",
                          "Transcript\\Vesey.txt\\Photo.tif",
                          "Transcript\\Vesey.txt\\Vesey.txt",
@@ -107,7 +107,7 @@ TEST_F(SbfExportTest, WholeBundlePackage) {
                         "(Whereupon the deposition ended.)\r\n"),
               std::string::npos);
     EXPECT_EQ(entries.at("Transcript\\Vesey.txt\\Contract.pdf").rfind("%PDF-1.4", 0), 0u);
-    EXPECT_EQ(entries.at("Transcript\\Vesey.txt\\.._.._evil"), "The native file of ..\\..\\evil\r\n");
+    EXPECT_EQ(entries.at("Transcript\\Vesey.txt\\.._.._evil.txt"), "The native file of ..\\..\\evil\r\n");
 
     // traninfo.xml parses, escapes the name and lists each exhibit under the name written.
     XMLDoc info;
@@ -119,7 +119,7 @@ TEST_F(SbfExportTest, WholeBundlePackage) {
     const std::string& veseyInfo = entries.at("Transcript\\Vesey.txt\\traninfo.xml");
     ASSERT_TRUE(vesey.loadXML(veseyInfo));
     EXPECT_EQ(Attributes(vesey, "transcript/exhibits/exhibit", "file"),
-              (std::vector<std::string>{"Contract.pdf", "Photo.tif", ".._.._evil"}));
+              (std::vector<std::string>{"Contract.pdf", "Photo.tif", ".._.._evil.txt"}));
     // Two links over the same text give one alias; a link over several lines is one line of text.
     const std::vector<std::string> photoAliases =
         Attributes(vesey, "transcript/exhibits/exhibit[@file='Photo.tif']/aliases/alias", nullptr);
@@ -177,7 +177,7 @@ TEST_F(SbfExportTest, ADamagedExhibitIsLeftOutAndNamed) {
     XMLDoc info;
     ASSERT_TRUE(info.loadXML(entries.at("Transcript\\Vesey.txt\\traninfo.xml")));
     EXPECT_EQ(Attributes(info, "transcript/exhibits/exhibit", "file"),
-              (std::vector<std::string>{"Photo.tif", ".._.._evil"}));
+              (std::vector<std::string>{"Photo.tif", ".._.._evil.txt"}));
 }
 
 TEST_F(SbfExportTest, CancelAndAnUnwritablePackageKeepTheEarlierTarget) {

@@ -103,7 +103,7 @@ TEST_F(SummaryExportTest, WritesTheSummaryWithTheRecordsHeadAndOneCrLfPerLine) {
         "      <GUID>" +
         m_tx + "</GUID>\r\n    </Head>\r\n    <Body>\r\n      <Layout>\r\n";
     EXPECT_EQ(text.substr(0, expected.size()), expected);
-    EXPECT_NE(text.find("          <Span ID=\"Span3\">\r\n          A. Here &nbsp;now.\r\n"),
+    EXPECT_NE(text.find("          <Span ID=\"Span3\">\r\n          A. Here &#160;now.\r\n"),
               std::string::npos);
     const std::string tail = "    </Body>\r\n  </Transcript>\r\n</BinderTranscriptInfo>\r\n";
     ASSERT_GE(text.size(), tail.size());
@@ -229,7 +229,7 @@ TEST_F(SanctionSummaryTest, WritesHeadSourcesAndOffsets) {
         "<BinderTranscriptInfo>\r\n"
         "  <StructureEntries>\r\n  </StructureEntries>\r\n  <Issues>\r\n  </Issues>\r\n"
         "  <Annotations>\r\n  </Annotations>\r\n"
-        "  <Transcript>\r\n    <Head>\r\n      <Title>A&nbsp;B</Title>\r\n"
+        "  <Transcript>\r\n    <Head>\r\n      <Title>A&#160;B</Title>\r\n"
         "      <Date>2012-5-6 9:30</Date>\r\n      <Flags IsDraft=\"Yes\" IsSealed=\"No\"/>\r\n"
         "      <GUID>" +
         m_tx + "</GUID>\r\n    </Head>\r\n";

@@ -110,7 +110,7 @@ const char* const kGoldenBody = R"(  <Body>
       </Speech>
       <Speech Type="Answer">
         <Span ID="Span2">
-        A. Ana &nbsp;Vesey &nbsp;&nbsp;Lopes.
+        A. Ana &#160;Vesey &#160;&#160;Lopes.
         </Span>
         <Span ID="Span3">
         Caf&#xE9; &#x20AC; 5 x

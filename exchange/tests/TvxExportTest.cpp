@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -186,6 +187,41 @@ TEST_F(TvxExportTest, PackageReadsBackWithHeaderArchiveAndExhibitReferences) {
     EXPECT_EQ(Deciphered(package.entries.at("transcript.eex")), padded);
     EXPECT_EQ(exporter.GetPageStep(), 26.0f / 3);  // 80 / 3 exhibits = 26, over three pages
     EXPECT_FALSE(fs::exists(target + ".tmp"));
+}
+
+TEST_F(TvxExportTest, MembersCarryTheirFilesTimes) {
+    if (!fs::exists("/usr/bin/zipinfo")) GTEST_SKIP() << "zipinfo is not installed (package unzip)";
+    const std::string tx = AddTranscript(false);
+    const std::string memo = m_maker->AddExhibit({"Memo", ExhibitKind::Native});
+    m_maker->WriteLinks(tx, {{memo, 0, 3, 0, 0, 4, 10, "d"}});
+    Load();
+    // The transcript file was last written on 1 June 2019, 10:20:30 local time.
+    std::tm written{};
+    written.tm_year = 119;
+    written.tm_mon = 5;
+    written.tm_mday = 1;
+    written.tm_hour = 10;
+    written.tm_min = 20;
+    written.tm_sec = 30;
+    written.tm_isdst = -1;
+    const utimbuf stamp{std::mktime(&written), std::mktime(&written)};
+    ASSERT_EQ(utime((m_maker->Folder() + "/Transcripts/" + tx + ".ptx").c_str(), &stamp), 0);
+    const std::string target = Scratch("vesey.tvx");
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(Export(tx, target).code, -1);
+
+    // unzip reads the archive after the header and lists each member with its file's time: the
+    // copied transcript with the transcript's, the files the export wrote with the time they
+    // were written (not one fixed date for all).
+    const std::map<std::string, std::string> times = ZipInfoTimes(target);
+    ASSERT_EQ(times.size(), 5u);
+    EXPECT_EQ(times.at("scriv.ptx"), "20190601.102030");
+    char today[16];
+    std::tm local{};
+    localtime_r(&before, &local);
+    std::strftime(today, sizeof today, "%Y%m%d", &local);
+    for (const char* member : {"transcript.ptf", "transcript.exh", "transcript.eex", "Memo.txt"})
+        EXPECT_EQ(times.at(member).substr(0, 8), today) << member;
 }
 
 TEST_F(TvxExportTest, WithoutExhibitsFourEntriesAndOneEmptyRecord) {

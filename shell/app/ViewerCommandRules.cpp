@@ -47,7 +47,9 @@ SViewerCommandState SaveBundleAsState(const SBundleSnapshot& bundle, int format)
 }
 
 SViewerCommandState SaveBundleAsTvxState(const SBundleSnapshot& bundle) {
-    return waitingForCaseExport(bundle.transcripts == 1, CBundleSaveAsDlg::kTvx);
+    SViewerCommandState state = waitingForCaseExport(bundle.transcripts == 1, CBundleSaveAsDlg::kTvx);
+    if (!state.enabled && state.reason.empty()) state.reason = cui::CTxOpsUI::kTvxNeedsOneTranscript;
+    return state;
 }
 
 SViewerCommandState BundlePropertiesState(const SBundleSnapshot& bundle) {

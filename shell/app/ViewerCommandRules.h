@@ -25,7 +25,8 @@ struct SViewerCommandState {
 // a bundle with a path, or one that holds anything; formats written by the case exporters wait
 // for them.
 SViewerCommandState SaveBundleAsState(const SBundleSnapshot& bundle, int format);
-// "Tessaly 10 TVX...": exactly one transcript; the case exporters write it.
+// "Tessaly 10 TVX...": exactly one transcript, else grey with the reason that a package holds one;
+// the case exporters write it.
 SViewerCommandState SaveBundleAsTvxState(const SBundleSnapshot& bundle);
 // File > Properties: the bundle holds anything.
 SViewerCommandState BundlePropertiesState(const SBundleSnapshot& bundle);

@@ -7,7 +7,8 @@
 //                                                  transcripts and the sample's exhibits, each
 //                                                  of the kind the sample writes
 // A transcript "<name>.ptx" takes its title, kind and links from "<name>.links" beside it when
-// there is one (make-sample writes them): tab-separated lines "Title <text>", "Kind <kind>" and
+// there is one (make-sample writes them): tab-separated lines "Title <text>", "Kind <kind>",
+// "Date <YYYY-MM-DD HH:MM>" (when the deposition was taken; without it, the day of packing) and
 // "Link <exhibit name> <page index> <first line> <last line>", the page index being the page's
 // position in the transcript from 0, which is what the bundle's link file stores and the viewer
 // reads. Without it the title is the file name and the transcript gets one link to Ex 1.
@@ -204,7 +205,20 @@ struct TranscriptSpec {
     std::string title;
     std::string kind = "fact witness";
     std::vector<LinkSpec> links;
+    std::optional<OleDateTime> date;  // when the deposition was taken; none: the day it is packed
 };
+
+// "YYYY-MM-DD HH:MM" as a date and time; nothing when the text is not one.
+std::optional<OleDateTime> toDate(const std::string& text) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour, &minute, &end) != 5 ||
+        year < 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
+        return std::nullopt;
+    const OleDateTime date = OleDateTime::FromFields(year, month, day, hour, minute, 0);
+    if (date.GetStatus() != OleDateTime::valid) return std::nullopt;
+    return date;
+}
 
 bool toUnsigned(const std::string& text, unsigned& value) {
     char* end = nullptr;
@@ -243,6 +257,8 @@ std::optional<TranscriptSpec> readTranscriptSpec(const std::string& ptx) {
             spec.title = fields[1];
         } else if (fields.size() == 2 && fields[0] == "Kind") {
             spec.kind = fields[1];
+        } else if (fields.size() == 2 && fields[0] == "Date" && toDate(fields[1])) {
+            spec.date = toDate(fields[1]);
         } else if (fields.size() == 5 && fields[0] == "Link" && toUnsigned(fields[2], link.pageIndex) &&
                    toUnsigned(fields[3], link.firstLine) && toUnsigned(fields[4], link.lastLine)) {
             link.exhibit = fields[1];
@@ -405,6 +421,7 @@ bool addTranscript(CBundleManager& manager, const std::string& source, const Tra
     transcript.m_nPID = 0;
     transcript.m_strKind = spec.kind;
     transcript.SetTitle(spec.title);
+    if (spec.date) transcript.m_date = *spec.date;
     transcript.m_strLocatorType = "Relative";
     guid = transcript.m_strGUID = NewGuidString();
     transcript.m_strLocatorPath = ".\\Transcripts\\" + guid + ".ptx";

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -509,6 +510,20 @@ void FillAuxData(const SDepositionText& d, CTXAuxData& aux) {
     aux.m_guidTx = d.guid;
 }
 
+// The time of a date line that ends in one, as "April 10, 2023, 1:30 p.m.": hour (0 to 23)
+// and minute; 0:00 when the line gives none.
+void TimeOfDateLine(const std::string& line, int& hour, int& minute) {
+    hour = minute = 0;
+    const std::size_t comma = line.rfind(", ");
+    int h = 0, m = 0;
+    if (comma == std::string::npos || std::sscanf(line.c_str() + comma + 2, "%d:%d", &h, &m) != 2 || h < 1 ||
+        h > 12 || m < 0 || m > 59)
+        return;
+    const bool afternoon = line.find("p.m.", comma) != std::string::npos;
+    hour = h % 12 + (afternoon ? 12 : 0);
+    minute = m;
+}
+
 bool InRange(int deposition) {
     return deposition >= 0 && deposition < kDepositionCount;
 }
@@ -523,6 +538,10 @@ SampleDeposition DescribeDeposition(int index) {
     out.title = std::string("Deposition of ") + d.witness;
     out.witness = d.witness;
     out.kind = d.kind;
+    out.year = static_cast<int>(d.year);
+    out.month = static_cast<int>(d.month);
+    out.day = static_cast<int>(d.day);
+    TimeOfDateLine(d.dateLine, out.hour, out.minute);
     // Title and appearances come first; the certificate follows the examination. A link names
     // its page by index (the page's position in the transcript), not by the printed number.
     const std::uint32_t firstExamPageIndex = 2;

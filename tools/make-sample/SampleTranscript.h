@@ -35,6 +35,8 @@ struct SampleDeposition {
     std::string kind;  // bundle transcript kind: "fact witness" or "expert witness"
     int pageCount = 0;
     std::vector<SampleLink> links;
+    // When the deposition was taken (the title page's date line), local time.
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
 };
 
 // Description of deposition `index` (0 to kDepositionCount - 1).

@@ -3,7 +3,8 @@
 // Usage: make-sample <folder> [password]
 //
 // Beside each "<name>.ptx" it writes "<name>.links", which bundle-pack reads: tab-separated
-// lines "Title", "Kind" and, for each line that mentions an exhibit,
+// lines "Title", "Kind", "Date" (when the deposition was taken, "YYYY-MM-DD HH:MM") and, for
+// each line that mentions an exhibit,
 // "Link <exhibit name> <page index> <first line> <last line>" (the page's position in the
 // transcript from 0, as the bundle's link file stores it; lines as numbered in the margin).
 #include <cstdio>
@@ -19,7 +20,10 @@ constexpr int kProtectedDeposition = 2;
 
 bool writeLinkFile(const std::string& path, const sample::SampleDeposition& deposition) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "Title\t" << deposition.title << "\nKind\t" << deposition.kind << "\n";
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d", deposition.year, deposition.month,
+                  deposition.day, deposition.hour, deposition.minute);
+    out << "Title\t" << deposition.title << "\nKind\t" << deposition.kind << "\nDate\t" << date << "\n";
     for (const sample::SampleLink& link : deposition.links)
         out << "Link\t" << link.exhibit << '\t' << link.pageIndex << '\t' << link.firstLine << '\t'
             << link.lastLine << "\n";

@@ -305,9 +305,25 @@ TEST_F(BundleSaveTest, TvxTakesTheOnlyTranscriptOrAsksTheFrameOrWaits) {
     EXPECT_EQ(exporters->calls.size(), 1u);
     EXPECT_FALSE(fs::exists(m_target / "b.tvx"));
 
+    // With a transcript in front, the caption names it once the TVX type is picked, and names
+    // none again for a type that writes the whole bundle.
     answer = "t-3";
-    driver.onNextDialog(saveAs(m_target, "b", 4));
+    std::vector<std::string> captions;
+    driver.onNextDialog([&](ui::Dialog& dialog) {
+        auto& file = dynamic_cast<ui::FileDialog&>(dialog);
+        captions.push_back(dialog.text());
+        file.pickType(4);
+        captions.push_back(dialog.text());
+        file.pickType(5);
+        captions.push_back(dialog.text());
+        file.pickType(4);
+        file.setTypedName((m_target / "b").string());
+        file.accept();
+        return ui::IDCANCEL;
+    });
     EXPECT_TRUE(m_ops->SaveBundleAs(1, CContentId(), nullptr, false));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Save As Scrivex Bundle", "Save As Tessaly - Three",
+                                                  "Save As Summation"}));
     EXPECT_EQ(exporters->calls.back(), "tvx t-3 " + (m_target / "b.tvx").string());
     ui::setMainWindow(nullptr);
     (void)only;
@@ -339,7 +355,8 @@ TEST_F(BundleSaveTest, TvxFromTheFrameProposesTheOnlyTranscriptsTitle) {
     driver.onNextDialog(saveAs(m_target, "out", 0, &proposed, &caption));
     EXPECT_TRUE(m_ops->SaveBundleAs(4, CContentId(), nullptr, false));
     EXPECT_EQ(proposed, "Smith_ Vol 1");
-    EXPECT_EQ(caption, "Save As Tessaly");
+    // The caption names the one transcript the package holds.
+    EXPECT_EQ(caption, "Save As Tessaly - Smith: Vol 1");
     ASSERT_EQ(exporters->calls.size(), 1u);
     EXPECT_EQ(exporters->calls[0], "tvx t-1 " + (m_target / "out.tvx").string());
 }

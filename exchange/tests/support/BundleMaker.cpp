@@ -61,7 +61,8 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 bool WriteTranscript(const std::string& path, const std::vector<std::vector<LineSpec>>& pages,
-                     std::uint32_t firstPageNumber, const std::string& title) {
+                     std::uint32_t firstPageNumber, const std::string& title, const std::string& witnessFirst,
+                     const std::string& witnessLast) {
     const std::string bodyPath = path + ".body";
     bool ok = true;
     {
@@ -84,6 +85,8 @@ bool WriteTranscript(const std::string& path, const std::vector<std::vector<Line
         CTXAuxData aux;
         aux.m_strTxTitle = title;
         aux.m_strReporter = "Ada Reporter";
+        aux.m_strWitnessFirst = witnessFirst;
+        aux.m_strWitnessLast = witnessLast;
         aux.m_dwTxDate = (2011u << 16) | (3u << 8) | 3u;
         CRawTXFile raw(*CThemeManager::GetThemeMgr(0));
         ok = raw.FinalizeTranscript(bodyPath.c_str(), path.c_str(), {}, aux);
@@ -121,7 +124,7 @@ std::string BundleMaker::AddTranscript(const TranscriptSpec& spec) {
     t.m_strLocatorType = "Relative";
     t.m_strLocatorPath = ".\\Transcripts\\" + t.m_strGUID + ".ptx";
     if (!WriteTranscript(m_folder + "/Transcripts/" + t.m_strGUID + ".ptx", spec.pages, spec.firstPageNumber,
-                         spec.title))
+                         spec.title, spec.witnessFirst, spec.witnessLast))
         return {};
     m_impl->bundle.AddTranscriptRecord(t);
     m_impl->transcripts[t.m_strGUID] = spec;

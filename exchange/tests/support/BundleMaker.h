@@ -28,7 +28,8 @@ struct TranscriptSpec {
     std::uint32_t firstPageNumber = 1;
     OleDateTime date = OleDateTime::FromFields(2011, 3, 3, 14, 5, 9);
     bool media = false;
-    int pid = 0;  // 0: the transcript's position in the bundle, from 1
+    int pid = 0;                            // 0: the transcript's position in the bundle, from 1
+    std::string witnessFirst, witnessLast;  // the aux data's witness names; empty: none
 };
 
 enum class ExhibitKind { Tiff, Pdf, Native };
@@ -95,9 +96,10 @@ private:
     std::string m_caseName = "Vesey v. Coldmere";
 };
 
-// Writes a transcript file of the pages.
+// Writes a transcript file of the pages, with the witness's names in its aux data.
 bool WriteTranscript(const std::string& path, const std::vector<std::vector<LineSpec>>& pages,
-                     std::uint32_t firstPageNumber, const std::string& title);
+                     std::uint32_t firstPageNumber, const std::string& title,
+                     const std::string& witnessFirst = {}, const std::string& witnessLast = {});
 
 // A VID file read back.
 struct VidSource {

@@ -58,6 +58,15 @@ void appendBounded(std::string& text, std::size_t count, char c) {
     text.append(std::min(count, kMaxLineText - text.size()), c);
 }
 
+// A span's text with its runs of blanks: the writer keeps a run as a blank followed by no-break
+// spaces (0xA0 in the transcript's code page), so every no-break space that follows a blank is a
+// blank again; one that follows other text stays.
+std::string withBlankRuns(std::string text) {
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xA0 && text[i - 1] == ' ') text[i] = ' ';
+    return text;
+}
+
 // The page of a line id: the id without its last two characters, from its fifth character on
 // (after "Line"); 0 when nothing is left.
 int pageOfLineId(const std::string& id) {
@@ -242,7 +251,7 @@ bool CXMLToScxConverter::ReadBody() {
                     if (span) {
                         if (firstChild && XMLDoc::HasAttribute(span, "Begin")) label = attr(span, "Begin");
                         appendBounded(m_strLineText, static_cast<std::size_t>(indent), ' ');
-                        appendBounded(m_strLineText, ElementText(span));
+                        appendBounded(m_strLineText, withBlankRuns(ElementText(span)));
                     }
                 }
                 firstChild = false;

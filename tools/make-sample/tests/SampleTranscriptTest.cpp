@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "printstyles/ThemeManager.h"
 #include "tools/make-sample/SampleTranscript.h"
@@ -78,6 +80,9 @@ TEST(SampleTranscript, EachDepositionHasItsOwnWitnessAndLinksLandOnExhibitMentio
         ASSERT_EQ(CAuxDataReader(file, themes).ReadAuxData(aux, mark, {}), 1);
         EXPECT_EQ(aux.m_strWitness, deposition.witness);
         EXPECT_EQ(aux.m_strCaseName, "Vesey v. Coldmere Freight Ltd.");
+        // The day the deposition was taken, as its aux data gives it.
+        EXPECT_EQ(aux.m_dwTxDate,
+                  static_cast<std::uint32_t>(deposition.year << 16 | deposition.month << 8 | deposition.day));
         witnesses.insert(aux.m_strWitness);
         reporters.insert(aux.m_strReporter);
 
@@ -99,6 +104,13 @@ TEST(SampleTranscript, EachDepositionHasItsOwnWitnessAndLinksLandOnExhibitMentio
     EXPECT_EQ(reporters.size(), 3u);
     EXPECT_EQ(pageCounts.size(), 3u);
     EXPECT_EQ(exhibits, (std::set<std::string>{"Ex 1", "Ex 10", "Ex 12", "Ex 2", "Ex 3"}));
+    // The time of day of the title pages' date lines, an afternoon one on the 24-hour clock.
+    for (const auto& [index, hour, minute] :
+         std::vector<std::tuple<int, int, int>>{{0, 13, 30}, {1, 9, 30}, {2, 10, 0}}) {
+        const sample::SampleDeposition deposition = sample::DescribeDeposition(index);
+        EXPECT_EQ(deposition.hour, hour) << index;
+        EXPECT_EQ(deposition.minute, minute) << index;
+    }
 
     sample::SampleOptions outOfRange;
     outOfRange.deposition = sample::kDepositionCount;

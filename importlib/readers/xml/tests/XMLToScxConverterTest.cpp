@@ -11,6 +11,7 @@
 #include "foundation/crypto/BinData.h"
 #include "foundation/text/GuidText.h"
 #include "importlib/readers/xml/tests/XmlImportFixture.h"
+#include "platform/proc/Process.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/RawTXFile.h"
@@ -44,7 +45,7 @@ std::uint32_t Packed(int year, int month, int day) {
 namespace {
 
 // A transcript of three pages numbered from 7: labels on odd lines, a wrapped line, an indented
-// line and markup characters in the text.
+// line, runs of blanks and markup characters in the text.
 std::string MakeSourceTranscript(const std::filesystem::path& dir, CTXAuxData& sourceAux) {
     const std::string sourceBody = (dir / "source.body").string();
     CTXWriteFile writer;
@@ -55,6 +56,8 @@ std::string MakeSourceTranscript(const std::filesystem::path& dir, CTXAuxData& s
             std::string text = LineText(7 + p, l);
             if (l == 3) text = "  Q. Where were you\nthat night & after?";
             if (l == 4) text = "      A. At <home>.";
+            // Runs of blanks inside the text and at its end, beside Windows-1252 letters and quotes.
+            if (l == 5) text = "A.  At the caf\xe9,   \x93Harbour  Lights\x94  ";
             std::optional<std::string> label;
             if (l % 2) label = "10:0" + std::to_string(p) + ":" + (l < 10 ? "0" : "") + std::to_string(l);
             lines.push_back(std::make_unique<CNumberedLine>(l, text, label));
@@ -93,6 +96,18 @@ TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
     }
 
     ASSERT_TRUE(Convert(xml));
+    // The file parses on its own, without its DTD, as other programs read it.
+    if (std::filesystem::exists("/usr/bin/xmllint")) {
+        plat::proc::RunOptions options;
+        options.seconds = 60;
+        options.logFile = (dir / "xmllint.txt").string();
+        std::uint32_t code = 1;
+        ASSERT_EQ(plat::proc::runLimited("/usr/bin/xmllint", {"--noout", "--nonet", Input()}, options, code),
+                  plat::proc::RunEnd::Exited);
+        // xmllint answers 0 even for an undefined entity: what it says counts too.
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(testsupport::readFile(options.logFile), "");
+    }
     EXPECT_EQ(reader->GetPagesWritten(), 3);
     EXPECT_EQ(reader->GetFirstPageNumber(), 7);
     // Line 3 is laid out as two Line elements.
@@ -110,6 +125,7 @@ TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
         EXPECT_EQ(got[p].lines, source[p].lines);
     }
     EXPECT_EQ(got[1].lines[2].text, "  Q. Where were you\nthat night & after?");
+    EXPECT_EQ(got[1].lines[4].text, "A.  At the caf\xe9,   \x93Harbour  Lights\x94  ");
     EXPECT_EQ(got[1].lines[2].label, "10:01:03");
     EXPECT_EQ(got[2].lines[8].label, "10:02:09");
     EXPECT_EQ(got[2].lines[9].label, "");
