@@ -136,8 +136,11 @@ void CFileAssociation::Install() {
     if (!previous.empty() && !containsNoCase(added, previous)) added.push_back(previous);
     apps.setEntries(ravloc::kAddedAssociations, type, added);
     if (!saveMimeApps(apps)) return;
-    // An association with a desktop entry that is not installed opens nothing.
-    if (ravloc::desktopExec(dataFolders(), desktopId()).empty())
+    // An association with a desktop entry that is not installed opens nothing. A stand-in home
+    // is read by a desktop with the system's data folders too.
+    auto folders = dataFolders();
+    for (const auto& folder : plat::msi::userTarget().dataDirs) folders.push_back(folder);
+    if (ravloc::desktopExec(folders, desktopId()).empty())
         ReportFailure("The association of " + m_sExt + " (" + type + ") names the desktop entry " +
                       desktopId() + ", which no applications folder holds (" + m_install.target().dataHome +
                       "/applications or the system's): such files open nothing until it is installed");
