@@ -11,6 +11,10 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
        QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$TMPDIR"
 unset DISPLAY WAYLAND_DISPLAY
+# In a sanitized build a report ends the program with its own code, which no expected exit code
+# here matches; leaks are the programs' own tests' concern.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:exitcode=86" \
+       UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
 sample=$1
 shift
 failed=0
