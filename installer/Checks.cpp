@@ -34,6 +34,7 @@ std::uint32_t SetQRBSecurityGroup(plat::msi::Context& install, const HostNameSou
     if (!hostName(name, error)) {
         LogInstallMessageF("ZRT Custom Action Failure - Failed to acquire hostname - ret: %d  Err: %d", -1,
                            static_cast<int>(error));
+        ReportFailure("Could not read this computer's host name: " + WindowsErrorText(error));
     } else {
         char text[1024];
         std::snprintf(text, sizeof text, "SQLServerMSSQLUser$%s$%s", name.c_str(), "ROROZUVAVORU");
@@ -111,6 +112,7 @@ std::uint32_t GetNoiseWordsPath(plat::msi::Context* install) {
         LogInstallMessage("CASE_ROOT: " + folder);
         LogInstallMessageF("Failure to set NOISE_WORDS -> Error: %d", static_cast<int>(error));
         InstallMessageBox("The installer was unable to set the path for the noise words file.", 0);
+        ReportFailure("Could not set the noise-words folder", folder, WindowsErrorText(error));
         return error;
     }
     return 0;
@@ -136,6 +138,8 @@ std::uint32_t MigrateGlobalSettings(plat::msi::Context* install) {
     if (const std::uint32_t status = GetInstallPropertyLimited("CustomActionData", 260, destination);
         status || destination.empty()) {
         TZ_LOG_ERROR(kUnit, status);
+        ReportFailure(
+            "MigrateGlobalSettings takes CustomActionData=DESTINATION FOLDER of at most 259 characters");
         return 0;
     }
     fs::create_directories(destination, error);
@@ -144,8 +148,11 @@ std::uint32_t MigrateGlobalSettings(plat::msi::Context* install) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing |
                      fs::copy_options::copy_symlinks,
                  error);
-    if (error)
+    if (error) {
         LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
+        ReportFailure("Could not copy the script files from " + folder.string() + " to", destination,
+                      ErrnoText(error.value()));
+    }
     LogInstallMessageF("< %s()", __func__);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "platform/msi/Context.h"
@@ -96,4 +97,27 @@ void ShowFailureBox() {
 
 unsigned long LastErrorFromErrno() {
     return plat::sys::errorFromErrno(errno);
+}
+
+void ReportFailure(const std::string& text) {
+    if (!g_install) {
+        std::cerr << text << std::endl;
+        return;
+    }
+    g_install->reportFailure(text);
+}
+
+void ReportFailure(const std::string& what, const std::string& path, const std::string& why) {
+    ReportFailure(what + " " + path + ": " + why);
+}
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
+std::string WindowsErrorText(unsigned long error) {
+    std::string text = plat::sys::errorText(error);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+        text.pop_back();
+    return text.empty() ? "error " + std::to_string(error) : text;
 }

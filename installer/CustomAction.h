@@ -43,3 +43,17 @@ void ShowFailureBox();
 
 // The Windows error number of the calling thread's last POSIX error.
 unsigned long LastErrorFromErrno();
+
+// Tells whoever installs what failed, which file or folder and why, beside the log line that
+// keeps its own form: "<what> <path>: <why>" ("Could not write /h/.config/mimeapps.list:
+// Read-only file system"). Without an install handle the text goes to stderr.
+void ReportFailure(const std::string& what, const std::string& path, const std::string& why);
+void ReportFailure(const std::string& text);
+// The system's text for a POSIX error number, and for a Windows error number.
+std::string ErrnoText(int error);
+std::string WindowsErrorText(unsigned long error);
+
+// The text given when the installation has no home folder to write into.
+inline constexpr const char* kNoHomeText =
+    "No home folder: HOME is not set and the password database gives none for this account; "
+    "nothing is written";

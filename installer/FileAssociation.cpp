@@ -1,15 +1,19 @@
 #include "installer/FileAssociation.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "installer/CustomAction.h"
 #include "installer/Freedesktop.h"
 #include "installer/RavlocApi.h"
 #include "platform/msi/Context.h"
+#include "platform/sys/LastError.h"
 
 namespace {
 
 const char* const kUnit = "FileAssoc";
+constexpr unsigned long kFileNotFound = 2;
+constexpr unsigned long kPathNotFound = 3;
 constexpr unsigned long kInvalidName = 123;  // the file name or syntax is not valid
 
 // Names that end up in file names and in mimeapps.list lines: none may leave its folder or
@@ -35,6 +39,10 @@ bool CFileAssociation::ParseParameters(const std::string& parameters) {
     if (items.size() != 4) {
         LogInstallMessageF("TZ_ERROR: Incorrect number of parameters, %d expected, %d extracted.", 4,
                            static_cast<int>(items.size()));
+        ReportFailure(
+            "InstallFileAssociation takes CustomActionData=EXTENSION?PROGID?DEFAULT?REMOVE, four "
+            "items; " +
+            std::to_string(items.size()) + " given");
         return false;
     }
     m_sExt = items[0][0] == '.' ? items[0] : "." + items[0];
@@ -52,33 +60,73 @@ std::string CFileAssociation::mimeAppsPath() const {
     return m_install.target().configHome + "/mimeapps.list";
 }
 
-// The type the target's MIME database gives the extension, else the one declared for the ProgId.
-std::string CFileAssociation::mimeType(bool declareWhenUnknown) const {
+std::vector<std::string> CFileAssociation::dataFolders() const {
     const auto& target = m_install.target();
     std::vector<std::string> folders{target.dataHome};
     folders.insert(folders.end(), target.dataDirs.begin(), target.dataDirs.end());
-    std::string type = ravloc::mimeTypeForExtension(folders, m_sExt);
+    return folders;
+}
+
+// The target's folders and the names that go into them; false (reported) when they cannot be used.
+bool CFileAssociation::usable() const {
+    const auto& target = m_install.target();
+    if (target.configHome.empty() || target.dataHome.empty()) {
+        TZ_LOG_ERROR(kUnit, kPathNotFound);
+        ReportFailure(kNoHomeText);
+        return false;
+    }
+    if (!safeName(m_sExt) || !safeName(m_sProgId)) {
+        TZ_LOG_ERROR(kUnit, kInvalidName);
+        ReportFailure("The extension \"" + m_sExt + "\" or the ProgId \"" + m_sProgId +
+                      "\" cannot name a file type (no '/', ';', '=', '[', ']' or control characters)");
+        return false;
+    }
+    return true;
+}
+
+// The type the target's MIME database gives the extension, else the one declared for the ProgId.
+std::string CFileAssociation::mimeType(bool declareWhenUnknown) const {
+    const auto& target = m_install.target();
+    std::string type = ravloc::mimeTypeForExtension(dataFolders(), m_sExt);
     if (!type.empty()) return type;
     type = ravloc::declaredMimeType(m_sProgId);
-    if (declareWhenUnknown && !ravloc::declareMimeType(target.dataHome, m_sProgId, m_sExt, type)) {
-        TZ_LOG_ERROR(kUnit, LastErrorFromErrno());
-        return {};
+    if (declareWhenUnknown) {
+        if (const auto failed = ravloc::declareMimeType(target.dataHome, m_sProgId, m_sExt, type)) {
+            TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(failed.error));
+            ReportFailure("Could not write the MIME package", failed.path, ErrnoText(failed.error));
+            return {};
+        }
+        if (const std::string problem = ravloc::updateMimeDatabase(target.dataHome); !problem.empty())
+            ReportFailure(problem);
     }
     return type;
 }
 
-void CFileAssociation::Install() {
-    if (!safeName(m_sExt) || !safeName(m_sProgId)) {
-        TZ_LOG_ERROR(kUnit, kInvalidName);
-        return;
+bool CFileAssociation::saveMimeApps(const ravloc::MimeApps& apps) const {
+    if (const int error = apps.save(mimeAppsPath())) {
+        TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
+        ReportFailure("Could not write the file associations", mimeAppsPath(), ErrnoText(error));
+        return false;
     }
+    return true;
+}
+
+bool CFileAssociation::loadMimeApps(ravloc::MimeApps& apps) const {
+    if (!apps.load(mimeAppsPath())) {
+        const int error = errno;
+        TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
+        ReportFailure("Could not read the file associations", mimeAppsPath(), ErrnoText(error));
+        return false;
+    }
+    return true;
+}
+
+void CFileAssociation::Install() {
+    if (!usable()) return;
     const std::string type = mimeType(true);
     if (type.empty()) return;
     ravloc::MimeApps apps;
-    if (!apps.load(mimeAppsPath())) {
-        TZ_LOG_ERROR(kUnit, LastErrorFromErrno());
-        return;
-    }
+    if (!loadMimeApps(apps)) return;
     const auto defaults = apps.entries(ravloc::kDefaultApplications, type);
     const std::string previous = defaults.empty() ? std::string() : defaults.front();
     if (m_bSetDefault || previous.empty()) apps.setEntries(ravloc::kDefaultApplications, type, {desktopId()});
@@ -87,38 +135,60 @@ void CFileAssociation::Install() {
     if (!containsNoCase(added, desktopId())) added.push_back(desktopId());
     if (!previous.empty() && !containsNoCase(added, previous)) added.push_back(previous);
     apps.setEntries(ravloc::kAddedAssociations, type, added);
-    if (!apps.save(mimeAppsPath())) TZ_LOG_ERROR(kUnit, LastErrorFromErrno());
+    if (!saveMimeApps(apps)) return;
+    // An association with a desktop entry that is not installed opens nothing. A stand-in home
+    // is read by a desktop with the system's data folders too.
+    auto folders = dataFolders();
+    for (const auto& folder : plat::msi::userTarget().dataDirs) folders.push_back(folder);
+    if (ravloc::desktopExec(folders, desktopId()).empty())
+        ReportFailure("The association of " + m_sExt + " (" + type + ") names the desktop entry " +
+                      desktopId() + ", which no applications folder holds (" + m_install.target().dataHome +
+                      "/applications or the system's): such files open nothing until it is installed");
 }
 
 void CFileAssociation::Uninstall() {
-    if (!safeName(m_sExt) || !safeName(m_sProgId)) {
-        TZ_LOG_ERROR(kUnit, kInvalidName);
-        return;
-    }
+    if (!usable()) return;
     const std::string type = mimeType(false);
     ravloc::MimeApps apps;
-    if (!apps.load(mimeAppsPath())) {
-        TZ_LOG_ERROR(kUnit, LastErrorFromErrno());
-        return;
-    }
+    if (!loadMimeApps(apps)) return;
     auto added = apps.entries(ravloc::kAddedAssociations, type);
-    if (added.empty()) {
-        TZ_LOG_ERROR(kUnit, 2);
-        return;
+    const bool known = containsNoCase(added, desktopId());
+    if (known) {
+        added.erase(std::remove_if(added.begin(), added.end(),
+                                   [&](const std::string& id) { return EqualsNoCase(id, desktopId()); }),
+                    added.end());
+        apps.setEntries(ravloc::kAddedAssociations, type, added);
+        // Only our own default is replaced: a program the user chose stays the default.
+        const auto defaults = apps.entries(ravloc::kDefaultApplications, type);
+        if (!defaults.empty() && EqualsNoCase(defaults.front(), desktopId())) {
+            if (added.empty())
+                LogInstallMessageF("Failed to find a progid to set as default for file type %s",
+                                   m_sExt.c_str());
+            apps.setEntries(
+                ravloc::kDefaultApplications, type,
+                added.empty() ? std::vector<std::string>{} : std::vector<std::string>{added.front()});
+        }
+        if (!saveMimeApps(apps)) return;
     }
-    added.erase(std::remove_if(added.begin(), added.end(),
-                               [&](const std::string& id) { return EqualsNoCase(id, desktopId()); }),
-                added.end());
-    apps.setEntries(ravloc::kAddedAssociations, type, added);
-    // Only our own default is replaced: a program the user chose stays the default.
-    const auto defaults = apps.entries(ravloc::kDefaultApplications, type);
-    if (!defaults.empty() && EqualsNoCase(defaults.front(), desktopId())) {
-        if (added.empty())
-            LogInstallMessageF("Failed to find a progid to set as default for file type %s", m_sExt.c_str());
-        apps.setEntries(ravloc::kDefaultApplications, type,
-                        added.empty() ? std::vector<std::string>{} : std::vector<std::string>{added.front()});
+    // The type this ProgId declared for the extension goes with the association.
+    const auto& target = m_install.target();
+    const auto declared = ravloc::declaredExtensions(target.dataHome, m_sProgId);
+    const bool ours = std::any_of(declared.begin(), declared.end(),
+                                  [&](const std::string& ext) { return EqualsNoCase(ext, m_sExt); });
+    if (ours) {
+        if (const auto failed = ravloc::undeclareMimeType(target.dataHome, m_sProgId, m_sExt)) {
+            TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(failed.error));
+            ReportFailure("Could not change the MIME package", failed.path, ErrnoText(failed.error));
+            return;
+        }
+        if (const std::string problem = ravloc::updateMimeDatabase(target.dataHome); !problem.empty())
+            ReportFailure(problem);
     }
-    if (!apps.save(mimeAppsPath())) TZ_LOG_ERROR(kUnit, LastErrorFromErrno());
+    if (!known && !ours) {
+        TZ_LOG_ERROR(kUnit, kFileNotFound);
+        ReportFailure("No association of " + m_sExt + " (" + type + ") with " + desktopId() + " in",
+                      mimeAppsPath(), "nothing to remove");
+    }
 }
 
 std::uint32_t InstallFileAssociation(plat::msi::Context* install) {

@@ -1,8 +1,12 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace plat::msi {
 class Context;
+}
+namespace ravloc {
+class MimeApps;
 }
 
 // One file-type association: the extension's MIME type opened by the ProgId's desktop entry
@@ -23,7 +27,11 @@ public:
     bool install() const { return m_bInstall; }
 
 private:
+    bool usable() const;
+    std::vector<std::string> dataFolders() const;
     std::string mimeType(bool declareWhenUnknown) const;
+    bool loadMimeApps(ravloc::MimeApps& apps) const;
+    bool saveMimeApps(const ravloc::MimeApps& apps) const;
     std::string desktopId() const { return m_sProgId + ".desktop"; }
     std::string mimeAppsPath() const;
 

@@ -1,6 +1,12 @@
 #include "installer/Freedesktop.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +53,52 @@ std::string trim(const std::string& text) {
     return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
 }
 
+// The markup entities that escapeMarkup writes, read back.
+std::string unescapeMarkup(const std::string& text) {
+    static const std::pair<const char*, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [entity, c] : entities) {
+            if (text.compare(i, std::strlen(entity), entity) == 0) {
+                out += c;
+                i += std::strlen(entity);
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+std::string mimePackageText(const std::string& progId, const std::string& type,
+                            const std::vector<std::string>& extensions) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"" +
+        plat::text::escapeMarkup(type) + "\">\n    <comment>" + plat::text::escapeMarkup(progId) +
+        "</comment>\n";
+    for (const auto& ext : extensions)
+        text += "    <glob pattern=\"*" + plat::text::escapeMarkup(ext) + "\"/>\n";
+    return text + "  </mime-type>\n</mime-info>\n";
+}
+
+// Runs an updater on a folder when the program is installed: the text of its failure, or empty.
+std::string runUpdater(const char* name, const std::string& folder) {
+    const std::string updater = plat::task::findProgram(name);
+    if (updater.empty()) return {};
+    std::string output;
+    std::uint32_t exitCode = 0;
+    if (!plat::task::processRunner().run(updater, {folder}, output, exitCode))
+        return std::string(name) + " did not start";
+    if (exitCode == 0) return {};
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return std::string(name) + " " + folder + " failed" + (output.empty() ? "" : ": " + output);
+}
+
 }  // namespace
 
 bool readSmallFile(const std::string& path, std::string& text, std::size_t limit) {
@@ -58,17 +110,29 @@ bool readSmallFile(const std::string& path, std::string& text, std::size_t limit
     return text.size() <= limit;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& text) {
+int writeWholeFile(const std::string& path, const std::string& text) {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
+    if (error) return error.value();
     const std::string temporary = path + ".new";
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return errno ? errno : EIO;
         out << text;
-        if (!out.flush()) return false;
+        if (!out.flush()) {
+            const int failed = errno ? errno : EIO;
+            fs::remove(temporary, error);
+            return failed;
+        }
     }
     fs::rename(temporary, path, error);
-    return !error;
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return error.value();
+    }
+    return 0;
 }
 
 std::string mimeTypeForExtension(const std::vector<std::string>& dataFolders, const std::string& ext) {
@@ -90,37 +154,71 @@ std::string declaredMimeType(const std::string& progId) {
     return type;
 }
 
-bool declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext,
-                     const std::string& type) {
-    const std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" +
-        plat::text::escapeMarkup(type) +
-        "\">\n"
-        "    <comment>" +
-        plat::text::escapeMarkup(progId) +
-        "</comment>\n"
-        "    <glob pattern=\"*" +
-        plat::text::escapeMarkup(ext) +
-        "\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n";
-    if (!writeWholeFile(dataHome + "/mime/packages/" + progId + ".xml", text)) return false;
-    const std::string updater = plat::task::findProgram("update-mime-database");
-    if (!updater.empty()) {
-        std::string output;
-        std::uint32_t exitCode = 0;
-        plat::task::processRunner().run(updater, {dataHome + "/mime"}, output, exitCode);
+std::string mimePackagePath(const std::string& dataHome, const std::string& progId) {
+    return dataHome + "/mime/packages/" + progId + ".xml";
+}
+
+std::vector<std::string> declaredExtensions(const std::string& dataHome, const std::string& progId) {
+    std::vector<std::string> extensions;
+    std::string text;
+    if (!readSmallFile(mimePackagePath(dataHome, progId), text)) return extensions;
+    const std::string open = "<glob pattern=\"*";
+    for (auto at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        at += open.size();
+        const auto end = text.find('"', at);
+        if (end == std::string::npos) break;
+        extensions.push_back(unescapeMarkup(text.substr(at, end - at)));
     }
-    return true;
+    return extensions;
+}
+
+std::string updateMimeDatabase(const std::string& dataHome) {
+    return runUpdater("update-mime-database", dataHome + "/mime");
+}
+
+std::string updateDesktopDatabase(const std::string& applications) {
+    return runUpdater("update-desktop-database", applications);
+}
+
+FileError declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext,
+                          const std::string& type) {
+    // Every extension associated with the ProgId stays declared, not only the last one.
+    auto extensions = declaredExtensions(dataHome, progId);
+    if (std::none_of(extensions.begin(), extensions.end(),
+                     [&](const std::string& known) { return EqualsNoCase(known, ext); }))
+        extensions.push_back(ext);
+    const std::string path = mimePackagePath(dataHome, progId);
+    if (const int error = writeWholeFile(path, mimePackageText(progId, type, extensions)))
+        return {path, error};
+    return {};
+}
+
+FileError undeclareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext) {
+    auto extensions = declaredExtensions(dataHome, progId);
+    const auto kept = std::remove_if(extensions.begin(), extensions.end(),
+                                     [&](const std::string& known) { return EqualsNoCase(known, ext); });
+    if (kept == extensions.end()) return {};
+    extensions.erase(kept, extensions.end());
+    const std::string path = mimePackagePath(dataHome, progId);
+    if (extensions.empty()) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return {path, errno};
+        return {};
+    }
+    if (const int error = writeWholeFile(path, mimePackageText(progId, declaredMimeType(progId), extensions)))
+        return {path, error};
+    return {};
 }
 
 bool MimeApps::load(const std::string& path) {
     m_head.clear();
     m_groups.clear();
     std::string text;
-    if (!readSmallFile(path, text)) return !fs::exists(path);
+    errno = 0;
+    if (!readSmallFile(path, text)) {
+        if (errno == ENOENT) return true;
+        if (!errno) errno = EFBIG;
+        return false;
+    }
     for (const auto& line : splitLines(text)) {
         const std::string bare = trim(line);
         if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']')
@@ -133,14 +231,18 @@ bool MimeApps::load(const std::string& path) {
     return true;
 }
 
-bool MimeApps::save(const std::string& path) const {
+std::string MimeApps::text() const {
     std::string text;
     for (const auto& line : m_head) text += line + "\n";
     for (const auto& group : m_groups) {
         text += "[" + group.name + "]\n";
         for (const auto& line : group.lines) text += line + "\n";
     }
-    return writeWholeFile(path, text);
+    return text;
+}
+
+int MimeApps::save(const std::string& path) const {
+    return writeWholeFile(path, text());
 }
 
 std::vector<std::string> MimeApps::entries(const std::string& group, const std::string& key) const {
@@ -199,6 +301,46 @@ std::string desktopExec(const std::vector<std::string>& dataFolders, const std::
         return {};
     }
     return {};
+}
+
+std::vector<std::string> desktopEntriesForType(const std::string& dataFolder, const std::string& type) {
+    const std::string applications = dataFolder + "/applications/";
+    std::string text;
+    std::vector<std::string> ids;
+    if (readSmallFile(applications + "mimeinfo.cache", text)) {
+        bool inCache = false;
+        for (const auto& line : splitLines(text)) {
+            const std::string bare = trim(line);
+            if (!bare.empty() && bare.front() == '[') {
+                inCache = bare == "[MIME Cache]";
+            } else if (inCache && bare.rfind(type + "=", 0) == 0) {
+                for (const auto& id : split(bare.substr(type.size() + 1), ';'))
+                    if (!trim(id).empty()) ids.push_back(trim(id));
+            }
+        }
+        return ids;
+    }
+    // No cache: the entries themselves, in name order.
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(applications.c_str())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 8 && name.ends_with(".desktop")) names.push_back(name);
+        }
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        if (!readSmallFile(applications + name, text, 1 << 20)) continue;
+        for (const auto& line : splitLines(text)) {
+            const std::string bare = trim(line);
+            if (bare.rfind("MimeType=", 0) != 0) continue;
+            for (const auto& listed : split(bare.substr(9), ';'))
+                if (trim(listed) == type) ids.push_back(name);
+            break;
+        }
+    }
+    return ids;
 }
 
 }  // namespace ravloc

@@ -14,18 +14,41 @@ std::string mimeTypeForExtension(const std::vector<std::string>& dataFolders, co
 // with '.' as '-'.
 std::string declaredMimeType(const std::string& progId);
 
-// Writes <dataHome>/mime/packages/<ProgId>.xml declaring `type` for "*<ext>" and rebuilds the
-// database with update-mime-database when it is installed. False when the file cannot be written.
-bool declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext,
-                     const std::string& type);
+// A file that could not be read or written, with the POSIX error number; error 0 is success.
+struct FileError {
+    std::string path;
+    int error = 0;
+    explicit operator bool() const { return error != 0; }
+};
+
+// The MIME package that declares a ProgId's type: <dataHome>/mime/packages/<ProgId>.xml.
+std::string mimePackagePath(const std::string& dataHome, const std::string& progId);
+// The extensions ("*<ext>" globs) that a ProgId's package declares, in order.
+std::vector<std::string> declaredExtensions(const std::string& dataHome, const std::string& progId);
+// Adds "*<ext>" to the ProgId's package, declaring `type` for each of its extensions, and
+// rebuilds the user's MIME database.
+FileError declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext,
+                          const std::string& type);
+// Takes "*<ext>" out of the ProgId's package (the package itself when no extension remains) and
+// rebuilds the user's MIME database; nothing when the package does not declare it.
+FileError undeclareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext);
+// Runs update-mime-database on <dataHome>/mime when it is installed; the text of its failure, or
+// empty.
+std::string updateMimeDatabase(const std::string& dataHome);
+// Runs update-desktop-database on an applications folder when it is installed; the text of its
+// failure, or empty.
+std::string updateDesktopDatabase(const std::string& applications);
 
 // A mimeapps.list: groups of "key=value" lines, the value a ';'-separated list. Lines it does not
 // change are written back as they were.
 class MimeApps {
 public:
-    // An absent file is an empty list; false when it exists and cannot be read.
+    // An absent file is an empty list; false (errno set) when it exists and cannot be read.
     bool load(const std::string& path);
-    bool save(const std::string& path) const;
+    // 0 or the POSIX error of writing it.
+    int save(const std::string& path) const;
+    // The text as save() writes it.
+    std::string text() const;
 
     std::vector<std::string> entries(const std::string& group, const std::string& key) const;
     // An empty list removes the key.
@@ -42,14 +65,20 @@ private:
 
 inline constexpr const char* kDefaultApplications = "Default Applications";
 inline constexpr const char* kAddedAssociations = "Added Associations";
+inline constexpr const char* kRemovedAssociations = "Removed Associations";
 
 // The Exec line of a desktop entry ("Name.desktop") found in <folder>/applications of the first
 // data folder holding it; empty when there is none.
 std::string desktopExec(const std::vector<std::string>& dataFolders, const std::string& desktopId);
 
+// The desktop entries that a data folder's applications folder offers for a MIME type, as its
+// mimeinfo.cache lists them, else as the entries' own MimeType keys say (by name).
+std::vector<std::string> desktopEntriesForType(const std::string& dataFolder, const std::string& type);
+
 // Reads a whole file of at most `limit` bytes; false when it is missing, unreadable or larger.
 bool readSmallFile(const std::string& path, std::string& text, std::size_t limit = 4 << 20);
-// Writes a whole file through a temporary name beside it.
-bool writeWholeFile(const std::string& path, const std::string& text);
+// Writes a whole file through a temporary name beside it, making its folder first: 0, or the
+// POSIX error.
+int writeWholeFile(const std::string& path, const std::string& text);
 
 }  // namespace ravloc

@@ -161,6 +161,11 @@ bool usersGroup(Grant& grant) {
     return groupId(RavlocSetting("UsersGroup", "users"), grant.users);
 }
 
+std::string NoUsersGroupText() {
+    return "No group \"" + RavlocSetting("UsersGroup", "users") +
+           "\" (the users group, machine setting UsersGroup) in the group database: nothing is changed";
+}
+
 }  // namespace
 
 std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string& group) {
@@ -168,8 +173,10 @@ std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string&
     const int fd = ::open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
+        const int posix = errno;
         const unsigned long error = LastErrorFromErrno();
         TZ_LOG_ERROR(kUnit, error);
+        ReportFailure("Could not open the folder", folder, ErrnoText(posix));
         if (fd >= 0) ::close(fd);
         return error;
     }
@@ -178,17 +185,24 @@ std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string&
     if (!usersGroup(grant)) {
         error = kNoneMapped;
         TZ_LOG_ERROR(kUnit, error);
+        ReportFailure(NoUsersGroupText());
     } else if (!group.empty()) {
         LogInstallMessage("Adding group");
         grant.extra = groupId(group, grant.extraGroup);
         if (!grant.extra) {
             error = kNoneMapped;
             TZ_LOG_ERROR(kUnit, error);
+            ReportFailure("No group \"" + group + "\" in the group database: " + folder +
+                          " is left as it was");
         }
     }
     if (!error) {
         error = grantTree(fd, info, grant, 0);
-        if (error) TZ_LOG_ERROR(kUnit, error);
+        if (error) {
+            TZ_LOG_ERROR(kUnit, error);
+            ReportFailure("Could not give the users access to", folder + " (or a file below it)",
+                          WindowsErrorText(error));
+        }
     }
     ::close(fd);
     if (!error) LogInstallMessageF("< %s()", __func__);
@@ -202,11 +216,14 @@ std::uint32_t SetKeySecurity(const std::string& keyPath) {
             plat::reg::Key::root(plat::reg::Hive::LocalMachine).open(keyPath, plat::reg::kAllAccess, key);
         status != plat::reg::kSuccess) {
         TZ_LOG_ERROR(kUnit, status);
+        ReportFailure("Could not open the machine settings key \"" + keyPath + "\" in",
+                      plat::reg::hivePath(plat::reg::Hive::LocalMachine), WindowsErrorText(status));
         return static_cast<std::uint32_t>(status);
     }
     Grant grant;
     if (!usersGroup(grant)) {
         TZ_LOG_ERROR(kUnit, kNoneMapped);
+        ReportFailure(NoUsersGroupText());
         return kNoneMapped;
     }
     // Every user who changes a setting writes the database, its journal files and, to make them,
@@ -222,6 +239,7 @@ std::uint32_t SetKeySecurity(const std::string& keyPath) {
         if (fd >= 0) ::close(fd);
         if (error) {
             TZ_LOG_ERROR(kUnit, error);
+            ReportFailure("Could not give the users access to", path, WindowsErrorText(error));
             return error;
         }
     }
@@ -237,6 +255,8 @@ std::uint32_t DirGrantAccessToAllUsers(plat::msi::Context* install) {
     if (items.size() != 1 && items.size() != 2) {
         LogInstallMessageF("TZ_ERROR: Incorrect number of parameters, 1 or 2 expected, %d extracted.",
                            static_cast<int>(items.size()));
+        ReportFailure("DirGrantAccessToAllUsers takes CustomActionData=FOLDER or FOLDER?GROUP; " +
+                      std::to_string(items.size()) + " items given");
         return 0;
     }
     const std::string& folder = items[0];
@@ -256,12 +276,12 @@ std::uint32_t RegGrantAccessToAllUsers(plat::msi::Context* install) {
     std::string keyPath;
     if (const std::uint32_t error = GetInstallPropertyLimited("CustomActionData", 260, keyPath)) {
         TZ_LOG_ERROR(kUnit, error);
+        ReportFailure("RegGrantAccessToAllUsers takes CustomActionData=KEY PATH of at most 259 characters");
         return error;
     }
     LogInstallMessageF("'CustomActionData' = %s", keyPath.c_str());
-    // A failure is the action's result, so the installer does not report unchanged rights as done.
-    const std::uint32_t result = SetKeySecurity(keyPath);
-    if (result) ShowFailureBox();
+    // A failure shows the box and is reported, but does not stop the installation.
+    if (SetKeySecurity(keyPath)) ShowFailureBox();
     LogInstallMessageF("< %s()", __func__);
-    return result;
+    return 0;
 }

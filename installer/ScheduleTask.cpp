@@ -13,36 +13,21 @@ namespace {
 
 const char* const kAuthor = "Vantor Quillan";
 
-plat::task::Scheduler makeScheduler() {
-    const plat::msi::Target target = InstallHandle() ? InstallHandle()->target() : plat::msi::userTarget();
+plat::msi::Target currentTarget() {
+    return InstallHandle() ? InstallHandle()->target() : plat::msi::userTarget();
+}
+
+std::string unitFolder(const plat::msi::Target& target) {
+    return target.configHome + "/systemd/user";
+}
+
+plat::task::Scheduler makeScheduler(const plat::msi::Target& target) {
     plat::task::SchedulerOptions options;
-    options.unitFolder = target.configHome + "/systemd/user";
+    options.unitFolder = unitFolder(target);
     options.activate = target.activate;
     options.systemctl = RavlocSetting("Systemctl", "systemctl");
     options.crontab = RavlocSetting("Crontab", "crontab");
     return plat::task::Scheduler(options);
-}
-
-bool connect(plat::task::Scheduler& scheduler) {
-    if (const auto result = scheduler.connect()) {
-        LogInstallMessageF("Cannot get Root Folder pointer: %x", result);
-        return false;
-    }
-    return true;
-}
-
-bool registerTask(const CScheduleTaskParams& params) {
-    auto scheduler = makeScheduler();
-    if (!connect(scheduler)) return false;
-    // A task of the same name is replaced.
-    scheduler.deleteTask(params._taskName);
-    if (const auto result =
-            scheduler.registerDaily({params._taskName, params._action, params._launchTime, kAuthor})) {
-        LogInstallMessageF("Error saving the Task : %x", result);
-        return false;
-    }
-    LogInstallMessage("Success! Task successfully registered.");
-    return true;
 }
 
 // The system's text for a scheduler result, without its line end.
@@ -52,11 +37,75 @@ std::string resultText(std::uint32_t result) {
     return text.empty() ? "Unspecified error" : text;
 }
 
+// Without a home the units would go to /systemd/user.
+bool haveHome(const plat::msi::Target& target) {
+    if (!target.configHome.empty()) return true;
+    LogInstallMessageF("Cannot get Root Folder pointer: %x", plat::task::fromError(3));
+    ReportFailure(kNoHomeText);
+    return false;
+}
+
+bool connect(plat::task::Scheduler& scheduler) {
+    if (const auto result = scheduler.connect()) {
+        LogInstallMessageF("Cannot get Root Folder pointer: %x", result);
+        ReportFailure(
+            "No place for the task: the user's service manager (systemctl --user) does not answer and "
+            "crontab cannot be run");
+        return false;
+    }
+    return true;
+}
+
+bool registerTask(const CScheduleTaskParams& params) {
+    const plat::msi::Target target = currentTarget();
+    if (!haveHome(target)) return false;
+    auto scheduler = makeScheduler(target);
+    if (!connect(scheduler)) return false;
+    // A task of the same name is replaced.
+    scheduler.deleteTask(params._taskName);
+    if (const auto result =
+            scheduler.registerDaily({params._taskName, params._action, params._launchTime, kAuthor})) {
+        LogInstallMessageF("Error saving the Task : %x", result);
+        const std::string stem = plat::task::unitStem(params._taskName);
+        if (result == plat::task::kInvalidArgument)
+            ReportFailure("The task \"" + params._taskName +
+                          "\" cannot be saved: it needs a name, an absolute program path (\"" +
+                          params._action + "\") and a start YYYY-MM-DDTHH:MM[:SS] from 1970 to 2199 (\"" +
+                          params._launchTime + "\")");
+        else if (scheduler.backend() == plat::task::Scheduler::Backend::Systemd)
+            ReportFailure("Could not save the task", unitFolder(target) + "/" + stem + ".timer",
+                          result == plat::task::kFailed
+                              ? "systemctl --user could not enable and start " + stem + ".timer"
+                              : resultText(result));
+        else
+            ReportFailure("Could not save the task in the user's crontab: " + resultText(result));
+        return false;
+    }
+    if (scheduler.backend() == plat::task::Scheduler::Backend::Systemd && !target.activate) {
+        const std::string stem = plat::task::unitStem(params._taskName);
+        LogInstallMessageF(
+            "Task written to %s and not started: \"systemctl --user enable --now %s.timer\" starts it.",
+            unitFolder(target).c_str(), stem.c_str());
+    } else {
+        LogInstallMessage("Success! Task successfully registered.");
+    }
+    return true;
+}
+
 bool deleteTask(const CScheduleTaskParams& params) {
-    auto scheduler = makeScheduler();
+    const plat::msi::Target target = currentTarget();
+    if (!haveHome(target)) return false;
+    auto scheduler = makeScheduler(target);
     if (!connect(scheduler)) return false;
     if (const auto result = scheduler.deleteTask(params._taskName)) {
         std::cout << "Failed to uninstall task\n" << resultText(result) << std::endl;
+        if (scheduler.backend() == plat::task::Scheduler::Backend::Systemd)
+            ReportFailure("Could not delete the task",
+                          unitFolder(target) + "/" + plat::task::unitStem(params._taskName) + ".timer",
+                          resultText(result));
+        else
+            ReportFailure("Could not delete the task \"" + params._taskName +
+                          "\" from the user's crontab: " + resultText(result));
         return false;
     }
     return true;
@@ -75,6 +124,8 @@ bool CScheduleTaskParams::Parse(const std::string& parameters) {
     if (items.size() != 4) {
         LogInstallMessageF("TZ_ERROR: Incorrect number of parameters, %d expected, %d extracted.", 4,
                            static_cast<int>(items.size()));
+        ReportFailure("The scheduled task takes BackupParams=NAME?PROGRAM?START?REMOVE, four items; " +
+                      std::to_string(items.size()) + " given");
         return false;
     }
     _taskName = items[0];

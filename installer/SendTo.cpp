@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "installer/CustomAction.h"
 #include "installer/Freedesktop.h"
 #include "installer/RavlocApi.h"
 #include "platform/msi/Context.h"
+#include "platform/sys/LastError.h"
 
 namespace fs = std::filesystem;
 
@@ -26,16 +29,44 @@ const SendToEntry kEntries[] = {
     {"Quillan as Research", ".qrbsar"},
 };
 
+// What the suite takes: PDF, word-processor documents, images and its own files. The entries are
+// offered for these types only, never for every file.
+const char* const kOfferedTypes[] = {
+    "application/pdf",
+    "application/msword",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+    "application/rtf",
+    "application/vnd.oasis.opendocument.text",
+    "application/vnd.wordperfect",
+    "image/tiff",
+    "image/png",
+    "image/jpeg",
+    "image/bmp",
+    "image/gif",
+    "application/x-tessaly-transcript",
+    "application/x-tessaly-bundle",
+    "application/x-tessaly-exhibit",
+};
+
 std::string entryText(const SendToEntry& entry, const std::string& exec) {
+    std::string types;
+    for (const char* type : kOfferedTypes) types += std::string(type) + ";";
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +
            entry.name +
            "\n"
            "NoDisplay=true\n"
-           "MimeType=application/octet-stream;\n"
+           "MimeType=" +
+           types +
+           "\n"
            "Exec=" +
            exec + "\n";
+}
+
+bool isSendToEntry(const std::string& desktopId) {
+    return std::any_of(std::begin(kEntries), std::end(kEntries),
+                       [&](const SendToEntry& entry) { return desktopId == entry.name + ".desktop"; });
 }
 
 // The command of the desktop entry that the target's mimeapps.list makes the default for the
@@ -51,35 +82,107 @@ std::string defaultExec(const plat::msi::Context& install, const std::string& ex
     return defaults.empty() ? std::string() : ravloc::desktopExec(folders, defaults.front());
 }
 
-// Writes the entry through a new file beside it, owned by the profile's owner, then renames it
-// into place: an existing file or link of that name is replaced, never written through.
-unsigned long writeEntry(const std::string& path, const std::string& text, const struct stat& owner) {
+// Writes a file through a new file beside it, owned by the profile's owner, then renames it into
+// place: an existing file or link of that name is replaced, never written through. 0 or the
+// POSIX error.
+int writeOwnedFile(const std::string& path, const std::string& text, const struct stat& owner) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return LastErrorFromErrno();
-    unsigned long error = 0;
+    if (fd < 0) return errno;
+    int error = 0;
     if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
         ::fchown(fd, owner.st_uid, owner.st_gid) != 0 || ::fchmod(fd, 0644) != 0)
-        error = LastErrorFromErrno();
+        error = errno ? errno : EIO;
     ::close(fd);
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = LastErrorFromErrno();
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error) ::unlink(temporary.c_str());
     return error;
 }
 
+// A desktop entry that some applications folder of the profile or the system holds.
+bool installed(const std::vector<std::string>& dataFolders, const std::string& desktopId) {
+    for (const auto& folder : dataFolders) {
+        struct stat info {};
+        if (::stat((folder + "/applications/" + desktopId).c_str(), &info) == 0) return true;
+    }
+    return false;
+}
+
+// An entry in a profile's own applications folder outranks the system's programs for every type
+// it lists, and would become the default wherever the profile names none. For each offered type
+// whose default the profile does not name, the program that is the default now (the first of
+// the added associations and the data folders' entries for it) is named, so that it stays so.
+int keepDefaults(const std::string& profile, const std::vector<std::string>& systemFolders,
+                 const struct stat& owner, std::string& path) {
+    path = profile + "/.config/mimeapps.list";
+    std::vector<std::string> folders{profile + "/.local/share"};
+    folders.insert(folders.end(), systemFolders.begin(), systemFolders.end());
+    ravloc::MimeApps apps;
+    if (!apps.load(path)) return errno ? errno : EIO;
+    const std::string before = apps.text();
+    for (const char* type : kOfferedTypes) {
+        if (!apps.entries(ravloc::kDefaultApplications, type).empty()) continue;
+        bool systemDefault = false;
+        for (const auto& folder : systemFolders) {
+            ravloc::MimeApps system;
+            if (system.load(folder + "/applications/mimeapps.list") &&
+                !system.entries(ravloc::kDefaultApplications, type).empty())
+                systemDefault = true;
+        }
+        if (systemDefault) continue;
+        const auto removed = apps.entries(ravloc::kRemovedAssociations, type);
+        std::vector<std::string> candidates = apps.entries(ravloc::kAddedAssociations, type);
+        for (const auto& folder : folders)
+            for (const auto& id : ravloc::desktopEntriesForType(folder, type)) candidates.push_back(id);
+        for (const auto& id : candidates) {
+            if (isSendToEntry(id) || std::find(removed.begin(), removed.end(), id) != removed.end() ||
+                !installed(folders, id))
+                continue;
+            apps.setEntries(ravloc::kDefaultApplications, type, {id});
+            break;
+        }
+    }
+    if (apps.text() == before) return 0;
+    const std::string config = profile + "/.config";
+    if (::mkdir(config.c_str(), 0700) == 0) {
+        if (::chown(config.c_str(), owner.st_uid, owner.st_gid) != 0) return errno;
+    } else if (errno != EEXIST) {
+        return errno;
+    }
+    struct stat place {};
+    if (::stat(config.c_str(), &place) != 0) return errno;
+    if (place.st_uid != owner.st_uid) return EPERM;
+    return writeOwnedFile(path, apps.text(), owner);
+}
+
 }  // namespace
+
+void UpdateDesktopDatabase(const std::string& folder, const struct stat* owner) {
+    if (const std::string problem = ravloc::updateDesktopDatabase(folder); !problem.empty()) {
+        ReportFailure(problem);
+        return;
+    }
+    // The cache in another user's folder is theirs, like the entries beside it.
+    if (owner) {
+        const std::string cache = folder + "mimeinfo.cache";
+        if (::lchown(cache.c_str(), owner->st_uid, owner->st_gid) != 0 && errno != ENOENT)
+            ReportFailure("Could not give the desktop database", cache, ErrnoText(errno));
+    }
+}
 
 std::string CSendToFolderEnumerator::GetProfilesRoot() const {
     const std::string home = m_install.target().home;
     if (home.empty()) {
         TZ_LOG_ERROR(kUnit, 2);
+        ReportFailure(kNoHomeText);
         return {};
     }
     LogInstallMessageF("User profile path = %s", home.c_str());
     std::error_code error;
     const fs::path parent = fs::weakly_canonical(fs::path(home) / "..", error);
     if (error) {
-        TZ_LOG_ERROR(kUnit, error.value());
+        TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error.value()));
+        ReportFailure("Could not find the folder of the profiles above", home, ErrnoText(error.value()));
         return {};
     }
     std::string root = parent.string();
@@ -93,7 +196,9 @@ bool CSendToFolderEnumerator::Enumerate() {
     if (root.empty()) return false;
     DIR* listing = ::opendir(root.c_str());
     if (!listing) {
-        TZ_LOG_ERROR(kUnit, LastErrorFromErrno());
+        const int error = errno;
+        TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
+        ReportFailure("Could not list the profiles in", root, ErrnoText(error));
         return false;
     }
     std::vector<std::string> profiles;
@@ -106,10 +211,11 @@ bool CSendToFolderEnumerator::Enumerate() {
             S_ISDIR(info.st_mode))
             profiles.push_back(name);
     }
-    const unsigned long error = errno ? LastErrorFromErrno() : 0;
+    const int error = errno;
     ::closedir(listing);
     if (error) {
-        TZ_LOG_ERROR(kUnit, error);
+        TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
+        ReportFailure("Could not list the profiles in", root, ErrnoText(error));
         return false;
     }
     std::sort(profiles.begin(), profiles.end());
@@ -133,14 +239,30 @@ bool CInstallSendTo::ProcessFolder(const std::string& folder, const std::string&
     LogInstallMessageF("Creating file %s", path.c_str());
     struct stat owner {};
     struct stat place {};
-    unsigned long error = 0;
-    if (::lstat(profile.c_str(), &owner) != 0 || ::stat(folder.c_str(), &place) != 0)
-        error = LastErrorFromErrno();
-    else if (place.st_uid != owner.st_uid)
-        error = 5;  // a folder the profile's owner does not own is no place for their entries
-    else
-        error = writeEntry(path, entryText(m_entry, m_exec), owner);
-    if (error) TZ_LOG_ERROR(kUnit, error);
+    int error = 0;
+    std::string failed = path;
+    if (::lstat(profile.c_str(), &owner) != 0) {
+        error = errno;
+        failed = profile;
+    } else if (::stat(folder.c_str(), &place) != 0) {
+        error = errno;
+        failed = folder;
+    } else if (place.st_uid != owner.st_uid) {
+        // A folder the profile's owner does not own is no place for their entries.
+        TZ_LOG_ERROR(kUnit, 5);
+        ReportFailure("Did not write the Send To entry", path,
+                      "the folder belongs to another user than the profile " + profile);
+        return true;
+    } else {
+        error = writeOwnedFile(path, entryText(m_entry, m_exec), owner);
+        if (!error) error = keepDefaults(profile, m_install.target().dataDirs, owner, failed);
+    }
+    if (error) {
+        TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
+        ReportFailure("Could not write the Send To entry", failed, ErrnoText(error));
+        return true;
+    }
+    UpdateDesktopDatabase(folder, &owner);
     return true;
 }
 
@@ -150,7 +272,16 @@ CUninstallSendTo::CUninstallSendTo(const plat::msi::Context& install, SendToEntr
 bool CUninstallSendTo::ProcessFolder(const std::string& folder, const std::string&) {
     const std::string path = folder + m_entry.name + ".desktop";
     LogInstallMessageF("Removing file %s", path.c_str());
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) TZ_LOG_ERROR(kUnit, LastErrorFromErrno());
+    if (::unlink(path.c_str()) != 0) {
+        if (errno != ENOENT) {
+            const int error = errno;
+            TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
+            ReportFailure("Could not remove the Send To entry", path, ErrnoText(error));
+        }
+        return true;
+    }
+    struct stat owner {};
+    UpdateDesktopDatabase(folder, ::stat(folder.c_str(), &owner) == 0 ? &owner : nullptr);
     return true;
 }
 
@@ -160,7 +291,10 @@ std::uint32_t InstallSendTo(plat::msi::Context* install) {
     const std::string installed = GetInstallProperty("Installed");
     LogInstallMessageF("Property Installed=%s", installed.c_str());
     // A repair or change of an installed product keeps the entries; only a removal takes them.
-    if (EqualsNoCase(install->property("REMOVE"), "ALL")) {
+    if (install->target().home.empty()) {
+        TZ_LOG_ERROR(kUnit, 2);
+        ReportFailure(kNoHomeText);
+    } else if (EqualsNoCase(install->property("REMOVE"), "ALL")) {
         LogInstallMessage("Uninstalling SendTo files...");
         for (const auto& entry : kEntries) CUninstallSendTo(*install, entry).Enumerate();
     } else {
@@ -170,6 +304,9 @@ std::uint32_t InstallSendTo(plat::msi::Context* install) {
             if (exec.empty()) {
                 LogInstallMessageF("No program opens %s files: the Send To entry %s is not written.",
                                    entry.extension.c_str(), entry.name.c_str());
+                ReportFailure("The Send To entry " + entry.name + " is not written: no program opens " +
+                              entry.extension + " files in " + install->target().configHome +
+                              "/mimeapps.list (associate one first)");
                 continue;
             }
             CInstallSendTo(*install, entry, exec).Enumerate();

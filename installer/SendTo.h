@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 
 namespace plat::msi {
@@ -21,6 +23,10 @@ protected:
 
     const plat::msi::Context& m_install;
 };
+
+// Brings the desktop database of an applications folder ("<folder>/", ending in '/') up to date,
+// its cache given to `owner` when set; a failure is reported.
+void UpdateDesktopDatabase(const std::string& folder, const struct stat* owner);
 
 // One Send To entry: a desktop entry "<name>.desktop" that opens any file with the program
 // registered for the entry's extension.

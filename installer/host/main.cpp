@@ -1,8 +1,11 @@
 // ravloc-host [--root DIR] [--no-activate] [--component CODE=PATH] ACTION [NAME=VALUE]...
 // Loads the Ravloc library, runs one custom action against an installer context made from the
 // arguments, prints the log lines and message boxes as they come, then the properties and target
-// paths that were set, and exits with the action's result.
+// paths that were set. What failed is said on standard error. Exits with the action's result,
+// or 1 when the action returned 0 but something failed (an action whose failure must not stop an
+// installation returns 0), or 2 for wrong arguments.
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -18,17 +21,56 @@ namespace {
 using Action = std::uint32_t (*)(plat::msi::Context*);
 using TextAction = std::uint32_t (*)(const char*);
 
-const char* const kActions[] = {
-    "InstallFileAssociation", "InstallSendTo",         "DirGrantAccessToAllUsers", "RegGrantAccessToAllUsers",
-    "TZScheduleTask",         "TZScheduleTaskTest",    "GetNoiseWordsPath",        "GetQRBSecurityGroup",
-    "GetSQLBrowserStatus",    "MigrateGlobalSettings",
+struct ActionHelp {
+    const char* name;
+    const char* properties;
 };
 
+const ActionHelp kActions[] = {
+    {"InstallFileAssociation",
+     "CustomActionData=EXT?PROGID?DEFAULT?REMOVE  associates files ending in EXT with the desktop entry\n"
+     "      PROGID.desktop (the viewer's is Tessaly.Transcript); DEFAULT 0 keeps another default;\n"
+     "      REMOVE \"Remove=ALL\" takes the association away"},
+    {"InstallSendTo",
+     "Installed, REMOVE  writes the Send To entries into every profile beside the home folder;\n"
+     "      REMOVE=ALL removes them"},
+    {"DirGrantAccessToAllUsers",
+     "CustomActionData=FOLDER[?GROUP]  lets the users group read and write below FOLDER"},
+    {"RegGrantAccessToAllUsers", "CustomActionData=KEY  lets every user change the machine settings key KEY"},
+    {"TZScheduleTask",
+     "BackupParams=NAME?PROGRAM?START?REMOVE  runs PROGRAM daily from START (YYYY-MM-DDTHH:MM:SS);\n"
+     "      REMOVE \"Remove=ALL\" deletes the task"},
+    {"TZScheduleTaskTest",
+     "BackupParams=...  the same on the user's own folders (no --root, no --no-activate)"},
+    {"GetNoiseWordsPath", "CASE_ROOT=FOLDER  sets the target path NOISE_WORDS"},
+    {"GetQRBSecurityGroup", "(none)  sets QrbSqlGroup"},
+    {"GetSQLBrowserStatus", "(none)  sets SQLBrowserRunning"},
+    {"MigrateGlobalSettings",
+     "CustomActionData=FOLDER, --component CODE=PATH  copies the earlier version's script files to FOLDER"},
+};
+
+constexpr const char* kUsage =
+    "usage: ravloc-host [--root DIR] [--no-activate] [--component CODE=PATH] ACTION [NAME=VALUE]...\n";
+
 int usage(const std::string& problem) {
-    std::cerr
-        << problem << "\n"
-        << "usage: ravloc-host [--root DIR] [--no-activate] [--component CODE=PATH] ACTION [NAME=VALUE]...\n";
+    std::cerr << "ravloc-host: " << problem << "\n" << kUsage << "ravloc-host --help lists the actions\n";
     return 2;
+}
+
+int help() {
+    std::cout
+        << kUsage
+        << "Runs one installer action of the Ravloc library and prints its log.\n"
+           "  --root DIR          a stand-in home: DIR/.config and DIR/.local/share instead of the user's\n"
+           "  --no-activate       write scheduled tasks without enabling or starting them\n"
+           "  --component CODE=PATH  an installed component of an earlier version\n"
+           "  NAME=VALUE          an installer property\n"
+           "Exit status: the action's result; 1 when it returned 0 but something failed; 2 for wrong\n"
+           "arguments.\n"
+           "Actions and the properties they read:\n";
+    for (const ActionHelp& action : kActions)
+        std::cout << "  " << action.name << "\n      " << action.properties << "\n";
+    return 0;
 }
 
 // The library beside the program, in the installed lib folder, or one folder up in a build tree.
@@ -52,9 +94,14 @@ int main(int argc, char** argv) {
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; ++at) {
         const std::string option = argv[at];
+        if (option == "--help" || option == "-h") return help();
         if (option == "--no-activate") {
             activate = false;
-        } else if ((option == "--root" || option == "--component") && at + 1 < argc) {
+        } else if ((option == "--root" || option == "--component") &&
+                   (at + 1 >= argc || std::string(argv[at + 1]).empty() ||
+                    std::string(argv[at + 1]).rfind("--", 0) == 0)) {
+            return usage(option + (option == "--root" ? " needs a folder: --root DIR" : " needs CODE=PATH"));
+        } else if (option == "--root" || option == "--component") {
             const std::string value = argv[++at];
             if (option == "--root") {
                 root = std::filesystem::absolute(value).lexically_normal().string();
@@ -71,8 +118,15 @@ int main(int argc, char** argv) {
     if (at >= argc) return usage("no action given");
     const std::string action = argv[at++];
     bool known = false;
-    for (const char* name : kActions) known = known || action == name;
+    for (const ActionHelp& entry : kActions) known = known || action == entry.name;
     if (!known) return usage("unknown action " + action);
+
+    // An installer may start us without HOME: the account's home stands in, so that every part
+    // of the library (settings included) works on the same folders. Without one the actions that
+    // write into a home refuse.
+    const char* home = ::getenv("HOME");
+    if ((!home || home[0] != '/') && !plat::msi::accountHome().empty())
+        ::setenv("HOME", plat::msi::accountHome().c_str(), 1);
 
     plat::msi::Target target = root.empty() ? plat::msi::userTarget() : plat::msi::rootTarget(root);
     target.activate = activate;
@@ -87,6 +141,10 @@ int main(int argc, char** argv) {
     context.observe([](const std::string& line) { std::cout << line << std::endl; },
                     [](const plat::msi::MessageBox& box) {
                         std::cout << "Message box \"" << box.caption << "\": " << box.text << std::endl;
+                    },
+                    [&action](const std::string& text) {
+                        std::cout << std::flush;
+                        std::cerr << "ravloc-host: " << action << ": " << text << std::endl;
                     });
 
     // What the action sets is listed after it; the arguments' properties are not.
@@ -118,5 +176,6 @@ int main(int argc, char** argv) {
         std::cout << "Target path " << folder << "=" << path << "\n";
     std::cout << "Result = " << result << std::endl;
     // An exit status holds 8 bits: a larger code must not wrap round to success.
-    return result > 255 ? 255 : static_cast<int>(result);
+    if (result != 0) return result > 255 ? 255 : static_cast<int>(result);
+    return context.failures().empty() ? 0 : 1;
 }

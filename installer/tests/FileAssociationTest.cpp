@@ -134,6 +134,33 @@ TEST(FileAssociation, DeclaresATypeForAnUnknownExtension) {
     context.setProperty("CustomActionData", "vzz?Quillan.Document?1?Remove=ALL");
     EXPECT_EQ(InstallFileAssociation(&context), 0u);
     EXPECT_TRUE(associations(home, "application/x-quillan-document").defaults.empty());
+    EXPECT_FALSE(fs::exists(home / ".local/share/mime/packages/Quillan.Document.xml"));
+}
+
+// An installation without a home (HOME unset, no account home) gets empty folders: each action
+// that writes into a home refuses instead of writing at the root.
+TEST(FileAssociation, NoActionWritesWithoutAHome) {
+    const struct {
+        const char* property;
+        const char* value;
+        std::uint32_t (*action)(plat::msi::Context*);
+        std::uint32_t result;
+    } cases[] = {
+        {"CustomActionData", "ptx?Nohome.Unit?1?Remove=", InstallFileAssociation, 0},
+        {"CustomActionData", "ptx?Nohome.Unit?1?Remove=ALL", InstallFileAssociation, 0},
+        {"Installed", "", InstallSendTo, 0},
+        {"BackupParams", "NoHomeUnit?/bin/true?2024-01-01T02:00:00?Remove=", TZScheduleTask, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        plat::msi::Context context{plat::msi::Target{}};
+        context.setProperty(c.property, c.value);
+        EXPECT_EQ(c.action(&context), c.result);
+        ASSERT_EQ(context.failures().size(), 1u);
+        EXPECT_EQ(context.failures()[0].rfind("No home folder", 0), 0u) << context.failures()[0];
+    }
+    EXPECT_FALSE(fs::exists("/mime/packages/Nohome.Unit.xml"));
+    EXPECT_FALSE(fs::exists("/systemd/user/NoHomeUnit.timer"));
 }
 
 TEST(FileAssociation, TheDesktopToolsReadTheDefault) {

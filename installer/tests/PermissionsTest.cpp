@@ -201,16 +201,23 @@ TEST(Permissions, OpensTheMachineSettingsFilesToAllUsersAndReportsAMissingKey) {
     }
     EXPECT_EQ(info(hive.parent_path()).st_mode & 02072, 02070u);
 
+    // A missing key shows the failure box and is reported, but the action's result stays 0; a
+    // property longer than the buffer is the action's result.
     const struct {
         std::string keyPath;
         std::uint32_t result;
-    } failures[] = {{"SOFTWARE\\Tessaly\\Missing", 2}, {std::string(260, 'k'), 234}};
+        bool box;
+    } failures[] = {{"SOFTWARE\\Tessaly\\Missing", 0, true}, {std::string(260, 'k'), 234, false}};
     for (const auto& f : failures) {
         const std::size_t boxes = context.boxes().size();
+        const std::size_t reported = context.failures().size();
         context.setProperty("CustomActionData", f.keyPath);
         EXPECT_EQ(RegGrantAccessToAllUsers(&context), f.result);
-        EXPECT_EQ(context.boxes().size(), boxes + (f.result == 2 ? 1 : 0));
+        EXPECT_EQ(context.boxes().size(), boxes + (f.box ? 1 : 0));
+        EXPECT_EQ(context.failures().size(), reported + 1);
     }
+    EXPECT_NE(context.failures()[0].find("\"SOFTWARE\\Tessaly\\Missing\""), std::string::npos)
+        << context.failures()[0];
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "installer/Freedesktop.h"
 #include "installer/RavlocApi.h"
 #include "installer/tests/InstallerTestSupport.h"
+#include "platform/task/Runner.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -60,9 +62,17 @@ protected:
 TEST_F(SendTo, WritesEntriesInEveryProfileWithTheAssociatedCommand) {
     ASSERT_EQ(run("", ""), 0u);
     for (const auto& profile : {alice, bob}) {
-        EXPECT_EQ(testsupport::readFile(entry(profile, "Quillan as Document")),
-                  "[Desktop Entry]\nType=Application\nName=Quillan as Document\nNoDisplay=true\n"
-                  "MimeType=application/octet-stream;\nExec=folvia --document %f\n");
+        const std::string text = testsupport::readFile(entry(profile, "Quillan as Document"));
+        EXPECT_EQ(text.rfind("[Desktop Entry]\nType=Application\nName=Quillan as Document\nNoDisplay=true\n"
+                             "MimeType=application/pdf;application/msword;",
+                             0),
+                  0u)
+            << text;
+        // Offered for what the suite takes, never for every file.
+        EXPECT_NE(text.find(";image/tiff;"), std::string::npos);
+        EXPECT_NE(text.find(";application/x-tessaly-transcript;"), std::string::npos);
+        EXPECT_EQ(text.find("octet-stream"), std::string::npos);
+        EXPECT_NE(text.find("\nExec=folvia --document %f\n"), std::string::npos);
         EXPECT_NE(testsupport::readFile(entry(profile, "Quillan as Pleading"))
                       .find("\nExec=folvia --pleading %f\n"),
                   std::string::npos);
@@ -81,6 +91,70 @@ TEST_F(SendTo, WritesEntriesInEveryProfileWithTheAssociatedCommand) {
         *context, "No program opens .qrbsar files: the Send To entry Quillan as Research is not written."));
     EXPECT_EQ(log.front(), "> InstallSendTo()");
     EXPECT_EQ(log.back(), "< InstallSendTo()");
+}
+
+std::pair<std::uint32_t, std::string> runTool(const std::string& program,
+                                              const std::vector<std::string>& arguments) {
+    std::string output;
+    std::uint32_t exitCode = 0;
+    EXPECT_TRUE(plat::task::processRunner().run(program, arguments, output, exitCode));
+    return {exitCode, output};
+}
+
+TEST_F(SendTo, EntriesValidateAndDoNotBecomeTheDefaultForTheTypesTheyOffer) {
+    // The system's PDF reader is the only program for PDF files; alice chose her own PNG viewer.
+    const fs::path system = testsupport::makeTempDir("system");
+    testsupport::writeFile(
+        system / "applications/Reader.Pdf.desktop",
+        "[Desktop Entry]\nType=Application\nName=Reader\nExec=true %f\nMimeType=application/pdf;\n");
+    testsupport::writeFile(
+        alice / ".local/share/applications/Mine.desktop",
+        "[Desktop Entry]\nType=Application\nName=Mine\nExec=true %f\nMimeType=image/png;\n");
+    testsupport::writeFile(
+        alice / ".config/mimeapps.list",
+        "[Default "
+        "Applications]\napplication/x-quillan-document=Quillan.Document.desktop;\nimage/png=Mine.desktop;\n");
+    // The desktop reads only entries whose program it finds.
+    testsupport::writeFile(alice / ".local/share/applications/Quillan.Document.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Quillan\nExec=true --document %f\n");
+    auto target = plat::msi::rootTarget(alice.string());
+    target.activate = false;
+    target.dataDirs = {system.string()};
+    plat::msi::Context install(target);
+    ASSERT_EQ(InstallSendTo(&install), 0u);
+
+    for (const auto& profile : {alice, bob}) {
+        ravloc::MimeApps apps;
+        ASSERT_TRUE(apps.load((profile / ".config/mimeapps.list").string()));
+        EXPECT_EQ(apps.entries(ravloc::kDefaultApplications, "application/pdf"),
+                  std::vector<std::string>{"Reader.Pdf.desktop"})
+            << profile;
+        // A type that no other program opens gets no default named.
+        EXPECT_TRUE(apps.entries(ravloc::kDefaultApplications, "application/x-tessaly-bundle").empty());
+    }
+    ravloc::MimeApps mine;
+    ASSERT_TRUE(mine.load((alice / ".config/mimeapps.list").string()));
+    EXPECT_EQ(mine.entries(ravloc::kDefaultApplications, "image/png"),
+              std::vector<std::string>{"Mine.desktop"});
+
+    if (const std::string validate = plat::task::findProgram("desktop-file-validate"); !validate.empty()) {
+        const auto [exitCode, output] = runTool(validate, {entry(alice, "Quillan as Document").string()});
+        EXPECT_EQ(exitCode, 0u) << output;
+        EXPECT_EQ(output, "");
+    }
+    if (!plat::task::findProgram("update-desktop-database").empty()) {
+        const std::string cache = testsupport::readFile(alice / ".local/share/applications/mimeinfo.cache");
+        EXPECT_NE(cache.find("application/pdf=Quillan as Document.desktop;"), std::string::npos) << cache;
+    }
+    if (const std::string gio = plat::task::findProgram("gio"); !gio.empty()) {
+        ::setenv("XDG_CONFIG_HOME", (alice / ".config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (alice / ".local/share").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
+        const auto [exitCode, output] = runTool(gio, {"mime", "application/pdf"});
+        EXPECT_NE(output.find("application/pdf\xE2\x80\x9D: Reader.Pdf.desktop\n"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("Quillan as Document.desktop"), std::string::npos) << output;
+    }
 }
 
 TEST_F(SendTo, ARepairKeepsTheEntriesAndOnlyRemovalTakesThem) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +26,18 @@ bool readAll(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
+constexpr const char* kUsage =
+    "usage: tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n"
+    "Lays INPUT out as OUTPUT.pdf for the document view, writing its link anchors to ANCHORS; the\n"
+    "viewer starts it. Exit 0 done, 3 input unreadable, 4 layout failed, 5 input refused, 64 bad usage.\n";
+
+// A whole number of at most 9 digits.
+bool wholeNumber(const char* text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return *text >= '0' && *text <= '9' && *end == '\0' && std::strlen(text) <= 9;
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -33,15 +46,29 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 7) {
-        std::fprintf(stderr,
-                     "usage: %s text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n",
-                     argv[0]);
+        std::fputs(kUsage, stderr);
         return 64;
     }
     const std::string kind = argv[1], input = argv[2], output = argv[3], anchorsPath = argv[4];
-    const int tableNesting = std::atoi(argv[5]);
-    const long memoryMegabytes = std::atol(argv[6]);
+    long nesting = 0, memoryMegabytes = 0;
+    if (kind != "text" && kind != "html" && kind != "mail" && kind != "image") {
+        std::fprintf(stderr, "tessaly-docview-layout: unknown kind \"%s\" (text, html, mail or image)\n",
+                     argv[1]);
+        return 64;
+    }
+    if (!wholeNumber(argv[5], nesting) || !wholeNumber(argv[6], memoryMegabytes)) {
+        std::fprintf(
+            stderr,
+            "tessaly-docview-layout: TABLE-NESTING \"%s\" and MEMORY-MB \"%s\" must be whole numbers\n",
+            argv[5], argv[6]);
+        return 64;
+    }
+    const int tableNesting = static_cast<int>(nesting);
     // Input that makes the layout grow without end stops here instead of taking the machine.
     // Under AddressSanitizer the address space holds the sanitizer's shadow, terabytes reserved
     // before main, so no limit of it can hold: only the time limit applies there.

@@ -1,6 +1,10 @@
 #include "platform/msi/Context.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <sstream>
+#include <vector>
 
 #include "platform/sys/Environment.h"
 
@@ -12,11 +16,30 @@ std::string absoluteVariable(const char* name) {
     return value && !value->empty() && (*value)[0] == '/' ? *value : std::string();
 }
 
+// The root is nobody's home: files meant for a home would land beside the system's folders.
+std::string homeFolder(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path == "/" ? std::string() : path;
+}
+
 }  // namespace
+
+std::string accountHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/')
+        return {};
+    return homeFolder(found->pw_dir);
+}
 
 Target userTarget() {
     Target target;
-    target.home = absoluteVariable("HOME");
+    // An installer may run without HOME; an empty home would put the files at the root.
+    target.home = homeFolder(absoluteVariable("HOME"));
+    if (target.home.empty()) target.home = accountHome();
     target.dataHome = absoluteVariable("XDG_DATA_HOME");
     if (target.dataHome.empty() && !target.home.empty()) target.dataHome = target.home + "/.local/share";
     target.configHome = absoluteVariable("XDG_CONFIG_HOME");
@@ -84,9 +107,15 @@ void Context::addComponent(const std::string& component, const std::string& path
     m_components[component] = path;
 }
 
-void Context::observe(LogObserver onLog, BoxObserver onBox) {
+void Context::reportFailure(const std::string& text) {
+    m_failures.push_back(text);
+    if (m_onFailure) m_onFailure(text);
+}
+
+void Context::observe(LogObserver onLog, BoxObserver onBox, FailureObserver onFailure) {
     m_onLog = std::move(onLog);
     m_onBox = std::move(onBox);
+    m_onFailure = std::move(onFailure);
 }
 
 }  // namespace plat::msi

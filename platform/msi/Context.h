@@ -28,8 +28,12 @@ struct Target {
     bool activate = true;
 };
 
-// The user's own folders ($HOME, $XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_DATA_DIRS).
+// The user's own folders ($HOME, $XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_DATA_DIRS). Without an
+// absolute HOME the home is the account's in the password database; without either it is empty,
+// and so are the data and config folders that no absolute XDG variable gives.
 Target userTarget();
+// The account's home folder from the password database; empty when it has none (or a relative one).
+std::string accountHome();
 // A stand-in home at `root` (for packaging and tests): root/.local/share and root/.config, and no
 // further data folders.
 Target rootTarget(const std::string& root);
@@ -57,6 +61,9 @@ public:
     virtual void logInfo(const std::string& text);
     // Shows a box and returns the answer; unattended, the first button's (IDOK).
     virtual int messageBox(const std::string& text, const std::string& caption, unsigned flags);
+    // Tells the person running the installation what failed, where and why. The installer's log
+    // keeps its own lines; this text is for the terminal or window of whoever installs.
+    virtual void reportFailure(const std::string& text);
     // Where a component of a product is installed: Local with its key path, else Unknown.
     virtual InstallState componentPath(const std::string& product, const std::string& component,
                                        std::string& path) const;
@@ -66,6 +73,7 @@ public:
 
     const std::vector<std::string>& log() const { return m_log; }
     const std::vector<MessageBox>& boxes() const { return m_boxes; }
+    const std::vector<std::string>& failures() const { return m_failures; }
     // Properties and target paths as they were set, in order (a later set of a name is listed again).
     const std::vector<std::pair<std::string, std::string>>& propertiesSet() const { return m_propertiesSet; }
     const std::vector<std::pair<std::string, std::string>>& targetPathsSet() const {
@@ -74,7 +82,8 @@ public:
 
     using LogObserver = std::function<void(const std::string& line)>;
     using BoxObserver = std::function<void(const MessageBox& box)>;
-    void observe(LogObserver onLog, BoxObserver onBox);
+    using FailureObserver = std::function<void(const std::string& text)>;
+    void observe(LogObserver onLog, BoxObserver onBox, FailureObserver onFailure = nullptr);
 
 private:
     Target m_target;
@@ -82,10 +91,12 @@ private:
     std::map<std::string, std::string> m_components;
     std::vector<std::string> m_log;
     std::vector<MessageBox> m_boxes;
+    std::vector<std::string> m_failures;
     std::vector<std::pair<std::string, std::string>> m_propertiesSet;
     std::vector<std::pair<std::string, std::string>> m_targetPathsSet;
     LogObserver m_onLog;
     BoxObserver m_onBox;
+    FailureObserver m_onFailure;
 };
 
 }  // namespace plat::msi

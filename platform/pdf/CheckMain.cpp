@@ -11,16 +11,35 @@
 #include <QVariant>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/proc/Process.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tessaly-pdf-check INPUT MEMORY-MB\n"
+    "Opens the PDF file INPUT under a memory limit as the viewer will; the viewer starts it.\n"
+    "Exit 0 it opens (or needs a password), 3 it is no readable PDF, 64 bad usage.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s INPUT MEMORY-MB\n", argv[0]);
+        std::fputs(kUsage, stderr);
         return 64;
     }
-    const long memoryMegabytes = std::atol(argv[2]);
+    char* end = nullptr;
+    const long memoryMegabytes = std::strtol(argv[2], &end, 10);
+    if (argv[2][0] < '0' || argv[2][0] > '9' || *end != '\0' || std::strlen(argv[2]) > 9) {
+        std::fprintf(stderr, "tessaly-pdf-check: MEMORY-MB \"%s\" is not a whole number\n", argv[2]);
+        return 64;
+    }
     // Under AddressSanitizer the address space holds the sanitizer's shadow, reserved before
     // main: only the caller's time limit applies there.
     plat::proc::limitOwnAddressSpace(memoryMegabytes);

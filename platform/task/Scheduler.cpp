@@ -17,8 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kLastYear = 2199;
+
 struct StartTime {
     std::string date;  // YYYY-MM-DD
+    int year = 0;
+    int month = 0;
+    int day = 0;
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -29,10 +34,15 @@ bool parseStart(const std::string& text, StartTime& out) {
     std::smatch match;
     if (!std::regex_match(text, match, form)) return false;
     out.date = match[1];
+    out.year = std::stoi(out.date.substr(0, 4));
+    out.month = std::stoi(out.date.substr(5, 2));
+    out.day = std::stoi(out.date.substr(8, 2));
     out.hour = std::stoi(match[2]);
     out.minute = std::stoi(match[3]);
     out.second = match[4].matched ? std::stoi(match[4]) : 0;
-    return out.hour < 24 && out.minute < 60 && out.second < 60;
+    // systemd's calendar reaches from 1970 to kLastYear.
+    return out.year >= 1970 && out.year <= kLastYear && out.month >= 1 && out.month <= 12 && out.day >= 1 &&
+           out.day <= 31 && out.hour < 24 && out.minute < 60 && out.second < 60;
 }
 
 bool hasControl(const std::string& text) {
@@ -77,7 +87,7 @@ std::string shellWord(const std::string& path) {
 }
 
 std::string twoDigits(int value) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d", value);
     return text;
 }
@@ -129,18 +139,34 @@ std::string unitStem(const std::string& taskName) {
     return out;
 }
 
+// The days from the start on, at its time of day, as calendar events: the rest of the start month,
+// the rest of its year, and the years after it.
+std::vector<std::string> dailyFrom(const StartTime& start) {
+    const std::string time =
+        twoDigits(start.hour) + ":" + twoDigits(start.minute) + ":" + twoDigits(start.second);
+    const std::string year = std::to_string(start.year);
+    std::vector<std::string> events{year + "-" + twoDigits(start.month) + "-" + twoDigits(start.day) +
+                                    "..31 " + time};
+    if (start.month < 12) events.push_back(year + "-" + twoDigits(start.month + 1) + "..12-* " + time);
+    if (start.year < kLastYear)
+        events.push_back(std::to_string(start.year + 1) + ".." + std::to_string(kLastYear) + "-*-* " + time);
+    return events;
+}
+
 std::string timerUnitText(const DailyTask& task) {
     StartTime start;
     parseStart(task.start, start);
+    std::string calendar;
+    for (const auto& event : dailyFrom(start)) calendar += "OnCalendar=" + event + "\n";
+    // Persistent: a run missed while the machine was off happens when it is next up.
     return "[Unit]\n"
            "Description=" +
            unitText(task.name) + ": daily from " + task.start + ", by " + unitText(task.author) +
            "\n"
            "\n"
-           "[Timer]\n"
-           "OnCalendar=*-*-* " +
-           twoDigits(start.hour) + ":" + twoDigits(start.minute) + ":" + twoDigits(start.second) +
-           "\n"
+           "[Timer]\n" +
+           calendar +
+           "Persistent=true\n"
            "Unit=" +
            unitStem(task.name) +
            ".service\n"
@@ -164,8 +190,11 @@ std::string serviceUnitText(const DailyTask& task) {
 std::string cronLine(const DailyTask& task) {
     StartTime start;
     parseStart(task.start, start);
-    const std::string command = shellWord(task.program) + " " + cronTag(task.name) + " daily from " +
-                                task.start + ", by " + task.author;
+    // cron knows no first day: the command starts the program from that day on.
+    const std::string firstDay = start.date.substr(0, 4) + start.date.substr(5, 2) + start.date.substr(8, 2);
+    const std::string command = "[ \"$(date +%Y%m%d)\" -ge " + firstDay + " ] && " + shellWord(task.program) +
+                                " " + cronTag(task.name) + " daily from " + task.start + ", by " +
+                                task.author;
     // cron turns an unescaped '%' of the command into a line break.
     std::string escaped;
     for (char c : command) {

@@ -1,5 +1,7 @@
 // Folvia: the transcript bundle viewer. The application object does the work; main() only
 // starts the window layer, runs start-up, the event loop and shutdown.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,7 +9,22 @@
 #include "platform/ui/EventLoop.h"
 #include "shell/app/FolviaApp.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: folvia [bundle.ptz | transcript.ptx | transcript.exe | exhibit.pex]\n"
+    "Opens the bundle, transcript or portable exhibit in the transcript bundle viewer; a name that\n"
+    "is not rooted is taken relative to the program's folder, and any other name is ignored.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     plat::ui::ensureApplication();
     CFolviaApp app;
     app.SetCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -18,6 +18,7 @@
 #include "bundle/xml/BundleXMLDoc.h"
 #include "bundle/xml/DtdFolder.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/make-sample/SampleTranscript.h"
 
@@ -78,10 +79,16 @@ Timing loadTime(CBundleManager& manager, const std::string& bundleXml, int count
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: bundle_load_bench [smaller count [larger count [rounds]]]\n"
+    "Loads bundle folders of the two numbers of transcripts (1000 and 10000), best of the rounds (3).\n";
+
 int main(int argc, char** argv) {
-    const int smaller = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int larger = argc > 2 ? std::atoi(argv[2]) : 10000;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    bench::ExitOnHelp(argc, argv, kUsage);
+    bench::AtMostArguments("bundle_load_bench", argc, argv, 3, kUsage);
+    const int smaller = argc > 1 ? bench::NumberArgument("bundle_load_bench", argv[1], 1, kUsage) : 1000;
+    const int larger = argc > 2 ? bench::NumberArgument("bundle_load_bench", argv[2], 1, kUsage) : 10000;
+    const int rounds = argc > 3 ? bench::NumberArgument("bundle_load_bench", argv[3], 1, kUsage) : 3;
     const std::string scratch = bench::MakeScratchEnvironment("tessaly-bundle-load-bench");
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
     const std::string transcript = scratch + "/sample.ptx";

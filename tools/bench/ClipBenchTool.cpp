@@ -7,12 +7,18 @@
 #include <string>
 
 #include "clipcutter/cut/ClipCut.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/testsupport/MediaClipFile.h"
 
+constexpr const char* kUsage =
+    "usage: clip_bench_tool make <mpg> <wmv> <seconds> | cut <source> <target> <start> <end>\n"
+    "Makes the MPEG and WMV sources of the clip benchmark, or cuts a clip (times in milliseconds).\n";
+
 int main(int argc, char* argv[]) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "make" && argc == 5) {
-        const double seconds = std::atof(argv[4]);
+        const double seconds = bench::NumberArgument("clip_bench_tool", argv[4], 1, kUsage);
         std::string error;
         if (!testsupport::writeMediaClip(argv[2], testsupport::ClipFormat::Mpeg, seconds, &error) ||
             !testsupport::writeMediaClip(argv[3], testsupport::ClipFormat::Wmv, seconds, &error)) {
@@ -22,12 +28,13 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (command == "cut" && argc == 6) {
-        const int result = plat::media::cut(argv[2], argv[3], std::atoll(argv[4]), std::atoll(argv[5]));
+        const int result =
+            plat::media::cut(argv[2], argv[3], bench::NumberArgument("clip_bench_tool", argv[4], 0, kUsage),
+                             bench::NumberArgument("clip_bench_tool", argv[5], 0, kUsage));
         if (result != 0)
             std::fprintf(stderr, "clip_bench_tool: %s\n", plat::media::describeResult(result).c_str());
         return result == 0 ? 0 : 1;
     }
-    std::fprintf(stderr,
-                 "usage: clip_bench_tool make <mpg> <wmv> <seconds> | cut <source> <target> <start> <end>\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

@@ -53,6 +53,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/frame/Frame.h"
 #include "platform/ui/frame/MdiArea.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 
 namespace fs = std::filesystem;
@@ -434,13 +435,20 @@ void contentBench(const std::string& root, int rounds) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: docview_bench [content] [rounds]\n"
+    "Views a long .docx and .txt beside outside tools, then a document's side files (content: only\n"
+    "those), best of the rounds (3).\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     const bool contentOnly = argc > 1 && std::string(argv[1]) == "content";
     if (contentOnly) {
         --argc;
         ++argv;
     }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    bench::AtMostArguments("docview_bench", argc, argv, 1, kUsage);
+    const int rounds = argc > 1 ? bench::NumberArgument("docview_bench", argv[1], 1, kUsage) : 3;
     const std::string root = bench::MakeScratchEnvironment("docview-bench");
     const std::string inputs = root + "/inputs", out = root + "/out", scratch = root + "/scratch";
     fs::create_directories(inputs);

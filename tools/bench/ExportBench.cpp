@@ -55,6 +55,7 @@
 #include "exchange/ui/Pub4BundleExporter.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/ui/Application.h"
+#include "tools/bench/BenchArguments.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -752,7 +753,14 @@ BENCHMARK(BM_Bundle4Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bundle4CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
+constexpr const char* kUsage =
+    "usage: export_bench --corpus DIR --bundle DIR [benchmark flags]\nThe case exports of a bundle made from "
+    "the corpus, beside outside writers.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
@@ -784,6 +792,7 @@ int main(int argc, char** argv) {
     }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CBundleManager::DestroyInstance();

@@ -47,6 +47,7 @@
 #include "search/DocumentsTbl.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 
 namespace fs = std::filesystem;
@@ -299,7 +300,14 @@ int RunColdChild() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR [benchmark flags]\nOpening a transcript in "
+    "the viewer frame beside poppler.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR "

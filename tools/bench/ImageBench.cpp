@@ -19,6 +19,7 @@
 #include "images/engine/filters/ImgFilter.h"
 #include "images/engine/filters/ImgFilterEngine.h"
 #include "platform/jbig2/Jbig2.h"
+#include "tools/bench/BenchArguments.h"
 
 namespace {
 
@@ -142,8 +143,14 @@ std::shared_ptr<IImgFilter> viewFilters(int hilites) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: image_bench [rounds]\nJBIG2 and the image filters beside FreeImage's G4 TIFF, best of the rounds "
+    "(3).\n";
+
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    bench::ExitOnHelp(argc, argv, kUsage);
+    bench::AtMostArguments("image_bench", argc, argv, 1, kUsage);
+    const int rounds = argc > 1 ? bench::NumberArgument("image_bench", argv[1], 1, kUsage) : 3;
     FreeImage_Initialise(FALSE);
     const std::vector<std::uint8_t> bits = textPage();
     FIBITMAP* dib = bilevelBitmap(bits);

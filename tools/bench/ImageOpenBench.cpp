@@ -46,6 +46,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 
 namespace fs = std::filesystem;
@@ -524,7 +525,14 @@ int RunColdChild() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: image_open_bench --corpus DIR [--pages N] --work DIR [benchmark flags]\nOpening image exhibits "
+    "in document pages beside outside decoders.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: image_open_bench --corpus DIR [--pages N] --work DIR [benchmark flags]\n");

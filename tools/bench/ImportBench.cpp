@@ -21,6 +21,7 @@
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/SearchCorpus.h"
 #include "transcript/auxdata/RawTXFile.h"
@@ -197,7 +198,14 @@ BENCHMARK(BM_ReadWriteFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: import_bench --text FILE --work DIR [benchmark flags]\nThe plain-text transcript import of FILE "
+    "beside an outside anchor.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc)
@@ -242,6 +250,7 @@ int main(int argc, char** argv) {
 
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_pages.clear();

@@ -25,6 +25,7 @@
 #include "printstyles/ThemeManager.h"
 #include "shell/app/navpane/DocNavPanel.h"
 #include "shell/app/navpane/TxNavTreeCtrl.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 
 namespace fs = std::filesystem;
@@ -90,9 +91,15 @@ void report(const char* what, double ours, double anchor) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: nav_tree_bench [items [rounds]]\nFills the navigation tree with the items (5000), best of the "
+    "rounds (3).\n";
+
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    bench::ExitOnHelp(argc, argv, kUsage);
+    bench::AtMostArguments("nav_tree_bench", argc, argv, 2, kUsage);
+    const int count = argc > 1 ? bench::NumberArgument("nav_tree_bench", argv[1], 1, kUsage) : 5000;
+    const int rounds = argc > 2 ? bench::NumberArgument("nav_tree_bench", argv[2], 1, kUsage) : 3;
     const std::string scratch = bench::MakeScratchEnvironment("tessaly-nav-tree-bench");
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ui::ensureApplication();

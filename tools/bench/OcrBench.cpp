@@ -19,6 +19,7 @@
 #include "ocr/OCRData.h"
 #include "ocr/OCRLineBuilder.h"
 #include "ocr/OCRXmlWriter.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 
 extern char** environ;
@@ -168,7 +169,14 @@ void XmllintStream(benchmark::State& state) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: ocr_bench --make FILE | ocr_bench --ocr FILE [benchmark flags]\nWrites an OCR file, or reads one "
+    "beside xmllint.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     std::vector<char*> rest = {argv[0]};
     std::string make;
     for (int i = 1; i < argc; ++i) {
@@ -214,6 +222,7 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(true);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -25,6 +25,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/SearchCorpus.h"
 #include "transcript/container/TXFile.h"
@@ -218,7 +219,14 @@ bool EnsureTranscript(CThemeManager& themes) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: open_paint_bench [--text P3.txt] --ptx P3.ptx --pdf P3.pdf --work DIR [benchmark flags]\nOpening "
+    "and painting a transcript beside poppler.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: open_paint_bench [--text P3.txt] --ptx P3.ptx --pdf P3.pdf --work DIR "

@@ -18,6 +18,7 @@
 #include "foundation/files/TempFolder.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/make-sample/SampleTranscript.h"
 
@@ -105,8 +106,14 @@ struct Best {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: package_bench [rounds]\nBundle packages beside zip and unzip on the same bytes, best of the "
+    "rounds (3).\n";
+
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    bench::ExitOnHelp(argc, argv, kUsage);
+    bench::AtMostArguments("package_bench", argc, argv, 1, kUsage);
+    const int rounds = argc > 1 ? bench::NumberArgument("package_bench", argv[1], 1, kUsage) : 3;
     const std::string scratch = bench::MakeScratchEnvironment("tessaly-package-bench");
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
     CBundleManager& manager = *GetBundleManager();

@@ -36,6 +36,7 @@
 #include "printstyles/ThemeManager.h"
 #include "printstyles/ThemeVX.h"
 #include "printstyles/TxPS.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/SearchCorpus.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -288,7 +289,14 @@ int RunFirstPrintChild() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: print_pdf_bench [--text P3.txt] --ptx P3.ptx --work DIR [benchmark flags]\nPrinting a transcript "
+    "to PDF beside an outside typesetter.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: print_pdf_bench [--text P3.txt] --ptx P3.ptx --work DIR [benchmark flags]\n");

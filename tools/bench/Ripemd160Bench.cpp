@@ -14,6 +14,7 @@
 
 #include "foundation/crypto/Ripemd160.h"
 #include "foundation/crypto/tests/Ripemd160Reference.h"
+#include "tools/bench/BenchArguments.h"
 
 namespace {
 
@@ -39,8 +40,14 @@ double bestSeconds(Compress compress, const std::vector<std::uint8_t>& data, int
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: ripemd160_bench [rounds]\nRIPEMD-160 compression beside the table-driven loop, best of the "
+    "rounds (5).\n";
+
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    bench::ExitOnHelp(argc, argv, kUsage);
+    bench::AtMostArguments("ripemd160_bench", argc, argv, 1, kUsage);
+    const int rounds = argc > 1 ? bench::NumberArgument("ripemd160_bench", argv[1], 1, kUsage) : 5;
     std::vector<std::uint8_t> data(kBytes);
     std::mt19937_64 random(160);
     for (std::size_t i = 0; i < data.size(); i += 8) {

@@ -66,6 +66,7 @@
 #include "search/query/IndexesSearch.h"
 #include "search/tests/support/IndexSequence.h"
 #include "search/wordlist/SimpleWordList.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/FileCounter.h"
 #include "transcript/container/TXFile.h"
@@ -1017,7 +1018,14 @@ bool parseOptions(int& argc, char** argv) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] [--query-json "
+    "FILE] [--build-into DIR] [benchmark flags]\nWord-index builds and queries beside SQLite FTS5.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     if (!parseOptions(argc, argv)) {
         std::fprintf(stderr,
                      "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] "

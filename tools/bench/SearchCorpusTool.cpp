@@ -2,9 +2,12 @@
 //   search_corpus make DIR [--quick] [--seed N]   writes the corpus texts (same seed, same bytes)
 //   search_corpus ptx DIR PTXDIR                  writes their transcripts through the writer
 //   search_corpus word RANK                       prints the vocabulary word of a Zipf rank
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "printstyles/ThemeManager.h"
@@ -12,12 +15,34 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: search_corpus make DIR [--quick] [--seed N]   writes the corpus texts\n"
+    "       search_corpus ptx DIR PTXDIR                  writes a transcript for each DIR/p1/*.txt\n"
+    "                                                     and DIR/p3/*.txt below PTXDIR\n"
+    "       search_corpus word RANK                       prints the word of a Zipf rank\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: search_corpus make DIR [--quick] [--seed N]\n"
-                 "       search_corpus ptx DIR PTXDIR\n"
-                 "       search_corpus word RANK\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// A whole decimal number, nothing after it.
+bool number(const char* text, unsigned long long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0;
+}
+
+// The number of texts that `ptx` would convert: DIR/p1/*.txt and DIR/p3/*.txt.
+int countTexts(const std::filesystem::path& corpus) {
+    int count = 0;
+    for (const char* sub : {"p1", "p3"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus / sub, error))
+            if (entry.path().extension() == ".txt") ++count;
+    }
+    return count;
 }
 
 int make(int argc, char** argv) {
@@ -26,10 +51,11 @@ int make(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             shape = bench::kQuickCorpus;
-        else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
-            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (unsigned long long value = 0;
+                 std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc && number(argv[i + 1], value))
+            seed = value, ++i;
         else
-            return usage();
+            return std::fprintf(stderr, "search_corpus: make does not take \"%s\"\n", argv[i]), usage();
     }
     std::string error;
     if (!bench::WriteSearchCorpus(argv[2], shape, seed, error)) {
@@ -40,6 +66,14 @@ int make(int argc, char** argv) {
 }
 
 int ptx(const char* corpus, const char* target) {
+    if (!std::filesystem::is_directory(corpus)) {
+        std::fprintf(stderr, "search_corpus: %s is not a folder\n", corpus);
+        return 2;
+    }
+    if (countTexts(corpus) == 0) {
+        std::fprintf(stderr, "search_corpus: %s holds no texts in p1/*.txt or p3/*.txt\n", corpus);
+        return 1;
+    }
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
     if (!themes) return 1;
     std::string error;
@@ -52,10 +86,21 @@ int ptx(const char* corpus, const char* target) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc >= 3 && std::strcmp(argv[1], "make") == 0) return make(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "ptx") == 0) return ptx(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "word") == 0) {
-        std::printf("%s\n", bench::CorpusWord(std::atoi(argv[2])).c_str());
+        unsigned long long rank = 0;
+        if (!number(argv[2], rank) || rank == 0) {
+            std::fprintf(stderr, "search_corpus: the rank \"%s\" is not a whole number from 1\n", argv[2]);
+            return 2;
+        }
+        std::printf(
+            "%s\n",
+            bench::CorpusWord(static_cast<int>(std::min<unsigned long long>(rank, 1u << 30))).c_str());
         return 0;
     }
     return usage();

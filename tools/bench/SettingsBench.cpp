@@ -19,6 +19,7 @@
 #include "foundation/settings/KvoSettings.h"
 #include "printstyles/ThemeVX.h"
 #include "printstyles/TxPS.h"
+#include "tools/bench/BenchArguments.h"
 
 namespace {
 
@@ -154,13 +155,16 @@ double printSetupRoundTrips(int rounds, int& valueCount, double& firstRound) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: settings_bench [values [round trips]]\n"
+    "The settings store beside one plain SQLite connection (10000 values), and print-setup round trips "
+    "(20).\n";
+
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
-    if (count <= 0 || rounds <= 0) {
-        std::fprintf(stderr, "usage: settings_bench [values] [round trips]\n");
-        return 2;
-    }
+    bench::ExitOnHelp(argc, argv, kUsage);
+    bench::AtMostArguments("settings_bench", argc, argv, 2, kUsage);
+    const int count = argc > 1 ? bench::NumberArgument("settings_bench", argv[1], 1, kUsage) : 10000;
+    const int rounds = argc > 2 ? bench::NumberArgument("settings_bench", argv[2], 1, kUsage) : 20;
     std::string pattern = (std::filesystem::temp_directory_path() / "settings-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 1;
     const std::filesystem::path root = pattern;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
 #include "tools/bench/SearchCorpus.h"
 #include "tools/make-sample/SampleTranscript.h"
@@ -407,7 +408,14 @@ void printComparison(const CollectingReporter& results) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: transcript_bench [benchmark flags]\nTranscript writing and reading beside zlib on "
+    "deposition-like text.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
+
 int main(int argc, char** argv) {
+    bench::ExitOnHelp(argc, argv, kUsage);
     const std::string scratch = bench::MakeScratchEnvironment("transcript-bench");
     g_workFolder = scratch;
 

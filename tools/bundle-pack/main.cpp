@@ -1,7 +1,7 @@
 // bundle-pack: packs transcripts into a sample bundle package, or checks that a package opens.
-//   bundle-pack <output.ptz> <transcript.ptx>...   a bundle of the transcripts, the sample's
-//                                                  invented exhibits and links from each
-//                                                  transcript
+//   bundle-pack <output.ptz> <transcript.ptx>...   a bundle of the transcripts; with the sample's
+//                                                  invented exhibits and the links to them when
+//                                                  a transcript's ".links" file asks for links
 //   bundle-pack --check <package.ptz> [count]      opens it as the viewer does and lists it;
 //                                                  with a count, the bundle must hold that many
 //                                                  transcripts and the sample's exhibits, each
@@ -11,13 +11,18 @@
 // "Date <YYYY-MM-DD HH:MM>" (when the deposition was taken; without it, the day of packing) and
 // "Link <exhibit name> <page index> <first line> <last line>", the page index being the page's
 // position in the transcript from 0, which is what the bundle's link file stores and the viewer
-// reads. Without it the title is the file name and the transcript gets one link to Ex 1.
+// reads. Without it the title is the file name and the transcript gets no links. The sample's
+// exhibits go into the bundle only when some transcript links to them.
+#include <strings.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -39,6 +44,7 @@
 #include "images/exhibits/WriterPEX.h"
 #include "platform/fs/FileSystem.h"
 #include "printstyles/ThemeManager.h"
+#include "transcript/container/TranscriptFileChecks.h"
 
 namespace {
 
@@ -238,10 +244,7 @@ std::optional<TranscriptSpec> readTranscriptSpec(const std::string& ptx) {
         dot != std::string::npos && (slash == std::string::npos || dot > slash) ? ptx.substr(0, dot) : ptx;
     spec.title = slash == std::string::npos ? base : base.substr(slash + 1);
     std::ifstream in(base + ".links");
-    if (!in) {
-        spec.links.push_back({"Ex 1", 0, 3, 5});
-        return spec;
-    }
+    if (!in) return spec;
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
@@ -434,6 +437,14 @@ bool addTranscript(CBundleManager& manager, const std::string& source, const Tra
 }
 
 int pack(const std::string& output, const std::vector<std::string>& transcripts) {
+    std::vector<TranscriptSpec> specs;
+    bool linked = false;
+    for (const std::string& path : transcripts) {
+        const std::optional<TranscriptSpec> spec = readTranscriptSpec(path);
+        if (!spec) return 1;
+        linked = linked || !spec->links.empty();
+        specs.push_back(*spec);
+    }
     CBundleManager& manager = *GetBundleManager();
     if (manager.GetCurrentBundleFolder().empty()) return 1;
     CPubBundle* bundle = manager.GetCurrentBundle();
@@ -450,15 +461,19 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
     bundle->SetClient(client);
 
     // The text exhibits' side files come from the document view's exports in this process.
-    if (!ViewerTechInit()) {
+    if (linked && !ViewerTechInit()) {
         std::fprintf(stderr, "bundle-pack: the document view does not start\n");
         return 1;
     }
     struct LayerStop {
-        ~LayerStop() { ViewerTechDeInit(); }
-    } layerStop;
+        bool started;
+        ~LayerStop() {
+            if (started) ViewerTechDeInit();
+        }
+    } layerStop{linked};
     std::map<std::string, std::string> exhibitIds;  // exhibit name -> GUID
     for (const SampleExhibit& sample : kExhibits) {
+        if (!linked) break;
         CPubBundleExhibit exhibit;
         exhibit.m_strExhibitName = sample.name;
         exhibit.m_strExhibitTitle = sample.title;
@@ -475,10 +490,11 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
         exhibitIds[sample.name] = exhibit.m_strGUID;
     }
 
-    for (const std::string& path : transcripts) {
-        const std::optional<TranscriptSpec> spec = readTranscriptSpec(path);
+    for (std::size_t i = 0; i < transcripts.size(); ++i) {
+        const std::string& path = transcripts[i];
+        const TranscriptSpec* spec = &specs[i];
         std::string guid;
-        if (!spec || !addTranscript(manager, path, *spec, guid)) return 1;
+        if (!addTranscript(manager, path, *spec, guid)) return 1;
         CTranscriptLinkList list;
         const CContentId id(CContentId::kindTranscript, guid);
         if (!manager.LoadTranscriptLinkList(id, list, true)) return 1;
@@ -595,24 +611,102 @@ int check(const std::string& package, int expectedTranscripts) {
                      kSampleExhibits);
         return 1;
     }
-    return bundle->GetTranscriptCount() > 0 && linked > 0 ? 0 : 1;
+    // The sample bundle (a count given) links its transcripts to its exhibits.
+    return bundle->GetTranscriptCount() > 0 && (expectedTranscripts < 0 || linked > 0) ? 0 : 1;
+}
+
+bool endsWithNoCase(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           strncasecmp(text.c_str() + text.size() - end.size(), end.c_str(), end.size()) == 0;
+}
+
+// The same file under two names (a transcript given as the output, say).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// What pack() is given, checked before anything is written: the output a package name that is
+// not one of the inputs and, when it exists, a zip package; each input a transcript container.
+bool checkPackArguments(const std::string& output, const std::vector<std::string>& transcripts) {
+    if (!endsWithNoCase(output, ".ptz")) {
+        std::fprintf(stderr, "bundle-pack: the output %s is not a bundle package name (.ptz)\n",
+                     output.c_str());
+        return false;
+    }
+    struct stat info {};
+    if (::stat(output.c_str(), &info) == 0) {
+        char head[4] = {};
+        std::ifstream in(output, std::ios::binary);
+        in.read(head, sizeof head);
+        if (!S_ISREG(info.st_mode) || in.gcount() != 4 || std::memcmp(head, "PK\x03\x04", 4) != 0) {
+            std::fprintf(stderr, "bundle-pack: %s exists and is not a bundle package; not writing over it\n",
+                         output.c_str());
+            return false;
+        }
+    }
+    for (const std::string& path : transcripts) {
+        if (sameFile(path, output)) {
+            std::fprintf(stderr, "bundle-pack: %s is both the output and a transcript to pack\n",
+                         path.c_str());
+            return false;
+        }
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            std::fprintf(stderr, "bundle-pack: %s: %s\n", path.c_str(),
+                         S_ISDIR(info.st_mode) ? "is a folder" : std::strerror(errno));
+            return false;
+        }
+        if (!IsTranscriptFileIntact(path.c_str()) && !IsExecutableTranscriptContainer(path.c_str())) {
+            std::fprintf(stderr,
+                         "bundle-pack: %s is not a transcript file (.ptx); search_corpus ptx turns texts "
+                         "into transcripts\n",
+                         path.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: bundle-pack <output.ptz> <transcript.ptx>...\n"
+    "       bundle-pack --check <package.ptz> [count]\n"
+    "Packs transcripts into a bundle package; a transcript's NAME.links file beside it gives its title,\n"
+    "kind and links to the sample's exhibits, which are packed only when a transcript links to them.\n"
+    "--check opens a package as the viewer does and lists it; a count asks for the sample bundle.\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: bundle-pack <output.ptz> <transcript.ptx>...\n       bundle-pack --check "
-                     "<package.ptz> [count]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string first = argv[1];
     if (first == "--check" && argc > 4) {
-        std::fprintf(stderr, "usage: bundle-pack --check <package.ptz> [count]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    const int result = first == "--check" ? check(argv[2], argc == 4 ? std::atoi(argv[3]) : -1)
+    int count = -1;
+    if (first == "--check" && argc == 4) {
+        char* end = nullptr;
+        const long value = std::strtol(argv[3], &end, 10);
+        if (*argv[3] == '\0' || *end != '\0' || value < 0 || value > 100000) {
+            std::fprintf(stderr, "bundle-pack: the count \"%s\" is not a number of transcripts\n", argv[3]);
+            return 2;
+        }
+        count = static_cast<int>(value);
+    }
+    if (first != "--check" && (first[0] == '-' || !checkPackArguments(first, {argv + 2, argv + argc}))) {
+        if (first[0] == '-') std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const int result = first == "--check" ? check(argv[2], count)
                                           : pack(first, std::vector<std::string>(argv + 2, argv + argc));
     CBundleManager::DestroyInstance();
     CThemeManager::DestroyThemeMgr(false);

@@ -7,7 +7,11 @@
 // each line that mentions an exhibit,
 // "Link <exhibit name> <page index> <first line> <last line>" (the page's position in the
 // transcript from 0, as the bundle's link file stores it; lines as numbered in the margin).
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -31,14 +35,32 @@ bool writeLinkFile(const std::string& path, const sample::SampleDeposition& depo
     return static_cast<bool>(out);
 }
 
+constexpr const char* kUsage =
+    "usage: make-sample <folder> [password]\n"
+    "Writes the three sample depositions and their .links files into the existing folder; the\n"
+    "expert's is protected with the password (\"sample\" when none is given; \"\" leaves it readable).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make-sample <folder> [password]\n");
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string folder = argv[1];
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        std::fprintf(stderr, "make-sample: %s: %s\n", folder.c_str(), std::strerror(errno));
+        return 2;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "make-sample: %s is not a folder\n", folder.c_str());
+        return 2;
+    }
     const std::string password = argc == 3 ? argv[2] : "sample";
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
     if (!themes) return 1;

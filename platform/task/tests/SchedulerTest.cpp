@@ -78,10 +78,40 @@ TEST(TaskUnits, ProgramAndDescriptionsAreQuotedForSystemdAndCron) {
               std::string::npos);
     task.program = "/opt/it's";
     task.start = "2024-03-04T23:05";
-    EXPECT_EQ(
-        plat::task::cronLine(task),
-        "5 23 * * * '/opt/it'\\''s' # tessaly-task=100\\x25\\x20Backup; daily from 2024-03-04T23:05, by "
-        "Vantor Quillan");
+    EXPECT_EQ(plat::task::cronLine(task),
+              "5 23 * * * [ \"$(date +\\%Y\\%m\\%d)\" -ge 20240304 ] && '/opt/it'\\''s' "
+              "# tessaly-task=100\\x25\\x20Backup; daily from 2024-03-04T23:05, by Vantor Quillan");
+}
+
+// A timer runs daily from its first day on, never before it, and catches up on a missed run.
+TEST(TaskUnits, TheTimerStartsOnItsDateAndCatchesUp) {
+    const struct {
+        const char* start;
+        std::vector<std::string> calendar;
+    } cases[] = {
+        {"2024-01-01T02:00:00",
+         {"2024-01-01..31 02:00:00", "2024-02..12-* 02:00:00", "2025..2199-*-* 02:00:00"}},
+        {"2030-12-31T23:59", {"2030-12-31..31 23:59:00", "2031..2199-*-* 23:59:00"}},
+        {"2199-06-15T00:00:05", {"2199-06-15..31 00:00:05", "2199-07..12-* 00:00:05"}},
+    };
+    for (const auto& c : cases) {
+        auto task = nightly();
+        task.start = c.start;
+        std::string expected;
+        for (const auto& event : c.calendar) expected += "OnCalendar=" + event + "\n";
+        const std::string text = plat::task::timerUnitText(task);
+        EXPECT_NE(text.find("[Timer]\n" + expected + "Persistent=true\n"), std::string::npos) << text;
+    }
+    // Starts the calendar cannot hold are refused.
+    FakeRunner runner;
+    Scheduler scheduler({testsupport::makeTempDir("units").string(), false, "systemctl", "crontab", &runner});
+    ASSERT_EQ(scheduler.connect(), plat::task::kOk);
+    for (const char* start : {"2200-01-01T02:00:00", "1969-12-31T02:00:00", "2024-13-01T02:00:00",
+                              "2024-00-10T02:00:00", "2024-01-32T02:00:00", "2024-01-01T24:00:00"}) {
+        auto task = nightly();
+        task.start = start;
+        EXPECT_EQ(scheduler.registerDaily(task), plat::task::kInvalidArgument) << start;
+    }
 }
 
 TEST(TaskScheduler, WrittenOnlyUnitsNeedNoServiceManagerAndAreReplacedAndDeleted) {
@@ -96,8 +126,9 @@ TEST(TaskScheduler, WrittenOnlyUnitsNeedNoServiceManagerAndAreReplacedAndDeleted
     later.start = "2024-01-01T03:30:00";
     ASSERT_EQ(scheduler.registerDaily(later), plat::task::kOk);
     EXPECT_EQ(testsupport::readFile(units / "NightlyBackup.timer"), plat::task::timerUnitText(later));
-    EXPECT_NE(testsupport::readFile(units / "NightlyBackup.timer").find("OnCalendar=*-*-* 03:30:00\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::readFile(units / "NightlyBackup.timer").find("OnCalendar=2024-01-01..31 03:30:00\n"),
+        std::string::npos);
     EXPECT_EQ(scheduler.deleteTask("NightlyBackup"), plat::task::kOk);
     EXPECT_FALSE(fs::exists(units / "NightlyBackup.timer"));
     EXPECT_FALSE(fs::exists(units / "NightlyBackup.service"));
