@@ -15,6 +15,8 @@
 #include "importlib/wizard/variants/ThemePage.h"
 #include "importlib/wizard/variants/VariantOpenPages.h"
 #include "importlib/wizard/variants/VariantWizards.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Image.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -212,6 +214,28 @@ TEST_F(VariantFixture, EachVariantFixesItsProductRootModePagesAndTypes) {
     }
 }
 
+// Each text of the unsigned-transcript notice is shown whole: its label is as tall as the text
+// needs in its font, the labels do not overlap, and the button stays inside the dialog below them.
+void expectEveryLineShown(ui::Dialog& dialog) {
+    plat::gfx::Image scratch(1, 1);
+    plat::gfx::DC dc(scratch);
+    int previousBottom = 0;
+    for (int id = CSignatureWarningDlg::kFirstText; id < CSignatureWarningDlg::kFirstText + 4; ++id) {
+        const ui::Control label = dialog.control(id);
+        const plat::gfx::Rect place = label.rect();
+        dc.selectFont(label.font());
+        plat::gfx::Rect needed{0, 0, place.width(), 0};
+        dc.drawText(label.text(), needed,
+                    plat::gfx::dt::kWordBreak | plat::gfx::dt::kCalcRect | plat::gfx::dt::kNoPrefix);
+        EXPECT_GE(place.height(), needed.height()) << label.text();
+        EXPECT_GE(place.top, previousBottom) << label.text();
+        previousBottom = place.bottom;
+    }
+    const plat::gfx::Rect button = dialog.control(ui::IDOK).rect();
+    EXPECT_GE(button.top, previousBottom);
+    EXPECT_LE(button.bottom, dialog.clientRect().bottom);
+}
+
 TEST_F(VariantFixture, OnlyTheBundleViewerWarnsAboutUnsignedTranscriptsAndRemovedPasswords) {
     std::vector<std::vector<std::string>> shown;
     impora::CPubTxImportWiz pub(nullptr, &host, 1, 0);
@@ -222,6 +246,7 @@ TEST_F(VariantFixture, OnlyTheBundleViewerWarnsAboutUnsignedTranscriptsAndRemove
             if (warning != nullptr)
                 shown.emplace_back(std::begin(warning->m_strReplacement),
                                    std::end(warning->m_strReplacement));
+            expectEveryLineShown(dialog);
             return ui::IDOK;
         });
         bool notify = notifyBefore;
