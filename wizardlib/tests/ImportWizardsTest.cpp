@@ -866,9 +866,18 @@ TEST_F(KeyFactWizardTest, ACsvBecomesRecordsWithKeyFactsAndTheErrorList) {
     EXPECT_EQ(wizard.GetData()[2].KeyfactImportData(), nullptr);
     const Names& errors = wizard.GetErrorList();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].rfind("Error row 2:invalid data for the field  Title; Data = TTT", 0), 0u)
+    EXPECT_EQ(
+        errors[0].rfind(
+            "Error row 2: The file named facts.csv contains invalid data for the field Title; Data = TTT", 0),
+        0u)
         << errors[0];
-    EXPECT_EQ(errors[1], "Error row 4:invalid data for the field  Title; Data = Missing");
+    EXPECT_EQ(
+        errors[1],
+        "Error row 4: The file named facts.csv contains invalid data for the field Title; Data = Missing");
+    // The user is told at the end, in one box.
+    const Names boxes = messagesOf(driver);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Problems found in the rows of facts.csv:\n\n" + errors[0] + "\n" + errors[1]);
 }
 
 // Load files through the wizards -----------------------------------------------------------
@@ -889,6 +898,35 @@ void mapColumn(CLoadFileMapFieldsPg& map, int column, const std::string& name) {
 }
 
 }  // namespace
+
+// Finish with no column mapped to the title refuses and keeps the page, as a document load file
+// without a file column does; once the title is mapped the rows are imported.
+TEST_F(KeyFactWizardTest, FinishRefusesWhileTheTitleIsUnmapped) {
+    writeCsv("facts.csv", "Subject,Description\r\nMeeting,Planned\r\nCall,Made\r\n");
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    driver.onNextDialog([&](ui::Dialog&) {
+        browse(wizard, "facts.csv");
+        press(wizard, ui::kIdWizNext);
+        auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+        EXPECT_EQ(wizard.activePage(), &map);
+        map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+        ui::processEvents();
+        EXPECT_EQ(targetsOf(wizard), (Names{"[none]", "Description"}));
+        press(wizard, ui::kIdWizFinish);
+        EXPECT_EQ(wizard.activePage(), &map);
+        EXPECT_TRUE(wizard.GetData().empty());
+        EXPECT_EQ(messagesOf(driver), Names{"Title is a required field"});
+        mapColumn(map, 0, "Title");
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 2u);
+    ASSERT_NE(wizard.GetData()[1].KeyfactImportData(), nullptr);
+    EXPECT_EQ(wizard.GetData()[1].KeyfactImportData()->m_title, "Call");
+    EXPECT_TRUE(wizard.GetErrorList().empty());
+}
 
 class LoadFileWizardTest : public ImportWizardsTest {
 protected:
