@@ -28,6 +28,7 @@
 #include "wizardlib/loadfile/tests/LoadFileWriter.h"
 #include "wizardlib/loadfile/ui/LoadFileDelimFieldsPg.h"
 #include "wizardlib/loadfile/ui/LoadFileMapFieldsPg.h"
+#include "wizardlib/tests/LabelFit.h"
 
 namespace ui = plat::ui;
 namespace fs = std::filesystem;
@@ -557,7 +558,16 @@ TEST_F(ImportWizardsTest, StartUpButtonsAndThePublishersOptions) {
     CDataImportWizard document(settings, groups, nullptr, nullptr, false, false, nullptr);
     document.Init("Document", false);
     show(document);
-    EXPECT_EQ(buttons(document) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_FINISH);
+    // Finish in Next's place, disabled while no file is listed: pressing it would finish nothing.
+    EXPECT_EQ(buttons(document) & (PSWIZB_NEXT | PSWIZB_FINISH | PSWIZB_DISABLEDFINISH),
+              PSWIZB_DISABLEDFINISH);
+    EXPECT_FALSE(document.control(ui::kIdWizFinish).isEnabled());
+    press(document, ui::kIdWizFinish);
+    EXPECT_TRUE(document.isVisible());
+    EXPECT_TRUE(document.GetData().empty());
+    // A listed file gives Next.
+    add(document, {"memo.doc"});
+    EXPECT_EQ(buttons(document) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_NEXT);
     EXPECT_TRUE(document.control(CWizardSheet::kGroupsButtonId).isValid());
 
     CPleadingsImportWizard pleading(settings, groups, nullptr, nullptr, false, false, nullptr);
@@ -1078,4 +1088,22 @@ TEST_F(LoadFileWizardTest, CancelOnAnAutomaticLoadFileImportsAndRegistersNothing
             EXPECT_FALSE(people.added.empty());
         }
     }
+}
+
+// Every label of the wizards' templates shows its whole text in its own font.
+TEST_F(ImportWizardsTest, EveryLabelOfTheWizardsHoldsItsText) {
+    // The wizards register their templates when they are made.
+    CDataImportWizard document(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    document.Init("Document", false);
+    CPubDataImportWizard publisher(settings, nullptr, nullptr, false, true, 0);
+    publisher.Init(false);
+    CResearchWizard research(settings, noGroups(), false, nullptr);
+    research.Init();
+    CKeyFactImportWizard facts(settings, nullptr);
+    facts.Init();
+    std::vector<int> ids;
+    for (int id = 1; id < 65536; ++id)
+        if (ui::res::findDialog(id) != nullptr) ids.push_back(id);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(labelfit::clippedLabels(ids), std::vector<std::string>{});
 }
