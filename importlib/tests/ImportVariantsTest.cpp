@@ -10,6 +10,8 @@
 
 #include "foundation/process/Progress.h"
 #include "foundation/settings/KvoSettings.h"
+#include "importlib/wizard/ImportDialogs.h"
+#include "importlib/wizard/designations/DesignationsWiz.h"
 #include "importlib/wizard/variants/QXMMultiSummaryPage.h"
 #include "importlib/wizard/variants/TXSCXSavePage.h"
 #include "importlib/wizard/variants/ThemePage.h"
@@ -27,6 +29,7 @@
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/tests/support/ContainerBuilder.h"
+#include "wizardlib/tests/LabelFit.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -567,6 +570,39 @@ TEST_F(VariantFixture, TheTranscriptManagersSummaryOnlySavesWhatWasRead) {
         }
         wizard.destroy();
     }
+}
+
+// Every label of the import wizards' templates shows its whole text in its own font.
+TEST_F(VariantFixture, EveryLabelOfTheImportWizardsHoldsItsText) {
+    EnsureImportResources();
+    // The wizards register their pages' templates when they make their pages.
+    {
+        impora::CTZTxImportWiz main(nullptr, &host, nullptr, nullptr, nullptr, 0, "Viewer", 2, 0, "",
+                                    nullptr);
+        main.m_bStructure = 1;
+        main.ReplacePages(nullptr);
+    }
+    {
+        impora::CPubTxImportWiz pub(nullptr, &host, 2, 0);
+        pub.ReplacePages(nullptr);
+    }
+    {
+        impora::CVlmTxImportWiz vlm(nullptr, &host, 0);
+        vlm.ReplacePages(nullptr);
+    }
+    {
+        impora::CScxMgrTxImportWiz scx(nullptr, &host, "/x", 0, Themes());
+        scx.ReplacePages(nullptr);
+    }
+    for (const bool annotations : {true, false}) {
+        impora::CDesignationsWiz designations(nullptr, nullptr, annotations);
+        designations.ReplacePages(nullptr);
+    }
+    std::vector<int> ids;
+    for (int id = 1; id < 65536; ++id)
+        if (ui::res::findDialog(id) != nullptr) ids.push_back(id);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(labelfit::clippedLabels(ids), std::vector<std::string>{});
 }
 
 }  // namespace
