@@ -161,9 +161,14 @@ private:
                 outcome = update ? "updated" : "imported";
             }
         }
-        m_out << "transcript\t" << host(record.m_sFileName) << '\t' << host(record.GetAuxData().m_strTxTitle)
-              << '\t' << written << '\t' << record.m_nFirstPage << '\t' << record.m_nPages << '\t'
-              << record.m_nLinesPerPage << '\t' << outcome << std::endl;
+        // The input's own name (the transcript manager's save page puts the name chosen for the
+        // output into m_sFileName).
+        const std::string input = record.m_sInputFile.empty()
+                                      ? host(record.m_sFileName)
+                                      : fs::path(hostPathOf(record.m_sInputFile)).filename().string();
+        m_out << "transcript\t" << input << '\t' << host(record.GetAuxData().m_strTxTitle) << '\t' << written
+              << '\t' << record.m_nFirstPage << '\t' << record.m_nPages << '\t' << record.m_nLinesPerPage
+              << '\t' << outcome << std::endl;
     }
 
     // Copies into a file that does not exist yet; a half-written copy is removed.
@@ -244,8 +249,9 @@ int RunTranscriptWizard(const HostOptions& options, std::ostream& out, std::ostr
     wizard.reset();
     CThemeManager::DestroyThemeMgr(false);
 
-    int code = result == kWizardFinished && callbacks.m_anyImported && !callbacks.m_anyFailed ? kExitDone
-                                                                                              : kExitNotAll;
+    // What was imported counts, however the wizard was left at the end (Close, or Cancel after Again).
+    (void)result;
+    int code = callbacks.m_anyImported && !callbacks.m_anyFailed ? kExitDone : kExitNotAll;
     if (options.open && !callbacks.m_written.empty() && !StartViewer(callbacks.m_written.front(), err))
         code = kExitViewerNotStarted;
     return code;
