@@ -76,7 +76,7 @@ void printRecords(CWizardSheet& wizard, const char* kind, std::ostream& out) {
             << field(record.GetTo()) << '\t' << field(record.GetBatesStart()) << '\t'
             << field(record.GetBatesEnd()) << '\n';
     }
-    for (const std::string& error : wizard.GetErrorList()) out << "error\t" << field(error) << '\n';
+    for (const std::string& error : wizard.GetRowErrors()) out << "error\t" << field(error) << '\n';
     out.flush();
 }
 
@@ -136,7 +136,7 @@ int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostrea
     printRecords(*wizard, kind, out);
     // Warnings about a row keep its record; an error row's record was dropped or lost its fact.
     bool rowFailed = false;
-    for (const std::string& text : wizard->GetErrorList())
+    for (const std::string& text : wizard->GetRowErrors())
         rowFailed = rowFailed || text.rfind("Error", 0) == 0;
     bool imported = false;
     for (CDataImportData& record : wizard->GetData())

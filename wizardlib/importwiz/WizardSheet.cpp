@@ -62,6 +62,10 @@ int CWizardSheet::DoModal() {
     return result == plat::ui::kIdWizFinish ? plat::ui::IDOK : result;
 }
 
+const std::vector<std::string>& CWizardSheet::GetRowErrors() {
+    return GetErrorList();
+}
+
 void CWizardSheet::addPage(const std::unique_ptr<CTZWizardPage>& page) {
     if (page) CTZWizardSheet::addPage(page.get());
 }

@@ -77,6 +77,9 @@ public:
     bool GetVZXFlag() const { return m_bVZXFlag; }
 
     std::vector<CDataImportData>& GetData() { return m_results; }
+    // The problems the load-file import found in the rows (the sheet's error list), for the host
+    // to show or keep; out of line, so that a host reaches it through the library's exports.
+    const std::vector<std::string>& GetRowErrors();
     // Makes the results exactly one copy of the record.
     void ClearAndSetData(CDataImportData& data);
     CDataImportData& GetAddImportData() { return m_addData; }
