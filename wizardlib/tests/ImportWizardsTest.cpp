@@ -18,8 +18,10 @@
 #include "shell/kit/frame/HelpFile.h"
 #include "shell/kit/help/HtmlHelp.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "wizardlib/dialogs/WizardResources.h"
 #include "wizardlib/importwiz/FileSelectDialogs.h"
 #include "wizardlib/importwiz/FileSelectWizPage.h"
+#include "wizardlib/importwiz/ImportWizResources.h"
 #include "wizardlib/importwiz/ImportWizards.h"
 #include "wizardlib/importwiz/KeyFactImportWizard.h"
 #include "wizardlib/importwiz/PropertiesPages.h"
@@ -28,6 +30,7 @@
 #include "wizardlib/loadfile/tests/LoadFileWriter.h"
 #include "wizardlib/loadfile/ui/LoadFileDelimFieldsPg.h"
 #include "wizardlib/loadfile/ui/LoadFileMapFieldsPg.h"
+#include "wizardlib/loadfile/ui/LoadFileUiResources.h"
 #include "wizardlib/tests/LabelFit.h"
 
 namespace ui = plat::ui;
@@ -1092,7 +1095,10 @@ TEST_F(LoadFileWizardTest, CancelOnAnAutomaticLoadFileImportsAndRegistersNothing
 
 // Every label of the wizards' templates shows its whole text in its own font.
 TEST_F(ImportWizardsTest, EveryLabelOfTheWizardsHoldsItsText) {
-    // The wizards register their templates when they are made.
+    // The libraries' own templates, and those the wizards register when they are made.
+    EnsureWizardResources();
+    EnsureImportWizardResources();
+    EnsureLoadFilePageResources();
     CDataImportWizard document(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
     document.Init("Document", false);
     CPubDataImportWizard publisher(settings, nullptr, nullptr, false, true, 0);
