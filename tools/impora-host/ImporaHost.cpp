@@ -1,5 +1,6 @@
 #include "tools/impora-host/ImporaHost.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
@@ -23,6 +24,17 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (options.help) {
         out << UsageText();
         return kExitDone;
+    }
+    // The wizards are windows: without a display (or Qt's offscreen platform) there is nothing
+    // to show them on, and the window system library would end the program with its own words.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+        err << "impora-host: no display to show the " << options.wizardName
+            << " wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set)" << std::endl;
+        return kExitBadArguments;
     }
     plat::ui::ensureApplication();
     plat::ui::setDefaultCaption("impora-host");

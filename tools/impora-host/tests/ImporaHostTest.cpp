@@ -46,12 +46,13 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun runProgram(const std::vector<std::string>& args) {
+ProgramRun runProgram(const std::vector<std::string>& args, bool withoutDisplay = false) {
     const fs::path log = testsupport::makeTempDir("run") / "output.txt";
     plat::proc::RunOptions options;
     options.seconds = 30;
     options.logFile = log.string();
     options.start.newGroup = true;
+    if (withoutDisplay) options.start.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     ProgramRun run;
     EXPECT_EQ(plat::proc::runLimited(IMPORA_HOST_PROGRAM, args, options, run.code),
               plat::proc::RunEnd::Exited);
@@ -275,6 +276,11 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
         EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("usage:"), std::string::npos);
     }
+    // Without a display the wizard is refused by name before any window is made.
+    const ProgramRun headless = runProgram({"document"}, true);
+    EXPECT_EQ(headless.code, 2u);
+    EXPECT_NE(headless.output.find("no display to show the document wizard on"), std::string::npos)
+        << headless.output;
 }
 
 TEST(ImporaHostNames, TranscriptFileNamesComeFromTheTitleWithoutWhatAFolderCannotHold) {
