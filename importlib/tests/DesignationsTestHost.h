@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "importlib/api/DesignationTypes.h"
+#include "platform/fs/FileSystem.h"
 
 // A host of the designations wizard for tests: it reads a comma-separated file of rows
 // "transcript,start page,start line,start pos,end page,end line,end pos,note,items,label" (items
@@ -78,7 +79,8 @@ public:
             --unreadableCalls;
             return false;
         }
-        std::ifstream in(path != nullptr ? path : "", std::ios::binary);
+        // The path is the system's text; the file is opened by its host name.
+        std::ifstream in(plat::fs::hostPath(path != nullptr ? path : "").value_or(""), std::ios::binary);
         if (!in) return false;
         std::vector<std::string> rows;
         for (std::string row; std::getline(in, row);) {

@@ -12,6 +12,7 @@
 #include "importlib/wizard/designations/DesignationImportOptsDlg.h"
 #include "importlib/wizard/designations/DesignationPages.h"
 #include "importlib/wizard/designations/DesignationsWiz.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Image.h"
 #include "platform/msgbox/MessageBox.h"
@@ -256,6 +257,26 @@ TEST_F(DesignationsWizardTest, TheFilePageStartsInTheLastFolderAndBrowseEnablesN
     open.ReadString("OpenPath", folder, "", 256);
     EXPECT_EQ(folder, other.parent_path().string());
     EXPECT_EQ(driver.dialogCaptions().size(), 2u);
+}
+
+// A file the host gives the wizard is offered on the file page, and Next takes it to the review;
+// its name may hold letters beyond ASCII (the system's text, Windows-1252).
+TEST_F(DesignationsWizardTest, AFileGivenByTheHostIsOfferedAndTaken) {
+    const fs::path accented = dir / "Mu\xC3\xB1oz.csv";
+    desigtest::WriteCsv(accented, kRows);
+    const std::string name = plat::fs::fromHost(accented.string());
+    auto wizard = std::make_unique<CDesignationsWiz>(&host, nullptr, false);
+    wizard->SetFile(name.c_str());
+    wizard->ReplacePages(nullptr);
+    ASSERT_TRUE(wizard->create());
+    ui::processEvents();
+    EXPECT_EQ(wizard->OpenPage()->control(CDesignationsOpenPage::kIdPath).text(), name);
+    EXPECT_TRUE(nextEnabled(*wizard));
+    press(*wizard, ui::kIdWizNext);
+    EXPECT_EQ(wizard->activePage(), wizard->ReviewPage());
+    EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+    ASSERT_EQ(host.parses.size(), 1u);
+    EXPECT_EQ(host.parses[0].path, name);
 }
 
 TEST_F(DesignationsWizardTest, NextRefusesAMissingFileOrAFolder) {

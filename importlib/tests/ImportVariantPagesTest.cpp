@@ -366,6 +366,33 @@ TEST_F(ThemeComboBoxTest, AMissingNameKeepsWhatWasShownElseTheCompanyTheme) {
     });
 }
 
+// Without a company theme of the user's, the built-in "[No Theme]" is the company theme: it keeps
+// the brackets of its name, and no second pair.
+class NoCompanyThemeComboBoxTest : public ThemeComboBoxTest {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        manager = CThemeManager::GetThemeMgr(0);
+        ASSERT_NE(manager, nullptr);
+        beta = manager->GetOrCreateTheme("Beta", "11111111-0000-0000-0000-000000000002");
+    }
+};
+
+TEST_F(NoCompanyThemeComboBoxTest, TheBuiltInNoThemeKeepsItsOwnBracketsOnly) {
+    withBox([&](impora::CThemeComboBox& box) {
+        box.Fill(manager->GetCompanyTheme(), manager);
+        const std::vector<std::string> names = entries(box);
+        EXPECT_NE(std::find(names.begin(), names.end(), "[No Theme]"), names.end());
+        for (const std::string& name : names) EXPECT_EQ(name.find("[["), std::string::npos) << name;
+        EXPECT_EQ(box.Combo().text(), "[No Theme]");
+        EXPECT_EQ(box.GetSelectedTheme(), manager->GetCompanyTheme());
+        // A name the list does not hold falls back to the company theme, as shown in the list.
+        box.m_strSelected.clear();
+        box.SelectTheme("Gone");
+        EXPECT_EQ(box.m_strSelected, "[No Theme]");
+    });
+}
+
 TEST_F(ThemeComboBoxTest, RefusedCharactersOnlyBeep) {
     withBox([&](impora::CThemeComboBox& box) {
         box.Combo().typeText("a/b?c&d");

@@ -10,11 +10,15 @@
 
 #include "foundation/process/Progress.h"
 #include "foundation/settings/KvoSettings.h"
+#include "importlib/wizard/ImportDialogs.h"
+#include "importlib/wizard/designations/DesignationsWiz.h"
 #include "importlib/wizard/variants/QXMMultiSummaryPage.h"
 #include "importlib/wizard/variants/TXSCXSavePage.h"
 #include "importlib/wizard/variants/ThemePage.h"
 #include "importlib/wizard/variants/VariantOpenPages.h"
 #include "importlib/wizard/variants/VariantWizards.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Image.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
@@ -25,6 +29,7 @@
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/tests/support/ContainerBuilder.h"
+#include "wizardlib/tests/LabelFit.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -212,6 +217,28 @@ TEST_F(VariantFixture, EachVariantFixesItsProductRootModePagesAndTypes) {
     }
 }
 
+// Each text of the unsigned-transcript notice is shown whole: its label is as tall as the text
+// needs in its font, the labels do not overlap, and the button stays inside the dialog below them.
+void expectEveryLineShown(ui::Dialog& dialog) {
+    plat::gfx::Image scratch(1, 1);
+    plat::gfx::DC dc(scratch);
+    int previousBottom = 0;
+    for (int id = CSignatureWarningDlg::kFirstText; id < CSignatureWarningDlg::kFirstText + 4; ++id) {
+        const ui::Control label = dialog.control(id);
+        const plat::gfx::Rect place = label.rect();
+        dc.selectFont(label.font());
+        plat::gfx::Rect needed{0, 0, place.width(), 0};
+        dc.drawText(label.text(), needed,
+                    plat::gfx::dt::kWordBreak | plat::gfx::dt::kCalcRect | plat::gfx::dt::kNoPrefix);
+        EXPECT_GE(place.height(), needed.height()) << label.text();
+        EXPECT_GE(place.top, previousBottom) << label.text();
+        previousBottom = place.bottom;
+    }
+    const plat::gfx::Rect button = dialog.control(ui::IDOK).rect();
+    EXPECT_GE(button.top, previousBottom);
+    EXPECT_LE(button.bottom, dialog.clientRect().bottom);
+}
+
 TEST_F(VariantFixture, OnlyTheBundleViewerWarnsAboutUnsignedTranscriptsAndRemovedPasswords) {
     std::vector<std::vector<std::string>> shown;
     impora::CPubTxImportWiz pub(nullptr, &host, 1, 0);
@@ -222,6 +249,7 @@ TEST_F(VariantFixture, OnlyTheBundleViewerWarnsAboutUnsignedTranscriptsAndRemove
             if (warning != nullptr)
                 shown.emplace_back(std::begin(warning->m_strReplacement),
                                    std::end(warning->m_strReplacement));
+            expectEveryLineShown(dialog);
             return ui::IDOK;
         });
         bool notify = notifyBefore;
@@ -542,6 +570,39 @@ TEST_F(VariantFixture, TheTranscriptManagersSummaryOnlySavesWhatWasRead) {
         }
         wizard.destroy();
     }
+}
+
+// Every label of the import wizards' templates shows its whole text in its own font.
+TEST_F(VariantFixture, EveryLabelOfTheImportWizardsHoldsItsText) {
+    EnsureImportResources();
+    // The wizards register their pages' templates when they make their pages.
+    {
+        impora::CTZTxImportWiz main(nullptr, &host, nullptr, nullptr, nullptr, 0, "Viewer", 2, 0, "",
+                                    nullptr);
+        main.m_bStructure = 1;
+        main.ReplacePages(nullptr);
+    }
+    {
+        impora::CPubTxImportWiz pub(nullptr, &host, 2, 0);
+        pub.ReplacePages(nullptr);
+    }
+    {
+        impora::CVlmTxImportWiz vlm(nullptr, &host, 0);
+        vlm.ReplacePages(nullptr);
+    }
+    {
+        impora::CScxMgrTxImportWiz scx(nullptr, &host, "/x", 0, Themes());
+        scx.ReplacePages(nullptr);
+    }
+    for (const bool annotations : {true, false}) {
+        impora::CDesignationsWiz designations(nullptr, nullptr, annotations);
+        designations.ReplacePages(nullptr);
+    }
+    std::vector<int> ids;
+    for (int id = 1; id < 65536; ++id)
+        if (ui::res::findDialog(id) != nullptr) ids.push_back(id);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(labelfit::clippedLabels(ids), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -207,7 +207,10 @@ TEST_F(ImportWizardPagesTest, LayoutProposesTwentyFiveOutsideTheRangeAndTicksAdv
         const char* proposed;
         int advanced;
     };
-    for (const Case c : {Case{20, true, "25", 0}, Case{30, true, "30", 0}, Case{25, false, nullptr, 1}}) {
+    // 21 and 60 lines are the limits kept, 20 lies below them. On a page of 61 lines the 61st
+    // carries no line number (line numbers run from 1 to 60), so its page is read as 60 lines.
+    for (const Case c : {Case{20, true, "25", 0}, Case{21, true, "21", 0}, Case{30, true, "30", 0},
+                         Case{60, true, "60", 0}, Case{61, true, "60", 0}, Case{25, false, nullptr, 1}}) {
         SCOPED_TRACE(c.lines * 10 + c.numbered);
         auto wizard = makeWizard();
         showWithLayout(*wizard);

@@ -419,6 +419,59 @@ TEST_F(ImportWizardTest, SelectionRefusalsKeepTheInputPage) {
     }
 }
 
+TEST(WitnessName, FromTheNamesElseFromTheTitle) {
+    struct Case {
+        std::string title, last, first;
+        std::string witness, wantLast, wantFirst;
+    };
+    const std::string longName(200, 'L');
+    const Case cases[] = {
+        {"Smith, John", "", "", "Smith, John", "Smith", "John"},
+        {"Smith, John, Vol. 2", "", "", "Smith, John", "Smith", "John"},
+        {"Smith, John", "", "Bob", "Smith, Bob", "Smith", "Bob"},
+        {"Jones", "", "", "Jones", "Jones", ""},
+        {"Anything", "Doe", " Jane ", "Doe, Jane", "Doe", " Jane "},
+        {"TRANSCRIPT", "", "", "", "", ""},
+        {"Transcript, Ann", "", "", "Ann", "", "Ann"},
+        {"", "", "", "", "", ""},
+        {longName, "", "", longName.substr(0, 127), longName.substr(0, 127), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + "|" + c.last + "|" + c.first);
+        CTXAuxData aux;
+        aux.m_strTxTitle = c.title;
+        aux.m_strWitnessLast = c.last;
+        aux.m_strWitnessFirst = c.first;
+        impora::DeriveWitnessName(aux);
+        EXPECT_EQ(aux.m_strWitness, c.witness);
+        EXPECT_EQ(aux.m_strWitnessLast, c.wantLast);
+        EXPECT_EQ(aux.m_strWitnessFirst, c.wantFirst);
+    }
+}
+
+// A name typed after a refused one is the input now: its refusal names it, not the one before.
+TEST_F(ImportWizardTest, EachRefusalOfATypedNameNamesTheFileJustTyped) {
+    auto wizard = makeWizard();
+    show(*wizard);
+    impora::CTzTxOpenPage& page = openPage(*wizard);
+    const fs::path pdf = dir / "exhibit.pdf";
+    // A PDF holds binary streams.
+    testsupport::writeFile(pdf,
+                           std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\nstream\n\0\x01\x02\nendstream\n", 36));
+    const std::string typed[] = {(dir / "nope.txt").string(), pdf.string(), (dir / "gone.txt").string()};
+    for (const std::string& name : typed) {
+        SCOPED_TRACE(name);
+        const std::size_t before = boxTexts().size();
+        page.control(impora::CTXOpenPage::kIdPath).setText(name);
+        wizard->pressButton(ui::kIdWizNext);
+        ui::processEvents();
+        EXPECT_EQ(wizard->activePage(), &page);
+        ASSERT_EQ(boxTexts().size(), before + 1);
+        const std::string shown = boxTexts().back();
+        EXPECT_NE(shown.find(fs::path(name).filename().string()), std::string::npos) << shown;
+    }
+}
+
 TEST_F(ImportWizardTest, OptionBitsOfBothModes) {
     const std::string input = text("opts.txt");
     struct Case {
@@ -1063,6 +1116,8 @@ TEST_F(ImportWizardTest, ATextWalksAdvancedPagesRepaginationAndPropertiesToTheHo
     ASSERT_NE(repaginate, nullptr);
     repaginate->item<ui::Button>(impora::CTXRepaginatePage::kIdReformat).setCheck(1);
     repaginate->control(impora::CTXRepaginatePage::kIdLines).setText("20");
+    repaginate->item<ui::Button>(impora::CTXRepaginatePage::kIdSetFirst).setCheck(1);
+    repaginate->control(impora::CTXRepaginatePage::kIdFirstNumber).setText("101");
     next();
     // Properties: a volume typed.
     impora::CTXWizPage* props = next();
@@ -1077,8 +1132,17 @@ TEST_F(ImportWizardTest, ATextWalksAdvancedPagesRepaginationAndPropertiesToTheHo
     ASSERT_EQ(host.received[0].size(), 1u);
     const CTxImportData& got = host.received[0][0];
     EXPECT_EQ(got.m_sInputFile, input);
+    // The host and the summary are told what was saved: the repaginated pages, not the read's.
     EXPECT_EQ(got.m_nPages, 4);  // 75 lines at 20 a page
+    EXPECT_EQ(got.m_nFirstPage, 101);
+    EXPECT_EQ(got.m_nLinesPerPage, 20);
     ASSERT_NE(got.m_pAuxData, nullptr);
     EXPECT_EQ(got.m_pAuxData->m_strVolume, "7");
     EXPECT_EQ(got.m_pAuxData->m_strTxTitle, "walk - Vol. 7");
+    ui::ListView* summary = wizard->FindPage(CPageTypes::eSummaryPage)->SummaryList();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->itemCount(), 1);
+    EXPECT_EQ(summary->itemText(0, 1), "101");
+    EXPECT_EQ(summary->itemText(0, 2), "4");
+    EXPECT_EQ(summary->itemText(0, 3), "20");
 }

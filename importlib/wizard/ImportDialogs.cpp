@@ -1,12 +1,20 @@
 #include "importlib/wizard/ImportDialogs.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "foundation/files/XErrHandler.h"
 #include "importlib/readers/ImportStrings.h"
 #include "importlib/readers/ProgressPhases.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Resources.h"
+#include "shell/kit/controls/SignatureWarningDlg.h"
 
 namespace ui = plat::ui;
 using ui::ControlKind;
@@ -217,4 +225,69 @@ bool CImportReaderUi::AskQuery(int lastPage, const std::string& message, int sty
     }
     answer = given;
     return true;
+}
+
+void FitLabelsToText(plat::ui::Dialog& dialog, std::initializer_list<int> labelIds) {
+    namespace gfx = plat::gfx;
+    // Each label's place before anything moved, and what it grows by.
+    struct Growth {
+        int bottom;
+        int by;
+    };
+    std::vector<Growth> growths;
+    gfx::Image scratch(1, 1);
+    gfx::DC dc(scratch);
+    for (const int id : labelIds) {
+        plat::ui::Control label = dialog.control(id);
+        if (!label.isValid() || label.text().empty()) continue;
+        const gfx::Rect place = label.rect();
+        dc.selectFont(label.font());
+        gfx::Rect needed{0, 0, place.width(), 0};
+        dc.drawText(label.text(), needed, gfx::dt::kWordBreak | gfx::dt::kCalcRect | gfx::dt::kNoPrefix);
+        const int by = needed.height() - place.height();
+        if (by > 0) growths.push_back({place.bottom, by});
+    }
+    if (growths.empty()) return;
+    int total = 0;
+    for (const Growth& growth : growths) total += growth.by;
+    // Every control moves down by the growth of the labels that end above it; a grown label also
+    // takes its own growth at its bottom.
+    for (plat::ui::Control control : dialog.children()) {
+        gfx::Rect r = control.rect();
+        int down = 0;
+        int taller = 0;
+        for (const Growth& growth : growths) {
+            if (growth.bottom <= r.top) down += growth.by;
+            if (growth.bottom == r.bottom) taller = growth.by;
+        }
+        if (down == 0 && taller == 0) continue;
+        r.top += down;
+        r.bottom += down + taller;
+        control.move(r);
+    }
+    gfx::Rect frame = dialog.windowRect();
+    frame.bottom += total;
+    dialog.moveWindow(frame);
+}
+
+namespace {
+
+class UnsignedTranscriptNotice : public CSignatureWarningDlg {
+public:
+    using CSignatureWarningDlg::CSignatureWarningDlg;
+
+protected:
+    bool onInitDialog() override {
+        const bool result = CSignatureWarningDlg::onInitDialog();
+        FitLabelsToText(*this, {kFirstText, kFirstText + 1, kFirstText + 2, kFirstText + 3});
+        return result;
+    }
+};
+
+}  // namespace
+
+void ShowUnsignedTranscriptNotice(plat::ui::Window* parent, const std::string (&texts)[4]) {
+    UnsignedTranscriptNotice notice(parent);
+    for (int i = 0; i < 4; ++i) notice.m_strReplacement[i] = texts[i];
+    notice.doModal();
 }

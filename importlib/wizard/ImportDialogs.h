@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -6,6 +7,11 @@
 #include "importlib/readers/ImportReaderUi.h"
 
 class CProgressPhases;
+
+namespace plat::ui {
+class Dialog;
+class Window;
+}  // namespace plat::ui
 
 // Registers the import dialogs' templates (3300, 3301) and strings (3310-3320), once.
 void EnsureImportResources();
@@ -82,3 +88,13 @@ private:
     plat::ui::Window* m_pOwner;
     std::unique_ptr<CImportProgress> m_pProgress;
 };
+
+// Makes each of the dialog's labels named as tall as its text needs at the label's width (in the
+// label's font, words wrapped), moving the controls below a grown label down by as much and
+// making the dialog taller by all the growth: a text longer than its template's leaves no line
+// cut off. Labels that fit stay as they are.
+void FitLabelsToText(plat::ui::Dialog& dialog, std::initializer_list<int> labelIds);
+
+// The notice that a transcript is not signed, with its four texts (in the order of the notice's
+// labels), each shown whole; the run ends when the user continues.
+void ShowUnsignedTranscriptNotice(plat::ui::Window* parent, const std::string (&texts)[4]);

@@ -310,6 +310,12 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
             break;
     }
     target->m_nPages = m_nPageCount;
+    // The layout the read found, for the host and the summary (a reader that finds none leaves
+    // the record's).
+    if (m_nLinesPerPage > 0) {
+        target->m_nFirstPage = m_nFirstPage;
+        target->m_nLinesPerPage = m_nLinesPerPage;
+    }
     // Every outcome is written into the record, so that a failed read never reaches the host
     // looking like an imported transcript.
     if (result != 0) {
@@ -353,6 +359,7 @@ int CTXImportWizard::SaveTranscript(CTxImportData& record) {
     else
         source = m_strRawTranscript;
     const bool sourceIsPrepared = source == record.m_sPreparedFile && !source.empty();
+    const bool sourceIsRepaginated = !m_strRepaginated.empty() && source == m_strRepaginated;
     CWizardUtility::GetWizardUtility()->CloseAllSessions();
 
     CThemeManager* themes = GetThemeMgr();
@@ -388,6 +395,7 @@ int CTXImportWizard::SaveTranscript(CTxImportData& record) {
             XErrShowError();
         return 0;
     }
+    if (sourceIsRepaginated) NoteRepaginatedSave(record);
     if (record.m_eType == CTxImportData::eTxPts) {
         const std::string video = ExportPtsVideoXML(record);
         if (!video.empty()) record.m_sVideoFile = video;
@@ -401,6 +409,21 @@ int CTXImportWizard::SaveTranscript(CTxImportData& record) {
         if (source == m_strRepaginated) m_strRepaginated.clear();
     }
     return 1;
+}
+
+// The repaginated copy was saved: the record and the summary line of its read tell what the
+// copy holds (its first page number, pages and lines per page), not what the read found.
+void CTXImportWizard::NoteRepaginatedSave(CTxImportData& record) {
+    const CWizardOptions& options = Options();
+    record.m_nFirstPage = options.m_nFirstPageNumber;
+    record.m_nPages = m_nRepaginatedPages;
+    record.m_nLinesPerPage = static_cast<int>(options.m_nLinesPerPage);
+    for (sMultiSummary& line : m_MultiSummary) {
+        if (line.m_sPath != m_strRawTranscript) continue;
+        line.m_nFirstPage = record.m_nFirstPage;
+        line.m_nPages = record.m_nPages;
+        line.m_nLinesPerPage = record.m_nLinesPerPage;
+    }
 }
 
 std::string CTXImportWizard::ExportPtsVideoXML(CTxImportData& record) {

@@ -114,6 +114,7 @@ public:
     std::vector<CTxImportData>& GetImportData() { return m_ImportData; }
     std::vector<sMultiSummary>& GetMultiSummary() { return m_MultiSummary; }
     bool AddMultiSummaryEntry();
+    void NoteRepaginatedSave(CTxImportData& record);
     // Removes the summary line the last read added, when it added one; nothing otherwise.
     void RemoveMultiSummaryEntry();
     // Going back from a page after the read: asks whether to discard it; on Yes the read file is

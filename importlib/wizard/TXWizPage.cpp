@@ -19,6 +19,7 @@
 #include "importlib/wizard/TXImportWizard.h"
 #include "importlib/wizard/TxFileType.h"
 #include "importlib/wizard/WizardResources.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
@@ -192,6 +193,34 @@ void CTXWizPage::UpdateWizardButtons() {
     }
 }
 
+void DeriveWitnessName(CTXAuxData& aux) {
+    auto trim = [](const std::string& text) {
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) return std::string();
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    };
+    if (aux.m_strWitnessLast.empty() && !aux.m_strTxTitle.empty()) {
+        const std::string& title = aux.m_strTxTitle;
+        const std::size_t comma = title.find(',');
+        aux.m_strWitnessLast = trim(title.substr(0, comma));
+        if (aux.m_strWitnessFirst.empty() && comma != std::string::npos) {
+            const std::size_t next = title.find(',', comma + 1);
+            aux.m_strWitnessFirst = trim(
+                title.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1));
+        }
+    }
+    if (plat::text::equalNoCase(aux.m_strWitnessLast, "transcript")) aux.m_strWitnessLast.clear();
+    const std::string first = trim(aux.m_strWitnessFirst);
+    if (!aux.m_strWitnessLast.empty() || !first.empty()) {
+        // Without a first name the witness is the last name alone, not "Smith, ".
+        aux.m_strWitness = first.empty()                  ? aux.m_strWitnessLast
+                           : aux.m_strWitnessLast.empty() ? first
+                                                          : aux.m_strWitnessLast + ", " + first;
+    }
+    for (std::string* name : {&aux.m_strWitness, &aux.m_strWitnessFirst, &aux.m_strWitnessLast})
+        if (name->size() > 127) name->resize(127);
+}
+
 int CTXWizPage::DetectInputType() {
     CTXImportWizard* wizard = Wizard();
     if (wizard == nullptr || wizard->m_ImportData.empty()) return -1;
@@ -268,18 +297,21 @@ int CTXWizPage::SetupFilelist() {
     const int type = DetectInputType();
     const CTxImportData& first = records.front();
     if (type == -1) {
-        std::error_code ec;
-        if (!first.m_sInputFile.empty() && std::filesystem::is_directory(first.m_sInputFile, ec))
+        if (!first.m_sInputFile.empty() && plat::fs::isDirectory(first.m_sInputFile))
             return RefuseSelection(kMsgInputIsDirectory);
-        if (!std::filesystem::exists(first.m_sInputFile, ec)) return RefuseSelection(kMsgInputMissing);
+        if (!plat::fs::exists(first.m_sInputFile)) return RefuseSelection(kMsgInputMissing);
         return RefuseSelection("The file " + first.m_sFileName + " is not a valid transcript file.");
     }
     if (several && !CanImportTogether()) return RefuseSelection(kMsgCannotImportTogether);
     {
-        std::ifstream probe(first.m_sInputFile, std::ios::binary);
+        // The name is the system's text: the file system sees its host form.
+        std::ifstream probe(plat::fs::hostPath(first.m_sInputFile).value_or(first.m_sInputFile),
+                            std::ios::binary);
         if (!probe) {
             XErrSetError("XERR_FILEOPEN", ("Unable to open the file " + first.m_sInputFile + ".").c_str());
             XErrShowError();
+            // As after every refusal, the next name typed is a new input, not this one again.
+            records.clear();
             return 0;
         }
     }
@@ -520,6 +552,7 @@ bool CTXWizPage::ImportInputs(int type) {
     bool notify = true;
     bool cancelled = false;
     if (records.size() == 1) {
+        DeriveWitnessName(records.front().GetAuxData());
         static const int kSaved[] = {1, 4, 5, 6, 7, 8};
         if (std::find(std::begin(kSaved), std::end(kSaved), type) != std::end(kSaved) &&
             wizard->SaveTranscript(records.front()) == 0)

@@ -10,9 +10,16 @@ namespace plat::ui {
 class ListView;
 }
 
+class CTXAuxData;
+
 namespace impora {
 
 class CTXImportWizard;
+
+// Gives a transcript its witness's full name ("Last, First") from the witness's last and first
+// names, taking them from the title ("Last, First, ...") when no last name is set; a last name
+// "transcript" (any case) counts as none. The three names are kept to 127 characters.
+void DeriveWitnessName(CTXAuxData& aux);
 
 // The ids by which the import pages name each other.
 struct CPageTypes {

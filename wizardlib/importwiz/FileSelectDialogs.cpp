@@ -82,11 +82,17 @@ CNewContentFileSelectDialog::CNewContentFileSelectDialog(const std::string& filt
 
 bool CNewContentFileSelectDialog::ValidateFileList(std::string& error) {
     VXLogPPDebug("bool CNewContentFileSelectDialog::ValidateFileList(CString& error)");
-    error.clear();
     const std::string folder = folderPath();
     const std::string typed = typedName();
     VXLogPPDebugF("Path=%s, Name=%s\n", folder.c_str(), typed.c_str());
-    const std::vector<std::string> names = SplitQuotedFileNames(typed);
+    if (!ValidateNames(SplitQuotedFileNames(typed), folder, error)) return false;
+    m_lastValidNames = typed;
+    return true;
+}
+
+bool CNewContentFileSelectDialog::ValidateNames(const std::vector<std::string>& names,
+                                                const std::string& folder, std::string& error) {
+    error.clear();
     const std::string refusedTypes = WizardString(4010);
     std::string examined;
     for (const std::string& name : names) {
@@ -111,19 +117,25 @@ bool CNewContentFileSelectDialog::ValidateFileList(std::string& error) {
             break;
         }
     }
-    if (!error.empty()) {
-        if (!examined.empty()) error += "\nDetected while analyzing file " + examined;
-        VXLogPPDebug(KVO_LOG_LOCATION(error).c_str());
-        return false;
-    }
-    m_lastValidNames = typed;
-    return true;
+    if (error.empty()) return true;
+    if (!examined.empty()) error += "\nDetected while analyzing file " + examined;
+    VXLogPPDebug(KVO_LOG_LOCATION(error).c_str());
+    return false;
 }
 
 bool CNewContentFileSelectDialog::onFileNameOK() {
     VXLogPPDebug("BOOL CNewContentFileSelectDialog::OnFileNameOK()");
+    // The check is on the files the dialog is about to hand back, however their names were
+    // written in the name box (picked, or typed with a quote left open).
+    std::vector<std::string> names;
+    std::string folder = folderPath();
+    for (const std::string& path : pathNames()) {
+        const std::size_t slash = path.find_last_of('/');
+        names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+        if (slash != std::string::npos) folder = path.substr(0, slash);
+    }
     std::string error;
-    if (ValidateFileList(error)) return ui::FileDialog::onFileNameOK();
+    if (ValidateNames(names, folder, error)) return ui::FileDialog::onFileNameOK();
     ui::messageBox(error);
     return true;
 }

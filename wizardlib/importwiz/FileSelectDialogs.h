@@ -25,6 +25,9 @@ public:
 
     // Checks the names in the file-name box; false with the first problem in the error text.
     bool ValidateFileList(std::string& error);
+    // The same checks on these names (no folder) of the folder given.
+    static bool ValidateNames(const std::vector<std::string>& names, const std::string& folder,
+                              std::string& error);
     const std::string& LastValidNames() const { return m_lastValidNames; }
 
 protected:

@@ -72,10 +72,12 @@ void CDataImportWizard::Init(std::string type, bool hideDestination) {
 
 bool CDataImportWizard::onInitDialog() {
     const bool result = CWizardSheet::onInitDialog();
-    // Finish stands in Next's place until files are listed. The buttons are the active page's:
-    // a wizard that started on a later page (one file, a load file) keeps that page's buttons.
+    // Finish stands in Next's place until files are listed, disabled: with nothing listed there
+    // is nothing to finish (the page's own handling sets the buttons once files are listed).
+    // The buttons are the active page's: a wizard that started on a later page (one file, a load
+    // file) keeps that page's buttons.
     if (m_pFileSelectPage && activePage() == m_pFileSelectPage.get()) {
-        m_pFileSelectPage->EnableFinish(true);
+        m_pFileSelectPage->EnableFinish(false);
         m_pFileSelectPage->EnableNext(false);
     }
     return result;

@@ -57,6 +57,15 @@ CWizardSheet::~CWizardSheet() {
     while (pageCount() > 0) removePage(pageCount() - 1);
 }
 
+int CWizardSheet::DoModal() {
+    const int result = doModal();
+    return result == plat::ui::kIdWizFinish ? plat::ui::IDOK : result;
+}
+
+const std::vector<std::string>& CWizardSheet::GetRowErrors() {
+    return GetErrorList();
+}
+
 void CWizardSheet::addPage(const std::unique_ptr<CTZWizardPage>& page) {
     if (page) CTZWizardSheet::addPage(page.get());
 }

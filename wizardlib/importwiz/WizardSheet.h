@@ -71,14 +71,15 @@ public:
     bool IsUsingTranscriptPage() const { return m_pTranscriptLinkPage != nullptr; }
     void SetVZXFlag() { m_bVZXFlag = true; }
     // Runs the wizard as a host does: IDOK when it ended with Finish (the records in GetData
-    // are then to be imported), IDCANCEL otherwise.
-    int DoModal() {
-        const int result = doModal();
-        return result == plat::ui::kIdWizFinish ? plat::ui::IDOK : result;
-    }
+    // are then to be imported), IDCANCEL otherwise. Out of line, so that the run is the
+    // library's own window code whatever window code the host carries.
+    int DoModal();
     bool GetVZXFlag() const { return m_bVZXFlag; }
 
     std::vector<CDataImportData>& GetData() { return m_results; }
+    // The problems the load-file import found in the rows (the sheet's error list), for the host
+    // to show or keep; out of line, so that a host reaches it through the library's exports.
+    const std::vector<std::string>& GetRowErrors();
     // Makes the results exactly one copy of the record.
     void ClearAndSetData(CDataImportData& data);
     CDataImportData& GetAddImportData() { return m_addData; }

@@ -403,11 +403,15 @@ bool CLoadFileContentProcessor::InitRowPropertiesKeyfacts(CDataImportData& recor
         messages.push_back({2, format("%s; Data = %s", loadfile::kTitle, "Missing")});
     }
 
+    // An error names the key-facts file, in the words of a document load file's row errors.
+    std::size_t nameStart = m_strBaseFolder.size();
+    while (nameStart > 0 && !isSeparator(m_strBaseFolder[nameStart - 1])) --nameStart;
+    const std::string fileName = m_strBaseFolder.substr(nameStart);
     for (const auto& message : messages) {
-        const std::string text =
-            message.kind == 2
-                ? "Error row " + std::to_string(m_nRow) + ":invalid data for the field  " + message.text
-                : "Warning row " + std::to_string(m_nRow) + ": " + message.text;
+        const std::string text = message.kind == 2
+                                     ? "Error row " + std::to_string(m_nRow) + ": The file named " +
+                                           fileName + " contains invalid data for the field " + message.text
+                                     : "Warning row " + std::to_string(m_nRow) + ": " + message.text;
         VXLogPPInfo(text.c_str());
         record.AddItemError(text);
         m_pErrors->push_back(text);

@@ -464,6 +464,50 @@ TEST_F(ImportWizSheetTest, AnInvalidSelectionIsTakenBackAndAFolderChangeEmptiesT
     EXPECT_NE(texts.back().find(".tvx files"), std::string::npos);
 }
 
+// Names typed into the name box get the check of picked ones, also with the last quote left
+// open (which the box's own split reads as one name, the dialog's as two files).
+TEST_F(ImportWizSheetTest, TypedNamesGetTheCheckOfPickedOnes) {
+    struct Case {
+        std::string typed;
+        bool accepted;
+        Names files;
+    };
+    const Case cases[] = {
+        {"\"a.jpg\" \"report.pdf\"", false, {}},
+        {"\"a.jpg\" \"report.pdf", false, {}},
+        {"\"report.pdf\" \"a.jpg", false, {}},
+        {"\"a.jpg\" \"b.jpg", true, {"a.jpg", "b.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t before = messages(driver).size();
+        Names chosen;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            auto& dialog = dynamic_cast<CNewContentFileSelectDialog&>(d);
+            dialog.openFolder(dir);
+            dialog.setTypedName(c.typed);
+            dialog.accept();
+            // A refused selection keeps the dialog open: the user cancels it then.
+            return ui::IDCANCEL;
+        });
+        CNewContentFileSelectDialog dialog("All (*.*)|*.*||", nullptr);
+        const int result = dialog.doModal();
+        EXPECT_EQ(result == ui::IDOK, c.accepted);
+        if (c.accepted) {
+            for (const std::string& path : dialog.pathNames())
+                chosen.push_back(fs::path(path).filename().string());
+            EXPECT_EQ(chosen, c.files);
+            EXPECT_EQ(messages(driver).size(), before);
+        } else {
+            ASSERT_EQ(messages(driver).size(), before + 1);
+            EXPECT_NE(messages(driver).back().find(
+                          "If a selected file is a PDF file it must be the only file selected."),
+                      std::string::npos)
+                << messages(driver).back();
+        }
+    }
+}
+
 TEST_F(ImportWizSheetTest, LoadFileFilterNamesItsType) {
     CLoadFileMgr mgr;
     mgr.Init(settings.store, nullptr);

@@ -18,8 +18,10 @@
 #include "shell/kit/frame/HelpFile.h"
 #include "shell/kit/help/HtmlHelp.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "wizardlib/dialogs/WizardResources.h"
 #include "wizardlib/importwiz/FileSelectDialogs.h"
 #include "wizardlib/importwiz/FileSelectWizPage.h"
+#include "wizardlib/importwiz/ImportWizResources.h"
 #include "wizardlib/importwiz/ImportWizards.h"
 #include "wizardlib/importwiz/KeyFactImportWizard.h"
 #include "wizardlib/importwiz/PropertiesPages.h"
@@ -28,6 +30,8 @@
 #include "wizardlib/loadfile/tests/LoadFileWriter.h"
 #include "wizardlib/loadfile/ui/LoadFileDelimFieldsPg.h"
 #include "wizardlib/loadfile/ui/LoadFileMapFieldsPg.h"
+#include "wizardlib/loadfile/ui/LoadFileUiResources.h"
+#include "wizardlib/tests/LabelFit.h"
 
 namespace ui = plat::ui;
 namespace fs = std::filesystem;
@@ -557,7 +561,16 @@ TEST_F(ImportWizardsTest, StartUpButtonsAndThePublishersOptions) {
     CDataImportWizard document(settings, groups, nullptr, nullptr, false, false, nullptr);
     document.Init("Document", false);
     show(document);
-    EXPECT_EQ(buttons(document) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_FINISH);
+    // Finish in Next's place, disabled while no file is listed: pressing it would finish nothing.
+    EXPECT_EQ(buttons(document) & (PSWIZB_NEXT | PSWIZB_FINISH | PSWIZB_DISABLEDFINISH),
+              PSWIZB_DISABLEDFINISH);
+    EXPECT_FALSE(document.control(ui::kIdWizFinish).isEnabled());
+    press(document, ui::kIdWizFinish);
+    EXPECT_TRUE(document.isVisible());
+    EXPECT_TRUE(document.GetData().empty());
+    // A listed file gives Next.
+    add(document, {"memo.doc"});
+    EXPECT_EQ(buttons(document) & (PSWIZB_NEXT | PSWIZB_FINISH), PSWIZB_NEXT);
     EXPECT_TRUE(document.control(CWizardSheet::kGroupsButtonId).isValid());
 
     CPleadingsImportWizard pleading(settings, groups, nullptr, nullptr, false, false, nullptr);
@@ -866,9 +879,18 @@ TEST_F(KeyFactWizardTest, ACsvBecomesRecordsWithKeyFactsAndTheErrorList) {
     EXPECT_EQ(wizard.GetData()[2].KeyfactImportData(), nullptr);
     const Names& errors = wizard.GetErrorList();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0].rfind("Error row 2:invalid data for the field  Title; Data = TTT", 0), 0u)
+    EXPECT_EQ(
+        errors[0].rfind(
+            "Error row 2: The file named facts.csv contains invalid data for the field Title; Data = TTT", 0),
+        0u)
         << errors[0];
-    EXPECT_EQ(errors[1], "Error row 4:invalid data for the field  Title; Data = Missing");
+    EXPECT_EQ(
+        errors[1],
+        "Error row 4: The file named facts.csv contains invalid data for the field Title; Data = Missing");
+    // The user is told at the end, in one box.
+    const Names boxes = messagesOf(driver);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Problems found in the rows of facts.csv:\n\n" + errors[0] + "\n" + errors[1]);
 }
 
 // Load files through the wizards -----------------------------------------------------------
@@ -889,6 +911,35 @@ void mapColumn(CLoadFileMapFieldsPg& map, int column, const std::string& name) {
 }
 
 }  // namespace
+
+// Finish with no column mapped to the title refuses and keeps the page, as a document load file
+// without a file column does; once the title is mapped the rows are imported.
+TEST_F(KeyFactWizardTest, FinishRefusesWhileTheTitleIsUnmapped) {
+    writeCsv("facts.csv", "Subject,Description\r\nMeeting,Planned\r\nCall,Made\r\n");
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    driver.onNextDialog([&](ui::Dialog&) {
+        browse(wizard, "facts.csv");
+        press(wizard, ui::kIdWizNext);
+        auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+        EXPECT_EQ(wizard.activePage(), &map);
+        map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+        ui::processEvents();
+        EXPECT_EQ(targetsOf(wizard), (Names{"[none]", "Description"}));
+        press(wizard, ui::kIdWizFinish);
+        EXPECT_EQ(wizard.activePage(), &map);
+        EXPECT_TRUE(wizard.GetData().empty());
+        EXPECT_EQ(messagesOf(driver), Names{"Title is a required field"});
+        mapColumn(map, 0, "Title");
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 2u);
+    ASSERT_NE(wizard.GetData()[1].KeyfactImportData(), nullptr);
+    EXPECT_EQ(wizard.GetData()[1].KeyfactImportData()->m_title, "Call");
+    EXPECT_TRUE(wizard.GetErrorList().empty());
+}
 
 class LoadFileWizardTest : public ImportWizardsTest {
 protected:
@@ -1040,4 +1091,25 @@ TEST_F(LoadFileWizardTest, CancelOnAnAutomaticLoadFileImportsAndRegistersNothing
             EXPECT_FALSE(people.added.empty());
         }
     }
+}
+
+// Every label of the wizards' templates shows its whole text in its own font.
+TEST_F(ImportWizardsTest, EveryLabelOfTheWizardsHoldsItsText) {
+    // The libraries' own templates, and those the wizards register when they are made.
+    EnsureWizardResources();
+    EnsureImportWizardResources();
+    EnsureLoadFilePageResources();
+    CDataImportWizard document(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
+    document.Init("Document", false);
+    CPubDataImportWizard publisher(settings, nullptr, nullptr, false, true, 0);
+    publisher.Init(false);
+    CResearchWizard research(settings, noGroups(), false, nullptr);
+    research.Init();
+    CKeyFactImportWizard facts(settings, nullptr);
+    facts.Init();
+    std::vector<int> ids;
+    for (int id = 1; id < 65536; ++id)
+        if (ui::res::findDialog(id) != nullptr) ids.push_back(id);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(labelfit::clippedLabels(ids), std::vector<std::string>{});
 }

@@ -8,6 +8,7 @@
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/designations/DesignationResources.h"
 #include "importlib/wizard/designations/DesignationsWiz.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/controls/ControlAnchors.h"
 #include "platform/ui/dialogs/FileDialog.h"
@@ -69,8 +70,16 @@ bool CDesignationsOpenPage::onInitDialog() {
     std::error_code ec;
     const std::string current = std::filesystem::current_path(ec).string();
     ReadString("OpenPath", m_strFolder, current.c_str(), 256);
-    control(kIdPath).setText(m_strFolder);
-    EnableNext(false);
+    // A file the host gave the wizard (SetFile) is the one offered; else the user picks one.
+    CDesignationsWiz* wizard = Wizard();
+    if (wizard != nullptr && !wizard->GetFileName().empty()) {
+        m_strFile = wizard->GetFileName();
+        control(kIdPath).setText(m_strFile);
+        EnableNext(true);
+    } else {
+        control(kIdPath).setText(m_strFolder);
+        EnableNext(false);
+    }
     Anchors().setAnchor(kIdPath, ui::kAnchorTopLeft, ui::kAnchorTopRight);
     Anchors().setAnchor(kIdBrowse, ui::kAnchorTopRight, ui::kAnchorTopRight);
     return true;
@@ -95,12 +104,11 @@ void CDesignationsOpenPage::Browse() {
 
 bool CDesignationsOpenPage::CanLeaveForward() {
     m_strFile = control(kIdPath).text();
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(m_strFile, ec);
+    // The path is the system's text; the file system is asked for its host form.
     const char* refusal = nullptr;
-    if (m_strFile.empty() || !std::filesystem::exists(status))
+    if (m_strFile.empty() || !plat::fs::exists(m_strFile))
         refusal = "The file does not exist";
-    else if (std::filesystem::is_directory(status))
+    else if (plat::fs::isDirectory(m_strFile))
         refusal = "The filename entered is a directory";
     if (refusal != nullptr) {
         XErrSetError("WZM_INVALIDENVELOPE", refusal);

@@ -9,6 +9,7 @@
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileSys.h"
 #include "importlib/readers/WizardUtility.h"
+#include "importlib/wizard/ImportDialogs.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Resources.h"
@@ -180,19 +181,17 @@ int CTZTxImportWiz::ReadBinaryTranscript(CTxImportData& record, bool& notify) {
 void CTZTxImportWiz::ComplainAboutNoSig(bool& notify) {
     if (!notify) return;
     const std::string& product = m_strProductName;
-    CSignatureWarningDlg dialog(nullptr);
-    dialog.m_strReplacement[0] = "This transcript has not been signed electronically. " + product +
-                                 " cannot verify the authenticity of unsigned transcripts. " + product +
-                                 "'s navigation pane will indicate the transcript is unsigned. ";
-    dialog.m_strReplacement[1] =
-        "Ask your court reporter to authenticate transcripts with \nMardane Scrivex Signatures,  thereby "
-        "enabling";
-    dialog.m_strReplacement[2] = product +
-                                 " to verify that the transcript has not been altered in any way since its "
-                                 "signing. This eliminates the need to compare designations to hardcopy "
-                                 "transcript archives.";
-    dialog.m_strReplacement[3] = "To learn more about Mardane Scrivex Signatures please ";
-    dialog.doModal();
+    const std::string texts[4] = {"This transcript has not been signed electronically. " + product +
+                                      " cannot verify the authenticity of unsigned transcripts. " + product +
+                                      "'s navigation pane will indicate the transcript is unsigned. ",
+                                  "Ask your court reporter to authenticate transcripts with \nMardane "
+                                  "Scrivex Signatures,  thereby enabling",
+                                  product +
+                                      " to verify that the transcript has not been altered in any way since "
+                                      "its signing. This eliminates the "
+                                      "need to compare designations to hardcopy transcript archives.",
+                                  "To learn more about Mardane Scrivex Signatures please "};
+    ShowUnsignedTranscriptNotice(nullptr, texts);
     notify = false;
 }
 

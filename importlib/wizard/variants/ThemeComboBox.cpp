@@ -44,9 +44,20 @@ void CThemeComboBox::Attach(const ui::ComboBox& combo) {
     });
 }
 
+namespace {
+
+// The company theme's name as the list shows it: in square brackets, which the built-in
+// "[No Theme]" carries already.
+std::string bracketed(const std::string& name) {
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') return name;
+    return "[" + name + "]";
+}
+
+}  // namespace
+
 std::string CThemeComboBox::DisplayName(const std::string& name) {
     CThemeVX* company = m_pThemeMgr != nullptr ? m_pThemeMgr->GetCompanyTheme() : nullptr;
-    if (company != nullptr && lower(name) == lower(company->GetName())) return "[" + name + "]";
+    if (company != nullptr && lower(name) == lower(company->GetName())) return bracketed(name);
     return name;
 }
 
@@ -67,7 +78,7 @@ void CThemeComboBox::SelectTheme(const std::string& name) {
             chosen = m_strSelected;
         } else if (m_pThemeMgr != nullptr) {
             CThemeVX* company = m_pThemeMgr->GetCompanyTheme();
-            chosen = "[" + (company != nullptr ? company->GetName() : std::string()) + "]";
+            chosen = bracketed(company != nullptr ? company->GetName() : std::string());
         }
     }
     m_strSelected = chosen;

@@ -5,6 +5,7 @@
 
 #include "bundle/model/ItemDataGroupDlgFn.h"
 #include "importlib/readers/WizardUtility.h"
+#include "importlib/wizard/ImportDialogs.h"
 #include "importlib/wizard/pages/TXMultiSummaryPage.h"
 #include "importlib/wizard/pages/TzTxPropsPage.h"
 #include "importlib/wizard/variants/QXMMultiSummaryPage.h"
@@ -89,21 +90,18 @@ void CPubTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
 }
 
 void CPubTxImportWiz::ComplainAboutNoSig(bool& notify) {
-    CSignatureWarningDlg dialog(this);
-    dialog.m_strReplacement[0] =
+    const std::string texts[4] = {
         "This transcript has not been signed electronically. Orvik Zevudezir cannot verify the authenticity "
         "of "
-        "unsigned transcripts. ";
-    dialog.m_strReplacement[1] =
+        "unsigned transcripts. ",
         "Ask your court reporter to authenticate transcripts with Mardane Scrivex Signatures, thereby "
         "enabling "
-        "Orvik Zevudezir to verify that";
-    dialog.m_strReplacement[2] =
+        "Orvik Zevudezir to verify that",
         "the transcript has not been altered in any way since its signing. This eliminates the need to "
         "compare "
-        "designations to hardcopy transcript archives.";
-    dialog.m_strReplacement[3] = "To learn more about Mardane Scrivex Signatures please ";
-    dialog.doModal();
+        "designations to hardcopy transcript archives.",
+        "To learn more about Mardane Scrivex Signatures please "};
+    ShowUnsignedTranscriptNotice(this, texts);
     notify = false;
 }
 

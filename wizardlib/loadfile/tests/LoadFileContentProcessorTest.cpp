@@ -602,10 +602,14 @@ TEST_F(ContentProcessorTest, KeyFacts) {
     EXPECT_EQ(records_[0].KeyfactImportData()->m_description, "d");
     EXPECT_EQ(records_[1].KeyfactImportData(), nullptr);
     EXPECT_NE(records_[2].KeyfactImportData(), nullptr);
-    EXPECT_EQ(errors_, (std::vector<std::string>{
-                           "Error row 2:invalid data for the field  Title; Data = Missing",
-                           "Warning row 3: End date set with no start date",
-                           "Error row 4:invalid data for the field  Start Date; Data = 31/31/2003"}));
+    // Errors name the key-facts file as a document load file's errors name the document.
+    EXPECT_EQ(
+        errors_,
+        (std::vector<std::string>{
+            "Error row 2: The file named load.dat contains invalid data for the field Title; Data = Missing",
+            "Warning row 3: End date set with no start date",
+            "Error row 4: The file named load.dat contains invalid data for the field Start Date; Data = "
+            "31/31/2003"}));
     EXPECT_EQ(records_[1].GetItemError(), std::list<std::string>{errors_[0]});
 }
 

@@ -518,7 +518,25 @@ bool CLoadFileMapFieldsPg::OnWizardFinish() {
         settings->m_columns = saved;
         return false;
     }
+    ShowRowErrors();
     return CWizardPage::OnWizardFinish();
+}
+
+// The rows the run could not take as they stand, told once at the end: their records were
+// dropped, or kept with what could be read.
+void CLoadFileMapFieldsPg::ShowRowErrors() {
+    CWizardSheet* sheet = Sheet();
+    CLoadFileMgr* mgr = Manager();
+    if (sheet == nullptr || sheet->GetErrorList().empty()) return;
+    const std::vector<std::string>& errors = sheet->GetErrorList();
+    std::string path = mgr != nullptr ? mgr->GetLoadFilePath() : std::string();
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos) path.erase(0, slash + 1);
+    constexpr std::size_t kShown = 20;
+    std::string text = "Problems found in the rows of " + path + ":\n";
+    for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) text += "\n" + errors[i];
+    if (errors.size() > kShown) text += "\n... and " + std::to_string(errors.size() - kShown) + " more.";
+    ui::messageBox(text, {}, plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
 }
 
 bool CLoadFileMapFieldsPg::RunImport(std::string& error) {
@@ -547,7 +565,17 @@ bool CLoadFileMapFieldsPg::RunImport(std::string& error) {
             newDocMode = column.m_nNewDocMode;
         }
     }
-    if (!m_bKeyFacts) {
+    if (m_bKeyFacts) {
+        // Every key fact needs its title: without a column for it no row could be imported.
+        const bool titleMapped = std::any_of(
+            current.m_columns.begin(), current.m_columns.end(), [](const CLoadFileColumn& column) {
+                return !column.m_bSkip && column.m_strTarget == loadfile::kTitle;
+            });
+        if (!titleMapped) {
+            error = "Title is a required field";
+            return false;
+        }
+    } else {
         if (!fileField) {
             error = "A field identifying files to import must be specified.";
             return false;

@@ -99,6 +99,7 @@ private:
     void FillFieldBox();
     std::string SourceNameOf(int column) const;
     void RegisterNames();
+    void ShowRowErrors();
 
     ICharacterCache* m_pCache;
     ICharacterCtlr* m_pController;

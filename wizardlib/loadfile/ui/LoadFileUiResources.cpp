@@ -52,8 +52,9 @@ ui::DialogTemplate mappingPage() {
         {-1, ControlKind::Static, "Field:", 15, 17, 22, 8},
         {P::kField, ControlKind::ComboBox, "", 40, 15, 120, 150, pick},
         {-1, ControlKind::Static, "Name:", 170, 17, 22, 8},
-        {P::kName, ControlKind::ComboBox, "", 195, 15, 130, 150, pick},
-        {P::kSkip, ControlKind::CheckBox, "Do not import field (&Skip)", 332, 16, 85, 10, kStop},
+        // The name box leaves the check box the width of its text, inside the group box.
+        {P::kName, ControlKind::ComboBox, "", 195, 15, 100, 150, pick},
+        {P::kSkip, ControlKind::CheckBox, "Do not import field (&Skip)", 302, 16, 114, 10, kStop},
         {P::kNewDoc, ControlKind::CheckBox, "Field indicates start of new document when:", 15, 34, 165, 10,
          kStop},
         {P::kWhen, ControlKind::ComboBox, "", 185, 32, 80, 60, pick},

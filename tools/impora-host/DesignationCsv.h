@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importlib/api/DesignationTypes.h"
+
+// The designation file impora-host reads: comma-separated rows of transcript name, start page,
+// start line, end page, end line, designation type and an optional note.
+namespace imporahost {
+
+// The largest file read, and the most rows and fields a row taken from it.
+constexpr std::size_t kMaxCsvBytes = 64u << 20;
+constexpr std::size_t kMaxCsvRows = 1000000;
+constexpr std::size_t kMaxCsvFields = 256;
+
+// Splits the text into rows of fields: fields separated by commas, a field in double quotes
+// may hold commas, line breaks and doubled quotes; rows end with a line feed (a carriage return
+// before it is dropped); blank rows are left out. A text in UTF-8 (with or without its mark)
+// becomes Windows-1252, as every text of the system; any other is taken as Windows-1252. Text
+// past kMaxCsvBytes, rows past kMaxCsvRows and fields past kMaxCsvFields are not read.
+std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text);
+
+// Takes a row as a designation: false when its start page, start line, end page or end line is
+// no whole number from 1 (a heading row), leaving the record as it was.
+bool ToDesignation(const std::vector<std::string>& fields, SDesignationRecord& record);
+
+}  // namespace imporahost

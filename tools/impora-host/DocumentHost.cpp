@@ -1,0 +1,148 @@
+// The host of the wizard library's document, pleading, research and key-facts wizards: after
+// Finish it prints the records the wizard hands back and the problems it found in a load file.
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bundle/model/ItemDataGroupDlgFn.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/Dialog.h"
+#include "tools/impora-host/HostParts.h"
+#include "tools/impora-host/ImporaHost.h"
+#include "wizardlib/importwiz/ImportWizards.h"
+#include "wizardlib/importwiz/KeyFactImportWizard.h"
+#include "wizardlib/loadfile/LoadFileTypes.h"
+#include "wizardlib/records/DataImportData.h"
+#include "wizardlib/records/KeyfactImportData.h"
+
+namespace imporahost {
+
+namespace {
+
+// The host's settings: the library's load-file presets, no OCR (this host runs none), one
+// destination.
+class ContentSettings : public IContentPropertySettings {
+public:
+    CLoadFileDataStore& GetLoadFileDataStore() override { return m_store; }
+    bool AllowOCREdit() override { return false; }
+    bool GetDefaultOCR() override { return false; }
+    void SetDefaultOCR(bool) override {}
+    unsigned long GetNavCatID() override { return m_category; }
+    void SetNavCatID(unsigned long id) override { m_category = id; }
+
+private:
+    CLoadFileDataStore m_store;
+    unsigned long m_category = 1;
+};
+
+std::string host(const std::string& systemText) {
+    return plat::text::cp1252ToUtf8(systemText);
+}
+
+// A text as one field of a printed line: tabs and line breaks become blanks.
+std::string field(const std::string& systemText) {
+    std::string text = host(systemText);
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+std::string dateText(const OleDateTime& date) {
+    return date.IsValid() && date.GetStatus() == OleDateTime::valid ? date.Format("%Y-%m-%d") : std::string();
+}
+
+std::string joined(const CKeyfactImportData::Entries& entries) {
+    std::string text;
+    for (const auto& entry : entries) text += (text.empty() ? "" : " | ") + field(entry.first);
+    return text;
+}
+
+void printRecords(CWizardSheet& wizard, const char* kind, std::ostream& out) {
+    for (CDataImportData& record : wizard.GetData()) {
+        if (const CKeyfactImportData* fact = record.KeyfactImportData()) {
+            out << "keyfact\t" << field(fact->m_title) << '\t' << dateText(fact->m_startDate) << '\t'
+                << dateText(fact->m_endDate) << '\t' << field(fact->m_description) << '\t'
+                << joined(fact->m_issues) << '\t' << joined(fact->m_characters) << '\n';
+            continue;
+        }
+        if (std::string(kind) == "keyfact") continue;
+        std::string files;
+        for (const std::string& file : record.GetFileNames())
+            files += (files.empty() ? "" : " | ") + plat::fs::hostPath(file).value_or(field(file));
+        out << kind << '\t' << field(record.GetTitle()) << '\t' << field(record.GetType()) << '\t' << files
+            << '\t' << dateText(record.GetDate()) << '\t' << field(record.GetAuthor()) << '\t'
+            << field(record.GetTo()) << '\t' << field(record.GetBatesStart()) << '\t'
+            << field(record.GetBatesEnd()) << '\n';
+    }
+    for (const std::string& error : wizard.GetRowErrors()) out << "error\t" << field(error) << '\n';
+    out.flush();
+}
+
+}  // namespace
+
+int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostream&) {
+    ContentSettings settings;
+    const auto groups = std::make_shared<CNoItemDataGroupDlgFn>();
+    // The host keeps the file list alive while the wizard lives.
+    std::vector<std::string> files;
+    for (const std::string& file : options.files) files.push_back(plat::fs::fromHost(file));
+
+    std::unique_ptr<CWizardSheet> wizard;
+    const char* kind = "document";
+    switch (options.wizard) {
+        case WizardKind::Document: {
+            auto document = files.empty()
+                                ? std::make_unique<CDataImportWizard>(settings, groups, nullptr, nullptr,
+                                                                      false, false, nullptr)
+                                : std::make_unique<CDataImportWizard>(settings, files, groups, nullptr,
+                                                                      nullptr, false, false, nullptr);
+            document->Init("Document", false);
+            wizard = std::move(document);
+            break;
+        }
+        case WizardKind::Pleading: {
+            auto pleading = files.empty()
+                                ? std::make_unique<CPleadingsImportWizard>(settings, groups, nullptr, nullptr,
+                                                                           false, false, nullptr)
+                                : std::make_unique<CPleadingsImportWizard>(settings, files, groups, nullptr,
+                                                                           nullptr, false, false, nullptr);
+            pleading->Init("Pleading");
+            wizard = std::move(pleading);
+            kind = "pleading";
+            break;
+        }
+        case WizardKind::Research: {
+            auto research = files.empty()
+                                ? std::make_unique<CResearchWizard>(settings, groups, false, nullptr)
+                                : std::make_unique<CResearchWizard>(settings, files, groups, false, nullptr);
+            research->Init();
+            wizard = std::move(research);
+            kind = "research";
+            break;
+        }
+        case WizardKind::KeyFacts: {
+            auto facts = std::make_unique<CKeyFactImportWizard>(settings, nullptr);
+            facts->Init();
+            wizard = std::move(facts);
+            kind = "keyfact";
+            break;
+        }
+        default:
+            return kExitBadArguments;
+    }
+    if (wizard->DoModal() != plat::ui::IDOK) return kExitNotAll;
+    printRecords(*wizard, kind, out);
+    // Warnings about a row keep its record; an error row's record was dropped or lost its fact.
+    bool rowFailed = false;
+    for (const std::string& text : wizard->GetRowErrors())
+        rowFailed = rowFailed || text.rfind("Error", 0) == 0;
+    bool imported = false;
+    for (CDataImportData& record : wizard->GetData())
+        imported =
+            imported || options.wizard != WizardKind::KeyFacts || record.KeyfactImportData() != nullptr;
+    return imported && !rowFailed ? kExitDone : kExitNotAll;
+}
+
+}  // namespace imporahost

@@ -1,0 +1,100 @@
+#include "tools/impora-host/ImporaHost.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "platform/proc/Process.h"
+#include "platform/sys/KnownFolders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "tools/impora-host/HostParts.h"
+
+namespace imporahost {
+
+namespace fs = std::filesystem;
+
+int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    HostOptions options;
+    std::string error;
+    if (!ParseArguments(args, options, error)) {
+        err << "impora-host: " << error << std::endl;
+        return kExitBadArguments;
+    }
+    if (options.help) {
+        out << UsageText();
+        return kExitDone;
+    }
+    // The wizards are windows: without a display (or Qt's offscreen platform) there is nothing
+    // to show them on, and the window system library would end the program with its own words.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+        err << "impora-host: no display to show the " << options.wizardName
+            << " wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set)" << std::endl;
+        return kExitBadArguments;
+    }
+    plat::ui::ensureApplication();
+    plat::ui::setDefaultCaption("impora-host");
+    return RunWizard(options, out, err);
+}
+
+int RunWizard(const HostOptions& options, std::ostream& out, std::ostream& err) {
+    if (IsTranscriptWizard(options.wizard)) return RunTranscriptWizard(options, out, err);
+    if (options.wizard == WizardKind::Designations) return RunDesignationsWizard(options, out, err);
+    return RunDocumentWizard(options, out, err);
+}
+
+std::string TranscriptFileName(const std::string& title, const std::string& fallback) {
+    std::string name;
+    for (const char c : title) {
+        const auto byte = static_cast<unsigned char>(c);
+        // The folder separator, and the characters other systems refuse in a name, so that the
+        // folder can be copied anywhere.
+        const bool refused = byte < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+                             c == '"' || c == '<' || c == '>' || c == '|';
+        name += refused ? '_' : c;
+    }
+    const std::size_t first = name.find_first_not_of(" .");
+    name = first == std::string::npos ? std::string() : name.substr(first);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    if (name.empty()) name = fallback.empty() ? "transcript" : fallback;
+    // A file name holds at most 255 bytes.
+    if (name.size() > 250) name.resize(250);
+    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
+    return name + ".ptx";
+}
+
+std::string ViewerProgram() {
+    std::error_code ec;
+    const fs::path beside = fs::path(plat::sys::modulePath()).parent_path() / "Folvia";
+    if (fs::is_regular_file(beside, ec)) return beside.string();
+#ifdef IMPORA_HOST_BUILD_VIEWER
+    if (fs::is_regular_file(IMPORA_HOST_BUILD_VIEWER, ec)) return IMPORA_HOST_BUILD_VIEWER;
+#endif
+    return {};
+}
+
+bool StartViewer(const std::string& transcript, std::ostream& err) {
+    const std::string viewer = ViewerProgram();
+    if (viewer.empty()) {
+        err << "impora-host: the viewer Folvia was not found beside " << plat::sys::modulePath() << std::endl;
+        return false;
+    }
+    plat::proc::StartOptions start;
+    start.hostArguments = true;
+    plat::proc::Process process;
+    if (const unsigned long failure = plat::proc::Process::start(viewer, {transcript}, start, process);
+        failure != 0) {
+        err << "impora-host: " << viewer << " could not be started (error " << failure << ")" << std::endl;
+        return false;
+    }
+    // The viewer runs on after this program ends.
+    process.detach();
+    return true;
+}
+
+}  // namespace imporahost

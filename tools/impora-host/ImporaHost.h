@@ -1,0 +1,36 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/impora-host/HostOptions.h"
+
+// impora-host: runs one import wizard of the import library or of the wizard library on the
+// display, as a host program runs it, and does with the result what a host does: imported
+// transcripts are copied to the output folder under their titles, and every record handed back
+// is printed as one line.
+namespace imporahost {
+
+// Exit codes.
+constexpr int kExitDone = 0;
+constexpr int kExitNotAll = 1;
+constexpr int kExitBadArguments = 2;
+constexpr int kExitViewerNotStarted = 3;
+
+// The whole program after the window layer has started: the arguments without the program's
+// name; the records go to `out`, messages about the arguments and the viewer to `err`.
+int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Runs the wizard that the options name (the options are checked already).
+int RunWizard(const HostOptions& options, std::ostream& out, std::ostream& err);
+
+// The file name a transcript is written under in the output folder: its title with the
+// characters a file name cannot hold replaced, or the fallback when the title is empty, and
+// ".ptx". Host (UTF-8) text in, host text out.
+std::string TranscriptFileName(const std::string& title, const std::string& fallback);
+
+// The viewer beside this program (installed), else the one of the build tree; empty when
+// there is none.
+std::string ViewerProgram();
+
+}  // namespace imporahost

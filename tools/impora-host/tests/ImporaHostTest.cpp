@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QWidget>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "importlib/tests/support/TextTranscriptGen.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/proc/Process.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ModalDriver.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "printstyles/ThemeManager.h"
+#include "tools/impora-host/DesignationCsv.h"
+#include "tools/impora-host/HostOptions.h"
+#include "tools/impora-host/ImporaHost.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+namespace fs = std::filesystem;
+namespace ui = plat::ui;
+
+namespace {
+
+constexpr int kNext = 12324;
+constexpr int kFinish = 12325;
+constexpr int kCancel = 2;
+
+// The program itself, run to its end with a scratch home; its exit code and what it printed.
+struct ProgramRun {
+    std::uint32_t code = 0;
+    std::string output;
+};
+
+ProgramRun runProgram(const std::vector<std::string>& args, bool withoutDisplay = false) {
+    const fs::path log = testsupport::makeTempDir("run") / "output.txt";
+    plat::proc::RunOptions options;
+    options.seconds = 30;
+    options.logFile = log.string();
+    options.start.newGroup = true;
+    if (withoutDisplay) options.start.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    ProgramRun run;
+    EXPECT_EQ(plat::proc::runLimited(IMPORA_HOST_PROGRAM, args, options, run.code),
+              plat::proc::RunEnd::Exited);
+    run.output = testsupport::readFile(log);
+    return run;
+}
+
+// The user at the screen, for the wizards run by the host: every dialog and message box of the
+// run comes here. The wizard's own steps are a script of actions on its window; the other
+// dialogs are answered by what `otherDialog` does, else with OK.
+class UserAtScreen : public ui::ModalDriver {
+public:
+    UserAtScreen() : m_previous(ui::setModalDriver(this)) {}
+    ~UserAtScreen() override { ui::setModalDriver(m_previous); }
+    UserAtScreen(const UserAtScreen&) = delete;
+    UserAtScreen& operator=(const UserAtScreen&) = delete;
+
+    // Acts on the wizard's window (its buttons and its pages' controls by id); the run ends when
+    // the wizard ends.
+    std::function<void(ui::Dialog&)> onWizard;
+    // Answers another dialog; returns its result (-1 when the action ended it).
+    std::function<int(ui::Dialog&)> otherDialog;
+
+    std::vector<std::string> boxes;
+    std::vector<std::string> captions;
+
+    int runDialog(ui::Dialog& dialog) override {
+        captions.push_back(dialog.text());
+        // The wizard is the first dialog of the run, the others open within it.
+        if (m_depth++ == 0 && onWizard) {
+            onWizard(dialog);
+            --m_depth;
+            return ui::IDCANCEL;
+        }
+        int answer = ui::IDOK;
+        if (otherDialog) answer = otherDialog(dialog);
+        --m_depth;
+        return answer;
+    }
+    int answerMessageBox(const ui::MessageBoxRequest& box) override {
+        boxes.push_back(box.text);
+        return ui::defaultButtonAnswer(box.flags);
+    }
+    int answerMenu(const ui::MenuRequest&) override { return 0; }
+    void beep(unsigned) override {}
+
+private:
+    ui::ModalDriver* m_previous;
+    int m_depth = 0;
+};
+
+// Presses the button when it is there and enabled; false otherwise.
+bool press(ui::Dialog& wizard, int id) {
+    // The pages set the buttons through posted messages.
+    ui::processEvents();
+    ui::Control button = wizard.control(id);
+    if (button.isValid()) {
+        if (!button.isEnabled() || !button.isVisible()) return false;
+        button.click();
+        ui::processEvents();
+        return true;
+    }
+    // A control of the active page, which the page's own window holds.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (auto* found : top->findChildren<QAbstractButton*>(QStringLiteral("id%1").arg(id))) {
+            if (!found->isVisible() || !found->isEnabled()) continue;
+            found->click();
+            ui::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+// A deposition as a court reporter's program writes it: Windows-1252 text, 25 numbered lines a
+// page under a caption, the page number below them, pages ended by form feeds.
+std::string depositionLine(int page, int line) {
+    static const char* const script[] = {
+        "Q.   Please state your full name for the record.",
+        "A.   Ana Mu\xF1oz.",
+        "Q.   Ms. Mu\xF1oz, where were you on the evening of March 3rd?",
+        "A.   At the \x93"
+        "Blue Door\x94 caf\xE9 on Elm Street.",
+        "Q.   Who else was there?",
+        "A.   My brother and two of his friends.",
+        "MR. HALE:   Objection; foundation.",
+        "THE WITNESS:   I saw them come in.",
+        "Q.   What time did they arrive?",
+        "A.   About a quarter past nine, I\x92"
+        "d say.",
+        "Q.   And you are sure of that?",
+    };
+    return script[(page * 7 + line) % std::size(script)];
+}
+
+struct SourceLine {
+    int number;
+    std::string text;
+};
+struct SourcePage {
+    int number = 0;
+    std::vector<SourceLine> lines;
+};
+
+// Reads the text file back without the project's readers: a page ends at a form feed, a
+// numbered line is its number, two or more blanks and its text, the page number stands alone.
+std::vector<SourcePage> readSource(const fs::path& path) {
+    std::vector<SourcePage> pages;
+    std::stringstream pageTexts(testsupport::readFile(path));
+    const std::regex numbered(R"(^\s*(\d{1,2})\s{2,}(\S.*?)\s*$)");
+    const std::regex pageNumber(R"(^\s*(\d+)\s*$)");
+    for (std::string pageText; std::getline(pageTexts, pageText, '\f');) {
+        SourcePage page;
+        std::stringstream lines(pageText);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::smatch match;
+            if (std::regex_match(line, match, numbered))
+                page.lines.push_back({std::stoi(match[1]), match[2]});
+            else if (std::regex_match(line, match, pageNumber))
+                page.number = std::stoi(match[1]);
+        }
+        if (!page.lines.empty()) pages.push_back(page);
+    }
+    return pages;
+}
+
+std::vector<SourcePage> readTranscript(const fs::path& path) {
+    std::vector<SourcePage> pages;
+    CTXSessionMgr sessions;
+    // The session manager takes the system's name of the file.
+    CTXFile* file = sessions.OpenSession(plat::fs::fromHost(path.string()).c_str(), nullptr);
+    EXPECT_NE(file, nullptr) << path;
+    if (file == nullptr) return pages;
+    for (unsigned i = 0; i < file->GetPageCount(); ++i) {
+        CTranscriptPage* page = file->GetPage(i);
+        if (page == nullptr) break;
+        SourcePage read;
+        read.number = static_cast<int>(page->GetPageNumber());
+        for (CNumberedLine* line = page->GetFirstLine(); line != nullptr; line = line->GetNext())
+            read.lines.push_back({line->GetLineNumber(), line->GetText()});
+        file->ReleasePage(page);
+        pages.push_back(read);
+    }
+    sessions.CloseSession(file);
+    return pages;
+}
+
+std::vector<std::vector<std::string>> printedLines(const std::string& output, const std::string& kind) {
+    std::vector<std::vector<std::string>> lines;
+    std::stringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream cut(line);
+        for (std::string field; std::getline(cut, field, '\t');) fields.push_back(field);
+        if (line.back() == '\t') fields.emplace_back();
+        if (!fields.empty() && fields.front() == kind) lines.push_back(fields);
+    }
+    return lines;
+}
+
+class ImporaHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        dir = testsupport::makeTempDir("host");
+    }
+    int run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        return imporahost::RunHost(args, out, err);
+    }
+
+    fs::path dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+}  // namespace
+
+// The program as a person starts it: its usage, and each bad argument refused with a message
+// that names it, before any window opens (no display is needed).
+TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
+    const ProgramRun help = runProgram({"--help"});
+    EXPECT_EQ(help.code, 0u);
+    for (const char* part :
+         {"usage: impora-host WIZARD", "pub", "tz", "vlm", "scx", "designations", "document", "pleading",
+          "research", "keyfacts", "--out DIR", "--update FILE.ptx", "--open"})
+        EXPECT_NE(help.output.find(part), std::string::npos) << part;
+
+    const fs::path folder = testsupport::makeTempDir("args");
+    const std::string csv = (folder / "facts.csv").string();
+    const std::string ptx = (folder / "old.ptx").string();
+    testsupport::writeFile(csv, "Title\r\nA\r\n");
+    testsupport::writeFile(ptx, "not a transcript");
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // what the message must name
+    };
+    const Case cases[] = {
+        {{}, "no wizard given"},
+        {{"transcripts"}, "\"transcripts\""},
+        {{"pub", "--fast"}, "\"--fast\""},
+        {{"pub", (folder / "nope.txt").string()}, (folder / "nope.txt").string()},
+        {{"pub", folder.string()}, folder.string()},
+        {{"pub", "--out", (folder / "missing").string()}, (folder / "missing").string()},
+        {{"pub", "--out"}, "--out needs a value"},
+        {{"vlm", "--update", ptx}, "vlm"},
+        {{"pub", "--update", (folder / "gone.ptx").string()}, (folder / "gone.ptx").string()},
+        {{"keyfacts", csv}, csv},
+        {{"designations", csv, csv}, "takes one file"},
+        {{"document", "--open"}, "--open"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& arg : c.args) joined += arg + " ";
+        SCOPED_TRACE(joined);
+        const ProgramRun run = runProgram(c.args);
+        EXPECT_EQ(run.code, 2u);
+        EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("usage:"), std::string::npos);
+    }
+    // Without a display the wizard is refused by name before any window is made.
+    const ProgramRun headless = runProgram({"document"}, true);
+    EXPECT_EQ(headless.code, 2u);
+    EXPECT_NE(headless.output.find("no display to show the document wizard on"), std::string::npos)
+        << headless.output;
+}
+
+TEST(ImporaHostNames, TranscriptFileNamesComeFromTheTitleWithoutWhatAFolderCannotHold) {
+    struct Case {
+        const char* title;
+        const char* fallback;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Deposition of Ana Mu\xC3\xB1oz", "x", "Deposition of Ana Mu\xC3\xB1oz.ptx"},
+        {"Smith v. Jones / Vol. 2", "x", "Smith v. Jones _ Vol. 2.ptx"},
+        {"..hidden", "x", "hidden.ptx"},
+        {"  ", "input", "input.ptx"},
+        {"a:b*c?\"d<e>f|g\\h", "x", "a_b_c__d_e_f_g_h.ptx"},
+        {"", "", "transcript.ptx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imporahost::TranscriptFileName(c.title, c.fallback), c.name) << c.title;
+}
+
+TEST(ImporaHostDesignationFile, RowsFieldsQuotesAndHeadingsAsTheHostReadsThem) {
+    const auto rows = imporahost::ReadCsvRows(
+        "\xEF\xBB\xBFTranscript,Start Page,Start Line,End Page,End Line,Type,Note\r\n"
+        "Mu\xC3\xB1oz,3,4,3,9,Plaintiff,\"Says \"\"no\"\", then yes\"\r\n"
+        "\r\n"
+        "\"Hale, R.\",12,1,13,25,Defense\n"
+        "Hale,x,1,2,2,Defense");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].size(), 7u);
+    SDesignationRecord record;
+    EXPECT_FALSE(imporahost::ToDesignation(rows[0], record));
+    ASSERT_TRUE(imporahost::ToDesignation(rows[1], record));
+    // UTF-8 becomes Windows-1252, as every text inside.
+    EXPECT_EQ(record.m_strTranscript, "Mu\xF1oz");
+    EXPECT_EQ(record.m_nStartPage, 3);
+    EXPECT_EQ(record.m_nEndLine, 9);
+    ASSERT_EQ(record.m_Items.size(), 1u);
+    EXPECT_EQ(record.m_Items[0].m_strName, "Plaintiff");
+    EXPECT_EQ(record.m_strNote, "Says \"no\", then yes");
+    ASSERT_TRUE(imporahost::ToDesignation(rows[2], record));
+    EXPECT_EQ(record.m_strTranscript, "Hale, R.");
+    EXPECT_EQ(record.m_nStartPage, 12);
+    EXPECT_EQ(record.m_strNote, "");
+    EXPECT_FALSE(imporahost::ToDesignation(rows[3], record));
+    // Windows-1252 stays as it is; an open quote runs to the end.
+    EXPECT_EQ(imporahost::ReadCsvRows("Mu\xF1oz,1\n\"open,2")[1], std::vector<std::string>{"open,2"});
+}
+
+// A file to update that is no transcript is refused with its name before the wizard opens, and
+// left as it was.
+TEST_F(ImporaHostTest, AFileToUpdateThatIsNoTranscriptIsRefusedByName) {
+    const fs::path ptx = dir / "old.ptx";
+    testsupport::writeFile(ptx, "not a transcript");
+    UserAtScreen user;
+    EXPECT_EQ(run({"pub", "--update", ptx.string(), "--out", dir.string()}), imporahost::kExitBadArguments);
+    EXPECT_NE(err.str().find(ptx.string()), std::string::npos) << err.str();
+    EXPECT_TRUE(user.captions.empty());
+    EXPECT_EQ(testsupport::readFile(ptx), "not a transcript");
+}
+
+// The road of a person importing a plain-text deposition: impora-host runs the bundle viewer's
+// wizard on it, the user goes through the pages with Next and closes the summary; the
+// transcript is written to the output folder under its title and reads back page by page and
+// line by line as the source.
+TEST_F(ImporaHostTest, APlainTextDepositionGoesThroughPubToASavedTranscriptEqualToTheSource) {
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 3;
+    layout.header = "        UNITED STATES DISTRICT COURT";
+    layout.text = depositionLine;
+    const fs::path source = dir / "Deposition of Ana Mu\xC3\xB1oz.txt";
+    importtest::WriteTextTranscript(source, layout);
+    const std::string sourceBytes = testsupport::readFile(source);
+    const fs::path outDir = testsupport::makeTempDir("out");
+
+    UserAtScreen user;
+    int steps = 0;
+    std::string stuck;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        // Next through the pages until the summary offers Close.
+        for (; steps < 20; ++steps) {
+            if (wizard.control(kCancel).text() == "Close") {
+                press(wizard, kCancel);
+                return;
+            }
+            if (!press(wizard, kNext) && !press(wizard, kFinish)) break;
+        }
+        stuck = wizard.text();
+        press(wizard, kCancel);
+    };
+    EXPECT_EQ(run({"pub", source.string(), "--out", outDir.string()}), imporahost::kExitDone) << err.str();
+    EXPECT_TRUE(stuck.empty()) << "stuck on " << stuck << " after " << steps << " steps";
+    // The bundle viewer's wizard tells about the unsigned transcript; nothing else interrupted.
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+
+    const auto printed = printedLines(out.str(), "transcript");
+    ASSERT_EQ(printed.size(), 1u) << out.str();
+    const fs::path saved = outDir / "Deposition of Ana Mu\xC3\xB1oz.ptx";
+    EXPECT_EQ(printed[0], (std::vector<std::string>{"transcript", "Deposition of Ana Mu\xC3\xB1oz.txt",
+                                                    "Deposition of Ana Mu\xC3\xB1oz", saved.string(), "1",
+                                                    "3", "25", "imported"}));
+    const std::vector<SourcePage> expected = readSource(source);
+    ASSERT_EQ(expected.size(), 3u);
+    const std::vector<SourcePage> read = readTranscript(saved);
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t p = 0; p < expected.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_EQ(read[p].number, expected[p].number);
+        ASSERT_EQ(read[p].lines.size(), expected[p].lines.size());
+        for (std::size_t l = 0; l < expected[p].lines.size(); ++l) {
+            EXPECT_EQ(read[p].lines[l].number, expected[p].lines[l].number);
+            EXPECT_EQ(read[p].lines[l].text, expected[p].lines[l].text);
+        }
+    }
+    // The input is left as it was, and a second import of the same deposition writes nothing
+    // over the first: the host reports it as already there and the wizard says so.
+    EXPECT_EQ(testsupport::readFile(source), sourceBytes);
+    const std::string first = testsupport::readFile(saved);
+    steps = 0;
+    user.boxes.clear();
+    EXPECT_EQ(run({"pub", source.string(), "--out", outDir.string()}), imporahost::kExitNotAll);
+    EXPECT_EQ(testsupport::readFile(saved), first);
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(
+        user.boxes[0],
+        "The file Deposition of Ana Mu\xF1oz.txt already exists in the case and cannot be imported again.");
+    EXPECT_NE(out.str().find("already exists: " + saved.string()), std::string::npos) << out.str();
+}
+
+// The road of a load file: impora-host runs the document wizard, the user picks the CSV with
+// "Load File...", goes through the delimiter and mapping pages and finishes; the host prints one
+// line per document with the fields the file gave.
+TEST_F(ImporaHostTest, ACsvLoadFileGoesThroughDocumentToItsRecords) {
+    for (const char* name : {"memo.pdf", "letter.pdf"}) testsupport::writeFile(dir / name, "%PDF-1.4\n");
+    const fs::path csv = dir / "load.csv";
+    testsupport::writeFile(csv,
+                           "Title,Type,Author,Date,File Path and Name\r\n"
+                           "\"Memo, first draft\",Memo,Ana Mu\xF1oz,03/05/2014,memo.pdf\r\n"
+                           "The \x93"
+                           "Letter\x94,Letter,R. Hale,04/01/2014,letter.pdf\r\n");
+
+    UserAtScreen user;
+    std::vector<std::string> pages;
+    user.otherDialog = [&](ui::Dialog&) {
+        // The file dialog of "Load File...": the CSV is typed and opened.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* chooser = top->isVisible() ? top->findChild<QFileDialog*>() : nullptr;
+            if (chooser == nullptr) continue;
+            chooser->setDirectory(QString::fromStdString(dir.string()));
+            if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("load.csv"));
+            QMetaObject::invokeMethod(chooser, "accept");
+            return -1;
+        }
+        return static_cast<int>(ui::IDOK);
+    };
+    user.onWizard = [&](ui::Dialog& wizard) {
+        ASSERT_TRUE(press(wizard, 4002)) << "Load File...";
+        for (int step = 0; step < 5 && press(wizard, kNext); ++step) pages.push_back(wizard.text());
+        // On the mapping page: the first row names the fields, which maps the columns.
+        EXPECT_TRUE(press(wizard, 4046)) << "First row holds field names";
+        EXPECT_TRUE(press(wizard, kFinish));
+    };
+    EXPECT_EQ(run({"document"}), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+    const auto documents = printedLines(out.str(), "document");
+    ASSERT_EQ(documents.size(), 2u) << out.str();
+    EXPECT_EQ(documents[0],
+              (std::vector<std::string>{"document", "Memo, first draft", "Memo", (dir / "memo.pdf").string(),
+                                        "2014-03-05", "Ana Mu\xC3\xB1oz", "", "", ""}));
+    EXPECT_EQ(documents[1][1], "The \xE2\x80\x9CLetter\xE2\x80\x9D");
+    EXPECT_EQ(documents[1][3], (dir / "letter.pdf").string());
+    EXPECT_TRUE(printedLines(out.str(), "error").empty()) << out.str();
+}
