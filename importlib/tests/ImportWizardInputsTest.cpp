@@ -623,10 +623,11 @@ TEST_F(SanctionInputTest, RowsBecomeATextTranscriptWithTimesPagesAndParticulars)
     EXPECT_EQ(text.m_sInputFile, db.m_sSavedFile);
     EXPECT_EQ(text.m_eType, CTxImportData::eTxAscii);
     EXPECT_EQ(wizard.analysed, std::vector<std::string>{text.m_sInputFile});
-    // No time: 8 blanks; 3725.9 s is 01:02:05; the first row never takes a form feed, a later
-    // "PG" row does.
+    // No time before a line number: no time column (the pre-parser leaves a timed row's number
+    // in that column); 3725.9 s is 01:02:05; the first row never takes a form feed, a later "PG"
+    // row does.
     EXPECT_EQ(testsupport::readFile(text.m_sInputFile),
-              "         1   Q. First question.\n"
+              " 1   Q. First question.\n"
               "01:02:05 2   A. First answer.\n"
               "\f01:02:06 1   Q. Second page.\n"
               "01:02:15 2   A. In the second video.\n"
