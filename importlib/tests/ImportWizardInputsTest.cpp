@@ -645,6 +645,23 @@ TEST_F(SanctionInputTest, RowsBecomeATextTranscriptWithTimesPagesAndParticulars)
     EXPECT_EQ(wizard.m_pProgress, nullptr);
 }
 
+// A database in the Jet 3 format of older versions gives the same text as the Jet 4 one.
+TEST_F(SanctionInputTest, AJet3DatabaseGivesTheSameTranscriptText) {
+    SanctionWizard jet4;
+    ASSERT_EQ(readSanction(jet4, database(deposition())), 1);
+    const std::string jet3Path = (dir / "depo3.mdb").string();
+    std::string error;
+    ASSERT_TRUE(sanctiontest::WriteSanctionDatabaseJet3(jet3Path, deposition(), error)) << error;
+    SanctionWizard jet3;
+    ASSERT_EQ(readSanction(jet3, jet3Path), 1);
+    ASSERT_EQ(jet3.m_ImportData.size(), 2u);
+    EXPECT_EQ(testsupport::readFile(jet3.m_ImportData[1].m_sInputFile),
+              testsupport::readFile(jet4.m_ImportData[1].m_sInputFile));
+    EXPECT_EQ(jet3.m_ImportData[1].GetAuxData().m_strTxTitle, "Walker, Ann");
+    EXPECT_EQ(jet3.m_nLinesPerPage, 30);
+    EXPECT_FALSE(jet3.m_ImportData[1].m_sVideoFile.empty());
+}
+
 TEST_F(SanctionInputTest, TheVideoXmlPlacesEachOffsetInItsSectionAndStopsPastTheLast) {
     SanctionWizard wizard;
     ASSERT_EQ(readSanction(wizard, database(deposition())), 1);
