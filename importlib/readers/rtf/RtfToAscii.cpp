@@ -16,6 +16,8 @@ constexpr long long kStartX = 60;
 constexpr int kRowColumns = 80;
 constexpr int kBaseLineHeight = 240;
 constexpr const char* kUnnumbered = "      ";
+// The longest typed transcript line, its number included: longer ones are paragraphs of prose.
+constexpr std::size_t kOwnLineChars = 100;
 
 int MapChar(int c) {
     switch (c) {
@@ -80,9 +82,10 @@ CRtfToAscii::~CRtfToAscii() = default;
 
 bool CRtfToAscii::CarriesOwnNumbers(const SRtfOwnNumbering& counts) {
     // Ten numbered lines at least; three in four paragraphs numbered (page-number and heading
-    // lines are not), and three in four numbers in sequence (a page's first line starts again).
+    // lines are not), three in four numbers in sequence (a page's first line starts again), and
+    // three in four numbered paragraphs short enough for one line.
     return counts.numbered >= 10 && counts.numbered * 4 >= counts.paragraphs * 3 &&
-           counts.inSequence * 4 >= counts.numbered * 3;
+           counts.inSequence * 4 >= counts.numbered * 3 && counts.fitting * 4 >= counts.numbered * 3;
 }
 
 bool CRtfToAscii::ConvertToText(const std::string& rtfPath, const std::string& textPath) {
@@ -334,6 +337,9 @@ void CRtfToAscii::CountOwnNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
     if (number == 0) return;
     ++m_Numbering.numbered;
     if (number == m_Numbering.last + 1) ++m_Numbering.inSequence;
+    std::size_t length = 0;
+    for (const CRtfToAsciiChunk& chunk : chunks) length += chunk.tab ? 1 : chunk.text.size();
+    if (length <= kOwnLineChars) ++m_Numbering.fitting;
     m_Numbering.last = number;
 }
 

@@ -26,6 +26,7 @@ struct SRtfOwnNumbering {
     long long paragraphs = 0;  // with any text
     long long numbered = 0;    // starting with a line number (1 to 60) and a blank
     long long inSequence = 0;  // numbered one more than the numbered paragraph before
+    long long fitting = 0;     // numbered and no longer than a printed line
     int last = -1;
 };
 
@@ -84,7 +85,8 @@ public:
     // line break, and written (also by the measuring pass, which writes nothing).
     long long GetWork() const { return m_nWork; }
     // Whether the counted paragraphs are the lines of a transcript typed with its line numbers:
-    // most carry a number, and most numbers follow the one before.
+    // most carry a number, most numbers follow the one before, and most numbered paragraphs fit
+    // on a line (numbered paragraphs of prose do not).
     static bool CarriesOwnNumbers(const SRtfOwnNumbering& counts);
 
 protected:

@@ -429,6 +429,13 @@ TEST(RtfToAscii, ATranscriptTypedWithItsNumbersKeepsItsOwnLines) {
     ASSERT_TRUE(grid.ConvertToText((dir / "prose.rtf").string(), (dir / "prose.txt").string()));
     EXPECT_FALSE(grid.WroteOwnLines());
     EXPECT_EQ(Lines(testsupport::readFile(dir / "prose.txt"))[1], Label(1, "1 item"));
+    // Numbered paragraphs of a pleading are no typed lines either.
+    std::string pleading = "{\\rtf1 ";
+    for (int i = 1; i <= 12; ++i) pleading += std::to_string(i) + " " + std::string(120, 'p') + "\\par ";
+    testsupport::writeFile(dir / "pleading.rtf", pleading + "}");
+    CRtfToAscii paragraphs(metrics);
+    ASSERT_TRUE(paragraphs.ConvertToText((dir / "pleading.rtf").string(), (dir / "pleading.txt").string()));
+    EXPECT_FALSE(paragraphs.WroteOwnLines());
 }
 
 TEST(RtfToAscii, OwnNumberingIsToldByItsShare) {
@@ -438,12 +445,14 @@ TEST(RtfToAscii, OwnNumberingIsToldByItsShare) {
         bool own;
     };
     const Row rows[] = {
-        {"a typed page of 25 lines and its page number", {26, 25, 24, -1}, true},
-        {"nine numbered lines are too few", {9, 9, 8, -1}, false},
-        {"three in four numbered", {40, 30, 29, -1}, true},
-        {"fewer than three in four numbered", {41, 30, 29, -1}, false},
-        {"numbers out of sequence", {40, 40, 29, -1}, false},
-        {"three in four in sequence", {40, 40, 30, -1}, true},
+        {"a typed page of 25 lines and its page number", {26, 25, 24, 25, -1}, true},
+        {"nine numbered lines are too few", {9, 9, 8, 9, -1}, false},
+        {"three in four numbered", {40, 30, 29, 30, -1}, true},
+        {"fewer than three in four numbered", {41, 30, 29, 30, -1}, false},
+        {"numbers out of sequence", {40, 40, 29, 40, -1}, false},
+        {"three in four in sequence", {40, 40, 30, 40, -1}, true},
+        {"three in four fit a line", {40, 40, 39, 30, -1}, true},
+        {"numbered paragraphs of prose", {40, 40, 39, 29, -1}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
