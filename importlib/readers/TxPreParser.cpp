@@ -20,6 +20,30 @@ bool isDash(const STxToken& t) {
     return t.m_nKind == eTokPunctuation && t.m_sText == "-";
 }
 
+// Whether the line's trailing (or leading) number is joined to other text without a blank: a
+// trailing number right after a word or a sign, a leading number followed by anything but a blank,
+// the line's end, or the closing dash of "-12-".
+bool NumberJoinedToText(const STxLineRecord& rec, bool trailing) {
+    const std::vector<STxToken>& tok = rec.m_Tokens;
+    const int n = rec.m_nTokens;
+    if (trailing) {
+        for (int k = n - 1; k >= 1; --k) {
+            if (isLayout(tok[k])) continue;
+            return !isLayout(tok[k - 1]);
+        }
+        return false;
+    }
+    for (int k = 0; k < n; ++k) {
+        if (tok[k].m_nKind == eTokWhitespace) continue;
+        if (k + 1 >= n || isLayout(tok[k + 1])) return false;
+        if (!isDash(tok[k + 1])) return true;
+        for (int j = k + 2; j < n; ++j)
+            if (!isLayout(tok[j])) return true;
+        return false;
+    }
+    return false;
+}
+
 int integerValue(const std::string& text) {
     std::string digits;
     for (char c : text)
@@ -47,7 +71,8 @@ CBaseTXPreParser::CBaseTXPreParser(bool assumeDosAscii)
 CBaseTXPreParser::~CBaseTXPreParser() = default;
 
 bool CBaseTXPreParser::AttachInput(XFile& file) {
-    return m_Tokenizer.AttachInput(file, m_bAssumeDos);
+    // A plain-text transcript may come in UTF-8.
+    return m_Tokenizer.AttachInput(file, m_bAssumeDos, true);
 }
 
 bool CBaseTXPreParser::Query(int kind, int style, int v1, int v2, int* answer) {
@@ -526,7 +551,12 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
                     break;
                 }
             }
-            if (static_cast<long long>(v) == static_cast<long long>(m_nLastPageNumber) + 2 && *nextPageLine == 0x7FFF) *nextPageLine = i;
+            // A page number is never negative, and a number joined to the text around it (the
+            // 1187 of "No. 24-CV-1187", the 24 of "1187/24") belongs to a reference.
+            if (v < 0 || NumberJoinedToText(rec, rec.m_nTrailing != 0)) continue;
+            if (static_cast<long long>(v) == static_cast<long long>(m_nLastPageNumber) + 2 &&
+                *nextPageLine == 0x7FFF)
+                *nextPageLine = i;
             if (found < 20) cand[found++] = {v, i, rec.m_nTrailing != 0};
         }
     }
@@ -574,7 +604,8 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
             const bool plain = m_nPagesRead < 5 && m_nLastPageNumber == m_nPagesRead && v < 10000 &&
                                !(v >= 1995 && v <= 2001);
             int answer = plain ? kTxAnswerIgnore : kTxAnswerOverride;
-            if (!Query(kTxQueryPageNumberJump, plain ? 0x24 : 0x44, v, NextNumber(m_nLastPageNumber), &answer))
+            if (!Query(kTxQueryPageNumberJump, plain ? 0x24 : 0x44, v, NextNumber(m_nLastPageNumber),
+                       &answer))
                 return false;
             accepted = answer != kTxAnswerOverride;
         }

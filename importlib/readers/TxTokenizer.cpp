@@ -210,8 +210,8 @@ CTxTokenizer::~CTxTokenizer() {
     m_VideoMap.clear();
 }
 
-bool CTxTokenizer::AttachInput(XFile& file, bool assumeDosAscii) {
-    m_pInput.reset(new (std::nothrow) CParseInput(file, assumeDosAscii));
+bool CTxTokenizer::AttachInput(XFile& file, bool assumeDosAscii, bool detectUtf8) {
+    m_pInput.reset(new (std::nothrow) CParseInput(file, assumeDosAscii, detectUtf8));
     if (!m_pInput) {
         XErrReport("XERR_OUTOFMEMORY");
         return false;

@@ -59,8 +59,9 @@ public:
     CTxTokenizer(const CTxTokenizer&) = delete;
     CTxTokenizer& operator=(const CTxTokenizer&) = delete;
 
-    // Reads `file` from its current offset; false when the first block cannot be read.
-    bool AttachInput(XFile& file, bool assumeDosAscii);
+    // Reads `file` from its current offset; false when the first block cannot be read. With
+    // `detectUtf8` (a text file on disk) a text in UTF-8 is read as Windows-1252.
+    bool AttachInput(XFile& file, bool assumeDosAscii, bool detectUtf8 = false);
     // The next token; false once the end-of-input token has been given, and when the input
     // failed (GetStop says why).
     bool NextToken(STxToken& token);

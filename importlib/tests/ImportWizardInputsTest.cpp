@@ -623,10 +623,11 @@ TEST_F(SanctionInputTest, RowsBecomeATextTranscriptWithTimesPagesAndParticulars)
     EXPECT_EQ(text.m_sInputFile, db.m_sSavedFile);
     EXPECT_EQ(text.m_eType, CTxImportData::eTxAscii);
     EXPECT_EQ(wizard.analysed, std::vector<std::string>{text.m_sInputFile});
-    // No time: 8 blanks; 3725.9 s is 01:02:05; the first row never takes a form feed, a later
-    // "PG" row does.
+    // No time before a line number: no time column (the pre-parser leaves a timed row's number
+    // in that column); 3725.9 s is 01:02:05; the first row never takes a form feed, a later "PG"
+    // row does.
     EXPECT_EQ(testsupport::readFile(text.m_sInputFile),
-              "         1   Q. First question.\n"
+              " 1   Q. First question.\n"
               "01:02:05 2   A. First answer.\n"
               "\f01:02:06 1   Q. Second page.\n"
               "01:02:15 2   A. In the second video.\n"
@@ -642,6 +643,23 @@ TEST_F(SanctionInputTest, RowsBecomeATextTranscriptWithTimesPagesAndParticulars)
     EXPECT_NE(aux.m_guidTx, GUID{});
     // The progress dialog lives only during the extraction.
     EXPECT_EQ(wizard.m_pProgress, nullptr);
+}
+
+// A database in the Jet 3 format of older versions gives the same text as the Jet 4 one.
+TEST_F(SanctionInputTest, AJet3DatabaseGivesTheSameTranscriptText) {
+    SanctionWizard jet4;
+    ASSERT_EQ(readSanction(jet4, database(deposition())), 1);
+    const std::string jet3Path = (dir / "depo3.mdb").string();
+    std::string error;
+    ASSERT_TRUE(sanctiontest::WriteSanctionDatabaseJet3(jet3Path, deposition(), error)) << error;
+    SanctionWizard jet3;
+    ASSERT_EQ(readSanction(jet3, jet3Path), 1);
+    ASSERT_EQ(jet3.m_ImportData.size(), 2u);
+    EXPECT_EQ(testsupport::readFile(jet3.m_ImportData[1].m_sInputFile),
+              testsupport::readFile(jet4.m_ImportData[1].m_sInputFile));
+    EXPECT_EQ(jet3.m_ImportData[1].GetAuxData().m_strTxTitle, "Walker, Ann");
+    EXPECT_EQ(jet3.m_nLinesPerPage, 30);
+    EXPECT_FALSE(jet3.m_ImportData[1].m_sVideoFile.empty());
 }
 
 TEST_F(SanctionInputTest, TheVideoXmlPlacesEachOffsetInItsSectionAndStopsPastTheLast) {

@@ -504,10 +504,30 @@ TEST(TxPreParser, AnalyseProposesTheLayout) {
     leading.pages = 5;
     leading.unnumberedPages = {0, 1};
     leading.pageNumbers = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}};
+    // A caption's case number is no page number, neither on a title page nor in a page's
+    // header, nor on a page that shows none.
+    const auto caseNumber = [](int page, int line) {
+        return line == 3 ? std::string("No. 24-CV-1187") : importtest::LineText(page, line);
+    };
+    TextTranscriptLayout captionTitle = leading;
+    captionTitle.text = caseNumber;
+    TextTranscriptLayout captionHeader = numbered;
+    captionHeader.header = "Case No. 24-CV-1187";
+    TextTranscriptLayout captionUnnumbered = noNumbers;
+    captionUnnumbered.text = caseNumber;
+    captionUnnumbered.pageNumbers = {{0, 0}};
+    TextTranscriptLayout captionFirst = numbered;
+    captionFirst.firstPage = 1;
+    captionFirst.text = caseNumber;
+    captionFirst.pageNumbers = {{0, 0}};
     const Row rows[] = {
         {"numbered from 7", numbered, 7, 8, 24, 0, 0, 1},
         {"no line numbers", noNumbers, 1, 2, 28, -1, 0, 1},
         {"two title pages", leading, 1, 2, 25, 2, 1, 1},
+        {"a case number on a title page", captionTitle, 1, 2, 25, 2, 1, 1},
+        {"a case number in every header", captionHeader, 7, 8, 24, 0, 0, 1},
+        {"a case number on unnumbered pages", captionUnnumbered, 1, 2, 28, -1, 1, 0},
+        {"a case number on a first page without its number", captionFirst, 1, 2, 24, 0, 0, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -19,12 +19,12 @@ struct Tokenized {
     std::vector<STxToken> tokens;
     std::vector<std::uint64_t> positions;
 
-    explicit Tokenized(const std::string& bytes, bool dos = false) {
+    explicit Tokenized(const std::string& bytes, bool dos = false, bool utf8 = false) {
         static int n = 0;
         const auto path = testsupport::makeTempDir("tok") / ("in" + std::to_string(n++) + ".txt");
         testsupport::writeFile(path, bytes);
         EXPECT_TRUE(file.Open(path.string().c_str(), 0));
-        EXPECT_TRUE(tokenizer.AttachInput(file, dos));
+        EXPECT_TRUE(tokenizer.AttachInput(file, dos, utf8));
         STxToken t;
         while (tokenizer.NextToken(t)) {
             tokens.push_back(t);
@@ -167,6 +167,51 @@ TEST(TxTokenizer, DosTextIsConvertedBlockByBlock) {
     EXPECT_EQ(run.pairs().back(), (std::pair<std::string, int>{"\xE9", 15}));
     Tokenized plain("caf\x82");
     EXPECT_EQ(plain.pairs()[1].first, "\x82");
+}
+
+// Asked to, the input reads a text in UTF-8, with the byte-order mark or without, as
+// Windows-1252; a text whose bytes are not UTF-8 is read as it is.
+TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
+    const auto joined = [](const Tokenized& run) {
+        std::string text;
+        for (const auto& [token, kind] : run.pairs()) text += token;
+        return text;
+    };
+    std::string lines;
+    for (int i = 0; i < 8191; ++i) lines += "a\n";  // 16382 bytes
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D",
+         "caf\xE9 \x93q\x94"},
+        {"whole sequences without a mark", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", "caf\xE9 \x93q\x94"},
+        {"Windows-1252 stays as it is", "caf\xE9 \x93q\x94", "caf\xE9 \x93q\x94"},
+        {"one byte that is no UTF-8 keeps the whole text", "caf\xC3\xA9 na\xEFve", "caf\xC3\xA9 na\xEFve"},
+        {"a character Windows-1252 lacks", "\xE4\xB8\xAD \xC3\xA9", "? \xE9"},
+        {"a mark before plain ASCII",
+         "\xEF\xBB\xBF"
+         "abc",
+         "abc"},
+        {"a sequence cut by the end of the file",
+         "\xEF\xBB\xBF"
+         "ab\xC3",
+         "ab?"},
+        {"a two-byte sequence across a block", lines + "b\xC3\xA9", lines + "b\xE9"},
+        {"a three-byte sequence across a block, first byte", lines + "b\xE2\x80\x9D", lines + "b\x94"},
+        {"a three-byte sequence across a block, second byte", lines + "\xE2\x80\x9D", lines + "\x94"},
+        {"the mark moves the block's end", "\xEF\xBB\xBF" + lines + "\xC3\xA9\xC3\xA9", lines + "\xE9\xE9"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(joined(Tokenized(row.bytes, false, true)), row.text);
+    }
+    // Not asked to (a transcript read again as text), the bytes stay.
+    EXPECT_EQ(joined(Tokenized("caf\xC3\xA9")), "caf\xC3\xA9");
 }
 
 TEST(TxTokenizer, NoInputAttached) {

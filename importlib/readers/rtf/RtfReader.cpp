@@ -1,9 +1,13 @@
 #include "importlib/readers/rtf/RtfReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string_view>
+
+#include "platform/text/Cp1252.h"
 
 namespace {
 
@@ -45,6 +49,8 @@ enum Prop : int {
     kSectionBreak,
     kLandscape,
     kRowLeft,
+    kPageBreakBefore,
+    kUnicodeFallback,
     // Special properties.
     kResetPara,
     kResetChars,
@@ -58,7 +64,7 @@ enum Prop : int {
     kCellBoundary,
 };
 
-enum Special : int { kBinary, kHexChar };
+enum Special : int { kBinary, kHexChar, kUnicodeChar };
 
 // Destinations the table names; fldrslt is resolved when it is met.
 constexpr int kDestFieldResult = 100;
@@ -74,7 +80,8 @@ struct Keyword {
 // Looked up by exact comparison, first match.
 constexpr Keyword kKeywords[] = {
     {"b", 1, false, Kind::Prop, kBold},
-    {"u", 1, false, Kind::Prop, kUnderline},
+    {"ul", 1, false, Kind::Prop, kUnderline},
+    {"ulnone", 0, true, Kind::Prop, kUnderline},
     {"i", 1, false, Kind::Prop, kItalic},
     {"li", 0, false, Kind::Prop, kLeftIndent},
     {"ri", 0, false, Kind::Prop, kRightIndent},
@@ -86,6 +93,8 @@ constexpr Keyword kKeywords[] = {
     {"slmult", 0, false, Kind::Prop, kLineSpacingMultiple},
     {"s", 0, false, Kind::Prop, kParaStyle},
     {"cols", 1, false, Kind::Prop, kColumns},
+    {"pagebb", 1, false, Kind::Prop, kPageBreakBefore},
+    {"uc", 1, false, Kind::Prop, kUnicodeFallback},
     {"sbknone", 1, true, Kind::Prop, kBreakKind},
     {"sbkcol", 2, true, Kind::Prop, kBreakKind},
     {"sbkeven", 3, true, Kind::Prop, kBreakKind},
@@ -133,6 +142,7 @@ constexpr Keyword kKeywords[] = {
     {"cellx", 0, false, Kind::Prop, kCellBoundary},
     {"bin", 0, false, Kind::Special, kBinary},
     {"'", 0, false, Kind::Special, kHexChar},
+    {"u", 0, false, Kind::Special, kUnicodeChar},
     {"par", 0, false, Kind::Char, 10},
     {"line", 0, false, Kind::Char, 10},
     {"\n", 0, false, Kind::Char, 10},
@@ -248,7 +258,10 @@ int CRtfReader::Parse() {
         } else if (c == '\r' || c == '\n') {
             continue;
         } else if (m_State.mode == ERtfInputMode::Normal) {
-            error = ParseChar(c);
+            if (m_nFallbackToSkip > 0)
+                --m_nFallbackToSkip;
+            else
+                error = ParseChar(c);
         } else if (m_State.mode == ERtfInputMode::Hex) {
             const int digit = HexDigit(c);
             if (digit < 0) return kRtfInvalidHex;
@@ -257,7 +270,10 @@ int CRtfReader::Parse() {
                 const int value = m_nHexValue;
                 m_nHexValue = m_nHexDigits = 0;
                 m_State.mode = ERtfInputMode::Normal;
-                error = ParseChar(value);
+                if (m_bDropHexChar)
+                    m_bDropHexChar = false;
+                else
+                    error = ParseChar(value);
             }
         } else {
             return kRtfBadInputMode;
@@ -274,6 +290,9 @@ int CRtfReader::PushState() {
     m_Stack.push_back(m_State);
     m_State.mode = ERtfInputMode::Normal;
     m_nHexValue = m_nHexDigits = 0;
+    // A group ends the stand-ins of a Unicode character.
+    m_nFallbackToSkip = 0;
+    m_bDropHexChar = false;
     ++m_nDepth;
     return kRtfOk;
 }
@@ -287,6 +306,8 @@ int CRtfReader::PopState() {
     m_State = m_Stack.back();
     m_Stack.pop_back();
     m_nHexValue = m_nHexDigits = 0;
+    m_nFallbackToSkip = 0;
+    m_bDropHexChar = false;
     --m_nDepth;
     return kRtfOk;
 }
@@ -326,6 +347,17 @@ int CRtfReader::ParseKeyword() {
 }
 
 int CRtfReader::TranslateKeyword(const std::string& keyword, int param, bool hasParam) {
+    // A stand-in of a Unicode character already taken: a control word or symbol counts as one
+    // character and is dropped; a hexadecimal character is read and dropped.
+    if (m_nFallbackToSkip > 0) {
+        --m_nFallbackToSkip;
+        if (keyword == "'") {
+            m_State.mode = ERtfInputMode::Hex;
+            m_nHexValue = m_nHexDigits = 0;
+            m_bDropHexChar = true;
+        }
+        return kRtfOk;
+    }
     if (m_nIgnorablePending > 0) {
         --m_nIgnorablePending;
         if (keyword != "do" && keyword != "cs" && keyword != "fldinst") {
@@ -339,12 +371,6 @@ int CRtfReader::TranslateKeyword(const std::string& keyword, int param, bool has
     const Keyword* entry = FindKeyword(keyword);
     if (!entry) return kRtfOk;
 
-    if (m_State.doc.sectionBreakPending && m_State.dest == kRtfDestBody && entry->kind == Kind::Char) {
-        m_State.doc.sectionBreakPending = 0;
-        for (SRtfGroupState& saved : m_Stack) saved.doc.sectionBreakPending = 0;
-        const int error = SectionBreak();
-        if (error != kRtfOk) return error;
-    }
     const int value = hasParam && !entry->useDefault ? param : entry->defaultValue;
     switch (entry->kind) {
         case Kind::Char:
@@ -355,6 +381,7 @@ int CRtfReader::TranslateKeyword(const std::string& keyword, int param, bool has
             return ApplyPropChange(entry->index, value);
         case Kind::Special:
             if (entry->index == kBinary) m_nBinaryBytes = value;
+            if (entry->index == kUnicodeChar) m_nLastUnicode = hasParam ? param : '?';
             return ParseSpecialKeyword(entry->index);
     }
     return kRtfBadTable;
@@ -462,7 +489,16 @@ int CRtfReader::ApplyPropChange(int index, int value) {
             doc.titlePage = byte;
             break;
         case kSectionBreak:
+            // The break belongs to the document, not to the group that names it: a closing
+            // brace before the next section's text must not lose it.
             doc.sectionBreakPending = byte;
+            for (SRtfGroupState& saved : m_Stack) saved.doc.sectionBreakPending = byte;
+            break;
+        case kPageBreakBefore:
+            para.pageBreakBefore = byte;
+            break;
+        case kUnicodeFallback:
+            m_State.unicodeFallback = std::max(0, value);
             break;
         case kLandscape:
             doc.landscape = byte;
@@ -540,7 +576,29 @@ int CRtfReader::EndGroupAction(int) {
     return kRtfOk;
 }
 
+int CRtfReader::Cp1252Of(int unit) {
+    if (unit < 0x80) return unit;
+    const char16_t text[1] = {static_cast<char16_t>(unit)};
+    const std::string converted = plat::text::utf16ToCp1252(std::u16string_view(text, 1));
+    // The codec writes '?' for a character the code page lacks.
+    if (converted.size() != 1 || converted[0] == '?') return -1;
+    return static_cast<unsigned char>(converted[0]);
+}
+
 int CRtfReader::ParseSpecialKeyword(int index) {
+    if (index == kUnicodeChar) {
+        // The character is a signed 16-bit value; its stand-ins follow it. Taken, it replaces
+        // them; without a Windows-1252 form the stand-ins are the text.
+        const int unit = m_nLastUnicode < 0 ? m_nLastUnicode + 65536 : m_nLastUnicode;
+        const int c = unit >= 0 && unit <= 0xFFFF ? Cp1252Of(unit) : -1;
+        const int fallback = m_State.unicodeFallback;
+        if (c < 0 && fallback > 0) return kRtfOk;
+        m_nFallbackToSkip = fallback;
+        // A control character would end a line or a page that the document does not end.
+        if (c < 0) return ParseChar('?');
+        if (c < 0x20) return kRtfOk;
+        return ParseChar(c);
+    }
     if (m_State.dest == kRtfDestSkip && index != kBinary) return kRtfOk;
     if (index == kBinary) {
         // A count of zero or less announces no data.
@@ -557,6 +615,14 @@ int CRtfReader::ParseSpecialKeyword(int index) {
 
 int CRtfReader::ParseChar(int c) {
     if (m_State.mode == ERtfInputMode::Binary && --m_nBinaryBytes <= 0) m_State.mode = ERtfInputMode::Normal;
+    // A section break takes effect where the next section's body begins: its first character,
+    // text or a character word, goes to the new page.
+    if (m_State.doc.sectionBreakPending && m_State.dest == kRtfDestBody) {
+        m_State.doc.sectionBreakPending = 0;
+        for (SRtfGroupState& saved : m_Stack) saved.doc.sectionBreakPending = 0;
+        const int error = SectionBreak();
+        if (error != kRtfOk) return error;
+    }
     switch (m_State.dest) {
         case kRtfDestBody:
             return BodyChar(c);

@@ -35,6 +35,7 @@ enum ERtfError : int {
     kRtfEndOfFile = 7,
     kRtfKeywordTooLong = 8,
     kRtfParamTooLong = 9,
+    kRtfTextTooLarge = 10,  // the laid-out text would outgrow its bound (the layout's own stop)
 };
 
 struct SRtfCharProps {
@@ -59,6 +60,7 @@ struct SRtfParaProps {
     int lineSpacing = 0;
     int lineSpacingMultiple = 0;
     int style = 0;
+    std::uint8_t pageBreakBefore = 0;  // "pagebb": the paragraph starts a new page
 };
 
 struct SRtfSectProps {
@@ -95,6 +97,7 @@ struct SRtfGroupState {
     SRtfDocProps doc;
     int dest = kRtfDestBody;
     ERtfInputMode mode = ERtfInputMode::Normal;
+    int unicodeFallback = 1;  // "uc": characters that stand in for each Unicode character
 };
 
 struct CFontEntry {
@@ -162,6 +165,8 @@ protected:
 
     // The destination the group being closed returns to (body text at the outermost level).
     int OuterDest() const { return m_Stack.empty() ? kRtfDestBody : m_Stack.back().dest; }
+    // A Unicode character (a UTF-16 unit) in Windows-1252, or -1 when the code page lacks it.
+    static int Cp1252Of(int unit);
     // Clears "pgnstarts" here and in every saved state: it applies to one page only.
     void ClearPageStartSection();
     void ClearFieldBuffers();
@@ -176,6 +181,10 @@ protected:
     int m_nHexDigits = 0;
     int m_nLastParam = 0;
     int m_nIgnorablePending = 0;
+    // Stand-in characters still to drop after a Unicode character that was taken.
+    int m_nFallbackToSkip = 0;
+    int m_nLastUnicode = 0;
+    bool m_bDropHexChar = false;
     SRtfTableRow m_Row;
     std::string m_strFieldInst;    // at most 127 characters
     std::string m_strFieldResult;  // at most 127 characters

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "importlib/readers/rtf/RtfToAsciiPageStat.h"
 
@@ -14,6 +16,8 @@ constexpr long long kStartX = 60;
 constexpr int kRowColumns = 80;
 constexpr int kBaseLineHeight = 240;
 constexpr const char* kUnnumbered = "      ";
+// The longest typed transcript line, its number included: longer ones are paragraphs of prose.
+constexpr std::size_t kOwnLineChars = 100;
 
 int MapChar(int c) {
     switch (c) {
@@ -31,28 +35,38 @@ int MapChar(int c) {
     }
 }
 
-void AddChar(std::vector<CRtfToAsciiChunk>& chunks, int c) {
-    chunks.back().text += static_cast<char>(c);
-    if (chunks.back().text.size() >= CRtfToAsciiChunk::kMaxChars) chunks.emplace_back();
-}
-
 void AddTab(std::vector<CRtfToAsciiChunk>& chunks) {
     if (!chunks.back().text.empty() || chunks.back().tab) chunks.emplace_back();
     chunks.back().tab = true;
     chunks.emplace_back();
 }
 
-// After a line break inside a chunk: the rest of the paragraph's text moves up into it.
-void PullFollowingText(std::vector<CRtfToAsciiChunk>& chunks, std::size_t index) {
-    std::string& text = chunks[index].text;
-    for (std::size_t next = index + 1; next < chunks.size() && !chunks[next].tab; ++next) {
-        const std::size_t room =
-            CRtfToAsciiChunk::kMaxChars - std::min(text.size(), CRtfToAsciiChunk::kMaxChars);
-        const std::size_t take = std::min(room, chunks[next].text.size());
-        text += chunks[next].text.substr(0, take);
-        chunks[next].text.erase(0, take);
-        if (!chunks[next].text.empty()) return;
+// What a body paragraph starts with: -1 nothing but blanks, 0 text that is no line number, or the
+// line number it carries (1 to 60, first on the line and followed by a blank or nothing), as the
+// lines of a transcript typed with its numbers do.
+int LeadingLineNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
+    int value = 0;
+    int digits = 0;
+    const auto number = [&] { return value >= 1 && value <= 60 ? value : 0; };
+    for (const CRtfToAsciiChunk& chunk : chunks) {
+        if (chunk.tab) {
+            if (digits > 0) return number();
+            continue;
+        }
+        for (const char c : chunk.text) {
+            if (c == ' ') {
+                if (digits > 0) return number();
+                continue;
+            }
+            if (c >= '0' && c <= '9' && digits < 3) {
+                value = value * 10 + (c - '0');
+                ++digits;
+                continue;
+            }
+            return 0;
+        }
     }
+    return digits > 0 ? number() : -1;
 }
 
 struct FileCloser {
@@ -66,34 +80,66 @@ CRtfToAscii::CRtfToAscii(const IRtfTextMetrics& metrics)
 
 CRtfToAscii::~CRtfToAscii() = default;
 
+bool CRtfToAscii::CarriesOwnNumbers(const SRtfOwnNumbering& counts) {
+    // Ten numbered lines at least; three in four paragraphs numbered (page-number and heading
+    // lines are not), three in four numbers in sequence (a page's first line starts again), and
+    // three in four numbered paragraphs short enough for one line.
+    return counts.numbered >= 10 && counts.numbered * 4 >= counts.paragraphs * 3 &&
+           counts.inSequence * 4 >= counts.numbered * 3 && counts.fitting * 4 >= counts.numbered * 3;
+}
+
 bool CRtfToAscii::ConvertToText(const std::string& rtfPath, const std::string& textPath) {
+    std::error_code sizeError;
+    const auto inputSize = std::filesystem::file_size(rtfPath, sizeError);
+    const long long limit =
+        (sizeError ? 0 : static_cast<long long>(inputSize)) * kTextBytesPerInputByte + kTextSlack;
     CRtfToAsciiPageStat stat;
     {
         CRtfToAscii measure(m_Metrics);
         measure.m_bStatistics = true;
         measure.m_pStat = &stat;
-        if (!measure.ReadFile(rtfPath)) {
-            m_nLastError = measure.GetLastError();
+        measure.m_nTextLimit = limit;
+        const bool read = measure.ReadFile(rtfPath);
+        if (read) measure.FinishLastPage(false);
+        m_nWork += measure.m_nWork;
+        if (!read || measure.m_bTooLarge) {
+            m_nLastError = measure.m_bTooLarge ? kRtfTextTooLarge : measure.GetLastError();
             return false;
         }
-        measure.FinishLastPage(false);
+        m_bOwnLines = CarriesOwnNumbers(measure.m_Numbering);
     }
     stat.Analyse();
     m_nLinesPerPage = stat.GetLinesPerPage();
     m_pStat = &stat;
+    m_nTextLimit = limit;
 
     std::unique_ptr<std::FILE, FileCloser> output(std::fopen(textPath.c_str(), "wb"));
     if (!output) return false;
     m_pOutput = output.get();
-    const bool read = ReadFile(rtfPath);
+    bool read = ReadFile(rtfPath);
     if (read) FinishLastPage(true);
+    if (m_bTooLarge) {
+        m_nLastError = kRtfTextTooLarge;
+        read = false;
+    }
     m_pOutput = nullptr;
     m_pStat = nullptr;
     const bool closed = std::fclose(output.release()) == 0;
+    // A text cut short by its bound is no transcript.
+    if (!read) {
+        std::error_code removeError;
+        std::filesystem::remove(textPath, removeError);
+    }
     return read && closed && !m_bWriteFailed;
 }
 
 void CRtfToAscii::FinishLastPage(bool restoreSpacing) {
+    if (m_bOwnLines) {
+        if (!m_bPageSetupDone || m_bAtPageStart) return;
+        if (m_Body.size() > 1 || !m_Body.front().text.empty()) WriteOwnLine(m_Body);
+        EndOwnPage(false);
+        return;
+    }
     if (!PageOpen()) return;
     // The last paragraph may lack its end.
     if (m_Body.size() > 1 || !m_Body.front().text.empty()) LayOut(m_Body, m_Font, true, nullptr);
@@ -158,8 +204,53 @@ void CRtfToAscii::StartPage() {
     m_bAtPageStart = false;
 }
 
+void CRtfToAscii::AddChar(std::vector<CRtfToAsciiChunk>& chunks, int c) {
+    chunks.back().text += static_cast<char>(c);
+    ++m_nWork;
+}
+
+// Ends the page where the text stands: text before the break belongs to the page it ends; when
+// laying it out ended that page, the break has happened.
+void CRtfToAscii::BreakPage() {
+    if (m_bOwnLines) {
+        if (m_Body.size() > 1 || !m_Body.front().text.empty()) WriteOwnLine(m_Body);
+        EndOwnPage(true);
+        return;
+    }
+    if (m_Body.size() > 1 || !m_Body.front().text.empty()) {
+        LayOut(m_Body, m_Font, true, nullptr);
+        if (m_bAtPageStart) return;
+    }
+    m_nPageEndMarker = m_nLineCount;
+    Pad();
+}
+
 int CRtfToAscii::BodyChar(int c) {
+    if (m_bTooLarge) return kRtfTextTooLarge;
     if (!m_bPageSetupDone) SetUpPage();
+    // A paragraph that asks for a new page ends the page before it, unless nothing stands on
+    // that page yet.
+    if (!m_bParagraphOpen && c != 12 && m_State.para.pageBreakBefore && !m_bAtPageStart && !m_bPageEmpty)
+        BreakPage();
+    m_bParagraphOpen = c != 10 && c != 12;
+    if (m_bOwnLines) {
+        if (m_bAtPageStart) StartOwnPage();
+        switch (c) {
+            case 9:
+                AddTab(m_Body);
+                break;
+            case 10:
+                WriteOwnLine(m_Body);
+                break;
+            case 12:
+                BreakPage();
+                break;
+            default:
+                AddChar(m_Body, c);
+                break;
+        }
+        return Result();
+    }
     const int wantedPoints = m_State.chars.fontSize > 0 ? std::max(1, m_State.chars.fontSize / 2) : 12;
     if (m_Font.fontNumber != m_State.chars.font || m_Font.points != wantedPoints) RealiseFont(m_Font);
     if (m_bAtPageStart) StartPage();
@@ -172,23 +263,17 @@ int CRtfToAscii::BodyChar(int c) {
             LayOut(m_Body, m_Font, true, nullptr);
             break;
         case 12:
-            // Text before the break belongs to the page it ends; when laying it out ended that
-            // page, the break has happened.
-            if (m_Body.size() > 1 || !m_Body.front().text.empty()) {
-                LayOut(m_Body, m_Font, true, nullptr);
-                if (m_bAtPageStart) break;
-            }
-            m_nPageEndMarker = m_nLineCount;
-            Pad();
+            BreakPage();
             break;
         default:
             AddChar(m_Body, c);
             break;
     }
-    return kRtfOk;
+    return Result();
 }
 
 int CRtfToAscii::HeaderFooterChar(int dest, int c) {
+    if (m_bTooLarge) return kRtfTextTooLarge;
     CRtfToAsciiHeaderFooter& hf = m_HeaderFooters[dest - kRtfDestHeader];
     if (hf.replace) hf = CRtfToAsciiHeaderFooter();
     if (!hf.inParagraph) {
@@ -201,7 +286,7 @@ int CRtfToAscii::HeaderFooterChar(int dest, int c) {
             if (distance > 0) hf.distance = distance;
         }
     }
-    c = MapChar(c);
+    if (!m_bOwnLines) c = MapChar(c);
     if (c == 10) {
         if (!hf.dropping) {
             m_pOutputLine = &hf.buffers[hf.lines - 1];
@@ -217,17 +302,19 @@ int CRtfToAscii::HeaderFooterChar(int dest, int c) {
         else
             AddChar(hf.chunks, c);
     }
-    return kRtfOk;
+    return Result();
 }
 
 int CRtfToAscii::FieldResultEnd(const std::string& result) {
     const int dest = OuterDest();
     for (const char c : result) {
         const int value = static_cast<unsigned char>(c);
+        int error = kRtfOk;
         if (dest == kRtfDestBody)
-            BodyChar(value);
+            error = BodyChar(value);
         else if (dest >= kRtfDestHeader && dest <= kRtfDestFooterLeft)
-            HeaderFooterChar(dest, value);
+            error = HeaderFooterChar(dest, value);
+        if (error != kRtfOk) return error;
     }
     return kRtfOk;
 }
@@ -243,8 +330,87 @@ int CRtfToAscii::EndGroupAction(int dest) {
     return kRtfOk;
 }
 
+void CRtfToAscii::CountOwnNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
+    const int number = LeadingLineNumber(chunks);
+    if (number < 0) return;
+    ++m_Numbering.paragraphs;
+    if (number == 0) return;
+    ++m_Numbering.numbered;
+    if (number == m_Numbering.last + 1) ++m_Numbering.inSequence;
+    std::size_t length = 0;
+    for (const CRtfToAsciiChunk& chunk : chunks) length += chunk.tab ? 1 : chunk.text.size();
+    if (length <= kOwnLineChars) ++m_Numbering.fitting;
+    m_Numbering.last = number;
+}
+
+// A paragraph of a transcript typed with its numbers is one of its lines: its indent, its text
+// and its tabs as they are, so that the text pre-parser reads it as it reads the plain text.
+void CRtfToAscii::WriteOwnLine(std::vector<CRtfToAsciiChunk>& chunks) {
+    const SRtfParaProps& para = m_State.para;
+    const long long indent =
+        m_Row.inRow ? m_Row.left : static_cast<long long>(para.leftIndent) + para.firstIndent;
+    long long used = 0;
+    if (indent > 0) {
+        used = std::min<long long>((indent + kStartX) / kColumnTwips, m_Font.columns);
+        WriteSpaces(used);
+    }
+    if (para.justify == 2) {
+        const long long length =
+            static_cast<long long>(std::min(chunks[0].text.size(), CRtfToAsciiChunk::kMaxChars));
+        const long long spaces = m_Font.centre - length / 2 - used;
+        if (spaces >= 1 && spaces <= m_Font.columns) WriteSpaces(spaces);
+    }
+    for (const CRtfToAsciiChunk& chunk : chunks) Write(chunk.tab ? std::string_view("\t") : chunk.text);
+    Write("\r\n");
+    m_bPageEmpty = false;
+    chunks.assign(1, CRtfToAsciiChunk());
+}
+
+void CRtfToAscii::StartOwnPage() {
+    const CRtfToAsciiHeaderFooter& header = Select(false);
+    for (int i = 0; i < header.lines; ++i) {
+        const std::string& line = header.buffers[static_cast<std::size_t>(i)];
+        std::string text;
+        const std::string number = std::to_string(m_nPageNumber);
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            if (line[k] == '%') {
+                text += number;
+                ++k;
+            } else {
+                text += line[k];
+            }
+        }
+        Write(text);
+    }
+    m_bAtPageStart = false;
+}
+
+void CRtfToAscii::EndOwnPage(bool formFeed) {
+    const CRtfToAsciiHeaderFooter& footer = Select(true);
+    const std::string number = std::to_string(m_nPageNumber);
+    for (int i = 0; i < footer.lines; ++i) {
+        const std::string& line = footer.buffers[static_cast<std::size_t>(i)];
+        std::string text;
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            if (line[k] == '%') {
+                text += number;
+                ++k;
+            } else {
+                text += line[k];
+            }
+        }
+        Write(text);
+    }
+    if (formFeed) Write("\f");
+    if (m_nPageIndex < 2147483647) ++m_nPageIndex;
+    ++m_nPageNumber;
+    m_bAtPageStart = true;
+    m_bPageEmpty = true;
+}
+
 void CRtfToAscii::LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsciiFontSet& font, bool body,
                          CRtfToAsciiHeaderFooter* headerFooter) {
+    if (body && m_bStatistics) CountOwnNumber(chunks);
     const SRtfParaProps& para = m_State.para;
     const bool inRow = body && m_Row.inRow;
     const long long lineColumns = inRow ? kRowColumns : font.columns;
@@ -267,7 +433,9 @@ void CRtfToAscii::LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsci
         indented = true;
     }
     if (para.justify == 2 && !(chunks.size() > 1 && chunks[1].tab)) {
-        const long long spaces = font.centre - static_cast<long long>(chunks[0].text.size()) / 2 - used;
+        const long long first =
+            static_cast<long long>(std::min(chunks[0].text.size(), CRtfToAsciiChunk::kMaxChars));
+        const long long spaces = font.centre - first / 2 - used;
         if (spaces >= 1 && spaces <= lineColumns) {
             WriteSpaces(spaces);
             used += spaces;
@@ -275,7 +443,7 @@ void CRtfToAscii::LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsci
     }
 
     for (std::size_t i = 0; i < chunks.size(); ++i) {
-        CRtfToAsciiChunk& chunk = chunks[i];
+        const CRtfToAsciiChunk& chunk = chunks[i];
         if (chunk.tab) {
             x += m_nDefaultTab - x % m_nDefaultTab;
             const long long spaces = x / kColumnTwips - used;
@@ -285,7 +453,10 @@ void CRtfToAscii::LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsci
             }
             continue;
         }
-        while (!chunk.text.empty()) {
+        // The text is laid out from an offset: a line break moves the offset, never the text.
+        const std::string_view text = chunk.text;
+        std::size_t at = 0;
+        while (at < text.size() && !m_bTooLarge) {
             if (!indented && para.leftIndent != 0) {
                 const long long spaces = (para.leftIndent + x) / kColumnTwips - used;
                 if (spaces >= 1 && spaces <= lineColumns) {
@@ -295,29 +466,30 @@ void CRtfToAscii::LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsci
                 }
             }
             indented = true;
-            const long long length = static_cast<long long>(chunk.text.size());
+            const std::string_view rest = text.substr(at);
+            const long long length = static_cast<long long>(rest.size());
             const long long remaining = lineColumns - used;
             startIfNeeded();
             if (length <= remaining) {
-                Write(chunk.text);
-                x += static_cast<long long>(m_Metrics.TextWidthPixels(spec, chunk.text)) * m_nTwipsPerPixel;
+                Write(rest);
+                x += static_cast<long long>(m_Metrics.TextWidthPixels(spec, rest)) * m_nTwipsPerPixel;
                 used += length;
                 break;
             }
             long long cut = -1;
-            for (long long j = std::min(remaining, length - 1); j >= 0; --j)
-                if (chunk.text[static_cast<std::size_t>(j)] == ' ') {
+            const long long from = std::min(remaining, length - 1);
+            for (long long j = from; j >= 0; --j)
+                if (rest[static_cast<std::size_t>(j)] == ' ') {
                     cut = j;
                     break;
                 }
+            m_nWork += from >= 0 ? from - std::max<long long>(cut, 0) + 1 : 0;
             if (cut < 0) cut = std::min(length, lineColumns);
-            Write(std::string_view(chunk.text).substr(0, static_cast<std::size_t>(cut)));
+            Write(rest.substr(0, static_cast<std::size_t>(cut)));
             EndLine(body, headerFooter);
             // The break drops the space it was made at; a word cut at the margin keeps its letters.
-            std::size_t rest = static_cast<std::size_t>(cut);
-            if (rest < chunk.text.size() && chunk.text[rest] == ' ') ++rest;
-            chunk.text.erase(0, rest);
-            PullFollowingText(chunks, i);
+            at += static_cast<std::size_t>(cut);
+            if (at < text.size() && text[at] == ' ') ++at;
             x = kStartX;
             used = 0;
             indented = false;
@@ -325,6 +497,7 @@ void CRtfToAscii::LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsci
     }
     // A paragraph whose last line ended the page has no line left to end.
     if (!(body && m_bAtPageStart)) EndLine(body, headerFooter);
+    if (body && !m_bAtPageStart) m_bPageEmpty = false;
     chunks.assign(1, CRtfToAsciiChunk());
 }
 
@@ -371,6 +544,7 @@ bool CRtfToAscii::EndBodyLine(bool forcedBreak) {
         m_nPageEndMarker = -1;
         Write("\f\r\n");
         m_bAtPageStart = true;
+        m_bPageEmpty = true;
         return true;
     }
     Write("\r\n");
@@ -435,11 +609,15 @@ void CRtfToAscii::WriteHeaderFooter(const CRtfToAsciiHeaderFooter& headerFooter,
 }
 
 void CRtfToAscii::Write(std::string_view text) {
+    m_nWork += static_cast<long long>(text.size());
     if (m_pOutputLine) {
         if (m_pOutputLine->size() + text.size() <= CRtfToAsciiChunk::kMaxChars) m_pOutputLine->append(text);
         return;
     }
-    if (!m_pOutput || text.empty()) return;
+    // Both passes count what the text would hold; past its bound nothing more is written.
+    m_nTextBytes += static_cast<long long>(text.size());
+    if (m_nTextLimit > 0 && m_nTextBytes > m_nTextLimit) m_bTooLarge = true;
+    if (m_bTooLarge || !m_pOutput || text.empty()) return;
     if (std::fwrite(text.data(), 1, text.size(), m_pOutput) != text.size()) m_bWriteFailed = true;
 }
 

@@ -10,11 +10,24 @@
 
 class CRtfToAsciiPageStat;
 
-// A piece of paragraph text, or one tab.
+// The text of a paragraph up to its next tab, or one tab. The text is held whole, however long,
+// and laid out from an offset, so that a paragraph costs time in proportion to its length.
 struct CRtfToAsciiChunk {
+    // The longest line a header or footer buffer holds, and the part of a paragraph's first
+    // piece that centring measures.
     static constexpr std::size_t kMaxChars = 255;
     std::string text;
     bool tab = false;
+};
+
+// Body paragraphs as the measuring pass counts them, to tell a transcript whose lines carry their
+// own numbers.
+struct SRtfOwnNumbering {
+    long long paragraphs = 0;  // with any text
+    long long numbered = 0;    // starting with a line number (1 to 60) and a blank
+    long long inSequence = 0;  // numbered one more than the numbered paragraph before
+    long long fitting = 0;     // numbered and no longer than a printed line
+    int last = -1;
 };
 
 // The font text is laid out in: what the document asks for, and the fixed grid it maps to.
@@ -54,8 +67,27 @@ public:
     explicit CRtfToAscii(const IRtfTextMetrics& metrics);
     ~CRtfToAscii() override;
 
-    // False when the RTF cannot be read or parsed (both passes), or the text cannot be written.
+    // The laid-out text may hold this many bytes per byte of RTF, and this many more: past it the
+    // conversion stops (kRtfTextTooLarge), so that page breaks and tight spacing cannot make a
+    // text that outgrows its input many times.
+    static constexpr long long kTextBytesPerInputByte = 8;
+    static constexpr long long kTextSlack = 1 << 20;
+
+    // False when the RTF cannot be read or parsed (both passes), the text would outgrow its
+    // bound, or the text cannot be written.
     bool ConvertToText(const std::string& rtfPath, const std::string& textPath);
+
+    // After ConvertToText: whether the document's paragraphs carried their own line numbers and
+    // were written as its own lines (each paragraph a line, each break a form feed) instead of
+    // laid out on the numbered grid.
+    bool WroteOwnLines() const { return m_bOwnLines; }
+    // The work of the conversion, both passes: characters taken into paragraphs, looked at for a
+    // line break, and written (also by the measuring pass, which writes nothing).
+    long long GetWork() const { return m_nWork; }
+    // Whether the counted paragraphs are the lines of a transcript typed with its line numbers:
+    // most carry a number, most numbers follow the one before, and most numbered paragraphs fit
+    // on a line (numbered paragraphs of prose do not).
+    static bool CarriesOwnNumbers(const SRtfOwnNumbering& counts);
 
 protected:
     int BodyChar(int c) override;
@@ -72,6 +104,13 @@ private:
 
     void LayOut(std::vector<CRtfToAsciiChunk>& chunks, const CRtfToAsciiFontSet& font, bool body,
                 CRtfToAsciiHeaderFooter* headerFooter);
+    void BreakPage();
+    void CountOwnNumber(const std::vector<CRtfToAsciiChunk>& chunks);
+    void WriteOwnLine(std::vector<CRtfToAsciiChunk>& chunks);
+    void StartOwnPage();
+    void EndOwnPage(bool formFeed);
+    void AddChar(std::vector<CRtfToAsciiChunk>& chunks, int c);
+    int Result() const { return m_bTooLarge ? kRtfTextTooLarge : kRtfOk; }
     bool EndLine(bool body, CRtfToAsciiHeaderFooter* headerFooter);
     bool EndBodyLine(bool forcedBreak);
     void Pad();
@@ -107,6 +146,19 @@ private:
     int m_nLinesPerPage = 26;
     int m_nSavedLineSpacing = 0;
     int m_nSavedLineSpacingMultiple = 0;
+
+    // Nothing laid out on the current page yet: a paragraph that asks for a new page is already
+    // on one.
+    bool m_bPageEmpty = true;
+    bool m_bParagraphOpen = false;
+
+    SRtfOwnNumbering m_Numbering;  // measuring pass
+    bool m_bOwnLines = false;      // output pass: the document's own lines
+
+    long long m_nWork = 0;
+    long long m_nTextLimit = 0;  // 0: no bound (set by ConvertToText)
+    long long m_nTextBytes = 0;
+    bool m_bTooLarge = false;
 
     std::FILE* m_pOutput = nullptr;
     bool m_bWriteFailed = false;

@@ -53,6 +53,14 @@ std::string timeText(double seconds) {
     return text;
 }
 
+// Whether a row's text starts with its line number and a blank, as our case export writes it
+// ("12    text").
+bool startsWithLineNumber(const std::string& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    return digits > 0 && digits <= 3 && digits < text.size() && (text[digits] == ' ' || text[digits] == '\t');
+}
+
 std::string withExtension(const std::string& path, const char* extension) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.find_last_of("/\\");
@@ -185,9 +193,14 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         int currentPage = rows.m_nPageNum;
         bool firstRow = true;
         do {
-            const std::string time = timeText(rows.m_dTimecode);
+            std::string time = timeText(rows.m_dTimecode);
             VXLogPPDebugF("%d:%d %s %s", rows.m_nPageNum, rows.m_nLineNum, time.c_str(),
                           rows.m_strText.c_str());
+            // The text pre-parser takes a time before a line number out of the line and keeps the
+            // blank after it; eight blanks in place of a missing time would set that row's number
+            // eight columns further in than the timed rows around it, where it is no line number
+            // and the row joins the line before. A numbered row without a time has no time column.
+            if (time.front() == ' ' && startsWithLineNumber(rows.m_strText)) time.clear();
             if (rows.m_strTemp == "PG" && !firstRow)
                 std::fprintf(out, "\f%s %s\n", time.c_str(), rows.m_strText.c_str());
             else

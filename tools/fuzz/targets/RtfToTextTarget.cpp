@@ -18,12 +18,16 @@ void fuzzRtfToText(const std::uint8_t* data, std::size_t size) {
     CFixedAdvanceMetrics metrics;
     {
         CRtfToAscii converter(metrics);
-        if (converter.ConvertToText(input, output.string())) {
+        const bool converted = converter.ConvertToText(input, output.string());
+        // The work stays in proportion to the input.
+        FUZZ_CHECK(converter.GetWork() <= 32 * static_cast<long long>(size) + 4 * CRtfToAscii::kTextSlack);
+        if (converted) {
             FUZZ_CHECK(converter.GetLastError() == kRtfOk);
-            // Every page the text has ends with a form feed line.
+            // Every page of the laid-out text ends with a form feed line; a document's own lines
+            // end as it ends.
             std::ifstream file(output, std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            FUZZ_CHECK(text.empty() || text.ends_with("\f\r\n"));
+            FUZZ_CHECK(text.empty() || converter.WroteOwnLines() || text.ends_with("\f\r\n"));
         }
     }
     std::error_code error;

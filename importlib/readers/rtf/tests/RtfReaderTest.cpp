@@ -59,8 +59,27 @@ TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
          "\xe9"
          "A"},
         {"binary data goes through unread", "{\\rtf1 \\bin3 {}\\Y}", kRtfOk, "{}\\Y"},
-        {"a section break comes before the next character word", "{\\rtf1 a\\sect b\\par}", kRtfOk, "ab\f\n"},
+        {"a section break ends the page before the text that follows", "{\\rtf1 a\\sect b\\par}", kRtfOk,
+         "a\fb\n"},
+        {"a section break named inside a group", "{\\rtf1 a\\par{\\sect}b\\par}", kRtfOk, "a\n\fb\n"},
+        {"the next section's kind decides", "{\\rtf1 \\sbknone a\\sect\\sectd\\sbkpage b\\sect\\sbknone c}",
+         kRtfOk, "a\fbc"},
         {"a section without a page break", "{\\rtf1 \\sbknone a\\sect\\par}", kRtfOk, "a\n"},
+        {"a section break at the end starts no page", "{\\rtf1 a\\par\\sect}", kRtfOk, "a\n"},
+        {"a Unicode character replaces its stand-in", "{\\rtf1 caf\\u233\\'3f \\u8220?q\\u8221?}", kRtfOk,
+         "caf\xe9 \x93q\x94"},
+        {"a negative value is a unit above 0x7FFF, which the code page lacks", "{\\rtf1 \\u-10179?}", kRtfOk,
+         "?"},
+        {"without a Windows-1252 form the stand-in is the text", "{\\rtf1 \\u20013\\'3f\\u8364?}", kRtfOk,
+         "?\x80"},
+        {"uc gives the number of stand-ins, words count as one",
+         "{\\rtf1 \\uc2\\u8364 EU x\\u8364\\'80\\tab y}", kRtfOk, "\x80 x\x80y"},
+        {"without stand-ins a missing character is a question mark", "{\\rtf1 \\uc0\\u20013 x\\u233 y}",
+         kRtfOk, "?x\xe9y"},
+        {"a group ends the stand-ins and restores uc", "{\\rtf1 {\\uc3\\u233}ab\\u233?c}", kRtfOk,
+         "\xe9"
+         "ab\xe9"
+         "c"},
         {"a control word of 32 letters", "{\\rtf1 \\" + std::string(32, 'x') + " a}", kRtfOk, "a"},
         {"an open group at the end", "{\\rtf1 abc", kRtfUnmatchedBrace, "abc"},
         {"an extra closing brace", "{\\rtf1 a}}", kRtfStackUnderflow, "a"},
@@ -96,6 +115,17 @@ TEST(RtfReader, KeywordsSetPropertiesWithTheirDefaults) {
     EXPECT_EQ(reader.last.para.lineSpacingMultiple, 1);
     EXPECT_EQ(reader.last.doc.defaultTab, 720);
     EXPECT_EQ(reader.last.doc.pageStart, 7);
+
+    // Underline is "ul"; "u" is a Unicode character. A paragraph may ask for a new page.
+    RecordingReader underline;
+    ASSERT_EQ(underline.Read("{\\rtf1 \\ul\\pagebb a\\par\\pard\\ulnone b}"), kRtfOk);
+    EXPECT_EQ(underline.body, "a\nb");
+    EXPECT_EQ(underline.last.chars.underline, 0);
+    EXPECT_EQ(underline.last.para.pageBreakBefore, 0);
+    RecordingReader pagebb;
+    ASSERT_EQ(pagebb.Read("{\\rtf1 \\ul\\pagebb a}"), kRtfOk);
+    EXPECT_EQ(pagebb.last.chars.underline, 1);
+    EXPECT_EQ(pagebb.last.para.pageBreakBefore, 1);
 
     // A group restores what it changed; pard and plain reset.
     RecordingReader groups;

@@ -211,10 +211,28 @@ TEST(RtfToAscii, LongerPagesAreNumberedAsDoubleSpaced) {
     }
 }
 
+namespace {
+
+struct Page {
+    int lines, marker;
+};
+
+// Pages ended by overflow: each (lines, how many pages) in turn.
+std::vector<Page> Overflow(const std::vector<std::pair<int, int>>& runs) {
+    std::vector<Page> pages;
+    for (const auto& [lines, count] : runs)
+        pages.insert(pages.end(), static_cast<std::size_t>(count), {lines, -1});
+    return pages;
+}
+std::vector<int> Lines(const std::vector<std::pair<int, int>>& runs) {
+    std::vector<int> lines;
+    for (const auto& [count, times] : runs) lines.insert(lines.end(), static_cast<std::size_t>(times), count);
+    return lines;
+}
+
+}  // namespace
+
 TEST(RtfToAsciiPageStat, FindsTheLinesPerPageAndEachPagesExpectedLines) {
-    struct Page {
-        int lines, marker;
-    };
     struct Row {
         const char* name;
         std::vector<Page> pages;
@@ -225,23 +243,11 @@ TEST(RtfToAsciiPageStat, FindsTheLinesPerPageAndEachPagesExpectedLines) {
     const Row rows[] = {
         {"overflow pages decide", {{25, -1}, {25, -1}, {24, -1}, {51, 51}}, 25, {25, 25, 24, 50}, 1},
         {"a tie takes the larger", {{20, -1}, {22, -1}, {20, -1}, {22, -1}}, 22, {20, 22, 20, 22}, 0},
-        {"a frequent smallest value wins",
-         {{24, -1},
-          {24, -1},
-          {24, -1},
-          {24, -1},
-          {24, -1},
-          {24, -1},
-          {26, -1},
-          {26, -1},
-          {26, -1},
-          {26, -1},
-          {26, -1},
-          {26, -1},
-          {26, -1}},
-         24,
-         {24, 24, 24, 24, 24, 24, 26, 26, 26, 26, 26, 26, 26},
+        {"a smallest value met 6 times wins", Overflow({{24, 6}, {26, 7}}), 24, Lines({{24, 6}, {26, 7}}), 0},
+        {"a smallest value met 5 times does not", Overflow({{24, 5}, {26, 7}}), 26, Lines({{24, 5}, {26, 7}}),
          0},
+        {"nor one the largest exceeds twice", Overflow({{12, 6}, {25, 7}}), 25, Lines({{12, 6}, {25, 7}}), 0},
+        {"the largest at twice the smallest", Overflow({{13, 6}, {26, 7}}), 13, Lines({{13, 6}, {26, 7}}), 0},
         {"markers only: the most frequent marker", {{20, 11}, {20, 11}, {20, 31}}, 10, {10, 10, 30}, 3},
         {"markers of one line give 25", {{3, 1}, {3, 2}}, 25, {25, 25}, 2},
         {"markers past the histogram are not counted", {{301, 301}, {150, 150}}, 25, {300, 149}, 0},
@@ -322,4 +328,179 @@ TEST(RtfToAscii, ATranscriptSavedAsRtfKeepsItsPagesAndLines) {
             expected.push_back(std::to_string(p) + "/" + std::to_string(i) + " Q. Page " + std::to_string(p) +
                                " line " + std::to_string(i));
     EXPECT_EQ(seen, expected);
+}
+
+namespace {
+
+const std::string kBlankLabel = "      ";
+
+// The texts of each page's lines, numbered or not, page by page.
+std::vector<std::vector<std::string>> PageTexts(const std::string& text) {
+    std::vector<std::vector<std::string>> pages(1);
+    for (const std::string& line : Lines(text)) {
+        if (line == "\f") {
+            pages.emplace_back();
+            continue;
+        }
+        if (line.size() > 6 &&
+            (std::isdigit(static_cast<unsigned char>(line[1])) || line.rfind(kBlankLabel, 0) == 0))
+            pages.back().push_back(line.substr(6));
+    }
+    if (pages.back().empty()) pages.pop_back();
+    return pages;
+}
+
+}  // namespace
+
+// Every form of page break word processors write ends the page before the paragraph that asks
+// for it; a request for a new page on a page that holds nothing yet makes no empty page.
+TEST(RtfToAscii, EveryFormOfPageBreakEndsThePageBeforeItsParagraph) {
+    using Pages = std::vector<std::vector<std::string>>;
+    struct Row {
+        const char* name;
+        std::string body;
+        Pages pages;
+    };
+    const Row rows[] = {
+        {"page", "A\\par\\page B\\par", {{"A"}, {"B"}}},
+        {"page inside a paragraph", "A\\page B\\par", {{"A"}, {"B"}}},
+        {"paragraph with a page break before",
+         "A\\par\\pard\\pagebb B\\par\\pard C\\par",
+         {{"A"}, {"B", "C"}}},
+        {"the second and tenth paragraph of a run each ask",
+         "A\\par\\pard\\pagebb B\\par\\pard C\\par\\pard\\pagebb D\\par",
+         {{"A"}, {"B", "C"}, {"D"}}},
+        {"a property that stays until pard", "A\\par\\pagebb B\\par C\\par", {{"A"}, {"B"}, {"C"}}},
+        {"section break, a page by default", "A\\par\\sect B\\par", {{"A"}, {"B"}}},
+        {"section break named in a group", "A\\par{\\sect}B\\par", {{"A"}, {"B"}}},
+        {"section break to a section of kind sbkpage",
+         "\\sbknone A\\par\\sect\\sectd\\sbkpage B\\par",
+         {{"A"}, {"B"}}},
+        {"section break to an odd page", "A\\par\\sect\\sbkodd B\\par", {{"A"}, {"B"}}},
+        {"continuous section", "A\\par\\sect\\sbknone B\\par", {{"A", "B"}}},
+        {"a first paragraph that asks makes no empty page", "\\pagebb A\\par\\pard B\\par", {{"A", "B"}}},
+        {"a page break and a paragraph that asks make one break",
+         "A\\par\\page\\pard\\pagebb B\\par",
+         {{"A"}, {"B"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Converted c = ConvertRtf("{\\rtf1 " + row.body + "}");
+        ASSERT_TRUE(c.ok);
+        EXPECT_EQ(PageTexts(c.text), row.pages) << c.text;
+    }
+}
+
+// A transcript typed with its own line numbers and page-number lines comes out as its own lines:
+// each paragraph a line as typed, each page break a form feed, no second numbering.
+TEST(RtfToAscii, ATranscriptTypedWithItsNumbersKeepsItsOwnLines) {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs20 ";
+    std::string expected;
+    for (int page = 1; page <= 2; ++page) {
+        if (page > 1) {
+            rtf += "\\page ";
+            expected += "\f";
+        }
+        const std::string number = std::string(30, ' ') + std::to_string(page);
+        rtf += number + "\\par ";
+        expected += number + "\r\n";
+        for (int line = 1; line <= 25; ++line) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%2d   Q. Page %d line %d", line, page, line);
+            rtf += text;
+            rtf += line == 3 ? "\\tab caf\\u233\\'e9 \\ldblquote x\\rdblquote\\par " : "\\par ";
+            expected += text;
+            expected += line == 3 ? "\tcaf\xe9 \"x\"\r\n" : "\r\n";
+        }
+    }
+    const auto dir = testsupport::makeTempDir("rtfown");
+    testsupport::writeFile(dir / "own.rtf", rtf + "}");
+    CFixedAdvanceMetrics metrics;
+    CRtfToAscii converter(metrics);
+    ASSERT_TRUE(converter.ConvertToText((dir / "own.rtf").string(), (dir / "own.txt").string()));
+    EXPECT_TRUE(converter.WroteOwnLines());
+    EXPECT_EQ(testsupport::readFile(dir / "own.txt"), expected);
+
+    // A document with a few numbered paragraphs among prose is laid out on the grid.
+    std::string prose = "{\\rtf1 ";
+    for (int i = 1; i <= 12; ++i) prose += std::to_string(i) + " item\\par Some prose about it.\\par ";
+    testsupport::writeFile(dir / "prose.rtf", prose + "}");
+    CRtfToAscii grid(metrics);
+    ASSERT_TRUE(grid.ConvertToText((dir / "prose.rtf").string(), (dir / "prose.txt").string()));
+    EXPECT_FALSE(grid.WroteOwnLines());
+    EXPECT_EQ(Lines(testsupport::readFile(dir / "prose.txt"))[1], Label(1, "1 item"));
+    // Numbered paragraphs of a pleading are no typed lines either.
+    std::string pleading = "{\\rtf1 ";
+    for (int i = 1; i <= 12; ++i) pleading += std::to_string(i) + " " + std::string(120, 'p') + "\\par ";
+    testsupport::writeFile(dir / "pleading.rtf", pleading + "}");
+    CRtfToAscii paragraphs(metrics);
+    ASSERT_TRUE(paragraphs.ConvertToText((dir / "pleading.rtf").string(), (dir / "pleading.txt").string()));
+    EXPECT_FALSE(paragraphs.WroteOwnLines());
+}
+
+TEST(RtfToAscii, OwnNumberingIsToldByItsShare) {
+    struct Row {
+        const char* name;
+        SRtfOwnNumbering counts;
+        bool own;
+    };
+    const Row rows[] = {
+        {"a typed page of 25 lines and its page number", {26, 25, 24, 25, -1}, true},
+        {"nine numbered lines are too few", {9, 9, 8, 9, -1}, false},
+        {"three in four numbered", {40, 30, 29, 30, -1}, true},
+        {"fewer than three in four numbered", {41, 30, 29, 30, -1}, false},
+        {"numbers out of sequence", {40, 40, 29, 40, -1}, false},
+        {"three in four in sequence", {40, 40, 30, 40, -1}, true},
+        {"three in four fit a line", {40, 40, 39, 30, -1}, true},
+        {"numbered paragraphs of prose", {40, 40, 39, 29, -1}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CRtfToAscii::CarriesOwnNumbers(row.counts), row.own);
+    }
+}
+
+// Hostile documents cost work in proportion to their size, and the text they make stays within
+// its bound of the input's size: a conversion that would outgrow it stops as a failure.
+TEST(RtfToAscii, HostileDocumentsCostWorkInProportionToTheirSize) {
+    const auto repeated = [](const std::string& piece, int times) {
+        std::string text;
+        text.reserve(piece.size() * static_cast<std::size_t>(times));
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    struct Row {
+        const char* name;
+        std::string rtf;
+        bool converts;
+    };
+    const Row rows[] = {
+        {"one paragraph of words without a paragraph mark", "{\\rtf1 " + repeated("word ", 80000) + "}",
+         true},
+        {"one word without a blank", "{\\rtf1 " + std::string(400000, 'w') + "}", true},
+        {"a paragraph of tabs and words", "{\\rtf1 " + repeated("ab\\tab ", 40000) + "}", true},
+        {"one header paragraph", "{\\rtf1 {\\header " + repeated("word ", 80000) + "\\par}x\\par}", true},
+        {"100,000 page breaks", "{\\rtf1 x" + repeated("\\page", 100000) + "}", false},
+        {"pages of one line at tight spacing", "{\\rtf1 \\sl1\\slmult1 " + repeated("x\\page ", 20000) + "}",
+         false},
+        {"100,000 sections", "{\\rtf1 " + repeated("x\\sect ", 100000) + "}", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto dir = testsupport::makeTempDir("rtfhostile");
+        testsupport::writeFile(dir / "in.rtf", row.rtf);
+        CFixedAdvanceMetrics metrics;
+        CRtfToAscii converter(metrics);
+        const bool converted = converter.ConvertToText((dir / "in.rtf").string(), (dir / "out.txt").string());
+        EXPECT_EQ(converted, row.converts);
+        const long long size = static_cast<long long>(row.rtf.size());
+        EXPECT_LE(converter.GetWork(), 32 * size + 4 * CRtfToAscii::kTextSlack);
+        if (converted) {
+            EXPECT_LE(static_cast<long long>(std::filesystem::file_size(dir / "out.txt")),
+                      CRtfToAscii::kTextBytesPerInputByte * size + CRtfToAscii::kTextSlack);
+        } else {
+            EXPECT_EQ(converter.GetLastError(), kRtfTextTooLarge);
+            EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "importlib/readers/sanction/SanctionDB.h"
 #include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
 #include "platform/db/JetWriter.h"
+#include "platform/db/tests/DbTestHelpers.h"
 #include "search/db/ConnParams.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -286,4 +287,38 @@ TEST_F(SanctionDBTest, ColumnsNotReadMayBeMissingButATableMayNot) {
     EXPECT_FALSE(none.MoveFirst());
     EXPECT_FALSE(none.MoveLast());
     EXPECT_FALSE(none.MoveTo(1));
+}
+
+// A Jet 3 file, as older versions of the format were kept, reads as the Jet 4 one does.
+TEST_F(SanctionDBTest, AJet3DatabaseReadsAsAJet4One) {
+    const std::string path = (dir / "jet3.mdb").string();
+    std::string error;
+    ASSERT_TRUE(sanctiontest::WriteSanctionDatabaseJet3(path, sanctiontest::SampleSanction(), error))
+        << error;
+    EXPECT_EQ(dbtest::runTool("mdb-ver", {path}), "JET3\n");
+    CSanctionDB jet3;
+    ASSERT_TRUE(jet3.OpenFile(path.c_str()));
+    CSanctionDB jet4;
+    ASSERT_TRUE(jet4.OpenFile(Write(sanctiontest::SampleSanction()).c_str()));
+    CSanctionTranscriptDataQS lines3(&jet3, nullptr), lines4(&jet4, nullptr);
+    const Walked walked3 = Walk(lines3), walked4 = Walk(lines4);
+    EXPECT_EQ(walked3.indexes, walked4.indexes);
+    EXPECT_EQ(walked3.timecodes, walked4.timecodes);
+    EXPECT_EQ(walked3.texts, walked4.texts);
+    EXPECT_EQ(walked3.indexes, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(lines3.m_strTimeStamp, "00:00:07");
+    EXPECT_EQ(lines3.m_nPageNum, 2);
+    CMetaDataQS info(&jet3, nullptr);
+    ASSERT_TRUE(info.EnsureOpen());
+    ASSERT_TRUE(info.MoveFirst());
+    EXPECT_EQ(info.m_strSourceCase, "Smith v. Jones");
+    EXPECT_EQ(info.m_nLinesPerPage, 25);
+    EXPECT_TRUE(info.m_bComplete);
+    CMpegDataQS mpegs(&jet3, nullptr);
+    ASSERT_TRUE(mpegs.EnsureOpen());
+    ASSERT_TRUE(mpegs.MoveFirst());
+    ASSERT_TRUE(mpegs.MoveNext());
+    EXPECT_EQ(mpegs.m_strFullPath, "/media/tape2.mpg");
+    EXPECT_EQ(mpegs.m_dDuration, 30.25);
+    EXPECT_EQ(mpegs.m_dOffset, 12.5);
 }

@@ -1,6 +1,7 @@
 #include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
 
 #include "platform/db/JetWriter.h"
+#include "platform/db/tests/Jet3Writer.h"
 
 namespace sanctiontest {
 
@@ -168,6 +169,67 @@ bool WriteSanctionDatabase(const std::string& path, const SanctionContent& conte
         if (!w.ok() || !mpegs->update(error)) return fail();
     }
     return db->close(error) || fail();
+}
+
+namespace {
+
+dbtest::Jet3Value Jet3Text(const std::optional<std::string>& v) {
+    return v ? dbtest::Jet3Value::Text(*v) : dbtest::Jet3Value::Null();
+}
+dbtest::Jet3Value Jet3Long(const std::optional<int>& v) {
+    return v ? dbtest::Jet3Value::Long(*v) : dbtest::Jet3Value::Null();
+}
+dbtest::Jet3Value Jet3Single(const std::optional<float>& v) {
+    return v ? dbtest::Jet3Value::Single(*v) : dbtest::Jet3Value::Null();
+}
+dbtest::Jet3Value Jet3Bool(const std::optional<bool>& v) {
+    return v ? dbtest::Jet3Value::Bool(*v) : dbtest::Jet3Value::Null();
+}
+
+}  // namespace
+
+bool WriteSanctionDatabaseJet3(const std::string& path, const SanctionContent& content, std::string& error) {
+    using dbtest::Jet3Type;
+    using dbtest::Jet3Value;
+    const Jet3Type L = Jet3Type::Long, S = Jet3Type::Single, B = Jet3Type::Boolean, T = Jet3Type::Text;
+    dbtest::Jet3Table info{"Info",
+                           {{"Index", L},
+                            {"MediaGroup", T},
+                            {"SourceCase", T},
+                            {"FirstName", T},
+                            {"LastName", T},
+                            {"Date", T},
+                            {"StartPage", L},
+                            {"EndPage", L},
+                            {"LinesPerPage", L},
+                            {"Complete", B}},
+                           {}};
+    for (const SanctionInfoRow& row : content.info)
+        info.rows.push_back({Jet3Value::Long(row.index), Jet3Text(row.mediaGroup), Jet3Text(row.sourceCase),
+                             Jet3Text(row.firstName), Jet3Text(row.lastName), Jet3Text(row.date),
+                             Jet3Long(row.startPage), Jet3Long(row.endPage), Jet3Long(row.linesPerPage),
+                             Jet3Bool(row.complete)});
+    dbtest::Jet3Table main{"Main",
+                           {{"Index", L},
+                            {"Timecode", S},
+                            {"TimeStamp", T},
+                            {"Temp", T},
+                            {"PageNum", L},
+                            {"LineNum", L},
+                            {"Text", T}},
+                           {}};
+    for (const SanctionLineRow& row : content.lines)
+        main.rows.push_back({Jet3Value::Long(row.index), Jet3Single(row.timecode), Jet3Text(row.timeStamp),
+                             Jet3Text(row.temp), Jet3Long(row.pageNum), Jet3Long(row.lineNum),
+                             Jet3Text(row.text)});
+    dbtest::Jet3Table mpegs{
+        "MPEGS",
+        {{"Index", L}, {"MediaGroup", T}, {"ID", T}, {"FullPath", T}, {"Duration", S}, {"Offset", S}},
+        {}};
+    for (const SanctionMpegRow& row : content.mpegs)
+        mpegs.rows.push_back({Jet3Value::Long(row.index), Jet3Text(row.mediaGroup), Jet3Text(row.id),
+                              Jet3Text(row.fullPath), Jet3Single(row.duration), Jet3Single(row.offset)});
+    return dbtest::writeJet3Database(path, {info, main, mpegs}, error);
 }
 
 }  // namespace sanctiontest

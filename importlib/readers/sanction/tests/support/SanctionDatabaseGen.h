@@ -60,4 +60,8 @@ SanctionContent SampleSanction();
 // given; false with a description when the writer refuses.
 bool WriteSanctionDatabase(const std::string& path, const SanctionContent& content, std::string& error);
 
+// The same tables in a Jet 3 file, as older Sanction versions kept them (written byte by byte by
+// the database layer's test writer; rows of at most 255 bytes).
+bool WriteSanctionDatabaseJet3(const std::string& path, const SanctionContent& content, std::string& error);
+
 }  // namespace sanctiontest

@@ -1,0 +1,258 @@
+// Roads a person takes, from the file another program wrote to the transcript the bundle viewer's
+// wizard saves, read back line by line: a deposition typed in a word processor (made by
+// LibreOffice from the plain text), and a transcript database written by our case export of a
+// transcript with video.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/PubCaseExportMDB.h"
+#include "exchange/tests/ExportTestSupport.h"
+#include "images/engine/ImageLibrary.h"
+#include "importlib/wizard/TXWizPage.h"
+#include "importlib/wizard/TZTxImportWiz.h"
+#include "importlib/wizard/pages/TzTxOpenPage.h"
+#include "importlib/wizard/variants/VariantWizards.h"
+#include "platform/convert/Convert.h"
+#include "platform/text/Cp1252.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/TestDriver.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
+#include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
+
+namespace ui = plat::ui;
+namespace fs = std::filesystem;
+using impora::CPageTypes;
+
+namespace {
+
+// A host that keeps a copy of every saved transcript before the wizard deletes it.
+struct SavingHost : ITxWizardCallbacks {
+    fs::path folder;
+    std::vector<std::string> saved;
+    bool ConfirmUpdate(plat::ui::Window*, const char*, CTXAuxData*) override { return true; }
+    int ImportFinished(plat::ui::Window*, std::vector<CTxImportData>& records) override {
+        for (const CTxImportData& record : records) {
+            if (record.m_sSavedFile.empty() || !fs::exists(record.m_sSavedFile)) continue;
+            const fs::path copy = folder / ("saved" + std::to_string(saved.size()) + ".ptx");
+            fs::copy_file(record.m_sSavedFile, copy, fs::copy_options::overwrite_existing);
+            saved.push_back(copy.string());
+        }
+        return 1;
+    }
+    int UpdateFinished(plat::ui::Window*, std::vector<CTxImportData>&) override { return 1; }
+    int ValidateTranscript(plat::ui::Window*, CTxImportData&) override { return 0; }
+    int AuxDataReader(plat::ui::Window*, const char*, const char*, CTXAuxData&) override { return 0; }
+    int EditTheme(plat::ui::Window*, CThemeVX*&) override { return 0; }
+    uicore::IProgress* GetProgress() override { return nullptr; }
+};
+
+// Every line of a saved transcript as "page/line text".
+std::vector<std::string> ReadSaved(const std::string& path) {
+    std::vector<std::string> lines;
+    CTXSessionMgr sessions;
+    CTXFile* file = sessions.OpenSession(path.c_str(), nullptr);
+    EXPECT_NE(file, nullptr) << path;
+    if (file == nullptr) return lines;
+    for (unsigned i = 0; i < file->GetPageCount(); ++i) {
+        CTranscriptPage* page = file->GetPage(i);
+        if (page == nullptr) break;
+        for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext())
+            lines.push_back(std::to_string(page->GetPageNumber()) + "/" +
+                            std::to_string(line->GetLineNumber()) + " " + line->GetText());
+        file->ReleasePage(page);
+    }
+    sessions.CloseSession(file);
+    return lines;
+}
+
+class ImportRoadsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ensureApplication();
+        dir = testsupport::makeTempDir("roads");
+        host.folder = dir;
+    }
+
+    // Runs the bundle viewer's wizard on one input, Next through its pages as a person accepts
+    // what it proposes, and answers the transcript it saved ("" when none).
+    std::string Import(const std::string& input) {
+        impora::CPubTxImportWiz wizard(nullptr, &host, 1, 0);
+        wizard.m_OfficeOptions.profile = OfficeProfile();
+        wizard.ReplacePages(nullptr);
+        EXPECT_TRUE(wizard.create());
+        ui::processEvents();
+        dynamic_cast<impora::CTzTxOpenPage&>(*wizard.FindPage(CPageTypes::eOpenPage))
+            .control(impora::CTXOpenPage::kIdPath)
+            .setText(input);
+        const std::size_t before = host.saved.size();
+        for (int step = 0; step < 10 && !wizard.isEnded() &&
+                           wizard.activePage() != wizard.FindPage(CPageTypes::eSummaryPage).get();
+             ++step) {
+            wizard.pressButton(ui::kIdWizNext);
+            ui::processEvents();
+        }
+        return host.saved.size() > before ? host.saved.back() : std::string();
+    }
+
+    // One LibreOffice profile for the whole run: a warm one starts in a second.
+    static std::string OfficeProfile() {
+        static const std::string profile = (testsupport::makeTempDir("roads-office") / "profile").string();
+        return profile;
+    }
+    // `input` converted by LibreOffice into `format`, or "" when that failed.
+    std::string Office(const fs::path& input, const std::string& format) {
+        plat::convert::Options options;
+        options.profile = OfficeProfile();
+        std::string produced, details;
+        const fs::path out = dir / ("office-" + format);
+        fs::create_directories(out);
+        const auto result = plat::convert::convert(options, input.string(), out.string(), format, produced,
+                                                   details, [](const std::string&) {});
+        EXPECT_EQ(result, plat::convert::Result::Ok) << details;
+        return result == plat::convert::Result::Ok ? produced : std::string();
+    }
+
+    fs::path dir;
+    SavingHost host;
+    ui::TestDriver driver;
+};
+
+// A deposition of four pages of 25 numbered lines, each page led by its page number, in
+// Windows-1252; with form feeds between the pages or not.
+std::string Deposition(bool formFeeds) {
+    std::string text;
+    for (int page = 1; page <= 4; ++page) {
+        if (page > 1 && formFeeds) text += "\f";
+        text += std::string(40, ' ') + std::to_string(page) + "\n\n";
+        for (int line = 1; line <= 25; ++line) {
+            std::string words;
+            if (page == 1 && line == 1)
+                words = "UNITED STATES DISTRICT COURT";
+            else if (page == 1 && line == 3)
+                words = "No. 24-CV-1187";
+            else if (line % 2 == 0)
+                words = "Q. Page " + std::to_string(page) + " line " + std::to_string(line) +
+                        ": the caf\xe9 on the corner?";
+            else
+                words = "A. Line " + std::to_string(line) +
+                        ", the \x93"
+                        "Clos\xe9"
+                        "\x94 sign.";
+            char number[8];
+            std::snprintf(number, sizeof number, "%2d", line);
+            text += std::string(number) + "   " + words + "\n";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<std::string> ExpectedLines() {
+    std::vector<std::string> lines;
+    const std::string text = Deposition(false);
+    std::size_t at = 0;
+    int page = 1;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() < 5 || line[2] != ' ' || !std::isdigit(static_cast<unsigned char>(line[1]))) continue;
+        const int number = std::stoi(line.substr(0, 2));
+        lines.push_back(std::to_string(page) + "/" + std::to_string(number) + " " + line.substr(5));
+        if (number == 25) ++page;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The same deposition as plain text (Windows-1252 and UTF-8), as RTF and as .docx saved by
+// LibreOffice from that text, and as .docx with the word processor's hard page breaks, each
+// imports to the same pages, page numbers, line numbers and texts.
+TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwin) {
+    const std::string office = plat::convert::findOfficeProgram("");
+    if (office.empty() || !plat::convert::hasModule(office, "libswlo.so"))
+        GTEST_SKIP() << "LibreOffice with its writer is not installed (libreoffice-writer-nogui)";
+    const std::vector<std::string> expected = ExpectedLines();
+    ASSERT_EQ(expected.size(), 100u);
+
+    testsupport::writeFile(dir / "Deposition.txt", Deposition(false));
+    testsupport::writeFile(dir / "Utf8 Deposition.txt",
+                           "\xef\xbb\xbf" + plat::text::cp1252ToUtf8(Deposition(false)));
+    // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
+    testsupport::writeFile(dir / "typed.txt", plat::text::cp1252ToUtf8(Deposition(false)));
+    testsupport::writeFile(dir / "broken.txt", plat::text::cp1252ToUtf8(Deposition(true)));
+    const std::string rtf = Office(dir / "typed.txt", "rtf");
+    const std::string docx = Office(dir / "typed.txt", "docx");
+    const std::string broken = Office(dir / "broken.txt", "docx");
+    ASSERT_FALSE(rtf.empty() || docx.empty() || broken.empty());
+    struct Input {
+        const char* name;
+        std::string path;
+    };
+    const Input inputs[] = {
+        {"plain text", (dir / "Deposition.txt").string()},
+        {"plain text in UTF-8", (dir / "Utf8 Deposition.txt").string()},
+        {"RTF", rtf},
+        {".docx", docx},
+        {".docx with hard page breaks", broken},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const std::string saved = Import(input.path);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(ReadSaved(saved), expected);
+    }
+}
+
+// A transcript with video, exported by our case export to the transcript database and imported
+// through the bundle viewer's wizard, comes back with its pages and lines: timed lines and lines
+// without a time alike.
+TEST_F(ImportRoadsTest, ATranscriptDatabaseOfATranscriptWithVideoImportsWithItsPagesAndLines) {
+    StartImageLibrary();
+    exchtest::BundleMaker maker((dir / "bundle").string());
+    exchtest::TranscriptSpec spec;
+    spec.title = "Vesey";
+    spec.media = true;
+    spec.firstPageNumber = 5;
+    std::vector<std::string> expected;
+    std::vector<exchtest::VideoPointSpec> points;
+    for (int page = 0; page < 3; ++page) {
+        std::vector<exchtest::LineSpec> lines;
+        for (int line = 0; line < 25; ++line) {
+            const std::string text = (line % 2 == 0 ? "Q. Page " : "A. Page ") + std::to_string(page + 5) +
+                                     ", line " + std::to_string(line + 1) + " at the caf\xe9.";
+            lines.emplace_back(text);
+            expected.push_back(std::to_string(page + 5) + "/" + std::to_string(line + 1) + " " + text);
+            // The first page timed throughout, the second on every third line, the third not at all.
+            if (page == 0 || (page == 1 && line % 3 == 0))
+                points.push_back({page, line, 1000 + 4000 * (page * 25 + line)});
+        }
+        spec.pages.push_back(lines);
+    }
+    const std::string tx = maker.AddTranscript(spec);
+    const std::string video = (dir / "bundle" / "tape1.mpg").string();
+    testsupport::writeFile(video, "video");
+    maker.WriteVideo(tx, {{"Tape 1", video, 0, 600000, points}});
+    ASSERT_FALSE(maker.Save().empty());
+    std::unique_ptr<CPubBundle> bundle = maker.Load();
+    ASSERT_TRUE(bundle);
+    const std::string database = (dir / "Vesey.mdb").string();
+    const exchtest::Outcome exported = exchtest::Capture([&] {
+        CPubCaseExportMDB exporter;
+        exporter.Export(database.c_str(), bundle.get(), CContentId(0, tx));
+    });
+    ASSERT_EQ(exported.code, -1) << exported.text << " " << exported.details;
+
+    const std::string saved = Import(database);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(ReadSaved(saved), expected);
+}
