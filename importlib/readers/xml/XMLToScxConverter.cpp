@@ -101,28 +101,65 @@ void CXMLToScxConverter::ShowParseError() {
         plat::msgbox::show(kParseErrorMessage, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
 }
 
+bool CXMLToScxConverter::Refuse(const std::string& why) {
+    if (m_strRefusal.empty()) m_strRefusal = why;
+    return false;
+}
+
+void CXMLToScxConverter::RecordRefusal() {
+    if (m_bCancelled) return;
+    if (m_strRefusal.empty()) m_strRefusal = "it cannot be read";
+    const std::string text = "Error parsing XML file " + m_strInputFile + ": " + m_strRefusal + ".";
+    XErrSetError(kRefusalErrorName, text.c_str());
+    XML_IMPORT_LOG(2, text);
+}
+
 bool CXMLToScxConverter::Convert() {
     m_bCancelled = false;
+    m_strRefusal.clear();
     if (m_pAuxData) m_pAuxData->Reset();
-    bool ok = Load(m_strInputFile, false) && CreateOutput();
+    bool ok = true;
+    if (!Load(m_strInputFile, false)) {
+        ok = Refuse(GetLastError().empty() ? "it does not load"
+                                           : "it does not parse (" + GetLastError() + ")");
+    } else if (!CreateOutput()) {
+        ok = Refuse("the transcript " + m_strOutputFile + " cannot be created");
+    }
     m_nPagesWritten = 0;
     if (ok) {
         if (IsBinder()) {
             m_bNeedsStructure = false;
-            ok = ReadStructureEntries() && ReadIssues() && ReadAnnotations() && ReadSummaries() &&
-                 ReadDocLevelItems() && ReadDesignations() && ReadCustomProperties() && ReadKeyFacts();
+            // The case data, each step only after the ones before it succeeded.
+            using Step = bool (CXMLToScxConverter::*)();
+            static constexpr struct {
+                Step read;
+                const char* what;
+            } kCaseData[] = {{&CXMLToScxConverter::ReadStructureEntries, "structure entries"},
+                             {&CXMLToScxConverter::ReadIssues, "issues"},
+                             {&CXMLToScxConverter::ReadAnnotations, "annotations"},
+                             {&CXMLToScxConverter::ReadSummaries, "summaries"},
+                             {&CXMLToScxConverter::ReadDocLevelItems, "document-level items"},
+                             {&CXMLToScxConverter::ReadDesignations, "designations"},
+                             {&CXMLToScxConverter::ReadCustomProperties, "custom properties"},
+                             {&CXMLToScxConverter::ReadKeyFacts, "key facts"}};
+            for (const auto& step : kCaseData) {
+                if ((this->*step.read)()) continue;
+                ok = Refuse(std::string("its case data's ") + step.what + " cannot be read");
+                break;
+            }
         } else {
             m_bNeedsStructure = true;
         }
     }
-    if (ok) ok = ReadBody() && ReadHead();
+    if (ok) ok = ReadBody() && (ReadHead() || Refuse("it has no transcript element"));
     if (ok) ReadVideoSources();
     if (!ok) ShowParseError();
     if (!FinishOutput() && ok) {
         ShowParseError();
-        ok = false;
+        ok = Refuse("the transcript " + m_strOutputFile + " cannot be finished");
     }
     EndProgress();
+    if (!ok) RecordRefusal();
     return ok;
 }
 
@@ -186,10 +223,10 @@ bool CXMLToScxConverter::FindLayout() {
 }
 
 bool CXMLToScxConverter::ReadBody() {
-    if (!FindLayout()) return false;
-    if (!Child(Child(GetTranscriptElement(), "Body"), "Text")) return false;
+    if (!FindLayout()) return Refuse("it has no transcript element with a Body and its Layout");
+    if (!Child(Child(GetTranscriptElement(), "Body"), "Text")) return Refuse("its Body has no Text element");
     const XmlNodeListPtr pages = XMLDoc::SelectNodes(m_pLayout, "Page");
-    if (!pages || pages.length() == 0) return false;
+    if (!pages || pages.length() == 0) return Refuse("its Layout has no Page");
     const int pageCount = static_cast<int>(std::min<std::size_t>(pages.length(), 0x7FFFFFFF));
     const XmlNodePtr firstPage = pages.item(0);
     m_nFirstPageNumber = Decimal(attr(firstPage, "Number"));
@@ -197,7 +234,7 @@ bool CXMLToScxConverter::ReadBody() {
     m_nPageLength = static_cast<int>(std::min<std::size_t>(firstLines.length(), 0x7FFFFFFF));
     if (!BeginProgress(pageCount)) {
         EndProgress();
-        return false;
+        return Refuse("the progress could not be shown");
     }
 
     // A line without a number continues the number of the line before it; the body's first
@@ -262,7 +299,7 @@ bool CXMLToScxConverter::ReadBody() {
         if (!m_Writer.WriteLump(transcriptPage, -1)) {
             XML_IMPORT_LOG(3, "Writing page " + std::to_string(pageNumber) + " of the transcript failed");
             EndProgress();
-            return false;
+            return Refuse("page " + std::to_string(pageNumber) + " could not be written");
         }
         ++m_nPagesWritten;
     }

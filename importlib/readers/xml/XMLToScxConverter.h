@@ -36,7 +36,9 @@ public:
     void SetProgressOwner(IImportReaderUi* owner, unsigned char flag);
 
     // The whole conversion; false on failure or cancel (a failure shows the parse message when
-    // there is an owner and the user did not cancel).
+    // there is an owner and the user did not cancel). A failure other than a cancel records
+    // kRefusalErrorName with the reason in the foundation's error record and logs it, so that a
+    // host without a window learns why.
     virtual bool Convert();
     virtual bool WasCancelled() { return m_bCancelled; }
     virtual bool CreateOutput();
@@ -85,6 +87,10 @@ public:
     static constexpr const char* kParseErrorMessage =
         "Error parsing XML file.  Either the file is bad or it is not a supported transcript XML.";
     static constexpr const char* kProgressCaption = "Reading Transcript XML";
+    static constexpr const char* kRefusalErrorName = "XERR_XMLPARSE";
+
+    // Why the last conversion failed; empty after a success or a cancel.
+    const std::string& GetRefusal() const { return m_strRefusal; }
 
 protected:
     // The element that holds "Head" and "Body": the document element, or a binder document's
@@ -94,6 +100,10 @@ protected:
     bool OpenImportLog();
     void CloseImportLog();
     void ShowParseError();
+    // Keeps the first reason a conversion fails for; false.
+    bool Refuse(const std::string& why);
+    // Records the reason (unless the user cancelled) under kRefusalErrorName and logs it.
+    void RecordRefusal();
 
     bool m_bNeedsStructure = false;
     XmlNodePtr m_pLayout;
@@ -118,4 +128,5 @@ protected:
     CTXWriteFile m_Writer;
     bool m_bWriterOpen = false;
     int m_nPagesWritten = 0;
+    std::string m_strRefusal;
 };
