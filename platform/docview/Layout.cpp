@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 #include <algorithm>
 #include <sstream>
@@ -32,6 +33,10 @@ constexpr double kPageHeight = 11.0 * kDpi;
 // Frame margins are given in the layout's logical pixels (96 an inch), which it scales to the
 // device; the page size is in device pixels.
 constexpr double kMargin = 96.0;
+// The least padding a table cell keeps on each side (logical pixels): the texts of cells side by
+// side then stand apart by more than the word spacing the text read back from the page splits
+// words at (about a fifth of a 12-point font), so two cells never read as one word.
+constexpr double kMinCellPadding = 3.0;
 
 QString decodeText(const std::string& bytes) {
     auto decodeWith = [&bytes](QStringConverter::Encoding encoding, std::size_t skip) {
@@ -244,6 +249,37 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath, std::strin
     return painter.end();
 }
 
+// Raises the padding of every table below the frame, and of every cell that sets its own, to
+// kMinCellPadding.
+void keepCellsApart(QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            QTextTableFormat format = table->format();
+            if (format.cellPadding() < kMinCellPadding) {
+                format.setCellPadding(kMinCellPadding);
+                table->setFormat(format);
+            }
+            for (int row = 0; row < table->rows(); ++row) {
+                for (int column = 0; column < table->columns(); ++column) {
+                    QTextTableCell cell = table->cellAt(row, column);
+                    if (cell.row() != row || cell.column() != column) continue;  // spanned
+                    QTextTableCellFormat own = cell.format().toTableCellFormat();
+                    bool raised = false;
+                    for (const int side :
+                         {QTextFormat::TableCellLeftPadding, QTextFormat::TableCellRightPadding}) {
+                        if (own.hasProperty(side) && own.doubleProperty(side) < kMinCellPadding) {
+                            own.setProperty(side, kMinCellPadding);
+                            raised = true;
+                        }
+                    }
+                    if (raised) cell.setFormat(own);
+                }
+            }
+        }
+        keepCellsApart(child);
+    }
+}
+
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
@@ -254,6 +290,7 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(kMargin);
     document.rootFrame()->setFrameFormat(frame);
+    keepCellsApart(document.rootFrame());
 
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

@@ -466,3 +466,45 @@ TEST_F(DocviewHostilePages, OfficeAndRtfBombsAreRefusedBeforeConversion) {
 }
 
 }  // namespace
+namespace {
+
+// Cells side by side keep a separator in the text stream, also where the markup asks for no
+// padding and no spacing: "Cell one Cell two", never "Cell oneCell two". In an HTML file and in
+// the HTML body of a mail.
+TEST_F(DocviewHostilePages, AdjacentTableCellsKeepASeparator) {
+    const std::string tables =
+        "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td>Cell one</td><td>Cell two</td></tr></table>"
+        "<table><tr><td>Cell three</td><td>Cell four</td><td>Cell five</td></tr></table>"
+        "<table><tr><td style=\"padding:0\">Cell six</td><td style=\"padding:0\">Cell "
+        "seven</td></tr></table>";
+    const std::string html = "<html><body>" + tables + "</body></html>";
+    std::string quoted;  // quoted-printable: only '=' needs it here
+    for (char c : html) quoted += c == '=' ? std::string("=3D") : std::string(1, c);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cells.html", html},
+        {"cells.eml",
+         "From: a@example.com\r\nSubject: Table\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+             quoted + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = testsupport::makeTempDir("cells") / c.name;
+        testsupport::writeFile(path, c.bytes);
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+        std::uint32_t length = 0;
+        std::string text;
+        ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+        ASSERT_EQ(dv::readText(doc, 0, length, text), dv::kOk);
+        for (const char* expected :
+             {"Cell one Cell two", "Cell three Cell four Cell five", "Cell six Cell seven"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+        dv::closeDocument(doc);
+    }
+}
+
+}  // namespace
