@@ -13,6 +13,7 @@
 #include "importlib/readers/xml/XmlReadHelpers.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/text/CharClass.h"
+#include "platform/xml/Sax.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TranscriptPage.h"
@@ -65,6 +66,32 @@ int pageOfLineId(const std::string& id) {
     const std::string front = id.substr(0, id.size() - 2);
     return front.size() > 4 ? Decimal(front.substr(4)) : 0;
 }
+
+// Counts the pages of a transcript's layout ("Page" elements inside a "Layout" inside a "Body")
+// while the file streams past, and stops the read once they pass the ceiling.
+class LayoutPageCounter final : public plat::xml::SaxHandler {
+public:
+    static constexpr long kBeyond = 1;
+    explicit LayoutPageCounter(std::size_t ceiling) : m_ceiling(ceiling) {}
+    std::size_t pages = 0;
+    long startElement(const std::string& name, const plat::xml::SaxAttributes&) override {
+        if (name == "Page" && m_path.size() >= 2 && m_path.back() == "Layout" &&
+            m_path[m_path.size() - 2] == "Body" && ++pages > m_ceiling)
+            return kBeyond;
+        // Only the names that matter are kept; any other stands as an empty one.
+        m_path.push_back(name == "Body" || name == "Layout" ? name : std::string());
+        return 0;
+    }
+    long endElement(const std::string&) override {
+        if (!m_path.empty()) m_path.pop_back();
+        return 0;
+    }
+    long characters(const char16_t*, std::size_t) override { return 0; }
+
+private:
+    std::size_t m_ceiling;
+    std::vector<std::string> m_path;
+};
 
 std::uint32_t todayPacked() {
     const std::time_t now = std::time(nullptr);
@@ -119,7 +146,12 @@ bool CXMLToScxConverter::Convert() {
     m_strRefusal.clear();
     if (m_pAuxData) m_pAuxData->Reset();
     bool ok = true;
-    if (!Load(m_strInputFile, false)) {
+    // The document is held whole while it is read, some twenty times its size: a layout of more
+    // pages than a transcript holds is refused by a streaming count before it is loaded.
+    LayoutPageCounter counter(m_nPageCeiling);
+    if (plat::xml::parseSaxFile(m_strInputFile, counter).code == LayoutPageCounter::kBeyond) {
+        ok = Refuse("its layout has more than " + std::to_string(m_nPageCeiling) + " pages");
+    } else if (!Load(m_strInputFile, false)) {
         ok = Refuse(GetLastError().empty() ? "it does not load"
                                            : "it does not parse (" + GetLastError() + ")");
     } else if (!CreateOutput()) {

@@ -32,6 +32,8 @@ public:
     void SetOutputFile(const std::string& path) { m_strOutputFile = path; }
     // The wizard's import log: opened (created when missing) for the run, nothing written to it.
     void SetLogFile(bool keepLog, const std::string& path);
+    // The most pages a layout may have; a document with more is refused before it is loaded.
+    void SetPageCeiling(std::size_t pages) { m_nPageCeiling = pages; }
     // The window side that owns the progress dialog; null shows no progress and no message.
     void SetProgressOwner(IImportReaderUi* owner, unsigned char flag);
 
@@ -88,6 +90,8 @@ public:
         "Error parsing XML file.  Either the file is bad or it is not a supported transcript XML.";
     static constexpr const char* kProgressCaption = "Reading Transcript XML";
     static constexpr const char* kRefusalErrorName = "XERR_XMLPARSE";
+    // A transcript's pages are addressed in 16 bits by its structure items and the case exports.
+    static constexpr std::size_t kMaxPages = 65535;
 
     // Why the last conversion failed; empty after a success or a cancel.
     const std::string& GetRefusal() const { return m_strRefusal; }
@@ -129,4 +133,5 @@ protected:
     bool m_bWriterOpen = false;
     int m_nPagesWritten = 0;
     std::string m_strRefusal;
+    std::size_t m_nPageCeiling = kMaxPages;
 };

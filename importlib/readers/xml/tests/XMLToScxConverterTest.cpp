@@ -436,6 +436,46 @@ TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
         << XErrGetHandler().GetErrorMessage();
 }
 
+// The document is held whole while it is read (some twenty times its size): a layout of more
+// pages than a transcript holds (65,535) is refused by a streaming count before the document is
+// loaded, in a transcript and in a binder document. The work is counted in what was loaded.
+TEST_F(XmlImportTest, ALayoutOfMorePagesThanATranscriptHoldsIsRefusedBeforeItIsLoaded) {
+    EXPECT_EQ(CXMLToScxConverter::kMaxPages, 65535u);
+    const struct {
+        const char* name;
+        DocKind kind;
+        int pages;
+        bool converts;
+    } rows[] = {
+        {"at the ceiling", DocKind::Transcript, 10, true},
+        {"one page over it", DocKind::Transcript, 11, false},
+        {"a binder one page over it", DocKind::Binder, 11, false},
+        {"a binder at the ceiling", DocKind::Binder, 10, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TranscriptXmlLayout gen;
+        gen.kind = row.kind;
+        AddSimplePages(gen, row.pages, 2);
+        testsupport::writeFile(Input(), MakeTranscriptXml(gen));
+        reader = std::make_unique<CXMLToScxConverter>(&aux, &data);
+        reader->SetInputFile(Input());
+        reader->SetOutputFile(Body());
+        reader->SetPageCeiling(10);
+        XErrClearError();
+        EXPECT_EQ(reader->Convert(), row.converts);
+        if (row.converts) {
+            EXPECT_EQ(reader->GetPagesWritten(), row.pages);
+            continue;
+        }
+        EXPECT_FALSE(reader->GetDocumentElement());  // never loaded
+        EXPECT_EQ(reader->GetPagesWritten(), 0);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_XMLPARSE");
+        EXPECT_NE(reader->GetRefusal().find("its layout has more than 10 pages"), std::string::npos)
+            << reader->GetRefusal();
+    }
+}
+
 // A document naming a DTD that is not installed is read through a copy naming ours, so that its
 // IDs are known and the spans are found.
 TEST_F(XmlImportTest, AMissingDtdIsRepaired) {
