@@ -1,8 +1,11 @@
 #include "exchange/CaseVideoData.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "bundle/model/PubBundleTranscript.h"
@@ -28,8 +31,12 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-long Decimal(const std::string& text) {
-    return std::strtol(text.c_str(), nullptr, 10);
+// A time offset (milliseconds, 32 bits) read as a decimal: a value beyond that range counts as
+// its nearest end, so that differences of offsets stay within 64 bits.
+std::int32_t Offset(const std::string& text) {
+    return static_cast<std::int32_t>(std::clamp<long>(std::strtol(text.c_str(), nullptr, 10),
+                                                      std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
 }
 
 int CountLines(const CTranscriptPage* page) {
@@ -154,10 +161,12 @@ bool CPubCaseExportBase::LoadVideoData(const CPubBundleTranscript& record, CCase
         if (offsets) {
             const XmlNodePtr start = FindById(doc, XMLDoc::GetAttributeValue(offsets, "StartID"));
             const XmlNodePtr end = FindById(doc, XMLDoc::GetAttributeValue(offsets, "EndID"));
-            video.startOffset =
-                static_cast<std::int32_t>(start ? Decimal(XMLDoc::GetAttributeValue(start, "Off")) : 0);
-            const long endOffset = end ? Decimal(XMLDoc::GetAttributeValue(end, "Off")) : 0;
-            video.duration = static_cast<std::int32_t>(endOffset - video.startOffset);
+            video.startOffset = start ? Offset(XMLDoc::GetAttributeValue(start, "Off")) : 0;
+            const std::int32_t endOffset = end ? Offset(XMLDoc::GetAttributeValue(end, "Off")) : 0;
+            // The difference of two 32-bit offsets, kept within 32 bits.
+            video.duration = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                std::int64_t(endOffset) - video.startOffset, std::numeric_limits<std::int32_t>::min(),
+                std::numeric_limits<std::int32_t>::max()));
         }
         const XmlNodeListPtr points =
             offsets ? XMLDoc::SelectNodes(node, "Offsets/Offset") : XmlNodeListPtr();
@@ -170,7 +179,7 @@ bool CPubCaseExportBase::LoadVideoData(const CPubBundleTranscript& record, CCase
             if (!point) ThrowCaseExportInvalidData(__FILE__, __LINE__);
             const std::string id = XMLDoc::GetAttributeValue(point, "ID");
             CCaseVideoPoint entry;
-            entry.time = static_cast<std::int32_t>(Decimal(XMLDoc::GetAttributeValue(point, "Off")));
+            entry.time = Offset(XMLDoc::GetAttributeValue(point, "Off"));
             ParseVideoLineId(id, entry.pageIndex, entry.lineIndex);
             entry.pageNumber =
                 static_cast<std::int32_t>(file->GetPageNumber(static_cast<unsigned>(entry.pageIndex)));

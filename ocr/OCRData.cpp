@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 
 #include "devkit/VXLogger.h"
 #include "foundation/logstartup/ElapsedTime.h"
 #include "foundation/text/LogLocation.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/Cp1252.h"
 #include "platform/xml/Sax.h"
 
@@ -51,8 +53,10 @@ class OcrSaxHandler final : public plat::xml::SaxHandler {
 public:
     static constexpr long kFormatError = 1;
 
-    OcrSaxHandler(std::shared_ptr<OcrPageList> pages, const OcrReadOptions& options)
-        : m_pages(std::move(pages)), m_options(options) {}
+    // `textBudget`: the characters of text the read may meet in all (the file's size and the
+    // allowance beyond it).
+    OcrSaxHandler(std::shared_ptr<OcrPageList> pages, const OcrReadOptions& options, std::uint64_t textBudget)
+        : m_pages(std::move(pages)), m_options(options), m_textBudget(textBudget) {}
 
     const std::string& reason() const { return m_reason; }
 
@@ -81,9 +85,27 @@ public:
     }
 
     long characters(const char16_t* text, std::size_t length) override {
+        // Counted wherever it stands, held or not: entities may make a few bytes into megabytes.
+        m_textSeen += length;
+        if (m_textSeen > m_textBudget) {
+            dropElement();
+            return fail("more text than the file's " +
+                        std::to_string(m_textBudget - m_options.limits.textBeyondFile) +
+                        " bytes hold (entities expanding beyond them)");
+        }
+        if (m_state != 2) return 0;
         // A line break has no text, even when the file puts characters inside it.
-        if (m_state == 2 && m_element && m_element->type != OCR_ELEMENT_LINE_BREAK)
-            m_element->text += plat::text::utf16ToCp1252(std::u16string_view(text, length));
+        const bool kept = m_element && m_element->type != OCR_ELEMENT_LINE_BREAK;
+        if (m_elementType != OCR_ELEMENT_LINE_BREAK) {
+            m_elementText += length;
+            if (m_elementText > m_options.limits.charactersPerWord) {
+                dropElement();
+                return fail("a word or mark of more than " +
+                            std::to_string(m_options.limits.charactersPerWord) + " characters on page " +
+                            std::to_string(m_pages->size()));
+            }
+        }
+        if (kept) m_element->text += plat::text::utf16ToCp1252(std::u16string_view(text, length));
         return 0;
     }
 
@@ -94,6 +116,14 @@ private:
     long fail(const std::string& reason) {
         m_reason = reason;
         return kFormatError;
+    }
+
+    // The element being read is not kept: a failure ends the read with the page as it was
+    // before the element.
+    void dropElement() {
+        if (m_page && m_element && !m_page->elements.empty() && m_page->elements.back() == m_element)
+            m_page->elements.pop_back();
+        m_element.reset();
     }
 
     // The page is read: the caller sees it, then it lets its elements go when it reads page by
@@ -150,6 +180,8 @@ private:
         // An element of a page that is not held is checked but not kept (nor its text).
         m_element = m_held ? std::make_shared<SOCRObject>() : nullptr;
         if (m_element) m_element->type = type;
+        m_elementType = type;
+        m_elementText = 0;
         if (type != OCR_ELEMENT_LINE_BREAK && attributes.count() > 0) {
             // One pass over the attributes; of repeated names the first counts, as a lookup by
             // name finds it.
@@ -184,6 +216,10 @@ private:
     std::size_t m_allElements = 0;
     int m_state = 0;
     std::string m_reason;
+    const std::uint64_t m_textBudget;
+    std::uint64_t m_textSeen = 0;
+    int m_elementType = OCR_ELEMENT_NONE;
+    std::size_t m_elementText = 0;
 };
 
 }  // namespace
@@ -201,7 +237,13 @@ bool COCRDataSaxParser::Process(const std::string& path, const std::shared_ptr<O
         VXLogPPError(OCR_DATA_LOCATED("Pages are not valid").c_str());
         return false;
     }
-    OcrSaxHandler handler(pages, options);
+    // The text a file may hold: its own bytes (no character takes less than one) and the
+    // allowance; an unreadable size leaves it to the parser's own bound.
+    plat::fs::Status status;
+    const std::uint64_t textBudget = plat::fs::status(path, status) == 0 && status.size >= 0
+                                         ? std::uint64_t(status.size) + options.limits.textBeyondFile
+                                         : std::numeric_limits<std::uint64_t>::max();
+    OcrSaxHandler handler(pages, options, textBudget);
     const plat::xml::ParseResult result = plat::xml::parseSaxFile(path, handler, options.readBlockSize);
     if (result.code == plat::xml::kParsed) return true;
     if (result.code == OcrSaxHandler::kStopped) return false;

@@ -48,12 +48,20 @@ using OcrPageList = std::vector<std::shared_ptr<SOCRPage>>;
 // How much one OCR file may hold: words, marks and line breaks on one page and in the whole
 // file. A dense page holds a few thousand; the defaults are far beyond any scan, so only a
 // hostile file meets them, and its read ends there instead of running for minutes.
+// The text is bounded too: a word or mark of more characters than any scan gives, and text
+// beyond what the file's own bytes spell out (entities expanding a few bytes into megabytes),
+// end the read where they are met, and the word is not kept.
 struct OcrReadLimits {
     static constexpr std::size_t kElementsPerPage = 65536;
     static constexpr std::size_t kElementsInAll = 8u << 20;
+    static constexpr std::size_t kCharactersPerWord = 1024;
+    static constexpr std::size_t kTextBeyondFile = 64 * 1024;
 
     std::size_t elementsPerPage = kElementsPerPage;
     std::size_t elementsInAll = kElementsInAll;
+    std::size_t charactersPerWord = kCharactersPerWord;
+    // The characters of text (in UTF-16 units) the read may meet beyond the file's size.
+    std::size_t textBeyondFile = kTextBeyondFile;
 };
 
 // What one read keeps and tells. Pages are always listed in file order; a page whose elements

@@ -40,16 +40,23 @@ std::uint32_t number(const std::string& text) {
 
 }  // namespace
 
-CVTWordInfoSAXParser::CVTWordInfoSAXParser(ParagraphList& paragraphs, std::uint32_t positionLimit)
+CVTWordInfoSAXParser::CVTWordInfoSAXParser(ParagraphList& paragraphs, std::uint32_t positionLimit,
+                                           std::uint64_t fileBytes)
     : m_ignoredNames{"searchml", "document",          "doc_content",    "doc_properties",
                      "record",   "tree_node_locator", "cross_reference"},
       m_tagTypes{"MAIL_TO",         "MAIL_FROM",        "MAIL_CLIENT_SUBMIT_TIME",
                  "MAIL_IMPORTANCE", "MAIL_SENSITIVITY", "MAIL_SUBJECT",
                  "MAIL_CC",         "hyperlink"},
       m_paragraphs(paragraphs),
-      m_limit(std::min(positionLimit, kPositionCeiling)) {
+      m_limit(std::min(positionLimit, kPositionCeiling)),
+      m_fillLimit(std::min<std::uint64_t>(m_limit, fillForFile(fileBytes))) {
     m_paragraphs.clear();
     m_stack.push_back({Root, 0, {}});
+}
+
+std::uint64_t CVTWordInfoSAXParser::fillForFile(std::uint64_t fileBytes) {
+    if (fileBytes > (kUnknownFileSize - kFillAllowance) / kFillPerFileByte) return kUnknownFileSize;
+    return fileBytes * kFillPerFileByte + kFillAllowance;
 }
 
 bool CVTWordInfoSAXParser::ignored(const std::string& name) const {
@@ -97,7 +104,7 @@ void CVTWordInfoSAXParser::emit(std::uint32_t position, const std::u16string& te
     // Nested paragraphs hand their text on to the paragraph around them, so the text emitted may
     // exceed the document a few times over, not more.
     m_emitted += text.size();
-    if (m_emitted > kEmittedPerPosition * std::uint64_t(m_limit) + kEmittedAllowance) {
+    if (m_emitted > kEmittedPerPosition * m_fillLimit + kEmittedAllowance) {
         if (!m_refused) m_refused = static_cast<std::int64_t>(m_emitted);
         return;
     }
@@ -208,9 +215,13 @@ long CVTWordInfoSAXParser::onStart(const std::string& name, const plat::xml::Sax
                              top().text.size());
                     return kFail;
                 }
-                // Paddings fill gaps inside paragraphs, which cannot together exceed the document.
+                // Paddings fill gaps inside paragraphs, which cannot together exceed the document,
+                // nor what a file of this size may stand for.
                 m_padded += static_cast<std::uint64_t>(pad);
-                if (m_padded > m_limit) return refuse(static_cast<std::int64_t>(m_padded));
+                if (m_padded > m_fillLimit) {
+                    m_refusedForFileSize = m_fillLimit < m_limit;
+                    return refuse(static_cast<std::int64_t>(m_padded));
+                }
                 top().text.append(static_cast<std::size_t>(pad), u'\x06');
             } else if (name == "target") {
                 pushAtTop(Detached);

@@ -12,7 +12,9 @@
 //
 // Every position the file names (a paragraph's offset, an offset element's target) and the
 // padding the offset elements add up to must stay within a limit, so that a hostile file cannot
-// make the reader fill memory: the parse ends with kOutOfBounds at the first one beyond it.
+// make the reader fill memory: the parse ends with kOutOfBounds at the first one beyond it. The
+// padding is also tied to the file's own size when it is known: a file of a few bytes cannot
+// make paragraphs of millions of fill characters.
 // A failed allocation ends the parse with kFail instead of leaving the handler.
 //
 // The handler serves one parse; it empties the caller's list when made.
@@ -39,8 +41,14 @@ public:
 
     // The greatest position any file may name, whatever its document: 64 Mi UTF-16 units.
     static constexpr std::uint32_t kPositionCeiling = 1u << 26;
+    // The padding a file of n bytes may add: kFillPerFileByte * n + kFillAllowance.
+    static constexpr std::uint64_t kFillPerFileByte = 16;
+    static constexpr std::uint64_t kFillAllowance = 1u << 16;
+    static constexpr std::uint64_t kUnknownFileSize = ~std::uint64_t(0);
 
-    explicit CVTWordInfoSAXParser(ParagraphList& paragraphs, std::uint32_t positionLimit = kPositionCeiling);
+    // `fileBytes`: the size of the file parsed, when known.
+    explicit CVTWordInfoSAXParser(ParagraphList& paragraphs, std::uint32_t positionLimit = kPositionCeiling,
+                                  std::uint64_t fileBytes = kUnknownFileSize);
 
     long startElement(const std::string& name, const plat::xml::SaxAttributes& attributes) override;
     long endElement(const std::string& name) override;
@@ -50,6 +58,13 @@ public:
     // padding, the padding's total so far).
     std::int64_t refusedOffset() const { return m_refused; }
     std::uint32_t positionLimit() const { return m_limit; }
+    // The refusal was for padding beyond what the file's size allows (within the document's
+    // limit).
+    bool refusedForFileSize() const { return m_refusedForFileSize; }
+    // The padding the parse allows in all.
+    std::uint64_t fillLimit() const { return m_fillLimit; }
+    // The padding a file of this size may add (kUnknownFileSize: any).
+    static std::uint64_t fillForFile(std::uint64_t fileBytes);
 
 private:
     struct Record {
@@ -84,6 +99,7 @@ private:
     std::vector<Record> m_stack;
     ParagraphList& m_paragraphs;
     std::uint32_t m_limit;
+    std::uint64_t m_fillLimit;
     // Fill characters added by offset elements in this parse.
     std::uint64_t m_padded = 0;
     // Characters handed out as paragraphs in this parse.
@@ -91,4 +107,5 @@ private:
     static constexpr std::uint64_t kEmittedPerPosition = 4;
     static constexpr std::uint64_t kEmittedAllowance = 1u << 20;
     std::int64_t m_refused = 0;
+    bool m_refusedForFileSize = false;
 };

@@ -147,17 +147,30 @@ bool CViewerTechWordInfoParser::ReadSax(const std::string& path) {
                  path.c_str(), "The file could not be saved.");
         return false;
     }
-    CVTWordInfoSAXParser handler(m_Paragraphs, m_positionLimit);
+    // The padding a file may add is tied to its own size as well as to the document's.
+    plat::fs::Status status;
+    const std::uint64_t fileBytes = plat::fs::status(path, status) == 0 && status.size >= 0
+                                        ? static_cast<std::uint64_t>(status.size)
+                                        : CVTWordInfoSAXParser::kUnknownFileSize;
+    CVTWordInfoSAXParser handler(m_Paragraphs, m_positionLimit, fileBytes);
     const plat::xml::ParseResult result = plat::xml::parseSaxFile(path, handler);
     if (result.code == CVTWordInfoSAXParser::kOutOfBounds) {
         m_bOutOfBounds = true;
         m_Paragraphs.clear();
         m_Paragraphs.shrink_to_fit();
-        VXLogPPErrorF(
-            "The word-offset file %s is refused: it names offset %lld, beyond the document's "
-            "limit of %u.",
-            path.c_str(), static_cast<long long>(handler.refusedOffset()),
-            static_cast<unsigned>(handler.positionLimit()));
+        if (handler.refusedForFileSize())
+            VXLogPPErrorF(
+                "The word-offset file %s is refused: its padding reaches %lld positions, beyond the %llu "
+                "that its %llu bytes allow.",
+                path.c_str(), static_cast<long long>(handler.refusedOffset()),
+                static_cast<unsigned long long>(handler.fillLimit()),
+                static_cast<unsigned long long>(fileBytes));
+        else
+            VXLogPPErrorF(
+                "The word-offset file %s is refused: it names offset %lld, beyond the document's "
+                "limit of %u.",
+                path.c_str(), static_cast<long long>(handler.refusedOffset()),
+                static_cast<unsigned>(handler.positionLimit()));
         return false;
     }
     if (result.code != plat::xml::kParsed) {

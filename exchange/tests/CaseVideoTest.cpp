@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,28 @@ TEST_F(CaseVideoTest, APageThatCannotBeHadEndsTheTableWithALogLine) {
                       "Averted an attempt to dereference a null pointer in "
                       "CCaseExportVID::WriteVideoFilesSection") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// Offsets beyond 32 bits (up to the greatest 64-bit value, where reading them clamps) count as
+// the nearest 32-bit value, and the duration, their difference, stays within 32 bits.
+TEST_F(CaseVideoTest, OffsetsBeyondThirtyTwoBitsAreBoundedBeforeTheyAreSubtracted) {
+    constexpr long long kGreatest = 9223372036854775807LL;
+    constexpr std::int32_t kMost = 2147483647;
+    Make({{"Tape 1", "a.mpg", -5, kGreatest, {{0, 0, 99999999999LL}}},
+          {"Tape 2", "b.mpg", -kGreatest - 1, 10, {{0, 1, -99999999999LL}}},
+          {"Tape 3", "c.mpg", 1000, 2147483647LL + 1000, {{0, 2, 1000}}}});
+    VidFile vid;
+    CCaseVideoData data;
+    ASSERT_TRUE(WriteVid(vid, &data));
+    ASSERT_EQ(data.sources.size(), 3u);
+    EXPECT_EQ(data.sources[0].startOffset, -5);
+    EXPECT_EQ(data.sources[0].duration, kMost);
+    EXPECT_EQ(data.sources[0].points[0].time, kMost);
+    EXPECT_EQ(data.sources[1].startOffset, -kMost - 1);
+    EXPECT_EQ(data.sources[1].duration, kMost);
+    EXPECT_EQ(data.sources[1].points[0].time, -kMost - 1);
+    EXPECT_EQ(data.sources[2].duration, kMost - 1000);
+    EXPECT_EQ(vid.sources.size(), 3u);
 }
 
 TEST_F(CaseVideoTest, NoVideoDocumentMeansNoVideo) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -685,6 +686,33 @@ TEST_F(SanctionInputTest, TheVideoXmlPlacesEachOffsetInItsSectionAndStopsPastThe
         EXPECT_NE(xml.find(point), std::string::npos) << point;
 }
 
+// Time codes the database holds that are not a number or lie beyond what an int counts in
+// seconds read as no time, and an offset's milliseconds stay within their 32 bits (a sanitizer
+// build aborted on both conversions).
+TEST_F(SanctionInputTest, TimeCodesBeyondAnIntOrNotANumberReadAsNoTime) {
+    SanctionWizard wizard;
+    sanctiontest::SanctionContent content = deposition();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    content.lines = {
+        {1, nan, "", "PG", 1, 1, "1   Not a number."},
+        {2, 5.0f, "", "LN", 1, 2, "2   Before the video."},
+        {3, 3e9f, "", "LN", 1, 3, "3   Beyond an int."},
+        {4, -3e9f, "", "LN", 1, 4, "4   Below an int."},
+    };
+    content.mpegs = {{1, "MG1", "tape1", "/media/tape1.mpg", 1e10f, 3700.0f}};
+    ASSERT_EQ(readSanction(wizard, database(content)), 1);
+    const CTxImportData& text = wizard.m_ImportData[1];
+    EXPECT_EQ(testsupport::readFile(text.m_sInputFile),
+              "         1   Not a number.\n"
+              "00:00:05 2   Before the video.\n"
+              "         3   Beyond an int.\n"
+              "         4   Below an int.\n");
+    // Before its section's start: 0; past what 32 bits hold: their greatest value.
+    const std::string xml = testsupport::readFile(text.m_sVideoFile);
+    EXPECT_NE(xml.find("<Offset ID=\"Off-Line001-0\" Off=\"0\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Offset ID=\"Off-Line002-0\" Off=\"4294967295\"/>"), std::string::npos) << xml;
+}
+
 TEST_F(SanctionInputTest, AnEmptyInfoTableKeepsTheLayoutOfTheAnalysis) {
     SanctionWizard wizard;
     sanctiontest::SanctionContent content = deposition();
@@ -700,7 +728,13 @@ TEST_F(SanctionInputTest, AWrongKindOfDatabaseIsRefused) {
         SanctionWizard wizard;
         sanctiontest::SanctionContent content = deposition();
         content.lines.clear();
+        XErrClearError();
         EXPECT_EQ(readSanction(wizard, database(content, "case.mdb")), 0);
+        // The reason is recorded for a host without a window.
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_SANCTIONDB");
+        EXPECT_NE(XErrGetHandler().GetErrorMessage().find("case.mdb has no transcript rows"),
+                  std::string::npos)
+            << XErrGetHandler().GetErrorMessage();
         ASSERT_EQ(driver.messageBoxes().size(), 1u);
         EXPECT_EQ(
             driver.messageBoxes()[0].text,
@@ -710,7 +744,11 @@ TEST_F(SanctionInputTest, AWrongKindOfDatabaseIsRefused) {
     }
     {
         SanctionWizard wizard;
+        XErrClearError();
         EXPECT_EQ(readSanction(wizard, (dir / "missing.mdb").string()), 0);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_SANCTIONDB");
+        EXPECT_NE(XErrGetHandler().GetErrorMessage().find("missing.mdb cannot be opened"), std::string::npos)
+            << XErrGetHandler().GetErrorMessage();
         EXPECT_EQ(driver.messageBoxes().size(), 1u);  // nothing more shown
     }
 }

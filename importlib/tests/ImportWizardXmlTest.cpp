@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/XErrHandler.h"
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/ptf/tests/support/PtfGen.h"
 #include "importlib/readers/tvx/tests/support/TvxGen.h"
@@ -100,6 +101,20 @@ TEST_F(ImportWizardXmlTest, PagesWithoutLinesWriteNoPageAndFail) {
     EXPECT_EQ(last.m_sError, "Error parsing input file.");
     ASSERT_FALSE(boxTexts().empty());
     EXPECT_EQ(boxTexts().back(), "No page number found.");
+}
+
+// A refused document leaves its reason in the foundation's error record, for a host that shows no
+// window of its own.
+TEST_F(ImportWizardXmlTest, ARefusedDocumentRecordsWhy) {
+    auto wizard = makeWizard();
+    xmltest::TranscriptXmlLayout gen = pages(2, 3);
+    gen.text = false;
+    XErrClearError();
+    EXPECT_EQ(read(*wizard, write("notext.xml", gen)), 0);
+    EXPECT_STREQ(XErrGetErrorName(), "XERR_XMLPARSE");
+    EXPECT_NE(XErrGetHandler().GetErrorMessage().find("notext.xml: its Body has no Text element."),
+              std::string::npos)
+        << XErrGetHandler().GetErrorMessage();
 }
 
 TEST_F(ImportWizardXmlTest, TheVideoFileOfOneInputDoesNotCarryOverToTheNext) {

@@ -225,6 +225,60 @@ TEST(OcrDataTest, UnreadableAndHostileFilesFail) {
     }
 }
 
+// Text is bounded where it is read: a word or mark longer than any scan gives, or text beyond the
+// file's own bytes (an entity of thousands of characters used again and again), ends the read and
+// is not kept; the words before it stay. The work is counted in the characters held.
+TEST(OcrDataTest, OverLongWordsAndExpandingEntitiesEndTheRead) {
+    const auto word = [](const std::string& text) {
+        return "<Word X1=\"1\" Y1=\"2\" X2=\"3\" Y2=\"4\">" + text + "</Word>";
+    };
+    const auto document = [&](const std::string& entities, const std::string& words) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE OCRDocument [" + entities +
+               "]>\n<OCRDocument><Page PageNum=\"0\">" + word("first") + words + "</Page></OCRDocument>";
+    };
+    constexpr std::size_t kSome = ~std::size_t(0);
+    const std::string big = "<!ENTITY big \"" + std::string(100000, 'e') + "\">";
+    const std::string fits = "<!ENTITY fits \"" + std::string(1000, 'f') + "\">";
+    std::string bigWords, fittingWords;
+    for (int i = 0; i < 100; ++i) {
+        bigWords += word("&big;");
+        fittingWords += word("&fits;");
+    }
+    const struct {
+        const char* name;
+        std::string xml;
+        bool ok;
+        std::size_t words;  // kept on the page, the first included (kSome: more than it, not all)
+    } rows[] = {
+        {"a word at the limit", document("", word(std::string(1024, 'w'))), true, 2},
+        {"a word one over it", document("", word(std::string(1025, 'w')) + word("after")), false, 1},
+        {"a mark one over it",
+         document("", "<Punc X1=\"1\" Y1=\"2\" X2=\"3\" Y2=\"4\">" + std::string(1025, '.') + "</Punc>"),
+         false, 1},
+        {"an entity of 100,000 characters used 100 times", document(big, bigWords), false, 1},
+        // Each word fits; together they spell out far more than the file's bytes.
+        {"an entity of 1,000 characters used 100 times", document(fits, fittingWords), false, kSome},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Read read = readText(row.xml);
+        EXPECT_EQ(read.ok, row.ok);
+        ASSERT_EQ(read.pages.size(), 1u);
+        if (row.words == kSome) {
+            EXPECT_GT(read.pages[0].size(), 1u);
+            EXPECT_LT(read.pages[0].size(), 101u);
+        } else {
+            EXPECT_EQ(read.pages[0].size(), row.words);
+        }
+        std::size_t held = 0;
+        for (const SOCRObject& element : read.pages[0]) {
+            EXPECT_LE(element.text.size(), OcrReadLimits::kCharactersPerWord);
+            held += element.text.size();
+        }
+        EXPECT_LE(held, row.xml.size() + OcrReadLimits::kTextBeyondFile);
+    }
+}
+
 // A read that keeps one page lists every page and holds that page's elements alone; a read page
 // by page hands each page over complete and lets it go before the next, a page cut short by a
 // failure included.

@@ -46,10 +46,11 @@ struct Model {
     const Format* format = nullptr;
     std::unique_ptr<plat::pdf::Document> pdf;
     std::u16string text;
-    std::vector<std::uint32_t> pageStarts;  // one per page, then the text's length
-    std::vector<std::uint32_t> lineStarts;  // one per line
-    std::vector<WordBox> words;             // in text order
-    std::vector<Anchor> anchors;            // named places of laid-out HTML
+    std::vector<std::uint32_t> pageStarts;    // one per page, then the text's length
+    std::vector<std::uint32_t> lineStarts;    // one per line
+    std::vector<WordBox> words;               // in text order
+    std::vector<Anchor> anchors;              // named places of laid-out HTML
+    std::vector<ReplacedCharacter> replaced;  // drawn as U+FFFD by the layout, in page order
     std::vector<Annotation> annotations;
 };
 
@@ -169,19 +170,54 @@ std::u16string withPlainLetters(const std::u16string& text) {
 
 // Builds the text stream from the words: a word's characters (presentation forms as their
 // letters), a blank when the text layer marks one and the line goes on, a line break after a
-// line's last word.
+// line's last word. Where the layout drew a character beyond the Basic Multilingual Plane as
+// U+FFFD, the stream holds the character again: the n-th U+FFFD of a page is the n-th the layout
+// listed for it, when the page holds as many as were listed (else they stay U+FFFD).
 void buildText(Model& model) {
     const int pages = model.pdf->pageCount();
+    std::size_t nextReplaced = 0;
     for (int page = 0; page < pages; ++page) {
         model.pageStarts.push_back(std::uint32_t(model.text.size()));
+        const std::vector<plat::pdf::Word> pageWords = model.pdf->words(page);
+        std::vector<std::u16string> letters;
+        letters.reserve(pageWords.size());
+        std::size_t marks = 0;
+        for (const plat::pdf::Word& word : pageWords) {
+            letters.push_back(withPlainLetters(word.text));
+            marks += std::size_t(std::count(letters.back().begin(), letters.back().end(), u'\uFFFD'));
+        }
+        std::size_t listed = 0;
+        while (nextReplaced + listed < model.replaced.size() &&
+               model.replaced[nextReplaced + listed].page < page)
+            ++nextReplaced;
+        while (nextReplaced + listed < model.replaced.size() &&
+               model.replaced[nextReplaced + listed].page == page)
+            ++listed;
+        const bool restore = listed > 0 && listed == marks;
+        std::size_t restored = 0;
         bool lineOpen = false;
-        for (const plat::pdf::Word& word : model.pdf->words(page)) {
+        for (std::size_t w = 0; w < pageWords.size(); ++w) {
+            const plat::pdf::Word& word = pageWords[w];
             if (!lineOpen) model.lineStarts.push_back(std::uint32_t(model.text.size()));
             lineOpen = true;
-            const std::u16string letters = withPlainLetters(word.text);
+            std::u16string& text = letters[w];
+            if (restore && text.find(u'\uFFFD') != std::u16string::npos) {
+                std::u16string with;
+                for (const char16_t unit : text) {
+                    const char32_t original =
+                        unit == u'\uFFFD' ? model.replaced[nextReplaced + restored++].character : 0;
+                    if (original >= 0x10000) {
+                        with += char16_t(0xD800 + ((original - 0x10000) >> 10));
+                        with += char16_t(0xDC00 + ((original - 0x10000) & 0x3FF));
+                    } else {
+                        with += unit;
+                    }
+                }
+                text = std::move(with);
+            }
             model.words.push_back({page, word.left, word.top, word.right, word.bottom,
-                                   std::uint32_t(model.text.size()), std::uint32_t(letters.size())});
-            model.text += letters;
+                                   std::uint32_t(model.text.size()), std::uint32_t(text.size())});
+            model.text += text;
             if (word.endsLine) {
                 model.text += u'\n';
                 lineOpen = false;
@@ -189,6 +225,7 @@ void buildText(Model& model) {
                 model.text += u' ';
             }
         }
+        nextReplaced += listed;
         if (lineOpen) model.text += u'\n';
     }
     model.pageStarts.push_back(std::uint32_t(model.text.size()));
@@ -330,7 +367,6 @@ std::shared_ptr<const Model> findModel(Handle document) {
 std::string utf8(std::u16string_view units) {
     return QString::fromUtf16(units.data(), qsizetype(units.size())).toStdString();
 }
-
 
 constexpr const char* kGenerator = "tessaly-docview 1";
 
@@ -512,7 +548,11 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
                         plat::pdf::describe(status));
         }
         std::string anchors;
-        if (readFile(folder + "/anchors.txt", anchors)) made->anchors = parseAnchors(anchors);
+        if (readFile(folder + "/anchors.txt", anchors))
+            made->anchors = parseAnchors(anchors, &made->replaced);
+        std::stable_sort(
+            made->replaced.begin(), made->replaced.end(),
+            [](const ReplacedCharacter& a, const ReplacedCharacter& b) { return a.page < b.page; });
         buildText(*made);
         buildAnnotations(*made);
         model = made;

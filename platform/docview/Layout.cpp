@@ -17,8 +17,11 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/text/Cp1252.h"
@@ -32,6 +35,10 @@ constexpr double kPageHeight = 11.0 * kDpi;
 // Frame margins are given in the layout's logical pixels (96 an inch), which it scales to the
 // device; the page size is in device pixels.
 constexpr double kMargin = 96.0;
+// The least padding a table cell keeps on each side (logical pixels): the texts of cells side by
+// side then stand apart by more than the word spacing the text read back from the page splits
+// words at (about a fifth of a 12-point font), so two cells never read as one word.
+constexpr double kMinCellPadding = 3.0;
 
 QString decodeText(const std::string& bytes) {
     auto decodeWith = [&bytes](QStringConverter::Encoding encoding, std::size_t skip) {
@@ -127,10 +134,11 @@ private:
 // Characters outside the Basic Multilingual Plane as characters within it: their compatibility
 // form where that is one (mathematical letters become their letters), else U+FFFD. The PDF writer
 // gives such glyphs no text, so drawn as they are they would be shown but missing from the words
-// read back; the text stream counts one unit for each character drawn.
-QString withinBasicPlane(const QString& text) {
+// read back. `originals` (when given) gets, for every U+FFFD of the result in its order, the
+// character it stands for (U+FFFD itself for one of the text's own).
+QString withinBasicPlane(const QString& text, std::vector<char32_t>* originals = nullptr) {
     qsizetype i = 0;
-    while (i < text.size() && !text[i].isSurrogate()) ++i;
+    while (i < text.size() && !text[i].isSurrogate() && text[i] != QChar(0xFFFD)) ++i;
     if (i == text.size()) return text;
     QString out = text.left(i);
     out.reserve(text.size());
@@ -138,19 +146,71 @@ QString withinBasicPlane(const QString& text) {
         const QChar c = text[i];
         if (!c.isSurrogate()) {
             out.append(c);
+            if (c == QChar(0xFFFD) && originals) originals->push_back(0xFFFD);
             continue;
         }
         QString letters;
+        char32_t original = 0xFFFD;
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            original = QChar::surrogateToUcs4(c, text[i + 1]);
             letters = text.mid(i, 2).normalized(QString::NormalizationForm_KC);
             ++i;
         }
-        const bool plain =
-            !letters.isEmpty() && letters.size() <= 4 &&
-            std::none_of(letters.begin(), letters.end(), [](QChar l) { return l.isSurrogate(); });
-        out.append(plain ? letters : QString(QChar(0xFFFD)));
+        const bool plain = !letters.isEmpty() && letters.size() <= 4 &&
+                           std::none_of(letters.begin(), letters.end(),
+                                        [](QChar l) { return l.isSurrogate() || l == QChar(0xFFFD); });
+        if (plain) {
+            out.append(letters);
+        } else {
+            out.append(QChar(0xFFFD));
+            if (originals) originals->push_back(original);
+        }
     }
     return out;
+}
+
+// The characters of a laid-out document beyond the Basic Multilingual Plane replaced as
+// withinBasicPlane does, each U+FFFD drawn listed with its page (in document order).
+void replaceBeyondBasicPlane(QTextDocument& document, std::vector<ReplacedCharacter>* replaced) {
+    struct Edit {
+        int position;
+        int length;
+        QString text;
+    };
+    std::vector<Edit> edits;
+    std::vector<std::pair<int, char32_t>> marks;  // position after the edits, character
+    int shift = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (!c.isSurrogate() && c != QChar(0xFFFD)) continue;
+            const int length =
+                c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            std::vector<char32_t> originals;
+            const QString within = withinBasicPlane(text.mid(i, length), &originals);
+            const int position = block.position() + int(i);
+            if (!originals.empty()) marks.emplace_back(position + shift, originals.front());
+            if (within != text.mid(i, length)) edits.push_back({position, length, within});
+            shift += int(within.size()) - length;
+            i += length - 1;
+        }
+    }
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(edit->position);
+        cursor.setPosition(edit->position + edit->length, QTextCursor::KeepAnchor);
+        cursor.insertText(edit->text);
+    }
+    if (!replaced) return;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (const auto& [position, character] : marks) {
+        const QTextBlock block = document.findBlock(position);
+        if (!block.isValid() || !block.layout()) continue;
+        const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+        const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
+        replaced->push_back({std::max(0, int(y / kPageHeight)), character});
+    }
 }
 
 }  // namespace
@@ -158,8 +218,11 @@ QString withinBasicPlane(const QString& text) {
 // Plain text needs no rich-text layout: in a fixed-pitch font its lines are wrapped, paged and
 // drawn here in one pass, which keeps a long file to the time its glyphs take. A text beyond
 // kMaxTextLineCharacters in one line or kMaxTextPages pages is refused before anything is drawn.
-bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal) {
-    QString text = withinBasicPlane(decodeText(bytes));
+bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal,
+                std::vector<ReplacedCharacter>* replaced) {
+    std::vector<char32_t> originals;
+    QString text = withinBasicPlane(decodeText(bytes), &originals);
+    std::size_t nextOriginal = 0;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
@@ -190,8 +253,13 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath, std::strin
             row = 0;
             pageBreak = false;
         }
-        if (drawing && !line.isEmpty())
+        if (drawing && !line.isEmpty()) {
             painter.drawText(QPointF(margin, margin + row * metrics.lineSpacing() + metrics.ascent()), line);
+            // Lines are drawn in the text's order: each U+FFFD drawn is the next of the originals.
+            for (const QChar c : line)
+                if (c == QChar(0xFFFD) && nextOriginal < originals.size() && replaced)
+                    replaced->push_back({int(pages - 1), originals[nextOriginal++]});
+        }
         ++row;
     };
     auto run = [&]() {
@@ -244,16 +312,51 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath, std::strin
     return painter.end();
 }
 
+// Raises the padding of every table below the frame, and of every cell that sets its own, to
+// kMinCellPadding.
+void keepCellsApart(QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            QTextTableFormat format = table->format();
+            if (format.cellPadding() < kMinCellPadding) {
+                format.setCellPadding(kMinCellPadding);
+                table->setFormat(format);
+            }
+            for (int row = 0; row < table->rows(); ++row) {
+                for (int column = 0; column < table->columns(); ++column) {
+                    QTextTableCell cell = table->cellAt(row, column);
+                    if (cell.row() != row || cell.column() != column) continue;  // spanned
+                    QTextTableCellFormat own = cell.format().toTableCellFormat();
+                    bool raised = false;
+                    for (const int side :
+                         {QTextFormat::TableCellLeftPadding, QTextFormat::TableCellRightPadding}) {
+                        if (own.hasProperty(side) && own.doubleProperty(side) < kMinCellPadding) {
+                            own.setProperty(side, kMinCellPadding);
+                            raised = true;
+                        }
+                    }
+                    if (raised) cell.setFormat(own);
+                }
+            }
+        }
+        keepCellsApart(child);
+    }
+}
+
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
-                std::vector<Anchor>& anchors) {
+                std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
     preparePages(writer, document);
-    document.setHtml(withinBasicPlane(QString::fromUtf8(html.data(), qsizetype(html.size()))));
+    document.setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
     // Setting the HTML replaces the root frame's format: the margins go back on.
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(kMargin);
     document.rootFrame()->setFrameFormat(frame);
+    keepCellsApart(document.rootFrame());
+    // Replaced in the laid-out text itself, so that character references are met too and text
+    // that is never drawn (a title, a script) lists nothing.
+    replaceBeyondBasicPlane(document, replaced);
 
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -302,18 +405,30 @@ bool layoutImage(const std::string& imagePath, const std::string& pdfPath) {
     return painter.end();
 }
 
-std::string formatAnchors(const std::vector<Anchor>& anchors) {
+std::string formatAnchors(const std::vector<Anchor>& anchors,
+                          const std::vector<ReplacedCharacter>& replaced) {
     std::ostringstream out;
     for (const Anchor& anchor : anchors)
         out << anchor.page << '\t' << anchor.top << '\t' << anchor.name << '\n';
+    for (const ReplacedCharacter& character : replaced)
+        out << "#\t" << character.page << '\t' << std::uint32_t(character.character) << '\n';
     return out.str();
 }
 
-std::vector<Anchor> parseAnchors(const std::string& text) {
+std::vector<Anchor> parseAnchors(const std::string& text, std::vector<ReplacedCharacter>* replaced) {
     std::vector<Anchor> anchors;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
+        if (line.rfind("#\t", 0) == 0) {
+            const std::size_t b = line.find('\t', 2);
+            if (replaced && b != std::string::npos) {
+                const unsigned long character = std::strtoul(line.c_str() + b + 1, nullptr, 10);
+                if (character <= 0x10FFFF)
+                    replaced->push_back({std::atoi(line.c_str() + 2), char32_t(character)});
+            }
+            continue;
+        }
         const std::size_t a = line.find('\t');
         const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
         if (b == std::string::npos) continue;

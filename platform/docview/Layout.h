@@ -14,25 +14,39 @@ struct Anchor {
     std::string name;  // UTF-8
 };
 
+// A character that the PDF cannot give back as text (beyond the Basic Multilingual Plane: no
+// glyph of the writer carries such a character's text), drawn as U+FFFD, with its page from 0.
+// A U+FFFD of the document itself is listed as itself, so that the n-th U+FFFD read back from a
+// page, in reading order, stands for the n-th listed for that page.
+struct ReplacedCharacter {
+    int page = 0;
+    char32_t character = 0;
+};
+
 // Bounds of a text laid out: longer lines or more pages are refused before anything is drawn.
 inline constexpr long long kMaxTextLineCharacters = 1 << 20;
 inline constexpr long long kMaxTextPages = 5000;
 
 // Text (a byte-order mark, else UTF-8 when it is valid, else Windows-1252) in Liberation Mono
 // 10 pt on Letter pages with 1-inch margins, tabs of 8; a form feed starts a page. Characters
-// outside the Basic Multilingual Plane are drawn as their compatibility form, else U+FFFD, so
-// that every character drawn is one unit of the text read back. False when it cannot be laid
-// out, with `refusal` saying why when a bound refused it.
-bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr);
+// outside the Basic Multilingual Plane are drawn as their compatibility form, else as U+FFFD
+// listed in `replaced` (when given), so that the text read back can hold them again. False when
+// it cannot be laid out, with `refusal` saying why when a bound refused it.
+bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr,
+                std::vector<ReplacedCharacter>* replaced = nullptr);
 // UTF-8 HTML (already flattened) on the same pages; images and style sheets come only from
-// `data:` addresses and files in `folder`. Anchors become named places.
+// `data:` addresses and files in `folder`. Anchors become named places; characters beyond the
+// Basic Multilingual Plane are drawn as with text.
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
-                std::vector<Anchor>& anchors);
+                std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced = nullptr);
 // One page per image of the file (every page of a TIFF), each at the image's own size.
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath);
 
-// The anchors file the layout program writes beside its PDF: one "page<TAB>top<TAB>name" line each.
-std::string formatAnchors(const std::vector<Anchor>& anchors);
-std::vector<Anchor> parseAnchors(const std::string& text);
+// The anchors file the layout program writes beside its PDF: one "page<TAB>top<TAB>name" line
+// each, then one "#<TAB>page<TAB>character" line (the character in decimal) for each character
+// replaced.
+std::string formatAnchors(const std::vector<Anchor>& anchors,
+                          const std::vector<ReplacedCharacter>& replaced = {});
+std::vector<Anchor> parseAnchors(const std::string& text, std::vector<ReplacedCharacter>* replaced = nullptr);
 
 }  // namespace plat::docview

@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
         }
         if (kind == "text") {
             std::string refusal;
-            done = plat::docview::layoutText(bytes, output, &refusal);
+            std::vector<plat::docview::ReplacedCharacter> replaced;
+            done = plat::docview::layoutText(bytes, output, &refusal, &replaced);
+            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors({}, replaced);
             if (!refusal.empty()) {
                 std::fprintf(stderr, "refused: %s\n", refusal.c_str());
                 return 5;
@@ -103,8 +105,10 @@ int main(int argc, char** argv) {
             if (!report.describe().empty())
                 std::fprintf(stderr, "flattened: %s\n", report.describe().c_str());
             std::vector<plat::docview::Anchor> anchors;
-            done = plat::docview::layoutHtml(html, mail ? std::string() : folderOf(input), output, anchors);
-            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors(anchors);
+            std::vector<plat::docview::ReplacedCharacter> replaced;
+            done = plat::docview::layoutHtml(html, mail ? std::string() : folderOf(input), output, anchors,
+                                             &replaced);
+            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors(anchors, replaced);
         } else {
             return 64;
         }

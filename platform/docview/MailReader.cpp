@@ -277,8 +277,14 @@ bool blockElement(const xmlNode* node) {
     return false;
 }
 
-// The text of an HTML part (UTF-8): its words with blanks collapsed, a line for each block. The
-// walk uses its own stack, so any depth of markup is safe.
+// Table cells: the text of one is kept apart from the text of the cell before it in its row.
+bool cellElement(const xmlNode* node) {
+    return std::strcmp(reinterpret_cast<const char*>(node->name), "td") == 0 ||
+           std::strcmp(reinterpret_cast<const char*>(node->name), "th") == 0;
+}
+
+// The text of an HTML part (UTF-8): its words with blanks collapsed, a line for each block, a
+// blank between cells of a row. The walk uses its own stack, so any depth of markup is safe.
 std::string htmlText(const std::string& html) {
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                         HTML_PARSE_COMPACT | XML_PARSE_HUGE;
@@ -314,6 +320,7 @@ std::string htmlText(const std::string& html) {
             continue;
         }
         if (node->type != XML_ELEMENT_NODE || hiddenElement(node)) continue;
+        if (cellElement(node)) blank = true;
         if (blockElement(node)) {
             newLine();
             stack.push_back(nullptr);

@@ -20,11 +20,20 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint8_t kSymbolDictionary = 0;
+// Text regions: intermediate, immediate and immediate lossless.
+constexpr std::uint8_t kTextRegionTypes[] = {4, 6, 7};
 constexpr std::uint8_t kPageInformation = 48;
 // The fewest bytes a page takes: its page information segment, an 11-byte header and 19 bytes.
 constexpr std::size_t kLeastPageBytes = 11 + 19;
 constexpr std::uint8_t kEndOfFile = 51;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
+// A text region places each of its symbol instances at a pixel of its own and codes it in some
+// of the file's bits: more instances than its pixels, or than these per byte of the file (and
+// the allowance), are refused before the decoder spends its time on each of them.
+constexpr std::uint64_t kInstancesPerFileByte = 16;
+constexpr std::uint64_t kInstanceAllowance = 65536;
+// The decoder's messages handed on for one page; the rest are counted and summed up in one.
+constexpr std::size_t kMessagesPerPage = 300;
 
 std::uint32_t u32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -145,6 +154,13 @@ struct Document::Impl {
         std::uint64_t symbols;
     };
     std::vector<Dictionary> dictionaries;
+    // The area and the symbol instances each text region declares, and its page association.
+    struct TextRegion {
+        std::uint32_t page;
+        std::uint64_t area;
+        std::uint64_t instances;
+    };
+    std::vector<TextRegion> textRegions;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
 
@@ -154,7 +170,13 @@ struct Document::Impl {
     std::uint32_t decodedWidth = 0;
     std::uint32_t decodedHeight = 0;
 
+    // The decoder's messages of the page being decoded: handed on, then counted only.
+    std::size_t messagesSeen = 0;
+
     void ReadLayout();
+    // kTooManySymbols (with a message) when a text region the page uses declares more symbol
+    // instances than its area or the file can hold.
+    Code CheckTextRegions(bool ownSegments, int page);
     Code Decode(int page);
 };
 
@@ -194,6 +216,28 @@ void Document::Impl::ReadLayout() {
         dictionaries.push_back(
             Dictionary{number, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4)});
     };
+    // A text region's data: its region information (17 bytes), its flags, the Huffman table
+    // choice when Huffman coded, the refinement's adaptive pixels for template 0, then the
+    // number of symbol instances.
+    auto addTextRegion = [&](std::size_t data, std::uint32_t length, std::uint32_t number) {
+        if (data > file.size()) return;
+        const std::size_t available = std::min<std::size_t>(length, file.size() - data);
+        if (available < 19) return;
+        const unsigned regionFlags = (unsigned(bytes[data + 17]) << 8) | bytes[data + 18];
+        const bool huffman = regionFlags & 0x01;
+        const bool refinement = regionFlags & 0x02;
+        const bool refinementTemplate = regionFlags & 0x8000;
+        std::size_t count = 19;
+        if (huffman) count += 2;
+        if (refinement && !refinementTemplate) count += 4;
+        if (available < count + 4) return;
+        textRegions.push_back(TextRegion{number, std::uint64_t(u32(bytes + data)) * u32(bytes + data + 4),
+                                         u32(bytes + data + count)});
+    };
+    auto isTextRegion = [](std::uint8_t type) {
+        return std::find(std::begin(kTextRegionTypes), std::end(kTextRegionTypes), type) !=
+               std::end(kTextRegionTypes);
+    };
     SegmentHeader header;
     if (flags & 0x01) {  // sequential: each header followed by its data
         while (at < file.size() && readSegmentHeader(file, at, header)) {
@@ -202,6 +246,7 @@ void Document::Impl::ReadLayout() {
             if (header.type == kPageInformation) addPage(header.headerEnd, header.dataLength, header.page);
             if (header.type == kSymbolDictionary)
                 addDictionary(header.headerEnd, header.dataLength, header.page);
+            if (isTextRegion(header.type)) addTextRegion(header.headerEnd, header.dataLength, header.page);
             const std::size_t end = header.headerEnd + header.dataLength;
             segments.push_back(Span{at, end, header.page});
             at = end;
@@ -221,8 +266,24 @@ void Document::Impl::ReadLayout() {
         if (h.dataLength == kUnknownLength) return;
         if (h.type == kPageInformation) addPage(at, h.dataLength, h.page);
         if (h.type == kSymbolDictionary) addDictionary(at, h.dataLength, h.page);
+        if (isTextRegion(h.type)) addTextRegion(at, h.dataLength, h.page);
         at += h.dataLength;
     }
+}
+
+Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
+    const std::uint64_t mostForFile = kInstancesPerFileByte * file.size() + kInstanceAllowance;
+    for (const TextRegion& region : textRegions) {
+        if (ownSegments && region.page != pageNumbers[std::size_t(page)]) continue;
+        if (region.instances <= region.area && region.instances <= mostForFile) continue;
+        if (messages)
+            messages("A text region of " + std::to_string(region.area) + " pixels declares " +
+                         std::to_string(region.instances) + " symbol instances in a file of " +
+                         std::to_string(file.size()) + " bytes.",
+                     kError);
+        return kTooManySymbols;
+    }
+    return kOk;
 }
 
 Code Document::Impl::Decode(int page) {
@@ -247,6 +308,7 @@ Code Document::Impl::Decode(int page) {
                      kError);
         return kTooManySymbols;
     }
+    if (Code code = CheckTextRegions(ownSegments, page)) return code;
     if (ownSegments) {
         const std::uint32_t number = pageNumbers[std::size_t(page)];
         own.assign(file, 0, headerBytes);
@@ -263,7 +325,9 @@ Code Document::Impl::Decode(int page) {
     CeilingAllocator allocator(limits.maxMemoryBytes);
     auto report = [](void* data, const char* msg, Jbig2Severity severity, std::uint32_t) {
         auto* self = static_cast<Impl*>(data);
-        if (!self->messages || !msg) return;
+        // A damaged region may make the decoder report once per symbol instance or line:
+        // past the first few hundred of a page they are counted, not made into texts.
+        if (!self->messages || !msg || ++self->messagesSeen > kMessagesPerPage) return;
         int level = kDebug;
         switch (severity) {
             case JBIG2_SEVERITY_INFO:
@@ -280,6 +344,7 @@ Code Document::Impl::Decode(int page) {
         }
         self->messages(msg, level);
     };
+    messagesSeen = 0;
     Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.base, Jbig2Options(0), nullptr, report, this);
     if (!ctx) return kOutOfMemory;
     int seen = 0;
@@ -319,6 +384,10 @@ Code Document::Impl::Decode(int page) {
         takePages();
     }
     jbig2_ctx_free(ctx);
+    if (messages && messagesSeen > kMessagesPerPage)
+        messages(std::to_string(messagesSeen - kMessagesPerPage) +
+                     " further messages of the page were not reported.",
+                 kWarning);
     if (result != kOk && allocator.exhausted) return kOutOfMemory;
     return result;
 }

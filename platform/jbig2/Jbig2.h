@@ -22,7 +22,9 @@ enum Code : int {
     kUnknownProperty = 7,  // a property number the codec does not have
     kBadState = 8,         // lines before a size, too many lines, a page not finished ...
     kBadArgument = 9,      // a size below 1 or a null buffer
-    kTooManySymbols = 10,  // a page's symbol dictionaries over the symbol ceiling
+    // A page's symbol dictionaries over the symbol ceiling, or a text region of the page
+    // declaring more symbol instances than its pixels or the file's size can hold.
+    kTooManySymbols = 10,
 };
 
 // Property numbers shared by the decoder and the encoder.
@@ -75,7 +77,9 @@ public:
     Code SetPage(int page);
     // kNumberOfPages or the current page's size and resolution.
     Code GetProperty(int property, long& value) const;
-    // Decodes the current page and hands its lines to the sink from the top.
+    // Decodes the current page and hands its lines to the sink from the top. Of the decoder's
+    // messages the first few hundred of the page reach the message sink, then one that counts
+    // the rest.
     Code DecompressPage(const LineSink& lines);
 
     struct Impl;

@@ -12,6 +12,7 @@
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "docview/content/DocumentWordSource.h"
+#include "docview/content/VTWordInfoSAXParser.h"
 #include "docview/content/ViewerTechContentIndexer.h"
 #include "docview/content/tests/ContentTestSupport.h"
 #include "images/exhibits/PEXFile.h"
@@ -231,7 +232,8 @@ TEST_F(DocumentExhibit, PositionsBeyondTheDocumentFailTheOpenWhileReading) {
     struct Case {
         const char* name;
         std::string added;
-        std::string offset;  // the offset the refusal names
+        std::string offset;   // the offset the refusal names
+        bool bySize = false;  // refused for padding beyond what the file's size allows
     };
     const Case cases[] = {
         {"a paragraph far beyond", "<p offset=\"4000000000\">x</p>", "4000000000"},
@@ -241,11 +243,16 @@ TEST_F(DocumentExhibit, PositionsBeyondTheDocumentFailTheOpenWhileReading) {
         {"a paragraph just beyond the pages", "<p offset=\"" + justBeyond + "\">x</p>", justBeyond},
         {"padding just beyond the pages", "<p offset=\"0\">a<offset value=\"" + justBeyond + "\"/></p>",
          justBeyond},
-        // Each padding fits the document; the second brings their total beyond it.
+        // Within the document, but far beyond the 16 positions per byte (and 64 Ki) of padding
+        // that a file of a few hundred bytes may stand for.
+        {"padding beyond the file's allowance", "<p offset=\"0\">a<offset value=\"1000000\"/></p>", "999999",
+         true},
+        // Each padding fits the file's allowance; the second brings their total beyond it.
         {"paddings that add up",
-         "<p offset=\"0\">a<offset value=\"1000000\"/></p><p offset=\"0\">a<offset value=\"1000000\"/></p>",
-         "1999998"},
+         "<p offset=\"0\">a<offset value=\"40001\"/></p><p offset=\"0\">a<offset value=\"40001\"/></p>",
+         "80000", true},
     };
+    std::vector<std::size_t> sizes;
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +260,7 @@ TEST_F(DocumentExhibit, PositionsBeyondTheDocumentFailTheOpenWhileReading) {
         const auto close = xml.find("</doc_content>");
         ASSERT_NE(close, std::string::npos);
         xml.insert(close, c.added);
+        sizes.push_back(xml.size());
         const std::string forged = (dir / ("forged" + std::to_string(++index) + ".xml")).string();
         testsupport::writeFile(forged, xml);
         const std::string exhibit = MakeExhibit("forged" + std::to_string(index) + ".pex", forged, pageInfo);
@@ -274,12 +282,16 @@ TEST_F(DocumentExhibit, PositionsBeyondTheDocumentFailTheOpenWhileReading) {
     // Each refusal is logged with the file and the offset, and the file is not read again
     // through the DOM.
     const std::string logged = log.text();
-    for (const Case& c : cases) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.name);
+        const std::string why = c.bySize ? "its padding reaches " + c.offset + " positions, beyond the " +
+                                               std::to_string(CVTWordInfoSAXParser::fillForFile(sizes[k])) +
+                                               " that its " + std::to_string(sizes[k]) + " bytes allow"
+                                         : "it names offset " + c.offset +
+                                               ", beyond the document's limit of " + std::to_string(limit);
         EXPECT_TRUE(std::regex_search(
-            logged,
-            std::regex(R"(The word-offset file /\S+/OCR\.xml is refused: it names offset )" + c.offset +
-                       R"(, beyond the document's limit of )" + std::to_string(limit) + R"(\.)")));
+            logged, std::regex(R"(The word-offset file /\S+/OCR\.xml is refused: )" + why + R"(\.)")));
     }
     EXPECT_EQ(logged.find("unable to use SAX parser"), std::string::npos);
 }

@@ -143,6 +143,27 @@ TEST(WordInfoParser, StyleOneFailsWithoutFallingBack) {
     EXPECT_EQ(text.find(kSaxMissing), std::string::npos);
 }
 
+// The file's own size bounds the padding it may name: a 66-byte file without page information
+// asking for 64 Mi positions of padding is refused while it is read, not read again through the
+// DOM, and the refusal is logged with the file.
+TEST(WordInfoParser, AFileNamingMorePaddingThanItsSizeAllowsIsRefused) {
+    contenttest::LogCapture log;
+    CViewerTechWordInfoParser::ReloadParsingStyle();
+    CViewerTechWordInfoParser parser;
+    const std::string path = contenttest::writeTestFile(
+        "pad.xml", "<searchml><p offset=\"0\">a<offset value=\"67108863\"/></p></searchml>");
+    EXPECT_FALSE(parser.OpenAndParseOffsetXML(path, false));
+    EXPECT_TRUE(parser.m_bOutOfBounds);
+    EXPECT_TRUE(parser.m_Paragraphs.empty());
+    const std::string text = log.text();
+    EXPECT_NE(text.find("The word-offset file " + path +
+                        " is refused: its padding reaches 67108862 positions, beyond the 66592 that "
+                        "its 66 bytes allow."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(kSaxMissing), std::string::npos);
+}
+
 TEST(WordInfoParser, AStyleOfAnotherTypeCountsAsNone) {
     plat::reg::Key key;
     plat::reg::Key::root(plat::reg::Hive::CurrentUser)

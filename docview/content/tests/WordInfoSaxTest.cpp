@@ -152,6 +152,49 @@ TEST(WordInfoSax, PositionsBeyondTheLimitEndTheParseWhileReading) {
     }
 }
 
+// The padding a file may add is tied to its own size (16 fill characters per byte and 64 Ki):
+// a 66-byte file naming a padding of 64 Mi positions makes no paragraph of that size, also when
+// the document's length is not known. The work is counted in the characters held.
+TEST(WordInfoSax, PaddingIsTiedToTheFilesOwnSize) {
+    const auto file = [](std::uint32_t target) {
+        return "<searchml><p offset=\"0\">a<offset value=\"" + std::to_string(target) + "\"/></p></searchml>";
+    };
+    const std::string hostile = file(CVTWordInfoSAXParser::kPositionCeiling - 1);
+    // The padding from position 1 to the target.
+    const auto mostFor = [&](const std::string& xml) {
+        return std::uint32_t(CVTWordInfoSAXParser::fillForFile(xml.size()) + 1);
+    };
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::uint32_t limit;  // the document's, from its page information
+        long code;
+    };
+    const std::string atMost = file(mostFor(file(10000)));
+    const std::string oneMore = file(mostFor(file(10000)) + 1);
+    const Case cases[] = {
+        {"64 Mi positions of padding in 66 bytes", hostile, CVTWordInfoSAXParser::kPositionCeiling,
+         CVTWordInfoSAXParser::kOutOfBounds},
+        {"as much as the file's size allows", atMost, CVTWordInfoSAXParser::kPositionCeiling, 0},
+        {"one more", oneMore, CVTWordInfoSAXParser::kPositionCeiling, CVTWordInfoSAXParser::kOutOfBounds},
+        // The document's length stays a bound of its own.
+        {"within the file's allowance, beyond the document", atMost, 1000,
+         CVTWordInfoSAXParser::kOutOfBounds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphList paragraphs;
+        CVTWordInfoSAXParser handler(paragraphs, c.limit, c.xml.size());
+        EXPECT_EQ(plat::xml::parseSaxText(c.xml, handler).code, c.code);
+        std::size_t held = 0;
+        for (const ParagraphData& p : paragraphs) held += p.m_text.size();
+        EXPECT_LE(held, CVTWordInfoSAXParser::fillForFile(c.xml.size()) + 1);
+        if (c.code == 0) {
+            EXPECT_EQ(held, CVTWordInfoSAXParser::fillForFile(c.xml.size()) + 1);
+        }
+    }
+}
+
 TEST(WordInfoSax, ParagraphEquality) {
     const std::string longText(45, 'a');
     ParagraphData a(1, "abc"), b(2, "abc"), c(1, "abd");

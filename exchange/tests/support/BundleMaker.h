@@ -53,14 +53,14 @@ struct LinkSpec {
 struct VideoPointSpec {
     int pageIndex = 0;
     int lineIndex = 0;
-    int time = 0;  // milliseconds
+    long long time = 0;  // milliseconds (any 64-bit value, as a hostile file may state)
 };
 
 struct VideoSourceSpec {
     std::string label;
     std::string source;
-    int start = 0;  // milliseconds
-    int end = 0;
+    long long start = 0;  // milliseconds (any 64-bit value, as a hostile file may state)
+    long long end = 0;
     std::vector<VideoPointSpec> points;
 };
 

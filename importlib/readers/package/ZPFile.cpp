@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "foundation/zip/ExtractionGuard.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/File.h"
+#include "platform/fs/FolderListingCache.h"
 #include "platform/text/CharClass.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr char kArchivePassword[] = "quarbish";
 constexpr char kHeaderEnd = 0x1A;
 constexpr std::size_t kHeaderKept = 8192;
 constexpr std::size_t kCopyBlock = 8192;
+constexpr std::size_t kMemberBlock = 64 * 1024;
 constexpr char kFileCountTag[] = "<NumberOfFiles>";
 constexpr char kTitle[] = "Extracting Tvx...";
 // The per-file text lives in a buffer of this size.
@@ -216,7 +219,8 @@ bool CZPFile::Extract(const std::string& package, const std::string& folder, int
     return true;
 }
 
-bool CZPFile::WriteMember(ZlibEngineEx& engine, ZipArchive* archive, int index, const std::string& path) {
+bool CZPFile::WriteMember(ZlibEngineEx& engine, ZipArchive* archive, int index, const std::string& path,
+                          char* buffer) {
     const bool encrypted = engine.IsEntryEncrypted(archive, index);
     if (!engine.OpenEntry(archive, index, encrypted ? kArchivePassword : nullptr)) return false;
     // A link or file already there is replaced, never written through.
@@ -225,11 +229,10 @@ bool CZPFile::WriteMember(ZlibEngineEx& engine, ZipArchive* archive, int index, 
     plat::fs::File out;
     bool ok = out.open(path, plat::fs::Access::ReadWrite, plat::fs::Share::None,
                        plat::fs::Disposition::CreateNew) == 0;
-    std::vector<char> buffer(64 * 1024);
     while (ok) {
-        const int read = engine.ReadEntry(buffer.data(), static_cast<int>(buffer.size()), archive);
+        const int read = engine.ReadEntry(buffer, static_cast<int>(kMemberBlock), archive);
         if (read == 0) break;
-        ok = read > 0 && WriteAll(out, buffer.data(), static_cast<std::size_t>(read));
+        ok = read > 0 && WriteAll(out, buffer, static_cast<std::size_t>(read));
     }
     engine.CloseEntry(archive);
     if (out.isOpen() && out.close() != 0) ok = false;
@@ -246,6 +249,10 @@ bool CZPFile::Unzip(const std::string& archivePath, const std::string& folder) {
     int result = archive ? 0 : kUnzipNoArchive;
     CExtractionGuard guard;
     std::set<std::string> written;
+    // Each member's name is looked up in the folder without regard to case: the folder is
+    // listed once for the whole extraction, not once per member. One block serves every member.
+    plat::fs::FolderListingCache listings;
+    const auto block = std::make_unique_for_overwrite<char[]>(kMemberBlock);
     const int members = engine.GetEntryCount(archive);
     for (int i = 0; i < members && result == 0; ++i) {
         const std::string name = engine.GetEntryName(archive, i);
@@ -271,7 +278,7 @@ bool CZPFile::Unzip(const std::string& archivePath, const std::string& folder) {
         const std::string path = (std::filesystem::path(folder) / target).string();
         if (!guard.MemberFits(engine, archive, i) ||
             !guard.Reserve(engine.GetEntrySize(archive, i), folder) ||
-            !WriteMember(engine, archive, i, path)) {
+            !WriteMember(engine, archive, i, path, block.get())) {
             VXLogPPWarnF("  Failed to extract '%s'", name.c_str());
             --m_nUncompressed;
             result = kUnzipGenericError;

@@ -41,7 +41,9 @@ private:
     // False when the user cancelled.
     bool StepProgress(int position, const char* second = nullptr, const char* first = nullptr);
     void EndProgress();
-    bool WriteMember(ZlibEngineEx& engine, ZipArchive* archive, int index, const std::string& path);
+    // Copies the member through `buffer`, the extraction's block.
+    bool WriteMember(ZlibEngineEx& engine, ZipArchive* archive, int index, const std::string& path,
+                     char* buffer);
 
     uicore::IProgress* m_pProgress;
     bool m_bProgressShown = false;

@@ -55,14 +55,14 @@ std::vector<std::string> CSanctionDB::GetColumnNames() {
     return names;
 }
 
-bool CSanctionDB::OpenFile(const char* path) {
+bool CSanctionDB::OpenFile(const char* path, std::string* errorText) {
     if (!Close()) return false;
     IJetDBConnParams params;
     params.SetParam("Provider", GetProviderName());
     params.SetParam("Data Source", path ? path : "");
     std::string connectionString;
     params.BuildConnectionString(connectionString);
-    return OpenGeneric(connectionString.c_str(), nullptr);
+    return OpenGeneric(connectionString.c_str(), errorText);
 }
 
 CSanctionQuerySet::CSanctionQuerySet(CSanctionDB* database, CDataModifier* modifier, int table,

@@ -28,7 +28,8 @@ public:
     virtual int GetColumnCount() { return 11; }
 
     // Opens the database file with the provider GetProviderName answers; true when open.
-    bool OpenFile(const char* path);
+    // `errorText`, when given, gets the provider's reason of a failure.
+    bool OpenFile(const char* path, std::string* errorText = nullptr);
 };
 
 // A query set of a Sanction database: every successful move or find loads the row into the

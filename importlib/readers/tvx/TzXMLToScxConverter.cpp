@@ -79,16 +79,27 @@ XmlNodePtr CTzXMLToScxConverter::Root() {
 
 bool CTzXMLToScxConverter::Convert() {
     m_bCancelled = false;
+    m_strRefusal.clear();
     if (m_pAuxData) m_pAuxData->Reset();
-    if (!Load(m_strInputFile, true) || !CreateOutput()) return false;
+    if (!Load(m_strInputFile, true)) {
+        Refuse(GetLastError().empty() ? "it does not load" : "it does not parse (" + GetLastError() + ")");
+        RecordRefusal();
+        return false;
+    }
+    if (!CreateOutput()) {
+        Refuse("the transcript " + m_strOutputFile + " cannot be created");
+        RecordRefusal();
+        return false;
+    }
     m_nPagesWritten = 0;
-    bool ok = ReadHead();
+    bool ok = ReadHead() || Refuse("its document element is not a Transcript");
     ok = ReadVideoSources() && ok;
     ok = ReadExhibits() && ok;
     ok = ReadBody() && ok;
-    if (!FinishOutput()) ok = false;
+    if (!FinishOutput()) ok = Refuse("the transcript " + m_strOutputFile + " cannot be finished");
     // The progress is ended also after a failed finish, so that the owner window comes back.
     EndProgress();
+    if (!ok) RecordRefusal();
     return ok;
 }
 
@@ -170,14 +181,16 @@ bool CTzXMLToScxConverter::ReadBody() {
     const XmlNodePtr body = Child(root, "TranscriptBody");
     const XmlNodePtr frontMatter = Child(body, "FrontMatter");
     const XmlNodePtr speech = Child(Child(body, "Proceedings"), "Speech");
-    if (!frontMatter || !speech) return false;
+    if (!frontMatter || !speech)
+        return Refuse("its TranscriptBody lacks the FrontMatter or the Proceedings' Speech");
     m_nPageLength = 25;
     m_nFirstPageNumber = 1;
-    if (!BeginProgress(totalPages)) return false;
+    if (!BeginProgress(totalPages)) return Refuse("the progress could not be shown");
     m_bStopped = false;
     WalkFrontMatter(frontMatter);
     if (Reading()) WalkProceedings(speech);
-    return !m_bCancelled && !m_bWriteFailed;
+    if (m_bWriteFailed) return Refuse("page " + std::to_string(m_nPageNumber) + " could not be written");
+    return !m_bCancelled;
 }
 
 void CTzXMLToScxConverter::MapLine(std::int32_t absolute, int lineNumber) {

@@ -13,6 +13,7 @@
 #include "importlib/readers/xml/XmlReadHelpers.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/text/CharClass.h"
+#include "platform/xml/Sax.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TranscriptPage.h"
@@ -75,6 +76,32 @@ int pageOfLineId(const std::string& id) {
     return front.size() > 4 ? Decimal(front.substr(4)) : 0;
 }
 
+// Counts the pages of a transcript's layout ("Page" elements inside a "Layout" inside a "Body")
+// while the file streams past, and stops the read once they pass the ceiling.
+class LayoutPageCounter final : public plat::xml::SaxHandler {
+public:
+    static constexpr long kBeyond = 1;
+    explicit LayoutPageCounter(std::size_t ceiling) : m_ceiling(ceiling) {}
+    std::size_t pages = 0;
+    long startElement(const std::string& name, const plat::xml::SaxAttributes&) override {
+        if (name == "Page" && m_path.size() >= 2 && m_path.back() == "Layout" &&
+            m_path[m_path.size() - 2] == "Body" && ++pages > m_ceiling)
+            return kBeyond;
+        // Only the names that matter are kept; any other stands as an empty one.
+        m_path.push_back(name == "Body" || name == "Layout" ? name : std::string());
+        return 0;
+    }
+    long endElement(const std::string&) override {
+        if (!m_path.empty()) m_path.pop_back();
+        return 0;
+    }
+    long characters(const char16_t*, std::size_t) override { return 0; }
+
+private:
+    std::size_t m_ceiling;
+    std::vector<std::string> m_path;
+};
+
 std::uint32_t todayPacked() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -110,28 +137,70 @@ void CXMLToScxConverter::ShowParseError() {
         plat::msgbox::show(kParseErrorMessage, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
 }
 
+bool CXMLToScxConverter::Refuse(const std::string& why) {
+    if (m_strRefusal.empty()) m_strRefusal = why;
+    return false;
+}
+
+void CXMLToScxConverter::RecordRefusal() {
+    if (m_bCancelled) return;
+    if (m_strRefusal.empty()) m_strRefusal = "it cannot be read";
+    const std::string text = "Error parsing XML file " + m_strInputFile + ": " + m_strRefusal + ".";
+    XErrSetError(kRefusalErrorName, text.c_str());
+    XML_IMPORT_LOG(2, text);
+}
+
 bool CXMLToScxConverter::Convert() {
     m_bCancelled = false;
+    m_strRefusal.clear();
     if (m_pAuxData) m_pAuxData->Reset();
-    bool ok = Load(m_strInputFile, false) && CreateOutput();
+    bool ok = true;
+    // The document is held whole while it is read, some twenty times its size: a layout of more
+    // pages than a transcript holds is refused by a streaming count before it is loaded.
+    LayoutPageCounter counter(m_nPageCeiling);
+    if (plat::xml::parseSaxFile(m_strInputFile, counter).code == LayoutPageCounter::kBeyond) {
+        ok = Refuse("its layout has more than " + std::to_string(m_nPageCeiling) + " pages");
+    } else if (!Load(m_strInputFile, false)) {
+        ok = Refuse(GetLastError().empty() ? "it does not load"
+                                           : "it does not parse (" + GetLastError() + ")");
+    } else if (!CreateOutput()) {
+        ok = Refuse("the transcript " + m_strOutputFile + " cannot be created");
+    }
     m_nPagesWritten = 0;
     if (ok) {
         if (IsBinder()) {
             m_bNeedsStructure = false;
-            ok = ReadStructureEntries() && ReadIssues() && ReadAnnotations() && ReadSummaries() &&
-                 ReadDocLevelItems() && ReadDesignations() && ReadCustomProperties() && ReadKeyFacts();
+            // The case data, each step only after the ones before it succeeded.
+            using Step = bool (CXMLToScxConverter::*)();
+            static constexpr struct {
+                Step read;
+                const char* what;
+            } kCaseData[] = {{&CXMLToScxConverter::ReadStructureEntries, "structure entries"},
+                             {&CXMLToScxConverter::ReadIssues, "issues"},
+                             {&CXMLToScxConverter::ReadAnnotations, "annotations"},
+                             {&CXMLToScxConverter::ReadSummaries, "summaries"},
+                             {&CXMLToScxConverter::ReadDocLevelItems, "document-level items"},
+                             {&CXMLToScxConverter::ReadDesignations, "designations"},
+                             {&CXMLToScxConverter::ReadCustomProperties, "custom properties"},
+                             {&CXMLToScxConverter::ReadKeyFacts, "key facts"}};
+            for (const auto& step : kCaseData) {
+                if ((this->*step.read)()) continue;
+                ok = Refuse(std::string("its case data's ") + step.what + " cannot be read");
+                break;
+            }
         } else {
             m_bNeedsStructure = true;
         }
     }
-    if (ok) ok = ReadBody() && ReadHead();
+    if (ok) ok = ReadBody() && (ReadHead() || Refuse("it has no transcript element"));
     if (ok) ReadVideoSources();
     if (!ok) ShowParseError();
     if (!FinishOutput() && ok) {
         ShowParseError();
-        ok = false;
+        ok = Refuse("the transcript " + m_strOutputFile + " cannot be finished");
     }
     EndProgress();
+    if (!ok) RecordRefusal();
     return ok;
 }
 
@@ -195,10 +264,10 @@ bool CXMLToScxConverter::FindLayout() {
 }
 
 bool CXMLToScxConverter::ReadBody() {
-    if (!FindLayout()) return false;
-    if (!Child(Child(GetTranscriptElement(), "Body"), "Text")) return false;
+    if (!FindLayout()) return Refuse("it has no transcript element with a Body and its Layout");
+    if (!Child(Child(GetTranscriptElement(), "Body"), "Text")) return Refuse("its Body has no Text element");
     const XmlNodeListPtr pages = XMLDoc::SelectNodes(m_pLayout, "Page");
-    if (!pages || pages.length() == 0) return false;
+    if (!pages || pages.length() == 0) return Refuse("its Layout has no Page");
     const int pageCount = static_cast<int>(std::min<std::size_t>(pages.length(), 0x7FFFFFFF));
     const XmlNodePtr firstPage = pages.item(0);
     m_nFirstPageNumber = Decimal(attr(firstPage, "Number"));
@@ -206,7 +275,7 @@ bool CXMLToScxConverter::ReadBody() {
     m_nPageLength = static_cast<int>(std::min<std::size_t>(firstLines.length(), 0x7FFFFFFF));
     if (!BeginProgress(pageCount)) {
         EndProgress();
-        return false;
+        return Refuse("the progress could not be shown");
     }
 
     // A line without a number continues the number of the line before it; the body's first
@@ -271,7 +340,7 @@ bool CXMLToScxConverter::ReadBody() {
         if (!m_Writer.WriteLump(transcriptPage, -1)) {
             XML_IMPORT_LOG(3, "Writing page " + std::to_string(pageNumber) + " of the transcript failed");
             EndProgress();
-            return false;
+            return Refuse("page " + std::to_string(pageNumber) + " could not be written");
         }
         ++m_nPagesWritten;
     }

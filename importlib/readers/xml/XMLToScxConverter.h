@@ -32,11 +32,15 @@ public:
     void SetOutputFile(const std::string& path) { m_strOutputFile = path; }
     // The wizard's import log: opened (created when missing) for the run, nothing written to it.
     void SetLogFile(bool keepLog, const std::string& path);
+    // The most pages a layout may have; a document with more is refused before it is loaded.
+    void SetPageCeiling(std::size_t pages) { m_nPageCeiling = pages; }
     // The window side that owns the progress dialog; null shows no progress and no message.
     void SetProgressOwner(IImportReaderUi* owner, unsigned char flag);
 
     // The whole conversion; false on failure or cancel (a failure shows the parse message when
-    // there is an owner and the user did not cancel).
+    // there is an owner and the user did not cancel). A failure other than a cancel records
+    // kRefusalErrorName with the reason in the foundation's error record and logs it, so that a
+    // host without a window learns why.
     virtual bool Convert();
     virtual bool WasCancelled() { return m_bCancelled; }
     virtual bool CreateOutput();
@@ -85,6 +89,12 @@ public:
     static constexpr const char* kParseErrorMessage =
         "Error parsing XML file.  Either the file is bad or it is not a supported transcript XML.";
     static constexpr const char* kProgressCaption = "Reading Transcript XML";
+    static constexpr const char* kRefusalErrorName = "XERR_XMLPARSE";
+    // A transcript's pages are addressed in 16 bits by its structure items and the case exports.
+    static constexpr std::size_t kMaxPages = 65535;
+
+    // Why the last conversion failed; empty after a success or a cancel.
+    const std::string& GetRefusal() const { return m_strRefusal; }
 
 protected:
     // The element that holds "Head" and "Body": the document element, or a binder document's
@@ -94,6 +104,10 @@ protected:
     bool OpenImportLog();
     void CloseImportLog();
     void ShowParseError();
+    // Keeps the first reason a conversion fails for; false.
+    bool Refuse(const std::string& why);
+    // Records the reason (unless the user cancelled) under kRefusalErrorName and logs it.
+    void RecordRefusal();
 
     bool m_bNeedsStructure = false;
     XmlNodePtr m_pLayout;
@@ -118,4 +132,6 @@ protected:
     CTXWriteFile m_Writer;
     bool m_bWriterOpen = false;
     int m_nPagesWritten = 0;
+    std::string m_strRefusal;
+    std::size_t m_nPageCeiling = kMaxPages;
 };

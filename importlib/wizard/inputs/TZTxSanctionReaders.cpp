@@ -1,12 +1,16 @@
 // The Sanction database reader of the main import wizard and its progress dialog.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "bundle/model/OleDateTime.h"
 #include "devkit/VXLogger.h"
 #include "exchange/SancTxToXml.h"
+#include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileSys.h"
 #include "foundation/text/GuidText.h"
 #include "foundation/zip/ZipTempDir.h"
@@ -41,8 +45,10 @@ struct SVideoOffset {
     int lineIndex = 0;
 };
 
-// "hh:mm:ss" of a time code, or 8 blanks for none.
+// "hh:mm:ss" of a time code, or 8 blanks for none. A time code that is not a number or lies
+// beyond what an int counts in seconds (68 years) stands for no time either.
 std::string timeText(double seconds) {
+    if (!(seconds > INT_MIN && seconds < INT_MAX)) return std::string(8, ' ');
     const int whole = static_cast<int>(seconds);
     const int hours = whole / 3600;
     const int minutes = static_cast<int>(seconds - hours * 3600) / 60;
@@ -94,12 +100,22 @@ bool writeVideoXml(CTXFile* transcript, CTXAuxData& aux, const std::string& path
             open = true;
         }
         const auto key = static_cast<std::uint32_t>(offset.pageIndex * 100 + offset.lineIndex);
-        const auto millis =
-            static_cast<std::uint32_t>(std::trunc((offset.seconds - sections[k].offset) * 1000.0));
+        // Milliseconds into the section, within what the offset's 32 bits hold (an offset that
+        // is not a number counts from the section's start).
+        const double fromStart = std::trunc((offset.seconds - sections[k].offset) * 1000.0);
+        const auto millis = static_cast<std::uint32_t>(
+            fromStart > 0 ? std::min(fromStart, double(std::numeric_limits<std::uint32_t>::max())) : 0.0);
         xml.AddOffset(key, millis);
     }
     if (open) xml.EndVideoSource();
     return xml.EndSummary();
+}
+
+// Records why the database is refused, for the host and the log; 0.
+int refuseSanction(const std::string& why) {
+    XErrSetError("XERR_SANCTIONDB", (why + ".").c_str());
+    VXLogPPWarnF("%s.", why.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -136,10 +152,15 @@ void CTZTxImportWiz::EndProgress() {
 int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) {
     if (records.empty()) return 0;
     CSanctionDB database;
-    if (!database.OpenFile(records.front().m_sInputFile.c_str())) return 0;
+    const std::string path = records.front().m_sInputFile;
+    if (std::string why; !database.OpenFile(path.c_str(), &why))
+        return refuseSanction("The Sanction database " + path + " cannot be opened" +
+                              (why.empty() ? "" : ": " + why));
     {
         CSanctionTranscriptDataQS check(&database, nullptr);
         if (!check.EnsureOpen() || !check.MoveFirst()) {
+            refuseSanction("The Sanction database " + path +
+                           " has no transcript rows: it is not of the transcript video format");
             plat::ui::messageBox(
                 "This Sanction MDB does not have the correct format. Please ensure\nthat it is the "
                 "transcript "
@@ -161,7 +182,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
     std::FILE* out = std::fopen(textPath.c_str(), "w");
     if (out == nullptr) {
         VXLogPPErrorF("Unable to create file %s\tTzTxImportWiz %d", textPath.c_str(), __LINE__);
-        return 0;
+        return refuseSanction("The transcript text " + textPath + " cannot be created");
     }
 
     std::vector<SVideoSection> sections;
@@ -183,7 +204,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
             std::fclose(out);
             VXLogPPErrorF("Sanction MDB database error while importing transcript\tTzTxImportWiz %d",
                           __LINE__);
-            return 0;
+            return refuseSanction("The transcript rows of the Sanction database " + path + " cannot be read");
         }
         const int total = static_cast<int>(rows.GetSize());
         InitProgress(total, "Extracting Transcript", records.front().m_sFileName.c_str(), "Reading line");
@@ -226,7 +247,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         // A text that was not written whole would import as a shorter transcript.
         if (!written || !closed) {
             VXLogPPErrorF("Unable to create file %s\tTzTxImportWiz %d", textPath.c_str(), __LINE__);
-            return 0;
+            return refuseSanction("The transcript text " + textPath + " cannot be written");
         }
     }
 

@@ -117,6 +117,29 @@ TEST_F(OcrImageTextTest, AnOpenedPackageCopiesTheOcrTextOfItsPages) {
 
 #endif
 
+// An OCR file of a few kilobytes whose one entity of 100,000 characters stands in 100 words
+// gives neither a page text nor an RTF of megabytes: the read ends at the first over-long word,
+// which is not kept.
+TEST_F(OcrImageTextTest, AnExpandingEntityMakesNoGiantPageTextOrRtf) {
+    const auto dir = testsupport::makeTempDir("entity");
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE OCRDocument [<!ENTITY big \"" +
+                      std::string(100000, 'e') +
+                      "\">]>\n<OCRDocument><Page PageNum=\"0\">"
+                      "<Word X1=\"10\" Y1=\"10\" X2=\"60\" Y2=\"40\">kept</Word>";
+    for (int i = 0; i < 100; ++i) xml += "<Word X1=\"70\" Y1=\"10\" X2=\"120\" Y2=\"40\">&big;</Word>";
+    xml += "</Page></OCRDocument>";
+    const std::string path = (dir / "ocr.xml").string();
+    testsupport::writeFile(path, xml);
+    const auto ocrText = GetImageOcrText();
+    ASSERT_NE(ocrText, nullptr);
+    EXPECT_EQ(ocrText->GetTextInRect(path, "g", 0, 0, 0, 200, 50), "[Image] kept");
+    const std::string rtf = (dir / "ocr.rtf").string();
+    ocrText->CreateRtfFile(path, "g", rtf);
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(rtf, missing);
+    EXPECT_LT(missing ? 0 : size, 1024u);
+}
+
 TEST_F(OcrImageTextTest, RegisteringNullWithdrawsTheText) {
     EXPECT_NE(GetImageOcrText(), nullptr);
     RegisterImageOcrText(nullptr);

@@ -236,32 +236,68 @@ TEST_F(DocviewHostilePages, HtmlOnlyMailShowsTheWordsOfItsPage) {
     dv::closeDocument(doc);
 }
 
-// Characters beyond the Basic Multilingual Plane are drawn as characters the text read back holds,
-// so the words shown and the text stream agree, each character one unit of it.
-TEST_F(DocviewHostilePages, TextBeyondTheBasicPlaneIsShownAsTheStreamHoldsIt) {
-    const auto path = testsupport::makeTempDir("plane") / "plane.txt";
-    // Mathematical bold A and B (their letters), grinning faces (no letter: U+FFFD).
-    testsupport::writeFile(path,
-                           "alpha \xF0\x9D\x90\x80\xF0\x9D\x90\x81 beta \xF0\x9F\x98\x80x gamma\n"
-                           "second \xF0\x9F\x98\x80\xF0\x9F\x98\x80 line\n");
-    dv::Handle doc = 0;
-    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
-    std::uint32_t length = 0;
-    std::string text;
-    ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
-    ASSERT_EQ(dv::readText(doc, 0, length, text), dv::kOk);
-    EXPECT_EQ(text, "alpha AB beta ?x gamma\nsecond ?? line\n");
-    std::vector<dv::WordRect> words;
-    ASSERT_EQ(dv::pageWords(doc, 0, words), dv::kOk);
-    std::vector<std::string> shown;
-    for (const dv::WordRect& word : words) {
-        std::string piece;
-        dv::readText(doc, word.start, word.length, piece);
-        shown.push_back(piece);
+// Characters beyond the Basic Multilingual Plane stay in the text stream: mathematical letters as
+// their letters, others (emoji, which the PDF gives no text) as themselves, two UTF-16 units each
+// ("??" in Windows-1252), in text files, HTML (written out or as a character reference) and mail.
+// The stream's own U+FFFD keeps its place. The word-offset side file holds them as UTF-8.
+TEST_F(DocviewHostilePages, CharactersBeyondTheBasicPlaneStayInTheTextStream) {
+    const std::string grin = "\xF0\x9F\x98\x80", wave = "\xF0\x9F\x91\x8B";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> shown;  // the words, as Windows-1252
+        std::vector<std::string> kept;   // in the side file, as UTF-8
+    } cases[] = {
+        {"plane.txt",
+         "alpha \xF0\x9D\x90\x80\xF0\x9D\x90\x81 beta " + grin +
+             "x gamma \xEF\xBF\xBD\n"
+             "second " +
+             grin + wave + " line\n\fthird " + wave + "\n",
+         {"alpha", "AB", "beta", "??x", "gamma", "?", "second", "????", "line", "third", "??"},
+         {"beta " + grin + "x gamma \xEF\xBF\xBD", "second " + grin + wave + " line", "third " + wave}},
+        {"plane.html",
+         "<html><head><meta charset=\"utf-8\"><title>" + grin + " title</title></head><body><p>Smile " +
+             grin + " and &#x1F44B; wave</p><table><tr><td>" + wave +
+             "</td><td>cell</td></tr></table></body></html>",
+         {"Smile", "??", "and", "??", "wave", "??", "cell"},
+         {"Smile " + grin + " and " + wave + " wave", wave + " cell"}},
+        {"plane.eml",
+         "From: a@example.com\r\nSubject: Hello\r\nContent-Type: text/plain; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: quoted-printable\r\n\r\nBody =F0=9F=98=80 end\r\n",
+         {},
+         {"Body " + grin + " end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = testsupport::makeTempDir("plane");
+        testsupport::writeFile(dir / c.name, c.bytes);
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument((dir / c.name).string(), doc), dv::kOk) << dv::errorDetails();
+        if (!c.shown.empty()) {
+            std::vector<std::string> shown;
+            int pages = 0;
+            ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+            for (int page = 0; page < pages; ++page) {
+                std::vector<dv::WordRect> words;
+                ASSERT_EQ(dv::pageWords(doc, page, words), dv::kOk);
+                for (const dv::WordRect& word : words) {
+                    std::string piece;
+                    dv::readText(doc, word.start, word.length, piece);
+                    shown.push_back(piece);
+                }
+            }
+            EXPECT_EQ(shown, c.shown);
+        }
+        dv::Handle job = 0;
+        const std::string words = (dir / "words.xml").string();
+        ASSERT_EQ(dv::openExport(doc, dv::kExportSearchText, words, job), dv::kOk);
+        ASSERT_EQ(dv::runExport(job), dv::kOk);
+        dv::closeExport(job);
+        const std::string side = testsupport::readFile(words);
+        for (const std::string& kept : c.kept)
+            EXPECT_NE(side.find(kept), std::string::npos) << kept << " in " << side;
+        dv::closeDocument(doc);
     }
-    EXPECT_EQ(shown,
-              (std::vector<std::string>{"alpha", "AB", "beta", "?x", "gamma", "second", "??", "line"}));
-    dv::closeDocument(doc);
 }
 
 // Text that would take the layout minutes (one line of megabytes, a word as long, pages by the
@@ -462,6 +498,48 @@ TEST_F(DocviewHostilePages, OfficeAndRtfBombsAreRefusedBeforeConversion) {
         ASSERT_EQ(dv::detectFormat(name.substr(name.find('.')), c.bytes, format), dv::Detection::Found);
         std::string reason;
         EXPECT_TRUE(dv::officeWithinBounds(*format, c.bytes, reason)) << reason;
+    }
+}
+
+}  // namespace
+namespace {
+
+// Cells side by side keep a separator in the text stream, also where the markup asks for no
+// padding and no spacing: "Cell one Cell two", never "Cell oneCell two". In an HTML file and in
+// the HTML body of a mail.
+TEST_F(DocviewHostilePages, AdjacentTableCellsKeepASeparator) {
+    const std::string tables =
+        "<table cellpadding=\"0\" cellspacing=\"0\"><tr><td>Cell one</td><td>Cell two</td></tr></table>"
+        "<table><tr><td>Cell three</td><td>Cell four</td><td>Cell five</td></tr></table>"
+        "<table><tr><td style=\"padding:0\">Cell six</td><td style=\"padding:0\">Cell "
+        "seven</td></tr></table>";
+    const std::string html = "<html><body>" + tables + "</body></html>";
+    std::string quoted;  // quoted-printable: only '=' needs it here
+    for (char c : html) quoted += c == '=' ? std::string("=3D") : std::string(1, c);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cells.html", html},
+        {"cells.eml",
+         "From: a@example.com\r\nSubject: Table\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+             quoted + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = testsupport::makeTempDir("cells") / c.name;
+        testsupport::writeFile(path, c.bytes);
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+        std::uint32_t length = 0;
+        std::string text;
+        ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+        ASSERT_EQ(dv::readText(doc, 0, length, text), dv::kOk);
+        for (const char* expected :
+             {"Cell one Cell two", "Cell three Cell four Cell five", "Cell six Cell seven"})
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+        dv::closeDocument(doc);
     }
 }
 

@@ -312,3 +312,89 @@ TEST(Jbig2, PageCountsAndSymbolDictionariesBeyondTheFileOrTheCeilingAreRefused) 
     EXPECT_EQ(decode(withDictionaries({symbolDictionary(90, 1, 1000000, 3000000)}), 0, decoded),
               kTooManySymbols);
 }
+
+namespace {
+
+std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t page, const std::string& data) {
+    std::string out;
+    putBigEndian(out, number);
+    out.push_back(char(type));
+    out.push_back(0);  // no referred-to segments
+    out.push_back(char(page));
+    putBigEndian(out, std::uint32_t(data.size()));
+    return out + data;
+}
+
+// A one-page file (64 x 48) whose page holds one immediate text region of the given width
+// (48 high) that refers to no symbol dictionary and declares `instances` symbol instances.
+// Its coded data are 0xFF bytes, which the decoder reads as instance after instance, each
+// with a symbol out of range. `regionFlags` and the bytes that follow them as the flags ask.
+std::string withTextRegion(std::uint32_t width, std::uint32_t instances, unsigned regionFlags = 0,
+                           const std::string& afterFlags = {}) {
+    std::string file(reinterpret_cast<const char*>(kFileId), 8);
+    file.push_back(0x01);  // sequential, page count known
+    putBigEndian(file, 1);
+    std::string info;
+    for (std::uint32_t v : {64u, 48u, 0u, 0u}) putBigEndian(info, v);
+    info += std::string(3, '\0');
+    file += segment(0, 48, 1, info);
+    std::string region;
+    for (std::uint32_t v : {width, 48u, 0u, 0u}) putBigEndian(region, v);
+    region.push_back(0);
+    region.push_back(char(regionFlags >> 8));
+    region.push_back(char(regionFlags));
+    region += afterFlags;
+    putBigEndian(region, instances);
+    region += std::string(10, '\xFF');
+    file += segment(1, 6, 1, region);
+    file += segment(2, 49, 1, "");
+    file += segment(3, 51, 0, "");
+    return file;
+}
+
+}  // namespace
+
+// A text region may not declare more symbol instances than its pixels, nor more than the file's
+// size can code (16 per byte and an allowance of 65,536): the decoder would otherwise spend its
+// time on each of them (a 109-byte file declaring 67 million). The decoder's messages of a page
+// reach the sink a few hundred at most. The work is counted in messages.
+TEST(Jbig2, TextRegionsDeclaringMoreInstancesThanTheirAreaOrTheFileAreRefused) {
+    const std::size_t size = withTextRegion(64, 0).size();
+    const std::uint32_t mostForFile = std::uint32_t(16 * size + 65536);
+    struct Case {
+        const char* name;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"67 million in a 64 x 48 region", withTextRegion(64, 1u << 26), true},
+        {"as many as the region's pixels", withTextRegion(64, 64 * 48), false},
+        {"one more than its pixels", withTextRegion(64, 64 * 48 + 1), true},
+        {"as many as the file can code", withTextRegion(20000, mostForFile), false},
+        {"one more than the file can code", withTextRegion(20000, mostForFile + 1), true},
+        // The count stands after the Huffman table choice, or the refinement's adaptive pixels.
+        {"Huffman coded", withTextRegion(64, 1u << 26, 0x0001, std::string(2, '\0')), true},
+        {"refined with template 0", withTextRegion(64, 1u << 26, 0x0002, std::string(4, '\0')), true},
+        {"refined with template 1", withTextRegion(64, 1u << 26, 0x8002), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Document> document;
+        std::vector<std::string> messages;
+        ASSERT_EQ(Document::Start(
+                      readerOf(c.file), [&](const std::string& text, int) { messages.push_back(text); },
+                      Limits{}, document),
+                  kOk);
+        const Code code = document->DecompressPage(nullptr);
+        if (c.refused) {
+            EXPECT_EQ(code, kTooManySymbols);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("symbol instances"), std::string::npos) << messages[0];
+        } else {
+            EXPECT_NE(code, kTooManySymbols);
+            // Every instance makes a message; the sink gets 300 and one that counts the rest.
+            ASSERT_EQ(messages.size(), 301u);
+            EXPECT_NE(messages.back().find("further messages"), std::string::npos) << messages.back();
+        }
+    }
+}

@@ -210,8 +210,8 @@ TEST_F(VTPrintHandlerTest, ZoomStepsByTenBetweenTenAndTwoThousand) {
         int from;
         bool in;
         int to;
-    } cases[] = {{0, true, 110}, {0, false, 90}, {15, false, 10}, {10, false, 10}, {1995, true, 2000},
-                 {2000, true, 2000}, {300, true, 310}};
+    } cases[] = {{0, true, 110},     {0, false, 90},     {15, false, 10}, {10, false, 10},
+                 {1995, true, 2000}, {2000, true, 2000}, {300, true, 310}};
     for (const auto& c : cases) {
         full.m_nZoomPercent = c.from;
         EXPECT_EQ(handler.IsBestFit(), c.from == 0);
@@ -303,8 +303,49 @@ TEST_F(VTPrintHandlerTest, AnImageExhibitIsRefused) {
         CVTPrintHandler handler(1, path, &full);
         FAIL() << "an image exhibit was opened as a document";
     } catch (CVXException* e) {
-        EXPECT_EQ(e->GetError(), "Could not open PEX file '" + path + "'. It did not contain a valid text file.");
+        EXPECT_EQ(e->GetError(),
+                  "Could not open PEX file '" + path + "'. It did not contain a valid text file.");
         delete e;
+    }
+}
+
+}  // namespace
+namespace {
+
+// An RTF document exhibit with a control word of 10 MB is refused by printing as by opening: the
+// document's bounds refuse it before any conversion runs, full size and condensed (where the
+// second document of the exhibit is printed), so that no print waits for the converter's limit.
+TEST_F(VTPrintHandlerTest, AnRtfExhibitBeyondTheDocumentBoundsIsRefusedBeforeConversion) {
+    const std::string hostile = write("word.rtf", "{\\rtf1\\ansi \\" + std::string(10 << 20, 'a') + " x}");
+    const std::string pageInfo = (dir / "hostile.pageml.xml").string();
+    CViewerTechPageInfoCreator(false).CreatePageInfo(textDocument("statement.txt", 3), pageInfo);
+    CPexAuxData record;
+    record.m_bIsImage = false;
+    auto first = std::make_unique<CAddFilePEX>();
+    first->m_strSource = hostile;
+    first->m_strFileName = "word.rtf";
+    first->m_pNext = std::make_unique<CAddFilePEX>();
+    first->m_pNext->m_strSource = hostile;
+    first->m_pNext->m_strFileName = "condensed.rtf";
+    CAddFilePEX pageML;
+    pageML.m_strSource = pageInfo;
+    pageML.m_strFileName = "PAGEML.xml";
+    const std::string path = (dir / "hostile.pex").string();
+    CWriterPEX writer;
+    ASSERT_TRUE(writer.WritePEX(path.c_str(), &record, first.get(), nullptr, nullptr, &pageML));
+    for (CTxPS* setup : {static_cast<CTxPS*>(&full), static_cast<CTxPS*>(&condensed)}) {
+        SCOPED_TRACE(setup == &full ? "full size" : "condensed");
+        bool refused = false;
+        try {
+            CVTPrintHandler handler(1, path, setup);
+        } catch (CVXException* e) {
+            refused = true;
+            EXPECT_EQ(e->GetError(), "Error: Invalid File.");
+            delete e;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_NE(plat::docview::errorDetails().find("control word"), std::string::npos)
+            << plat::docview::errorDetails();
     }
 }
 

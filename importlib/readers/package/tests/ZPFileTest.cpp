@@ -1,6 +1,9 @@
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,6 +17,17 @@
 
 namespace fs = std::filesystem;
 using ziptest::TestZipMember;
+
+// Every listing of a folder (the file layer reads folders through fdopendir) is counted, so that
+// a test can tell the work of an extraction by the folders it read.
+std::atomic<int> g_folderListings{0};
+
+extern "C" DIR* fdopendir(int fd) {
+    using Real = DIR* (*)(int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdopendir"));
+    ++g_folderListings;
+    return real(fd);
+}
 
 namespace {
 
@@ -205,4 +219,22 @@ TEST_F(ZPFileTest, CancelStopsTheExtraction) {
     EXPECT_FALSE(Extract(Package(ziptest::MakeTestZip(members), "<NumberOfFiles>6</NumberOfFiles>"), count,
                          &progress));
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"zpf.zip", "m0.txt", "m1.txt"}));
+}
+
+// Each member is looked up in the folder without regard to case before it is written: the
+// folder is listed once for the extraction, not once per member (which made 10,000 members
+// take minutes).
+TEST_F(ZPFileTest, ManyMembersListTheFolderOnce) {
+    std::vector<TestZipMember> members;
+    for (int i = 0; i < 400; ++i) members.push_back({"dir/member" + std::to_string(i) + ".txt", "x", false});
+    const std::string package = Package(ziptest::MakeTestZip(members), "<NumberOfFiles>400</NumberOfFiles>");
+    int count = 0;
+    const int before = g_folderListings;
+    ASSERT_TRUE(Extract(package, count));
+    const int listings = g_folderListings - before;
+    EXPECT_EQ(count, 400);
+    EXPECT_EQ(FilesIn(folder).size(), 401u);
+    EXPECT_EQ(testsupport::readFile(folder / "member399.txt"), "x");
+    EXPECT_GE(listings, 1);
+    EXPECT_LE(listings, 2);
 }

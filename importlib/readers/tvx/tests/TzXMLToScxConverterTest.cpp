@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devkit/tests/LoggerTestSupport.h"
+#include "foundation/files/XErrHandler.h"
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/tvx/TzXMLToScxConverter.h"
@@ -309,27 +310,43 @@ TEST_F(TzXmlLogTest, ExhibitLinksAreLogged) {
         EXPECT_NE(std::find(messages.begin(), messages.end(), expected), messages.end()) << expected;
 }
 
+// Failures show no message box; each records its reason in the foundation's error record (and
+// the log), so that a host without a window learns why.
 TEST_F(TzXmlTest, FailuresShowNoMessage) {
     RecordingBoxes boxes;
     CancellingUi ui;
+    const auto refusal = [] {
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_XMLPARSE");
+        return XErrGetHandler().GetErrorMessage();
+    };
     // Another document element: every step fails.
     TvxDocument other = Proceedings({line(1, 1, "x")});
     other.root = "Deposition";
+    XErrClearError();
     EXPECT_FALSE(Convert(other, &ui));
+    EXPECT_NE(refusal().find("its document element is not a Transcript"), std::string::npos) << refusal();
     // No front matter: the body fails, the head is still read.
     TvxDocument noFront = Proceedings({line(1, 1, "x")});
     noFront.hasFrontMatter = false;
     noFront.name = "Kept title";
+    XErrClearError();
     EXPECT_FALSE(Convert(noFront, &ui));
     EXPECT_EQ(m_aux.m_strTxTitle, "Kept title");
+    EXPECT_NE(refusal().find("its TranscriptBody lacks the FrontMatter"), std::string::npos) << refusal();
     // Not XML at all.
     testsupport::writeFile(m_dir / "transcript.xml", "<Transcript>");
     CTzXMLToScxConverter reader(&m_aux, &m_data);
     reader.SetInputFile((m_dir / "transcript.xml").string());
     reader.SetOutputFile((m_dir / "bad.body").string());
+    XErrClearError();
     EXPECT_FALSE(reader.Convert());
+    EXPECT_NE(refusal().find("transcript.xml: it does not parse ("), std::string::npos) << refusal();
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(ui.enabled);
+    // A conversion that succeeds records nothing.
+    XErrClearError();
+    EXPECT_TRUE(Convert(Proceedings({line(1, 1, "x")}), &ui));
+    EXPECT_STREQ(XErrGetErrorName(), "");
 }
 
 TEST_F(TzXmlTest, CancelStopsTheReading) {

@@ -9,6 +9,7 @@
 #include "exchange/SancTxToXml.h"
 #include "exchange/TXToXML.h"
 #include "foundation/crypto/BinData.h"
+#include "foundation/files/XErrHandler.h"
 #include "foundation/text/GuidText.h"
 #include "importlib/readers/xml/tests/XmlImportFixture.h"
 #include "platform/proc/Process.h"
@@ -389,21 +390,27 @@ TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
         TranscriptXmlLayout gen;
         bool converts;
         bool needsStructure;
+        const char* why = nullptr;  // the reason a refusal records
     };
     std::vector<Row> rows = {
         {"a transcript document", TranscriptXmlLayout{}, true, true},
         {"a binder document with entries", binder(entry + "<Issues/><Annotations/>"), true, false},
         {"a binder document with empty entries", binder("<StructureEntries/><Issues/><Annotations/>"), true,
          true},
-        {"a binder document without structure entries", binder("<Issues/><Annotations/>"), false, false},
-        {"a binder document without issues", binder(entry + "<Annotations/>"), false, false},
-        {"a binder document without annotations", binder(entry + "<Issues/>"), false, false},
+        {"a binder document without structure entries", binder("<Issues/><Annotations/>"), false, false,
+         "its case data's structure entries cannot be read"},
+        {"a binder document without issues", binder(entry + "<Annotations/>"), false, false,
+         "its case data's issues cannot be read"},
+        {"a binder document without annotations", binder(entry + "<Issues/>"), false, false,
+         "its case data's annotations cannot be read"},
         {"any other document type reads as a transcript", TranscriptXmlLayout{}, true, true},
-        {"a deprecated document", TranscriptXmlLayout{}, false, false},
-        {"a transcript without Body", TranscriptXmlLayout{}, false, true},
-        {"a transcript without Layout", TranscriptXmlLayout{}, false, true},
-        {"a transcript without Text", TranscriptXmlLayout{}, false, true},
-        {"a layout without pages", TranscriptXmlLayout{}, false, true},
+        {"a deprecated document", TranscriptXmlLayout{}, false, false, "it does not"},
+        {"a transcript without Body", TranscriptXmlLayout{}, false, true,
+         "it has no transcript element with a Body and its Layout"},
+        {"a transcript without Layout", TranscriptXmlLayout{}, false, true,
+         "it has no transcript element with a Body and its Layout"},
+        {"a transcript without Text", TranscriptXmlLayout{}, false, true, "its Body has no Text element"},
+        {"a layout without pages", TranscriptXmlLayout{}, false, true, "its Layout has no Page"},
     };
     rows[6].gen.kind = DocKind::Named;
     rows[6].gen.doctypeName = "SomethingElse";
@@ -413,13 +420,24 @@ TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
     rows[9].gen.layout = false;
     rows[10].gen.text = false;
     Row withoutTranscript{"a binder document without its Transcript",
-                          binder(entry + "<Issues/><Annotations/>"), false, false};
+                          binder(entry + "<Issues/><Annotations/>"), false, false,
+                          "it has no transcript element with a Body and its Layout"};
     withoutTranscript.gen.binderTranscript = false;
     rows.push_back(withoutTranscript);
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (std::string(row.name) != "a layout without pages") AddSimplePages(row.gen, 2, 3);
+        XErrClearError();
         EXPECT_EQ(Convert(row.gen), row.converts);
+        // A refusal records its reason for a host without a window; a conversion records none.
+        if (row.why) {
+            EXPECT_STREQ(XErrGetErrorName(), "XERR_XMLPARSE");
+            EXPECT_NE(XErrGetHandler().GetErrorMessage().find(row.why), std::string::npos)
+                << XErrGetHandler().GetErrorMessage();
+            EXPECT_NE(reader->GetRefusal().find(row.why), std::string::npos) << reader->GetRefusal();
+        } else {
+            EXPECT_STREQ(XErrGetErrorName(), "");
+        }
         if (row.converts) {
             EXPECT_EQ(reader->GetNeedsStructure(), row.needsStructure);
             const auto pages = Pages();
@@ -427,7 +445,51 @@ TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
             EXPECT_EQ(pages[1].lines[2].text, LineText(2, 3));
         }
     }
+    XErrClearError();
     EXPECT_FALSE(Convert(std::string("<Transcript><Head>")));
+    EXPECT_STREQ(XErrGetErrorName(), "XERR_XMLPARSE");
+    EXPECT_NE(XErrGetHandler().GetErrorMessage().find("it does not parse ("), std::string::npos)
+        << XErrGetHandler().GetErrorMessage();
+}
+
+// The document is held whole while it is read (some twenty times its size): a layout of more
+// pages than a transcript holds (65,535) is refused by a streaming count before the document is
+// loaded, in a transcript and in a binder document. The work is counted in what was loaded.
+TEST_F(XmlImportTest, ALayoutOfMorePagesThanATranscriptHoldsIsRefusedBeforeItIsLoaded) {
+    EXPECT_EQ(CXMLToScxConverter::kMaxPages, 65535u);
+    const struct {
+        const char* name;
+        DocKind kind;
+        int pages;
+        bool converts;
+    } rows[] = {
+        {"at the ceiling", DocKind::Transcript, 10, true},
+        {"one page over it", DocKind::Transcript, 11, false},
+        {"a binder one page over it", DocKind::Binder, 11, false},
+        {"a binder at the ceiling", DocKind::Binder, 10, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TranscriptXmlLayout gen;
+        gen.kind = row.kind;
+        AddSimplePages(gen, row.pages, 2);
+        testsupport::writeFile(Input(), MakeTranscriptXml(gen));
+        reader = std::make_unique<CXMLToScxConverter>(&aux, &data);
+        reader->SetInputFile(Input());
+        reader->SetOutputFile(Body());
+        reader->SetPageCeiling(10);
+        XErrClearError();
+        EXPECT_EQ(reader->Convert(), row.converts);
+        if (row.converts) {
+            EXPECT_EQ(reader->GetPagesWritten(), row.pages);
+            continue;
+        }
+        EXPECT_FALSE(reader->GetDocumentElement());  // never loaded
+        EXPECT_EQ(reader->GetPagesWritten(), 0);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_XMLPARSE");
+        EXPECT_NE(reader->GetRefusal().find("its layout has more than 10 pages"), std::string::npos)
+            << reader->GetRefusal();
+    }
 }
 
 // A document naming a DTD that is not installed is read through a copy naming ours, so that its
