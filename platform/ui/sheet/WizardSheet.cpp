@@ -63,6 +63,14 @@ private:
     WizardSheet& m_sheet;
 };
 
+// Whether the widget lies inside (or is) the ancestor.
+bool within(const QWidget* widget, const QWidget* ancestor) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget == ancestor) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct WizardSheet::Impl {
@@ -175,7 +183,27 @@ bool WizardSheet::onInitDialog() {
         setActivePage(start);
     }
     Dialog::onInitDialog();
+    // The keys start on the page, so that Enter presses the default button and not the button
+    // that happens to come first (Cancel).
+    focusActivePage();
     return false;
+}
+
+void WizardSheet::focusActivePage() {
+    PropertyPage* p = activePage();
+    if (p == nullptr || !p->isCreated()) return;
+    QWidget* pageWidget = widgetOf(p);
+    // A page that chose its control in its set-active keeps it.
+    if (within(widgetOf(this)->focusWidget(), pageWidget) && widgetOf(this)->focusWidget() != pageWidget)
+        return;
+    for (const Control& c : p->children()) {
+        QWidget* w = widgetOfControl(c);
+        if (w != nullptr && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(pageWidget)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void WizardSheet::onSize(int width, int height) {
@@ -220,10 +248,25 @@ void WizardSheet::setWizardButtons(unsigned flags) {
     const bool finish = (flags & (kWizbFinish | kWizbDisabledFinish)) != 0;
     Control next = control(kIdWizNext);
     Control finishButton = control(kIdWizFinish);
-    next.show(!finish);
+    Control& shown = finish ? finishButton : next;
+    Control& hidden = finish ? next : finishButton;
+    const bool hadFocus = hidden.hasFocus() || widgetOf(this)->focusWidget() == widgetOfControl(hidden);
+    // The button coming into view shows before the other one goes, so that the focus of the one
+    // going never falls through to a neighbour such as Cancel.
     next.enable((flags & kWizbNext) != 0);
-    finishButton.show(finish);
     finishButton.enable((flags & kWizbFinish) != 0);
+    shown.show(true);
+    if (hadFocus) {
+        if (shown.isEnabled())
+            shown.setFocus();
+        else
+            focusActivePage();
+    }
+    hidden.show(false);
+    // Enter presses whichever of Next and Finish is in view.
+    const int byDefault = defaultButton();
+    if (byDefault == kIdWizNext || byDefault == kIdWizFinish)
+        setDefaultButton(finish ? kIdWizFinish : kIdWizNext);
 }
 
 void WizardSheet::pressButton(int id) {
@@ -245,7 +288,13 @@ void WizardSheet::go(bool forward) {
             if (p != nullptr && p->templateId() == answer) target = i;
         }
     }
+    QWidget* host = widgetOf(this);
+    const bool keysOnPage = host->focusWidget() == nullptr || within(host->focusWidget(), widgetOf(current));
     if (target >= 0 && target < pageCount()) setActivePage(target);
+    // Keys that were on the page left (Enter pressed Next) go on to the page shown.
+    if (activeWizardPage() != current &&
+        (keysOnPage || !host->focusWidget() || !host->focusWidget()->isVisible()))
+        focusActivePage();
     if (m_wizard->header != nullptr) m_wizard->header->update();
 }
 

@@ -92,6 +92,9 @@ private:
     void go(bool forward);
     void finishWizard();
     void layoutWizard(int width, int height);
+    // Gives the keys to the active page's first control that takes them, unless the page
+    // already holds them.
+    void focusActivePage();
     WizardPage* activeWizardPage() const;
 
     std::unique_ptr<Impl> m_wizard;

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/sheet/WizardSheet.h"
+#include "platform/ui/window/InputDriver.h"
 
 namespace ui = plat::ui;
 namespace gfx = plat::gfx;
@@ -180,4 +181,37 @@ TEST_F(WizardSheetTest, HeaderShowsPictureAndResizingKeepsButtonsAtTheCorner) {
     EXPECT_EQ(sheet.control(ui::IDCANCEL).rect(),
               (gfx::Rect{cancel.left + dx, cancel.top + dy, cancel.right + dx, cancel.bottom + dy}));
     EXPECT_EQ(sheet.control(ui::kIdHeaderLine).rect().width(), line.width() + dx);
+}
+
+TEST_F(WizardSheetTest, KeysStartOnThePageAndEnterPressesNextOrFinish) {
+    StepPage a(1, log), b(2, log);
+    ui::WizardSheet sheet("Import", nullptr);
+    sheet.addPage(&a);
+    sheet.addPage(&b);
+    sheet.setWizardButtons(ui::kWizbNext);
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& wizard = static_cast<ui::WizardSheet&>(d);
+        ui::InputDriver input;
+        // Typing reaches the first page's first control, not a button of the sheet.
+        input.typeText(d, "ab");
+        EXPECT_EQ(a.control(1001).text(), "ab");
+        // Enter is the default button, Next: the second page shows, the wizard runs on.
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_EQ(wizard.activeIndex(), 1);
+        EXPECT_FALSE(wizard.isEnded());
+        // The new page's control has the keys again.
+        input.typeText(d, "c");
+        EXPECT_EQ(b.control(1002).text(), "c");
+        // On the last page Finish replaces Next and becomes what Enter presses, also when the
+        // focus was on Next.
+        wizard.control(ui::kIdWizNext).setFocus();
+        wizard.setWizardButtons(ui::kWizbBack | ui::kWizbNext | ui::kWizbFinish);
+        EXPECT_EQ(wizard.defaultButton(), ui::kIdWizFinish);
+        EXPECT_FALSE(wizard.control(ui::IDCANCEL).hasFocus());
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_TRUE(wizard.isEnded());
+        return -1;
+    });
+    EXPECT_EQ(sheet.doModal(), ui::kIdWizFinish);
+    EXPECT_EQ(log, (Log{"1:setActive", "1:next", "2:setActive", "2:finish"}));
 }
