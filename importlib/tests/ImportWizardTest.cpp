@@ -344,6 +344,21 @@ TEST_F(ImportWizardTest, NextButtonReadsFinishWhenTheSummaryFollowsAndSummaryOff
     EXPECT_EQ(wizard->result(), ui::kIdWizFinish);
 }
 
+TEST_F(ImportWizardTest, UpdateSummaryOffersOnlyCloseAfterTheWalk) {
+    auto wizard = makeWizard(2);
+    show(*wizard);
+    wizard->m_ImportData = {record(text("update.txt"))};
+    openPage(*wizard).ShowInputList();
+    walkToSummary(*wizard);
+    ASSERT_EQ(wizard->activePage(), wizard->FindPage(CPageTypes::eSummaryPage).get());
+    // The button words the earlier pages posted have all arrived: none brings a button back.
+    ui::processEvents();
+    for (const int id : {ui::kIdWizBack, ui::kIdWizNext, ui::kIdWizFinish})
+        EXPECT_FALSE(wizard->control(id).isVisible()) << id;
+    EXPECT_TRUE(wizard->control(ui::IDCANCEL).isVisible());
+    EXPECT_EQ(wizard->control(ui::IDCANCEL).text(), "Close");
+}
+
 TEST_F(ImportWizardTest, CommandFileIsTakenAndTheWizardMovesOnByItself) {
     for (const bool finishEarly : {false, true}) {
         SCOPED_TRACE(finishEarly);

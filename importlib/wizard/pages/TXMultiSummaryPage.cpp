@@ -11,8 +11,20 @@ namespace ui = plat::ui;
 
 namespace impora {
 
+namespace {
+// Posted by the page to itself: hides the update's buttons once the button words still on
+// their way to the sheet have arrived.
+constexpr int kMsgHideUpdateButtons = 0x0400 + 0x3001;
+}  // namespace
+
 CTXMultiSummaryPage::CTXMultiSummaryPage(bool update) : CTXWizPage(IDD_SUMMARY_PAGE, update) {
     SetPageId(CPageTypes::eSummaryPage);
+    onMessage(kMsgHideUpdateButtons, [this](std::uintptr_t, std::intptr_t) {
+        // Only while the summary is still the page shown (Again may have left it).
+        if (CTXImportWizard* wizard = Wizard(); wizard != nullptr && wizard->activePage() == this)
+            HideUpdateButtons();
+        return std::intptr_t{0};
+    });
 }
 
 CTXMultiSummaryPage::~CTXMultiSummaryPage() = default;
@@ -60,11 +72,19 @@ void CTXMultiSummaryPage::UpdateWizardButtons() {
     wizard->GroupsButton().show(false);
     wizard->GetExamine().show(false);
     if (wizard->GetMode() == 2) {
-        for (const int id : {ui::kIdWizBack, ui::kIdWizNext, ui::kIdWizFinish})
-            wizard->control(id).show(false);
+        HideUpdateButtons();
+        // The pages before posted their button words (a disabled Finish among them); each would
+        // show Next or Finish again on arrival.
+        postMessage(kMsgHideUpdateButtons);
     } else {
         wizard->control(ui::kIdWizNext).setText(LoadFormattedString(IDS_AGAIN));
     }
+}
+
+void CTXMultiSummaryPage::HideUpdateButtons() {
+    CTXImportWizard* wizard = Wizard();
+    if (wizard == nullptr || wizard->GetMode() != 2) return;
+    for (const int id : {ui::kIdWizBack, ui::kIdWizNext, ui::kIdWizFinish}) wizard->control(id).show(false);
 }
 
 void CTXMultiSummaryPage::ShowHelp() {

@@ -29,6 +29,9 @@ protected:
     bool onQueryCancel() override;
 
 private:
+    // Update mode: only Close is offered.
+    void HideUpdateButtons();
+
     std::unique_ptr<plat::ui::ListView> m_pList;
 };
 
