@@ -162,6 +162,8 @@ TEST_F(DesignationsWizardTest, EachKindHasItsPagesHeadersAndOptionsButton) {
         EXPECT_EQ(open->headerSubTitle(), "Select the file to import");
         EXPECT_EQ(reviewPage->headerTitle(), c.reviewTitle);
         EXPECT_EQ(reviewPage->headerSubTitle(), c.reviewSubtitle);
+        // The window is titled by its page, not by the program.
+        EXPECT_EQ(wizard->text(), c.fileTitle);
 
         // The button stands left at the sheet's margin, on Cancel's line, as wide as its text
         // in Cancel's font and 6 more.

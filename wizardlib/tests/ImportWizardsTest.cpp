@@ -618,9 +618,12 @@ TEST_F(ImportWizardsTest, HostRunsTheDocumentWizardModallyAndReadsOneRecord) {
     CDataImportWizard wizard(settings, noGroups(), nullptr, nullptr, false, false, nullptr);
     wizard.Init("Document", false);
     wizard.SetTypeList({"Letter", "Memo"});
-    driver.onNextDialog([&](ui::Dialog&) {
+    driver.onNextDialog([&](ui::Dialog& shown) {
+        // The window is titled by its pages, not by the program.
+        EXPECT_EQ(shown.text(), "Data Import Wizard");
         add(wizard, {"a.jpg", "b.jpg"});
         press(wizard, ui::kIdWizNext);
+        EXPECT_EQ(shown.text(), "Data Import Wizard");
         CDataImportFilePropertiesWizPage& page = *wizard.GetPropsPage();
         EXPECT_EQ(ui::ComboBox(page.control(Page::kType)).count(), 2);
         page.control(Page::kType).setText("Memo");

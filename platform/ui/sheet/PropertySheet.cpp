@@ -393,6 +393,7 @@ bool PropertySheet::showPage(int index) {
         m_sheet->tabs->setCurrentIndex(index);
         m_sheet->switching = false;
     }
+    onPageShown();
     return true;
 }
 

@@ -141,6 +141,8 @@ protected:
     void onOK() override;
     void onCancel() override;
     void onSize(int width, int height) override;
+    // A page has become the active one and is shown; nothing by default.
+    virtual void onPageShown() {}
 
 private:
     friend class PropertyPage;

@@ -189,6 +189,17 @@ bool WizardSheet::onInitDialog() {
     return false;
 }
 
+void WizardSheet::onPageShown() {
+    // Without a caption of its own (or with the one a page gave) the wizard shows the active
+    // page's title; a caption the wizard set itself stays.
+    PropertyPage* p = activePage();
+    if (p == nullptr) return;
+    const std::string current = text();
+    if (!current.empty() && current != m_pageCaption) return;
+    m_pageCaption = p->title();
+    setText(m_pageCaption);
+}
+
 void WizardSheet::focusActivePage() {
     PropertyPage* p = activePage();
     if (p == nullptr || !p->isCreated()) return;

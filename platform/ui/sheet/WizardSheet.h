@@ -58,7 +58,8 @@ private:
 // Cancel and Help (id 9, hidden unless the sheet has help). Back and Next ask the active page
 // and show the page it names; Finish asks it and ends the run with kIdWizFinish. The button
 // word and the default button also arrive as the posted messages kMsgSetWizButtons and
-// kMsgSetDefId, so that the last of several calls in one handler wins. Resizing keeps the
+// kMsgSetDefId, so that the last of several calls in one handler wins. A wizard without a
+// caption of its own is titled by its active page (the page's title). Resizing keeps the
 // buttons at their distance from the bottom-right corner and stretches the header and its line.
 class WizardSheet : public PropertySheet {
 public:
@@ -87,6 +88,7 @@ public:
 protected:
     bool onInitDialog() override;
     void onSize(int width, int height) override;
+    void onPageShown() override;
 
 private:
     void go(bool forward);
@@ -102,6 +104,7 @@ private:
     bool m_hasHelp = false;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
+    std::string m_pageCaption;  // the caption last taken from a page
 };
 
 }  // namespace plat::ui

@@ -215,3 +215,29 @@ TEST_F(WizardSheetTest, KeysStartOnThePageAndEnterPressesNextOrFinish) {
     EXPECT_EQ(sheet.doModal(), ui::kIdWizFinish);
     EXPECT_EQ(log, (Log{"1:setActive", "1:next", "2:setActive", "2:finish"}));
 }
+
+TEST_F(WizardSheetTest, AWizardWithoutACaptionIsTitledByItsActivePage) {
+    StepPage a(1, log), b(2, log);
+    b.setTitle("Second Step");
+    ui::WizardSheet untitled("", nullptr);
+    untitled.addPage(&a);
+    untitled.addPage(&b);
+    ASSERT_TRUE(untitled.create());
+    EXPECT_EQ(untitled.text(), "Wizard");
+    untitled.setWizardButtons(ui::kWizbNext);
+    untitled.pressButton(ui::kIdWizNext);
+    EXPECT_EQ(untitled.text(), "Second Step");
+
+    // A caption of the wizard's own, given or set later, stays.
+    StepPage c(3, log), d(4, log);
+    d.setTitle("Second Step");
+    ui::WizardSheet titled("Import", nullptr);
+    titled.addPage(&c);
+    titled.addPage(&d);
+    ASSERT_TRUE(titled.create());
+    EXPECT_EQ(titled.text(), "Import");
+    titled.setText("Update");
+    titled.setWizardButtons(ui::kWizbNext);
+    titled.pressButton(ui::kIdWizNext);
+    EXPECT_EQ(titled.text(), "Update");
+}
