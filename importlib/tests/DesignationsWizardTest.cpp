@@ -332,8 +332,9 @@ TEST_F(DesignationsWizardTest, TheReviewListsTheRecordsUnderTheHeadingRowRule) {
         EXPECT_TRUE(wizard->control(ui::kIdWizBack).isEnabled());
         EXPECT_EQ(page.Progress(), nullptr);
 
-        // The heading row is hidden: the first record shows first and the last row is empty.
-        ASSERT_EQ(page.List()->itemCount(), 4);
+        // The heading row is hidden: the first record shows first and no empty row follows
+        // the last record.
+        ASSERT_EQ(page.List()->itemCount(), 3);
         const std::vector<std::string> smith =
             c.annotations
                 ? std::vector<std::string>{"Smith 2020",       "3", "4", "1", "3", "9", "12", "Key point",
@@ -343,15 +344,20 @@ TEST_F(DesignationsWizardTest, TheReviewListsTheRecordsUnderTheHeadingRowRule) {
         EXPECT_EQ(row(page, 0), smith);
         EXPECT_EQ(row(page, 2)[0], "Smith 2020");
         EXPECT_EQ(row(page, 2)[c.annotations ? 7 : 5], "Second");
-        EXPECT_EQ(row(page, 3), std::vector<std::string>(c.headings.size()));
 
         // Unchecked, the heading row shows by its raw texts, without another read.
         page.control(CTxItemReviewPage::kIdFirstRow).click();
+        ASSERT_EQ(page.List()->itemCount(), 4);
         std::vector<std::string> raw = desigtest::SplitFields(kRows[0], ',');
         raw.resize(c.headings.size());
         EXPECT_EQ(row(page, 0), raw);
         EXPECT_EQ(row(page, 1), smith);
         EXPECT_EQ(row(page, 3)[0], "Smith 2020");
+        // Checked again, the heading row goes with its row.
+        page.control(CTxItemReviewPage::kIdFirstRow).click();
+        EXPECT_EQ(page.List()->itemCount(), 3);
+        EXPECT_EQ(row(page, 0), smith);
+        page.control(CTxItemReviewPage::kIdFirstRow).click();
         EXPECT_EQ(host.parses.size(), 1u);
         // The heading row is listed but filed under no transcript.
         EXPECT_EQ(page.Transcripts().size(), 2u);
@@ -391,7 +397,7 @@ TEST_F(DesignationsWizardTest, EnteringTheReviewAgainReadsTheFileAfresh) {
     EXPECT_EQ(atStart, (std::vector<std::size_t>{0, 0}));
     ASSERT_EQ(page.Records().size(), 2u);
     EXPECT_EQ(page.Records()[1]->m_strTranscript, "Jones");
-    EXPECT_EQ(page.List()->itemCount(), 2);
+    EXPECT_EQ(page.List()->itemCount(), 1);  // the heading row is not listed
     EXPECT_EQ(page.Transcripts().size(), 1u);
 }
 

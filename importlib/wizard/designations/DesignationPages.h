@@ -93,6 +93,8 @@ public:
     // The issues or type column of a record under the wizard's current options.
     std::string ItemsText(const SDesignationRecord& record) const;
     void RedrawList();
+    // The list's rows: the records, less the heading row when the first row holds names.
+    int ShownRows() const;
 
     virtual const std::vector<SReviewColumn>& Columns() const = 0;
 

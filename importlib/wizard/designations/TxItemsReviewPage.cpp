@@ -35,6 +35,7 @@ std::string joinNames(const std::vector<SDesignationItem>& items) {
 CTxItemReviewPage::CTxItemReviewPage(unsigned templateId) : CDesignationsPage(templateId) {
     onCommand(kIdFirstRow, [this] {
         m_bFirstRowHasNames = m_bFirstRowHasNames != 0 ? 0 : 1;
+        if (m_pList) m_pList->setItemCount(ShownRows());
         RedrawList();
     });
 }
@@ -139,7 +140,7 @@ bool CTxItemReviewPage::OnAddRecord(SDesignationRecord* record, int step) {
     m_Records.push_back(record);
     if (record->m_RawFields.empty()) m_Transcripts[record->m_strTranscript].push_back(record);
     m_nRecords = static_cast<int>(m_Records.size());
-    if (m_pList) m_pList->setItemCount(m_nRecords);
+    if (m_pList) m_pList->setItemCount(ShownRows());
     return true;
 }
 
@@ -231,6 +232,11 @@ void CTxItemReviewPage::DoHelp() {
 
 void CTxItemReviewPage::SaveColumnWidths() {
     for (const SReviewColumn& column : Columns()) WriteInt(column.setting, ColumnWidth(column.field));
+}
+
+int CTxItemReviewPage::ShownRows() const {
+    // A heading row is not listed, and no empty row stands in its place at the end.
+    return m_nRecords > 0 && m_bFirstRowHasNames != 0 ? m_nRecords - 1 : m_nRecords;
 }
 
 void CTxItemReviewPage::RedrawList() {
