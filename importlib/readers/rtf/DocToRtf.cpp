@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fs/FileSystem.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,17 +54,20 @@ int CDocToRtf::Convert(const std::string& source, const std::string& target) {
         m_strDetails = MissingOffice();
         return -1;
     }
-    std::FILE* probe = std::fopen(source.c_str(), "rb");
+    // The names are the system's (Windows-1252); the files on disk carry their host names.
+    const std::string hostSource = plat::fs::hostPath(source).value_or(source);
+    const std::string hostTarget = plat::fs::hostPath(target).value_or(target);
+    std::FILE* probe = std::fopen(hostSource.c_str(), "rb");
     if (!probe) return -2;
     std::fclose(probe);
 
-    fs::path folder = fs::path(target).parent_path();
+    fs::path folder = fs::path(hostTarget).parent_path();
     if (folder.empty()) folder = ".";
     WorkFolder work(folder);
     if (work.Path().empty()) return -3;
     const fs::path copy = work.Path() / ("document" + PlainExtension(source));
     std::error_code error;
-    if (!fs::copy_file(source, copy, error)) return -2;
+    if (!fs::copy_file(hostSource, copy, error)) return -2;
 
     plat::convert::Options options = m_Options;
     options.program = program;
@@ -78,10 +83,10 @@ int CDocToRtf::Convert(const std::string& source, const std::string& target) {
         case plat::convert::Result::Failed:
             return -3;
     }
-    fs::rename(produced, target, error);
+    fs::rename(produced, hostTarget, error);
     if (error) {
         error.clear();
-        fs::copy_file(produced, target, fs::copy_options::overwrite_existing, error);
+        fs::copy_file(produced, hostTarget, fs::copy_options::overwrite_existing, error);
     }
     return error ? -3 : 0;
 }

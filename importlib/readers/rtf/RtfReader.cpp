@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/fs/FileSystem.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
@@ -234,7 +235,8 @@ CRtfReader::CRtfReader() = default;
 CRtfReader::~CRtfReader() = default;
 
 bool CRtfReader::ReadFile(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "rb"));
     if (!file) return false;
     m_pInput = file.get();
     m_nLastError = Parse();

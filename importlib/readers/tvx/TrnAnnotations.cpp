@@ -8,6 +8,7 @@
 #include "foundation/files/XFileSys.h"
 #include "importlib/readers/tvx/TvxText.h"
 #include "importlib/readers/xml/XmlReadHelpers.h"
+#include "platform/fs/FileSystem.h"
 #include "transcript/auxdata/TxOleDate.h"
 
 namespace {
@@ -56,7 +57,7 @@ bool PrepareTrnFiles(const std::string& input, std::string& xmlPath, std::string
         return false;
     }
     if (!MakeTempFileName("~sm", textName)) {
-        std::remove(xmlName.c_str());
+        plat::fs::removeFile(xmlName);
         error = "Unable to create temp file.";
         return false;
     }
@@ -75,21 +76,21 @@ bool PrepareTrnFiles(const std::string& input, std::string& xmlPath, std::string
             if (out && (std::ferror(out) != 0) + (std::fclose(out) != 0)) ok = false;
         if (!ok) {
             for (const std::string* path : {&xmlPath, &textPath, &xmlName, &textName})
-                std::remove(path->c_str());
+                plat::fs::removeFile(*path);
         }
         return ok;
     };
-    in = std::fopen(input.c_str(), "rb");
+    in = std::fopen(plat::fs::hostPath(input).value_or(input).c_str(), "rb");
     if (!in) {
         error = "Unable to open input file: " + input;
         return finish(false);
     }
-    xml = std::fopen(xmlPath.c_str(), "wb");
+    xml = std::fopen(plat::fs::hostPath(xmlPath).value_or(xmlPath).c_str(), "wb");
     if (!xml) {
         error = "Unable to open output XML file: " + xmlPath;
         return finish(false);
     }
-    text = std::fopen(textPath.c_str(), "wb");
+    text = std::fopen(plat::fs::hostPath(textPath).value_or(textPath).c_str(), "wb");
     if (!text) {
         error = "Unable to open output text file: " + textPath;
         return finish(false);

@@ -17,6 +17,7 @@
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/sanction/SanctionDB.h"
 #include "importlib/wizard/TZTxImportWiz.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "printstyles/ThemeManager.h"
@@ -179,7 +180,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         text.m_sInputFile = textPath;
         records.push_back(text);
     }
-    std::FILE* out = std::fopen(textPath.c_str(), "w");
+    std::FILE* out = std::fopen(plat::fs::hostPath(textPath).value_or(textPath).c_str(), "w");
     if (out == nullptr) {
         VXLogPPErrorF("Unable to create file %s\tTzTxImportWiz %d", textPath.c_str(), __LINE__);
         return refuseSanction("The transcript text " + textPath + " cannot be created");
@@ -290,7 +291,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         CTXAuxData scratch;
         CRawTXFile raw(*themes);
         if (!raw.FinalizeTranscript(m_strRawTranscript.c_str(), finished.c_str(), {}, scratch)) {
-            std::remove(finished.c_str());
+            plat::fs::removeFile(finished);
             finished.clear();
         }
     }

@@ -67,7 +67,7 @@ bool readLine(std::FILE* file, std::size_t room, std::string& line) {
 void firstTwoLines(const std::string& path, std::string& first, std::string& second) {
     first.clear();
     second.clear();
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "r");
     if (file == nullptr) return;
     if (readLine(file, kLineRoom, first)) readLine(file, kLineRoom, second);
     std::fclose(file);
@@ -105,7 +105,8 @@ bool CTvxFolderList::ExcludeFile(const char* extension) {
 }
 
 bool CTZTxImportWiz::IsPtfText(const char* path) {
-    std::FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
+    std::FILE* file =
+        path != nullptr ? std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "r") : nullptr;
     if (file == nullptr) return false;
     std::string line;
     bool ptf = false;
@@ -299,12 +300,11 @@ int CTZTxImportWiz::SaveTranscript(CTxImportData& record) {
             // The save deletes its source: it gets a copy, so that the package's container is
             // there again for a later save (an update saves twice).
             std::string copy;
-            std::error_code ec;
             if (MakeTempFileName("~txi", copy) &&
-                fs::copy_file(container.m_sInputFile, copy, fs::copy_options::overwrite_existing, ec)) {
+                plat::fs::copyFile(container.m_sInputFile, copy, false) == 0) {
                 m_strRawTranscript = copy;
             } else {
-                if (!copy.empty()) fs::remove(copy, ec);
+                if (!copy.empty()) plat::fs::removeFile(copy);
                 m_strRawTranscript = container.m_sInputFile;
             }
             break;

@@ -7,6 +7,7 @@
 
 #include "importlib/readers/rtf/DocToRtf.h"
 #include "importlib/readers/rtf/RtfToAscii.h"
+#include "platform/text/Cp1252.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace stdfs = std::filesystem;
@@ -54,6 +55,29 @@ TEST(DocToRtf, ConvertsACopyUnderItsOwnName) {
     EXPECT_EQ(testsupport::readFile(stdfs::path(program).parent_path() / "input-name"), "document.docx\n");
     // The work folder goes with the conversion.
     EXPECT_EQ(std::distance(stdfs::directory_iterator(dir), stdfs::directory_iterator()), 2);
+}
+
+TEST(DocToRtf, FilesWithAccentedNamesAreFoundByTheSystemsNames) {
+    // On disk the names are UTF-8; the import hands them on as the system's (Windows-1252).
+    const std::string program = StandIn(kConverting);
+    const stdfs::path dir = testsupport::makeTempDir("docaccent");
+    testsupport::writeFile(dir /
+                               "D\xc3\xa9position \xe2\x80\x9c"
+                               "A\xe2\x80\x9d.docx",
+                           "PK");
+    const std::string folder = plat::text::utf8ToCp1252(dir.string());
+    const std::string name = folder +
+                             "/D\xe9position \x93"
+                             "A\x94";
+    CDocToRtf converter(OptionsFor(program));
+    ASSERT_EQ(converter.Convert(name + ".docx", name + ".rtf"), 0) << converter.GetDetails();
+    CFixedAdvanceMetrics metrics;
+    CRtfToAscii layout(metrics);
+    ASSERT_TRUE(layout.ConvertToText(name + ".rtf", name + ".txt"));
+    const std::string text = testsupport::readFile(dir /
+                                                   "D\xc3\xa9position \xe2\x80\x9c"
+                                                   "A\xe2\x80\x9d.txt");
+    EXPECT_NE(text.find("Converted"), std::string::npos) << text;
 }
 
 TEST(DocToRtf, GivesItsCodesForEachFailure) {

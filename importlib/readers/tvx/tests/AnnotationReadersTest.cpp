@@ -15,6 +15,7 @@
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/tvx/TrnAnnotations.h"
 #include "importlib/readers/tvx/tests/support/TvxGen.h"
+#include "platform/text/Cp1252.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TxOleDate.h"
 
@@ -104,6 +105,19 @@ TEST_F(TrnTest, PrepareSplitsTextAndCorrectsMarkup) {
                        "\n</Line>\n</Text>\n</Note>\n"),
         std::string::npos)
         << corrected;
+    std::filesystem::remove(xml);
+    std::filesystem::remove(text);
+}
+
+TEST_F(TrnTest, AnAccentedFileIsFoundByItsSystemName) {
+    TrnFile file;
+    file.transcriptLines = {"   1  Q. Your name?"};
+    Write("D\xc3\xa9position.trn", makeTrnFile(file));
+    std::string xml, text, error;
+    ASSERT_TRUE(PrepareTrnFiles(plat::text::utf8ToCp1252((m_dir / "D\xc3\xa9position.trn").string()), xml,
+                                text, error))
+        << error;
+    EXPECT_EQ(testsupport::readFile(text), "   1  Q. Your name?\n</Transcript>\n");
     std::filesystem::remove(xml);
     std::filesystem::remove(text);
 }
