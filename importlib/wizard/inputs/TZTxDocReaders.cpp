@@ -1,8 +1,10 @@
 // The word-processor and bundle-package preparations of the main import wizard.
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "bundle/package/ReaderPTZ.h"
 #include "devkit/VXLogger.h"
@@ -14,6 +16,8 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Font.h"
 #include "platform/text/CharClass.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/dialogs/MessageBox.h"
 
 namespace fs = std::filesystem;
@@ -82,13 +86,23 @@ int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& recor
     std::string next = path;
     bool deleteRtf = false;
     if (m_nImportFileType == CTxImportData::eTxWordProcessor) {
+        // LibreOffice takes seconds: it runs beside the window events, so that the wizard keeps
+        // painting under the wait cursor (the user's input waits until it is done).
+        plat::ui::WaitCursor wait;
         CDocToRtf converter(m_OfficeOptions);
+        std::atomic<bool> done{false};
         int converted = -3;
-        try {
-            converted = converter.Convert(path, rtfPath);
-        } catch (...) {
-            converted = -3;
+        std::thread work([&] {
+            try {
+                converted = converter.Convert(path, rtfPath);
+            } catch (...) {
+                converted = -3;
+            }
+            done = true;
+        });
+        while (!plat::ui::waitForEvents([&] { return done.load(); }, 1000)) {
         }
+        work.join();
         if (converted != 0) {
             // Without LibreOffice the user learns what to install rather than that the file is bad.
             if (converted == -1)
