@@ -381,7 +381,13 @@ bool PropertySheet::showPage(int index) {
     const bool accepted = target->onSetActive();
     target->m_shownOnce = true;
     if (!accepted) return false;
-    if (current != nullptr && current != target && current->isCreated()) widgetOf(current)->hide();
+    bool keysWereOnPage = false;
+    if (current != nullptr && current != target && current->isCreated()) {
+        const QWidget* focus = widgetOf(this)->focusWidget();
+        for (; focus != nullptr && !keysWereOnPage; focus = focus->parentWidget())
+            keysWereOnPage = focus == widgetOf(current);
+        widgetOf(current)->hide();
+    }
     QWidget* w = widgetOf(target);
     const gfx::Rect area = pageRect();
     w->setGeometry(area.left, area.top, area.width(), area.height());
@@ -393,7 +399,7 @@ bool PropertySheet::showPage(int index) {
         m_sheet->tabs->setCurrentIndex(index);
         m_sheet->switching = false;
     }
-    onPageShown();
+    onPageShown(keysWereOnPage);
     return true;
 }
 

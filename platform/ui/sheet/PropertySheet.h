@@ -141,8 +141,9 @@ protected:
     void onOK() override;
     void onCancel() override;
     void onSize(int width, int height) override;
-    // A page has become the active one and is shown; nothing by default.
-    virtual void onPageShown() {}
+    // A page has become the active one and is shown; keysWereOnPage tells whether the keyboard
+    // focus was inside the page left. Nothing by default.
+    virtual void onPageShown(bool keysWereOnPage) { (void)keysWereOnPage; }
 
 private:
     friend class PropertyPage;

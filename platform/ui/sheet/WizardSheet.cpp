@@ -189,7 +189,11 @@ bool WizardSheet::onInitDialog() {
     return false;
 }
 
-void WizardSheet::onPageShown() {
+void WizardSheet::onPageShown(bool keysWereOnPage) {
+    // Keys that were on the page left (Enter pressed Next) go on to the page shown, also when
+    // the page itself moved the wizard on.
+    QWidget* focus = widgetOf(this)->focusWidget();
+    if (keysWereOnPage || focus == nullptr || !focus->isVisible()) focusActivePage();
     // Without a caption of its own (or with the one a page gave) the wizard shows the active
     // page's title; a caption the wizard set itself stays.
     PropertyPage* p = activePage();
@@ -299,13 +303,7 @@ void WizardSheet::go(bool forward) {
             if (p != nullptr && p->templateId() == answer) target = i;
         }
     }
-    QWidget* host = widgetOf(this);
-    const bool keysOnPage = host->focusWidget() == nullptr || within(host->focusWidget(), widgetOf(current));
     if (target >= 0 && target < pageCount()) setActivePage(target);
-    // Keys that were on the page left (Enter pressed Next) go on to the page shown.
-    if (activeWizardPage() != current &&
-        (keysOnPage || !host->focusWidget() || !host->focusWidget()->isVisible()))
-        focusActivePage();
     if (m_wizard->header != nullptr) m_wizard->header->update();
 }
 

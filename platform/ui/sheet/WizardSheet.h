@@ -88,7 +88,7 @@ public:
 protected:
     bool onInitDialog() override;
     void onSize(int width, int height) override;
-    void onPageShown() override;
+    void onPageShown(bool keysWereOnPage) override;
 
 private:
     void go(bool forward);

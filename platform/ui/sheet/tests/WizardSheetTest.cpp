@@ -25,6 +25,7 @@ public:
     }
     int next = 0;
     bool finish = true;
+    ui::WizardPage* moveTo = nullptr;  // Next shows this page itself, as the framework's pages do
 
 protected:
     static ui::DialogTemplate pageTemplate(int id) {
@@ -42,6 +43,10 @@ protected:
     bool onKillActive() override { return true; }
     int onWizardNext() override {
         m_log.push_back(std::to_string(templateId()) + ":next");
+        if (moveTo != nullptr) {
+            wizard()->setActivePage(moveTo);
+            return -1;
+        }
         return next;
     }
     int onWizardBack() override {
@@ -185,6 +190,7 @@ TEST_F(WizardSheetTest, HeaderShowsPictureAndResizingKeepsButtonsAtTheCorner) {
 
 TEST_F(WizardSheetTest, KeysStartOnThePageAndEnterPressesNextOrFinish) {
     StepPage a(1, log), b(2, log);
+    a.moveTo = &b;
     ui::WizardSheet sheet("Import", nullptr);
     sheet.addPage(&a);
     sheet.addPage(&b);
