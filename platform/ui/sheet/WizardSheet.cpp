@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include "platform/gfx/QtBridge.h"
@@ -211,14 +212,19 @@ void WizardSheet::focusActivePage() {
     // A page that chose its control in its set-active keeps it.
     if (within(widgetOf(this)->focusWidget(), pageWidget) && widgetOf(this)->focusWidget() != pageWidget)
         return;
+    // A push button of the page (Browse...) is passed over: Enter would press it instead of the
+    // default button.
     for (const Control& c : p->children()) {
         QWidget* w = widgetOfControl(c);
-        if (w != nullptr && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(pageWidget)) {
+        if (w != nullptr && qobject_cast<QPushButton*>(w) == nullptr && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isEnabled() && w->isVisibleTo(pageWidget)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
     }
+    // Nothing else takes keys: the page itself holds them, so that Enter reaches the default
+    // button (which may still be waiting for the page to enable it).
+    pageWidget->setFocus(Qt::TabFocusReason);
 }
 
 void WizardSheet::onSize(int width, int height) {
@@ -280,8 +286,24 @@ void WizardSheet::setWizardButtons(unsigned flags) {
     hidden.show(false);
     // Enter presses whichever of Next and Finish is in view.
     const int byDefault = defaultButton();
-    if (byDefault == kIdWizNext || byDefault == kIdWizFinish)
+    if (byDefault == kIdWizNext || byDefault == kIdWizFinish || !control(byDefault).isValid())
         setDefaultButton(finish ? kIdWizFinish : kIdWizNext);
+}
+
+bool WizardSheet::onDialogKey(bool escape) {
+    QWidget* focus = widgetOf(this)->focusWidget();
+    if (escape || (qobject_cast<QPushButton*>(focus) != nullptr && focus->parentWidget() == widgetOf(this)))
+        return Dialog::onDialogKey(escape);
+    // Enter presses the default button; a wizard has no OK, so without one of its own buttons
+    // as the default it is Next or Finish, whichever is in view (and nothing when disabled).
+    int id = defaultButton();
+    Control button = control(id);
+    if (!button.isValid() || !button.isVisible()) {
+        id = control(kIdWizFinish).isVisible() ? kIdWizFinish : kIdWizNext;
+        button = control(id);
+    }
+    if (button.isValid() && button.isVisible() && button.isEnabled()) button.click();
+    return true;
 }
 
 void WizardSheet::pressButton(int id) {

@@ -89,6 +89,7 @@ protected:
     bool onInitDialog() override;
     void onSize(int width, int height) override;
     void onPageShown(bool keysWereOnPage) override;
+    bool onDialogKey(bool escape) override;
 
 private:
     void go(bool forward);

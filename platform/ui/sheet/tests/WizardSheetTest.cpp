@@ -201,7 +201,9 @@ TEST_F(WizardSheetTest, KeysStartOnThePageAndEnterPressesNextOrFinish) {
         // Typing reaches the first page's first control, not a button of the sheet.
         input.typeText(d, "ab");
         EXPECT_EQ(a.control(1001).text(), "ab");
-        // Enter is the default button, Next: the second page shows, the wizard runs on.
+        // Enter is the default button, Next: the second page shows, the wizard runs on (also
+        // when no button is marked as the default: a wizard has no OK to end it).
+        wizard.setDefaultButton(0);
         input.keyDown(d, ui::vk::kReturn);
         EXPECT_EQ(wizard.activeIndex(), 1);
         EXPECT_FALSE(wizard.isEnded());
