@@ -418,16 +418,15 @@ bool MdbCaseExport(const std::string& target, std::string& error) {
 
 // The anchor: the same line rows and column types inserted into SQLite in one transaction, one
 // table per transcript, the statements prepared once per table; the rows are made from the
-// transcripts and their video data as the export makes them. Neither side syncs its file
-// (journal in memory, no sync: as our writer, which writes its file once and closes it).
+// transcripts and their video data as the export makes them. Each side syncs its file once, at
+// its end: SQLite's rollback journal is kept in memory, as our writer keeps no journal.
 bool SqliteCaseDb(const std::string& path) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
-    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr,
-                           nullptr) == SQLITE_OK;
+    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     int table = 0;
     for (const std::string& guid : g_transcripts) {
         if (!ok) break;
