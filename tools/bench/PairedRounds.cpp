@@ -122,9 +122,12 @@ std::string PairedMarkdown(const std::vector<CaseFigures>& figures) {
     }
     const int rounds =
         figures.empty() || figures[0].sides.empty() ? 0 : static_cast<int>(figures[0].sides[0].wallMs.size());
-    out += "\nRatios are the medians of the rounds' own ratios (" + std::to_string(rounds) +
-           " rounds, the sides interleaved, the side going first turning each round); CPU time counts this "
-           "process and the child processes it waited for.\n";
+    out +=
+        "\nRatios are the medians of the rounds' own ratios (" + std::to_string(rounds) +
+        " rounds, the sides interleaved, the side going first turning each round); CPU time counts this "
+        "process and the child processes it waited for. Peak RSS is the process's high-water mark while the "
+        "side ran: memory the allocator kept from an earlier side counts too, so it bounds a side from "
+        "above.\n";
     return out;
 }
 
