@@ -10,7 +10,9 @@
 // there is one (make-sample writes them): tab-separated lines "Title <text>", "Kind <kind>" and
 // "Link <exhibit name> <page index> <first line> <last line>", the page index being the page's
 // position in the transcript from 0, which is what the bundle's link file stores and the viewer
-// reads. Without it the title is the file name and the transcript gets one link to Ex 1.
+// reads. Without it the title is the file name and the transcript gets one link to Ex 1. A
+// "<name>.video" beside it gives the transcript its video synchronisation (TranscriptVideo.h); the
+// check verifies the synchronisation of every transcript recorded on video.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -38,6 +40,7 @@
 #include "images/exhibits/WriterPEX.h"
 #include "platform/fs/FileSystem.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/bundle-pack/TranscriptVideo.h"
 
 namespace {
 
@@ -479,6 +482,11 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
                        link.firstLine, link.lastLine);
         }
         if (!list.Save()) return 1;
+        std::string error;
+        if (!bundlepack::AddTranscriptVideo(manager, path, guid, error)) {
+            std::fprintf(stderr, "bundle-pack: the video of %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
     }
     bundle->SetPackagePath(output);
     const bool saved = manager.SaveCurrentBundle(false);
@@ -578,6 +586,7 @@ int check(const std::string& package, int expectedTranscripts) {
                      kSampleExhibits);
         return 1;
     }
+    if (!bundlepack::CheckTranscriptVideos(manager, package, expectedTranscripts >= 0)) return 1;
     return bundle->GetTranscriptCount() > 0 && linked > 0 ? 0 : 1;
 }
 
