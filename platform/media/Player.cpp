@@ -1,10 +1,12 @@
 #include "platform/media/Player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QKeyEvent>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
 #include <algorithm>
@@ -53,16 +55,52 @@ struct Player::Impl {
     bool playingPending = false;
     int volume = 100;
     bool muted = false;
+    // Why there is no sound (empty while there is), and whether the client was told.
+    std::string soundProblem;
+    bool soundReported = false;
+    // A position asked for before the media plays, sought once it does.
+    qint64 pendingPosition = -1;
+    // Runs from a play request until the media plays.
+    QTimer startWatch;
 };
+
+namespace {
+
+bool started(QMediaPlayer::MediaStatus status) {
+    return status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::BufferingMedia ||
+           status == QMediaPlayer::EndOfMedia;
+}
+
+}  // namespace
 
 Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options)
     : m_impl(std::make_unique<Impl>()) {
     Impl& d = *m_impl;
     d.client = client;
     if (!options.noAudioDevice) {
-        d.audio = std::make_unique<QAudioOutput>();
-        d.player.setAudioOutput(d.audio.get());
+        // Without a device an audio output only fails to connect to a sound server: the picture
+        // plays without one.
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            d.soundProblem = "this machine has no sound output";
+        } else {
+            d.audio = std::make_unique<QAudioOutput>();
+            d.player.setAudioOutput(d.audio.get());
+        }
     }
+    d.startWatch.setSingleShot(true);
+    d.startWatch.setInterval(std::max(1, options.startTimeoutMs));
+    QObject::connect(&d.startWatch, &QTimer::timeout, &d.player, [this] { startTimedOut(); });
+    QObject::connect(&d.player, &QMediaPlayer::mediaStatusChanged, &d.player,
+                     [this](QMediaPlayer::MediaStatus status) {
+                         Impl& impl = *m_impl;
+                         if (!started(status)) return;
+                         impl.startWatch.stop();
+                         // The place asked for while the media opened, once it plays.
+                         if (impl.pendingPosition >= 0 && status != QMediaPlayer::EndOfMedia) {
+                             impl.player.setPosition(impl.pendingPosition);
+                             impl.pendingPosition = -1;
+                         }
+                     });
     if (QWidget* host = parent ? plat::ui::widgetOf(parent) : nullptr) {
         d.video = std::make_unique<QVideoWidget>(host);
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
@@ -98,6 +136,26 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                      });
 }
 
+void Player::reportSoundUnavailable() {
+    Impl& d = *m_impl;
+    if (d.soundProblem.empty() || d.soundReported) return;
+    d.soundReported = true;
+    if (d.client) d.client->soundUnavailable(d.soundProblem);
+}
+
+// Asked to play, the media never started: stopped and reported, so that the user hears why the
+// picture stays black.
+void Player::startTimedOut() {
+    Impl& d = *m_impl;
+    if (started(d.player.mediaStatus()) || d.player.playbackState() != QMediaPlayer::PlayingState) return;
+    d.playingPending = false;
+    d.player.stop();
+    if (d.client)
+        d.client->errorDetected(static_cast<long>(QMediaPlayer::ResourceError),
+                                "The video did not start playing within " +
+                                    std::to_string((d.startWatch.interval() + 999) / 1000) + " seconds.");
+}
+
 // Playing is reported with the media's length first.
 void Player::reportState(int state) {
     PlayerClient* client = m_impl->client;
@@ -109,6 +167,7 @@ void Player::reportState(int state) {
 Player::~Player() {
     Impl& d = *m_impl;
     d.client = nullptr;
+    d.startWatch.stop();
     d.player.stop();
     d.player.setVideoOutput(nullptr);
 }
@@ -125,6 +184,9 @@ void Player::move(const gfx::Rect& rect) {
 void Player::setFile(const std::string& path) {
     Impl& d = *m_impl;
     d.file = path;
+    d.pendingPosition = -1;
+    d.startWatch.stop();
+    reportSoundUnavailable();
     d.player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
@@ -133,7 +195,11 @@ const std::string& Player::file() const {
 }
 
 void Player::play() {
-    m_impl->player.play();
+    Impl& d = *m_impl;
+    d.player.play();
+    if (!started(d.player.mediaStatus()) && d.player.mediaStatus() != QMediaPlayer::NoMedia &&
+        !d.startWatch.isActive())
+        d.startWatch.start();
 }
 
 void Player::pause() {
@@ -141,15 +207,33 @@ void Player::pause() {
 }
 
 void Player::stop() {
+    m_impl->startWatch.stop();
     m_impl->player.stop();
 }
 
 double Player::position() const {
-    return static_cast<double>(m_impl->player.position()) / 1000.0;
+    const Impl& d = *m_impl;
+    // While the media opens, the place it will start from.
+    if (d.pendingPosition >= 0) return static_cast<double>(d.pendingPosition) / 1000.0;
+    return static_cast<double>(d.player.position()) / 1000.0;
 }
 
 void Player::setPosition(double seconds) {
-    m_impl->player.setPosition(static_cast<qint64>(std::max(0.0, seconds) * 1000.0 + 0.5));
+    Impl& d = *m_impl;
+    const qint64 ms = static_cast<qint64>(std::max(0.0, seconds) * 1000.0 + 0.5);
+    // Until the media has played, a seek is lost, or stalls the media with a black picture: the
+    // place is kept and sought once the media plays.
+    switch (d.player.mediaStatus()) {
+        case QMediaPlayer::NoMedia:
+        case QMediaPlayer::LoadingMedia:
+        case QMediaPlayer::LoadedMedia:
+            d.pendingPosition = ms;
+            break;
+        default:
+            d.pendingPosition = -1;
+            d.player.setPosition(ms);
+            break;
+    }
 }
 
 double Player::duration() const {
@@ -187,6 +271,10 @@ bool Player::isFullScreen() const {
 int Player::playState() const {
     if (m_impl->playingPending) return 0;
     return stateCode(m_impl->player.playbackState());
+}
+
+bool Player::hasSound() const {
+    return m_impl->audio != nullptr;
 }
 
 bool Player::isBusy() const {

@@ -19,11 +19,17 @@ public:
     // The media is open and its length known (seconds); comes before the playing state.
     virtual void durationRead(double seconds) = 0;
     virtual void errorDetected(long code, const std::string& description) = 0;
+    // The sound cannot be played (the machine has no sound output): the picture plays without it.
+    // Told once per player, when a file is first set.
+    virtual void soundUnavailable(const std::string& reason) { (void)reason; }
 };
 
 struct PlayerOptions {
     // Plays without any sound device (tests, machines without one); volume and mute are kept.
     bool noAudioDevice = false;
+    // Media that was asked to play and has not started by then is reported as an error (its
+    // pipeline can stall before the first picture, which would leave the picture black).
+    int startTimeoutMs = 20000;
 };
 
 // A media player with its video picture, as a child of a window of the window layer (or
@@ -66,8 +72,13 @@ public:
     // Loading, buffering or stalled.
     bool isBusy() const;
 
+    // Whether the sound plays (false without a sound output).
+    bool hasSound() const;
+
 private:
     void reportState(int state);
+    void reportSoundUnavailable();
+    void startTimedOut();
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

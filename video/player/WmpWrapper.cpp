@@ -1,5 +1,6 @@
 #include "video/player/WmpWrapper.h"
 
+#include "devkit/VXLogger.h"
 #include "platform/gfx/DC.h"
 #include "platform/media/Player.h"
 
@@ -38,6 +39,10 @@ public:
     }
     void errorDetected(long code, const std::string& description) override {
         if (m_owner.m_pClient) m_owner.m_pClient->ErrorDetected(code, description);
+    }
+    // Nothing for the user to do: the picture plays on, and the log says why there is no sound.
+    void soundUnavailable(const std::string& reason) override {
+        VXLogPPWarnF("The video plays without sound: %s", reason.c_str());
     }
 
 private:

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QKeyEvent>
+#include <QMediaDevices>
 #include <QVideoWidget>
 #include <chrono>
 #include <cmath>
@@ -36,6 +38,8 @@ public:
         errors.push_back(std::to_string(code) + " " + text);
         order.push_back("error");
     }
+    void soundUnavailable(const std::string& reason) override { soundProblems.push_back(reason); }
+    std::vector<std::string> soundProblems;
     std::vector<int> states;
     std::vector<double> durations;
     std::vector<std::string> errors, order;
@@ -107,6 +111,63 @@ TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
         EXPECT_TRUE(player.muted());
         EXPECT_TRUE(client.errors.empty()) << client.errors[0];
     }
+}
+
+// A place asked for while the file still opens (the player window seeks to a line's time right
+// after it sets the file) is where the video starts, not its beginning.
+TEST_F(PlayerTest, APositionSetWhileTheFileOpensIsWherePlayingStarts) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 4.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true});
+    player.setFile(path);
+    player.setPosition(2.5);
+    EXPECT_NEAR(player.position(), 2.5, 0.01) << "the place it will start from";
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }));
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    plat::ui::runEventsFor(200);
+    EXPECT_GE(player.position(), 2.4);
+}
+
+// A machine without a sound output plays the picture without sound and says so once; the media
+// opens (an audio output without a device would keep it from opening).
+TEST_F(PlayerTest, WithoutASoundOutputThePicturePlaysAndTheReasonIsTold) {
+    if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "this machine has a sound output";
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 3.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client);  // asks for sound
+    EXPECT_FALSE(player.hasSound());
+    player.setFile(path);
+    player.setFile(path);
+    EXPECT_EQ(client.soundProblems, std::vector<std::string>{"this machine has no sound output"});
+    player.setVolume(30);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }));
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    ASSERT_TRUE(waitFor([&] { return player.position() > 0.3; })) << "the picture does not move";
+    EXPECT_EQ(player.volume(), 30);
+}
+
+// Media asked to play that has not started by the time limit (its pipeline stalled before the
+// first picture) is stopped and reported, instead of a black picture without a word. Here the
+// limit is shorter than any start.
+TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 2.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true, .startTimeoutMs = 1});
+    player.setFile(path);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }));
+    EXPECT_EQ(client.errors[0].rfind("1 The video did not start playing within ", 0), 0u) << client.errors[0];
+    plat::ui::runEventsFor(300);
+    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(client.errors.size(), 1u);
 }
 
 TEST_F(PlayerTest, AFileThatIsNoMediaReportsAnError) {
