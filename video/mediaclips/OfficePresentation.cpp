@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "foundation/zip/ZlibEngine.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Markup.h"
 
@@ -469,14 +471,19 @@ bool Presentation::Save(const std::string& path) const {
         if (names[i] != "[Content_Types].xml")
             src.push_back(files[i].c_str()), entry.push_back(names[i].c_str());
     if (ok) {
+        // The package is packed beside its place and renamed over it. Names are the program's
+        // Windows-1252 text: the rename takes the file system's names for them.
         const std::string temp = path + ".~part";
         ZlibEngineEx engine;
         ok = engine.ZIPcompressEx(static_cast<int>(src.size()), src.data(), entry.data(), temp.c_str(), 6) ==
              0;
+        const std::optional<std::string> hostTemp = plat::fs::hostPath(temp);
+        const std::optional<std::string> hostTarget = plat::fs::hostPath(path);
+        ok = ok && hostTemp && hostTarget;
         std::error_code ec;
-        if (ok) fs::rename(temp, path, ec);
+        if (ok) fs::rename(*hostTemp, *hostTarget, ec);
         ok = ok && !ec;
-        if (!ok) fs::remove(temp, ec);
+        if (!ok) plat::fs::removeFile(temp);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

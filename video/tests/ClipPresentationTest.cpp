@@ -186,6 +186,21 @@ TEST_F(ClipPresentationTest, AppendKeepsExistingSlidesAndOverwriteReplacesThem) 
     EXPECT_EQ(over.count("ppt/slides/slide3.xml"), 0u);
 }
 
+// A deck's name is the program's Windows-1252 text like every path: one with accents is written
+// under its UTF-8 name, found again and appended to, and leaves no temporary file behind.
+TEST_F(ClipPresentationTest, ADeckNamedWithAccentsIsWrittenAndAppendedTo) {
+    const std::string path = dir.string() + "/d\xe9p\xf4t.pptx";
+    ASSERT_TRUE(Write(path, 1, false, "First"));
+    const fs::path host = dir / "d\xc3\xa9p\xc3\xb4t.pptx";
+    ASSERT_TRUE(fs::exists(host));
+    ASSERT_TRUE(Write(path, 1, false, "Second"));
+    std::string error;
+    const auto deck = office::Presentation::Open(path, error);
+    ASSERT_TRUE(deck) << error;
+    EXPECT_EQ(deck->SlideCount(), 2) << "appended, not replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file";
+}
+
 TEST_F(ClipPresentationTest, LockedFileAsksToRetryAndCancelReportsTheError) {
     const std::string path = (dir / "locked.pptx").string();
     ASSERT_TRUE(Write(path, 1, false, "A"));
