@@ -322,7 +322,9 @@ TEST(PresentationPartsTest, ARelationshipThatIsNotThereIsFound) {
 // xmllint, and the office suite reads every slide with its whole text and its linked video.
 TEST_F(ClipPresentationTest, AccentedTextAndCurlyQuotesReachTheOfficeSuiteOnEverySlide) {
     const std::string path = (dir / "accents.pptx").string();
-    const std::string title = "Caf\xe9 \x93" "bay four\x94 \x96 Ex 10";  // Café “bay four” – Ex 10
+    const std::string title =
+        "Caf\xe9 \x93"
+        "bay four\x94 \x96 Ex 10";  // Café “bay four” – Ex 10
     const std::string text = "12:01  A. It\x92s the na\xefve d\xe9p\xf4t.\r\n12:02  Q. \x91Wet\x92?\r\n";
     CPptVideoClipFile file("Tr\xe9garthen");
     for (int i = 1; i <= 3; ++i)
