@@ -60,8 +60,11 @@ struct Player::Impl {
     bool soundReported = false;
     // A position asked for before the media plays, sought once it does.
     qint64 pendingPosition = -1;
-    // Runs from a play request until the media plays.
+    // Runs from a play request until the media plays; the media is started again once.
     QTimer startWatch;
+    int startRetryMs = 5000;
+    int startTimeoutMs = 20000;
+    bool startRetried = false;
 };
 
 namespace {
@@ -88,7 +91,8 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         }
     }
     d.startWatch.setSingleShot(true);
-    d.startWatch.setInterval(std::max(1, options.startTimeoutMs));
+    d.startTimeoutMs = std::max(1, options.startTimeoutMs);
+    d.startRetryMs = std::clamp(options.startRetryMs, 1, d.startTimeoutMs);
     QObject::connect(&d.startWatch, &QTimer::timeout, &d.player, [this] { startTimedOut(); });
     QObject::connect(&d.player, &QMediaPlayer::mediaStatusChanged, &d.player,
                      [this](QMediaPlayer::MediaStatus status) {
@@ -148,12 +152,25 @@ void Player::reportSoundUnavailable() {
 void Player::startTimedOut() {
     Impl& d = *m_impl;
     if (started(d.player.mediaStatus()) || d.player.playbackState() != QMediaPlayer::PlayingState) return;
+    const std::string waited = std::to_string((d.startWatch.interval() + 999) / 1000) + " seconds";
+    if (!d.startRetried && d.startRetryMs < d.startTimeoutMs) {
+        // A stalled start most often goes on when the media is started once more; the place
+        // asked for is still sought once it plays.
+        d.startRetried = true;
+        const qint64 position = d.pendingPosition;
+        d.player.stop();
+        d.pendingPosition = position;
+        d.player.play();
+        d.startWatch.start(std::max(1, d.startTimeoutMs - d.startRetryMs));
+        if (d.client) d.client->startRetried("the video had not started playing after " + waited);
+        return;
+    }
     d.playingPending = false;
     d.player.stop();
     if (d.client)
         d.client->errorDetected(static_cast<long>(QMediaPlayer::ResourceError),
                                 "The video did not start playing within " +
-                                    std::to_string((d.startWatch.interval() + 999) / 1000) + " seconds.");
+                                    std::to_string((d.startTimeoutMs + 999) / 1000) + " seconds.");
 }
 
 // Playing is reported with the media's length first.
@@ -198,8 +215,10 @@ void Player::play() {
     Impl& d = *m_impl;
     d.player.play();
     if (!started(d.player.mediaStatus()) && d.player.mediaStatus() != QMediaPlayer::NoMedia &&
-        !d.startWatch.isActive())
-        d.startWatch.start();
+        !d.startWatch.isActive()) {
+        d.startRetried = false;
+        d.startWatch.start(d.startRetryMs);
+    }
 }
 
 void Player::pause() {

@@ -22,13 +22,18 @@ public:
     // The sound cannot be played (the machine has no sound output): the picture plays without it.
     // Told once per player, when a file is first set.
     virtual void soundUnavailable(const std::string& reason) { (void)reason; }
+    // The media was asked to play and had not started after a while: it is started again.
+    virtual void startRetried(const std::string& reason) { (void)reason; }
 };
 
 struct PlayerOptions {
     // Plays without any sound device (tests, machines without one); volume and mute are kept.
     bool noAudioDevice = false;
-    // Media that was asked to play and has not started by then is reported as an error (its
-    // pipeline can stall before the first picture, which would leave the picture black).
+    // Media that was asked to play and has not started after the first time is started once
+    // more (its pipeline can stall before the first picture, which would leave the picture
+    // black); when it has not started by the second, counted from the first request, it is an
+    // error. A first time not shorter than the second starts it only once.
+    int startRetryMs = 5000;
     int startTimeoutMs = 20000;
 };
 

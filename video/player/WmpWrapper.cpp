@@ -44,6 +44,9 @@ public:
     void soundUnavailable(const std::string& reason) override {
         VXLogPPWarnF("The video plays without sound: %s", reason.c_str());
     }
+    void startRetried(const std::string& reason) override {
+        VXLogPPWarnF("The video is started again: %s", reason.c_str());
+    }
 
 private:
     CWmpMediaPlayer& m_owner;

@@ -39,7 +39,8 @@ public:
         order.push_back("error");
     }
     void soundUnavailable(const std::string& reason) override { soundProblems.push_back(reason); }
-    std::vector<std::string> soundProblems;
+    void startRetried(const std::string& reason) override { retries.push_back(reason); }
+    std::vector<std::string> soundProblems, retries;
     std::vector<int> states;
     std::vector<double> durations;
     std::vector<std::string> errors, order;
@@ -152,9 +153,31 @@ TEST_F(PlayerTest, WithoutASoundOutputThePicturePlaysAndTheReasonIsTold) {
     EXPECT_EQ(player.volume(), 30);
 }
 
-// Media asked to play that has not started by the time limit (its pipeline stalled before the
-// first picture) is stopped and reported, instead of a black picture without a word. Here the
-// limit is shorter than any start.
+// Media asked to play that has not started after a while (its pipeline can stall before the
+// first picture, leaving the picture black) is started once more and then plays; only media that
+// has not started by the time limit is reported as an error. Here the first wait is shorter than
+// any start.
+TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 3.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true, .startRetryMs = 1});
+    player.setFile(path);
+    player.setPosition(1.0);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return !client.retries.empty(); }));
+    EXPECT_EQ(client.retries[0].rfind("the video had not started playing after ", 0), 0u)
+        << client.retries[0];
+    ASSERT_TRUE(waitFor([&] { return player.position() > 1.3 || !client.errors.empty(); }))
+        << "the media does not play after its second start";
+    EXPECT_TRUE(client.errors.empty()) << client.errors[0];
+    EXPECT_EQ(client.retries.size(), 1u);
+}
+
+// Media that has not started by the time limit, counted from the play request, is stopped and
+// reported once, instead of a black picture without a word. Here the limit is shorter than any
+// start and leaves no time to start the media once more.
 TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
@@ -165,6 +188,7 @@ TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
     player.play();
     ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }));
     EXPECT_EQ(client.errors[0].rfind("1 The video did not start playing within ", 0), 0u) << client.errors[0];
+    EXPECT_TRUE(client.retries.empty());
     plat::ui::runEventsFor(300);
     EXPECT_EQ(player.playState(), 0);
     EXPECT_EQ(client.errors.size(), 1u);
