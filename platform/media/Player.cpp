@@ -2,7 +2,10 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
@@ -69,6 +72,27 @@ struct Player::Impl {
 
 namespace {
 
+// Qt's FFmpeg back end reads and decodes a file on threads of its own. The GStreamer one links a
+// file's streams from the window thread, and a window thread busy painting at that moment left
+// the picture black or ended the media with "Internal data stream error". The FFmpeg one is used
+// where it is installed and the environment (QT_MEDIA_BACKEND) names no back end; it has to be
+// named before Qt Multimedia is first used.
+void chooseBackend() {
+    static const bool chosen = [] {
+        if (qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) return false;
+        QStringList folders = QCoreApplication::libraryPaths();
+        folders.prepend(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+        for (const QString& folder : folders) {
+            if (QFileInfo::exists(folder + "/multimedia/libffmpegmediaplugin.so")) {
+                qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+                return true;
+            }
+        }
+        return false;
+    }();
+    (void)chosen;
+}
+
 bool started(QMediaPlayer::MediaStatus status) {
     return status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::BufferingMedia ||
            status == QMediaPlayer::EndOfMedia;
@@ -77,7 +101,7 @@ bool started(QMediaPlayer::MediaStatus status) {
 }  // namespace
 
 Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options)
-    : m_impl(std::make_unique<Impl>()) {
+    : m_impl((chooseBackend(), std::make_unique<Impl>())) {
     Impl& d = *m_impl;
     d.client = client;
     if (!options.noAudioDevice) {
@@ -190,6 +214,7 @@ Player::~Player() {
 }
 
 bool Player::backendAvailable() {
+    chooseBackend();
     // A back end that decodes nothing is no back end.
     return !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
 }

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMediaDevices>
 #include <QVideoWidget>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -53,6 +56,15 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
         plat::ui::runEventsFor(20);
     }
     return true;
+}
+
+// The back end the environment named when the tests started, before the player chose one.
+const QByteArray kBackendAtStart = qgetenv("QT_MEDIA_BACKEND");
+
+// The GStreamer back end can take a while to start media; the FFmpeg one starts it at once, so
+// only the former's runs (a test of its own names it in the environment) reach the start watch.
+bool startWatchReachable() {
+    return qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
 }
 
 class PlayerTest : public ::testing::Test {
@@ -158,6 +170,7 @@ TEST_F(PlayerTest, WithoutASoundOutputThePicturePlaysAndTheReasonIsTold) {
 // has not started by the time limit is reported as an error. Here the first wait is shorter than
 // any start.
 TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
+    if (!startWatchReachable()) GTEST_SKIP() << "the media back end starts media at once";
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 3.0, &error)) << error;
@@ -179,6 +192,7 @@ TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
 // reported once, instead of a black picture without a word. Here the limit is shorter than any
 // start and leaves no time to start the media once more.
 TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
+    if (!startWatchReachable()) GTEST_SKIP() << "the media back end starts media at once";
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 2.0, &error)) << error;
@@ -192,6 +206,21 @@ TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
     plat::ui::runEventsFor(300);
     EXPECT_EQ(player.playState(), 0);
     EXPECT_EQ(client.errors.size(), 1u);
+}
+
+// Qt's FFmpeg back end is used where it is installed, unless the environment named a back end.
+TEST_F(PlayerTest, TheFFmpegBackEndIsChosenUnlessTheEnvironmentNamesOne) {
+    QStringList folders = QCoreApplication::libraryPaths();
+    folders.prepend(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    const bool installed = std::any_of(folders.begin(), folders.end(), [](const QString& folder) {
+        return QFileInfo::exists(folder + "/multimedia/libffmpegmediaplugin.so");
+    });
+    if (!kBackendAtStart.isEmpty())
+        EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), kBackendAtStart);
+    else if (installed)
+        EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), "ffmpeg");
+    else
+        EXPECT_TRUE(qgetenv("QT_MEDIA_BACKEND").isEmpty());
 }
 
 TEST_F(PlayerTest, AFileThatIsNoMediaReportsAnError) {
