@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -50,6 +51,8 @@ public:
 
 struct Player::Impl {
     PlayerClient* client = nullptr;
+    // The file read through a device (see setFile); it goes after the player.
+    std::unique_ptr<QFile> device;
     QMediaPlayer player;
     std::unique_ptr<QAudioOutput> audio;
     std::unique_ptr<QVideoWidget> video;
@@ -79,7 +82,7 @@ namespace {
 // named before Qt Multimedia is first used.
 void chooseBackend() {
     static const bool chosen = [] {
-        if (qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) return false;
+        if (!qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) return false;
         QStringList folders = QCoreApplication::libraryPaths();
         folders.prepend(QLibraryInfo::path(QLibraryInfo::PluginsPath));
         for (const QString& folder : folders) {
@@ -229,7 +232,21 @@ void Player::setFile(const std::string& path) {
     d.pendingPosition = -1;
     d.startWatch.stop();
     reportSoundUnavailable();
-    d.player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const QString name = QString::fromStdString(path);
+    std::unique_ptr<QFile> previous = std::move(d.device);
+    // Qt's FFmpeg back end hands the decoding library a percent-encoded path, which names no file
+    // when the path holds a letter outside ASCII ("Could not open file"): such a file is read
+    // through a device instead.
+    const bool ascii = std::all_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x80; });
+    if (!ascii && qgetenv("QT_MEDIA_BACKEND") == "ffmpeg") {
+        auto device = std::make_unique<QFile>(name);
+        if (device->open(QIODevice::ReadOnly)) {
+            d.player.setSourceDevice(device.get(), QUrl::fromLocalFile(name));
+            d.device = std::move(device);
+            return;
+        }
+    }
+    d.player.setSource(QUrl::fromLocalFile(name));
 }
 
 const std::string& Player::file() const {
