@@ -708,10 +708,7 @@ void CViewerTranscriptUIWnd::FindStep(bool next) {
 }
 
 bool CViewerTranscriptUIWnd::MediaPresent() const {
-    CBundleManager* bundles = GetBundleManager();
-    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
-    CPubBundleTranscript record;
-    return bundle != nullptr && bundle->GetTranscript(m_contentId, record) && record.m_bIsMediaPresent;
+    return TranscriptHasVideo(m_contentId);
 }
 
 void CViewerTranscriptUIWnd::PlayVideo() {

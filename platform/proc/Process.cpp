@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -52,6 +55,14 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     };
     argv.push_back(host(program));
     for (const auto& argument : arguments) argv.push_back(host(argument));
+    if (isDesktopOpener(argv[0])) {
+        std::string command = "started the desktop program";
+        for (const auto& argument : argv) command += " " + argument;
+        if (recordTestFault(command)) {
+            error = plat::sys::errorFromErrno(EACCES);
+            return 0;
+        }
+    }
     std::vector<char*> pointers;
     for (auto& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
@@ -212,6 +223,30 @@ RunEnd runLimited(const std::string& program, const std::vector<std::string>& ar
         pause = std::min(pause * 2, std::chrono::milliseconds(25));
     }
     return RunEnd::Exited;
+}
+
+bool isDesktopOpener(const std::string& program) {
+    static const char* const kOpeners[] = {
+        "xdg-open",    "gio",           "gvfs-open",   "gnome-open",      "kde-open",
+        "kde-open5",   "kioclient5",    "exo-open",    "mimeopen",        "see",
+        "run-mailcap", "x-www-browser", "www-browser", "sensible-browser"};
+    const std::size_t slash = program.find_last_of('/');
+    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+    return std::find(std::begin(kOpeners), std::end(kOpeners), name) != std::end(kOpeners);
+}
+
+bool recordTestFault(const std::string& text) {
+    const char* file = std::getenv("TESSALY_TEST_FAULTS");
+    if (file == nullptr || *file == '\0') return false;
+    const std::string line = text + "\n";
+    const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        // One write: lines of several processes do not interleave.
+        [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+        ::close(fd);
+    }
+    std::fprintf(stderr, "test fault: %s", line.c_str());
+    return true;
 }
 
 unsigned long openDocument(const std::string& pathOrUrl) {

@@ -90,6 +90,18 @@ RunEnd runLimited(const std::string& program, const std::vector<std::string>& ar
 // Windows error code; the opener runs on its own and is not waited for.
 unsigned long openDocument(const std::string& pathOrUrl);
 
+// Whether the program (a path) is one that hands a document to the desktop's programs: xdg-open
+// and the openers and browser launchers like it.
+bool isDesktopOpener(const std::string& program);
+
+// Test runs. The test environment names a file in the variable TESSALY_TEST_FAULTS; what no test
+// may do (start a desktop program, answer a message box other than the one a script expected) is
+// written there as one line, also to stderr, and the environment fails the test that did it.
+// True when the fault was recorded; false, and nothing done, outside a test run. Starting a
+// desktop opener from a test run is such a fault: the opener is not started and the start fails
+// with "access denied".
+bool recordTestFault(const std::string& text);
+
 // Splits a Windows-style command-line text into arguments: blanks separate, double quotes
 // group, and backslashes escape quotes as the C run time reads them. No shell is involved.
 std::vector<std::string> splitCommandLine(const std::string& text);

@@ -12,7 +12,9 @@
 // "Link <exhibit name> <page index> <first line> <last line>", the page index being the page's
 // position in the transcript from 0, which is what the bundle's link file stores and the viewer
 // reads. Without it the title is the file name and the transcript gets no links. The sample's
-// exhibits go into the bundle only when some transcript links to them.
+// exhibits go into the bundle only when some transcript links to them. A "<name>.video"
+// beside it gives the transcript its video synchronisation (TranscriptVideo.h); the check
+// verifies the synchronisation of every transcript recorded on video.
 #include <strings.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -45,6 +47,7 @@
 #include "platform/fs/FileSystem.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/container/TranscriptFileChecks.h"
+#include "tools/bundle-pack/TranscriptVideo.h"
 
 namespace {
 
@@ -512,6 +515,11 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
                        link.firstLine, link.lastLine);
         }
         if (!list.Save()) return 1;
+        std::string error;
+        if (!bundlepack::AddTranscriptVideo(manager, path, guid, error)) {
+            std::fprintf(stderr, "bundle-pack: the video of %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
     }
     bundle->SetPackagePath(output);
     const bool saved = manager.SaveCurrentBundle(false);
@@ -611,6 +619,7 @@ int check(const std::string& package, int expectedTranscripts) {
                      kSampleExhibits);
         return 1;
     }
+    if (!bundlepack::CheckTranscriptVideos(manager, package, expectedTranscripts >= 0)) return 1;
     // The sample bundle (a count given) links its transcripts to its exhibits.
     return bundle->GetTranscriptCount() > 0 && (expectedTranscripts < 0 || linked > 0) ? 0 : 1;
 }

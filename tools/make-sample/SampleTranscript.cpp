@@ -559,6 +559,18 @@ int SamplePageCount(int deposition) {
     return InRange(deposition) ? DescribeDeposition(deposition).pageCount : 0;
 }
 
+std::vector<SampleLine> ExaminationLines(int index) {
+    std::vector<SampleLine> lines;
+    if (!InRange(index)) return lines;
+    // The examination follows the title and appearances pages.
+    const std::uint32_t firstExamPageIndex = 2;
+    LayOutExamination(Depositions()[static_cast<std::size_t>(index)], firstExamPageIndex,
+                      [&](std::uint32_t page, int line, std::string text) {
+                          lines.push_back({page, static_cast<unsigned>(line), std::move(text)});
+                      });
+    return lines;
+}
+
 bool WriteSampleTranscript(const std::string& path, const SampleOptions& options, CThemeManager& themes) {
     if (!InRange(options.deposition)) return false;
     const SDepositionText& d = Depositions()[static_cast<std::size_t>(options.deposition)];

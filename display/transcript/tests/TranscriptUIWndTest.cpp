@@ -483,12 +483,20 @@ TEST_F(TranscriptWndTest, VideoPlayerClosesAPlayingPaneAndPlaysOtherwise) {
 }
 
 // Without a video pane nothing plays: both video commands are grey, say why in the status bar
-// and on the tool bar's button; with a pane, a transcript without media is grey and says so.
+// and on the tool bar's button; with a pane, a transcript without media is grey and says so, while
+// one whose synchronisation file is there plays without the record's media flag.
 TEST_F(TranscriptWndTest, VideoCommandsSayWhyWhileNoVideoPaneIsRegistered) {
     CTXAuxData aux;
     CViewerTranscriptUIWnd& withMedia = Open(AddTranscript("media-nopane", 1, TestPages(1, 25), aux, true));
     CTXAuxData plain;
     CViewerTranscriptUIWnd& withoutMedia = Open(AddTranscript("plain-nopane", 1, TestPages(1, 25), plain));
+    // No media flag, but a synchronisation file where the player looks for it (beside the file).
+    CTXAuxData synced;
+    const CContentId syncedId = AddTranscript("synced-nopane", 1, TestPages(1, 25), synced);
+    const std::string syncFile = m_bundles->GetTranscriptVideoFile(syncedId);
+    ASSERT_FALSE(syncFile.empty());
+    testsupport::writeFile(syncFile, "<BinderTranscriptInfo/>");
+    CViewerTranscriptUIWnd& withSync = Open(syncedId);
     auto pane = std::make_shared<PaneDouble>();
     const struct {
         CViewerTranscriptUIWnd* window;
@@ -500,6 +508,8 @@ TEST_F(TranscriptWndTest, VideoCommandsSayWhyWhileNoVideoPaneIsRegistered) {
         {&withoutMedia, false, false, kVideoPaneUnavailable},
         {&withMedia, true, true, ""},
         {&withoutMedia, true, false, kTranscriptHasNoVideo},
+        {&withSync, false, false, kVideoPaneUnavailable},
+        {&withSync, true, true, ""},
     };
     for (const auto& c : cases) {
         RegisterVideoPane(c.registered ? pane : nullptr);

@@ -138,3 +138,29 @@ TEST(Process, EnvironmentChangesAndOutputFileReachTheChild) {
     EXPECT_EQ(testsupport::readFile(log), "a b|/nowhere|unset\nerr\n");
     ::unsetenv("TESSALY_PROC_DROP");
 }
+
+// In a test run a desktop opener is never started, on either road: the start fails and the fault
+// is written to the run's file (here one of this test's, not the one that fails the test).
+TEST(Process, TestRunsRecordDesktopProgramsInsteadOfStartingThem) {
+    const std::string previous = ::getenv("TESSALY_TEST_FAULTS") ? ::getenv("TESSALY_TEST_FAULTS") : "";
+    const auto faults = testsupport::makeTempDir("faults") / "faults.txt";
+    ::setenv("TESSALY_TEST_FAULTS", faults.c_str(), 1);
+    plat::proc::Process child;
+    const unsigned long opened = plat::proc::openDocument("/tmp/deck.pptx");
+    const unsigned long started =
+        plat::proc::Process::start("/usr/bin/sensible-browser", {"https://x.example"}, child);
+    const bool other = plat::proc::isDesktopOpener("/bin/true");
+    ::setenv("TESSALY_TEST_FAULTS", previous.c_str(), 1);
+    EXPECT_NE(opened, 0u);
+    EXPECT_NE(started, 0u);
+    EXPECT_FALSE(child.isStarted());
+    EXPECT_FALSE(other);
+    EXPECT_EQ(testsupport::readFile(faults),
+              "started the desktop program /usr/bin/xdg-open /tmp/deck.pptx\n"
+              "started the desktop program /usr/bin/sensible-browser https://x.example\n");
+
+    // Outside a test run nothing is recorded.
+    ::unsetenv("TESSALY_TEST_FAULTS");
+    EXPECT_FALSE(plat::proc::recordTestFault("anything"));
+    ::setenv("TESSALY_TEST_FAULTS", previous.c_str(), 1);
+}
