@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,15 +74,18 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR [--display :N --printed-pdf FILE.pdf\n"
-    "                        [--peer-rounds N] [--peers-only] [--keep-frames DIR] [--peer-report FILE.md]]\n"
+    "                        [--peer-rounds N] [--peers-only] [--keep-frames DIR] [--peer-report FILE.md]\n"
+    "                        [--viewers ours,mupdf,qpdfview,evince] [--ours-also PROGRAM]...]\n"
     "                        [benchmark flags]\n"
     "Opening a transcript in the viewer frame beside poppler. With --display, the viewer program and\n"
     "the PDF viewers found (mupdf, qpdfview, evince) are then started on that X display in N\n"
     "interleaved rounds (default 6) after an untimed one, ours on the transcript and the others on\n"
     "FILE.pdf (the transcript printed by the suite), and timed from the exec to the first frame that\n"
-    "shows the page's text and to the frame that no longer changes; --peers-only runs only that,\n"
+    "shows the page's text and to the frame that no longer changes, with the processor time each\n"
+    "used; --peers-only runs only that,\n"
     "--keep-frames writes each round's changed frames as PPM pictures, --peer-report writes the\n"
-    "table as Markdown too.\n"
+    "table as Markdown too, --viewers picks the viewers, and --ours-also adds another build of the\n"
+    "viewer program (or a script that starts one) to the rounds, for a change measured side by side.\n"
     "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
     "options.\n";
 
@@ -102,6 +106,9 @@ struct Options {
     bool peersOnly = false;
     std::string keepFrames;
     std::string peerReport;
+    // Which of the viewers run (empty: all), and other builds of the viewer program beside ours.
+    std::vector<std::string> viewers;
+    std::vector<std::string> oursAlso;
 } g_options;
 
 std::string g_self;
@@ -308,7 +315,30 @@ bool ParseOptions(int& argc, char** argv) {
             g_options.keepFrames = argv[++i];
         else if (arg == "--peer-report" && hasValue)
             g_options.peerReport = argv[++i];
-        else
+        else if (arg == "--viewers" && hasValue)
+            for (std::string rest = argv[++i];;) {
+                const std::size_t comma = rest.find(',');
+                const std::string name = rest.substr(0, comma);
+                if (name != "ours" && name != "mupdf" && name != "qpdfview" && name != "evince") {
+                    std::fprintf(
+                        stderr,
+                        "frame_open_bench: --viewers: \"%s\" is none of ours, mupdf, qpdfview, evince\n",
+                        name.c_str());
+                    return false;
+                }
+                g_options.viewers.push_back(name);
+                if (comma == std::string::npos) break;
+                rest = rest.substr(comma + 1);
+            }
+        else if (arg == "--ours-also" && hasValue) {
+            const std::string program = fs::absolute(argv[++i]).string();
+            if (::access(program.c_str(), X_OK) != 0) {
+                std::fprintf(stderr, "frame_open_bench: --ours-also: %s is not a program that can be run\n",
+                             program.c_str());
+                return false;
+            }
+            g_options.oursAlso.push_back(program);
+        } else
             argv[kept++] = argv[i];
     }
     argc = kept;
@@ -373,6 +403,7 @@ struct Viewer {
     bool ours = false;
     std::vector<double> pageText;
     std::vector<double> settled;
+    std::vector<double> cpu;
     int failures = 0;
 };
 
@@ -436,15 +467,24 @@ pid_t StartViewer(const Viewer& viewer, std::vector<std::string>& environment, c
     return pid;
 }
 
-// Ends a viewer this program started: asked first, then made to.
-void StopViewer(pid_t pid) {
+double CpuMs(const struct rusage& usage) {
+    return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+}
+
+// Ends a viewer this program started: asked first, then made to. Returns the processor time
+// (user and system, in ms) the viewer's own process used, which a loaded machine changes far
+// less than the time on the clock.
+double StopViewer(pid_t pid) {
+    struct rusage usage {};
     ::kill(pid, SIGTERM);
     for (int i = 0; i < 150; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+        if (::wait4(pid, nullptr, WNOHANG, &usage) == pid) return CpuMs(usage);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    ::wait4(pid, nullptr, 0, &usage);
+    return CpuMs(usage);
 }
 
 std::string Figure(double ms) {
@@ -470,10 +510,18 @@ std::string Ratio(double ours, double theirs) {
 #ifdef FRAME_OPEN_SCREEN_WATCH
 // The viewers side by side: 0 when every round of every viewer found showed its page.
 int RunPeerRounds() {
+    const auto wanted = [](const std::string& name) {
+        return g_options.viewers.empty() ||
+               std::find(g_options.viewers.begin(), g_options.viewers.end(), name) != g_options.viewers.end();
+    };
     std::vector<Viewer> viewers;
-    viewers.emplace_back("ours (Folvia, the transcript)", FOLVIA_PROGRAM, g_options.ptx, true);
+    if (wanted("ours"))
+        viewers.emplace_back("ours (Folvia, the transcript)", FOLVIA_PROGRAM, g_options.ptx, true);
+    for (const std::string& program : g_options.oursAlso)
+        viewers.emplace_back("ours-also (" + program + ")", program, g_options.ptx, true);
     std::vector<std::string> missing;
     for (const char* name : {"mupdf", "qpdfview", "evince"}) {
+        if (!wanted(name)) continue;
         const std::string program = FindProgram(name);
         if (program.empty())
             missing.push_back(name);
@@ -481,8 +529,8 @@ int RunPeerRounds() {
             viewers.emplace_back(name, program, g_options.printedPdf, false);
     }
     for (const std::string& name : missing)
-        std::printf("frame_open_bench: %s is not installed; it is left out (apt-get install %s)\n",
-                    name.c_str(), name.c_str());
+        std::printf("frame_open_bench: %s is not installed: skipped (apt-get install %s)\n", name.c_str(),
+                    name.c_str());
     bench::ScreenWatch watch;
     std::string error;
     if (!watch.open(g_options.display, error)) {
@@ -501,12 +549,14 @@ int RunPeerRounds() {
     // starts with another viewer, so that none always runs after the same one.
     for (int round = 0; round <= g_options.peerRounds; ++round) {
         for (std::size_t k = 0; k < viewers.size(); ++k) {
-            Viewer& viewer = viewers[(k + static_cast<std::size_t>(round)) % viewers.size()];
+            const std::size_t index = (k + static_cast<std::size_t>(round)) % viewers.size();
+            Viewer& viewer = viewers[index];
             if (viewer.ours) SkipSecurityWarning();
             std::string keep;
             if (!g_options.keepFrames.empty()) {
                 keep = (fs::path(g_options.keepFrames) /
-                        (viewer.name.substr(0, viewer.name.find(' ')) + "-" + std::to_string(round)))
+                        (std::to_string(index) + "-" + viewer.name.substr(0, viewer.name.find(' ')) + "-" +
+                         std::to_string(round)))
                            .string();
                 fs::create_directories(keep);
             }
@@ -518,7 +568,7 @@ int RunPeerRounds() {
                 continue;
             }
             const bench::WatchResult seen = watch.watch(start, pid, 4, 2500, 30000, 64, keep);
-            if (!seen.exited) StopViewer(pid);
+            const double cpu = seen.exited ? -1 : StopViewer(pid);
             const bool ok = seen.settled && !seen.exited && seen.pageTextMs >= 0;
             if (!ok) {
                 std::fprintf(stderr, "frame_open_bench: round %d, %s: %s\n", round, viewer.name.c_str(),
@@ -530,6 +580,7 @@ int RunPeerRounds() {
             } else if (round > 0) {
                 viewer.pageText.push_back(seen.pageTextMs);
                 viewer.settled.push_back(seen.settledMs);
+                viewer.cpu.push_back(cpu);
             }
             if (!watch.waitForEmpty(5000))
                 std::fprintf(stderr, "frame_open_bench: the screen did not clear after %s\n",
@@ -538,9 +589,10 @@ int RunPeerRounds() {
     }
     const std::string loadAfter = LoadAverage();
 
+    if (viewers.empty()) return code;
     const Viewer& ours = viewers.front();
-    const double oursPage = Median(ours.pageText);
-    const double oursIndex = Median(ours.settled);
+    const double oursPage = ours.ours ? Median(ours.pageText) : -1;
+    const double oursIndex = ours.ours ? Median(ours.settled) : -1;
     std::string table;
     table += "## A cold start on an X display, beside other viewers\n\n";
     table +=
@@ -549,20 +601,22 @@ int RunPeerRounds() {
         " interleaved rounds after an untimed one (disk and settings warm); the screen grabbed every 4 ms "
         "from the exec on. Page text: the first frame whose page shows at least half the page text of the "
         "final screen; settled: the last frame that changed (for ours, the word index filled beside the "
-        "page). Medians in ms, spread = fastest–slowest round; load average " +
+        "page); CPU: the processor time of the viewer's own process up to its end, 2.5 s after it "
+        "settled. Medians in ms, spread = fastest–slowest round; load average " +
         loadBefore + " before, " + loadAfter + " after.\n\n";
     table +=
-        "| viewer | page text ms | spread | settled ms | spread | ours' page / its page | ours' word index / "
-        "its "
-        "page |\n|---|---:|---:|---:|---:|---:|---:|\n";
+        "| viewer | page text ms | spread | settled ms | spread | CPU ms | ours' page / its page | ours' "
+        "word "
+        "index / its page |\n|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Viewer& viewer : viewers) {
         const double page = Median(viewer.pageText);
         table += "| " + viewer.name + " | " + Figure(page) + " | " + Spread(viewer.pageText) + " | " +
                  Figure(Median(viewer.settled)) + " | " + Spread(viewer.settled) + " | " +
-                 (viewer.ours ? "—" : Ratio(oursPage, page)) + " | " +
+                 Figure(Median(viewer.cpu)) + " | " + (viewer.ours ? "—" : Ratio(oursPage, page)) + " | " +
                  (viewer.ours ? "—" : Ratio(oursIndex, page)) + " |\n";
     }
-    for (const std::string& name : missing) table += "| " + name + " | not installed | | | | | |\n";
+    for (const std::string& name : missing)
+        table += "| " + name + " | skipped: not installed | | | | | | |\n";
     const auto goal = [&](const char* peer, double factor, double figure, const char* what) {
         for (const Viewer& viewer : viewers) {
             if (viewer.name != peer) continue;
