@@ -562,8 +562,9 @@ bool CBasePrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageInd
                 cell.bottom = inner.bottom;
             }
             if (s.m_nExternalBorder) {
-                const int px = fullSize ? 0 : padX;
-                cell = gfx::Rect{cell.left + px, cell.top + padY, cell.right - px, cell.bottom - padY};
+                // Inside a frame every cell keeps off its sides, so that neither a right-aligned
+                // page number nor the longest line touches the frame's line.
+                cell = gfx::Rect{cell.left + padX, cell.top + padY, cell.right - padX, cell.bottom - padY};
             } else if (!fullSize) {
                 cell = gfx::Rect{cell.left + padX, cell.top + padY, cell.right - padX, cell.bottom - padY};
             }
