@@ -489,8 +489,9 @@ bool CBasePrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageInd
         s.m_nPageNumPage = 0;
         number = pageIndex + 1;
     } else {
-        if (first < lead || first >= n - trail) s.m_nPageNumPos = -1;
-        number = GetPageNumber(first);
+        // A leading or trailing full-size page shows no number, but keeps the number's band, so
+        // that its frame stands where the numbered pages' frames stand.
+        number = first < lead || first >= n - trail ? 0 : GetPageNumber(first);
     }
     std::string rangeText;
     if (s.m_nCondensedPageRange && !fullSize) {

@@ -181,7 +181,7 @@ TEST_F(TranscriptPdfOutputTest, CondensedCellsShareTheirTextSizeAndKeepTheNumber
 }
 
 // Pages of 13, 25, 23 and 13 lines print alike: one text size, one left edge and one place for
-// each line number on every page, full size and in the four cells of a condensed sheet. Short
+// each line on every page, numbered or not, full size and in the four cells of a condensed sheet. Short
 // lines print in the setup's 13 points; one line too long for them makes every page smaller,
 // not only its own.
 TEST_F(TranscriptPdfOutputTest, PagesOfAnyLineCountPrintInOneSizeAtOnePlace) {
@@ -204,6 +204,9 @@ TEST_F(TranscriptPdfOutputTest, PagesOfAnyLineCountPrintInOneSizeAtOnePlace) {
             for (int n = 1; n <= kLines[p]; ++n)
                 pages[p].lines.push_back({n, std::string(kPageWords[p]) + " said " + std::to_string(n), ""});
         if (c.longLine) pages[1].lines[6].text = std::string(kPageWords[1]) + " " + kLong;
+        // A full-size print's first page a title page without a number: its lines where those
+        // of the numbered pages are.
+        if (!c.condensed) pages[0].flags = 1;
         CPubBundleTranscript record;
         record.m_strGUID = kOtherGuid;
         record.m_strTitle = aux.m_strTxTitle;

@@ -78,6 +78,9 @@ TEST(SampleTranscript, EachDepositionHasItsOwnWitnessAndLinksLandOnExhibitMentio
         ASSERT_EQ(CAuxDataReader(file, themes).ReadAuxData(aux, mark, {}), 1);
         EXPECT_EQ(aux.m_strWitness, deposition.witness);
         EXPECT_EQ(aux.m_strCaseName, "Vesey v. Coldmere Freight Ltd.");
+        // A line's label is its time stamp, which the depositions do not have: prints and the
+        // display would show speaker names in the time-stamp column.
+        EXPECT_EQ(file.GetMaxLabelLength(), 0);
         witnesses.insert(aux.m_strWitness);
         reporters.insert(aux.m_strReporter);
 
