@@ -112,6 +112,12 @@ int CTXPrintHandler::Paginate(plat::ui::Window* /*parent*/, gfx::DC& /*printerIC
     return GetSheetCount();
 }
 
+int CTXPrintHandler::GetSheetPageNumber(int outputIndex) {
+    if (outputIndex < 0 || GetTranscriptPageCount() == 0) return 0;
+    const int first = GetSheetFirstPage(outputIndex, nullptr);
+    return GetPageNumber(std::clamp(first, 0, GetTranscriptPageCount() - 1));
+}
+
 int CTXPrintHandler::GetFirstPageNumber() {
     return GetPageNumber(0);
 }
@@ -913,12 +919,11 @@ bool CTXAndCoverPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int p
                                        pageNumberBase);
 }
 
-int CTXAndCoverPrintHandler::GetFirstPageNumber() {
-    return m_nCoverPages ? 1 : CTXPrintHandler::GetFirstPageNumber();
+int CTXAndCoverPrintHandler::GetSheetPageNumber(int outputIndex) {
+    return outputIndex < m_nCoverPages ? 0 : CTXPrintHandler::GetSheetPageNumber(outputIndex - m_nCoverPages);
 }
 
 int CTXAndCoverPrintHandler::PageNumberToIndex(int number, bool first) {
-    if (m_nCoverPages && number >= 1 && number <= m_nCoverPages) return number - 1;
     return CTXPrintHandler::PageNumberToIndex(number, first) + m_nCoverPages;
 }
 

@@ -28,6 +28,7 @@ public:
     bool IsFullSizeSheet() override { return m_bFullSizeSheet; }
     void SetFullSizeSheet(bool fullSize) override { m_bFullSizeSheet = fullSize; }
     int GetPageNumber(int index) override;
+    int GetSheetPageNumber(int outputIndex) override;
     bool HasAppendedWordIndex() override;
     void SetZoom(float zoom) override { m_fZoom = zoom; }
     std::string GetDocumentTitle() override;
@@ -178,7 +179,9 @@ public:
                  bool duplex) override;
     bool OnDrawPage(plat::gfx::DC& out, plat::gfx::DC& printerIC, int pageIndex, float zoom, bool backPage,
                     int pageNumberBase) override;
-    int GetFirstPageNumber() override;
+    int GetSheetPageNumber(int outputIndex) override;
+    // Page numbers are those of the transcript: the cover page is printed with "All" and is
+    // reached by no number of its own.
     int PageNumberToIndex(int number, bool first) override;
     CPreviewHandler* GetCoverPart() const { return m_pCover.get(); }
 

@@ -353,9 +353,14 @@ TEST_F(TXPrintHandlerTest, CoverPagesComeFirstUnlessTheSetupLeavesThemOut) {
         const int covers = leaveOut ? 0 : 2;
         EXPECT_EQ(handler.Paginate(nullptr, dc), covers + 5);
         EXPECT_EQ(handler.GetCoverPageCount(), covers);
-        EXPECT_EQ(handler.PageNumberToIndex(1, true), 0);
+        // Page numbers are the transcript's, in the print dialog and the preview alike: the
+        // cover has none and page 1 is the transcript's first page.
+        EXPECT_EQ(handler.PageNumberToIndex(1, true), covers);
         EXPECT_EQ(handler.PageNumberToIndex(4, true), covers + 3);
         EXPECT_EQ(handler.GetFirstPageNumber(), 1);
+        EXPECT_EQ(handler.GetLastPageNumber(covers + 5), 5);
+        for (int sheet = 0; sheet < covers + 5; ++sheet)
+            EXPECT_EQ(handler.GetSheetPageNumber(sheet), sheet < covers ? 0 : sheet - covers + 1) << sheet;
         printSheets(handler, {0, 1});
         EXPECT_EQ(cover->drawn, leaveOut ? std::vector<int>{} : std::vector<int>({0, 1}));
     }
