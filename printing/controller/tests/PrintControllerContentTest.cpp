@@ -109,16 +109,28 @@ protected:
     cui::CPrintController controller;
 };
 
+// Also when the bundle's record does not say that the exhibit is an image (a bundle written so):
+// its package holds one, and it prints as one instead of failing as a text document.
 TEST_F(PrintControllerContentTest, AnImageExhibitPrintsEveryPage) {
     EXPECT_EQ(cui::CPrintController::GetPrintType(1, false, true), 14);
-    driver.onNextDialog([](ui::Dialog& d) {
-        d.control(ui::IDOK).click();
-        return -1;
-    });
-    ASSERT_TRUE(controller.Print(id, 1, false, false, nullptr));
-    ASSERT_EQ(jobs->jobs.size(), 1u);
-    EXPECT_EQ(jobs->jobs[0].pages.size(), 3u);
-    EXPECT_TRUE(driver.messageBoxes().empty()) << boxTexts()[0];
+    for (const bool recordSaysImage : {true, false}) {
+        SCOPED_TRACE(recordSaysImage ? "record says image" : "record says nothing");
+        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+        CPubBundleExhibit exhibit;
+        ASSERT_TRUE(bundle->GetExhibit(id, exhibit));
+        exhibit.SetIsImage(recordSaysImage);
+        ASSERT_TRUE(bundle->RemoveExhibit(id));
+        ASSERT_TRUE(bundle->AddExhibit(exhibit, false));
+        jobs->jobs.clear();
+        driver.onNextDialog([](ui::Dialog& d) {
+            d.control(ui::IDOK).click();
+            return -1;
+        });
+        ASSERT_TRUE(controller.Print(id, 1, false, false, nullptr));
+        ASSERT_EQ(jobs->jobs.size(), 1u);
+        EXPECT_EQ(jobs->jobs[0].pages.size(), 3u);
+        EXPECT_TRUE(driver.messageBoxes().empty()) << boxTexts()[0];
+    }
 }
 
 TEST_F(PrintControllerContentTest, AnImageExhibitPrintedToThePdfPrinterHasItsPages) {
