@@ -331,7 +331,6 @@ std::string utf8(std::u16string_view units) {
     return QString::fromUtf16(units.data(), qsizetype(units.size())).toStdString();
 }
 
-
 constexpr const char* kGenerator = "tessaly-docview 1";
 
 // One <page> per page, its body one run from the page's first to its last offset.
@@ -639,6 +638,15 @@ std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start
                                                                    : std::uint32_t(model->text.size());
     length = end - start;
     return kOk;
+}
+
+std::uint32_t paintPage(Handle document, int page, QPainter& painter, double left, double top, double width,
+                        double height) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
+    if (!model->pdf->paint(page, painter, left, top, width, height)) return fail(kBadParameter);
+    return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
 }
 
 std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,

@@ -268,8 +268,9 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
 
 namespace {
 
-// A document printed to the PDF printer: its page picture lies inside the frame and below the
-// page number, so neither the frame's lines nor the number's lower half are painted over.
+// A document printed to the PDF printer: its page lies inside the frame and below the page
+// number, so neither the frame's lines nor the number's lower half are painted over, and its
+// text stays text.
 TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrameAndPageNumberWhole) {
     ASSERT_TRUE(ViewerTechInit());
     ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
@@ -347,6 +348,27 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
         }
     }
     EXPECT_GT(longest, h * 3 / 4) << "the frame's right line is painted over";
+
+    // The document's words are text on their pages, drawn where they stand, and no page is a
+    // picture.
+    const struct {
+        int page;
+        std::u16string word;
+    } texts[] = {{0, u"ramp"}, {1, u"faithfully"}};
+    for (const auto& t : texts) {
+        const std::vector<plat::pdf::Word> onPage = pdf->words(t.page);
+        const auto found = std::find_if(onPage.begin(), onPage.end(),
+                                        [&](const plat::pdf::Word& word) { return word.text == t.word; });
+        EXPECT_NE(found, onPage.end()) << "page " << t.page + 1 << " has no text layer";
+    }
+    int ramp = 0;
+    for (const plat::pdf::Word& word : words)
+        if (word.text == u"ramp")
+            for (int y = static_cast<int>(word.top); y < static_cast<int>(word.bottom); ++y)
+                for (int x = static_cast<int>(word.left); x < static_cast<int>(word.right); ++x)
+                    ramp += dark(x, y);
+    EXPECT_GT(ramp, 0) << "the word's ink where its text is";
+    EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
 }
 
 }  // namespace
