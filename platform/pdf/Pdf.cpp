@@ -285,6 +285,29 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
     painter.save();
     painter.translate(left, top);
     painter.scale(width / size.width(), height / size.height());
+    // The words first, in white, under the drawing that covers them: a text layer that does not
+    // show, and that lasts through a printer's PostScript, which knows no transparent text.
+    painter.save();
+    painter.scale(1.0 / kFine, 1.0 / kFine);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    painter.setPen(QColor(255, 255, 255));
+    painter.setBrush(Qt::NoBrush);
+    for (const std::unique_ptr<Poppler::TextBox>& box : p->textList()) {
+        const QRectF r = box->boundingBox();
+        const QString text = box->text();
+        if (text.isEmpty() || !(r.height() > 0) || !(r.width() > 0)) continue;
+        font.setPixelSize(std::max(1, int(r.height() * kFine * 0.85)));
+        const QFontMetricsF metrics(font, painter.device());
+        const double advance = metrics.horizontalAdvance(text);
+        painter.save();
+        painter.setFont(font);
+        painter.translate(r.left() * kFine, r.top() * kFine + metrics.ascent());
+        if (advance > 0) painter.scale(r.width() * kFine / advance, 1.0);
+        painter.drawText(QPointF(0, 0), text);
+        painter.restore();
+    }
+    painter.restore();
     // The renderer sets the painter's transformation itself: it draws into a recording, which is
     // played through ours (a recording played scales by the device's resolution over its own).
     Poppler::Document& document = *m_impl->document;
@@ -302,25 +325,6 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
         painter.scale(double(recording.logicalDpiX()) / device->logicalDpiX(),
                       double(recording.logicalDpiY()) / device->logicalDpiY());
         painter.drawPicture(0, 0, recording);
-        painter.restore();
-    }
-    painter.scale(1.0 / kFine, 1.0 / kFine);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    painter.setPen(QColor(0, 0, 0, 0));
-    painter.setBrush(Qt::NoBrush);
-    for (const std::unique_ptr<Poppler::TextBox>& box : p->textList()) {
-        const QRectF r = box->boundingBox();
-        const QString text = box->text();
-        if (text.isEmpty() || !(r.height() > 0) || !(r.width() > 0)) continue;
-        font.setPixelSize(std::max(1, int(r.height() * kFine * 0.85)));
-        const QFontMetricsF metrics(font, painter.device());
-        const double advance = metrics.horizontalAdvance(text);
-        painter.save();
-        painter.setFont(font);
-        painter.translate(r.left() * kFine, r.top() * kFine + metrics.ascent());
-        if (advance > 0) painter.scale(r.width() * kFine / advance, 1.0);
-        painter.drawText(QPointF(0, 0), text);
         painter.restore();
     }
     painter.restore();

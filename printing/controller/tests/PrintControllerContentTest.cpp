@@ -22,6 +22,7 @@
 #include "platform/gfx/PrintContext.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/pdf/Pdf.h"
+#include "platform/task/Runner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
@@ -369,6 +370,30 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
                     ramp += dark(x, y);
     EXPECT_GT(ramp, 0) << "the word's ink where its text is";
     EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
+
+    // Through a printer's PostScript (poppler's cairo writer, as a job to a queue goes, and the
+    // Ghostscript of a PDF queue) the words stay text.
+    const std::string cairo = plat::task::findProgram("pdftocairo"),
+                      ghostscript = plat::task::findProgram("gs");
+    if (cairo.empty() || ghostscript.empty()) return;
+    const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
+    std::string output;
+    std::uint32_t code = 1;
+    ASSERT_TRUE(plat::task::processRunner().run(cairo, {"-ps", pdfPath, postscript}, output, code));
+    ASSERT_EQ(code, 0u) << output;
+    ASSERT_TRUE(plat::task::processRunner().run(
+        ghostscript,
+        {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + again, postscript},
+        output, code));
+    ASSERT_EQ(code, 0u) << output;
+    const std::string printed = testsupport::readFile(again);
+    auto queued =
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()), printed.size());
+    ASSERT_TRUE(queued);
+    const std::vector<plat::pdf::Word> queuedWords = queued->words(0);
+    EXPECT_TRUE(std::any_of(queuedWords.begin(), queuedWords.end(), [](const plat::pdf::Word& word) {
+        return word.text == u"ramp";
+    })) << "the words are lost on the way to a queue";
 }
 
 }  // namespace
