@@ -291,6 +291,10 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
     painter.scale(1.0 / kFine, 1.0 / kFine);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
+    // Letter by letter: shaped, "fi" becomes one ligature glyph, which the PDF's text gives as
+    // one character that a search for the letters does not find and a printer's PostScript
+    // (fonts of the Windows-1252 letters) drops.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setPen(QColor(255, 255, 255));
     painter.setBrush(Qt::NoBrush);
     for (const std::unique_ptr<Poppler::TextBox>& box : p->textList()) {

@@ -278,7 +278,7 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     main.show();
     ui::setMainWindow(&main);
     const std::string text = imgtest::file("letter.txt");
-    testsupport::writeFile(text, "Dear Sir,\nThe ramp was wet.\fYours faithfully\n");
+    testsupport::writeFile(text, "Dear Sir,\nThe ramp was wet, with a film of diesel.\fYours faithfully\n");
     const std::string pageInfo = imgtest::file("letter.pageml.xml");
     CViewerTechPageInfoCreator(false).CreatePageInfo(text, pageInfo);
     CPexAuxData record;
@@ -351,11 +351,11 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     EXPECT_GT(longest, h * 3 / 4) << "the frame's right line is painted over";
 
     // The document's words are text on their pages, drawn where they stand, and no page is a
-    // picture.
+    // picture; a word the document's layout set with a ligature ("fi") is found by its letters.
     const struct {
         int page;
         std::u16string word;
-    } texts[] = {{0, u"ramp"}, {1, u"faithfully"}};
+    } texts[] = {{0, u"ramp"}, {0, u"film"}, {1, u"faithfully"}};
     for (const auto& t : texts) {
         const std::vector<plat::pdf::Word> onPage = pdf->words(t.page);
         const auto found = std::find_if(onPage.begin(), onPage.end(),
@@ -391,9 +391,11 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
         plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()), printed.size());
     ASSERT_TRUE(queued);
     const std::vector<plat::pdf::Word> queuedWords = queued->words(0);
-    EXPECT_TRUE(std::any_of(queuedWords.begin(), queuedWords.end(), [](const plat::pdf::Word& word) {
-        return word.text == u"ramp";
-    })) << "the words are lost on the way to a queue";
+    for (const std::u16string word : {u"ramp", u"film"}) {
+        EXPECT_TRUE(std::any_of(queuedWords.begin(), queuedWords.end(), [&](const plat::pdf::Word& w) {
+            return w.text == word;
+        })) << "a word is lost on the way to a queue";
+    }
 }
 
 }  // namespace
