@@ -124,9 +124,11 @@ protected:
     const CContentId id{CContentId::kindTranscript, kGuid};
 };
 
-// Full size and condensed: every word stays left of the frame's right side, and on a condensed
-// sheet left of the line between the columns when it belongs to the left column.
+// Full size and condensed: every word, the right-aligned page numbers and the longest line
+// among them, keeps off the frame's right side, and on a condensed sheet off the line between
+// the columns when it belongs to the left column.
 TEST_F(TranscriptPdfOutputTest, TextAndPageNumbersStayInsideTheFrameAndTheirColumn) {
+    constexpr double kGap = 3;  // points of paper between a word and a line it must not touch
     const struct {
         const char* name;
         bool condensed;
@@ -144,9 +146,9 @@ TEST_F(TranscriptPdfOutputTest, TextAndPageNumbersStayInsideTheFrameAndTheirColu
         const double middle = lines[1];
         for (const Word& w : words) {
             if (w.text.rfind("Pages", 0) == 0 || w.box.top() > 720) continue;  // the sheet footer
-            EXPECT_LT(w.box.right(), lines.back()) << w.text;
+            EXPECT_LT(w.box.right() + kGap, lines.back()) << w.text;
             if (c.condensed && w.box.center().x() < middle) {
-                EXPECT_LT(w.box.right(), middle) << w.text;
+                EXPECT_LT(w.box.right() + kGap, middle) << w.text;
             }
         }
         const Word* cv = findWord(words, "CV-2023-0417");
