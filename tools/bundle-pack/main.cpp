@@ -480,6 +480,7 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
         CPubBundleExhibit exhibit;
         exhibit.m_strExhibitName = sample.name;
         exhibit.m_strExhibitTitle = sample.title;
+        exhibit.SetIsImage(sample.kind == ExhibitKind::Image);
         exhibit.UpdateSortKey();
         CPubBundleExhibitItem item;
         item.m_strPath = ".\\Exhibits\\" + exhibit.m_strGUID + ".pex";
