@@ -9,6 +9,7 @@
 #include "bundle/model/OleDateTime.h"
 #include "foundation/files/XErrHandler.h"
 #include "importlib/readers/sanction/SanctionDB.h"
+#include "search/db/MardaneDB.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -43,6 +44,13 @@ unsigned long walk(Set& set, Check check) {
 void fuzzSanction(const std::uint8_t* data, std::size_t size) {
     // Files are whole pages; larger inputs only repeat what smaller ones reach.
     if (size > (std::size_t(4) << 20)) return;
+    // A file that does not open is tried again after pauses of a second, as a database on a
+    // share may be busy; the retries stay, the pauses would only slow the run.
+    static const bool noPauses = [] {
+        CMardaneDB::SetSleepFunction([](unsigned) {});
+        return true;
+    }();
+    (void)noPauses;
     Workspace workspace;
     const std::string path = workspace.writeInput("deposition.mdb", data, size);
     CSanctionDB database;
