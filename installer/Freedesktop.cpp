@@ -52,9 +52,15 @@ std::string trim(const std::string& text) {
 bool readSmallFile(const std::string& path, std::string& text, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    text.assign(limit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(limit + 1));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in blocks up to one byte past the limit, so that a small file costs its own size
+    // (a buffer of the limit's size was filled for every read before).
+    text.clear();
+    char block[1 << 16];
+    do {
+        const std::size_t left = limit + 1 - text.size();
+        in.read(block, static_cast<std::streamsize>(left < sizeof block ? left : sizeof block));
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+    } while (in && text.size() <= limit);
     return text.size() <= limit;
 }
 
