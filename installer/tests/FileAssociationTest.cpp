@@ -182,4 +182,28 @@ TEST(FileAssociation, SmallFilesAreReadWholeUpToTheirLimit) {
     EXPECT_FALSE(ravloc::readSmallFile((folder / "missing").string(), text));
 }
 
+// A glob line whose type could not stand as a mimeapps.list key (a separator, a blank, no
+// subtype) is passed over: the next line that matches gives the type.
+TEST(FileAssociation, GlobLinesWithoutAUsableTypeArePassedOver) {
+    const std::string good = "50:application/x-good:*.fzz\n";
+    const struct {
+        const char* line;
+        const char* type;
+    } cases[] = {{"80:application/=-fuzz-doc:*.fzz\n", "application/x-good"},
+                 {"80:text/[x]:*.fzz\n", "application/x-good"},
+                 {"80:text/a;b:*.fzz\n", "application/x-good"},
+                 {"80:text/a b:*.fzz\n", "application/x-good"},
+                 {"80:text:*.fzz\n", "application/x-good"},
+                 {"80:text/:*.fzz\n", "application/x-good"},
+                 {"80:/plain:*.fzz\n", "application/x-good"},
+                 {"80:text/a/b:*.fzz\n", "application/x-good"},
+                 {"80:text/x-fine+xml.v2:*.fzz\n", "text/x-fine+xml.v2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path data = testsupport::makeTempDir("globs");
+        testsupport::writeFile(data / "mime" / "globs2", c.line + good);
+        EXPECT_EQ(ravloc::mimeTypeForExtension({data.string()}, ".fzz"), c.type);
+    }
+}
+
 }  // namespace
