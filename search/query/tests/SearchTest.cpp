@@ -151,16 +151,19 @@ TEST(Search, ResultSetsHoldAtMostTheLimitAndNeedAFile) {
     const Found found = search(*index.client, "cat");
     ASSERT_EQ(found.result, ESCR_SUCCESS);
     EXPECT_EQ(found.rows.size(), 100000u);
-    // A result set over the in-memory size goes to a "~MF" temporary that goes with the table.
+    // A result set over the in-memory size (the default limit) goes to a "~MF" temporary that
+    // goes with the table.
     {
+        index.client->SetMaxResultRows(150000);
         TLookupTable<SResultSetRow> resultSet;
         ASSERT_EQ(index.client->Search("cat", &resultSet, nullptr, 0, nullptr, 0), ESCR_SUCCESS);
         const std::string file = resultSet.GetName();
         EXPECT_NE(file.find("~MF"), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(file));
-        EXPECT_EQ(resultSet.GetCount(), 100000u);
+        EXPECT_EQ(resultSet.GetCount(), 101000u);
         resultSet.Close();
         EXPECT_FALSE(std::filesystem::exists(file));
+        index.client->SetMaxResultRows(CSearchClient::kDefaultMaxResultRows);
     }
     EXPECT_EQ(index.client->Search("cat", nullptr, nullptr, 0, nullptr, 0), ESCR_TABLE_UNAVAILABLE);
     CVXLogger::Destroy();
@@ -343,7 +346,10 @@ TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
     ASSERT_FALSE(watched.calls.empty());
     EXPECT_TRUE(std::is_sorted(watched.calls.begin(), watched.calls.end()));
     EXPECT_EQ(watched.calls.back().first, watched.calls.back().second);
-    EXPECT_EQ(watched.calls.size(), 6u);  // five terms, then the chain
+    // Five terms, then the chain of four ORs; a long step reports again as its work goes on.
+    std::set<std::size_t> steps;
+    for (const auto& call : watched.calls) steps.insert(call.first);
+    EXPECT_EQ(steps, (std::set<std::size_t>{1, 2, 3, 4, 5, 9}));
 
     struct Case {
         const char* name;
@@ -554,6 +560,20 @@ TEST(Search, ProximityStepsGiveTheRowsOfThePairWalk) {
                         EXPECT_EQ(rangesOf(fast), rangesOf(walked))
                             << x << " " << y << " /" << distance << ordered;
                         nonEmpty += !fast.empty();
+                    }
+                }
+                // A left side of two words (as a wildcard or an OR gives): its chains run both
+                // ways through the other word's occurrences.
+                CWordHitList twoWords = hitsOf(x, 1);
+                twoWords.Add(CMainLocatableWord(ids[(x + 3) % ids.size()]).GetHits(search));
+                for (int distance : {1, 3}) {
+                    for (bool ordered : {false, true}) {
+                        CWordHitList fast, walked;
+                        search.CombineNear(fast, twoWords, right, distance, ordered);
+                        pairWalkNear(search, walked, twoWords, right, distance, ordered);
+                        EXPECT_EQ(rangesOf(fast), rangesOf(walked))
+                            << x << "+" << ids[(x + 3) % ids.size()] << " " << y << " /" << distance
+                            << ordered;
                     }
                 }
                 // A three-word phrase: x then the pairs of y and the next word.
