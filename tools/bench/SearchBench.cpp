@@ -20,8 +20,9 @@
 //                          alternating), each round opening the indexes afresh and timing the
 //                          first search (cold) apart from the warm ones; ours: Search into a fresh
 //                          result set, every row's location read, the set closed, on the p1 indexes
-//                          in turn with the rows summed (corpus1) and on the worker pool
-//                          (corpus, --query-workers, default one per processor), on the long transcript
+//                          in turn with the rows summed (corpus1), on the worker pool
+//                          (corpus, --query-workers, default one per processor) and as the
+//                          program chooses between them (corpus_choice), on the long transcript
 //                          (p3) and on T001 (t001); FTS5: the statement of the query's table
 //                          prepared, every rowid fetched; the growth of the resident set per side
 //   --build-into DIR       instead of the cases above: the index of every corpus file built into
@@ -696,14 +697,15 @@ bool prepareScope(QueryScope& scope, std::string& error) {
 }
 
 // Runs our query on every client into a fresh result set, reads every row's location and closes
-// the set (which deletes its file): one client after another, or with `workers` on the worker
-// pool (SearchIndexes). The rows summed, or -1 with the failing result in `rc`.
+// the set (which deletes its file): one client after another, or with `workers` through
+// SearchIndexes, on the worker pool from the start or as the program chooses (`pool`). The rows
+// summed, or -1 with the failing result in `rc`.
 std::int64_t runOurQuery(const std::vector<std::shared_ptr<CSearchVX>>& clients, const std::string& query,
-                         unsigned workers, std::int64_t& locationSum, ESCResult& rc) {
+                         unsigned workers, EIndexesPool pool, std::int64_t& locationSum, ESCResult& rc) {
     std::int64_t rows = 0;
     if (workers > 0) {
         std::vector<std::vector<SResultSetRow>> found;
-        rc = SearchIndexes(clients, query, workers, found);
+        rc = SearchIndexes(clients, query, workers, found, pool);
         if (rc != ESCR_SUCCESS) return -1;
         for (const auto& item : found)
             for (const SResultSetRow& row : item) {
@@ -1021,16 +1023,28 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
                 const std::string key = q.name + "/" + scope->name;
                 std::int64_t locationSum = 0;
                 ESCResult rc = ESCR_SUCCESS;
-                // The corpus is searched one transcript after another ("corpus1") and on the pool.
+                // The corpus is searched one transcript after another ("corpus1"), on the pool
+                // ("corpus") and as the program chooses ("corpus_choice").
                 const auto runOurs = [&] {
                     if (q.ours.empty()) return;
-                    const bool corpus = scope->name == "corpus";
-                    for (const unsigned workers : corpus ? std::vector<unsigned>{0, g_options.queryWorkers}
-                                                         : std::vector<unsigned>{0}) {
+                    struct Way {
+                        const char* scope;
+                        unsigned workers;
+                        EIndexesPool pool;
+                    };
+                    std::vector<Way> ways{{nullptr, 0, EIndexesPool::Choose}};
+                    if (scope->name == "corpus")
+                        ways = {{"corpus1", 0, EIndexesPool::Choose},
+                                {"corpus", g_options.queryWorkers, EIndexesPool::Always},
+                                {"corpus_choice", g_options.queryWorkers, EIndexesPool::Choose}};
+                    for (const Way& way : ways) {
                         timeRound(
-                            ours[corpus && workers == 0 ? q.name + "/corpus1" : key],
+                            ours[way.scope ? q.name + "/" + way.scope : key],
                             [&] { return openOurs(*scope); },
-                            [&] { return runOurQuery(scope->clients, q.ours, workers, locationSum, rc); },
+                            [&] {
+                                return runOurQuery(scope->clients, q.ours, way.workers, way.pool, locationSum,
+                                                   rc);
+                            },
                             [&] { return "search gave " + std::to_string(rc); });
                     }
                 };
