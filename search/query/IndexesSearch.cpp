@@ -1,7 +1,9 @@
 #include "search/query/IndexesSearch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "search/build/ItemIndexBuild.h"
@@ -12,7 +14,16 @@ namespace {
 
 // Starting workers and waiting for them to be scheduled costs up to a few milliseconds on a busy
 // machine: the pool is worth it only for more work than that.
-constexpr std::chrono::microseconds kPoolPaysFrom{8000};
+constexpr std::chrono::microseconds kPoolPaysFrom{20000};
+
+// The processors that other work leaves idle, by the load average of the last minute: on a busy
+// machine a worker waits for a processor longer than it saves.
+unsigned idleProcessors() {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    double load = 0;
+    if (getloadavg(&load, 1) != 1) return 0;
+    return load >= processors ? 0u : static_cast<unsigned>(processors - load);
+}
 
 }  // namespace
 
@@ -46,20 +57,24 @@ ESCResult SearchIndexes(const std::vector<std::shared_ptr<CSearchVX>>& clients, 
         for (unsigned w = 0; w < count; ++w) workers.emplace_back(work);
     } else {
         // The indexes are searched here one after another until those searched show that the
-        // ones left would take longer than the pool costs; then workers join in on the rest.
+        // ones left would take longer than the pool costs; then workers join in on the rest, as
+        // many as there are idle processors.
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
         std::size_t searched = 0;
+        bool decided = false;
         for (std::size_t i; (i = next.fetch_add(1)) < clients.size();) {
             searchOne(i);
             ++searched;
-            if (!workers.empty()) continue;
+            if (decided) continue;
             const std::size_t left = clients.size() - std::min(clients.size(), next.load());
             if (left < 2) continue;
             const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
             if (spent * static_cast<long long>(left) / static_cast<long long>(searched) < kPoolPaysFrom)
                 continue;
-            const unsigned helpers = static_cast<unsigned>(std::min<std::size_t>(count - 1, left - 1));
+            decided = true;
+            const unsigned helpers =
+                static_cast<unsigned>(std::min<std::size_t>({count - 1, left - 1, idleProcessors()}));
             workers.reserve(helpers);
             for (unsigned w = 0; w < helpers; ++w) workers.emplace_back(work);
         }

@@ -10,9 +10,9 @@ class CSearchVX;
 
 // How SearchIndexes spreads the indexes over threads.
 enum class EIndexesPool {
-    // One after another on the calling thread; the pool joins in only once the indexes searched
-    // show that the rest would take longer than starting workers costs (a sub-millisecond query
-    // never waits on a thread).
+    // One after another on the calling thread; workers join in, as many as there are idle
+    // processors, only once the indexes searched show that the rest would take longer than
+    // starting workers costs (a sub-millisecond query never waits on a thread).
     Choose,
     // On the pool from the start.
     Always,
