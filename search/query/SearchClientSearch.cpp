@@ -331,6 +331,7 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
     };
     std::uint64_t matched = 0;
     std::uint64_t work = 0;
+    std::vector<std::pair<CSearchTree*, const Expansion*>> terms;
     // Pre-order, each node with the number of proximity steps above it: a term's occurrences are
     // read again by each of them.
     std::vector<std::pair<CSearchTree*, std::uint64_t>> stack;
@@ -368,7 +369,13 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
             m_eRefusal = EQueryRefusal::TooMuchWork;
             return ESCR_QUERY_MALFORMED;
         }
-        node->m_MatchedWords = expansion.words;
+        terms.emplace_back(node, &expansion);
+    }
+    // The words go to the terms only once the query is known to be within bounds: a query of many
+    // copies of a broad wildcard is refused without a copy of its words made.
+    for (const auto& [node, expansion] : terms) {
+        node->m_MatchedWords = expansion->words;
+        if (!SearchWork(expansion->words.size())) return ESCR_CANCELLED;
     }
     return ESCR_SUCCESS;
 }
