@@ -654,13 +654,14 @@ struct QueryScope {
     Database fts5;
 };
 
-// Opens our indexes as a build leaves them open (OpenItemIndex); false when one fails.
+// Opens our indexes as the program opens them (OpenItemIndex): what a search derives from an
+// index is made when a query first needs it, in the first search's time; false when one fails.
 bool openOurs(QueryScope& scope) {
     scope.clients.clear();
     for (const std::string& folder : scope.folders) {
         std::shared_ptr<CSearchVX> client;
-        if (OpenItemIndex(folder, NDocumentsTbl::eTranscript, searchtest::builtinNoiseWords(), client) !=
-            ESCR_SUCCESS)
+        if (OpenItemIndex(folder, NDocumentsTbl::eTranscript, searchtest::builtinNoiseWords(), client,
+                          false) != ESCR_SUCCESS)
             return false;
         scope.clients.push_back(std::move(client));
     }
@@ -763,11 +764,13 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One round of one side: open afresh, time the first run, then warm runs for at least a fifth of
-// a second (3 to 50 of them). `run` gives the rows or -1.
-void timeRound(Timings& timings, const std::function<bool()>& open, const std::function<std::int64_t()>& run,
-               const std::function<std::string()>& failure) {
+// One round of one side: close what the round before opened (untimed), open afresh, time the
+// first run, then warm runs for at least a fifth of a second (3 to 50 of them). `run` gives the
+// rows or -1.
+void timeRound(Timings& timings, const std::function<void()>& close, const std::function<bool()>& open,
+               const std::function<std::int64_t()>& run, const std::function<std::string()>& failure) {
     if (!timings.error.empty()) return;
+    close();
     const double startMiB = residentMiB().first;
     resetPeakResident();
     Clock::time_point start = Clock::now();
@@ -1039,7 +1042,7 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
                                 {"corpus_choice", g_options.queryWorkers, EIndexesPool::Choose}};
                     for (const Way& way : ways) {
                         timeRound(
-                            ours[way.scope ? q.name + "/" + way.scope : key],
+                            ours[way.scope ? q.name + "/" + way.scope : key], [&] { scope->clients.clear(); },
                             [&] { return openOurs(*scope); },
                             [&] {
                                 return runOurQuery(scope->clients, q.ours, way.workers, way.pool, locationSum,
@@ -1052,7 +1055,12 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
                 const auto runTheirs = [&] {
                     if (q.fts5.empty() || scope->fts5Path.empty()) return;
                     timeRound(
-                        theirs[key], [&] { return openFts5(*scope); },
+                        theirs[key],
+                        [&] {
+                            sqlite3_close(scope->fts5.db);
+                            scope->fts5.db = nullptr;
+                        },
+                        [&] { return openFts5(*scope); },
                         [&] { return runFts5Query(scope->fts5.db, question, locationSum); },
                         [&] { return "FTS5 query failed: " + std::string(sqlite3_errmsg(scope->fts5.db)); });
                 };
