@@ -242,6 +242,12 @@ private:
         m_nNextReport = m_nSearchWork + kProgressWork;
         return SearchGoesOn();
     }
+    // Asks the sink now whether to go on (at the end of a phase of a step); false once the search
+    // is cancelled.
+    bool SearchReport() {
+        m_nNextReport = m_nSearchWork;
+        return SearchWork(0);
+    }
     struct WheelPoints;
     // Search steps (SearchClientSearch.cpp).
     // The right-hand occurrences of a proximity step in one document: in list order (range,

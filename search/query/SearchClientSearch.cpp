@@ -236,7 +236,9 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
         message = "CSearchClient::Search - Error returned from call to WriteResultSet - " + std::to_string(r);
         return r;
     }
+    if (!SearchReport()) return ESCR_CANCELLED;
     WriteScore(resultSet);
+    if (!SearchReport()) return ESCR_CANCELLED;
     return ESCR_SUCCESS;
 }
 
@@ -1240,6 +1242,8 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
         }
         if (rows.size() >= limit) break;
     }
+    // The rows are read: the sink hears of it before they are sorted.
+    if (!SearchReport()) return ESCR_CANCELLED;
     const auto counted = [this](std::size_t rowsTouched) { SearchWork(rowsTouched); };
     const auto bytes = static_cast<std::uint32_t>(rows.size() * sizeof(SResultSetRow));
     const auto byLocation = [](const SResultSetRow& x, const SResultSetRow& y) {
@@ -1252,7 +1256,7 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
     // Rows of one word come in location order already: they are sorted only when they are not.
     if (!named && rows.size() <= kInMemoryResultRows) {
         sortRuns(rows.data(), rows.data() + rows.size(), byLocation, counted);
-        if (m_bSearchCancelled) return ESCR_CANCELLED;
+        if (!SearchReport()) return ESCR_CANCELLED;
         return resultSet->SetHeapData(rows.data(), bytes) ? ESCR_SUCCESS : ESCR_TABLE_UNAVAILABLE;
     }
     if (!named) {
