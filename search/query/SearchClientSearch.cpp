@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -1211,16 +1212,21 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
         resultSet->GetFileName(name);
         if (!resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
     }
-    std::vector<SResultSetRow> rows;
     const std::uint32_t limit = m_dwMaxResultRows;
     std::size_t wanted = 0;
     for (const auto& range : hits) wanted += range->GetCount();
-    rows.reserve(std::min<std::size_t>(wanted, limit));
+    // The rows go into a heap block that an unnamed result set takes over as it is: no second
+    // block of up to the result limit to fill and copy at the end.
+    const std::size_t capacity = std::min<std::size_t>(wanted, limit);
+    std::unique_ptr<unsigned char[]> block(capacity ? new unsigned char[capacity * sizeof(SResultSetRow)]
+                                                    : nullptr);
+    auto* const rows = reinterpret_cast<SResultSetRow*>(block.get());
+    std::size_t count = 0;
     LockScope lock(m_SearchLock);
     ContextLines lines;
     for (const auto& range : hits) {
-        const std::uint32_t count = range->GetCount();
-        for (std::uint32_t i = 0; i < count && rows.size() < limit; ++i) {
+        const std::uint32_t rangeCount = range->GetCount();
+        for (std::uint32_t i = 0; i < rangeCount && count < limit; ++i) {
             // A row is read, cited and given its context: a few units of work.
             if (!SearchWork(4)) return ESCR_CANCELLED;
             SResultSetRow row{};
@@ -1238,14 +1244,14 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
             row.contextStart = start;
             row.contextEnd = end;
             row.localDocId = localDocId;
-            rows.push_back(row);
+            rows[count++] = row;
         }
-        if (rows.size() >= limit) break;
+        if (count >= limit) break;
     }
     // The rows are read: the sink hears of it before they are sorted.
     if (!SearchReport()) return ESCR_CANCELLED;
     const auto counted = [this](std::size_t rowsTouched) { SearchWork(rowsTouched); };
-    const auto bytes = static_cast<std::uint32_t>(rows.size() * sizeof(SResultSetRow));
+    const auto bytes = static_cast<std::uint32_t>(count * sizeof(SResultSetRow));
     const auto byLocation = [](const SResultSetRow& x, const SResultSetRow& y) {
         const std::uint32_t dx = x.localDocId, dy = y.localDocId;
         if (dx != dy) return dx < dy;
@@ -1254,17 +1260,18 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
         return x.point < y.point;
     };
     // Rows of one word come in location order already: they are sorted only when they are not.
-    if (!named && rows.size() <= kInMemoryResultRows) {
-        sortRuns(rows.data(), rows.data() + rows.size(), byLocation, counted);
+    if (!named && count <= kInMemoryResultRows) {
+        sortRuns(rows, rows + count, byLocation, counted);
         if (!SearchReport()) return ESCR_CANCELLED;
-        return resultSet->SetHeapData(rows.data(), bytes) ? ESCR_SUCCESS : ESCR_TABLE_UNAVAILABLE;
+        resultSet->AdoptHeapData(std::move(block), bytes);
+        return ESCR_SUCCESS;
     }
     if (!named) {
         resultSet->GetFileName(name);
         if (name.empty() || !resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
     }
-    if (resultSet->Write(rows.data(), bytes) != bytes) return ESCR_TABLE_UNAVAILABLE;
-    if (rows.empty()) {
+    if (count && resultSet->Write(rows, bytes) != bytes) return ESCR_TABLE_UNAVAILABLE;
+    if (count == 0) {
         // Nothing to map: the empty file goes at once and the table reads as empty.
         resultSet->Close();
         return ESCR_SUCCESS;
