@@ -112,12 +112,15 @@ const CDocIdSet kNoDocuments;
 // to, and `plainRows` tells whether no row is an OCR row. False (the outputs then incomplete, to
 // be made by sorting) when the ranks are no such numbering or the placed rows are not the
 // stable order.
+template <typename Work>
 bool placeByRank(const SWordWheelRowEx* source, std::size_t count, std::vector<SWordWheelRowEx>& rows,
-                 std::vector<std::uint32_t>& points, bool& plainRows) {
+                 std::vector<std::uint32_t>& points, bool& plainRows, Work work) {
     if (count == 0) return false;
     constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    constexpr std::size_t kReportEvery = 4096;
     std::vector<std::uint32_t> from(count, kUnset);
     for (std::size_t k = 0; k < count; ++k) {
+        if (k % kReportEvery == kReportEvery - 1) work(kReportEvery);
         const std::uint32_t rank = source[k].rank;
         if (rank >= count || from[rank] != kUnset) return false;
         from[rank] = static_cast<std::uint32_t>(k);
@@ -126,6 +129,7 @@ bool placeByRank(const SWordWheelRowEx* source, std::size_t count, std::vector<S
     points.reserve(count);
     plainRows = true;
     for (std::size_t r = 0; r < count; ++r) {
+        if (r % kReportEvery == kReportEvery - 1) work(kReportEvery);
         const SWordWheelRowEx& row = rows.emplace_back(source[from[r]]);
         const std::uint32_t point = row.point;
         // Rows of equal points keep the wheel's order, as the stable sort leaves them.
@@ -1062,7 +1066,10 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     std::vector<SWordWheelRowEx> rows;
     extra.points.clear();
     extra.ranks.clear();
-    if (placeByRank(source, count, rows, extra.points, extra.plainRows)) {
+    // Made once per open index and kept, so it is made whole even when the search is cancelled
+    // meanwhile; the sink still hears from it as it goes.
+    const auto work = [this](std::size_t rowsDone) { SearchWork(rowsDone); };
+    if (placeByRank(source, count, rows, extra.points, extra.plainRows, work)) {
         // Placed by rank: every row's rank is its position, so the ranks grow with the point and
         // need no array of their own.
         extra.rankFollowsPoint = true;
@@ -1071,6 +1078,7 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
         std::stable_sort(rows.begin(), rows.end(), [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) {
             return x.point < y.point;
         });
+        work(rows.size());
         // Whether the reading-order ranks grow with the point, as in a transcript: then the rows
         // whose rank lies within a distance are a run of these rows (CombineNear's window).
         extra.rankFollowsPoint = true;
