@@ -35,8 +35,11 @@
 // for both sides), distinct words, bytes on disk, files created (in a separate untimed run),
 // peak RSS of the process (run one case per process for a per-case figure).
 //
-// Usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N]
-//                     [Google Benchmark flags]
+// Usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE]
+//                     [--repetitions N] [Google Benchmark flags]
+// --wildcards FILE adds to the --query-json run the hostile queries of the file (broad wildcards
+// and the like) asked of the long transcript: time, peak memory, the longest CPU time between two
+// progress reports and the time to stop after a cancel, beside FTS5 where it has such a query.
 // The work folder holds the indexes and databases; put it on a real disk, not tmpfs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -1227,17 +1230,24 @@ bool parseOptions(int& argc, char** argv) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] [--query-json "
-    "FILE] [--build-into DIR] [benchmark flags]\nWord-index builds and queries beside SQLite FTS5.\n"
+    "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE] [--repetitions "
+    "N] "
+    "[--query-json FILE] [--build-into DIR] [benchmark flags]\nWord-index builds and queries beside SQLite "
+    "FTS5.\n--wildcards FILE: hostile queries asked of the long transcript in the --query-json run.\n"
     "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
     "options.\n";
 
 int main(int argc, char** argv) {
     bench::ExitOnHelp(argc, argv, kUsage);
     if (!parseOptions(argc, argv)) {
-        std::fprintf(stderr,
-                     "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] "
-                     "[--query-json FILE] [--build-into DIR] [benchmark flags]\n");
+        std::fprintf(
+            stderr,
+            "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE] "
+            "[--repetitions N] [--query-json FILE] [--build-into DIR] [benchmark flags]\n");
+        return 2;
+    }
+    if (!g_options.wildcards.empty() && !fs::is_regular_file(g_options.wildcards)) {
+        std::fprintf(stderr, "search_bench: no wildcard query file %s\n", g_options.wildcards.c_str());
         return 2;
     }
     std::error_code error;
