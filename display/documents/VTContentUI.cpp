@@ -24,6 +24,7 @@
 #include "printing/iface/PrintUI.h"
 #include "search/client/SearchVX.h"
 #include "search/mapfile/LookupTable.h"
+#include "search/query/QueryRefusal.h"
 #include "shell/kit/SearchProgress.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
@@ -503,10 +504,8 @@ void CViewerVTContentUI::OnEditFind() {
     if (r != ESCR_SUCCESS) {
         VXLogPPErrorF("Error performing find in CViewerVTContentUI::OnSearch.  ESCResult = %d, term = %s",
                       static_cast<int>(r), text.c_str());
-        ui::messageBox(static_cast<int>(r) == 24 && !text.empty()
-                           ? "All of the search terms were common words so the search could not be performed"
-                           : "Error performing find in document",
-                       "", mb::MB_OK);
+        ui::messageBox(FindFailureMessage(search.get(), r, text, "Error performing find in document"), "",
+                       mb::MB_OK);
         return;
     }
     if (HitCount() > 0) {

@@ -28,6 +28,7 @@
 #include "printstyles/ThemeManager.h"
 #include "search/client/SearchClient.h"
 #include "search/client/SearchVX.h"
+#include "search/query/QueryRefusal.h"
 #include "shell/kit/SearchProgress.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
@@ -670,10 +671,8 @@ void CViewerTranscriptUIWnd::Find() {
                       "Error performing find in CViewerTxUI::OnSearch.  ESCResult = %d, term = %s",
                       static_cast<int>(r), text.c_str());
         VXLogPPError(KVO_LOG_LOCATION(line).c_str());
-        ui::messageBox(static_cast<int>(r) == 24 && !text.empty()
-                           ? "All of the search terms were common words so the search could not be performed"
-                           : "Error performing find in transcript",
-                       "", plat::msgbox::MB_OK);
+        ui::messageBox(FindFailureMessage(search.get(), r, text, "Error performing find in transcript"), "",
+                       plat::msgbox::MB_OK);
         return;
     }
     for (const SResultSetRow* row = results.First(); row != nullptr; row = results.Next())

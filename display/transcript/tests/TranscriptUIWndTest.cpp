@@ -537,11 +537,16 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     CViewerTranscriptUIWnd& w = Open(AddTranscript("find", 1, pages, aux));
     const std::string notFound = "Finished searching the transcript. The search term was not found.";
     const std::string ignored = notFound + "\n\nThese common words are not searched and were ignored: ";
+    std::string manyTerms;
+    for (int t = 0; t < 1001; ++t) manyTerms += "walrus ";
     const struct {
-        const char* text;
+        std::string text;
         std::string message;  // empty: found
     } cases[] = {
         {"walrus", notFound},
+        // A query the search refuses says what was refused and why; a syntax error does not.
+        {manyTerms, "A search can hold at most 1,000 terms."},
+        {"(walrus", "Error performing find in transcript"},
         {"?.;,", "All of the search terms were common words so the search could not be performed"},
         // Nothing typed is nothing found, not an error.
         {"", notFound},
