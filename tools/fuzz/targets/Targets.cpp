@@ -59,6 +59,7 @@ void fuzzRepaginate(const std::uint8_t* data, std::size_t size);
 void fuzzMimeApps(const std::uint8_t* data, std::size_t size);
 void fuzzMimeGlobs(const std::uint8_t* data, std::size_t size);
 void fuzzInstallParams(const std::uint8_t* data, std::size_t size);
+void fuzzDesignationCsv(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -111,6 +112,7 @@ const std::vector<Target>& allTargets() {
         {"mimeapps", fuzzMimeApps},
         {"mime_globs", fuzzMimeGlobs},
         {"install_params", fuzzInstallParams},
+        {"designation_csv", fuzzDesignationCsv},
 #ifdef TESSALY_FUZZ_VIDEO_EXPORT
         {"video_export", fuzzVideoExport},
 #endif
