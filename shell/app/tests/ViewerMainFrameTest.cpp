@@ -25,6 +25,8 @@
 #include "images/exhibits/ExhibitFiles.h"
 #include "images/exhibits/PexExhibitFiles.h"
 #include "platform/gfx/Image.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/proc/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -178,6 +180,13 @@ protected:
         m_frame->SetPath(path);
         m_frame->LoadViewerFile();
     }
+    // What a double click on the transcript's tree item asks for.
+    void OpenTranscript(const std::string& id) {
+        Opener opener;
+        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, id),
+                                COpenPaneItemEvent::kindTranscript);
+        opener.Fire(&open);
+    }
     std::vector<CViewerTranscriptPageWnd*> TranscriptPages() {
         std::vector<CViewerTranscriptPageWnd*> pages;
         for (ui::MdiChild* page : m_frame->GetPages())
@@ -285,13 +294,31 @@ TEST_F(ViewerFrameTest, AProtectedTranscriptOpensWithItsPasswordOnly) {
     sample::SampleOptions options;
     options.password = "sample";
     ASSERT_TRUE(sample::WriteSampleTranscript(path, options, *CThemeManager::GetThemeMgr(0)));
-    {
+    // With a bundle open and one of its transcripts shown, neither a cancelled prompt nor a file
+    // that is no transcript closes anything; the cancel says nothing, the damaged file why.
+    const std::string package = Package("case.ptz", {"t-1", "t-2"}, 0);
+    Load(package);
+    OpenTranscript("t-2");
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    const fs::path damaged = testsupport::testRoot() / "Damaged.ptx";
+    testsupport::writeFile(damaged, "no transcript inside");
+    for (const std::string& refused : {path, damaged.string()}) {
         ui::TestDriver driver;  // the prompt is cancelled
-        Load(path);
-        EXPECT_EQ(Texts(driver),
-                  std::vector<std::string>{path + " requires a valid password.  Unable to load transcript"});
-        EXPECT_TRUE(TranscriptPages().empty());
-        EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+        Load(refused);
+        if (refused == path) {
+            EXPECT_TRUE(driver.messageBoxes().empty());
+            EXPECT_EQ(driver.dialogCaptions(), std::vector<std::string>{"Enter Password for Secret.ptx"});
+        } else {
+            ASSERT_EQ(Texts(driver).size(), 1u);
+            EXPECT_NE(Texts(driver)[0].find("Damaged.ptx"), std::string::npos) << Texts(driver)[0];
+            EXPECT_NE(Texts(driver)[0].find("is not a valid Scrivex."), std::string::npos)
+                << Texts(driver)[0];
+        }
+        EXPECT_EQ(Bundle()->GetPackagePath(), package) << refused;
+        EXPECT_EQ(Bundle()->GetTranscriptCount(), 2);
+        ASSERT_EQ(TranscriptPages().size(), 1u);
+        EXPECT_EQ(TranscriptPages()[0]->GetContentIdText(), "t-2");
+        EXPECT_EQ(m_frame->GetTabClient()->GetFlags(), CViewerMainFrame::kBundleTabFlags);
     }
     ui::TestDriver driver;
     driver.onNextDialog([](ui::Dialog& d) {
@@ -523,25 +550,30 @@ TEST_F(ViewerFrameTest, OpenSaysWhyADamagedOrForeignTranscriptDoesNotOpen) {
 // desktop cannot open is named to the user; a grey save command gives its reason; Exit closes
 // the frame.
 TEST_F(ViewerFrameTest, EveryCommandWorksOrSaysWhy) {
+    // The desktop's answers in turn: no opener installed, no browser that shows a page in a
+    // window (only a text-mode one, which the user would never see), opened.
+    const unsigned long answers[] = {2ul, plat::proc::kNoWebBrowser, 0ul};
     std::vector<std::string> opened;
-    SetDesktopOpener([&opened](const std::string& address) {
+    SetDesktopOpener([&opened, &answers](const std::string& address) {
         opened.push_back(address);
-        return 2ul;  // no opener installed
+        return answers[(opened.size() - 1) % 3];
     });
     ui::MenuBar* bar = m_frame->menuBar();
     ASSERT_NE(bar, nullptr);
     ui::TestDriver driver;
-    for (const int command : {ID_HELP_PRIVACY, ID_TOOLS_SCHEDULE_REPORTER}) {
+    for (const int command : {ID_HELP_PRIVACY, ID_TOOLS_SCHEDULE_REPORTER, ID_HELP_PRIVACY}) {
         ASSERT_TRUE(bar->openPopup({command == ID_HELP_PRIVACY ? 4 : 3}));
         EXPECT_TRUE(bar->choose(command)) << command;
         ui::processEvents();
     }
     SetDesktopOpener(nullptr);
-    ASSERT_EQ(opened.size(), 2u);
-    ASSERT_EQ(Texts(driver).size(), 2u);
+    ASSERT_EQ(opened.size(), 3u);
+    ASSERT_EQ(Texts(driver).size(), 2u) << "an opened page says nothing";
+    const char* reasons[] = {"xdg-open", "no web browser was found"};
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_NE(Texts(driver)[i].find(opened[i]), std::string::npos) << Texts(driver)[i];
-        EXPECT_NE(Texts(driver)[i].find("xdg-open"), std::string::npos) << Texts(driver)[i];
+        EXPECT_NE(Texts(driver)[i].find(reasons[i]), std::string::npos) << Texts(driver)[i];
+        EXPECT_EQ(driver.messageBoxes()[i].icon(), plat::msgbox::MB_ICONWARNING);
     }
 
     // File > Save As > Bundle: the formats this version cannot write say so while grey, and
