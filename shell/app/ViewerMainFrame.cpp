@@ -1,6 +1,8 @@
 #include "shell/app/ViewerMainFrame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <typeinfo>
 
 #include "bundle/manager/BundleManager.h"
@@ -137,6 +139,32 @@ CViewerMainFrame::CViewerMainFrame() : m_pAuxData(std::make_unique<CTXAuxData>()
 CViewerMainFrame::~CViewerMainFrame() {
     // The pages read the temporary transcript files: they go first.
     for (ui::MdiChild* page : GetPages()) page->destroy();
+}
+
+bool CViewerMainFrame::onCmdMsg(ui::CommandMessage& msg) {
+    const bool handled = CBasePubMainFrm::onCmdMsg(msg);
+    ui::CommandUI* state = msg.update;
+    if (state == nullptr || msg.probe) return handled;
+    const bool catchAll =
+        std::find(std::begin(kViewerCatchAllCommandIds), std::end(kViewerCatchAllCommandIds), msg.id) !=
+            std::end(kViewerCatchAllCommandIds) ||
+        std::find(std::begin(kCatchAllCommandIds), std::end(kCatchAllCommandIds), msg.id) !=
+            std::end(kCatchAllCommandIds);
+    if (handled) {
+        if (catchAll && !state->enabled && !state->prompt) {
+            const std::string reason = ViewerUnavailableReason(msg.id);
+            if (!reason.empty()) state->setPrompt(reason);
+        }
+        return true;
+    }
+    // No update handler: a command someone handles is enabled by its handler's presence.
+    ui::CommandMessage probe{msg.id, msg.code, nullptr, true};
+    if (CBasePubMainFrm::onCmdMsg(probe)) return false;
+    const std::string reason = ViewerUnavailableReason(msg.id);
+    if (reason.empty()) return false;
+    state->enable(false);
+    state->setPrompt(reason);
+    return true;
 }
 
 void CViewerMainFrame::SetPaneFactory(PaneFactory factory) {

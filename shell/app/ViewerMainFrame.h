@@ -71,6 +71,11 @@ public:
     void OnHelpContents();
     void OnPrivacyStatement();
 
+    // The route of the frame base; a command that stays grey there (the catch-all, or nobody
+    // takes it) is given the reason why (ViewerUnavailableReason) for its status-bar prompt
+    // and its menu item's tip.
+    bool onCmdMsg(plat::ui::CommandMessage& msg) override;
+
 protected:
     std::unique_ptr<plat::ui::MenuBar> CreateMenuBar() override;
     bool onDockPaneNotify(int notification, plat::ui::DockPane& pane) override;

@@ -116,6 +116,11 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0]->GetTitle(), std::get<0>(records[0]));
         EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
+        // View > Errata Sheet is grey with its reason: the sample depositions carry none.
+        ASSERT_TRUE(frame->menuBar()->openPopup({2}));
+        EXPECT_FALSE(frame->menuBar()->itemState(ID_VIEW_ERRATA).enabled);
+        EXPECT_EQ(frame->menuBar()->itemState(ID_VIEW_ERRATA).reason, "This transcript has no errata sheet.");
+        frame->menuBar()->closePopups();
 
         // The exhibit "Ex 1" (a text exhibit with its side files) opens in a document page, through
         // the pane's request and, copied out of the package, as a portable exhibit file on its own.

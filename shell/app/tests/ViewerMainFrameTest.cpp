@@ -32,6 +32,9 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/dialogs/FileDialog.h"
+#include "platform/ui/frame/MenuBar.h"
+#include "platform/ui/frame/ToolBar.h"
+#include "platform/ui/window/Idle.h"
 #include "printstyles/CompanyInfo.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/ConsentDlg.h"
@@ -608,4 +611,53 @@ TEST_F(ViewerFrameTest, EveryCommandWorksOrSaysWhy) {
     EXPECT_TRUE(bar->choose(ID_APP_EXIT));
     ui::processEvents();
     EXPECT_FALSE(m_frame->isCreated());
+}
+
+// The menu says what a command does and why a grey one is grey, as the tool bars do: the item's
+// prompt in the status bar while the mouse rests on it, and a grey item's reason as its tip, the
+// same reason the transcript bar gives for the same command.
+TEST_F(ViewerFrameTest, MenuItemsSayWhatTheyDoAndWhyTheyAreGrey) {
+    Load(PlainTranscript("plain.ptx", "Plain"));
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    ui::runIdlePass();
+    ui::MenuBar* bar = m_frame->menuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(m_frame->statusBar(), nullptr);
+    struct Case {
+        std::vector<int> popup;
+        int command;
+        const char* reason;  // empty: enabled
+    };
+    const Case cases[] = {
+        {{0, 0, 2}, ID_SAVE_DOC_PEX, "Open a document, or select one in the Documents panel."},  // catch-all
+        {{0, 2, 1}, ID_PREVIEW_DOC_FULL, "There is no document in front."},                      // catch-all
+        {{2, 1}, ID_IMAGE_BEST_FIT, "There is no scanned exhibit in front."},                    // nobody's
+        {{2}, ID_VIEW_SIGNATURE, "This transcript has no signatures."},
+        {{2}, ID_VIEW_BUNDLE_COVER, "This bundle has no cover page."},
+        {{1}, ID_EDIT_FIND_NEXT, "Search the transcript first: there are no hits to step through."},
+        {{0}, ID_FILE_OPEN_BUNDLE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(bar->openPopup(c.popup));
+        const ui::MenuItemState item = bar->itemState(c.command);
+        ASSERT_TRUE(item.exists);
+        EXPECT_EQ(item.enabled, std::string(c.reason).empty());
+        EXPECT_EQ(item.reason, c.reason);
+        // The mouse on the item: the reason, or what the command does.
+        m_frame->showCommandPrompt(c.command);
+        const std::string prompt = m_frame->statusBar()->shownText(0);
+        EXPECT_EQ(prompt, item.enabled ? std::string("Opens a bundle, a transcript or a portable exhibit")
+                                       : std::string(c.reason));
+        bar->closePopups();
+    }
+    // The transcript bar's Find Next button gives the same reason in its tip.
+    CViewerTranscriptToolbar* tools = TranscriptPages()[0]->GetTranscriptWindow()->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    tools->updateControls();
+    EXPECT_EQ(tools->control(ID_EDIT_FIND_NEXT).tooltip(),
+              "Search the transcript first: there are no hits to step through.");
+    // Every button of the bar has a tip, the print button's from its command's string.
+    for (const ui::ToolControl& button : tools->controls())
+        EXPECT_FALSE(button.tooltip().empty()) << button.id();
 }
