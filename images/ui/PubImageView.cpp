@@ -14,8 +14,8 @@
 #include "platform/ui/frame/Desktop.h"
 #include "printing/iface/PrintUI.h"
 #include "search/client/SearchVX.h"
-#include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/SearchProgress.h"
+#include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/frame/ContentExceptions.h"
@@ -200,8 +200,8 @@ std::shared_ptr<CSearchVX> CViewerImageView::GetSearchClient() {
     if (indexes == nullptr || id == nullptr) return {};
     try {
         // The item's index lives under the bundle's private search-files root.
-        return indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId, NDocumentsTbl::eOcrImage,
-                                               std::string());
+        return indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId,
+                                               NDocumentsTbl::eOcrImage, std::string());
     } catch (CVXException* e) {
         delete e;
         return {};
