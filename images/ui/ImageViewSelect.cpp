@@ -12,6 +12,7 @@
 #include "images/ui/ImageGeometry.h"
 #include "images/ui/ImageView.h"
 #include "platform/clip/Clipboard.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dnd/DragSource.h"
@@ -293,7 +294,9 @@ void CTzImageView::ScrollTo(std::shared_ptr<IContentLocation> location) {
 
 bool CTzImageView::CanCopyText() {
     auto* fi = dynamic_cast<CTzImageFIImpl*>(m_pImage.get());
-    return fi != nullptr && fi->IsLoaded() && !fi->GetOcrFilePath().empty();
+    // An exhibit without an OCR file names one where none is: it has no text to copy.
+    return fi != nullptr && fi->IsLoaded() && !fi->GetOcrFilePath().empty() &&
+           plat::fs::exists(fi->GetOcrFilePath());
 }
 
 std::optional<gfx::Image> CTzImageView::GetSelectionBitmap() {

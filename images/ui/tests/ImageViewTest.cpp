@@ -520,6 +520,25 @@ TEST_F(ImageViewTest, CopyPutsThePictureTextAndCitationOnTheClipboard) {
     EXPECT_FALSE(ui::queryCommandState(*view, CTzImageView::ID_EDIT_COPY).enabled);
 }
 
+// A portable exhibit without an OCR file has no text to copy: the copy carries the picture and
+// no "[Image]" text from a file that is not there.
+TEST_F(ImageViewTest, AnExhibitWithoutOcrCopiesNoText) {
+    const std::string tif = file("scan.tif");
+    ASSERT_TRUE(imgtest::writeRaster(tif, 8, 0, 600, 800));
+    const std::string pex = file("scan.pex");
+    ASSERT_TRUE(imgtest::writePex(pex, {{tif, 1}}, true, "{5A1E0C2B-0000-4000-8000-000000000003}"));
+    open(pex);
+    EXPECT_FALSE(view->CanCopyText());
+    view->SetSelectionRect(RectF{0, 0, 40, 30});
+    view->CopySelectionToClipboard();
+    plat::clip::Provider& board = plat::clip::provider();
+    board.open();
+    const auto text = board.data(plat::clip::kText);
+    board.close();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "\n");
+}
+
 TEST_F(ImageViewTest, ZoomSelectionModeZoomsIntoTheDraggedRectangle) {
     openPages(1);
     image()->SetSelectMode(1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,10 @@
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
 #include "foundation/settings/KvoSettings.h"
+#include "images/engine/TzImageFIImpl.h"
+#include "images/ui/PubImageView.h"
+#include "platform/clip/Clipboard.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
@@ -246,6 +251,55 @@ TEST(DocumentExhibitEndToEnd, EveryBarShowsItsPicturesAndTips) {
             EXPECT_TRUE(SamePixels(ButtonIcon(button), before[i])) << "transcript button " << button.id();
             ++i;
         }
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    SetKvoSettingsKey("");
+}
+
+// The scanned exhibit carries its recognised text: a selection over the first typed line of its
+// first page copies that line's words beside the picture, read from the exhibit's OCR file.
+TEST(DocumentExhibitEndToEnd, TheScannedExhibitCopiesItsRecognisedText) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+        std::string id;
+        for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetExhibitMap())
+            if (entry.second.m_strExhibitName == "Ex 3") id = entry.first;
+        Opener opener;
+        COpenPaneItemEvent open(CContentId(CContentId::kindDocument, id), COpenPaneItemEvent::kindDocument);
+        opener.Fire(&open);
+        ui::processEvents();
+        auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->mdiArea()->activeChild());
+        ASSERT_NE(page, nullptr);
+        auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
+        ASSERT_NE(image, nullptr);
+        CPubImageView* view = image->GetView();
+        ASSERT_NE(view, nullptr);
+        // The OCR file is looked for where the exhibit's file was unpacked, and found there.
+        auto* pages = dynamic_cast<CTzImageFIImpl*>(view->GetImage().get());
+        ASSERT_NE(pages, nullptr);
+        EXPECT_NE(pages->GetOcrFilePath().rfind("\\OCR\\", 0), 0u) << pages->GetOcrFilePath();
+        EXPECT_TRUE(plat::fs::exists(pages->GetOcrFilePath())) << pages->GetOcrFilePath();
+        EXPECT_TRUE(view->CanCopyText());
+
+        // The first typed line of page 1 (page pixels 100..300 across, 160..172 down).
+        view->SetSelectionRect(TzImage::RectF{90, 150, 230, 30});
+        view->CopySelectionToClipboard();
+        plat::clip::Provider& board = plat::clip::provider();
+        board.open();
+        const std::optional<std::string> text = board.data(plat::clip::kText);
+        board.close();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, "\n\n[Image] Bay four ramp inspected\n");
+        // Nothing else is said (a later start in the same process may say its log is taken).
+        for (const auto& box : driver.messageBoxes())
+            EXPECT_NE(box.text.find("Logging will be disabled"), std::string::npos) << box.text;
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     SetKvoSettingsKey("");
