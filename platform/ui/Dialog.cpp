@@ -60,8 +60,9 @@ void fitCaption(QWidget* w) {
     QFont font = QApplication::font();
     font.setBold(true);
     const QFontMetrics fm(font);
-    // Room beside the text for the window's icon, the close button and the title bar's margins.
-    const int needed = fm.horizontalAdvance(w->windowTitle()) + 4 * fm.height() + 24;
+    // The desktop's title font may be larger than the program's: a fifth more for the text,
+    // and room beside it for the window's icon, the title bar's buttons and its margins.
+    const int needed = fm.horizontalAdvance(w->windowTitle()) * 6 / 5 + 6 * fm.height() + 32;
     int limit = needed;
     if (const QScreen* screen = w->screen()) limit = screen->availableGeometry().width() * 9 / 10;
     const int width = std::min(needed, limit);
