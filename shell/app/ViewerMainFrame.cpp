@@ -57,6 +57,7 @@ const int kViewerCatchAllCommandIds[27] = {33059, 32790, 32791, 32792, 32793, 32
 namespace {
 
 constexpr const char* kLoadFailure = "Unable to load file %s in CViewerMainFrame::LoadViewerFile()";
+constexpr const char* kBundleNotOpened = "The bundle %s could not be opened";
 constexpr const char* kNotATranscript = "The selected file can not be opened as a transcript.";
 constexpr const char* kTranscriptMissing = "The transcript file is damaged or missing.";
 constexpr const char* kDocumentMissing = "The document file is damaged or missing.";
@@ -250,9 +251,16 @@ void CViewerMainFrame::LoadViewerFile() {
         if (GetNavigationPane() && IsPaneCollapsed()) RestorePane();
         SetTabFlags(kBundleTabFlags);
         CBundleManager* bundles = CBundleManager::GetInstance();
-        if (!bundles || !bundles->LoadBundle(m_strPath))
+        if (!bundles || !bundles->LoadBundle(m_strPath)) {
             VXLogPPErrorF("%s\tViewerMainFrm 230 CViewerMainFrame::LoadViewerFile",
                           formatted(kLoadFailure, m_strPath).c_str());
+            // Whether the file came through Open or the command line, the user hears why
+            // the viewer stays empty.
+            const std::string reason = bundles ? bundles->GetLoadFailure() : std::string();
+            ui::messageBox(formatted(kBundleNotOpened, fileNameOf(m_strPath)) +
+                               (reason.empty() ? std::string(".") : ": " + reason + "."),
+                           std::string(), plat::msgbox::MB_OK | plat::msgbox::MB_ICONERROR);
+        }
         SetUpPanelsForCurrentBundle();
     } else if (is("PTX") || is("EXE")) {
         RenewBundle(261);

@@ -251,14 +251,40 @@ TEST_F(ViewerFrameTest, AFolderBundleOpensFromItsDescriptionInAnyLetterCase) {
     EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
 }
 
-TEST_F(ViewerFrameTest, ADamagedPackageIsLoggedAndLeavesAnEmptyBundle) {
+// A bundle that does not open leaves an empty bundle and tells the user why, whether it came
+// through Open or the command line: one error box naming the file and the reason.
+TEST_F(ViewerFrameTest, ABundleThatDoesNotOpenSaysWhyAndLeavesAnEmptyBundle) {
     const fs::path package = testsupport::testRoot() / "broken.ptz";
     testsupport::writeFile(package, "not a package");
-    PaneActions actions;
-    ui::TestDriver driver;
-    Load(package.string());
-    EXPECT_TRUE(driver.messageBoxes().empty()) << "the bundle manager reports its own refusals";
-    EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}, {0, 1}, {1, 0}}));
+    const fs::path folder = testsupport::testRoot() / "case";
+    fs::create_directories(folder);
+    testsupport::writeFile(folder / "bundle.xml", "<bundle");
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {package, "not a bundle package"},
+        {folder / "bundle.xml", "bundle description could not be loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        for (bool commandLine : {false, true}) {
+            PaneActions actions;
+            ui::TestDriver driver;
+            if (commandLine) {
+                m_frame->OpenFileFromCommandLine(c.path.string());
+            } else {
+                Load(c.path.string());
+            }
+            ASSERT_EQ(driver.messageBoxes().size(), 1u);
+            const ui::MessageBoxRequest& box = driver.messageBoxes()[0];
+            EXPECT_NE(box.text.find(c.path.filename().string()), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+            EXPECT_EQ(box.icon(), plat::msgbox::MB_ICONERROR);
+            EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}, {0, 1}, {1, 0}}));
+            EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+        }
+    }
 }
 
 TEST_F(ViewerFrameTest, ASingleTranscriptReplacesTheBundleAndOpensBesideItsWordIndex) {
