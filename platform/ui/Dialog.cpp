@@ -62,7 +62,7 @@ void fitCaption(QWidget* w) {
     const QFontMetrics fm(font);
     // The desktop's title font may be larger than the program's: a fifth more for the text,
     // and room beside it for the window's icon, the title bar's buttons and its margins.
-    const int needed = fm.horizontalAdvance(w->windowTitle()) * 6 / 5 + 6 * fm.height() + 32;
+    const int needed = fm.horizontalAdvance(w->windowTitle()) * 6 / 5 + 5 * fm.height() + 16;
     int limit = needed;
     if (const QScreen* screen = w->screen()) limit = screen->availableGeometry().width() * 9 / 10;
     const int width = std::min(needed, limit);
