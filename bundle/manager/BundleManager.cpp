@@ -85,11 +85,16 @@ std::string loadFailureReason(CPubBundle& bundle) {
 // The package reader's refusal in words for the user.
 std::string packageFailureReason(int result) {
     switch (result) {
-    case CReaderPTZ::missingFile: return "the file is missing";
-    case CReaderPTZ::notAnArchive: return "it is not a bundle package (not a zip archive)";
-    case CReaderPTZ::extractFailed: return "its files could not be unpacked";
-    case CReaderPTZ::badSignature: return "its signature is missing or does not match its contents";
-    default: return "it could not be read";
+        case CReaderPTZ::missingFile:
+            return "the file is missing";
+        case CReaderPTZ::notAnArchive:
+            return "it is not a bundle package (not a zip archive)";
+        case CReaderPTZ::extractFailed:
+            return "its files could not be unpacked";
+        case CReaderPTZ::badSignature:
+            return "its signature is missing or does not match its contents";
+        default:
+            return "it could not be read";
     }
 }
 

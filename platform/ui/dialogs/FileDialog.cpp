@@ -80,7 +80,8 @@ std::vector<std::string> extensionsOf(const FilterEntry& entry) {
         std::string pattern = entry.patterns.substr(start, end - start);
         pattern.erase(0, pattern.find_first_not_of(' '));
         pattern.erase(pattern.find_last_not_of(' ') + 1);
-        if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
+        if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 &&
+            pattern.find_first_of("*?", 2) == std::string::npos)
             extensions.push_back(pattern.substr(2));
         start = end + 1;
     }

@@ -219,7 +219,8 @@ TEST_F(AppTest, CommandLineOpensOnlyBundleFilesThatExist) {
         {{"bundle.ptz"}, (programFolder / "bundle.PtZ").string(), true},
         {{"D\xC3\xA9position.ptx"}, (current / "D\xC3\xA9position.ptx").string(), false},
         {{(elsewhere / "Caf\xC3\xA9 \xE2\x80\x9Cnotes\xE2\x80\x9D.ptz").string()},
-         (elsewhere / "Caf\xC3\xA9 \xE2\x80\x9Cnotes\xE2\x80\x9D.ptz").string(), false},
+         (elsewhere / "Caf\xC3\xA9 \xE2\x80\x9Cnotes\xE2\x80\x9D.ptz").string(),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -241,7 +242,8 @@ TEST_F(AppTest, CommandLineOpensOnlyBundleFilesThatExist) {
         } else {
             ASSERT_EQ(frame->opened.size(), 1u);
             // The frame gets the program's own (Windows-1252) name of the file.
-            EXPECT_TRUE(plat::fs::sameFile(frame->opened[0], plat::fs::fromHost(c.opened))) << frame->opened[0];
+            EXPECT_TRUE(plat::fs::sameFile(frame->opened[0], plat::fs::fromHost(c.opened)))
+                << frame->opened[0];
         }
         // The logger of a process starts once: later starts in this loop report that logging
         // is off, but the open itself never shows anything.

@@ -235,7 +235,8 @@ TEST_F(FileDialogTest, PickingATypeReplacesOnlyAKnownExtension) {
     class TypedDialog : public ui::FileDialog {
     public:
         explicit TypedDialog(bool setsExtension)
-            : FileDialog(false, "ptx", "", ui::ofn::kPathMustExist, kFilter, nullptr), m_setsExtension(setsExtension) {}
+            : FileDialog(false, "ptx", "", ui::ofn::kPathMustExist, kFilter, nullptr),
+              m_setsExtension(setsExtension) {}
 
     protected:
         void onTypeChange(int index) override {
