@@ -201,8 +201,8 @@ std::shared_ptr<CSearchVX> CViewerImageView::GetSearchClient() {
     if (indexes == nullptr || id == nullptr) return {};
     try {
         // The item's index lives under the bundle's private search-files root.
-        return indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId, NDocumentsTbl::eOcrImage,
-                                               std::string());
+        return indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId,
+                                               NDocumentsTbl::eOcrImage, std::string());
     } catch (CVXException* e) {
         delete e;
         return {};

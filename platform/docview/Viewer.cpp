@@ -174,6 +174,9 @@ protected:
     void onSize(int width, int height) override {
         ui::ScrollView::onSize(width, height);
         if (m_impl.fit != kFitNative) m_impl.layout();
+        // Pages narrower than the view stand centred: a new width moves them, so the whole view
+        // is drawn again (a narrower view uncovers nothing that would be).
+        invalidate();
         m_impl.notifyView();
     }
     void onMouseDown(ui::MouseButton button, gfx::Point point, unsigned keys) override {

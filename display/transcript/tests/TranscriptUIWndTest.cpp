@@ -828,8 +828,8 @@ TEST_F(TranscriptWndTest, ToolBarHoldsItsControlsInOrderWithPicturesOfItsOwn) {
         return n;
     };
     const gfx::Color ground = shot.pixel(bar.control(32921).rect().left, bar.control(32921).rect().top);
-    EXPECT_GT(count(bar.control(32946).rect(), [](gfx::Color c) { return c == gfx::rgb(40, 40, 40); }), 10);
-    EXPECT_EQ(count(bar.control(32921).rect(), [](gfx::Color c) { return c == gfx::rgb(200, 40, 40); }), 0);
+    EXPECT_GT(count(bar.control(32946).rect(), [](gfx::Color c) { return c == gfx::rgb(48, 48, 48); }), 10);
+    EXPECT_EQ(count(bar.control(32921).rect(), [](gfx::Color c) { return c == gfx::rgb(196, 40, 40); }), 0);
     EXPECT_GT(count(bar.control(32921).rect(), [ground](gfx::Color c) { return c != ground; }), 10);
 
     // The zoom box's lists: seven entries for the tool bars' kind, five for any other; a
