@@ -151,12 +151,7 @@ void CTranscriptSaveAsDlg::onTypeChange(int index) {
     EnableStyleList(ascii);
     m_nFormat = index;
     // The typed name follows the type: its extension becomes the new type's.
-    const std::string typed = typedName();
-    if (!typed.empty()) {
-        const std::size_t dot = typed.rfind('.');
-        const std::string stem = dot == std::string::npos ? typed + "." : typed.substr(0, dot + 1);
-        setTypedName(stem + DefaultExtension(index));
-    }
+    setTypedExtension(DefaultExtension(index));
 }
 
 void CTranscriptSaveAsDlg::onClosing() {

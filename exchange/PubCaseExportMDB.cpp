@@ -197,8 +197,8 @@ public:
     }
     void Set(const char* column, std::string text) {
         for (const ColumnDef* c = m_columns; c && c->name; ++c) {
-            if (c->type == T && plat::text::equalNoCase(c->name, column) &&
-                static_cast<long>(text.size()) > c->size) {
+            if (c->type == T && static_cast<long>(text.size()) > c->size &&
+                plat::text::equalNoCase(c->name, column)) {
                 VXLogPPWarnF("%s.%s: a value of %zu characters cut to %ld", m_table.c_str(), c->name,
                              text.size(), c->size);
                 text.resize(static_cast<std::size_t>(c->size));

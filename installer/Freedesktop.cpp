@@ -33,6 +33,20 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
+// A MIME type name as a mimeapps.list key can hold it: a type and a subtype of token characters
+// (no blanks, controls or separators such as "=", ";" or "[" that would break the key's line).
+bool isMimeTypeName(const std::string& type) {
+    const std::size_t slash = type.find('/');
+    if (slash == 0 || slash == std::string::npos || slash + 1 == type.size()) return false;
+    static const std::string separators = "()<>@,;:\\\"/[]?=";
+    for (std::size_t i = 0; i < type.size(); ++i) {
+        const auto c = static_cast<unsigned char>(type[i]);
+        if (i == slash) continue;
+        if (c <= ' ' || c >= 0x7F || separators.find(static_cast<char>(c)) != std::string::npos) return false;
+    }
+    return true;
+}
+
 // The type of a glob line that matches "*<ext>": "weight:type:glob[:flags]" in globs2,
 // "type:glob" in globs. Globs are matched without regard to case unless flagged "cs".
 std::string matchGlobLine(const std::string& line, const std::string& ext, bool weighted) {
@@ -44,7 +58,8 @@ std::string matchGlobLine(const std::string& line, const std::string& ext, bool 
     const bool caseSensitive = weighted && fields.size() > 3 && fields[3].find("cs") != std::string::npos;
     const std::string wanted = "*" + ext;
     const bool matches = caseSensitive ? glob == wanted : EqualsNoCase(glob, wanted);
-    return matches ? fields[first] : std::string();
+    // A line naming no usable type is passed over, as one that does not match.
+    return matches && isMimeTypeName(fields[first]) ? fields[first] : std::string();
 }
 
 std::string trim(const std::string& text) {
@@ -104,9 +119,15 @@ std::string runUpdater(const char* name, const std::string& folder) {
 bool readSmallFile(const std::string& path, std::string& text, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    text.assign(limit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(limit + 1));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in blocks up to one byte past the limit, so that a small file costs its own size
+    // (a buffer of the limit's size was filled for every read before).
+    text.clear();
+    char block[1 << 16];
+    do {
+        const std::size_t left = limit + 1 - text.size();
+        in.read(block, static_cast<std::streamsize>(left < sizeof block ? left : sizeof block));
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+    } while (in && text.size() <= limit);
     return text.size() <= limit;
 }
 

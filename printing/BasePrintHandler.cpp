@@ -489,8 +489,9 @@ bool CBasePrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageInd
         s.m_nPageNumPage = 0;
         number = pageIndex + 1;
     } else {
-        if (first < lead || first >= n - trail) s.m_nPageNumPos = -1;
-        number = GetPageNumber(first);
+        // A leading or trailing full-size page shows no number, but keeps the number's band, so
+        // that its frame stands where the numbered pages' frames stand.
+        number = first < lead || first >= n - trail ? 0 : GetPageNumber(first);
     }
     std::string rangeText;
     if (s.m_nCondensedPageRange && !fullSize) {
@@ -562,8 +563,9 @@ bool CBasePrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageInd
                 cell.bottom = inner.bottom;
             }
             if (s.m_nExternalBorder) {
-                const int px = fullSize ? 0 : padX;
-                cell = gfx::Rect{cell.left + px, cell.top + padY, cell.right - px, cell.bottom - padY};
+                // Inside a frame every cell keeps off its sides, so that neither a right-aligned
+                // page number nor the longest line touches the frame's line.
+                cell = gfx::Rect{cell.left + padX, cell.top + padY, cell.right - padX, cell.bottom - padY};
             } else if (!fullSize) {
                 cell = gfx::Rect{cell.left + padX, cell.top + padY, cell.right - padX, cell.bottom - padY};
             }

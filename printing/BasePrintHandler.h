@@ -55,6 +55,9 @@ public:
     virtual int GetCoverPageCount() { return 0; }
     virtual int GetWordIndexPageCount() { return 0; }
     virtual int GetPageNumber(int index) { return index + 1; }
+    // The page number a user reads on an output page (for a transcript sheet that of its first
+    // transcript page); 0 for a cover page, which bears none.
+    virtual int GetSheetPageNumber(int outputIndex) { return GetPageNumber(outputIndex); }
     virtual bool HasSignatures() { return false; }
     int GetCurrentPage() const { return m_nCurrentPage; }
     void SetCurrentPage(int page) { m_nCurrentPage = page; }

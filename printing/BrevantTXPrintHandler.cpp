@@ -95,6 +95,14 @@ int CBrevantTXPrintHandler::PageNumberToIndex(int number, bool first) {
     return CTXAndCoverPrintHandler::PageNumberToIndex(number, first);
 }
 
+int CBrevantTXPrintHandler::GetSheetPageNumber(int outputIndex) {
+    if (outputIndex < m_nTranscriptPages || m_nWordIndexPages == 0)
+        return CTXAndCoverPrintHandler::GetSheetPageNumber(outputIndex);
+    // The word index numbers on from the transcript's last page.
+    return CTXAndCoverPrintHandler::GetLastPageNumber(m_nTranscriptPages) + 1 + outputIndex -
+           m_nTranscriptPages;
+}
+
 bool CBrevantTXPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageIndex, float zoom,
                                         bool backPage, int pageNumberBase) {
     SetCurrentPage(pageIndex);

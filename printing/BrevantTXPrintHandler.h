@@ -38,6 +38,7 @@ public:
     int GetPrintType() override;
     int GetLastPageNumber(int pageCount) override;
     int PageNumberToIndex(int number, bool first) override;
+    int GetSheetPageNumber(int outputIndex) override;
     bool OnDrawPage(plat::gfx::DC& out, plat::gfx::DC& printerIC, int pageIndex, float zoom, bool backPage,
                     int pageNumberBase) override;
     int GetWordIndexPageCount() override { return m_nWordIndexPages; }

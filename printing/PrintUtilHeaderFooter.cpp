@@ -159,7 +159,10 @@ void CPrintUtil::DrawHeaderFooterBlock(gfx::DC& out, gfx::DC& ref, gfx::Rect* rc
                                        const CBasePS& setup, const CHdrFtr& hdrFtr,
                                        const SHeaderFooterBlock& block) {
     const int number = block.numberShown ? block.number : 0;
-    if (!block.pageNumInside)
+    // A sheet whose number is drawn elsewhere (in its cell) keeps no band for it here, so that
+    // its frame stands where that of a sheet without a number stands.
+    const bool numbers = block.numberShown || !block.rangeText.empty();
+    if (numbers && !block.pageNumInside)
         DrawSheetPageNumbers(out, ref, zoom, setup, rc, block.draw, block.fullSize, number, block.rangeText);
 
     std::array<SLine, 4> lines;
@@ -211,7 +214,7 @@ void CPrintUtil::DrawHeaderFooterBlock(gfx::DC& out, gfx::DC& ref, gfx::Rect* rc
     if (topDrawn) rc->top += padding;
     if (bottomDrawn) rc->bottom -= padding;
 
-    if (block.pageNumInside)
+    if (numbers && block.pageNumInside)
         DrawSheetPageNumbers(out, ref, zoom, setup, rc, block.draw, block.fullSize, number, block.rangeText);
 }
 

@@ -112,6 +112,12 @@ int CTXPrintHandler::Paginate(plat::ui::Window* /*parent*/, gfx::DC& /*printerIC
     return GetSheetCount();
 }
 
+int CTXPrintHandler::GetSheetPageNumber(int outputIndex) {
+    if (outputIndex < 0 || GetTranscriptPageCount() == 0) return 0;
+    const int first = GetSheetFirstPage(outputIndex, nullptr);
+    return GetPageNumber(std::clamp(first, 0, GetTranscriptPageCount() - 1));
+}
+
 int CTXPrintHandler::GetFirstPageNumber() {
     return GetPageNumber(0);
 }
@@ -191,6 +197,36 @@ int CTXPrintHandler::GetLineHeight(int height, bool extra) const {
 int CTXPrintHandler::CachedFontHeight(int page) const {
     const auto it = m_fontHeightCache.find(page);
     return it == m_fontHeightCache.end() ? 0 : it->second;
+}
+
+const std::vector<CTXPrintHandler::SPageRows>& CTXPrintHandler::PageRows() {
+    if (m_bRowsCounted || !m_pTxFile) return m_pageRows;
+    m_bRowsCounted = true;
+    m_nTranscriptLines = 0;
+    const int n = GetTranscriptPageCount();
+    m_pageRows.assign(static_cast<std::size_t>(std::max(0, n)), SPageRows{});
+    for (int i = 0; i < n; ++i) {
+        CTranscriptPage* p = m_pTxFile->GetPage(static_cast<unsigned>(i));
+        if (!p) continue;
+        SPageRows& rows = m_pageRows[static_cast<std::size_t>(i)];
+        for (CNumberedLine* line = p->GetFirstLine(); line; line = line->GetNext()) {
+            ++rows.lines;
+            const bool wrapped = hasBreak(line);
+            rows.rows += wrapped ? 2 : 1;
+            if (!wrapped) ++rows.singles;
+        }
+        m_pTxFile->ReleasePage(p);
+        m_nTranscriptLines = std::max(m_nTranscriptLines, rows.lines);
+    }
+    return m_pageRows;
+}
+
+void CTXPrintHandler::ClearLayoutCache() {
+    m_fontHeightCache.clear();
+    m_transcriptHeights.clear();
+    m_transcriptGaps.clear();
+    m_measured.clear();
+    m_builtFonts.reset();
 }
 
 void CTXPrintHandler::PrepareSheet(gfx::DC& ref, float zoom) {
@@ -391,8 +427,10 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
     gfx::DC& ref = *m_hdcRef;
     gfx::DC& out = m_hdcOut ? *m_hdcOut : ref;
 
-    // The rows of a page: a line holding a break takes two.
-    const auto countRows = [this, &d](CTranscriptPage& of) {
+    // The rows of a page: a line holding a break takes two. The line places are those of the
+    // transcript's fullest page, so that every page is laid out alike.
+    const int places = (d.doubleSpacing ? 2 : 1) * std::max(1, (PageRows(), m_nTranscriptLines));
+    const auto countRows = [this, places](CTranscriptPage& of) {
         int lines = 0;
         m_nRowCount = 0;
         m_nSingleRowLines = 0;
@@ -402,7 +440,7 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
             m_nRowCount += wrapped ? 2 : 1;
             if (!wrapped) ++m_nSingleRowLines;
         }
-        m_nLineSlots = d.doubleSpacing ? 2 * lines : lines;
+        m_nLineSlots = lines ? places : 0;
     };
     countRows(page);
     if (m_nLineSlots == 0) return 1;
@@ -424,6 +462,16 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
                                   : 10.0f * 2 / std::max(m_pSetup->m_nTranscriptRows, 2);
     }
     gfx::Rect cell = d.cell;
+    if (!d.fullSize) {
+        // The cells of a condensed sheet are alike: those of the first row and column keep the
+        // room that the lines between the cells take from the others.
+        const int lineW =
+            CPrintUtil::UnitsToDeviceX(ref, CPrintUtil::BorderWidth(m_pSetup->m_nInternalBorder));
+        const int lineH =
+            CPrintUtil::UnitsToDeviceY(ref, CPrintUtil::BorderWidth(m_pSetup->m_nInternalBorder));
+        if (m_nRow == 0) cell.top += lineH;
+        if (m_nColumn == 0) cell.right -= lineW;
+    }
     if (!d.fullSize && d.pageNumberInside && numberPosition >= 0 && numberPosition <= 5) {
         CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, &cell, false, numberPosition,
                                        m_pSetup->m_strPageNumberFont.c_str(), numberPoints, d.pageNumberBold,
@@ -482,48 +530,46 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
         return h;
     };
 
-    int h = startHeight(d.page);
+    // One text height for the pages of the transcript on this kind of sheet in this font: the
+    // largest from the setup's size at which every one of them fits the cell, so that a page of
+    // short lines prints in the size of its neighbours.
     const int type = GetFontType(d.page, request);
     const int cellPitch = GetLineHeight(cell.height(), false);
-    if (const int cached = CachedFontHeight(d.page)) {
-        h = cached;
-    } else if (!d.fullSize) {
-        // A condensed sheet prints its pages in one text size: the smallest that every page of
-        // the sheet fits its cell with. The cells of later rows lose the line between the rows.
+    const SizeKey sizeKey{d.fullSize, type, cell.width(), cell.height()};
+    int h = 0;
+    if (const auto known = m_transcriptHeights.find(sizeKey); known != m_transcriptHeights.end()) {
+        h = known->second;
+    } else {
         int lead = 0, trail = 0;
         GetLeadTrail(&lead, &trail);
-        const int pps = std::max(1, m_nPagesPerSheet);
-        const int last = GetTranscriptPageCount() - trail - 1;
-        const int sheetFirst = d.page < lead ? d.page : lead + (d.page - lead) / pps * pps;
-        gfx::Rect area = cell;
-        area.top += CPrintUtil::UnitsToDeviceY(ref, CPrintUtil::BorderWidth(m_pSetup->m_nInternalBorder));
-        int smallest = 0;
-        std::vector<int> sheetPages;
-        for (int other = sheetFirst; other < sheetFirst + pps && other <= last; ++other) {
+        const int n = GetTranscriptPageCount();
+        const bool oneCell =
+            std::max(1, m_pSetup->m_nTranscriptRows) * std::max(1, m_pSetup->m_nTranscriptColumns) == 1;
+        for (int other = 0; other < n; ++other) {
+            const bool otherFull = !IsCondensedSetup() || other < lead || other >= n - trail || oneCell;
+            if (otherFull != d.fullSize || GetFontType(other, request) != type) continue;
             CTranscriptPage* of = other == d.page ? &page : m_pTxFile->GetPage(static_cast<unsigned>(other));
             if (!of) continue;
             countRows(*of);
-            int fitted = m_nLineSlots ? fitHeight(*of, other, startHeight(other), area) : 0;
+            if (m_nLineSlots) {
+                if (h == 0)
+                    h = fitHeight(*of, other, startHeight(other), cell);
+                else if (PageDoesNotFit(*of, other, h, cell, d.bold, d.fullSize))
+                    h = fitHeight(*of, other, h, cell);
+            }
             if (of != &page) m_pTxFile->ReleasePage(of);
-            if (fitted == 0) continue;
-            sheetPages.push_back(other);
-            if (smallest == 0 || std::abs(fitted) < std::abs(smallest)) smallest = fitted;
         }
         countRows(page);
-        h = smallest ? smallest : fitHeight(page, d.page, startHeight(d.page), cell);
-        for (int other : sheetPages) m_fontHeightCache[other] = h;
-        m_fontHeightCache[d.page] = h;
-    } else {
-        h = fitHeight(page, d.page, h, cell);
-        m_fontHeightCache[d.page] = h;
+        if (h == 0) h = fitHeight(page, d.page, startHeight(d.page), cell);
+        m_transcriptHeights[sizeKey] = h;
     }
+    m_fontHeightCache[d.page] = h;
     startHeight(d.page);  // the page's own pitch for the line pitch below
     const int outputHeight = &out == &ref ? 0 : CPrintUtil::ToOutputY(out, ref, h, m_fZoom);
     // The page's columns for this height, then its fonts for drawing.
     PageDoesNotFit(page, d.page, h, cell, d.bold, d.fullSize);
     UsePageFonts(h, outputHeight, d.bold, d.page, d.fullSize);
     VXLogPPDebugF("Transcript Page (%d) Final Screen Pitch: %d; Print Pitch: %d", d.page, outputHeight, h);
-    (void)type;
 
     const gfx::TextMetrics& tm = GetFontSpec(CTxFonts::kText).GetTextMetric();
     const int textHeight = tm.height;
@@ -538,9 +584,20 @@ int CTXPrintHandler::DoDrawPage(const SCellDraw& d) {
         p = textHeight + tm.externalLeading < cellPitch ? textHeight + tm.externalLeading : textHeight;
     }
     m_nLineSpacing = p;
+    // The gap after a line of one row: the same on every page, as wide as the fullest page
+    // leaves room for.
     int g = p;
-    if (d.doubleSpacing)
-        while (g > 0 && m_nRowCount * p + m_nSingleRowLines * g > cell.height()) --g;
+    if (d.doubleSpacing) {
+        const auto known = m_transcriptGaps.find({p, cell.height()});
+        if (known != m_transcriptGaps.end()) {
+            g = known->second;
+        } else {
+            for (const SPageRows& rows : PageRows())
+                if (rows.singles > 0)
+                    g = std::min(g, std::max(0, (cell.height() - rows.rows * p) / rows.singles));
+            m_transcriptGaps[{p, cell.height()}] = g;
+        }
+    }
     m_nLineGap = g;
 
     if (drawNumber) {
@@ -830,6 +887,7 @@ void CTXAndCoverPrintHandler::OnEvent(CKvoEvent* event) {
 
 void CTXAndCoverPrintHandler::ResetLayout() {
     m_bNeedsPrepass = true;
+    ClearLayoutCache();
     if (m_hdcRef) PrepareSheet(*m_hdcRef, m_fZoom);
     if (m_pCover) {
         m_pCover->SetNeedsPrepass(true);
@@ -861,12 +919,11 @@ bool CTXAndCoverPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int p
                                        pageNumberBase);
 }
 
-int CTXAndCoverPrintHandler::GetFirstPageNumber() {
-    return m_nCoverPages ? 1 : CTXPrintHandler::GetFirstPageNumber();
+int CTXAndCoverPrintHandler::GetSheetPageNumber(int outputIndex) {
+    return outputIndex < m_nCoverPages ? 0 : CTXPrintHandler::GetSheetPageNumber(outputIndex - m_nCoverPages);
 }
 
 int CTXAndCoverPrintHandler::PageNumberToIndex(int number, bool first) {
-    if (m_nCoverPages && number >= 1 && number <= m_nCoverPages) return number - 1;
     return CTXPrintHandler::PageNumberToIndex(number, first) + m_nCoverPages;
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "foundation/events/EventConsumer.h"
 #include "printing/BasePrintHandler.h"
@@ -26,6 +28,7 @@ public:
     bool IsFullSizeSheet() override { return m_bFullSizeSheet; }
     void SetFullSizeSheet(bool fullSize) override { m_bFullSizeSheet = fullSize; }
     int GetPageNumber(int index) override;
+    int GetSheetPageNumber(int outputIndex) override;
     bool HasAppendedWordIndex() override;
     void SetZoom(float zoom) override { m_fZoom = zoom; }
     std::string GetDocumentTitle() override;
@@ -50,7 +53,9 @@ public:
     bool IsDraft() override;
     void SelectPage(int page) override;
     int GetLineSlots() override { return m_nLineSlots; }
-    void ClearLayoutCache() override { m_fontHeightCache.clear(); }
+    // Forgets every height, width and spacing found, after the setup or the printer changed.
+    void ClearLayoutCache() override;
+    void ResetLayout() override { ClearLayoutCache(); }
     void PrepareSheet(plat::gfx::DC& ref, float zoom) override;
     // The width of a line's widest piece, with the fixed columns on its first piece.
     virtual int MeasureLine(const CNumberedLine* line);
@@ -112,6 +117,26 @@ protected:
     std::optional<FontKey> m_builtFonts;
 
     std::map<int, int> m_fontHeightCache;
+    // The rows of every page, counted once: its lines, its rows (a line holding a break takes
+    // two) and its lines of one row. Every page is laid out for as many line places as the
+    // fullest page has, so that a line prints at one place whatever the number of lines on
+    // its page.
+    struct SPageRows {
+        int lines = 0;
+        int rows = 0;
+        int singles = 0;
+    };
+    const std::vector<SPageRows>& PageRows();
+    std::vector<SPageRows> m_pageRows;
+    bool m_bRowsCounted = false;
+    int m_nTranscriptLines = 0;
+    // The text height of the transcript's pages on one kind of sheet in one font type and cell
+    // size: the largest from the setup's size at which every such page fits its cell.
+    using SizeKey = std::tuple<bool, int, int, int>;  // full size, font type, cell width, height
+    std::map<SizeKey, int> m_transcriptHeights;
+    // The double-spacing gap for a line pitch and cell height that every page's rows leave room
+    // for.
+    std::map<std::pair<int, int>, int> m_transcriptGaps;
     CTXAuxData* m_pAuxData = nullptr;
     CTXFile* m_pTxFile = nullptr;
     CTranscriptPage* m_pCurrentPage = nullptr;
@@ -154,7 +179,9 @@ public:
                  bool duplex) override;
     bool OnDrawPage(plat::gfx::DC& out, plat::gfx::DC& printerIC, int pageIndex, float zoom, bool backPage,
                     int pageNumberBase) override;
-    int GetFirstPageNumber() override;
+    int GetSheetPageNumber(int outputIndex) override;
+    // Page numbers are those of the transcript: the cover page is printed with "All" and is
+    // reached by no number of its own.
     int PageNumberToIndex(int number, bool first) override;
     CPreviewHandler* GetCoverPart() const { return m_pCover.get(); }
 

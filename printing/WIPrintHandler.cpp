@@ -104,9 +104,9 @@ std::string CWIPrintHandler::LayoutKey() const {
     std::string key = s->m_strWordIndexFont;
     for (int v : {s->m_nWordIndexPitch, s->m_nColumnCount, int(s->m_bWordIndexIncludeHits),
                   int(s->m_bWordIndexWordsSeparate), s->m_nInternalBorder, s->m_nBorderBody, s->m_nLeftMargin,
-                  s->m_nRightMargin, s->m_nTopMargin, s->m_nBottomMargin, s->m_nHdrFtrPadding, s->m_nPageNumPos,
-                  s->m_nPageNumPage, s->m_nPageNumberPitch, s->m_nHdrFtrPitch, s->m_nExternalBorder,
-                  full ? full->m_nHdrFtrPadding : 0, int(m_bEmbedded)})
+                  s->m_nRightMargin, s->m_nTopMargin, s->m_nBottomMargin, s->m_nHdrFtrPadding,
+                  s->m_nPageNumPos, s->m_nPageNumPage, s->m_nPageNumberPitch, s->m_nHdrFtrPitch,
+                  s->m_nExternalBorder, full ? full->m_nHdrFtrPadding : 0, int(m_bEmbedded)})
         key += "/" + std::to_string(v);
     return key + "/" + s->m_strHdrFtrFont + "/" + s->m_strPageNumberFont;
 }
@@ -155,7 +155,8 @@ void CWIPrintHandler::SetupPageMetrics(gfx::DC& printerIC, float zoom) {
 
     const int ppiX = std::max(1, printerIC.dpiX());
     m_nUnit = ppiX / 16;
-    m_nGutter = setup ? CPrintUtil::UnitsToDeviceX(printerIC, CPrintUtil::BorderWidth(setup->m_nInternalBorder)) : 0;
+    m_nGutter =
+        setup ? CPrintUtil::UnitsToDeviceX(printerIC, CPrintUtil::BorderWidth(setup->m_nInternalBorder)) : 0;
     if (setup && setup->m_nBorderBody)
         CPrintUtil::DrawBordersAndDraftMark(out, printerIC, *setup, &m_rcBody, zoom, false, false, true);
 
@@ -189,8 +190,8 @@ int CWIPrintHandler::PaginateIndex(plat::ui::Window* parent, gfx::DC& printerIC)
     m_nCancel = 0;
     ++m_nPaginationDepth;
     if (m_bShowProgress) {
-        m_pProgress = progressFactory() ? progressFactory()(parent)
-                                        : std::make_unique<CSignatureProgressDlg>(parent);
+        m_pProgress =
+            progressFactory() ? progressFactory()(parent) : std::make_unique<CSignatureProgressDlg>(parent);
         if (m_pProgress) m_pProgress->Begin(kProgressText, &m_nCancel);
     }
     m_pDrawDC = nullptr;
@@ -369,8 +370,8 @@ void CWIPrintHandler::MirrorMargins() {
     CWordIndexPS* setup = Setup();
     if (!setup || !m_pPrinterDC) return;
     const int ppiX = std::max(1, m_pPrinterDC->dpiX());
-    const int shift = static_cast<int>(static_cast<long long>(setup->m_nRightMargin - setup->m_nLeftMargin) *
-                                       ppiX / 1000);
+    const int shift =
+        static_cast<int>(static_cast<long long>(setup->m_nRightMargin - setup->m_nLeftMargin) * ppiX / 1000);
     m_nColumnLeft += shift;
     for (gfx::Rect* rc : {&m_rcBody, &m_rcFrame, &m_rcBorder}) {
         rc->left += shift;
@@ -420,9 +421,10 @@ bool CWIPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageIndex
         (m_auxData.GetWatermarkPageText().empty() ||
          CPrintUtil::PageInList(m_auxData.GetWatermarkPageText(), number))) {
         gfx::Rect rc = m_rcBody;
-        CPrintUtil::DrawPageWatermarkText(out, printerIC, &rc, zoom, m_auxData.GetWatermarkText(),
-                                          gfx::dt::kCenter | gfx::dt::kTop | gfx::dt::kSingleLine | gfx::dt::kNoClip,
-                                          gfx::rgb(192, 192, 192));
+        CPrintUtil::DrawPageWatermarkText(
+            out, printerIC, &rc, zoom, m_auxData.GetWatermarkText(),
+            gfx::dt::kCenter | gfx::dt::kTop | gfx::dt::kSingleLine | gfx::dt::kNoClip,
+            gfx::rgb(192, 192, 192));
     }
     {
         gfx::Rect rc = m_rcPage;
@@ -430,15 +432,16 @@ bool CWIPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageIndex
     }
     bool ok = DoDrawPage(pageIndex);
     if (!ok) {
-        VXLogPPInfo("Logging for CWIPrintHandler::OnDrawPage called - !DoDrawPage (nPage) failed abort called");
+        VXLogPPInfo(
+            "Logging for CWIPrintHandler::OnDrawPage called - !DoDrawPage (nPage) failed abort called");
     } else if (setup && setup->m_nBorderBody) {
         const int g = m_nUnit;
         for (int k = 0; k + 1 < Columns(); ++k) {
             const int x = m_nColumnLeft + k * m_nColumnStep + m_nTextWidth + g;
-            CPrintUtil::FillRectConverted(
-                out, printerIC,
-                gfx::Rect{x, m_nColumnTop - g, x + std::max(1, m_nGutter), m_nColumnTop + m_nColumnHeight + g},
-                gfx::rgb(0, 0, 0), zoom);
+            CPrintUtil::FillRectConverted(out, printerIC,
+                                          gfx::Rect{x, m_nColumnTop - g, x + std::max(1, m_nGutter),
+                                                    m_nColumnTop + m_nColumnHeight + g},
+                                          gfx::rgb(0, 0, 0), zoom);
         }
     }
     if (backPage) MirrorMargins();
@@ -645,11 +648,12 @@ int CScxWIPrintHandler::Paginate(plat::ui::Window* parent, gfx::DC* screen, gfx:
     return m_nCoverPages + PaginateIndex(parent, printerIC);
 }
 
-bool CScxWIPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageIndex, float zoom, bool backPage,
-                                    int pageNumberBase) {
+bool CScxWIPrintHandler::OnDrawPage(gfx::DC& out, gfx::DC& printerIC, int pageIndex, float zoom,
+                                    bool backPage, int pageNumberBase) {
     if (pageIndex < m_nCoverPages)
         return m_pCover->OnDrawPage(out, printerIC, pageIndex, zoom, backPage, pageNumberBase);
-    return CWIPrintHandler::OnDrawPage(out, printerIC, pageIndex - m_nCoverPages, zoom, backPage, pageNumberBase);
+    return CWIPrintHandler::OnDrawPage(out, printerIC, pageIndex - m_nCoverPages, zoom, backPage,
+                                       pageNumberBase);
 }
 
 int CScxWIPrintHandler::PageNumberToIndex(int number, bool first) {

@@ -48,7 +48,8 @@ public:
     void SetZoom(float zoom) override { m_fZoom = zoom; }
     using CPreviewHandler::Paginate;
     int Paginate(plat::ui::Window* parent, plat::gfx::DC& printerIC) override;
-    int Paginate(plat::ui::Window* parent, plat::gfx::DC* screen, plat::gfx::DC& printerIC, bool duplex) override;
+    int Paginate(plat::ui::Window* parent, plat::gfx::DC* screen, plat::gfx::DC& printerIC,
+                 bool duplex) override;
     int GetFirstPageNumber() override { return 1; }
     int GetLastPageNumber(int /*pageCount*/) override { return m_nPageCount ? m_nPageCount : 0xFFFF; }
     int PageNumberToIndex(int number, bool /*first*/) override { return number - 1; }
@@ -195,7 +196,8 @@ public:
     void OnEvent(CKvoEvent* event) override;
 
     using CWIPrintHandler::Paginate;
-    int Paginate(plat::ui::Window* parent, plat::gfx::DC* screen, plat::gfx::DC& printerIC, bool duplex) override;
+    int Paginate(plat::ui::Window* parent, plat::gfx::DC* screen, plat::gfx::DC& printerIC,
+                 bool duplex) override;
     bool OnDrawPage(plat::gfx::DC& out, plat::gfx::DC& printerIC, int pageIndex, float zoom, bool backPage,
                     int pageNumberBase) override;
     int PageNumberToIndex(int number, bool first) override;

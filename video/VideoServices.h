@@ -99,6 +99,11 @@ inline constexpr const char* kVideoPaneUnavailable = "The video player is not av
 // The text shown for them while the transcript has no synchronised video.
 inline constexpr const char* kTranscriptHasNoVideo = "This transcript has no synchronized video.";
 
+// Whether a transcript has a synchronised video to play: its record in the current bundle
+// carries the media flag, or a synchronisation file lies where the player looks for it (the
+// bundle's Video folder, or beside a transcript opened on its own).
+bool TranscriptHasVideo(const CContentId& id);
+
 // Registers the pane (null removes it).
 void RegisterVideoPane(std::shared_ptr<IHistoricalVideoPane> pane);
 IHistoricalVideoPane* GetVideoPane();

@@ -82,6 +82,22 @@ std::string loadFailureReason(CPubBundle& bundle) {
     return "it could not be read";
 }
 
+// The package reader's refusal in words for the user.
+std::string packageFailureReason(int result) {
+    switch (result) {
+        case CReaderPTZ::missingFile:
+            return "the file is missing";
+        case CReaderPTZ::notAnArchive:
+            return "it is not a bundle package (not a zip archive)";
+        case CReaderPTZ::extractFailed:
+            return "its files could not be unpacked";
+        case CReaderPTZ::badSignature:
+            return "its signature is missing or does not match its contents";
+        default:
+            return "it could not be read";
+    }
+}
+
 // Copies the file when its source exists; false only when an existing source was not copied.
 bool copyIfPresent(const std::string& source, const std::string& target) {
     if (!plat::fs::exists(source)) return true;
@@ -194,7 +210,11 @@ bool CBundleManager::CloseCurrentBundle() {
 }
 
 bool CBundleManager::LoadBundle(const std::string& path) {
-    if (GetCurrentBundle()->IsDirty()) return false;
+    m_strLoadFailure.clear();
+    if (GetCurrentBundle()->IsDirty()) {
+        m_strLoadFailure = "the open bundle has unsaved changes";
+        return false;
+    }
     Fire(kBundleEventCategory, kBundleEventClosing);
     DropCurrentBundle();
     m_pReader.reset();
@@ -206,10 +226,12 @@ bool CBundleManager::LoadBundle(const std::string& path) {
         std::string copy;
         if (!plat::text::equalNoCase(FileNameOfPath(path), kBundleXml)) {
             VXLogPPErrorF("Not a bundle: %s", path.c_str());
+            m_strLoadFailure = "it is neither a bundle package nor a bundle's bundle.xml";
             return false;
         }
         if (!CopyBundleFolderToTemp(path, copy)) {
             VXLogPPErrorF("Failed to copy the bundle folder of %s", path.c_str());
+            m_strLoadFailure = "its folder could not be copied to the temporary folder";
             LeaveEmptyBundle();
             return false;
         }
@@ -224,6 +246,7 @@ bool CBundleManager::LoadBundle(const std::string& path) {
         const int result = reader->Open(path.c_str(), folder, false);
         if (result != CReaderPTZ::ok) {
             VXLogPPErrorF("Unable to open the bundle package %s (%d)", path.c_str(), result);
+            m_strLoadFailure = packageFailureReason(result);
             LeaveEmptyBundle();
             return false;
         }
@@ -235,6 +258,7 @@ bool CBundleManager::LoadBundle(const std::string& path) {
     }
     // A description that is missing or refused leaves nothing to open.
     if (!m_pBundle->IsLoaded()) {
+        m_strLoadFailure = "its bundle description could not be loaded: " + loadFailureReason(*m_pBundle);
         VXLogPPErrorF("Unable to load the bundle description of %s: %s", path.c_str(),
                       loadFailureReason(*m_pBundle).c_str());
         LeaveEmptyBundle();

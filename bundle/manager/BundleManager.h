@@ -47,8 +47,10 @@ public:
     // Opens a package or a folder's bundle.xml (copied to a temporary folder first). Refused
     // while the open bundle has unsaved changes. A package that cannot be opened, a folder
     // that cannot be copied, or a bundle.xml that is missing or refused leaves an empty bundle,
-    // fires no 25000/21 and gives false (the reason is logged).
+    // fires no 25000/21 and gives false (the reason is logged and kept for the caller to show).
     bool LoadBundle(const std::string& path);
+    // Why the last LoadBundle gave false, in words for the user; empty after one that opened.
+    const std::string& GetLoadFailure() const { return m_strLoadFailure; }
     // Gives a bundle without file a temporary folder with Transcripts, Exhibits, Links and
     // Video, the DTDs and "BlankLogo.gif"; deleted with the bundle.
     bool CreateWorkingFolder();
@@ -109,6 +111,7 @@ private:
     std::unique_ptr<CPubBundle> m_pBundle;
     std::unique_ptr<CReaderPTZ> m_pReader;
     std::string m_strAppDataFolder;
+    std::string m_strLoadFailure;
     int m_nFormatVersion = 5;
 };
 

@@ -58,12 +58,7 @@ bool CPubSaveAsDialog::onFileNameOK() {
 }
 
 void CPubSaveAsDialog::onTypeChange(int) {
-    const std::string selected = SelectedExtension();
-    std::string name = typedName();
-    if (selected.empty() || name.empty()) return;
-    const std::size_t dot = name.rfind('.');
-    name = (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + selected;
-    setTypedName(name);
+    setTypedExtension(SelectedExtension());
 }
 
 std::string CPubSaveAs::GetSavePathname() {

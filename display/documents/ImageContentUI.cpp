@@ -2,13 +2,13 @@
 
 #include "controllers/core/AppManager.h"
 #include "devkit/VXLogger.h"
-#include "display/documents/ToolBarGlyphs.h"
 #include "display/tabs/OpenContentErr.h"
 #include "images/ui/ImageDoc.h"
 #include "images/ui/PubImageView.h"
 #include "platform/gfx/DC.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
+#include "shell/kit/controls/ToolIcons.h"
 #include "shell/kit/frame/ContentExceptions.h"
 
 namespace gfx = plat::gfx;
@@ -16,20 +16,19 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr int kToolBarResource = 8170;
 constexpr int kProperties = 32845;
 constexpr int kFind = 32946;
 constexpr int kFindPrev = 32930;
 constexpr int kFindNext = 32931;
 
-// The bar's pictures: a simple glyph per command, drawn here.
-constexpr ToolBarGlyph kGlyphs[] = {
-    {kProperties, gfx::rgb(60, 90, 160)}, {32983, gfx::rgb(30, 140, 60)},
-    {32984, gfx::rgb(160, 60, 30)},       {32932, gfx::rgb(90, 90, 90)},
-    {32933, gfx::rgb(120, 120, 120)},     {32985, gfx::rgb(40, 110, 170)},
-    {32986, gfx::rgb(170, 110, 40)},      {kFind, gfx::rgb(200, 160, 0)},
-    {kFindPrev, gfx::rgb(0, 150, 150)},   {kFindNext, gfx::rgb(0, 120, 180)},
-    {32935, gfx::rgb(80, 60, 140)},       {32936, gfx::rgb(140, 60, 80)},
+// The bar's pictures, by command or icon id: the program's tool-bar glyphs.
+constexpr std::pair<int, ToolGlyph> kIcons[] = {
+    {kProperties, ToolGlyph::Properties}, {32983, ToolGlyph::ZoomIn},
+    {32984, ToolGlyph::ZoomOut},          {32932, ToolGlyph::FitHeight},
+    {32933, ToolGlyph::FitWidth},         {32985, ToolGlyph::RotateLeft},
+    {32986, ToolGlyph::RotateRight},      {kFind, ToolGlyph::Find},
+    {kFindPrev, ToolGlyph::FindPrevious}, {kFindNext, ToolGlyph::FindNext},
+    {32935, ToolGlyph::PreviousPage},     {32936, ToolGlyph::NextPage},
 };
 
 bool HasViewerFlag() {
@@ -43,7 +42,7 @@ void RegisterImageToolBarResources() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    RegisterToolBarGlyphs(kToolBarResource, kGlyphs, std::size(kGlyphs));
+    SetToolIcons(kIcons);
 }
 
 CImageDocumentToolBar::CImageDocumentToolBar(ui::Window* parent, std::string label)
@@ -77,9 +76,13 @@ bool CImageDocumentToolBar::Create(bool withFind) {
         c.setTooltip(b.tip);
     }
     if (withFind) {
-        addButton(kFind, true).setIconId(kFind);
-        addButton(kFindPrev).setIconId(kFindPrev);
-        addButton(kFindNext).setIconId(kFindNext);
+        for (const Button& b :
+             {Button{kFind, kFind, "Find", true}, Button{kFindPrev, kFindPrev, "Find Previous", false},
+              Button{kFindNext, kFindNext, "Find Next", false}}) {
+            ui::ToolControl c = addButton(b.id, b.group);
+            c.setIconId(b.icon);
+            c.setTooltip(b.tip);
+        }
     }
     // The paging controls stay at the right end.
     ui::ToolControl prev = addButton(1438);

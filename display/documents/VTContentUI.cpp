@@ -10,7 +10,6 @@
 #include "controllers/core/WordIndexManager.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
-#include "display/documents/ToolBarGlyphs.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "docview/content/ViewerTechPageInfo.h"
 #include "foundation/files/PrivateFolder.h"
@@ -24,7 +23,9 @@
 #include "printing/iface/PrintUI.h"
 #include "search/client/SearchVX.h"
 #include "search/mapfile/LookupTable.h"
+#include "search/query/QueryRefusal.h"
 #include "shell/kit/SearchProgress.h"
+#include "shell/kit/controls/ToolIcons.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/frame/ContentExceptions.h"
@@ -52,17 +53,19 @@ int LeadingNumber(const std::string& text) {
     return static_cast<int>(std::clamp(value, -1000000000L, 1000000000L));
 }
 
-constexpr int kToolBarResource = 8171;
-
-// The bar's pictures: a simple glyph per command, drawn here; the commands the image bar shares
-// have the same colour there.
+// The bar's pictures: the program's tool-bar glyphs, the same the image bar shows for the
+// commands both have.
 using T = CVTDocumentToolBar;
-constexpr ToolBarGlyph kGlyphs[] = {
-    {T::kProperties, gfx::rgb(60, 90, 160)}, {T::kFitHeight, gfx::rgb(90, 90, 90)},
-    {T::kFitWidth, gfx::rgb(120, 120, 120)}, {T::kNativeSize, gfx::rgb(150, 100, 60)},
-    {T::kFind, gfx::rgb(200, 160, 0)},       {T::kFindPrev, gfx::rgb(0, 150, 150)},
-    {T::kFindNext, gfx::rgb(0, 120, 180)},   {T::kPrevPage, gfx::rgb(80, 60, 140)},
-    {T::kNextPage, gfx::rgb(140, 60, 80)},
+constexpr std::pair<int, ToolGlyph> kIcons[] = {
+    {T::kProperties, ToolGlyph::Properties},
+    {T::kFitHeight, ToolGlyph::FitHeight},
+    {T::kFitWidth, ToolGlyph::FitWidth},
+    {T::kNativeSize, ToolGlyph::ActualSize},
+    {T::kFind, ToolGlyph::Find},
+    {T::kFindPrev, ToolGlyph::FindPrevious},
+    {T::kFindNext, ToolGlyph::FindNext},
+    {T::kPrevPage, ToolGlyph::PreviousPage},
+    {T::kNextPage, ToolGlyph::NextPage},
 };
 
 }  // namespace
@@ -71,7 +74,7 @@ void RegisterVTDocumentToolBarResources() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    RegisterToolBarGlyphs(kToolBarResource, kGlyphs, std::size(kGlyphs));
+    SetToolIcons(kIcons);
 }
 
 bool IsOpenableLink(const std::string& text) {
@@ -109,9 +112,12 @@ bool CVTDocumentToolBar::Create(bool withFind) {
         c.setTooltip(b.tip);
     }
     if (withFind) {
-        addButton(kFind, true).setIconId(kFind);
-        addButton(kFindPrev).setIconId(kFindPrev);
-        addButton(kFindNext).setIconId(kFindNext);
+        for (const Button& b : {Button{kFind, "Find", true}, Button{kFindPrev, "Find Previous", false},
+                                Button{kFindNext, "Find Next", false}}) {
+            ui::ToolControl c = addButton(b.id, b.group);
+            c.setIconId(b.id);
+            c.setTooltip(b.tip);
+        }
     }
     // The paging controls stay at the right end.
     ui::ToolControl prev = addButton(kPrevPage);
@@ -503,10 +509,8 @@ void CViewerVTContentUI::OnEditFind() {
     if (r != ESCR_SUCCESS) {
         VXLogPPErrorF("Error performing find in CViewerVTContentUI::OnSearch.  ESCResult = %d, term = %s",
                       static_cast<int>(r), text.c_str());
-        ui::messageBox(static_cast<int>(r) == 24 && !text.empty()
-                           ? "All of the search terms were common words so the search could not be performed"
-                           : "Error performing find in document",
-                       "", mb::MB_OK);
+        ui::messageBox(FindFailureMessage(search.get(), r, text, "Error performing find in document"), "",
+                       mb::MB_OK);
         return;
     }
     if (HitCount() > 0) {

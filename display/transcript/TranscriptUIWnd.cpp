@@ -28,6 +28,7 @@
 #include "printstyles/ThemeManager.h"
 #include "search/client/SearchClient.h"
 #include "search/client/SearchVX.h"
+#include "search/query/QueryRefusal.h"
 #include "shell/kit/SearchProgress.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
@@ -61,6 +62,12 @@ struct ToolButton {
     bool group;
     const char* tip;
 };
+// Why Find Next, Find Previous and Signature are grey.
+constexpr const char* kNoSearchHits = "Search the transcript first: there are no hits to step through.";
+constexpr const char* kNoLaterHit = "There is no hit after this one.";
+constexpr const char* kNoEarlierHit = "There is no hit before this one.";
+constexpr const char* kNoSignatures = "This transcript has no signatures.";
+
 constexpr ToolButton kToolButtons[] = {
     {kToolSaveAs, true, "Save As"},        {kToolProperties, true, "Properties"},
     {kToolPreview, true, "Print Preview"}, {kToolPrint, false, nullptr},
@@ -328,6 +335,17 @@ bool CBaseTranscriptUIWnd::DisplayHit(int kind, int a, int, int, int, int) {
     return true;
 }
 
+std::string CBaseTranscriptUIWnd::MissingAuxText(int command) {
+    switch (command) {
+        case ID_COVER_PAGE:
+            return "This transcript has no cover page.";
+        case ID_ERRATA_SHEET:
+            return "This transcript has no errata sheet.";
+        default:
+            return "This transcript has no witness certificate.";
+    }
+}
+
 bool CBaseTranscriptUIWnd::AuxTextPresent(int command) const {
     const CTXAuxData* aux = m_pView ? m_pView->GetAuxData() : nullptr;
     if (aux == nullptr) return false;
@@ -376,7 +394,10 @@ void CBaseTranscriptUIWnd::RegisterPrintCommands() {
         onCommand(id, [action] {
             if (CPrintUI* p = CPrintUI::GetPrintUI()) action(*p);
         });
-        onUpdate(id, [](ui::CommandUI& c) { c.enable(CPrintUI::GetPrintUI() != nullptr); });
+        onUpdate(id, [](ui::CommandUI& c) {
+            c.enable(CPrintUI::GetPrintUI() != nullptr);
+            if (!c.enabled) c.setPrompt(cui::kPrintUnavailable);
+        });
     }
     // The cover page, errata sheet and witness certificate: also only when the transcript has the text.
     using AuxAction = std::function<void(CPrintUI&, CTXAuxData&)>;
@@ -406,7 +427,13 @@ void CBaseTranscriptUIWnd::RegisterPrintCommands() {
             if (p != nullptr && aux != nullptr) action(*p, *aux);
         });
         onUpdate(id, [this, text](ui::CommandUI& c) {
-            c.enable(CPrintUI::GetPrintUI() != nullptr && AuxTextPresent(text));
+            if (CPrintUI::GetPrintUI() == nullptr) {
+                c.enable(false);
+                c.setPrompt(cui::kPrintUnavailable);
+                return;
+            }
+            c.enable(AuxTextPresent(text));
+            if (!c.enabled) c.setPrompt(MissingAuxText(text));
         });
     }
 }
@@ -484,7 +511,9 @@ void CBaseTranscriptUIWnd::RegisterCommands() {
         });
         onUpdate(id, [this, opsUpdate](ui::CommandUI& c) {
             opsUpdate(c);
-            if (c.enabled) c.enable(AuxTextPresent(c.id));
+            if (!c.enabled || AuxTextPresent(c.id)) return;
+            c.enable(false);
+            c.setPrompt(MissingAuxText(c.id));
         });
     }
 }
@@ -670,10 +699,8 @@ void CViewerTranscriptUIWnd::Find() {
                       "Error performing find in CViewerTxUI::OnSearch.  ESCResult = %d, term = %s",
                       static_cast<int>(r), text.c_str());
         VXLogPPError(KVO_LOG_LOCATION(line).c_str());
-        ui::messageBox(static_cast<int>(r) == 24 && !text.empty()
-                           ? "All of the search terms were common words so the search could not be performed"
-                           : "Error performing find in transcript",
-                       "", plat::msgbox::MB_OK);
+        ui::messageBox(FindFailureMessage(search.get(), r, text, "Error performing find in transcript"), "",
+                       plat::msgbox::MB_OK);
         return;
     }
     for (const SResultSetRow* row = results.First(); row != nullptr; row = results.Next())
@@ -708,10 +735,7 @@ void CViewerTranscriptUIWnd::FindStep(bool next) {
 }
 
 bool CViewerTranscriptUIWnd::MediaPresent() const {
-    CBundleManager* bundles = GetBundleManager();
-    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
-    CPubBundleTranscript record;
-    return bundle != nullptr && bundle->GetTranscript(m_contentId, record) && record.m_bIsMediaPresent;
+    return TranscriptHasVideo(m_contentId);
 }
 
 void CViewerTranscriptUIWnd::PlayVideo() {
@@ -769,6 +793,7 @@ void CViewerTranscriptUIWnd::RegisterViewerCommands() {
         return [this, next](ui::CommandUI& c) {
             if (!m_pView || m_pView->m_hits.empty()) {
                 c.enable(false);
+                c.setPrompt(kNoSearchHits);
                 return;
             }
             CTranscriptPoint top;
@@ -778,6 +803,7 @@ void CViewerTranscriptUIWnd::RegisterViewerCommands() {
             const int n = next ? NextHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible)
                                : PrevHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible);
             c.enable(n != -1);
+            if (n == -1) c.setPrompt(next ? kNoLaterHit : kNoEarlierHit);
         };
     };
     onUpdate(ID_FIND_NEXT, stepUpdate(true));
@@ -816,5 +842,6 @@ void CViewerTranscriptUIWnd::RegisterViewerCommands() {
         CPublisherAppManager* manager = RqxGetAppManager();
         c.enable(manager && m_pView &&
                  manager->m_signatureSelections.CountSelected(m_contentId.m_strId) >= 1);
+        if (!c.enabled) c.setPrompt(kNoSignatures);
     });
 }

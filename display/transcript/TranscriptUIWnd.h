@@ -190,6 +190,9 @@ public:
 protected:
     void onDestroy() override;
     bool AuxTextPresent(int command) const;
+    // Why a cover page, errata sheet or witness certificate command is grey when the transcript
+    // lacks that text.
+    static std::string MissingAuxText(int command);
 
     CContentId m_contentId;
     std::shared_ptr<CTXOptions> m_pOptions;

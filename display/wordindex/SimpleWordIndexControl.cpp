@@ -30,6 +30,24 @@ constexpr int kBuildMessage = 0x540;
 
 }  // namespace
 
+class CSimpleWordIndexControl::PointerScope {
+public:
+    explicit PointerScope(CSimpleWordIndexControl& control) : m_control(control), m_outer(control.m_pointer) {
+        m_control.m_pointer = m_control.screenToClient(ui::cursorPos());
+    }
+    ~PointerScope() { m_control.m_pointer = m_outer; }
+    PointerScope(const PointerScope&) = delete;
+    PointerScope& operator=(const PointerScope&) = delete;
+
+private:
+    CSimpleWordIndexControl& m_control;
+    std::optional<gfx::Point> m_outer;
+};
+
+gfx::Point CSimpleWordIndexControl::PointerInClient() {
+    return m_pointer ? *m_pointer : screenToClient(ui::cursorPos());
+}
+
 CSimpleWordIndexControl::CSimpleWordIndexControl() {
     m_row.page = kNoPage;
     m_selected.m_pRow = &m_row;
@@ -114,6 +132,7 @@ void CSimpleWordIndexControl::BuildNow() {
 
 void CSimpleWordIndexControl::onPaint(gfx::DC& dc) {
     if (!m_bBuildPending) {
+        const PointerScope pointer(*this);
         CWordIndexUI::onPaint(dc);
         return;
     }
@@ -193,7 +212,7 @@ void CSimpleWordIndexControl::CreateFonts() {
 void CSimpleWordIndexControl::DrawReference(gfx::DC& dc, int x, int* y, CWordOffset* reference, int index,
                                             const char* text, int width, int lineHeight, int mode) {
     const gfx::Rect rect{x, *y, x + width, *y + lineHeight};
-    const gfx::Point cursor = screenToClient(ui::cursorPos());
+    const gfx::Point cursor = PointerInClient();
     if (mode == modePaint) {
         const gfx::Color background = dc.setBkColor(gfx::sysColor(gfx::kColorWindow));
         if (rect.contains(cursor)) {
@@ -225,7 +244,10 @@ void CSimpleWordIndexControl::onMouseMove(gfx::Point point, unsigned keys) {
 
 void CSimpleWordIndexControl::OnMouseMove(gfx::Point point, unsigned) {
     // Finds the reference under the pointer (it becomes the hover rectangle) without selecting.
-    IsReferenceAt(point);
+    {
+        const PointerScope pointer(*this);
+        IsReferenceAt(point);
+    }
     if (m_rcHover != m_rcPrevHover) {
         invalidateRect(m_rcHover);
         invalidateRect(m_rcPrevHover);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bundle/model/ContentId.h"
@@ -100,6 +101,11 @@ protected:
     std::shared_ptr<CSearchVX> OpenSearchClient();
     // Has the item's word index built on a worker, which posts the build message when done.
     void StartBuild();
+    // The pointer in client coordinates: asked of the window system once for a whole paint or
+    // hit test (each question is a round trip to the display), or at each call outside them.
+    plat::gfx::Point PointerInClient();
+    // Keeps the pointer asked once for the life of a paint or a hit test.
+    class PointerScope;
 
     plat::gfx::Rect m_rcPrevHover;
     plat::gfx::Rect m_rcHover;
@@ -116,6 +122,7 @@ protected:
     CTranscriptPoint m_ptPreview;
     bool m_bUpdatePending = false;
     bool m_bClientRequested = false;
+    std::optional<plat::gfx::Point> m_pointer;
     std::uintmax_t m_nDeferredBuildBytes = kDeferredBuildBytes;
     bool m_bBuildPending = false;
     bool m_bBuildPosted = false;

@@ -146,6 +146,18 @@ void CTzImageView::SetScaledImageSize(int deviceDpiX, int deviceDpiY) {
 void CTzImageView::onSize(int width, int height) {
     ScrollView::onSize(width, height);
     if (IsLoadedImage() && !m_bBusy) SetScaledImageSize();
+    // A fitted page takes a new scale, and a centred one a new place: the whole page is drawn
+    // again, not only the strip a larger window uncovers.
+    invalidate();
+}
+
+bool CTzImageView::onMouseWheel(int delta, gfx::Point screen, unsigned keys) {
+    const bool taken = ScrollView::onMouseWheel(delta, screen, keys);
+    if (taken && IsLoadedImage()) {
+        const gfx::Point p = scrollPosition();
+        m_pImage->SetScrollPosition(static_cast<float>(p.x), static_cast<float>(p.y));
+    }
+    return taken;
 }
 
 int CTzImageView::GetSelectModeCommand() {
@@ -209,7 +221,9 @@ void CTzImageView::ZoomKeepingCentre(float scale, bool setBusy) {
 void CTzImageView::ZoomToSelection(const gfx::Rect& r) {
     if (!IsLoadedImage()) return;
     m_bBusy = 1;
-    const gfx::Point scroll = scrollPosition();
+    // The rectangle's corner in scroll coordinates of the page.
+    const gfx::Point origin = PageOrigin();
+    const gfx::Point scroll{-origin.x, -origin.y};
     const float w0 = m_fDisplayWidth;
     const float h0 = m_fDisplayHeight;
     m_pImage->SetZoomScale(1.0f);

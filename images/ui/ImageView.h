@@ -104,6 +104,9 @@ public:
     const plat::ui::RectTracker* GetTracker() const { return m_pTracker.get(); }
     const std::shared_ptr<TzImage::CPageHilite>& GetSelectedHilite() const { return m_pSelectedHilite; }
 
+    // Where the displayed page's top left corner stands in the client area: the scroll position
+    // taken away, and a page narrower or lower than the client area centred on that axis.
+    plat::gfx::Point PageOrigin() const;
     // Mapping between page pixels and the client area.
     TzImage::RectF ImageToDisplayRect(const TzImage::RectF& page) const;
     plat::gfx::Rect ImageToClientRect(const TzImage::RectF& page) const;
@@ -168,6 +171,7 @@ protected:
     void onMouseMove(plat::gfx::Point point, unsigned keys) override;
     plat::ui::Cursor cursorAt(plat::gfx::Point point) override;
     void onSize(int width, int height) override;
+    bool onMouseWheel(int delta, plat::gfx::Point screen, unsigned keys) override;
 
     // Draws the page's hilites into a rendered region of the unrotated page scaled to
     // scaledWidth × scaledHeight; region is where the pixels lie on that scaled page.

@@ -134,17 +134,20 @@ void CTzImageView::OnDrawFailed(int status) {
 
 void CTzImageView::onDraw(gfx::DC& dc) {
     if (m_bBusy) return;
-    const gfx::Point pos = scrollPosition();
     const gfx::Rect client = clientRect();
-    const gfx::Rect visible{pos.x, pos.y, pos.x + client.width(), pos.y + client.height()};
     if (!IsLoadedImage()) {
         VXLogPPDebug("No bitmap available - just filling background");
-        dc.fillRect(visible, kBackground);
+        const gfx::Point pos = scrollPosition();
+        dc.fillRect(gfx::Rect{pos.x, pos.y, pos.x + client.width(), pos.y + client.height()}, kBackground);
         return;
     }
     m_bPainting = true;
     SetScaledImageSize(dc.dpiX(), dc.dpiY());
     m_bPainting = false;
+    // Drawn in page coordinates from the page's place in the client area (centred when smaller).
+    const gfx::Point origin = PageOrigin();
+    dc.setViewportOrg(origin);
+    const gfx::Rect visible{-origin.x, -origin.y, client.width() - origin.x, client.height() - origin.y};
     dc.fillRect(visible, kBackground);
     const gfx::Rect page{0, 0, static_cast<int>(m_fDisplayWidth), static_cast<int>(m_fDisplayHeight)};
     const gfx::Rect needed = visible.intersected(page);

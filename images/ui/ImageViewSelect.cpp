@@ -12,6 +12,7 @@
 #include "images/ui/ImageGeometry.h"
 #include "images/ui/ImageView.h"
 #include "platform/clip/Clipboard.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dnd/DragSource.h"
@@ -54,18 +55,28 @@ TzImage::RectF CTzImageView::ImageToDisplayRect(const TzImage::RectF& page) cons
                                       m_pImage->GetRotation());
 }
 
+gfx::Point CTzImageView::PageOrigin() const {
+    const gfx::Point pos = scrollPosition();
+    const gfx::Rect client = clientRect();
+    const int shownWidth = static_cast<int>(m_fDisplayWidth);
+    const int shownHeight = static_cast<int>(m_fDisplayHeight);
+    const int x = IsLoadedImage() && shownWidth < client.width() ? (client.width() - shownWidth) / 2 : 0;
+    const int y = IsLoadedImage() && shownHeight < client.height() ? (client.height() - shownHeight) / 2 : 0;
+    return gfx::Point{x - pos.x, y - pos.y};
+}
+
 gfx::Rect CTzImageView::ImageToClientRect(const TzImage::RectF& page) const {
     TzImage::RectF shown = ImageToDisplayRect(page);
-    const gfx::Point pos = scrollPosition();
-    shown.X -= static_cast<float>(pos.x);
-    shown.Y -= static_cast<float>(pos.y);
+    const gfx::Point origin = PageOrigin();
+    shown.X += static_cast<float>(origin.x);
+    shown.Y += static_cast<float>(origin.y);
     return imggeo::RoundEdges(shown);
 }
 
 TzImage::RectF CTzImageView::ClientToImageRect(const gfx::Rect& client) const {
-    const gfx::Point pos = scrollPosition();
-    const TzImage::RectF shown{static_cast<float>(client.left + pos.x),
-                               static_cast<float>(client.top + pos.y), static_cast<float>(client.width()),
+    const gfx::Point origin = PageOrigin();
+    const TzImage::RectF shown{static_cast<float>(client.left - origin.x),
+                               static_cast<float>(client.top - origin.y), static_cast<float>(client.width()),
                                static_cast<float>(client.height())};
     if (!IsLoadedImage()) return shown;
     const TzImage::SizeF size = m_pImage->GetSize();
@@ -74,8 +85,9 @@ TzImage::RectF CTzImageView::ClientToImageRect(const gfx::Rect& client) const {
 }
 
 TzImage::PointF CTzImageView::ClientToImagePoint(gfx::Point client) const {
-    const gfx::Point pos = scrollPosition();
-    const TzImage::PointF shown{static_cast<float>(client.x + pos.x), static_cast<float>(client.y + pos.y)};
+    const gfx::Point origin = PageOrigin();
+    const TzImage::PointF shown{static_cast<float>(client.x - origin.x),
+                                static_cast<float>(client.y - origin.y)};
     if (!IsLoadedImage()) return shown;
     const TzImage::SizeF size = m_pImage->GetSize();
     return imggeo::DisplayToImagePoint(shown, size.Width, size.Height, m_fDisplayWidth, m_fDisplayHeight,
@@ -282,7 +294,9 @@ void CTzImageView::ScrollTo(std::shared_ptr<IContentLocation> location) {
 
 bool CTzImageView::CanCopyText() {
     auto* fi = dynamic_cast<CTzImageFIImpl*>(m_pImage.get());
-    return fi != nullptr && fi->IsLoaded() && !fi->GetOcrFilePath().empty();
+    // An exhibit without an OCR file names one where none is: it has no text to copy.
+    return fi != nullptr && fi->IsLoaded() && !fi->GetOcrFilePath().empty() &&
+           plat::fs::exists(fi->GetOcrFilePath());
 }
 
 std::optional<gfx::Image> CTzImageView::GetSelectionBitmap() {
@@ -290,8 +304,8 @@ std::optional<gfx::Image> CTzImageView::GetSelectionBitmap() {
     gfx::Rect r = m_pTracker->rect;
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    const gfx::Point pos = scrollPosition();
-    r.offset(pos.x, pos.y);
+    const gfx::Point origin = PageOrigin();
+    r.offset(-origin.x, -origin.y);
     r = r.intersected(gfx::Rect{0, 0, static_cast<int>(m_fDisplayWidth), static_cast<int>(m_fDisplayHeight)});
     int status = 0;
     return RenderRegion(r, m_fDisplayWidth, m_fDisplayHeight, status);

@@ -14,8 +14,9 @@
 #include "platform/ui/frame/Desktop.h"
 #include "printing/iface/PrintUI.h"
 #include "search/client/SearchVX.h"
-#include "shell/kit/dialogs/BasicZoomDialog.h"
+#include "search/query/QueryRefusal.h"
 #include "shell/kit/SearchProgress.h"
+#include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/frame/ContentExceptions.h"
@@ -200,8 +201,8 @@ std::shared_ptr<CSearchVX> CViewerImageView::GetSearchClient() {
     if (indexes == nullptr || id == nullptr) return {};
     try {
         // The item's index lives under the bundle's private search-files root.
-        return indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId, NDocumentsTbl::eOcrImage,
-                                               std::string());
+        return indexes->GetSearchClientForItem(GetCurrentSearchFilesFolder(), id->m_strId,
+                                               NDocumentsTbl::eOcrImage, std::string());
     } catch (CVXException* e) {
         delete e;
         return {};
@@ -228,10 +229,8 @@ void CViewerImageView::OnEditFind() {
     if (r != ESCR_SUCCESS) {
         VXLogPPErrorF("Error performing find in CViewerImageView::OnSearch.  ESCResult = %d, term = %s",
                       static_cast<int>(r), text.c_str());
-        ui::messageBox(static_cast<int>(r) == 24 && !text.empty()
-                           ? "All of the search terms were common words so the search could not be performed"
-                           : "Error performing find in document",
-                       "", plat::msgbox::MB_OK);
+        ui::messageBox(FindFailureMessage(search.get(), r, text, "Error performing find in document"), "",
+                       plat::msgbox::MB_OK);
         return;
     }
     auto rows = std::make_unique<std::vector<SHit>>();

@@ -150,7 +150,7 @@ bool CParseInput::Refill() {
     return true;
 }
 
-int CParseInput::At(int k) {
+int CParseInput::AtRefilling(int k) {
     if (k > kMaxToken) {
         if (m_eStop == EInputStop::None) {
             m_eStop = EInputStop::TokenTooLong;

@@ -31,8 +31,12 @@ public:
     bool Reset();
 
     // The byte `k` places after the token start (a tab reads as a space), or -1 when there is
-    // none: the input ended, a read failed, or the token would grow past kMaxToken bytes.
-    int At(int k);
+    // none: the input ended, a read failed, or the token would grow past kMaxToken bytes. The
+    // tokenizer asks for every byte several times: a byte already in the buffer is answered here.
+    int At(int k) {
+        if (k <= kMaxToken && m_nPos + k < m_nValid) return static_cast<unsigned char>(m_pBuffer[m_nPos + k]);
+        return AtRefilling(k);
+    }
     // Ends the token in progress after `length` bytes and returns its text.
     std::string Take(int length);
     // Skips `length` bytes without making a token of them.
@@ -45,6 +49,8 @@ public:
     bool IsUtf8() const { return m_bUtf8; }
 
 private:
+    // At for a byte past the buffer: refills it, or tells why there is no such byte.
+    int AtRefilling(int k);
     bool Refill();
     // Reads the file from its current offset to its end and returns there; whether it holds
     // UTF-8, and whether it starts with the byte-order mark.

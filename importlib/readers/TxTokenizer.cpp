@@ -18,7 +18,27 @@ bool isAlnum(int c) {
     return isDigit(c) || isLetter(c);
 }
 bool isSymbol(int c) {
-    return c >= 0x80 || (c > 0 && std::strchr("#$%&*+-=^_{|}~@", c));
+    if (c >= 0x80) return true;
+    switch (c) {
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '*':
+        case '+':
+        case '-':
+        case '=':
+        case '^':
+        case '_':
+        case '{':
+        case '|':
+        case '}':
+        case '~':
+        case '@':
+            return true;
+        default:
+            return false;
+    }
 }
 int lower(int c) {
     return c >= 'A' && c <= 'Z' ? c + 32 : c;

@@ -702,11 +702,13 @@ TEST_F(SanctionInputTest, TimeCodesBeyondAnIntOrNotANumberReadAsNoTime) {
     content.mpegs = {{1, "MG1", "tape1", "/media/tape1.mpg", 1e10f, 3700.0f}};
     ASSERT_EQ(readSanction(wizard, database(content)), 1);
     const CTxImportData& text = wizard.m_ImportData[1];
+    // A numbered row without a time has no time column (the pre-parser lines it up with the
+    // timed rows).
     EXPECT_EQ(testsupport::readFile(text.m_sInputFile),
-              "         1   Not a number.\n"
+              " 1   Not a number.\n"
               "00:00:05 2   Before the video.\n"
-              "         3   Beyond an int.\n"
-              "         4   Below an int.\n");
+              " 3   Beyond an int.\n"
+              " 4   Below an int.\n");
     // Before its section's start: 0; past what 32 bits hold: their greatest value.
     const std::string xml = testsupport::readFile(text.m_sVideoFile);
     EXPECT_NE(xml.find("<Offset ID=\"Off-Line001-0\" Off=\"0\"/>"), std::string::npos) << xml;

@@ -182,4 +182,55 @@ TEST(FileAssociation, TheDesktopToolsReadTheDefault) {
     EXPECT_EQ(output, "Sample.Document.desktop\n");
 }
 
+// A file is read whole up to the limit and refused one byte beyond it, in one block or many; a
+// small file under a large limit takes memory for its own size, not the limit's.
+TEST(FileAssociation, SmallFilesAreReadWholeUpToTheirLimit) {
+    const fs::path folder = testsupport::makeTempDir("small-files");
+    const struct {
+        std::size_t size;
+        std::size_t limit;
+        bool read;
+    } cases[] = {{0, 10, true},           {10, 10, true},          {11, 10, false},    {200000, 200000, true},
+                 {200001, 200000, false}, {150000, 4 << 20, true}, {10, 4 << 20, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        std::string bytes(c.size, 'x');
+        for (std::size_t i = 0; i < bytes.size(); i += 997) bytes[i] = static_cast<char>('a' + i % 26);
+        const fs::path path = folder / "file";
+        testsupport::writeFile(path, bytes);
+        std::string text = "left over";
+        EXPECT_EQ(ravloc::readSmallFile(path.string(), text, c.limit), c.read);
+        if (c.read) {
+            EXPECT_EQ(text, bytes);
+            EXPECT_LE(text.capacity(), 2 * c.size + (1u << 17));
+        }
+    }
+    std::string text;
+    EXPECT_FALSE(ravloc::readSmallFile((folder / "missing").string(), text));
+}
+
+// A glob line whose type could not stand as a mimeapps.list key (a separator, a blank, no
+// subtype) is passed over: the next line that matches gives the type.
+TEST(FileAssociation, GlobLinesWithoutAUsableTypeArePassedOver) {
+    const std::string good = "50:application/x-good:*.fzz\n";
+    const struct {
+        const char* line;
+        const char* type;
+    } cases[] = {{"80:application/=-fuzz-doc:*.fzz\n", "application/x-good"},
+                 {"80:text/[x]:*.fzz\n", "application/x-good"},
+                 {"80:text/a;b:*.fzz\n", "application/x-good"},
+                 {"80:text/a b:*.fzz\n", "application/x-good"},
+                 {"80:text:*.fzz\n", "application/x-good"},
+                 {"80:text/:*.fzz\n", "application/x-good"},
+                 {"80:/plain:*.fzz\n", "application/x-good"},
+                 {"80:text/a/b:*.fzz\n", "application/x-good"},
+                 {"80:text/x-fine+xml.v2:*.fzz\n", "text/x-fine+xml.v2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path data = testsupport::makeTempDir("globs");
+        testsupport::writeFile(data / "mime" / "globs2", c.line + good);
+        EXPECT_EQ(ravloc::mimeTypeForExtension({data.string()}, ".fzz"), c.type);
+    }
+}
+
 }  // namespace

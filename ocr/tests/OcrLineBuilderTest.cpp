@@ -135,6 +135,57 @@ TEST(OcrLineBuilderTest, RegionRules) {
     EXPECT_EQ(lines->Count(), 2u);
 }
 
+// The band a finished line must reach to join the region: from half the mean height of the
+// region's last line and the new line above the region's bottom to one and a half times it below,
+// between the region's left and right edges, each product truncated; touching is not reaching.
+TEST(OcrLineBuilderTest, RegionBandOnATableOfWordBoxes) {
+    const auto lineOf = [](const OcrRect& box) {
+        auto line = std::make_shared<COCRLine>();
+        SOCRObject element;
+        element.type = OCR_ELEMENT_WORD;
+        element.text = "w";
+        element.box = box;
+        line->AddElement(element);
+        return line;
+    };
+    struct Case {
+        OcrRect last;  // the region's one line
+        OcrRect line;  // the finished line
+        bool fits;
+    };
+    // A region whose line is 10..60 x 100..130 (30 high); with another 30 high line the band is
+    // x 10..60, y 115..175.
+    const Case cases[] = {
+        {{10, 100, 60, 130}, {10, 174, 60, 204}, true},    // reaches one row into the band's bottom
+        {{10, 100, 60, 130}, {10, 175, 60, 205}, false},   // starts at its bottom edge
+        {{10, 100, 60, 130}, {10, 86, 60, 116}, true},     // reaches one row into its top
+        {{10, 100, 60, 130}, {10, 85, 60, 115}, false},    // ends at its top edge
+        {{10, 100, 60, 130}, {59, 140, 99, 170}, true},    // one column inside its right edge
+        {{10, 100, 60, 130}, {60, 140, 100, 170}, false},  // from its right edge on
+        {{10, 100, 60, 130}, {-30, 140, 11, 170}, true},   // one column inside its left edge
+        {{10, 100, 60, 130}, {-30, 140, 10, 170}, false},
+        // A 50 high line: c = 40, the band is y 110..190.
+        {{10, 100, 60, 130}, {10, 189, 60, 239}, true},
+        {{10, 100, 60, 130}, {10, 190, 60, 240}, false},
+        // 30 and 31 high: c = 61 / 2 = 30, truncated: the band ends at 175.
+        {{10, 100, 60, 130}, {10, 175, 60, 206}, false},
+        // 31 and 31 high: c = 31, 15 above (15.5 truncated) and 46 below (46.5 truncated).
+        {{10, 100, 60, 131}, {10, 176, 60, 207}, true},
+        {{10, 100, 60, 131}, {10, 177, 60, 208}, false},
+        {{10, 100, 60, 131}, {10, 85, 60, 116}, false},
+        {{10, 100, 60, 131}, {10, 86, 60, 117}, true},
+    };
+    for (const Case& c : cases) {
+        COCRLineRegion region;
+        region.AddLine(lineOf(c.last));
+        EXPECT_EQ(OcrLineFitsRegion(*lineOf(c.line), region), c.fits)
+            << c.line.left << "," << c.line.top << "," << c.line.right << "," << c.line.bottom << " after "
+            << c.last.top << ".." << c.last.bottom;
+    }
+    // A region without lines takes any line.
+    EXPECT_TRUE(OcrLineFitsRegion(*lineOf({0, 5000, 10, 5010}), COCRLineRegion()));
+}
+
 TEST(OcrLineBuilderTest, ExtremeCoordinatesDoNotOverflow) {
     // Lines as tall as the 32-bit range: heights, overlaps and bands are taken in 64 bits.
     const auto document = makeDocument(

@@ -476,6 +476,17 @@ bool JetWriterFile::placeLongValue(TableState& table, const std::string& bytes, 
     return true;
 }
 
+namespace {
+// Whether a row's key must be looked up among the index's earlier keys: for a unique or primary
+// index, except over an auto-numbered column, whose values the writer itself gives in rising order
+// (a set of every key of a large table would only cost memory and time).
+bool mustCheckDuplicates(const TableState& table, const IndexState& index) {
+    if (!index.def.unique && !index.def.primary) return false;
+    const ColumnState& column = table.columns[index.column];
+    return !(column.type == jet::kLong && (column.def.attributes & kFieldAutoIncrement));
+}
+}  // namespace
+
 bool JetWriterFile::storeRow(TableState& table, std::vector<Variant>& row, Error& error) {
     const size_t count = table.columns.size();
     for (size_t i = 0; i < count; ++i) {
@@ -500,7 +511,7 @@ bool JetWriterFile::storeRow(TableState& table, std::vector<Variant>& row, Error
         const bool isNull = row[index.column].isEmptyOrNull();
         if (isNull && (index.def.required || index.def.primary))
             return refuse(error, kErrorNullKey, "Index or primary key cannot contain a Null value.");
-        if ((index.def.unique || index.def.primary) && !isNull && index.keys.count(keys.back()))
+        if (mustCheckDuplicates(table, index) && !isNull && index.keys.count(keys.back()))
             return refuse(
                 error, kErrorDuplicateKey,
                 "The changes you requested to the table were not successful because they would create "
@@ -585,7 +596,8 @@ bool JetWriterFile::storeRow(TableState& table, std::vector<Variant>& row, Error
     for (size_t i = 0; i < table.indexes.size(); ++i) {
         IndexState& index = table.indexes[i];
         index.entries.push_back({keys[i], table.data.number(), rowNumber});
-        if (!row[index.column].isEmptyOrNull()) index.keys.insert(keys[i]);
+        if (mustCheckDuplicates(table, index) && !row[index.column].isEmptyOrNull())
+            index.keys.insert(keys[i]);
     }
     if (table.hasAuto) ++table.nextAuto;
     ++table.rowCount;
@@ -880,9 +892,14 @@ bool JetTableWriter::setValue(const std::string& field, const Variant& value, Er
         return refuse(error, kErrorInvalidArgument, "Object invalid or no longer set.");
     if (!m_adding) return refuse(error, 3020, "Update or CancelUpdate without AddNew or Edit.");
     const TableState& table = m_file->tables[m_table];
-    for (size_t i = 0; i < table.columns.size(); ++i)
-        if (plat::text::equalNoCase(table.columns[i].def.name, field))
+    for (const auto& [name, column] : m_found)
+        if (name == field) return JetWriterFile::convert(table.columns[column], value, m_row[column], error);
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (plat::text::equalNoCase(table.columns[i].def.name, field)) {
+            m_found.emplace_back(field, i);
             return JetWriterFile::convert(table.columns[i], value, m_row[i], error);
+        }
+    }
     return refuse(error, kErrorItemNotFound, "Item not found in this collection.");
 }
 

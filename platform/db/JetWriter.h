@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -81,6 +82,9 @@ private:
     size_t m_table;
     bool m_adding = false;
     std::vector<Variant> m_row;
+    // Names already found, as the caller spelt them, and their column: rows set the same fields
+    // again and again, and a letter-case-blind comparison costs far more than an exact one.
+    std::vector<std::pair<std::string, size_t>> m_found;
 };
 
 // A new Jet 4 database file: 4096-byte pages, code page 1252, the general sort order, no

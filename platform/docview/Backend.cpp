@@ -681,6 +681,15 @@ std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start
     return kOk;
 }
 
+std::uint32_t paintPage(Handle document, int page, QPainter& painter, double left, double top, double width,
+                        double height) {
+    auto model = findModel(document);
+    if (!model) return fail(kNoFile);
+    if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
+    if (!model->pdf->paint(page, painter, left, top, width, height)) return fail(kBadParameter);
+    return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
+}
+
 std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,
                          std::size_t stride) {
     auto model = findModel(document);

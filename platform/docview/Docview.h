@@ -11,6 +11,8 @@
 //
 // Paths and texts are Windows-1252 unless stated; results are the layer's codes below (their
 // words come from the document view's error texts).
+class QPainter;
+
 namespace plat::docview {
 
 inline constexpr std::uint32_t kOk = 0;
@@ -102,6 +104,10 @@ std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start
 // the buffer must hold the page's size at that resolution (pageSizeTwips x dpi / 1440, rounded).
 // A render of more than kRenderPixelCeiling pixels is refused (kBadParameter).
 inline constexpr std::uint64_t kRenderPixelCeiling = 100000000;
+// Paints a page scaled into a rectangle of a painter's coordinates as drawing with its text
+// (plat::pdf::Document::paint), for the window layer's printing of a page.
+std::uint32_t paintPage(Handle document, int page, QPainter& painter, double left, double top, double width,
+                        double height);
 std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,
                          std::size_t stride);
 

@@ -1,5 +1,6 @@
 #include "platform/docview/Viewer.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "platform/clip/Clipboard.h"
 #include "platform/gfx/DC.h"
+#include "platform/gfx/QtBridge.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
@@ -172,6 +174,9 @@ protected:
     void onSize(int width, int height) override {
         ui::ScrollView::onSize(width, height);
         if (m_impl.fit != kFitNative) m_impl.layout();
+        // Pages narrower than the view stand centred: a new width moves them, so the whole view
+        // is drawn again (a narrower view uncovers nothing that would be).
+        invalidate();
         m_impl.notifyView();
     }
     void onMouseDown(ui::MouseButton button, gfx::Point point, unsigned keys) override {
@@ -230,8 +235,8 @@ void Viewer::Impl::layout() {
         slot = int(std::lround(maxHeight * scale)) + kMargin;
         const int width = int(std::lround(maxWidth * scale)) + 2 * kMargin;
         const int height = (pages - 1) * slot + std::max(slot, client.cy) + kMargin;
-        view->setScrollSizes(gfx::Size{width, height}, gfx::Size{std::max(1, client.cx), std::max(1, client.cy)},
-                             gfx::Size{16, 16});
+        view->setScrollSizes(gfx::Size{width, height},
+                             gfx::Size{std::max(1, client.cx), std::max(1, client.cy)}, gfx::Size{16, 16});
     }
     if (listener) {
         listener->onScrollRangeMin(0);
@@ -274,7 +279,8 @@ bool Viewer::Impl::charRect(std::uint32_t offset, int& page, double& left, doubl
     if (doc == 0 || offset >= textLength) return false;
     if (docview::pageOfOffset(doc, offset, page) != kOk) return false;
     for (const WordRect& word : pageWordsOf(page)) {
-        if (offset < word.start || offset >= word.start + std::max<std::uint32_t>(word.length, 1) + 1) continue;
+        if (offset < word.start || offset >= word.start + std::max<std::uint32_t>(word.length, 1) + 1)
+            continue;
         const double each = word.length ? (word.right - word.left) / word.length : 0;
         const std::uint32_t index = offset - word.start;
         top = word.top;
@@ -291,7 +297,8 @@ bool Viewer::Impl::charRect(std::uint32_t offset, int& page, double& left, doubl
     return false;
 }
 
-void Viewer::Impl::paintOverlays(gfx::DC& dc, int page, int x, int y, double pixelsPerPoint, bool withSelection) {
+void Viewer::Impl::paintOverlays(gfx::DC& dc, int page, int x, int y, double pixelsPerPoint,
+                                 bool withSelection) {
     auto box = [&](const WordRect& word, std::uint32_t from, std::uint32_t to) {
         const std::uint32_t a = std::max(from, word.start), b = std::min(to, word.start + word.length);
         if (a >= b || word.length == 0) return gfx::Rect{};
@@ -347,7 +354,8 @@ std::uint32_t Viewer::Impl::offsetAt(gfx::Point client) {
         if (px < word.left) return previous ? previous->start + previous->length : word.start;
         if (px < word.right && word.length > 0) {
             const double each = (word.right - word.left) / word.length;
-            return word.start + std::min<std::uint32_t>(word.length - 1, std::uint32_t((px - word.left) / each));
+            return word.start +
+                   std::min<std::uint32_t>(word.length - 1, std::uint32_t((px - word.left) / each));
         }
         previous = &word;
     }
@@ -362,7 +370,8 @@ std::vector<Viewer::Impl::Listed> Viewer::Impl::listed() const {
                        annotation.text});
     for (const Added& highlight : added)
         out.push_back({highlight.id, highlight.start, highlight.end, highlight.data, 3, {}});
-    std::stable_sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) { return a.start < b.start; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Listed& a, const Listed& b) { return a.start < b.start; });
     return out;
 }
 
@@ -435,7 +444,8 @@ void Viewer::Impl::mouse(const ui::MouseEvent& event) {
     }
 }
 
-Viewer::Viewer(ui::Window& parent, ViewerListener* listener) : m_impl(std::make_unique<Impl>(*this, listener)) {
+Viewer::Viewer(ui::Window& parent, ViewerListener* listener)
+    : m_impl(std::make_unique<Impl>(*this, listener)) {
     m_impl->view = std::make_unique<ViewerDisplay>(parent, *m_impl);
     ui::Window& w = *m_impl->view;
     w.create(ui::WindowKind::Child, gfx::Rect{0, 0, 0, 0});
@@ -445,7 +455,8 @@ Viewer::Viewer(ui::Window& parent, ViewerListener* listener) : m_impl(std::make_
         return 0;
     });
     w.onMessage(kLoadingMessage, [impl](std::uintptr_t generation, std::intptr_t progress) -> std::intptr_t {
-        if (impl->listener && generation == impl->generation) impl->listener->onLoading(std::int32_t(progress));
+        if (impl->listener && generation == impl->generation)
+            impl->listener->onLoading(std::int32_t(progress));
         return 0;
     });
     w.onMessage(kTextReadyMessage, [impl](std::uintptr_t generation, std::intptr_t) -> std::intptr_t {
@@ -543,8 +554,8 @@ int Viewer::currentPage() {
     return std::clamp(v.scrollPos().y / v.slot + 1, 1, v.pages);
 }
 
-std::uint32_t Viewer::addAnnotation(std::int32_t id, const Position& start, const Position& end, std::uint32_t data,
-                                    std::uint32_t styleId) {
+std::uint32_t Viewer::addAnnotation(std::int32_t id, const Position& start, const Position& end,
+                                    std::uint32_t data, std::uint32_t styleId) {
     Impl& v = *m_impl;
     if (v.doc == 0) return kNoFile;
     std::uint32_t a = offsetOf(start), b = offsetOf(end);
@@ -591,7 +602,8 @@ std::uint32_t Viewer::drawPage(int page, int width, int height, gfx::Image& into
     const int renderWidth = int(std::lround(twipsWidth * dpi / 1440.0));
     const int renderHeight = int(std::lround(twipsHeight * dpi / 1440.0));
     if (renderWidth == width && renderHeight == height) {
-        const std::uint32_t code = renderPage(v.doc, page, dpi, width, height, bgr.data(), std::size_t(width) * 3);
+        const std::uint32_t code =
+            renderPage(v.doc, page, dpi, width, height, bgr.data(), std::size_t(width) * 3);
         if (code != kOk && code != kAtLastPage) return code;
     }
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
@@ -601,6 +613,22 @@ std::uint32_t Viewer::drawPage(int page, int width, int height, gfx::Image& into
     gfx::DC dc(into);
     v.paintOverlays(dc, page, 0, 0, dpi / 72.0, false);
     return sized;
+}
+
+std::uint32_t Viewer::drawPageOn(int page, gfx::DC& dc, const gfx::Rect& target) {
+    Impl& v = *m_impl;
+    if (v.doc == 0) return kNoFile;
+    double widthPoints = 0, heightPoints = 0;
+    const std::uint32_t sized = pageSizePoints(v.doc, page, widthPoints, heightPoints);
+    if (sized != kOk && sized != kAtLastPage) return sized;
+    if (target.width() <= 0 || target.height() <= 0 || !(widthPoints > 0)) return kBadParameter;
+    QPainter& painter = gfx::qt::painterOf(dc);
+    const std::uint32_t code =
+        paintPage(v.doc, page, painter, target.left, target.top, target.width(), target.height());
+    if (code != kOk && code != kAtLastPage) return code;
+    gfx::qt::markTouched(dc, QRect(target.left, target.top, target.width(), target.height()));
+    v.paintOverlays(dc, page, target.left, target.top, target.width() / widthPoints, false);
+    return code;
 }
 
 std::uint32_t Viewer::enumerateAnnotations(bool first, const Position& searchFrom, FoundAnnotation& out) {
@@ -695,7 +723,8 @@ std::uint32_t Viewer::goTo(int mode, const Position& position) {
             page = 0;
         top = bottom = 0;
     }
-    const int y = v.pageTop(page) + int(top * v.scale), yBottom = v.pageTop(page) + int(std::ceil(bottom * v.scale));
+    const int y = v.pageTop(page) + int(top * v.scale),
+              yBottom = v.pageTop(page) + int(std::ceil(bottom * v.scale));
     const int viewTop = v.scrollPos().y, viewHeight = v.clientSize().cy;
     if (mode == kGoToTop)
         v.scrollTo(y - kMargin);

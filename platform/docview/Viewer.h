@@ -9,6 +9,10 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 
+namespace plat::gfx {
+class DC;
+}
+
 namespace plat::ui {
 class Window;
 struct MouseEvent;
@@ -28,7 +32,7 @@ int compare(const Position& a, const Position& b);
 // Where Viewer::move goes.
 namespace move {
 inline constexpr int kDocumentStart = 1;
-inline constexpr int kDocumentEnd = 2;  // after the last character (the closing line break left out)
+inline constexpr int kDocumentEnd = 2;     // after the last character (the closing line break left out)
 inline constexpr int kSelectionStart = 5;  // where the selection was begun (the caret when empty)
 inline constexpr int kSelectionEnd = 6;    // where it ends (the caret)
 inline constexpr int kFirstVisible = 7;
@@ -71,10 +75,10 @@ struct FoundAnnotation {
 
 // A highlight style: type 0 colours the characters' background, type 1 adds a frame.
 struct HighlightStyle {
-    std::uint32_t flags = 3;        // 3 or 28
-    std::uint32_t textColor = 0;    // 0x00BBGGRR
-    std::uint32_t background = 0;   // 0x00BBGGRR
-    std::uint32_t frameFlags = 0;   // 0x20002000 for a frame
+    std::uint32_t flags = 3;       // 3 or 28
+    std::uint32_t textColor = 0;   // 0x00BBGGRR
+    std::uint32_t background = 0;  // 0x00BBGGRR
+    std::uint32_t frameFlags = 0;  // 0x20002000 for a frame
     std::uint32_t frameColor = 0;
 };
 
@@ -83,18 +87,18 @@ struct HighlightStyle {
 class ViewerListener {
 public:
     virtual ~ViewerListener() = default;
-    virtual void onSelectionChanged() {}                                          // 2129
-    virtual void onDisplayReady() {}                                              // 2131
+    virtual void onSelectionChanged() {}                                           // 2129
+    virtual void onDisplayReady() {}                                               // 2131
     virtual std::intptr_t onAnnotationEvent(const AnnotationEvent&) { return 0; }  // 2136
     // The right button pressed on the display at a client point.
     virtual std::intptr_t onRightButton(int, int) { return 0; }  // 2139
     virtual void onViewChanged() {}                              // 2141
     // Loading: the document end found so far, then -1 when loading has ended.
-    virtual void onLoading(std::int32_t) {}                  // 2152
+    virtual void onLoading(std::int32_t) {}                    // 2152
     virtual std::intptr_t onAlert(std::int32_t) { return 0; }  // 2153
-    virtual void onTextReady() {}                            // 2154
-    virtual void onScrollRangeMin(int) {}                    // 2159
-    virtual void onScrollRangeMax(int) {}                    // 2160
+    virtual void onTextReady() {}                              // 2154
+    virtual void onScrollRangeMin(int) {}                      // 2159
+    virtual void onScrollRangeMax(int) {}                      // 2160
 };
 
 // The document display: a scroll view, child of a given window, that shows a document's pages
@@ -112,29 +116,32 @@ public:
     plat::ui::Window& window();
     Handle document() const;
 
-    std::uint32_t view(const std::string& path);  // 2076
-    void close();                                  // 2025
-    std::uint32_t copySelection();                 // 2028
+    std::uint32_t view(const std::string& path);                // 2076
+    void close();                                               // 2025
+    std::uint32_t copySelection();                              // 2028
     std::uint32_t fileInfo(FileInfo& info, std::string& path);  // 2034
-    int currentPage();                                         // 2036, 1-based, 0 without a document
+    int currentPage();                                          // 2036, 1-based, 0 without a document
     std::uint32_t addAnnotation(std::int32_t id, const Position& start, const Position& end,
-                                std::uint32_t data, std::uint32_t styleId);  // 2066
-    void removeAllAnnotations();                                             // 2067
+                                std::uint32_t data, std::uint32_t styleId);               // 2066
+    void removeAllAnnotations();                                                          // 2067
     std::uint32_t setOption(std::uint32_t id, std::uint32_t flags, std::uint32_t value);  // 2074
     std::uint32_t drawPage(int page, int width, int height, plat::gfx::Image& into);      // 2077
-    void beginDrawing();                                                                  // 2078
-    void endDrawing();                                                                    // 2081
+    // The page drawn (not as pixels: its text stays text) into a rectangle of a context, with
+    // its highlights: what printing puts on the paper or a PDF.
+    std::uint32_t drawPageOn(int page, plat::gfx::DC& dc, const plat::gfx::Rect& target);
+    void beginDrawing();  // 2078
+    void endDrawing();    // 2081
     // 2086: the first annotation, or the one after `searchFrom` (a position the enumeration
     // gave); not 0 when there is none.
     std::uint32_t enumerateAnnotations(bool first, const Position& searchFrom, FoundAnnotation& out);
-    std::uint32_t move(int code, const Position& from, Position& to);              // 2087
-    std::uint32_t offsetToPosition(std::uint32_t offset, Position& position);     // 2088, 1
-    std::uint32_t positionToOffset(const Position& position, std::uint32_t& offset);  // 2088, 2
-    std::uint32_t select(const Position& anchor, const Position& caret);           // 2089
-    std::uint32_t goTo(int mode, const Position& position);                        // 2090
+    std::uint32_t move(int code, const Position& from, Position& to);                  // 2087
+    std::uint32_t offsetToPosition(std::uint32_t offset, Position& position);          // 2088, 1
+    std::uint32_t positionToOffset(const Position& position, std::uint32_t& offset);   // 2088, 2
+    std::uint32_t select(const Position& anchor, const Position& caret);               // 2089
+    std::uint32_t goTo(int mode, const Position& position);                            // 2090
     std::uint32_t text(const Position& start, const Position& end, std::string& out);  // 2091
-    std::uint32_t setStyle(std::uint32_t styleId, const HighlightStyle& style);    // 2092
-    std::uint32_t scroll(int kind, int position);                                   // 2094
+    std::uint32_t setStyle(std::uint32_t styleId, const HighlightStyle& style);        // 2092
+    std::uint32_t scroll(int kind, int position);                                      // 2094
     // 2101: a link's address (or "#\l" and a place's name), a bookmark's name; kind 1 link,
     // 2 bookmark, 3 an added highlight.
     std::uint32_t annotationData(std::int32_t id, std::uint32_t data, std::string& text, int& kind);

@@ -1,6 +1,6 @@
 #pragma once
 // For the window layer's own .cpp files only: where a print context's pages go. The layer's
-// printers (CUPS through Qt's printer, the PDF writer, image pages) implement it.
+// printers (CUPS queues through lp, the PDF writer, image pages) implement it.
 #include <memory>
 #include <string>
 

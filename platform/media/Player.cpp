@@ -1,10 +1,16 @@
 #include "platform/media/Player.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoWidget>
 #include <algorithm>
@@ -45,6 +51,8 @@ public:
 
 struct Player::Impl {
     PlayerClient* client = nullptr;
+    // The file read through a device (see setFile); it goes after the player.
+    std::unique_ptr<QFile> device;
     QMediaPlayer player;
     std::unique_ptr<QAudioOutput> audio;
     std::unique_ptr<QVideoWidget> video;
@@ -53,16 +61,77 @@ struct Player::Impl {
     bool playingPending = false;
     int volume = 100;
     bool muted = false;
+    // Why there is no sound (empty while there is), and whether the client was told.
+    std::string soundProblem;
+    bool soundReported = false;
+    // A position asked for before the media plays, sought once it does.
+    qint64 pendingPosition = -1;
+    // Runs from a play request until the media plays; the media is started again once.
+    QTimer startWatch;
+    int startRetryMs = 5000;
+    int startTimeoutMs = 20000;
+    bool startRetried = false;
 };
 
+namespace {
+
+// Qt's FFmpeg back end reads and decodes a file on threads of its own. The GStreamer one links a
+// file's streams from the window thread, and a window thread busy painting at that moment left
+// the picture black or ended the media with "Internal data stream error". The FFmpeg one is used
+// where it is installed and the environment (QT_MEDIA_BACKEND) names no back end; it has to be
+// named before Qt Multimedia is first used.
+void chooseBackend() {
+    static const bool chosen = [] {
+        if (!qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) return false;
+        QStringList folders = QCoreApplication::libraryPaths();
+        folders.prepend(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+        for (const QString& folder : folders) {
+            if (QFileInfo::exists(folder + "/multimedia/libffmpegmediaplugin.so")) {
+                qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+                return true;
+            }
+        }
+        return false;
+    }();
+    (void)chosen;
+}
+
+bool started(QMediaPlayer::MediaStatus status) {
+    return status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::BufferingMedia ||
+           status == QMediaPlayer::EndOfMedia;
+}
+
+}  // namespace
+
 Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options)
-    : m_impl(std::make_unique<Impl>()) {
+    : m_impl((chooseBackend(), std::make_unique<Impl>())) {
     Impl& d = *m_impl;
     d.client = client;
     if (!options.noAudioDevice) {
-        d.audio = std::make_unique<QAudioOutput>();
-        d.player.setAudioOutput(d.audio.get());
+        // Without a device an audio output only fails to connect to a sound server: the picture
+        // plays without one.
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            d.soundProblem = "this machine has no sound output";
+        } else {
+            d.audio = std::make_unique<QAudioOutput>();
+            d.player.setAudioOutput(d.audio.get());
+        }
     }
+    d.startWatch.setSingleShot(true);
+    d.startTimeoutMs = std::max(1, options.startTimeoutMs);
+    d.startRetryMs = std::clamp(options.startRetryMs, 1, d.startTimeoutMs);
+    QObject::connect(&d.startWatch, &QTimer::timeout, &d.player, [this] { startTimedOut(); });
+    QObject::connect(&d.player, &QMediaPlayer::mediaStatusChanged, &d.player,
+                     [this](QMediaPlayer::MediaStatus status) {
+                         Impl& impl = *m_impl;
+                         if (!started(status)) return;
+                         impl.startWatch.stop();
+                         // The place asked for while the media opened, once it plays.
+                         if (impl.pendingPosition >= 0 && status != QMediaPlayer::EndOfMedia) {
+                             impl.player.setPosition(impl.pendingPosition);
+                             impl.pendingPosition = -1;
+                         }
+                     });
     if (QWidget* host = parent ? plat::ui::widgetOf(parent) : nullptr) {
         d.video = std::make_unique<QVideoWidget>(host);
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
@@ -98,6 +167,39 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                      });
 }
 
+void Player::reportSoundUnavailable() {
+    Impl& d = *m_impl;
+    if (d.soundProblem.empty() || d.soundReported) return;
+    d.soundReported = true;
+    if (d.client) d.client->soundUnavailable(d.soundProblem);
+}
+
+// Asked to play, the media never started: stopped and reported, so that the user hears why the
+// picture stays black.
+void Player::startTimedOut() {
+    Impl& d = *m_impl;
+    if (started(d.player.mediaStatus()) || d.player.playbackState() != QMediaPlayer::PlayingState) return;
+    const std::string waited = std::to_string((d.startWatch.interval() + 999) / 1000) + " seconds";
+    if (!d.startRetried && d.startRetryMs < d.startTimeoutMs) {
+        // A stalled start most often goes on when the media is started once more; the place
+        // asked for is still sought once it plays.
+        d.startRetried = true;
+        const qint64 position = d.pendingPosition;
+        d.player.stop();
+        d.pendingPosition = position;
+        d.player.play();
+        d.startWatch.start(std::max(1, d.startTimeoutMs - d.startRetryMs));
+        if (d.client) d.client->startRetried("the video had not started playing after " + waited);
+        return;
+    }
+    d.playingPending = false;
+    d.player.stop();
+    if (d.client)
+        d.client->errorDetected(static_cast<long>(QMediaPlayer::ResourceError),
+                                "The video did not start playing within " +
+                                    std::to_string((d.startTimeoutMs + 999) / 1000) + " seconds.");
+}
+
 // Playing is reported with the media's length first.
 void Player::reportState(int state) {
     PlayerClient* client = m_impl->client;
@@ -109,11 +211,13 @@ void Player::reportState(int state) {
 Player::~Player() {
     Impl& d = *m_impl;
     d.client = nullptr;
+    d.startWatch.stop();
     d.player.stop();
     d.player.setVideoOutput(nullptr);
 }
 
 bool Player::backendAvailable() {
+    chooseBackend();
     // A back end that decodes nothing is no back end.
     return !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
 }
@@ -125,7 +229,24 @@ void Player::move(const gfx::Rect& rect) {
 void Player::setFile(const std::string& path) {
     Impl& d = *m_impl;
     d.file = path;
-    d.player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    d.pendingPosition = -1;
+    d.startWatch.stop();
+    reportSoundUnavailable();
+    const QString name = QString::fromStdString(path);
+    std::unique_ptr<QFile> previous = std::move(d.device);
+    // Qt's FFmpeg back end hands the decoding library a percent-encoded path, which names no file
+    // when the path holds a letter outside ASCII ("Could not open file"): such a file is read
+    // through a device instead.
+    const bool ascii = std::all_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x80; });
+    if (!ascii && qgetenv("QT_MEDIA_BACKEND") == "ffmpeg") {
+        auto device = std::make_unique<QFile>(name);
+        if (device->open(QIODevice::ReadOnly)) {
+            d.player.setSourceDevice(device.get(), QUrl::fromLocalFile(name));
+            d.device = std::move(device);
+            return;
+        }
+    }
+    d.player.setSource(QUrl::fromLocalFile(name));
 }
 
 const std::string& Player::file() const {
@@ -133,7 +254,13 @@ const std::string& Player::file() const {
 }
 
 void Player::play() {
-    m_impl->player.play();
+    Impl& d = *m_impl;
+    d.player.play();
+    if (!started(d.player.mediaStatus()) && d.player.mediaStatus() != QMediaPlayer::NoMedia &&
+        !d.startWatch.isActive()) {
+        d.startRetried = false;
+        d.startWatch.start(d.startRetryMs);
+    }
 }
 
 void Player::pause() {
@@ -141,15 +268,33 @@ void Player::pause() {
 }
 
 void Player::stop() {
+    m_impl->startWatch.stop();
     m_impl->player.stop();
 }
 
 double Player::position() const {
-    return static_cast<double>(m_impl->player.position()) / 1000.0;
+    const Impl& d = *m_impl;
+    // While the media opens, the place it will start from.
+    if (d.pendingPosition >= 0) return static_cast<double>(d.pendingPosition) / 1000.0;
+    return static_cast<double>(d.player.position()) / 1000.0;
 }
 
 void Player::setPosition(double seconds) {
-    m_impl->player.setPosition(static_cast<qint64>(std::max(0.0, seconds) * 1000.0 + 0.5));
+    Impl& d = *m_impl;
+    const qint64 ms = static_cast<qint64>(std::max(0.0, seconds) * 1000.0 + 0.5);
+    // Until the media has played, a seek is lost, or stalls the media with a black picture: the
+    // place is kept and sought once the media plays.
+    switch (d.player.mediaStatus()) {
+        case QMediaPlayer::NoMedia:
+        case QMediaPlayer::LoadingMedia:
+        case QMediaPlayer::LoadedMedia:
+            d.pendingPosition = ms;
+            break;
+        default:
+            d.pendingPosition = -1;
+            d.player.setPosition(ms);
+            break;
+    }
 }
 
 double Player::duration() const {
@@ -187,6 +332,10 @@ bool Player::isFullScreen() const {
 int Player::playState() const {
     if (m_impl->playingPending) return 0;
     return stateCode(m_impl->player.playbackState());
+}
+
+bool Player::hasSound() const {
+    return m_impl->audio != nullptr;
 }
 
 bool Player::isBusy() const {

@@ -19,11 +19,22 @@ public:
     // The media is open and its length known (seconds); comes before the playing state.
     virtual void durationRead(double seconds) = 0;
     virtual void errorDetected(long code, const std::string& description) = 0;
+    // The sound cannot be played (the machine has no sound output): the picture plays without it.
+    // Told once per player, when a file is first set.
+    virtual void soundUnavailable(const std::string& reason) { (void)reason; }
+    // The media was asked to play and had not started after a while: it is started again.
+    virtual void startRetried(const std::string& reason) { (void)reason; }
 };
 
 struct PlayerOptions {
     // Plays without any sound device (tests, machines without one); volume and mute are kept.
     bool noAudioDevice = false;
+    // Media that was asked to play and has not started after the first time is started once
+    // more (its pipeline can stall before the first picture, which would leave the picture
+    // black); when it has not started by the second, counted from the first request, it is an
+    // error. A first time not shorter than the second starts it only once.
+    int startRetryMs = 5000;
+    int startTimeoutMs = 20000;
 };
 
 // A media player with its video picture, as a child of a window of the window layer (or
@@ -66,8 +77,13 @@ public:
     // Loading, buffering or stalled.
     bool isBusy() const;
 
+    // Whether the sound plays (false without a sound output).
+    bool hasSound() const;
+
 private:
     void reportState(int state);
+    void reportSoundUnavailable();
+    void startTimedOut();
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -7,7 +7,11 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -266,6 +270,69 @@ bool Document::render(int page, double dpi, int width, int height, std::uint8_t*
         }
     }
     return true;
+}
+
+bool Document::paint(int page, QPainter& painter, double left, double top, double width,
+                     double height) const {
+    if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
+    std::unique_ptr<Poppler::Page> p = m_impl->document->page(page);
+    if (!p) return false;
+    const QSizeF size = p->pageSizeF();
+    if (!(size.width() > 0) || !(size.height() > 0)) return false;
+    // One unit a point over the rectangle; the words are laid at ten units a point, since a
+    // font's pixel size is whole.
+    constexpr double kFine = 10.0;
+    painter.save();
+    painter.translate(left, top);
+    painter.scale(width / size.width(), height / size.height());
+    // The words first, in white, under the drawing that covers them: a text layer that does not
+    // show, and that lasts through a printer's PostScript, which knows no transparent text.
+    painter.save();
+    painter.scale(1.0 / kFine, 1.0 / kFine);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // Letter by letter: shaped, "fi" becomes one ligature glyph, which the PDF's text gives as
+    // one character that a search for the letters does not find and a printer's PostScript
+    // (fonts of the Windows-1252 letters) drops.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    painter.setPen(QColor(255, 255, 255));
+    painter.setBrush(Qt::NoBrush);
+    for (const std::unique_ptr<Poppler::TextBox>& box : p->textList()) {
+        const QRectF r = box->boundingBox();
+        const QString text = box->text();
+        if (text.isEmpty() || !(r.height() > 0) || !(r.width() > 0)) continue;
+        font.setPixelSize(std::max(1, int(r.height() * kFine * 0.85)));
+        const QFontMetricsF metrics(font, painter.device());
+        const double advance = metrics.horizontalAdvance(text);
+        painter.save();
+        painter.setFont(font);
+        painter.translate(r.left() * kFine, r.top() * kFine + metrics.ascent());
+        if (advance > 0) painter.scale(r.width() * kFine / advance, 1.0);
+        painter.drawText(QPointF(0, 0), text);
+        painter.restore();
+    }
+    painter.restore();
+    // The renderer sets the painter's transformation itself: it draws into a recording, which is
+    // played through ours (a recording played scales by the device's resolution over its own).
+    Poppler::Document& document = *m_impl->document;
+    QPicture recording;
+    bool painted = false;
+    {
+        QPainter recorder(&recording);
+        document.setRenderBackend(Poppler::Document::QPainterBackend);
+        painted = p->renderToPainter(&recorder, 72.0, 72.0, -1, -1, -1, -1);
+        document.setRenderBackend(Poppler::Document::SplashBackend);
+    }
+    if (QPaintDevice* device = painter.device();
+        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0) {
+        painter.save();
+        painter.scale(double(recording.logicalDpiX()) / device->logicalDpiX(),
+                      double(recording.logicalDpiY()) / device->logicalDpiY());
+        painter.drawPicture(0, 0, recording);
+        painter.restore();
+    }
+    painter.restore();
+    return painted;
 }
 
 std::vector<Word> Document::words(int page) const {

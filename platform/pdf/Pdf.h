@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class QPainter;
+
 // PDF documents as the image engine reads them: opened from bytes without a password, pages
 // measured in points (1/72 inch) and rendered onto white with text and graphics antialiasing.
 namespace plat::pdf {
@@ -75,6 +77,12 @@ public:
     // `stride` bytes (at least width x 3) apart. False for a bad page or size, or when the
     // renderer fails; the buffer is then untouched.
     bool render(int page, double dpi, int width, int height, std::uint8_t* pixels, std::size_t stride) const;
+    // Paints the whole page scaled into the rectangle (the painter's own coordinates) as
+    // drawing, not as pixels: its text and graphics as outlines over its words laid once more
+    // in white beneath them, a text that does not show, so that a page printed to a PDF or a
+    // printer stays sharp and keeps its text. For the window layer, which owns the painter.
+    // False for a bad page or rectangle.
+    bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
 
     // The page's words in the text layer's reading order; empty for a bad page.
     std::vector<Word> words(int page) const;

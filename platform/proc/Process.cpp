@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -52,6 +55,14 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     };
     argv.push_back(host(program));
     for (const auto& argument : arguments) argv.push_back(host(argument));
+    if (isDesktopOpener(argv[0])) {
+        std::string command = "started the desktop program";
+        for (const auto& argument : argv) command += " " + argument;
+        if (recordTestFault(command)) {
+            error = plat::sys::errorFromErrno(EACCES);
+            return 0;
+        }
+    }
     std::vector<char*> pointers;
     for (auto& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
@@ -214,12 +225,104 @@ RunEnd runLimited(const std::string& program, const std::vector<std::string>& ar
     return RunEnd::Exited;
 }
 
+bool isDesktopOpener(const std::string& program) {
+    static const char* const kOpeners[] = {
+        "xdg-open",    "gio",           "gvfs-open",   "gnome-open",      "kde-open",
+        "kde-open5",   "kioclient5",    "exo-open",    "mimeopen",        "see",
+        "run-mailcap", "x-www-browser", "www-browser", "sensible-browser"};
+    const std::size_t slash = program.find_last_of('/');
+    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+    return std::find(std::begin(kOpeners), std::end(kOpeners), name) != std::end(kOpeners);
+}
+
+bool recordTestFault(const std::string& text) {
+    const char* file = std::getenv("TESSALY_TEST_FAULTS");
+    if (file == nullptr || *file == '\0') return false;
+    const std::string line = text + "\n";
+    const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        // One write: lines of several processes do not interleave.
+        [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+        ::close(fd);
+    }
+    std::fprintf(stderr, "test fault: %s", line.c_str());
+    return true;
+}
+
+unsigned long startDetached(const std::string& program, const std::vector<std::string>& arguments) {
+    // Everything the processes in between need is made before the fork: after it they call
+    // only what is safe in the child of a process with threads.
+    std::vector<std::string> argv;
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (isDesktopOpener(program)) {
+        std::string command = "started the desktop program";
+        for (const auto& argument : argv) command += " " + argument;
+        if (recordTestFault(command)) return plat::sys::errorFromErrno(EACCES);
+    }
+    std::vector<char*> pointers;
+    for (auto& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    // The program's start is told through a pipe that its exec closes: end of file is success,
+    // an errno written before the pipe closes is the failure.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return plat::sys::errorFromErrno(errno);
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        const int err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return plat::sys::errorFromErrno(err);
+    }
+    if (middle == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started != 0) {
+            if (started < 0) {
+                const int err = errno;
+                (void)!::write(report[1], &err, sizeof err);
+            }
+            ::_exit(0);
+        }
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            if (null > STDERR_FILENO) ::close(null);
+        }
+        ::execve(pointers[0], pointers.data(), environ);
+        const int err = errno;
+        (void)!::write(report[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    int err = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    return got == static_cast<ssize_t>(sizeof err) ? plat::sys::errorFromErrno(err) : 0;
+}
+
 unsigned long openDocument(const std::string& pathOrUrl) {
-    unsigned long error = 0;
-    int pid = spawn("/usr/bin/xdg-open", {pathOrUrl}, StartOptions(), error);
-    if (!pid) return error;
-    reapInBackground(pid);
-    return 0;
+    return startDetached("/usr/bin/xdg-open", {plat::text::cp1252ToUtf8(pathOrUrl)});
+}
+
+unsigned long openWebPage(const std::string& address) {
+    const std::size_t colon = address.find(':');
+    const std::string scheme = colon == std::string::npos ? std::string() : address.substr(0, colon);
+    if (!hasWindowedBrowser(scheme.empty() ? "http" : scheme)) return kNoWebBrowser;
+    return startDetached("/usr/bin/xdg-open", {plat::text::cp1252ToUtf8(address)});
 }
 
 std::vector<std::string> splitCommandLine(const std::string& text) {

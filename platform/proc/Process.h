@@ -86,9 +86,42 @@ struct RunOptions {
 RunEnd runLimited(const std::string& program, const std::vector<std::string>& arguments,
                   const RunOptions& options, std::uint32_t& exitCode);
 
-// Opens a document or an address with the user's preferred program (xdg-open). Returns 0 or a
-// Windows error code; the opener runs on its own and is not waited for.
+// Starts a program on its own: it is not a child of this process (a short-lived process in
+// between starts it in a session of its own and ends at once), its standard input, output and
+// error are /dev/null, and nobody here waits for it. Returns 0 once the program runs, or the
+// Windows error code of its failed start (2 when it is missing). The program and arguments are
+// host (UTF-8) text.
+unsigned long startDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+// Opens a document or an address (Windows-1252 text) with the user's preferred program
+// (xdg-open), started on its own (startDetached). Returns 0 or a Windows error code.
 unsigned long openDocument(const std::string& pathOrUrl);
+
+// Whether the program (a path) is one that hands a document to the desktop's programs: xdg-open
+// and the openers and browser launchers like it.
+bool isDesktopOpener(const std::string& program);
+
+// Test runs. The test environment names a file in the variable TESSALY_TEST_FAULTS; what no test
+// may do (start a desktop program, answer a message box other than the one a script expected) is
+// written there as one line, also to stderr, and the environment fails the test that did it.
+// True when the fault was recorded; false, and nothing done, outside a test run. Starting a
+// desktop opener from a test run is such a fault: the opener is not started and the start fails
+// with "access denied".
+bool recordTestFault(const std::string& text);
+
+// The error openWebPage gives when the desktop has no program that shows web pages in a window.
+inline constexpr unsigned long kNoWebBrowser = 1155;  // "no application is associated"
+
+// Whether the desktop knows a program that shows addresses of this scheme ("https", "mailto")
+// in a window: the scheme's handler application in the freedesktop lists (mimeapps.list,
+// defaults.list, mimeinfo.cache) that is not a terminal program, the user's $BROWSER, or one of
+// the windowed browsers xdg-open tries on the PATH. Without one, xdg-open falls back to a
+// text-mode browser that runs unseen.
+bool hasWindowedBrowser(const std::string& scheme);
+
+// Opens a web address (Windows-1252 text) with the desktop's browser, started on its own; kNoWebBrowser,
+// without starting anything, when hasWindowedBrowser says there is none for the address's scheme.
+unsigned long openWebPage(const std::string& address);
 
 // Splits a Windows-style command-line text into arguments: blanks separate, double quotes
 // group, and backslashes escape quotes as the C run time reads them. No shell is involved.

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/DataExchange.h"
@@ -50,6 +52,30 @@ int mulDiv(int a, int b, int c) {
     return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
+// The desktop cuts a caption that does not fit the title bar. A dialog too narrow for its
+// caption is widened (up to nine tenths of the screen), its controls moved by half the growth so
+// that they stay centred, and the dialog moved back by as much so that it stays where it stood.
+void fitCaption(QWidget* w) {
+    if (w == nullptr || w->windowTitle().isEmpty() || (w->windowFlags() & Qt::FramelessWindowHint)) return;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    // The desktop's title font may be larger than the program's: a fifth more for the text,
+    // and room beside it for the window's icon, the title bar's buttons and its margins.
+    const int needed = fm.horizontalAdvance(w->windowTitle()) * 6 / 5 + 5 * fm.height() + 16;
+    int limit = needed;
+    if (const QScreen* screen = w->screen()) limit = screen->availableGeometry().width() * 9 / 10;
+    const int width = std::min(needed, limit);
+    const int grow = width - w->width();
+    if (grow <= 0) return;
+    for (QObject* object : w->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child != nullptr && !child->isWindow()) child->move(child->pos() + QPoint(grow / 2, 0));
+    }
+    w->resize(width, w->height());
+    w->move(w->x() - grow / 2, w->y());
+}
+
 }  // namespace
 
 Dialog::Dialog(DialogTemplate dialogTemplate, Window* parent)
@@ -79,8 +105,10 @@ bool Dialog::build() {
     if (isCreated()) return true;
     if (!create(WindowKind::TopLevel, gfx::Rect{}, m_template.caption)) return false;
     QWidget* w = widgetOf(this);
-    Qt::WindowFlags flags = Qt::Dialog;
-    if (!m_template.titleBar) flags |= Qt::FramelessWindowHint;
+    // A dialog's title bar has its caption and a close button only: no minimise or maximise.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!m_template.titleBar) flags = Qt::Dialog | Qt::FramelessWindowHint;
     w->setWindowFlags(flags);
     const gfx::FontSpec font = templateFont(m_template, w->logicalDpiY());
     applyFont(w, font);
@@ -151,6 +179,7 @@ int Dialog::doModal() {
     }
     if (!run.gone && !m_ended) {
         QWidget* w = widgetOf(this);
+        fitCaption(w);
         if (ModalDriver* driver = modalDriver()) {
             w->show();
             const int answer = driver->runDialog(*this);
@@ -177,6 +206,7 @@ bool Dialog::createModeless() {
     m_ended = false;
     if (m_keepsInput) widgetOf(this)->setWindowModality(Qt::ApplicationModal);
     onInitDialog();
+    fitCaption(widgetOf(this));
     if (m_template.visible) show();
     return true;
 }

@@ -142,9 +142,9 @@ void CTzImagePrintHandler::ResetLayout() {
     if (GetImage()) GetImage()->SetFit(GetImage()->GetFit());
 }
 
-void CTzImagePrintHandler::DrawHeaderFooter(int page, gfx::Rect* rc, bool fullSize, bool numberShown, int number,
-                                            const std::string& rangeText, bool /*withHeaderFooter*/,
-                                            bool withStationery) {
+void CTzImagePrintHandler::DrawHeaderFooter(int page, gfx::Rect* rc, bool fullSize, bool numberShown,
+                                            int number, const std::string& rangeText,
+                                            bool /*withHeaderFooter*/, bool withStationery) {
     // An image carries no transcript header or footer.
     CBasePrintHandler::DrawHeaderFooter(page, rc, fullSize, numberShown, number, rangeText, false,
                                         withStationery);
@@ -163,17 +163,19 @@ int CTzImagePrintHandler::DoDrawPage(const SCellDraw& d) {
         image.SetFit(kFitZoom);
     }
 
+    // The page keeps off the page number's band and the number is drawn after it, so that the
+    // page's white ground does not cover the number.
     gfx::Rect cell = d.cell;
-    if (d.pageNumberInside) {
-        gfx::Rect numberRect = cell;
-        const int position = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
-        const float points = d.fullSize ? static_cast<float>(d.pageNumberPitch ? d.pageNumberPitch : 10)
-                                        : 10.0f * 2 / std::max(m_pSetup->m_nTranscriptRows, 2);
-        CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, &numberRect, true, position,
+    const int position = d.fullSize ? m_pSetup->m_nPageNumPos : m_pSetup->m_nCondensedPagePos;
+    const float points = d.fullSize ? static_cast<float>(d.pageNumberPitch ? d.pageNumberPitch : 10)
+                                    : 10.0f * 2 / std::max(m_pSetup->m_nTranscriptRows, 2);
+    const auto pageNumber = [&](gfx::Rect* rc, bool draw) {
+        CPrintUtil::DrawPageNumberText(out, ref, m_fZoom, *m_pSetup, rc, draw, position,
                                        m_pSetup->m_strPageNumberFont.c_str(), points, d.pageNumberBold,
                                        m_pSetup->m_nPageNumPage != 0, d.page + 1, "",
-                                       m_pSetup->m_bPageNumberBrackets, false);
-    }
+                                       m_pSetup->m_bPageNumberBrackets, !draw);
+    };
+    if (d.pageNumberInside) pageNumber(&cell, false);
 
     CPrintUtil::ToOutputRect(out, ref, cell, m_fZoom);
     m_rcPrint = cell;
@@ -181,6 +183,10 @@ int CTzImagePrintHandler::DoDrawPage(const SCellDraw& d) {
     out.setClipRect(cell);
     PrintImage(out, cell, d.fullSize);
     out.clearClip();
+    if (d.pageNumberInside) {
+        gfx::Rect numberRect = d.cell;
+        pageNumber(&numberRect, true);
+    }
     return 1;
 }
 

@@ -167,8 +167,8 @@ void CVTPrintHandler::DrawHeaderFooter(int page, gfx::Rect* rc, bool fullSize, b
 
 int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
     const gfx::Rect& bounds = d.cell;
-    VXLogPPDebugF("CVTPrintHandler::DoDrawPage page %d rBounds: %d, %d, %d, %d", d.page, bounds.left, bounds.top,
-                  bounds.right, bounds.bottom);
+    VXLogPPDebugF("CVTPrintHandler::DoDrawPage page %d rBounds: %d, %d, %d, %d", d.page, bounds.left,
+                  bounds.top, bounds.right, bounds.bottom);
     if (!m_hdcRef) return 1;
     gfx::DC& ref = *m_hdcRef;
     gfx::DC& out = m_hdcOut ? *m_hdcOut : ref;
@@ -218,7 +218,8 @@ int CVTPrintHandler::DoDrawPage(const SCellDraw& d) {
     }
 
     DrawDocumentPage(d.page, out, ref);
-    if (d.page >= 0 && d.page < static_cast<int>(m_rendered.size())) m_rendered[static_cast<std::size_t>(d.page)] = 1;
+    if (d.page >= 0 && d.page < static_cast<int>(m_rendered.size()))
+        m_rendered[static_cast<std::size_t>(d.page)] = 1;
     out.clearClip();
     if (d.pageNumberInside) {
         gfx::Rect numberRect = framed;
@@ -241,7 +242,8 @@ void CVTPrintHandler::DrawDocumentPage(int page, gfx::DC& dc, gfx::DC& printerDC
     const int height = target.height();
     const int pageHeight = static_cast<int>(std::lround(width * kLetterProportion));
     if (pageHeight > height && pageHeight > 0) {
-        const int scaledWidth = static_cast<int>(std::lround(static_cast<double>(width) * height / pageHeight));
+        const int scaledWidth =
+            static_cast<int>(std::lround(static_cast<double>(width) * height / pageHeight));
         target.left += (width - scaledWidth) / 2;
         target.right = target.left + scaledWidth;
     }
@@ -272,17 +274,19 @@ std::uint32_t CVTPrintHandler::SendDrawPage(const SVTDrawPage& record) {
     if (!drawn(sized)) return sized;
     const int targetWidth = record.right - record.left;
     const int targetHeight = record.bottom - record.top;
-    if (targetWidth <= 0 || targetHeight <= 0 || twipsWidth <= 0 || twipsHeight <= 0) return dv::kBadParameter;
+    if (targetWidth <= 0 || targetHeight <= 0 || twipsWidth <= 0 || twipsHeight <= 0)
+        return dv::kBadParameter;
     // The page in its own proportion at the target's width, narrower when that is too tall.
     int width = targetWidth;
     if (static_cast<double>(twipsHeight) * width / twipsWidth > targetHeight)
         width = std::max(1, static_cast<int>(static_cast<double>(targetHeight) * twipsWidth / twipsHeight));
     const int height =
         std::max(1, static_cast<int>(std::lround(static_cast<double>(twipsHeight) * width / twipsWidth)));
-    gfx::Image picture;
-    const std::uint32_t code = viewer->drawPage(page, width, height, picture);
+    // Drawn, not copied as a picture: a text page keeps its text and stays sharp on the paper and
+    // in a PDF.
+    const std::uint32_t code = viewer->drawPageOn(
+        page, *record.output, gfx::Rect{record.left, record.top, record.left + width, record.top + height});
     if (!drawn(code)) return code;
-    record.output->drawImage(gfx::Rect{record.left, record.top, record.left + width, record.top + height}, picture);
     m_drawn.push_back(page);
     return code;
 }

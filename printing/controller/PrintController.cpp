@@ -17,6 +17,7 @@
 #include "foundation/files/TempFolder.h"
 #include "foundation/files/XFileSys.h"
 #include "foundation/text/Date.h"
+#include "images/exhibits/PEXFile.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -124,7 +125,18 @@ bool CPrintController::IsImage(const CContentId& id) {
     CBundleManager* bundles = CBundleManager::GetInstance();
     CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
     CPubBundleExhibit exhibit;
-    return bundle && bundle->GetExhibit(id, exhibit) && exhibit.IsImage();
+    if (!bundle || !bundle->GetExhibit(id, exhibit)) return false;
+    if (exhibit.IsImage()) return true;
+    // A record that does not say so while its package holds an image: the package decides, as
+    // it does for the page that shows the exhibit; printed as a document it would only fail.
+    const std::string path = bundles->GetExhibitFilePath(id);
+    if (path.empty()) return false;
+    try {
+        return CPEXFileFactory::OpenPEXFile(path)->IsImage();
+    } catch (CVXException* e) {
+        delete e;
+        return false;
+    }
 }
 
 CTxPS* CPrintController::_GetPrintSettings(int dataType, bool condensed) {
@@ -479,7 +491,8 @@ std::unique_ptr<CBrevantTXPrintHandler> CPrintController::GetPreviewHandler(cons
 }
 
 std::unique_ptr<CPubWIPrintHandler> CPrintController::GetWordIndexHandler(const char* path) {
-    VXLogPPDebug("class cui::CPubWIPrintHandler *__thiscall cui::CPrintUI::GetWordIndexHandler(const char *)");
+    VXLogPPDebug(
+        "class cui::CPubWIPrintHandler *__thiscall cui::CPrintUI::GetWordIndexHandler(const char *)");
     std::string copy;
     if (!MakePrintCopy(path, copy)) return nullptr;
     CBndSessionMgr* sessions = RqxGetTranscriptManager();

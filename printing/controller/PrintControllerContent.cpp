@@ -105,7 +105,8 @@ void CPrintController::OnPageSetupImage(CKvoEvent* event, bool condensed) {
 
 void CPrintController::OnPageSetupVT(CKvoEvent* event, bool condensed) {
     CVTPrintHandler* handler = eventHandler<CVTPrintHandler>(event);
-    PageSetupVT(handler ? handler->GetPath().c_str() : "", handler ? handler->GetDataType() : 1, condensed, true);
+    PageSetupVT(handler ? handler->GetPath().c_str() : "", handler ? handler->GetDataType() : 1, condensed,
+                true);
 }
 
 }  // namespace cui

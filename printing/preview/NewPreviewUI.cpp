@@ -309,7 +309,7 @@ void CNewPreviewUI::GoToPage(int index, bool force) {
         if (designation) {
             m_pStatusBar->SetPageText(m_nCurrentMappedPage, m_nCurrentMappedPage, m_nMappedPageCount);
         } else {
-            m_pStatusBar->SetPageText(m_pHandler->GetPageNumber(index), index + 1, m_nPageCount);
+            m_pStatusBar->SetPageText(m_pHandler->GetSheetPageNumber(index), index + 1, m_nPageCount);
         }
     }
     if (m_hPrinterIC) m_pHandler->PreparePage(nullptr, index, 1, m_bPrinterPortrait);
@@ -629,8 +629,10 @@ bool CNewPreviewUI::Print(CPreviewHandler* handler, int fromPage, int toPage, in
     if (!batchPrinting) InitPrintDlg(*dialog);
     dialog->minPage = handler->GetFirstPageNumber();
     dialog->maxPage = handler->GetLastPageNumber(m_nPageCount);
-    if (dialog->maxPage < m_nPageCount + dialog->minPage - 1)
-        dialog->maxPage = m_nPageCount + dialog->minPage - 1;
+    // A handler that answers fewer numbers than pages numbers its pages on; cover pages bear no
+    // number.
+    const int numbered = m_nPageCount - handler->GetCoverPageCount();
+    if (dialog->maxPage < numbered + dialog->minPage - 1) dialog->maxPage = numbered + dialog->minPage - 1;
     if (fromPage != kNotGiven || toPage != kNotGiven) {
         if (selectPages) dialog->flags |= print::pd::kPageNums;
         dialog->fromPage = fromPage;

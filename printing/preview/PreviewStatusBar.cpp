@@ -34,6 +34,10 @@ void CKvoStatusBar::SetPartWidth(int width) {
 
 void CPreviewStatusBar::SetPageText(int page, int n, int total) {
     char text[64];
-    std::snprintf(text, sizeof text, " Page %d (%d of %d)", page, n, total);
+    // A page without a number of its own is the cover page.
+    if (page == 0)
+        std::snprintf(text, sizeof text, " Cover page (%d of %d)", n, total);
+    else
+        std::snprintf(text, sizeof text, " Page %d (%d of %d)", page, n, total);
     if (m_window) m_window->setText(0, text);
 }

@@ -215,11 +215,13 @@ TEST_F(BasePrintHandlerTest, LeadingAndTrailingFullSizePagesPrintAloneWithoutNum
     EXPECT_EQ(handler.Paginate(nullptr, dc), 4);
     printSheets(handler, {0});
     EXPECT_EQ(handler.layout(), "0,0:0");
+    // No number, but the number's place, so that the sheet is laid out as a numbered one.
     ASSERT_FALSE(handler.headers.empty());
-    EXPECT_EQ(handler.headers[0].pageNumPos, -1);
+    EXPECT_EQ(handler.headers[0].number, 0);
+    EXPECT_EQ(handler.headers[0].pageNumPos, 4);
     printSheets(handler, {3});
     EXPECT_EQ(handler.layout(), "0,0:9");
-    EXPECT_EQ(handler.headers[0].pageNumPos, -1);
+    EXPECT_EQ(handler.headers[0].number, 0);
     printSheets(handler, {2});
     EXPECT_EQ(handler.layout(), "0,0:5 1,0:7 0,1:6 1,1:8");
     EXPECT_EQ(condensed.m_nPageNumPos, 4) << "restored after the sheet";

@@ -133,14 +133,13 @@ TEST_F(TXPrintHandlerTest, CondensedPageGetsTheSameFittedHeightTwice) {
     EXPECT_EQ(handler.CachedFontHeight(3), first) << "the same text on every page";
 }
 
-// The fit search gives each full-size page the largest height that fits, up to its pitch: a page
-// that fits at its pitch keeps it, a page with a wide line gets the height one unit below the
-// first that does not fit.
-TEST_F(TXPrintHandlerTest, FullSizePagesGetTheLargestHeightThatFits) {
+// The fit search gives the transcript's full-size pages one height: the largest, up to the
+// pitch, that its widest page fits; a page that would fit at the pitch prints in it too.
+TEST_F(TXPrintHandlerTest, FullSizePagesGetTheLargestHeightThatEveryPageFits) {
     full.m_nFullSizedPitch = 13;
     std::vector<TestPage> pages = TestPages(3, 25);
     pages[1].lines[4].text = std::string(70, 'W');  // wider than the page at 13 points
-    pages[2].lines[9].text = std::string(90, 'm');
+    pages[2].lines[9].text = std::string(90, 'm');  // wider still
     CTXFile* file = open(pages);
     ASSERT_NE(file, nullptr);
     FitProbe handler(file, &aux, 1, &full);
@@ -149,11 +148,13 @@ TEST_F(TXPrintHandlerTest, FullSizePagesGetTheLargestHeightThatFits) {
     for (const FitProbe::Fit& fit : handler.fits) {
         SCOPED_TRACE("page " + std::to_string(fit.page));
         EXPECT_TRUE(fit.fits);
-        if (fit.page == 0) {
-            EXPECT_EQ(fit.height, fit.start) << "fits at its pitch";
-        } else {
+        EXPECT_EQ(fit.height, handler.fits[0].height) << "one height on every page";
+        EXPECT_GT(fit.height, fit.start) << "smaller than the pitch";
+        if (fit.page == 2) {
             EXPECT_FALSE(fit.largerFits) << "height " << fit.height << " is not the largest that fits";
-            EXPECT_GT(fit.height, fit.start) << "smaller than the pitch";
+        }
+        if (fit.page == 0) {
+            EXPECT_TRUE(fit.largerFits) << "a page of short lines would fit larger";
         }
     }
 }
@@ -352,9 +353,14 @@ TEST_F(TXPrintHandlerTest, CoverPagesComeFirstUnlessTheSetupLeavesThemOut) {
         const int covers = leaveOut ? 0 : 2;
         EXPECT_EQ(handler.Paginate(nullptr, dc), covers + 5);
         EXPECT_EQ(handler.GetCoverPageCount(), covers);
-        EXPECT_EQ(handler.PageNumberToIndex(1, true), 0);
+        // Page numbers are the transcript's, in the print dialog and the preview alike: the
+        // cover has none and page 1 is the transcript's first page.
+        EXPECT_EQ(handler.PageNumberToIndex(1, true), covers);
         EXPECT_EQ(handler.PageNumberToIndex(4, true), covers + 3);
         EXPECT_EQ(handler.GetFirstPageNumber(), 1);
+        EXPECT_EQ(handler.GetLastPageNumber(covers + 5), 5);
+        for (int sheet = 0; sheet < covers + 5; ++sheet)
+            EXPECT_EQ(handler.GetSheetPageNumber(sheet), sheet < covers ? 0 : sheet - covers + 1) << sheet;
         printSheets(handler, {0, 1});
         EXPECT_EQ(cover->drawn, leaveOut ? std::vector<int>{} : std::vector<int>({0, 1}));
     }

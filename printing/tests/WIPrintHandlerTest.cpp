@@ -8,13 +8,13 @@
 #include "display/tests/TestTranscript.h"
 #include "foundation/events/EventProducer.h"
 #include "foundation/settings/KvoSettings.h"
-#include "platform/gfx/Image.h"
-#include "printing/BrevantTXPrintHandler.h"
 #include "platform/gfx/DC.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/print/PrintTestDriver.h"
+#include "printing/BrevantTXPrintHandler.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintSetups.h"
 #include "printing/PrintUtil.h"
@@ -149,7 +149,8 @@ protected:
         std::vector<Placed> lines;
         handler.SetLineRecorder(&lines);
         const int pages = handler.Paginate(nullptr, dc);
-        for (int page = 0; page < pages; ++page) EXPECT_TRUE(handler.OnDrawPage(dc, dc, page, 2.0f, false, 1));
+        for (int page = 0; page < pages; ++page)
+            EXPECT_TRUE(handler.OnDrawPage(dc, dc, page, 2.0f, false, 1));
         handler.SetLineRecorder(nullptr);
         return lines;
     }
@@ -280,7 +281,8 @@ TEST_F(WIPrintHandlerTest, AnEntryOverAPageBreakContinuesIndentedWithoutTheWord)
     // Every reference is printed once across the pages.
     int cited = 0;
     for (const Placed& l : lines)
-        if (l.text[0] != '#' && l.text[0] != '=') cited += static_cast<int>(std::count(l.text.begin(), l.text.end(), ':'));
+        if (l.text[0] != '#' && l.text[0] != '=')
+            cited += static_cast<int>(std::count(l.text.begin(), l.text.end(), ':'));
     EXPECT_EQ(cited, 1500);
 }
 
@@ -288,7 +290,8 @@ TEST_F(WIPrintHandlerTest, HitsInTheWordAndWordsOnTheirOwnLine) {
     const struct {
         bool hits, separate;
         const char* word;
-    } cases[] = {{false, false, "#ax"}, {true, false, "#ax (3)"}, {false, true, "#ax"}, {true, true, "#ax (3)"}};
+    } cases[] = {
+        {false, false, "#ax"}, {true, false, "#ax (3)"}, {false, true, "#ax"}, {true, true, "#ax (3)"}};
     List list;
     list.word("ax", refs({{12, 5}, {12, 7}, {13, 2}}));
     for (const auto& c : cases) {
@@ -314,9 +317,7 @@ TEST_F(WIPrintHandlerTest, HitsInTheWordAndWordsOnTheirOwnLine) {
 TEST_F(WIPrintHandlerTest, TheInternalBorderKindGivesTheGutter) {
     List list;
     list.word("ax", refs({{1, 1}}));
-    const struct {
-        int kind, gutter;
-    } cases[] = {{0, 0}, {1, 2}, {3, 6 * 300 / 144}, {4, 4}};
+    const struct { int kind, gutter; } cases[] = {{0, 0}, {1, 2}, {3, 6 * 300 / 144}, {4, 4}};
     wi.m_nColumnCount = 3;
     for (const auto& c : cases) {
         wi.m_nInternalBorder = c.kind;

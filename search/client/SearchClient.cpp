@@ -132,9 +132,12 @@ std::shared_ptr<TLookupTable<SWordIndexRow>>& CSearchClient::GetWordIndexFile(
     }
     auto table = std::make_shared<WixTable>();
     // A file that does not open is remembered as empty, so it is not tried again while cached.
-    if (!table->OpenRead(m_strBuildFolder + WordIndexFolder::WixFileName(fileNumber), false)) table.reset();
+    if (!table->OpenRead(m_strBuildFolder + WordIndexFolder::WixFileName(fileNumber), true)) table.reset();
     m_WordIndexFiles[fileNumber] = table;
-    TrimWordIndexCache();
+    // A running search keeps every file it opened until it ends: the ranges it holds keep their
+    // files mapped anyway, and a wildcard's words spread over many files would otherwise map
+    // and unmap them again and again.
+    if (!m_bSearchRunning) TrimWordIndexCache();
     out = table;
     return out;
 }

@@ -16,6 +16,7 @@
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexRows.h"
 #include "search/mapfile/LookupTable.h"
+#include "search/query/QueryRefusal.h"
 #include "search/words/NoiseWordSet.h"
 
 class CBuildProgressWrap;
@@ -49,8 +50,17 @@ public:
     // The terms a query may hold; a longer one is refused as not well formed.
     static constexpr std::uint32_t kDefaultMaxQueryTerms = 1000;
     static constexpr std::size_t kWordIndexCacheCapacity = 5;
-    // A search's rows stay in memory up to this many (1 MiB) when its result set has no name.
-    static constexpr std::uint32_t kInMemoryResultRows = 32768;
+    // A search's rows stay in memory up to this many (the result limit, 3.2 MB) when its result
+    // set has no name: no temporary file to write, map and sort.
+    static constexpr std::uint32_t kInMemoryResultRows = kDefaultMaxResultRows;
+    // A search's work between two reports to its sink: a few milliseconds at most.
+    static constexpr std::size_t kProgressWork = 8192;
+    // The most a query may cost: its terms' occurrences, each weighted by the proximity steps
+    // above it, and the words its wildcards match in all. A query past either is refused as not
+    // well formed (EQueryRefusal::TooMuchWork) before any occurrence is read: these bound the
+    // time and the memory of the steps, which grow with what they are given.
+    static constexpr std::uint64_t kMaxSearchWork = 8'000'000;
+    static constexpr std::uint64_t kMaxMatchedWords = 200'000;
 
     // Takes the delegate; owned when `ownsDelegate`.
     CSearchClient(ISearchClientDBDelegate* delegate, bool ownsDelegate);
@@ -65,6 +75,9 @@ public:
         m_dwMaxQueryTerms = maxTerms ? maxTerms : kDefaultMaxQueryTerms;
     }
     std::uint32_t GetMaxQueryTerms() const { return m_dwMaxQueryTerms; }
+    // Why the last search was refused as not well formed, for the user ("A search can hold at
+    // most 1,000 terms."); empty when it was not refused (a plain syntax error included).
+    std::string GetSearchRefusal() const { return QueryRefusalMessage(m_eRefusal, m_dwMaxQueryTerms); }
     std::string GetRootFolder(std::string& out) override;
     void SetDocType(NDocumentsTbl::EDocType type) override;
     void SetFileIndexer(const std::shared_ptr<CFileIndexer>& indexer) override;
@@ -220,6 +233,22 @@ private:
     void TrimWordIndexCache();
     // Reports the running search's steps to its sink: false once the sink has cancelled it.
     bool SearchGoesOn();
+    // Counts `units` of the running search's work (a row read, an occurrence tested, a word
+    // walked) and asks the sink whether to go on every kProgressWork units, so that a long step
+    // reports at a steady pace; false once the search is cancelled.
+    bool SearchWork(std::size_t units) {
+        m_nSearchWork += units;
+        if (m_nSearchWork < m_nNextReport) return !m_bSearchCancelled;
+        m_nNextReport = m_nSearchWork + kProgressWork;
+        return SearchGoesOn();
+    }
+    // Asks the sink now whether to go on (at the end of a phase of a step); false once the search
+    // is cancelled.
+    bool SearchReport() {
+        m_nNextReport = m_nSearchWork;
+        return SearchWork(0);
+    }
+    struct WheelPoints;
     // Search steps (SearchClientSearch.cpp).
     // The right-hand occurrences of a proximity step in one document: in list order (range,
     // then occurrence) and, as positions in that order, sorted by location point.
@@ -233,10 +262,46 @@ private:
         std::vector<std::uint32_t> byPoint;
         // The sorted wheel row found for the left occurrence before.
         std::uint32_t finger = 0;
+        // suffixFirst[j]: the smallest list position among byPoint[j..]; made when asked for
+        std::vector<std::uint32_t> suffixFirst;
     };
     // The first candidate in list order that passes CombineNear's order and distance tests with a.
+    // A side's occurrences by document.
+    using SideCandidates = std::unordered_map<std::uint32_t, NearCandidates>;
+    // Gathers the occurrences of a side's ranges by document (counted as work); false when the
+    // search was cancelled meanwhile.
+    bool GatherCandidates(const CWordHitList& side, SideCandidates& out);
+    // The rows of a document's word wheel around occurrence a that IsWithin(a, b, distance) can
+    // answer yes for: every b within lies between lowPoint and highPoint, and Within(b) gives
+    // IsWithin's answer for such a b. Made only for an occurrence that is not an OCR one in a
+    // document whose reading order follows the location point (a transcript's).
+    struct NearWindow {
+        const WheelPoints* wheel = nullptr;
+        std::uint32_t docId = 0;
+        std::uint32_t point = 0;
+        std::uint32_t count = 0;
+        std::uint32_t rowA = 0;
+        long long rankA = 0;
+        int distance = 0;
+        long long wanted = 1;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::uint32_t lowPoint = 0;
+        std::uint32_t highPoint = 0;
+        // the document has no word wheel: nothing is within
+        bool noWheel = false;
+    };
+    // False when a has no such window (IsWithin is then asked pair by pair). `finger` is the
+    // row found for the occurrence before, kept by the caller for its next occurrence.
+    bool OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance, NearWindow& window);
+    bool WithinWindow(const NearWindow& window, const SWordIndexRow& b);
     const NearCandidate* FindNearMatch(const SWordIndexRow& a, NearCandidates& document, int distance,
                                        bool ordered);
+    // ExtendPhraseChain through the side's occurrences gathered by document: only those inside
+    // each occurrence's window are tested, in list order, with the same rows as testing all.
+    void ExtendPhraseChainIn(const CWordHitList& side, SideCandidates& candidates,
+                             const std::vector<std::uint32_t>& rangeWords, std::size_t rangeIndex,
+                             std::uint32_t occurrence, bool toTheRight, CWordHitList& out);
     bool HoldProximityWheel(std::uint32_t docId);
     // The document's word-wheel rows sorted by location, made once and kept until CloseSearch;
     // null without a wheel.
@@ -304,6 +369,10 @@ private:
         std::uint32_t LowerBound(std::uint32_t from, std::uint32_t point) const;
     };
     std::map<std::uint32_t, WheelPoints> m_WheelPoints;
+    // Whether sorted row k of a document's wheel is the occurrence (isRowOf), reading the row
+    // itself only for OCR rows.
+    static bool IsWheelRowAt(const WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows,
+                             std::uint32_t k, const SWordIndexRow& occurrence);
     // 10. where a build writes (the active folders in this system)
     std::uint32_t m_dwNewBuildNumber = 0;
     std::uint32_t m_dwNewWheelNumber = 0;
@@ -329,6 +398,11 @@ private:
     std::size_t m_nSearchStepsDone = 0;
     std::size_t m_nSearchSteps = 0;
     bool m_bSearchCancelled = false;
+    // the running search's work counted by SearchWork and when it next asks the sink
+    std::size_t m_nSearchWork = 0;
+    std::size_t m_nNextReport = 0;
+    // why the last search was refused (none when it was not)
+    EQueryRefusal m_eRefusal = EQueryRefusal::None;
     // 12. search settings
     std::uint32_t m_dwMaxDocId = 0;
     int m_nContextWindow[2] = {1, 0};
@@ -362,6 +436,8 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> m_WordIndexStamps;
     std::uint32_t m_dwWordIndexUse = 0;
     std::size_t m_nWordIndexCapacity = kWordIndexCacheCapacity;
+    // a search is running: the cache is trimmed when it ends
+    bool m_bSearchRunning = false;
     // the word-wheel table that the proximity steps hold, and its document
     std::shared_ptr<TLookupTable<SWordWheelRowEx>> m_pProximityWheel;
     std::uint32_t m_dwProximityWheelDoc = 0;

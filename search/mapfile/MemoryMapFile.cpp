@@ -326,6 +326,16 @@ bool CMemoryMapFile::SetHeapData(const void* data, std::uint32_t size) {
     return true;
 }
 
+void CMemoryMapFile::AdoptHeapData(std::unique_ptr<unsigned char[]> data, std::uint32_t size) {
+    Close();
+    m_strName.clear();
+    if (size == 0 || !data) return;
+    m_heapCopy = std::move(data);
+    m_pData = m_heapCopy.get();
+    m_dwSize = size;
+    m_bWritable = true;
+}
+
 void CMemoryMapFile::Attach(const CMemoryMapFile& other) {
     Close();
     m_bAttached = true;

@@ -55,6 +55,8 @@ public:
     virtual void SetName(const std::string& name) { m_strName = name; }
     // Holds a heap copy of the bytes, writable, without a file or a name (rows made in memory).
     virtual bool SetHeapData(const void* data, std::uint32_t size);
+    // Holds these bytes, writable, without a file or a name, taking the block over as it is.
+    void AdoptHeapData(std::unique_ptr<unsigned char[]> data, std::uint32_t size);
     // Shares the other object's data without copying it; the other must stay open longer.
     virtual void Attach(const CMemoryMapFile& other);
     // Opens the file for writing at its end, creating it when missing; no view.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -110,12 +112,15 @@ const CDocIdSet kNoDocuments;
 // to, and `plainRows` tells whether no row is an OCR row. False (the outputs then incomplete, to
 // be made by sorting) when the ranks are no such numbering or the placed rows are not the
 // stable order.
+template <typename Work>
 bool placeByRank(const SWordWheelRowEx* source, std::size_t count, std::vector<SWordWheelRowEx>& rows,
-                 std::vector<std::uint32_t>& points, bool& plainRows) {
+                 std::vector<std::uint32_t>& points, bool& plainRows, Work work) {
     if (count == 0) return false;
     constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    constexpr std::size_t kReportEvery = 4096;
     std::vector<std::uint32_t> from(count, kUnset);
     for (std::size_t k = 0; k < count; ++k) {
+        if (k % kReportEvery == kReportEvery - 1) work(kReportEvery);
         const std::uint32_t rank = source[k].rank;
         if (rank >= count || from[rank] != kUnset) return false;
         from[rank] = static_cast<std::uint32_t>(k);
@@ -124,6 +129,7 @@ bool placeByRank(const SWordWheelRowEx* source, std::size_t count, std::vector<S
     points.reserve(count);
     plainRows = true;
     for (std::size_t r = 0; r < count; ++r) {
+        if (r % kReportEvery == kReportEvery - 1) work(kReportEvery);
         const SWordWheelRowEx& row = rows.emplace_back(source[from[r]]);
         const std::uint32_t point = row.point;
         // Rows of equal points keep the wheel's order, as the stable sort leaves them.
@@ -141,24 +147,33 @@ constexpr std::size_t kKeptProximityDocuments = 16;
 
 // Sorts rows that come as runs already in order (the rows of each word are in location order):
 // the runs are found and merged pairwise, instead of sorting the rows afresh; rows already in
-// order are left as they are.
-template <typename Less>
-void sortRuns(SResultSetRow* begin, SResultSetRow* end, Less less) {
+// order are left as they are. Many short runs are sorted in blocks first, then merged. `work` is
+// told the rows each pass touched, so that a long sort reports its progress.
+template <typename Less, typename Work>
+void sortRuns(SResultSetRow* begin, SResultSetRow* end, Less less, Work work) {
     std::vector<SResultSetRow*> starts;
     for (SResultSetRow* row = begin; row != end; ++row)
         if (row == begin || less(*row, *(row - 1))) starts.push_back(row);
-    // Many short runs: a sort costs less than the merges.
+    work(static_cast<std::size_t>(end - begin));
     if (starts.size() > 64) {
-        std::sort(begin, end, less);
-        return;
+        constexpr std::ptrdiff_t kBlock = 4096;
+        starts.clear();
+        for (SResultSetRow* block = begin; block < end; block += std::min(kBlock, end - block)) {
+            SResultSetRow* blockEnd = block + std::min(kBlock, end - block);
+            std::sort(block, blockEnd, less);
+            starts.push_back(block);
+            work(static_cast<std::size_t>(blockEnd - block));
+        }
     }
     while (starts.size() > 1) {
         std::vector<SResultSetRow*> merged;
         for (std::size_t k = 0; k < starts.size(); k += 2) {
             merged.push_back(starts[k]);
-            if (k + 1 < starts.size())
-                std::inplace_merge(starts[k], starts[k + 1], k + 2 < starts.size() ? starts[k + 2] : end,
-                                   less);
+            if (k + 1 < starts.size()) {
+                SResultSetRow* mergeEnd = k + 2 < starts.size() ? starts[k + 2] : end;
+                std::inplace_merge(starts[k], starts[k + 1], mergeEnd, less);
+                work(static_cast<std::size_t>(mergeEnd - starts[k]));
+            }
         }
         starts.swap(merged);
     }
@@ -173,7 +188,7 @@ std::string CSearchClient::NormalizeQuery(const std::string& query) {
 }
 
 ESCResult CSearchClient::ParseTerms(const std::string& query, SearchNodes& nodes) {
-    return SearchQuery::ParseTerms(query, nodes, m_dwMaxQueryTerms);
+    return SearchQuery::ParseTerms(query, nodes, m_dwMaxQueryTerms, &m_eRefusal);
 }
 
 CSearchTree* CSearchClient::BuildSearchTree(SearchNodes& nodes) {
@@ -187,8 +202,6 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
                                 IModalProgressBar* progress, unsigned long flags) {
     if (logging(0)) VXLogPPDebug(kSearchSignature);
     std::string message;
-    // The ".wix" tables stay open for the next search, like the tables of InitSearch, until
-    // CloseSearch: mapping them again for every search cost more than the search itself.
     ScopeGuard onExit([&] {
         if (!message.empty()) logError(message, 470, kSearchSignature);
     });
@@ -207,15 +220,30 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
     InitSearch();
     m_pProgressBar = progress;
     m_nSearchStepsDone = m_nSearchSteps = 0;
+    m_nSearchWork = 0;
+    m_nNextReport = kProgressWork;
     m_bSearchCancelled = false;
-    ScopeGuard forgetProgress([this] { m_pProgressBar = nullptr; });
+    m_eRefusal = EQueryRefusal::None;
+    m_bSearchRunning = true;
+    ScopeGuard forgetProgress([this] {
+        m_pProgressBar = nullptr;
+        // The files of the words read last stay mapped, at most the cache's capacity, for a
+        // following search of the same words (a find run again, the next query of a burst);
+        // every other ".wix" map this search made goes now.
+        m_bSearchRunning = false;
+        LockScope lock(m_SearchLock);
+        TrimWordIndexCache();
+    });
     CWordHitList hits;
     if (const ESCResult r = SearchInt(query, hits, docIds, docCount, flags); r != ESCR_SUCCESS) return r;
     if (const ESCResult r = WriteResultSet(hits, resultSet); r != ESCR_SUCCESS) {
+        if (r == ESCR_CANCELLED) return r;
         message = "CSearchClient::Search - Error returned from call to WriteResultSet - " + std::to_string(r);
         return r;
     }
+    if (!SearchReport()) return ESCR_CANCELLED;
     WriteScore(resultSet);
+    if (!SearchReport()) return ESCR_CANCELLED;
     return ESCR_SUCCESS;
 }
 
@@ -233,12 +261,20 @@ ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits,
     if (const ESCResult r = ParseTerms(query, nodes); r != ESCR_SUCCESS) {
         logError("CSearchClient::SearchCount - Error returned from call to ParseTerms - " + std::to_string(r),
                  511, kSearchIntSignature);
+        if (m_eRefusal != EQueryRefusal::None)
+            logError("CSearchClient::SearchInt - query refused: " + GetSearchRefusal(), 513,
+                     kSearchIntSignature);
         return r;
     }
     CSearchTree* root = BuildSearchTree(nodes);
     m_nSearchSteps = nodes.size();
     GetDocList(docIds, docCount, flags);
-    FindWordIds(root);
+    if (const ESCResult r = FindWordIds(root); r != ESCR_SUCCESS) {
+        if (m_eRefusal != EQueryRefusal::None)
+            logError("CSearchClient::SearchInt - query refused: " + GetSearchRefusal(), 513,
+                     kSearchIntSignature);
+        return r;
+    }
     FindRanges(root, hits);
     if (m_bSearchCancelled) {
         hits.clear();
@@ -262,13 +298,25 @@ ESCResult CSearchClient::GetDocList(const unsigned long* docIds, unsigned long d
     return ESCR_SUCCESS;
 }
 
+// Each distinct term is looked up once: a query that repeats a term shares its words. The words
+// and occurrences the query reaches are counted as they are found, and the query is refused as
+// soon as they pass what a search may cost (kMaxMatchedWords, kMaxSearchWork), before its steps
+// hold any of them.
 ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
     LockScope lock(m_SearchLock);
     m_NoiseWords.Get();
     const WordTextOrder order = WordTextOrder::ForCaseInsensitive(m_bCaseInsensitiveOrder);
-    SearchQuery::VisitPreOrder(root, [&](CSearchTree* node) {
-        if (!node->IsTerm()) return;
-        CMatchedWordList& words = node->m_MatchedWords;
+    struct Expansion {
+        CMatchedWordList words;
+        std::uint64_t occurrences = 0;
+    };
+    std::unordered_map<std::string, Expansion> expanded;
+    std::uint64_t wordsWalked = 0;
+    const std::function<bool(std::size_t)> walked = [&](std::size_t words) {
+        wordsWalked += words;
+        return SearchWork(words);
+    };
+    const auto lookUp = [&](CSearchTree* node, CMatchedWordList& words) {
         if (!node->m_bWildCard) {
             if (m_pLookTextTable && m_pTextTable) {
                 if (auto wordId =
@@ -283,11 +331,59 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
         if (!IsRunnablePattern(pattern)) return;
         if (m_pLookTextTable && m_pTextTable) {
             CMainWildCardWordFilter filter(*m_pLookTextTable, *m_pTextTable, m_NoiseWords, order);
-            filter.Run(pattern, words);
+            filter.Run(pattern, words, &walked);
         }
         if (m_pSupplementalWordIndexSnapshot)
             m_pSupplementalWordIndexSnapshot->FindWildCardWords(pattern, words, m_NoiseWords);
-    });
+    };
+    std::uint64_t matched = 0;
+    std::uint64_t work = 0;
+    std::vector<std::pair<CSearchTree*, const Expansion*>> terms;
+    // Pre-order, each node with the number of proximity steps above it: a term's occurrences are
+    // read again by each of them.
+    std::vector<std::pair<CSearchTree*, std::uint64_t>> stack;
+    if (root) stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+        const auto [node, nearAbove] = stack.back();
+        stack.pop_back();
+        if (!node->IsTerm()) {
+            const int kind = node->m_nKind;
+            const bool near = kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes ||
+                              kind == CSearchTree::kPhrase;
+            if (node->m_pRight) stack.emplace_back(node->m_pRight, nearAbove + (near ? 1 : 0));
+            if (node->m_pLeft) stack.emplace_back(node->m_pLeft, nearAbove + (near ? 1 : 0));
+            continue;
+        }
+        const std::string key = (node->m_bWildCard ? "*" : "=") + node->m_strText;
+        auto [entry, fresh] = expanded.try_emplace(key);
+        Expansion& expansion = entry->second;
+        if (fresh) {
+            // A pattern without a leading letter walks the whole word table: the words walked
+            // count as work too.
+            wordsWalked = 0;
+            lookUp(node, expansion.words);
+            work += wordsWalked;
+            for (const auto& word : expansion.words) {
+                const auto* main = dynamic_cast<const CMainLocatableWord*>(word.get());
+                const SLookWordRow* row = main ? GetLookWordRow(main->GetWordId()) : nullptr;
+                if (row) expansion.occurrences += WordIndexLookup::RangeCount({row->first, row->last});
+            }
+            if (!SearchWork(expansion.words.size())) return ESCR_CANCELLED;
+        }
+        matched += expansion.words.size();
+        work += expansion.occurrences * (1 + nearAbove);
+        if (matched > kMaxMatchedWords || work > kMaxSearchWork) {
+            m_eRefusal = EQueryRefusal::TooMuchWork;
+            return ESCR_QUERY_MALFORMED;
+        }
+        terms.emplace_back(node, &expansion);
+    }
+    // The words go to the terms only once the query is known to be within bounds: a query of many
+    // copies of a broad wildcard is refused without a copy of its words made.
+    for (const auto& [node, expansion] : terms) {
+        node->m_MatchedWords = expansion->words;
+        if (!SearchWork(expansion->words.size())) return ESCR_CANCELLED;
+    }
     return ESCR_SUCCESS;
 }
 
@@ -404,7 +500,10 @@ void CSearchClient::CombineAllOr(CWordHitList& out,
                                  const std::vector<std::unique_ptr<CWordHitList>>& operands) {
     const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
     for (const auto& operand : operands)
-        for (const auto& hits : *operand) hits->FilterByDocs(filter, out, *this, nullptr, false);
+        for (const auto& hits : *operand) {
+            hits->FilterByDocs(filter, out, *this, nullptr, false);
+            if (!SearchWork(hits->GetCount())) return;
+        }
 }
 
 // The hits of every operand in the documents that every operand has hits in: what ANDs
@@ -419,7 +518,10 @@ void CSearchClient::CombineAllAnd(CWordHitList& out,
     CDocIdSet common;
     for (std::size_t i = 0; i < operands.size(); ++i) {
         CDocIdSet docs;
-        for (const auto& hits : *operands[i]) hits->CollectDocs(docs, *this);
+        for (const auto& hits : *operands[i]) {
+            hits->CollectDocs(docs, *this);
+            if (!SearchWork(hits->GetCount())) return;
+        }
         if (i == 0) {
             common.swap(docs);
         } else {
@@ -429,24 +531,38 @@ void CSearchClient::CombineAllAnd(CWordHitList& out,
         if (common.empty()) return;
     }
     for (const auto& operand : operands)
-        for (const auto& hits : *operand) hits->FilterByDocs(filter, out, *this, &common, false);
+        for (const auto& hits : *operand) {
+            hits->FilterByDocs(filter, out, *this, &common, false);
+            if (!SearchWork(hits->GetCount())) return;
+        }
 }
 
 void CSearchClient::CollectTermHits(CSearchTree* term, CWordHitList& out) {
-    for (const auto& word : term->m_MatchedWords)
+    for (const auto& word : term->m_MatchedWords) {
         if (auto hits = word->GetHits(*this)) out.Add(std::move(hits));
+        if (!SearchWork(1)) return;
+    }
 }
 
 void CSearchClient::CollectTermHitsInDocs(CSearchTree* term, CWordHitList& out) {
     LockScope lock(m_SearchLock);
     const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
-    for (const auto& word : term->m_MatchedWords) word->GetHitsInDocs(filter, out, *this);
+    for (const auto& word : term->m_MatchedWords) {
+        const std::size_t before = out.size();
+        word->GetHitsInDocs(filter, out, *this);
+        std::size_t rows = 1;
+        for (std::size_t k = before; k < out.size(); ++k) rows += out[k]->GetCount();
+        if (!SearchWork(rows)) return;
+    }
 }
 
 void CSearchClient::CombineOr(CWordHitList& out, const CWordHitList& left, const CWordHitList& right) {
     const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
-    for (const auto& hits : left) hits->FilterByDocs(filter, out, *this, nullptr, false);
-    for (const auto& hits : right) hits->FilterByDocs(filter, out, *this, nullptr, false);
+    for (const CWordHitList* side : {&left, &right})
+        for (const auto& hits : *side) {
+            hits->FilterByDocs(filter, out, *this, nullptr, false);
+            if (!SearchWork(hits->GetCount())) return;
+        }
 }
 
 void CSearchClient::CombineAnd(CWordHitList& out, const CWordHitList& left, const CWordHitList& right) {
@@ -458,52 +574,60 @@ void CSearchClient::IntersectByDocument(CWordHitList& outLeft, CWordHitList& out
     const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
     CDocIdSet rightDocs;
     CDocIdSet leftDocs;
-    for (const auto& hits : right) hits->CollectDocs(rightDocs, *this);
-    for (const auto& hits : left) hits->CollectDocs(leftDocs, *this);
-    for (const auto& hits : left) hits->FilterByDocs(filter, outLeft, *this, &rightDocs, false);
-    for (const auto& hits : right) hits->FilterByDocs(filter, outRight, *this, &leftDocs, false);
+    const auto collect = [&](const CWordHitList& side, CDocIdSet& docs) {
+        for (const auto& hits : side) {
+            hits->CollectDocs(docs, *this);
+            if (!SearchWork(hits->GetCount())) return false;
+        }
+        return true;
+    };
+    const auto filterBy = [&](const CWordHitList& side, CWordHitList& out, const CDocIdSet& other) {
+        for (const auto& hits : side) {
+            hits->FilterByDocs(filter, out, *this, &other, false);
+            if (!SearchWork(hits->GetCount())) return false;
+        }
+        return true;
+    };
+    if (!collect(right, rightDocs) || !collect(left, leftDocs)) return;
+    if (!filterBy(left, outLeft, rightDocs)) return;
+    filterBy(right, outRight, leftDocs);
 }
 
 void CSearchClient::CombineButNot(CWordHitList& out, const CWordHitList& left, const CWordHitList& right) {
     const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
     CDocIdSet rightDocs;
-    for (const auto& hits : right) hits->CollectDocs(rightDocs, *this);
-    for (const auto& hits : left) hits->FilterByDocs(filter, out, *this, &rightDocs, true);
+    for (const auto& hits : right) {
+        hits->CollectDocs(rightDocs, *this);
+        if (!SearchWork(hits->GetCount())) return;
+    }
+    for (const auto& hits : left) {
+        hits->FilterByDocs(filter, out, *this, &rightDocs, true);
+        if (!SearchWork(hits->GetCount())) return;
+    }
 }
 
-// Each left occurrence is matched with the first right occurrence, in list order, of its
-// document that passes the order and distance tests; the matched pair and the neighbouring
-// words of a phrase go to the output. The right occurrences are grouped by document and sorted
-// by location, so that for a transcript occurrence only those inside its window are tested:
-// the window holds every location whose rank lies within the distance and every location with
-// fewer words between (the two ways IsWithin answers). The rows and their order are those of
-// testing every pair.
-void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right,
-                                int distance, bool ordered) {
-    CWordHitList leftHits;
-    CWordHitList rightHits;
-    IntersectByDocument(leftHits, rightHits, left, right);
-    std::unordered_map<std::uint32_t, NearCandidates> candidates;
-    std::size_t rightRows = 0;
-    for (const auto& rangeB : rightHits) rightRows += rangeB->GetCount();
+bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& candidates) {
+    std::size_t rows = 0;
+    for (const auto& range : side) rows += range->GetCount();
     // The rows of one document come together: its entry is looked up when the document changes.
     std::vector<NearCandidate>* current = nullptr;
     std::uint32_t currentDoc = 0;
-    for (std::size_t bi = 0; bi < rightHits.size(); ++bi) {
-        IWordHits& rangeB = *rightHits[bi];
-        const std::uint32_t countB = rangeB.GetCount();
-        for (std::uint32_t j = 0; j < countB; ++j) {
-            SWordIndexRow b{};
-            if (!rangeB.GetIndexRowAt(j, b, *this)) break;
-            const std::uint32_t docB = b.docId;
-            if (!current || docB != currentDoc) {
-                current = &candidates[docB].inOrder;
-                currentDoc = docB;
+    for (std::size_t ri = 0; ri < side.size(); ++ri) {
+        IWordHits& range = *side[ri];
+        const std::uint32_t count = range.GetCount();
+        for (std::uint32_t j = 0; j < count; ++j) {
+            SWordIndexRow row{};
+            if (!range.GetIndexRowAt(j, row, *this)) break;
+            const std::uint32_t docId = row.docId;
+            if (!current || docId != currentDoc) {
+                current = &candidates[docId].inOrder;
+                currentDoc = docId;
                 // The first document usually is the only one (an index of one document).
-                if (candidates.size() == 1 && current->empty()) current->reserve(rightRows);
+                if (candidates.size() == 1 && current->empty()) current->reserve(rows);
             }
-            current->push_back({b, static_cast<std::uint32_t>(bi), j});
+            current->push_back({row, static_cast<std::uint32_t>(ri), j});
         }
+        if (!SearchWork(count)) return false;
     }
     for (auto& [docId, document] : candidates) {
         std::vector<std::uint32_t>& byPoint = document.byPoint;
@@ -514,7 +638,44 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             const std::uint32_t px = inOrder[x].row.point, py = inOrder[y].row.point;
             return px < py;
         });
+        if (!SearchWork(byPoint.size())) return false;
     }
+    return true;
+}
+
+namespace {
+
+// The word of each range of a side, or false when a range is not one of the main index's (its
+// word cannot be told then).
+bool rangeWordsOf(const CWordHitList& side, std::vector<std::uint32_t>& words) {
+    words.clear();
+    words.reserve(side.size());
+    for (const auto& range : side) {
+        const auto* main = dynamic_cast<const CMainHitRangeRow*>(range.get());
+        if (!main) return false;
+        words.push_back(main->GetWordId());
+    }
+    return true;
+}
+
+}  // namespace
+
+// Each left occurrence is matched with the first right occurrence, in list order, of its
+// document that passes the order and distance tests; the matched pair and the neighbouring
+// words of a phrase go to the output. The occurrences are grouped by document and sorted by
+// location, so that for a transcript occurrence only those inside its window are tested: the
+// window holds every location whose rank lies within the distance and every location with fewer
+// words between (the two ways IsWithin answers). The rows and their order are those of testing
+// every pair. The step's work grows with its occurrences and the few inside each window, and is
+// counted (SearchWork) so that the sink hears from it at a steady pace.
+void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, const CWordHitList& right,
+                                int distance, bool ordered) {
+    CWordHitList leftHits;
+    CWordHitList rightHits;
+    IntersectByDocument(leftHits, rightHits, left, right);
+    if (m_bSearchCancelled) return;
+    SideCandidates candidates;
+    if (!GatherCandidates(rightHits, candidates)) return;
     // A side whose ranges are all of one word has no neighbour to chain: ExtendPhraseChain
     // would test every range and add nothing.
     const auto oneWord = [](const CWordHitList& side) {
@@ -524,15 +685,29 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     };
     const bool chainLeft = !oneWord(leftHits);
     const bool chainRight = !oneWord(rightHits);
+    // The chains through the gathered occurrences when every range's word is known.
+    std::vector<std::uint32_t> leftWords;
+    std::vector<std::uint32_t> rightWords;
+    SideCandidates leftCandidates;
+    const bool fastLeft = chainLeft && rangeWordsOf(leftHits, leftWords);
+    if (fastLeft && !GatherCandidates(leftHits, leftCandidates)) return;
+    const bool fastRight = chainRight && rangeWordsOf(rightHits, rightWords);
+    const auto chain = [&](const CWordHitList& side, SideCandidates& gathered,
+                           const std::vector<std::uint32_t>& words, bool fast, std::size_t range,
+                           std::uint32_t occurrence, bool toTheRight) {
+        if (fast)
+            ExtendPhraseChainIn(side, gathered, words, range, occurrence, toTheRight, out);
+        else
+            ExtendPhraseChain(side, range, occurrence, toTheRight, out);
+    };
     bool havePrevious = false;
     std::uint32_t previousDoc = 0;
-    std::uint32_t tested = 0;
     for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
         IWordHits& rangeA = *leftHits[ai];
         const std::uint32_t countA = rangeA.GetCount();
         for (std::uint32_t i = 0; i < countA; ++i) {
-            // A long step asks its sink every few thousand occurrences whether to go on.
-            if ((++tested & 4095u) == 0 && m_pProgressBar && !SearchGoesOn()) return;
+            // An occurrence's window is found and its candidates tested: a few units of work.
+            if (!SearchWork(4)) return;
             SWordIndexRow a{};
             if (!rangeA.GetIndexRowAt(i, a, *this)) break;
             const std::uint32_t docA = a.docId;
@@ -545,52 +720,52 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             if (!match) continue;
             rangeA.AddSingleHit(i, out);
             if (chainLeft) {
-                ExtendPhraseChain(leftHits, ai, i, true, out);
-                ExtendPhraseChain(leftHits, ai, i, false, out);
+                chain(leftHits, leftCandidates, leftWords, fastLeft, ai, i, true);
+                chain(leftHits, leftCandidates, leftWords, fastLeft, ai, i, false);
             }
             rightHits[match->range]->AddSingleHit(match->index, out);
-            if (chainRight) ExtendPhraseChain(rightHits, match->range, match->index, true, out);
+            if (chainRight)
+                chain(rightHits, candidates, rightWords, fastRight, match->range, match->index, true);
         }
     }
 }
 
-const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordIndexRow& a,
-                                                                 NearCandidates& document, int distance,
-                                                                 bool ordered) {
-    const auto passes = [&](const NearCandidate& candidate) {
-        const SWordIndexRow& b = candidate.row;
-        if (ordered && !(a.point < b.point) && !isOcr(a)) return false;
-        return distance == 0 || IsWithin(a, b, distance) == 1;
-    };
-    const auto firstPassing = [&]() -> const NearCandidate* {
-        for (const NearCandidate& candidate : document.inOrder)
-            if (passes(candidate)) return &candidate;
-        return nullptr;
-    };
-    if (distance == 0 || isOcr(a)) return firstPassing();
+bool CSearchClient::IsWheelRowAt(const WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows,
+                                 std::uint32_t k, const SWordIndexRow& occurrence) {
+    return wheel.plainRows ? wheel.points[k] == std::uint32_t{occurrence.point}
+                           : isRowOf(rows[k], occurrence);
+}
+
+bool CSearchClient::OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance,
+                                   NearWindow& window) {
     const std::uint32_t docId = a.docId;
+    window = NearWindow{};
+    window.docId = docId;
     const std::vector<SWordWheelRowEx>* sorted = SortedWheelRows(docId);
     // Without the document's word wheel no occurrence is within.
-    if (!sorted) return nullptr;
+    if (!sorted) {
+        window.noWheel = true;
+        return true;
+    }
     const auto extra = m_WheelPoints.find(docId);
-    if (extra == m_WheelPoints.end() || !extra->second.rankFollowsPoint) return firstPassing();
-    const std::vector<SWordWheelRowEx>& rows = *sorted;
+    if (extra == m_WheelPoints.end() || !extra->second.rankFollowsPoint) return false;
     const WheelPoints& wheel = extra->second;
+    window.wheel = &wheel;
     const std::vector<std::uint32_t>& points = wheel.points;
-    const auto count = static_cast<std::uint32_t>(rows.size());
+    const auto count = static_cast<std::uint32_t>(points.size());
+    window.count = count;
+    window.distance = distance;
     const auto pointAt = [&points](std::uint32_t k) -> std::uint32_t { return points[k]; };
     const std::uint32_t* ranks = wheel.ranks.empty() ? nullptr : wheel.ranks.data();
     const auto rankAt = [ranks](std::uint32_t k) -> long long { return ranks ? ranks[k] : k; };
-    // Whether row k is the occurrence (isRowOf), reading the row itself only for OCR rows.
-    const auto isRowAt = [&](std::uint32_t k, const SWordIndexRow& occurrence) {
-        return wheel.plainRows ? points[k] == std::uint32_t{occurrence.point} : isRowOf(rows[k], occurrence);
-    };
-    // The first row at a's point or above. The left occurrences come in location order, so the
-    // search starts from the row found for the occurrence before: a few steps forward over
-    // neighbouring memory, and when the point lies further ahead (a rare word's next occurrence)
-    // a search through the sampled points. An occurrence behind it is searched for.
+    // The first row at a's point or above. Successive occurrences mostly come in location
+    // order, so the search starts from the row found for the occurrence before: a few steps
+    // forward over neighbouring memory, and when the point lies further ahead (a rare word's
+    // next occurrence) a search through the sampled points. An occurrence behind it is searched
+    // for.
     const std::uint32_t point = a.point;
-    std::uint32_t atOrAbove = std::min(document.finger, count);
+    window.point = point;
+    std::uint32_t atOrAbove = std::min(finger, count);
     if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point) {
         atOrAbove = wheel.LowerBound(0, point);
     } else {
@@ -598,24 +773,26 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
         if (atOrAbove < count && pointAt(atOrAbove) < point)
             atOrAbove = wheel.LowerBound(atOrAbove + 1, point);
     }
-    document.finger = atOrAbove;
+    finger = atOrAbove;
     std::uint32_t above = atOrAbove;
     while (above < count && pointAt(above) == point) ++above;
     std::uint32_t rowA = count;
     for (std::uint32_t k = atOrAbove; k < above && rowA == count; ++k)
-        if (isRowAt(k, a)) rowA = k;
+        if (IsWheelRowAt(wheel, *sorted, k, a)) rowA = k;
+    window.rowA = rowA;
 
     // The window: the rows with fewer than max(distance, 1) rows strictly between them and a,
     // widened to the rows whose rank is within the distance of a's; [first, last) holds every
     // row whose point lies in it.
     const long long wanted = std::max(distance, 1);
+    window.wanted = wanted;
     const bool lowOpen = atOrAbove < wanted;
     const bool highOpen = above + wanted - 1 >= count;
     std::uint32_t lowRow = lowOpen ? 0 : static_cast<std::uint32_t>(atOrAbove - wanted);
     std::uint32_t highRow = highOpen ? count : static_cast<std::uint32_t>(above + wanted - 1);
-    long long rankA = 0;
     if (rowA < count) {
-        rankA = rankAt(rowA);
+        const long long rankA = rankAt(rowA);
+        window.rankA = rankA;
         std::uint32_t first = rowA;
         std::uint32_t last = rowA;
         while (first > 0 && rankAt(first - 1) >= rankA - distance) --first;
@@ -625,41 +802,91 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
             if (!highOpen && last > first) highRow = std::max(highRow, last - 1);
         }
     }
-    const std::uint32_t lowPoint = lowOpen && lowRow == 0 ? 0 : pointAt(lowRow);
-    const std::uint32_t highPoint = highRow >= count ? UINT32_MAX : pointAt(highRow);
+    window.lowPoint = lowOpen && lowRow == 0 ? 0 : pointAt(lowRow);
+    window.highPoint = highRow >= count ? UINT32_MAX : pointAt(highRow);
     std::uint32_t first = lowOpen && lowRow == 0 ? 0 : lowRow;
-    while (first > 0 && pointAt(first - 1) == lowPoint) --first;
+    while (first > 0 && pointAt(first - 1) == window.lowPoint) --first;
     std::uint32_t last = highRow >= count ? count : highRow + 1;
-    while (last < count && pointAt(last) == highPoint) ++last;
+    while (last < count && pointAt(last) == window.highPoint) ++last;
+    window.first = first;
+    window.last = last;
+    return true;
+}
 
-    // IsWithin(a, b) for b inside the window, with its searches kept to the window.
-    const auto within = [&](const SWordIndexRow& b) {
-        const std::uint32_t pointB = b.point;
-        const auto begin = points.begin() + first, end = points.begin() + last;
-        if (rowA < count) {
-            for (auto at = std::lower_bound(begin, end, pointB); at != end && *at == pointB; ++at) {
-                const auto k = static_cast<std::uint32_t>(at - points.begin());
-                if (isRowAt(k, b)) return std::llabs(rankA - rankAt(k)) <= distance;
+// IsWithin(a, b) for b inside a's window, with its searches kept to the window.
+bool CSearchClient::WithinWindow(const NearWindow& window, const SWordIndexRow& b) {
+    if (window.noWheel) return false;
+    const WheelPoints& wheel = *window.wheel;
+    const std::vector<std::uint32_t>& points = wheel.points;
+    const std::uint32_t pointB = b.point;
+    const auto begin = points.begin() + window.first, end = points.begin() + window.last;
+    if (window.rowA < window.count) {
+        const std::vector<SWordWheelRowEx>& rows = m_ProximityCache.find(window.docId)->second;
+        for (auto at = std::lower_bound(begin, end, pointB); at != end && *at == pointB; ++at) {
+            const auto k = static_cast<std::uint32_t>(at - points.begin());
+            if (IsWheelRowAt(wheel, rows, k, b)) {
+                const long long rank = wheel.ranks.empty() ? k : wheel.ranks[k];
+                return std::llabs(window.rankA - rank) <= window.distance;
             }
         }
-        if (!HoldProximityWheel(docId)) return false;
-        const std::uint32_t lowest = std::min(point, pointB), highest = std::max(point, pointB);
-        const auto from = std::upper_bound(begin, end, lowest);
-        const auto to = std::lower_bound(from, end, highest);
-        return to - from < wanted;
-    };
+    }
+    if (!HoldProximityWheel(window.docId)) return false;
+    const std::uint32_t lowest = std::min(window.point, pointB), highest = std::max(window.point, pointB);
+    const auto from = std::upper_bound(begin, end, lowest);
+    const auto to = std::lower_bound(from, end, highest);
+    return to - from < window.wanted;
+}
+
+const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordIndexRow& a,
+                                                                 NearCandidates& document, int distance,
+                                                                 bool ordered) {
     const std::vector<NearCandidate>& inOrder = document.inOrder;
     const std::vector<std::uint32_t>& byPoint = document.byPoint;
+    if (inOrder.empty()) return nullptr;
+    if (distance == 0) {
+        // No limit: the first candidate in list order, or with the order kept the first whose
+        // point lies above a's, found through the smallest list position of each tail of the
+        // candidates sorted by point.
+        if (!ordered || isOcr(a)) return &inOrder.front();
+        std::vector<std::uint32_t>& suffixFirst = document.suffixFirst;
+        if (suffixFirst.empty()) {
+            suffixFirst.resize(byPoint.size());
+            std::uint32_t smallest = UINT32_MAX;
+            for (std::size_t j = byPoint.size(); j-- > 0;)
+                suffixFirst[j] = smallest = std::min(smallest, byPoint[j]);
+            SearchWork(byPoint.size());
+        }
+        const auto above = std::upper_bound(
+            byPoint.begin(), byPoint.end(), std::uint32_t{a.point},
+            [&inOrder](std::uint32_t value, std::uint32_t k) { return value < inOrder[k].row.point; });
+        return above == byPoint.end() ? nullptr : &inOrder[suffixFirst[above - byPoint.begin()]];
+    }
+    const auto firstPassing = [&]() -> const NearCandidate* {
+        for (const NearCandidate& candidate : inOrder) {
+            if (!SearchWork(1)) return nullptr;
+            const SWordIndexRow& b = candidate.row;
+            if (ordered && !(a.point < b.point) && !isOcr(a)) continue;
+            if (IsWithin(a, b, distance) == 1) return &candidate;
+        }
+        return nullptr;
+    };
+    if (isOcr(a)) return firstPassing();
+    NearWindow window;
+    if (!OpenNearWindow(a, document.finger, distance, window)) return firstPassing();
+    if (window.noWheel) return nullptr;
     auto at = std::lower_bound(
-        byPoint.begin(), byPoint.end(), lowPoint,
+        byPoint.begin(), byPoint.end(), window.lowPoint,
         [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
     std::uint32_t best = UINT32_MAX;
-    for (; at != byPoint.end() && inOrder[*at].row.point <= highPoint; ++at) {
+    std::size_t tested = 0;
+    for (; at != byPoint.end() && inOrder[*at].row.point <= window.highPoint; ++at) {
+        ++tested;
         if (*at > best) continue;
         const SWordIndexRow& b = inOrder[*at].row;
         if (ordered && !(a.point < b.point)) continue;
-        if (within(b)) best = *at;
+        if (WithinWindow(window, b)) best = *at;
     }
+    SearchWork(tested);
     return best == UINT32_MAX ? nullptr : &inOrder[best];
 }
 
@@ -680,6 +907,7 @@ void CSearchClient::ExtendPhraseChain(const CWordHitList& side, std::size_t rang
             if (rangeY.IsSameWord(origin)) continue;
             const std::uint32_t count = rangeY.GetCount();
             for (std::uint32_t k = 0; k < count; ++k) {
+                if (!SearchWork(1)) return;
                 if (yi == currentRange && k == currentOccurrence) continue;
                 SWordIndexRow y{};
                 if (!rangeY.GetIndexRowAt(k, y, *this)) break;
@@ -696,6 +924,81 @@ void CSearchClient::ExtendPhraseChain(const CWordHitList& side, std::size_t rang
             }
         }
         if (!extended) return;
+    }
+}
+
+// ExtendPhraseChain for a side gathered by document: a link is looked for among the occurrences
+// inside the window of distance 1 around the current one (the only ones IsWithin(y, x, 1) can
+// accept), tried in list order; an OCR occurrence, or a document without such a window, is
+// searched through the whole side as ExtendPhraseChain does.
+void CSearchClient::ExtendPhraseChainIn(const CWordHitList& side, SideCandidates& candidates,
+                                        const std::vector<std::uint32_t>& rangeWords, std::size_t rangeIndex,
+                                        std::uint32_t occurrence, bool toTheRight, CWordHitList& out) {
+    SWordIndexRow x{};
+    if (!side[rangeIndex]->GetIndexRowAt(occurrence, x, *this)) return;
+    const std::uint32_t originWord = rangeWords[rangeIndex];
+    std::size_t currentRange = rangeIndex;
+    std::uint32_t currentOccurrence = occurrence;
+    std::vector<std::uint32_t> passing;
+    while (true) {
+        if (!SearchWork(1)) return;
+        const auto found = candidates.find(x.docId);
+        if (found == candidates.end()) return;
+        NearCandidates& document = found->second;
+        NearWindow window;
+        std::uint32_t finger = 0;
+        if (isOcr(x) || !OpenNearWindow(x, finger, 1, window)) {
+            // The whole side, as ExtendPhraseChain tests it, for this link only.
+            const NearCandidate* link = nullptr;
+            for (const NearCandidate& y : document.inOrder) {
+                if (!SearchWork(1)) return;
+                if (rangeWords[y.range] == originWord) continue;
+                if (y.range == currentRange && y.index == currentOccurrence) continue;
+                const bool onSide = toTheRight ? y.row.point > x.point : y.row.point < x.point;
+                if (!onSide && !isOcr(x)) continue;
+                if (IsWithin(y.row, x, 1) != 1) continue;
+                if (!side[y.range]->AddSingleHit(y.index, out)) continue;
+                link = &y;
+                break;
+            }
+            if (!link) return;
+            x = link->row;
+            currentRange = link->range;
+            currentOccurrence = link->index;
+            continue;
+        }
+        if (window.noWheel) return;
+        const std::vector<NearCandidate>& inOrder = document.inOrder;
+        const std::vector<std::uint32_t>& byPoint = document.byPoint;
+        passing.clear();
+        auto at = std::lower_bound(
+            byPoint.begin(), byPoint.end(), window.lowPoint,
+            [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
+        std::size_t tested = 0;
+        for (; at != byPoint.end() && inOrder[*at].row.point <= window.highPoint; ++at) {
+            ++tested;
+            const NearCandidate& y = inOrder[*at];
+            if (rangeWords[y.range] == originWord) continue;
+            if (y.range == currentRange && y.index == currentOccurrence) continue;
+            if (toTheRight ? !(y.row.point > x.point) : !(y.row.point < x.point)) continue;
+            // IsWithin(y, x, 1) is IsWithin(x, y, 1) unless y is an OCR occurrence.
+            const bool within = isOcr(y.row) ? IsWithin(y.row, x, 1) == 1 : WithinWindow(window, y.row);
+            if (within) passing.push_back(*at);
+        }
+        if (!SearchWork(tested)) return;
+        std::sort(passing.begin(), passing.end());
+        const NearCandidate* link = nullptr;
+        for (const std::uint32_t k : passing) {
+            const NearCandidate& y = inOrder[k];
+            if (side[y.range]->AddSingleHit(y.index, out)) {
+                link = &y;
+                break;
+            }
+        }
+        if (!link) return;
+        x = link->row;
+        currentRange = link->range;
+        currentOccurrence = link->index;
     }
 }
 
@@ -763,7 +1066,10 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     std::vector<SWordWheelRowEx> rows;
     extra.points.clear();
     extra.ranks.clear();
-    if (placeByRank(source, count, rows, extra.points, extra.plainRows)) {
+    // Made once per open index and kept, so it is made whole even when the search is cancelled
+    // meanwhile; the sink still hears from it as it goes.
+    const auto work = [this](std::size_t rowsDone) { SearchWork(rowsDone); };
+    if (placeByRank(source, count, rows, extra.points, extra.plainRows, work)) {
         // Placed by rank: every row's rank is its position, so the ranks grow with the point and
         // need no array of their own.
         extra.rankFollowsPoint = true;
@@ -772,6 +1078,7 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
         std::stable_sort(rows.begin(), rows.end(), [](const SWordWheelRowEx& x, const SWordWheelRowEx& y) {
             return x.point < y.point;
         });
+        work(rows.size());
         // Whether the reading-order ranks grow with the point, as in a transcript: then the rows
         // whose rank lies within a distance are a run of these rows (CombineNear's window).
         extra.rankFollowsPoint = true;
@@ -913,16 +1220,23 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
         resultSet->GetFileName(name);
         if (!resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
     }
-    std::vector<SResultSetRow> rows;
     const std::uint32_t limit = m_dwMaxResultRows;
     std::size_t wanted = 0;
     for (const auto& range : hits) wanted += range->GetCount();
-    rows.reserve(std::min<std::size_t>(wanted, limit));
+    // The rows go into a heap block that an unnamed result set takes over as it is: no second
+    // block of up to the result limit to fill and copy at the end.
+    const std::size_t capacity = std::min<std::size_t>(wanted, limit);
+    std::unique_ptr<unsigned char[]> block(capacity ? new unsigned char[capacity * sizeof(SResultSetRow)]
+                                                    : nullptr);
+    auto* const rows = reinterpret_cast<SResultSetRow*>(block.get());
+    std::size_t count = 0;
     LockScope lock(m_SearchLock);
     ContextLines lines;
     for (const auto& range : hits) {
-        const std::uint32_t count = range->GetCount();
-        for (std::uint32_t i = 0; i < count && rows.size() < limit; ++i) {
+        const std::uint32_t rangeCount = range->GetCount();
+        for (std::uint32_t i = 0; i < rangeCount && count < limit; ++i) {
+            // A row is read, cited and given its context: a few units of work.
+            if (!SearchWork(4)) return ESCR_CANCELLED;
             SResultSetRow row{};
             std::uint32_t localDocId = 0;
             range->GetHitResultAt(i, row, localDocId, *this);
@@ -938,11 +1252,14 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
             row.contextStart = start;
             row.contextEnd = end;
             row.localDocId = localDocId;
-            rows.push_back(row);
+            rows[count++] = row;
         }
-        if (rows.size() >= limit) break;
+        if (count >= limit) break;
     }
-    const auto bytes = static_cast<std::uint32_t>(rows.size() * sizeof(SResultSetRow));
+    // The rows are read: the sink hears of it before they are sorted.
+    if (!SearchReport()) return ESCR_CANCELLED;
+    const auto counted = [this](std::size_t rowsTouched) { SearchWork(rowsTouched); };
+    const auto bytes = static_cast<std::uint32_t>(count * sizeof(SResultSetRow));
     const auto byLocation = [](const SResultSetRow& x, const SResultSetRow& y) {
         const std::uint32_t dx = x.localDocId, dy = y.localDocId;
         if (dx != dy) return dx < dy;
@@ -951,23 +1268,26 @@ ESCResult CSearchClient::WriteResultSet(CWordHitList& hits, TLookupTable<SResult
         return x.point < y.point;
     };
     // Rows of one word come in location order already: they are sorted only when they are not.
-    if (!named && rows.size() <= kInMemoryResultRows) {
-        sortRuns(rows.data(), rows.data() + rows.size(), byLocation);
-        return resultSet->SetHeapData(rows.data(), bytes) ? ESCR_SUCCESS : ESCR_TABLE_UNAVAILABLE;
+    if (!named && count <= kInMemoryResultRows) {
+        sortRuns(rows, rows + count, byLocation, counted);
+        if (!SearchReport()) return ESCR_CANCELLED;
+        resultSet->AdoptHeapData(std::move(block), bytes);
+        return ESCR_SUCCESS;
     }
     if (!named) {
         resultSet->GetFileName(name);
         if (name.empty() || !resultSet->OpenAppend(name, true)) return ESCR_TABLE_UNAVAILABLE;
     }
-    if (resultSet->Write(rows.data(), bytes) != bytes) return ESCR_TABLE_UNAVAILABLE;
-    if (rows.empty()) {
+    if (count && resultSet->Write(rows, bytes) != bytes) return ESCR_TABLE_UNAVAILABLE;
+    if (count == 0) {
         // Nothing to map: the empty file goes at once and the table reads as empty.
         resultSet->Close();
         return ESCR_SUCCESS;
     }
     if (!resultSet->ReopenReadWrite()) return ESCR_TABLE_UNAVAILABLE;
     auto* mapped = static_cast<SResultSetRow*>(resultSet->GetData());
-    if (mapped) sortRuns(mapped, mapped + resultSet->GetCount(), byLocation);
+    if (mapped) sortRuns(mapped, mapped + resultSet->GetCount(), byLocation, counted);
+    if (m_bSearchCancelled) return ESCR_CANCELLED;
     return ESCR_SUCCESS;
 }
 
@@ -985,7 +1305,7 @@ ESCResult CSearchClient::WriteScore(TLookupTable<SResultSetRow>* resultSet) {
     };
     // After WriteResultSet the rows of a set of one kind rank are in this order already.
     SResultSetRow* end = rows + resultSet->GetCount();
-    sortRuns(rows, end, byKind);
+    sortRuns(rows, end, byKind, [this](std::size_t rowsTouched) { SearchWork(rowsTouched); });
     return ESCR_SUCCESS;
 }
 

@@ -131,10 +131,12 @@ private:
             }
         } else if (c == '(') {
             // Deeper nesting would share the deepest precedence and group wrongly.
-            if (m_depth >= kMaxQueryDepth)
+            if (m_depth >= kMaxQueryDepth) {
                 m_result = ESCR_QUERY_MALFORMED;
-            else
+                m_refusal = EQueryRefusal::TooDeep;
+            } else {
                 ++m_depth;
+            }
         } else if (c == ')') {
             if (m_depth == 0)
                 m_result = ESCR_QUERY_MALFORMED;
@@ -217,6 +219,7 @@ private:
     bool CountTerm() {
         if (++m_terms <= m_maxTerms) return true;
         m_result = ESCR_QUERY_MALFORMED;
+        m_refusal = EQueryRefusal::TooManyTerms;
         return false;
     }
 
@@ -240,6 +243,9 @@ private:
     std::uint32_t m_maxTerms;
     std::uint32_t m_terms = 0;
     ESCResult m_result = ESCR_SUCCESS;
+
+public:
+    EQueryRefusal m_refusal = EQueryRefusal::None;
 };
 
 const char* operatorName(int kind) {
@@ -271,9 +277,13 @@ std::string NormalizeQuery(std::string_view query) {
     return text;
 }
 
-ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes, std::uint32_t maxTerms) {
+ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes, std::uint32_t maxTerms,
+                     EQueryRefusal* refusal) {
     nodes.clear();
-    return Scanner(nodes, maxTerms).Run(NormalizeQuery(query));
+    Scanner scanner(nodes, maxTerms);
+    const ESCResult result = scanner.Run(NormalizeQuery(query));
+    if (refusal) *refusal = result == ESCR_QUERY_MALFORMED ? scanner.m_refusal : EQueryRefusal::None;
+    return result;
 }
 
 CSearchTree* BuildSearchTree(const CSearchTermList& nodes) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/ESCResult.h"
+#include "search/query/QueryRefusal.h"
 #include "search/supplemental/SupplementalWordIndex.h"
 
 // One node of a parsed query: a word term at a leaf, or an operator over two subtrees.
@@ -71,8 +72,9 @@ inline constexpr std::uint32_t kDefaultMaxTerms = 1000;
 // On failure the list is left empty. A double quote that is never closed is closed by the end
 // of the query. Parentheses nested deeper than kMaxQueryDepth, and more than `maxTerms` terms,
 // are not well formed.
+// `refusal`, when given, tells which of those two limits refused the query (None otherwise).
 ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes,
-                     std::uint32_t maxTerms = kDefaultMaxTerms);
+                     std::uint32_t maxTerms = kDefaultMaxTerms, EQueryRefusal* refusal = nullptr);
 
 // Links the nodes (not empty) into a tree by precedence key; equal keys nest to the right.
 // Returns the root. The tree does not own its nodes.

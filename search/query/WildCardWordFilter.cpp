@@ -43,12 +43,22 @@ int ComparePattern(const SWildCardPattern& pattern, std::string_view word, const
     return order.comparePrefix(text.substr(0, prefix), word, prefix);
 }
 
-bool CWildCardWordFilter::Run(const SWildCardPattern& pattern, CMatchedWordList& words) {
+bool CWildCardWordFilter::Run(const SWildCardPattern& pattern, CMatchedWordList& words,
+                              const std::function<bool(std::size_t)>* walked) {
+    constexpr std::size_t kReportEvery = 256;
+    std::size_t steps = 0;
+    // Counts a word walked; false when the walk is to stop.
+    const auto step = [&] {
+        if (!walked || ++steps < kReportEvery) return true;
+        steps = 0;
+        return (*walked)(kReportEvery);
+    };
     SWildCardPattern prefixPattern = pattern;
     if (!Seek(prefixPattern)) return false;
     // Back to the last word before the prefix's words, or onto the first row.
     if (Prev()) {
         while (Matches(prefixPattern) && Prev()) {
+            if (!step()) return true;
         }
     }
     SWildCardPattern fullPattern = pattern;
@@ -56,7 +66,7 @@ bool CWildCardWordFilter::Run(const SWildCardPattern& pattern, CMatchedWordList&
     if (!Next()) return true;
     while (Matches(prefixPattern)) {
         if ((!pattern.bSingleChar || Matches(fullPattern)) && IsNotExcluded()) EmitCurrent(words);
-        if (!Next()) break;
+        if (!step() || !Next()) break;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "search/indexfiles/IndexRows.h"
@@ -53,8 +55,10 @@ public:
     virtual void EmitCurrent(CMatchedWordList& words) = 0;
 
     // Appends every word with the prefix that matches the pattern and is not a noise word;
-    // false when no word has the prefix.
-    bool Run(const SWildCardPattern& pattern, CMatchedWordList& words);
+    // false when no word has the prefix. `walked`, when given, is told every few hundred words
+    // how many more were walked; its false stops the walk (the words so far are kept).
+    bool Run(const SWildCardPattern& pattern, CMatchedWordList& words,
+             const std::function<bool(std::size_t)>* walked = nullptr);
     // The current word is not a noise word. For a table in the case-insensitive order its
     // lower-case form is looked up too, since the table keeps spellings such as "The".
     bool IsNotExcluded();

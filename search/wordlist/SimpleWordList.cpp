@@ -1,5 +1,6 @@
 #include "search/wordlist/SimpleWordList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "devkit/VXLogger.h"
@@ -42,7 +43,9 @@ CSimpleConcordedWord::~CSimpleConcordedWord() {
 CWordOffset* CSimpleConcordedWord::GetOccurrence(int index) {
     if (index < 0 || index >= m_nCount || !m_pOccurrences) return nullptr;
     CSimpleWordOffset& holder = occurrenceHolder();
-    const SWordWheelRowEx* row = m_pOccurrences->Goto(static_cast<std::uint32_t>(m_nFirstRow + index));
+    const std::uint32_t rowIndex = m_rows.empty() ? static_cast<std::uint32_t>(m_nFirstRow + index)
+                                                  : m_rows[static_cast<std::size_t>(index)];
+    const SWordWheelRowEx* row = m_pOccurrences->Goto(rowIndex);
     holder.m_pRow = nullptr;
     if (row) {
         holder.m_row = *row;
@@ -60,6 +63,7 @@ CWordOffset* CSimpleConcordedWord::GetOccurrence(int index) {
 }
 
 void CSimpleConcordedWord::SetCount(int count) {
+    if (!m_rows.empty()) count = std::min(count, static_cast<int>(m_rows.size()));
     m_nCount = m_pText && m_pText[0] == '#' ? 0 : count;
 }
 
@@ -74,7 +78,8 @@ CSimpleWordList::~CSimpleWordList() {
 WordListEntry* CSimpleWordList::GetAt(int index) {
     if (!m_bComplete && m_pWheel && index >= m_nThreshold) {
         ReadWords(false);
-        // Headings after the last word close the list; the last one is current.
+        // The headings after the last word head no words: they are passed, not placed; the
+        // last one is current.
         while (m_nAlphabetCursor < m_nAlphabetCount) EmitHeading();
         if (m_nAlphabetCount > 0)
             m_strCurrentHeading =
@@ -156,18 +161,32 @@ void CSimpleWordList::ReadWords(bool limited) {
     CSimpleConcordedWord* current = nullptr;
     std::uint32_t currentId = 0;
     int currentCount = 0;
+    // A document's row cites a page (a transcript's has page 0 and cites a line): of a word's
+    // rows on one page of a document only the first counts.
+    std::vector<std::uint32_t> pageRows;
+    std::uint16_t lastPage = 0;
+    const auto finish = [&] {
+        if (!current) return;
+        if (static_cast<int>(pageRows.size()) < currentCount) {
+            currentCount = static_cast<int>(pageRows.size());
+            current->SetRows(std::move(pageRows));
+        }
+        current->SetCount(currentCount);
+        current = nullptr;
+        pageRows.clear();
+    };
     m_bComplete = true;
     while (m_dwNextRow < rows) {
-        const std::uint32_t wordId = m_pWheel->Goto(m_dwNextRow)->wordId;
+        const SWordWheelRowEx* row = m_pWheel->Goto(m_dwNextRow);
+        const std::uint32_t wordId = row->wordId;
         if (current && wordId == currentId) {
             ++currentCount;
+            if (row->page == 0 || row->page != lastPage) pageRows.push_back(m_dwNextRow);
+            lastPage = row->page;
             ++m_dwNextRow;
             continue;
         }
-        if (current) {
-            current->SetCount(currentCount);
-            current = nullptr;
-        }
+        finish();
         if (limited && GetCount() >= kFirstLoadEntries) {
             m_bComplete = false;
             return;
@@ -177,11 +196,13 @@ void CSimpleWordList::ReadWords(bool limited) {
         current = word.get();
         currentId = wordId;
         currentCount = 1;
+        pageRows.push_back(m_dwNextRow);
+        lastPage = row->page;
         m_words.push_back(std::move(word));
         InsertWord(current);
         ++m_dwNextRow;
     }
-    if (current) current->SetCount(currentCount);
+    finish();
 }
 
 void CSimpleWordList::InsertWord(CSimpleConcordedWord* word) {
@@ -198,5 +219,5 @@ void CSimpleWordList::InsertWord(CSimpleConcordedWord* word) {
         }
         EmitHeading();
     }
-    m_entries.push_back({WordListEntry::kWord, 0, word});
+    PlaceWord(word);
 }

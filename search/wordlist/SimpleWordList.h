@@ -45,8 +45,12 @@ public:
 
     std::uint32_t GetWordId() const { return m_dwWordId; }
     int GetFirstRow() const { return m_nFirstRow; }
+    // The rows handed out, when not every row from the first one on is (a document's word is
+    // cited once per page); SetCount follows.
+    void SetRows(std::vector<std::uint32_t> rows) { m_rows = std::move(rows); }
 
 private:
+    std::vector<std::uint32_t> m_rows;
     const char* m_pText;
     std::uint32_t m_dwWordId;
     int m_nFirstRow;
@@ -55,7 +59,9 @@ private:
 };
 
 // The word list of the word-index pane and of printed word indexes: the words of one word
-// wheel in wheel order with their letter and digit headings. The first load stops after 50
+// wheel in wheel order, each letter or digit heading in front of the words it heads (a heading
+// without words is left out); a transcript's word has a reference per row, a document's one
+// per page. The first load stops after 50
 // entries; asking for an entry near the end of what was read reads the rest.
 class CSimpleWordList : public CWordList {
 public:

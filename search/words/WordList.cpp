@@ -50,6 +50,7 @@ void CWordList::Clear() {
     m_strCurrentHeading.clear();
     m_alphabet.clear();
     m_nLetterCount = m_nAlphabetCount = m_nAlphabetCursor = 0;
+    m_nPendingHeading = -1;
     if (m_pWordTree) m_pWordTree->Clear();
 }
 
@@ -67,6 +68,7 @@ void CWordList::BuildAlphabet() {
     m_nLetterCount = static_cast<int>(letters.size());
     m_nAlphabetCount = static_cast<int>(m_alphabet.size());
     m_nAlphabetCursor = 0;
+    m_nPendingHeading = -1;
     m_strCurrentHeading.clear();
 }
 
@@ -75,7 +77,7 @@ const WordListEntry* CWordList::GetAlphabetEntry(int index) const {
 }
 
 void CWordList::EmitHeading() {
-    m_entries.push_back(m_alphabet[static_cast<std::size_t>(m_nAlphabetCursor)]);
+    m_nPendingHeading = m_nAlphabetCursor;
     ++m_nAlphabetCursor;
     m_strCurrentHeading.clear();
     if (m_nAlphabetCursor < m_nAlphabetCount)
@@ -101,5 +103,12 @@ void CWordList::AddEntry(CConcordedWord* word) {
         }
         EmitHeading();
     }
+    PlaceWord(word);
+}
+
+void CWordList::PlaceWord(CConcordedWord* word) {
+    if (m_nPendingHeading >= 0 && m_nPendingHeading < static_cast<int>(m_alphabet.size()))
+        m_entries.push_back(m_alphabet[static_cast<std::size_t>(m_nPendingHeading)]);
+    m_nPendingHeading = -1;
     m_entries.push_back({WordListEntry::kWord, 0, word});
 }

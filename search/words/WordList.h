@@ -17,8 +17,8 @@ struct WordListEntry {
 };
 
 // The sequence that a word-index pane shows: letter and digit headings, each in front of the
-// words it heads, and the words in display order. The words belong to the word tree (or, in
-// subclasses, to the list itself); the list owns the tree unless it was lent.
+// words it heads (a letter without words has no heading), and the words in display order. The words belong to
+// the word tree (or, in subclasses, to the list itself); the list owns the tree unless it was lent.
 class CWordList {
 public:
     CWordList(CWordTree* tree, int initialCapacity, bool treeBorrowed);
@@ -46,7 +46,11 @@ public:
     virtual void AddEntry(CConcordedWord* word);
 
 protected:
+    // Moves past the heading at the alphabet cursor. The heading is placed in front of the first
+    // word that comes under it (PlaceWord); a heading no word comes under is left out.
     void EmitHeading();
+    // Appends the word, after the heading it comes under when that is not placed yet.
+    void PlaceWord(CConcordedWord* word);
 
     std::vector<WordListEntry> m_entries;
     CWordTree* m_pWordTree;
@@ -56,6 +60,7 @@ protected:
     int m_nLetterCount = 0;
     int m_nAlphabetCount = 0;
     int m_nAlphabetCursor = 0;
+    int m_nPendingHeading = -1;  // the alphabet entry passed last, until a word comes under it
 
 private:
     std::unique_ptr<CWordTree> m_ownedTree;

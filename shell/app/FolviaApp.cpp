@@ -236,11 +236,12 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          }},
         {19, "command line",
          [this] {
-             // Switches ("-x") have no effect; the first other argument names the file.
+             // Switches ("-x") have no effect; the first other argument names the file. The
+             // desktop and the shell give it in UTF-8; the program's names are Windows-1252.
              m_strCommandLineFile.clear();
              for (const std::string& argument : m_arguments) {
                  if (!argument.empty() && argument[0] == '-') continue;
-                 m_strCommandLineFile = argument;
+                 m_strCommandLineFile = plat::fs::fromHost(argument);
                  break;
              }
              return true;
@@ -368,7 +369,9 @@ void CFolviaApp::OpenCommandLineFile() {
             path = plat::fs::exists(inCurrent) ? inCurrent : joinFolder(m_strProgramFolder, name);
         }
         if (!plat::fs::exists(path)) return;
-        m_pMainFrame->OpenFileFromCommandLine(plat::fs::hostPath(path).value_or(path));
+        // The name as the disk spells it (letter case), still in the program's code page.
+        const std::optional<std::string> host = plat::fs::hostPath(path);
+        m_pMainFrame->OpenFileFromCommandLine(host ? plat::fs::fromHost(*host) : path);
     } catch (CVXException* e) {
         VXLogPPWarnF("%s\tFolvia 228 CFolviaApp::InitInstance", e->GetDevString().c_str());
         e->Delete();

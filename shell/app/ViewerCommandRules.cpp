@@ -8,6 +8,7 @@
 #include "controllers/ops/CaseExport.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "platform/text/CharClass.h"
+#include "shell/kit/frame/ShellIds.h"
 
 SBundleSnapshot TakeBundleSnapshot() {
     SBundleSnapshot snapshot;
@@ -23,6 +24,8 @@ SBundleSnapshot TakeBundleSnapshot() {
 }
 
 namespace {
+
+constexpr const char* kNothingOpen = "There is no bundle, transcript or exhibit open.";
 
 bool holdsAnything(const SBundleSnapshot& bundle) {
     return bundle.transcripts > 0 || bundle.exhibits > 0;
@@ -42,8 +45,11 @@ bool isSchemeCharacter(char c) {
 
 SViewerCommandState SaveBundleAsState(const SBundleSnapshot& bundle, int format) {
     const bool applicable = bundle.hasBundlePath || holdsAnything(bundle);
-    if (format == CBundleSaveAsDlg::kPackage) return {applicable, {}};
-    return waitingForCaseExport(applicable, format);
+    SViewerCommandState state = format == CBundleSaveAsDlg::kPackage
+                                    ? SViewerCommandState{applicable, {}}
+                                    : waitingForCaseExport(applicable, format);
+    if (!state.enabled && state.reason.empty()) state.reason = kNothingOpen;
+    return state;
 }
 
 SViewerCommandState SaveBundleAsTvxState(const SBundleSnapshot& bundle) {
@@ -53,11 +59,85 @@ SViewerCommandState SaveBundleAsTvxState(const SBundleSnapshot& bundle) {
 }
 
 SViewerCommandState BundlePropertiesState(const SBundleSnapshot& bundle) {
-    return {holdsAnything(bundle), {}};
+    if (!holdsAnything(bundle)) return {false, kNothingOpen};
+    return {true, {}};
 }
 
 SViewerCommandState BundleCoverPageState(const SBundleSnapshot& bundle) {
-    return {bundle.showCoverPage, {}};
+    if (!bundle.showCoverPage) return {false, "This bundle has no cover page."};
+    return {true, {}};
+}
+
+std::string ViewerUnavailableReason(int command) {
+    switch (command) {
+        case ID_SAVE_TX_SCRIVEX:
+        case ID_SAVE_TX_ASCII:
+        case ID_SAVE_TX_RTF:
+        case ID_SAVE_TX_XML:
+        case ID_SAVE_TX_PTF:
+        case ID_SAVE_TX_SBF:
+        case ID_SAVE_TX_OTHER:
+        case ID_SETUP_TX_FULL:
+        case ID_SETUP_TX_CONDENSED:
+        case ID_SETUP_TX_WORD_INDEX:
+        case ID_PREVIEW_TX_FULL:
+        case ID_PREVIEW_TX_CONDENSED:
+        case ID_PREVIEW_TX_WORD_INDEX:
+        case ID_PRINT_TX_FULL:
+        case ID_PRINT_TX_CONDENSED:
+        case ID_PRINT_TX_WORD_INDEX:
+            return "Open a transcript, or select one in the Transcripts panel.";
+        case ID_SETUP_TX_COVER:
+        case ID_SETUP_TX_ERRATA:
+        case ID_SETUP_TX_CERTIFICATE:
+        case ID_PREVIEW_TX_COVER:
+        case ID_PREVIEW_TX_ERRATA:
+        case ID_PREVIEW_TX_CERTIFICATE:
+        case ID_PRINT_TX_COVER:
+        case ID_PRINT_TX_ERRATA:
+        case ID_PRINT_TX_CERTIFICATE:
+        case ID_VIEW_TX_COVER:
+        case ID_VIEW_ERRATA:
+        case ID_VIEW_SIGNATURE:
+        case ID_VIEW_CERTIFICATE:
+        case ID_ZOOM_IN:
+        case ID_ZOOM_OUT:
+        case ID_ZOOM_CUSTOM:
+            return "There is no transcript in front.";
+        case ID_SAVE_DOC_PEX:
+        case ID_SAVE_DOC_NATIVE:
+        case ID_SAVE_DOC_IMAGE:
+            return "Open a document, or select one in the Documents panel.";
+        case ID_SETUP_DOC_FULL:
+        case ID_SETUP_DOC_CONDENSED:
+        case ID_PREVIEW_DOC_FULL:
+        case ID_PREVIEW_DOC_CONDENSED:
+        case ID_PRINT_DOC_FULL:
+        case ID_PRINT_DOC_CONDENSED:
+            return "There is no document in front.";
+        case ID_IMAGE_BEST_FIT:
+        case ID_IMAGE_FIT_WIDTH:
+        case ID_IMAGE_ZOOM_IN:
+        case ID_IMAGE_ZOOM_OUT:
+        case ID_IMAGE_ZOOM_CUSTOM:
+        case ID_IMAGE_ACTUAL_SIZE:
+        case ID_IMAGE_ROTATE_LEFT:
+        case ID_IMAGE_ROTATE_RIGHT:
+        case ID_IMAGE_ROTATE_180:
+            return "There is no scanned exhibit in front.";
+        case ID_EDIT_COPY:
+            return "Nothing is selected.";
+        case ID_EDIT_FIND:
+        case ID_EDIT_FIND_NEXT:
+        case ID_EDIT_FIND_PREVIOUS:
+        case ID_EDIT_GOTO:
+        case ID_VIEW_WORD_INDEX:
+            return "There is no page in front.";
+        case ID_EDIT_PROPERTIES:
+            return "Select a transcript or a document first.";
+        default:
+            return std::string();
+    }
 }
 
 std::optional<std::string> AcceptSchedulingAddress(const std::string& address) {

@@ -14,8 +14,8 @@ struct SBundleSnapshot {
 // The state of the current bundle (an empty snapshot while the bundle manager is absent).
 SBundleSnapshot TakeBundleSnapshot();
 
-// A command's state: enabled, or disabled with the reason when it waits for a part of the
-// program this version lacks (empty when it is simply not applicable now).
+// A command's state: enabled, or disabled with the reason (why it is not applicable now, or the
+// part of the program this version lacks that it waits for).
 struct SViewerCommandState {
     bool enabled = false;
     std::string reason;
@@ -32,6 +32,11 @@ SViewerCommandState SaveBundleAsTvxState(const SBundleSnapshot& bundle);
 SViewerCommandState BundlePropertiesState(const SBundleSnapshot& bundle);
 // View > Bundle Cover Page: the bundle asks for it.
 SViewerCommandState BundleCoverPageState(const SBundleSnapshot& bundle);
+
+// Why a menu command of the viewer is grey when no part of the route takes it (no page or tree
+// item of its kind in front) or the frame's catch-all disables it; empty for commands that are
+// never grey so.
+std::string ViewerUnavailableReason(int command);
 
 // A scheduling address read from a bundle or a transcript is outside input: only absolute
 // http and https addresses are opened; a text without scheme gets "http://" in front. Nothing

@@ -1,6 +1,8 @@
 #include "shell/app/ViewerMainFrame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <typeinfo>
 
 #include "bundle/manager/BundleManager.h"
@@ -55,7 +57,7 @@ const int kViewerCatchAllCommandIds[27] = {33059, 32790, 32791, 32792, 32793, 32
 namespace {
 
 constexpr const char* kLoadFailure = "Unable to load file %s in CViewerMainFrame::LoadViewerFile()";
-constexpr const char* kNeedsPassword = "%s requires a valid password.  Unable to load transcript";
+constexpr const char* kBundleNotOpened = "The bundle %s could not be opened";
 constexpr const char* kNotATranscript = "The selected file can not be opened as a transcript.";
 constexpr const char* kTranscriptMissing = "The transcript file is damaged or missing.";
 constexpr const char* kDocumentMissing = "The document file is damaged or missing.";
@@ -140,6 +142,32 @@ CViewerMainFrame::~CViewerMainFrame() {
     for (ui::MdiChild* page : GetPages()) page->destroy();
 }
 
+bool CViewerMainFrame::onCmdMsg(ui::CommandMessage& msg) {
+    const bool handled = CBasePubMainFrm::onCmdMsg(msg);
+    ui::CommandUI* state = msg.update;
+    if (state == nullptr || msg.probe) return handled;
+    const bool catchAll =
+        std::find(std::begin(kViewerCatchAllCommandIds), std::end(kViewerCatchAllCommandIds), msg.id) !=
+            std::end(kViewerCatchAllCommandIds) ||
+        std::find(std::begin(kCatchAllCommandIds), std::end(kCatchAllCommandIds), msg.id) !=
+            std::end(kCatchAllCommandIds);
+    if (handled) {
+        if (catchAll && !state->enabled && !state->prompt) {
+            const std::string reason = ViewerUnavailableReason(msg.id);
+            if (!reason.empty()) state->setPrompt(reason);
+        }
+        return true;
+    }
+    // No update handler: a command someone handles is enabled by its handler's presence.
+    ui::CommandMessage probe{msg.id, msg.code, nullptr, true};
+    if (CBasePubMainFrm::onCmdMsg(probe)) return false;
+    const std::string reason = ViewerUnavailableReason(msg.id);
+    if (reason.empty()) return false;
+    state->enable(false);
+    state->setPrompt(reason);
+    return true;
+}
+
 void CViewerMainFrame::SetPaneFactory(PaneFactory factory) {
     paneFactory() = factory ? std::move(factory) : PaneFactory(programPane);
 }
@@ -202,28 +230,42 @@ bool CViewerMainFrame::IsPaneCollapsed() const {
 
 void CViewerMainFrame::LoadViewerFile() {
     m_bFileLoaded = true;
-    OnCloseAll();
     const std::string extension = extensionWithoutDot(m_strPath);
     const auto is = [&extension](const char* wanted) { return plat::text::equalNoCase(extension, wanted); };
-    if (is("PTZ") || plat::text::equalNoCase(fileNameOf(m_strPath), "BUNDLE.XML")) {
-        if (GetNavigationPane() && IsPaneCollapsed()) RestorePane();
-        SetTabFlags(kBundleTabFlags);
-        CBundleManager* bundles = CBundleManager::GetInstance();
-        if (!bundles || !bundles->LoadBundle(m_strPath))
-            VXLogPPErrorF("%s\tViewerMainFrm 230 CViewerMainFrame::LoadViewerFile",
-                          formatted(kLoadFailure, m_strPath).c_str());
-        SetUpPanelsForCurrentBundle();
-    } else if (is("PTX") || is("EXE")) {
-        RenewBundle(261);
-        if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_signatureSelections.Clear();
+    if (is("PTX") || is("EXE")) {
+        // The transcript is unlocked before anything open is closed: a cancelled password
+        // prompt, or a file that is no transcript, leaves the bundle, its trees and pages as
+        // they were.
         try {
-            LoadTranscriptFile();
+            if (!UnlockTranscriptFile()) return;
         } catch (CVXException* e) {
             // A damaged file, or one of another kind under a transcript's name, is refused with
             // the reason: the user hears it whether the file came through Open or the command line.
             VXLogPPWarnF("%s\tViewerMainFrm 261 CViewerMainFrame::LoadViewerFile", e->GetDevString().c_str());
             ReportVXException(e, nullptr, true);
+            return;
         }
+    }
+    OnCloseAll();
+    if (is("PTZ") || plat::text::equalNoCase(fileNameOf(m_strPath), "BUNDLE.XML")) {
+        if (GetNavigationPane() && IsPaneCollapsed()) RestorePane();
+        SetTabFlags(kBundleTabFlags);
+        CBundleManager* bundles = CBundleManager::GetInstance();
+        if (!bundles || !bundles->LoadBundle(m_strPath)) {
+            VXLogPPErrorF("%s\tViewerMainFrm 230 CViewerMainFrame::LoadViewerFile",
+                          formatted(kLoadFailure, m_strPath).c_str());
+            // Whether the file came through Open or the command line, the user hears why
+            // the viewer stays empty.
+            const std::string reason = bundles ? bundles->GetLoadFailure() : std::string();
+            ui::messageBox(formatted(kBundleNotOpened, fileNameOf(m_strPath)) +
+                               (reason.empty() ? std::string(".") : ": " + reason + "."),
+                           std::string(), plat::msgbox::MB_OK | plat::msgbox::MB_ICONERROR);
+        }
+        SetUpPanelsForCurrentBundle();
+    } else if (is("PTX") || is("EXE")) {
+        RenewBundle(261);
+        if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_signatureSelections.Clear();
+        LoadTranscriptFile();
     } else if (is("PEX")) {
         FireNavPaneAction(1, CNavPaneActionEvent::actionShow);
         RenewBundle(277);
@@ -262,20 +304,34 @@ void CViewerMainFrame::SetUpPanelsForCurrentBundle() {
     }
 }
 
+bool CViewerMainFrame::UnlockTranscriptFile() {
+    m_pUnlocked.reset();
+    // New copies: the pages still open read the frame's present ones.
+    auto unlocked = std::make_unique<SUnlockedTranscript>();
+    unlocked->tempCopy = std::make_unique<CTempFile>(m_strPath.c_str(), true);
+    unlocked->readableCopy = std::make_unique<CTempFile>(true);
+    unlocked->readablePath = unlocked->readableCopy->GetPath();
+    // False only when the user cancelled the password prompt: nothing to say.
+    if (!IsTranscriptUnlocked(m_strPath, unlocked->readablePath, nullptr, true, nullptr)) return false;
+    // A transcript without password is its own readable copy: the page reads the frame's copy of
+    // it, so that the chosen file stays as it is.
+    if (unlocked->readablePath == m_strPath) unlocked->readablePath = unlocked->tempCopy->GetPath();
+    m_pUnlocked = std::move(unlocked);
+    return true;
+}
+
 void CViewerMainFrame::LoadTranscriptFile() {
     const bool useReporterSettings = useReporterSettingsOption();
     SetUseReporterSettings(useReporterSettings);
-    m_pTempCopy.reset();
-    m_pTempCopy = std::make_unique<CTempFile>(m_strPath.c_str(), true);
-    m_pReadableCopy.reset();
-    m_pReadableCopy = std::make_unique<CTempFile>(true);
-    std::string readable = m_pReadableCopy->GetPath();
-
-    if (!IsTranscriptUnlocked(m_strPath, readable, nullptr, true, nullptr))
-        ui::messageBox(formatted(kNeedsPassword, m_strPath));
-    // A transcript without password is its own readable copy: the page reads the frame's copy of
-    // it, so that the chosen file stays as it is.
-    if (readable == m_strPath) readable = m_pTempCopy->GetPath();
+    // Unlocked before the open bundle was closed (LoadViewerFile); a direct call unlocks here.
+    if (!m_pUnlocked && !UnlockTranscriptFile()) {
+        SetUseReporterSettings(false);
+        return;
+    }
+    const std::unique_ptr<SUnlockedTranscript> unlocked = std::move(m_pUnlocked);
+    m_pTempCopy = std::move(unlocked->tempCopy);
+    m_pReadableCopy = std::move(unlocked->readableCopy);
+    const std::string readable = unlocked->readablePath;
 
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
     if (useReporterSettings && themes) themes->ResetToDefaultPrintSetups();

@@ -45,6 +45,10 @@ public:
     const CTXAuxData& GetAuxData() const { return *m_pAuxData; }
 
     void LoadViewerFile();
+    // Unlocks the transcript at the path into new copies that the next LoadTranscriptFile shows
+    // (asking for its password when it has one); false when the user cancelled the prompt.
+    // Throws CVXException* for a file that is not an intact transcript.
+    bool UnlockTranscriptFile();
     void LoadTranscriptFile();
     void LoadPortableExhibit();
     // Kind 0 a transcript page, 1 a document page: an open page of the content is activated
@@ -67,6 +71,11 @@ public:
     void OnHelpContents();
     void OnPrivacyStatement();
 
+    // The route of the frame base; a command that stays grey there (the catch-all, or nobody
+    // takes it) is given the reason why (ViewerUnavailableReason) for its status-bar prompt
+    // and its menu item's tip.
+    bool onCmdMsg(plat::ui::CommandMessage& msg) override;
+
 protected:
     std::unique_ptr<plat::ui::MenuBar> CreateMenuBar() override;
     bool onDockPaneNotify(int notification, plat::ui::DockPane& pane) override;
@@ -77,6 +86,13 @@ private:
     void FireNavPaneAction(int panel, int action);
     void SetTabFlags(unsigned flags);
 
+    // A transcript unlocked and not yet shown: its copy and its readable copy.
+    struct SUnlockedTranscript {
+        std::unique_ptr<CTempFile> tempCopy;
+        std::unique_ptr<CTempFile> readableCopy;
+        std::string readablePath;
+    };
+    std::unique_ptr<SUnlockedTranscript> m_pUnlocked;
     std::unique_ptr<CTempFile> m_pTempCopy;
     std::unique_ptr<CTempFile> m_pReadableCopy;
     std::string m_strPath;

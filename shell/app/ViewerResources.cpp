@@ -235,6 +235,105 @@ MaskedPicture aboutPicture() {
     return made;
 }
 
+// Each command's string: the prompt the status bar shows while the mouse rests on its menu item
+// or button, and after "\n" the tip of a button that has no tip of its own.
+struct CommandString {
+    int id;
+    const char* text;
+};
+const CommandString kCommandStrings[] = {
+    {ID_FILE_OPEN_BUNDLE, "Opens a bundle, a transcript or a portable exhibit\nOpen"},
+    {ID_SAVE_BUNDLE_SCRIVEX, "Saves the bundle as a Scrivex bundle package\nSave Bundle As Scrivex"},
+    {ID_SAVE_BUNDLE_BUTTON, "Saves the bundle as a Scrivex bundle package\nSave Bundle As"},
+    {ID_SAVE_BUNDLE_ZEVUDEZIR4,
+     "Saves the bundle as a Zevudezir 4 bundle folder\nSave Bundle As Zevudezir 4"},
+    {ID_SAVE_BUNDLE_TVX, "Saves the bundle as a Tessaly 10 TVX package\nSave Bundle As TVX"},
+    {ID_SAVE_BUNDLE_SBF, "Exports the bundle as a Summation SBF package\nSave Bundle As SBF"},
+    {ID_SAVE_BUNDLE_MDB, "Exports the bundle to a Sanction MDB database\nSave Bundle As MDB"},
+    {ID_SAVE_TX_SCRIVEX, "Saves the transcript as a Scrivex transcript\nSave Transcript As Scrivex"},
+    {ID_SAVE_TX_ASCII, "Saves the transcript as ASCII text\nSave Transcript As ASCII"},
+    {ID_SAVE_TX_RTF, "Saves the transcript as an RTF document\nSave Transcript As RTF"},
+    {ID_SAVE_TX_XML, "Saves the transcript as transcript XML\nSave Transcript As XML"},
+    {ID_SAVE_TX_PTF, "Saves the transcript as a PTF text file\nSave Transcript As PTF"},
+    {ID_SAVE_TX_SBF, "Exports the transcript as a Summation SBF package\nSave Transcript As SBF"},
+    {ID_SAVE_TX_OTHER, "Exports the transcript to a Sanction MDB database\nSave Transcript As MDB"},
+    {ID_SAVE_DOC_PEX, "Saves the document as a portable exhibit file\nSave Document As PEX"},
+    {ID_SAVE_DOC_NATIVE, "Saves the document's own file\nSave Native File"},
+    {ID_SAVE_DOC_IMAGE, "Saves the document's pages as an image file\nSave As Image"},
+    {ID_SETUP_TX_FULL, "Sets up the pages of full-sized transcripts\nPage Setup"},
+    {ID_SETUP_TX_CONDENSED, "Sets up the pages of condensed transcripts\nPage Setup"},
+    {ID_SETUP_TX_WORD_INDEX, "Sets up the pages of word indexes\nPage Setup"},
+    {ID_SETUP_TX_COVER, "Sets up the pages of cover pages\nPage Setup"},
+    {ID_SETUP_TX_ERRATA, "Sets up the pages of errata sheets\nPage Setup"},
+    {ID_SETUP_TX_CERTIFICATE, "Sets up the pages of witness certificates\nPage Setup"},
+    {ID_SETUP_DOC_FULL, "Sets up the pages of full-sized documents\nPage Setup"},
+    {ID_SETUP_DOC_CONDENSED, "Sets up the pages of condensed documents\nPage Setup"},
+    {ID_PREVIEW_TX_FULL, "Shows the transcript's full-sized pages as they print\nPrint Preview"},
+    {ID_PREVIEW_TX_CONDENSED, "Shows the transcript's condensed pages as they print\nPrint Preview"},
+    {ID_PREVIEW_TX_WORD_INDEX, "Shows the transcript's word index as it prints\nPrint Preview"},
+    {ID_PREVIEW_TX_COVER, "Shows the transcript's cover page as it prints\nPrint Preview"},
+    {ID_PREVIEW_TX_ERRATA, "Shows the transcript's errata sheet as it prints\nPrint Preview"},
+    {ID_PREVIEW_TX_CERTIFICATE, "Shows the transcript's witness certificate as it prints\nPrint Preview"},
+    {ID_PREVIEW_DOC_FULL, "Shows the document's full-sized pages as they print\nPrint Preview"},
+    {ID_PREVIEW_DOC_CONDENSED, "Shows the document's condensed pages as they print\nPrint Preview"},
+    {ID_PRINT_TX_FULL, "Prints the transcript's full-sized pages\nPrint"},
+    {ID_PRINT_TX_CONDENSED, "Prints the transcript's condensed pages\nPrint"},
+    {ID_PRINT_TX_WORD_INDEX, "Prints the transcript's word index\nPrint"},
+    {ID_PRINT_TX_COVER, "Prints the transcript's cover page\nPrint"},
+    {ID_PRINT_TX_ERRATA, "Prints the transcript's errata sheet\nPrint"},
+    {ID_PRINT_TX_CERTIFICATE, "Prints the transcript's witness certificate\nPrint"},
+    {ID_PRINT_DOC_FULL, "Prints the document's full-sized pages\nPrint"},
+    {ID_PRINT_DOC_CONDENSED, "Prints the document's condensed pages\nPrint"},
+    {ID_BUNDLE_PROPERTIES, "Shows the bundle's properties\nBundle Properties"},
+    {ID_APP_EXIT, "Closes the viewer\nExit"},
+    {ID_EDIT_COPY, "Copies the selection to the clipboard\nCopy"},
+    {ID_EDIT_FIND, "Finds words in the page in front\nFind"},
+    {ID_EDIT_FIND_NEXT, "Goes to the next hit\nFind Next"},
+    {ID_EDIT_FIND_PREVIOUS, "Goes to the previous hit\nFind Previous"},
+    {ID_EDIT_GOTO, "Goes to a page\nGo To"},
+    {ID_EDIT_PROPERTIES, "Shows the properties of the transcript or document\nProperties"},
+    {ID_VIEW_WORD_INDEX, "Shows or hides the word index\nWord Index"},
+    {ID_VIEW_VIDEO_PLAYER, "Shows or hides the video player\nVideo Player"},
+    {ID_VIEW_BUNDLE_COVER, "Shows the bundle's cover page\nBundle Cover Page"},
+    {ID_VIEW_TX_COVER, "Shows the transcript's cover page\nTranscript Cover Page"},
+    {ID_VIEW_ERRATA, "Shows the transcript's errata sheet\nErrata Sheet"},
+    {ID_VIEW_SIGNATURE, "Shows the transcript's signatures\nSignature"},
+    {ID_VIEW_CERTIFICATE, "Shows the transcript's witness certificate\nWitness Certificate"},
+    {ID_ZOOM_IN, "Makes the transcript's text larger\nZoom In"},
+    {ID_ZOOM_OUT, "Makes the transcript's text smaller\nZoom Out"},
+    {ID_ZOOM_CUSTOM, "Sets the transcript's magnification\nZoom Custom"},
+    {ID_IMAGE_BEST_FIT, "Fits the whole page into the window\nBest Fit"},
+    {ID_IMAGE_FIT_WIDTH, "Fits the page's width into the window\nFit to Width"},
+    {ID_IMAGE_ZOOM_IN, "Makes the page larger\nZoom In"},
+    {ID_IMAGE_ZOOM_OUT, "Makes the page smaller\nZoom Out"},
+    {ID_IMAGE_ZOOM_CUSTOM, "Sets the page's magnification\nZoom Custom"},
+    {ID_IMAGE_ACTUAL_SIZE, "Shows the page at its actual size\nActual Size"},
+    {ID_IMAGE_ROTATE_LEFT, "Turns the page 90 degrees to the left\nRotate Left"},
+    {ID_IMAGE_ROTATE_RIGHT, "Turns the page 90 degrees to the right\nRotate Right"},
+    {ID_IMAGE_ROTATE_180, "Turns the page upside down\nFlip"},
+    {ID_TOOLS_OPTIONS, "Sets the display and PDF options\nOptions"},
+    {ID_TOOLS_SCHEDULE_REPORTER,
+     "Opens the court reporter's scheduling page in the web browser\nSchedule Court Reporter"},
+    {ID_HELP_CONTENTS, "Shows the help's contents\nHelp"},
+    {ID_HELP_PRIVACY, "Opens the privacy statement in the web browser\nPrivacy Statement"},
+    {ID_APP_ABOUT, "Shows the viewer's version and the libraries it uses\nAbout"},
+    // The buttons of the transcript, image and document bars.
+    {32929, "Saves the transcript in another format\nSave As"},
+    {32938, "Shows the transcript's pages as they print\nPrint Preview"},
+    {33072, "Prints the transcript\nPrint"},
+    {32921, "Plays the transcript's video from the selected line\nPlay Video"},
+    {1449, "Sets the page's magnification\nZoom Percent"},
+    {1438, "Shows the previous page\nPrevious Page"},
+    {1439, "Shows the next page\nNext Page"},
+    {1450, "The page shown; type a page number and press Enter to go there\nPage"},
+    {32932, "Fits the whole page into the window\nFit Height"},
+    {32933, "Fits the page's width into the window\nFit Width"},
+    {32934, "Shows the document at its own size\nNative Size"},
+    {32935, "Shows the previous page\nPrevious Page"},
+    {32936, "Shows the next page\nNext Page"},
+    {32974, "The page shown; type a page number and press Enter to go there\nPage"},
+};
+
 }  // namespace
 
 std::span<const SViewerMenuRow> ViewerMenuRows() {
@@ -286,6 +385,9 @@ void RegisterViewerResources() {
     done = true;
     RegisterAppResources();
     res::addMenu(IDR_MAINFRAME, BuildViewerMenu());
+    // A string another part registered first (the print preview's, for instance) stays.
+    for (const CommandString& entry : kCommandStrings)
+        if (!res::loadString(entry.id)) res::addString(entry.id, entry.text);
     res::addAccelerators(IDR_MAINFRAME, ViewerAccelerators());
 
     // The bundle tool bar takes its two pictures from the command icons.

@@ -1,6 +1,6 @@
 // The clip-cut benchmark's helper: makes the source files once and runs one cut in a process of
 // its own, as ffmpeg runs on the other side.
-//   clip_bench_tool make <mpg> <wmv> <seconds>
+//   clip_bench_tool make <mpg> <wmv> <seconds>   (640x480 pictures at 2 Mbit/s)
 //   clip_bench_tool cut <source> <target> <start ms> <end ms>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +12,19 @@
 
 constexpr const char* kUsage =
     "usage: clip_bench_tool make <mpg> <wmv> <seconds> | cut <source> <target> <start> <end>\n"
-    "Makes the MPEG and WMV sources of the clip benchmark, or cuts a clip (times in milliseconds).\n";
+    "Makes the MPEG and WMV sources of the clip benchmark (640x480), or cuts a clip (times in "
+    "milliseconds).\n";
 
 int main(int argc, char* argv[]) {
     bench::ExitOnHelp(argc, argv, kUsage);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "make" && argc == 5) {
         const double seconds = bench::NumberArgument("clip_bench_tool", argv[4], 1, kUsage);
+        // Pictures large enough that decoding and encoding, not the start of a process, take the time.
+        const testsupport::MediaClipSize size{640, 480, 2000000};
         std::string error;
-        if (!testsupport::writeMediaClip(argv[2], testsupport::ClipFormat::Mpeg, seconds, &error) ||
-            !testsupport::writeMediaClip(argv[3], testsupport::ClipFormat::Wmv, seconds, &error)) {
+        if (!testsupport::writeMediaClip(argv[2], testsupport::ClipFormat::Mpeg, seconds, size, &error) ||
+            !testsupport::writeMediaClip(argv[3], testsupport::ClipFormat::Wmv, seconds, size, &error)) {
             std::fprintf(stderr, "clip_bench_tool: %s\n", error.c_str());
             return 1;
         }

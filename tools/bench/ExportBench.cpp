@@ -13,6 +13,7 @@
 // Usage: export_bench --corpus DIR --bundle DIR [benchmark flags]: the search corpus's p1/*.txt made
 // into one bundle in the bundle folder (once); run through tools/bench/export-bench.
 #include <benchmark/benchmark.h>
+#include <libxml/xmlwriter.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -44,8 +45,11 @@
 #include "images/engine/ImageLibrary.h"
 #include "images/engine/ImageManager.h"
 #include "images/exhibits/ExhibitFiles.h"
+#include "platform/text/Cp1252.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
+#include "tools/bench/PairedRounds.h"
 #include "tools/bench/SearchCorpus.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
@@ -55,7 +59,6 @@
 #include "exchange/ui/Pub4BundleExporter.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/ui/Application.h"
-#include "tools/bench/BenchArguments.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -391,162 +394,125 @@ std::uint64_t CountLineRows() {
     return rows;
 }
 
-void BM_MdbCaseExport(benchmark::State& state) {
-    const std::string target = Scratch("mdb") + "/Case.mdb";
-    const std::uint64_t rows = CountLineRows();
-    for (auto _ : state) {
-        fs::remove_all(Scratch("mdb") + "/Case");
-        CPubCaseExportMDB exporter;
-        try {
-            exporter.Export(target.c_str(), g_bundle.get(), CContentId());
-        } catch (CCaseExportException* e) {
-            // The corpus's videos name a drive that cannot exist here: they are left out and
-            // named in the failure once the database is complete, which the timing includes.
-            std::string details;
-            e->GetErrorDetails(details);
-            bool onlyVideos =
-                e->GetErrorCode() == CCaseExportException::kFileError && details.rfind("Left out: ", 0) == 0;
-            for (std::size_t at = details.find(": "); onlyVideos && at != std::string::npos;
-                 at = details.find("; ", at + 2))
-                onlyVideos = details.compare(at + 2, 6, "video ") == 0;
-            if (!onlyVideos) {
-                state.SkipWithError((e->GetText() + " " + details).c_str());
-                e->Delete();
-                return;
-            }
-            e->Delete();
-        }
+// Ours: the case database of the whole bundle. False with the reason in `error` on a failure.
+bool MdbCaseExport(const std::string& target, std::string& error) {
+    CPubCaseExportMDB exporter;
+    try {
+        exporter.Export(target.c_str(), g_bundle.get(), CContentId());
+    } catch (CCaseExportException* e) {
+        // The corpus's videos name a drive that cannot exist here: they are left out and named in
+        // the failure once the database is complete, which the timing includes.
+        std::string details;
+        e->GetErrorDetails(details);
+        bool onlyVideos =
+            e->GetErrorCode() == CCaseExportException::kFileError && details.rfind("Left out: ", 0) == 0;
+        for (std::size_t at = details.find(": "); onlyVideos && at != std::string::npos;
+             at = details.find("; ", at + 2))
+            onlyVideos = details.compare(at + 2, 6, "video ") == 0;
+        if (!onlyVideos) error = e->GetText() + " " + details;
+        e->Delete();
+        return onlyVideos;
     }
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["line_rows"] = static_cast<double>(rows);
-    Report(state, fs::file_size(Scratch("mdb") + "/Case/case.mdb"));
+    return true;
 }
 
-// The same line rows and column types inserted into SQLite in one transaction, one table per
-// transcript, the statements prepared once per table; the rows are made from the transcripts and
-// their video data as the export makes them.
-void BM_MdbSqlite(benchmark::State& state) {
-    const std::string path = Scratch("mdb-sqlite") + "/case.db";
-    const std::uint64_t rows = CountLineRows();
-    for (auto _ : state) {
-        fs::remove(path);
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        int table = 0;
-        for (const std::string& guid : g_transcripts) {
-            CPubBundleTranscript record;
-            g_bundle->GetTranscript(CContentId(0, guid), record);
-            std::map<std::pair<int, int>, int> times;
-            if (record.m_bIsMediaPresent) {
-                CCaseVideoData video;
-                // The exporters' base loads the video data as the export does.
-                struct Loader : CPubCaseExportPTF {
-                    using CPubCaseExportBase::m_bundle;
-                } loader;
-                loader.m_bundle = g_bundle.get();
-                if (loader.LoadVideoData(record, video)) {
-                    long long before = 0;
-                    for (const CCaseVideo& source : video.sources) {
-                        for (const CCaseVideoPoint& point : source.points)
-                            times.emplace(std::make_pair(point.pageNumber, point.lineNumber),
-                                          static_cast<int>(before + point.time));
-                        before += source.duration;
-                    }
-                }
-            }
-            const std::string name = "TRAN" + std::to_string(++table);
-            sqlite3_exec(
-                db,
-                ("CREATE TABLE " + name +
-                 " ([Index] INTEGER PRIMARY KEY AUTOINCREMENT, Timecode REAL, Timestamp VARCHAR(255), "
-                 "TEMP VARCHAR(255), PageNum INTEGER, LineNum INTEGER, NoDisplay BOOLEAN, Text "
-                 "VARCHAR(255), NativeText VARCHAR(255), Redact BOOLEAN)")
-                    .c_str(),
-                nullptr, nullptr, nullptr);
-            sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(
-                db,
-                ("INSERT INTO " + name +
-                 " (Timecode, Timestamp, TEMP, PageNum, LineNum, NoDisplay, Text, Redact) VALUES "
-                 "(?, ?, ?, ?, ?, 0, ?, 0)")
-                    .c_str(),
-                -1, &insert, nullptr);
-            CTXFile file(16);
-            if (!file.Open((g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr))
-                continue;
-            for (unsigned p = 0; p < file.GetPageCount(); ++p) {
-                CTranscriptPage* page = file.GetPage(p);
-                if (!page) continue;
-                const int number = static_cast<int>(page->GetPageNumber());
-                int lineNumber = 0;
-                for (CNumberedLine* line = page->GetFirstLine(); line; line = line->GetNext()) {
-                    ++lineNumber;
-                    const auto found = times.find({number, lineNumber});
-                    if (found != times.end() && found->second > 0) {
-                        const int ms = found->second;
-                        char stamp[16];
-                        std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", ms / 3600000, ms / 60000 % 60,
-                                      ms / 1000 % 60);
-                        sqlite3_bind_double(insert, 1, ms / 1000.0);
-                        sqlite3_bind_text(insert, 2, stamp, -1, SQLITE_TRANSIENT);
-                    } else {
-                        sqlite3_bind_null(insert, 1);
-                        sqlite3_bind_null(insert, 2);
-                    }
-                    std::string text = std::to_string(lineNumber) + "    " + line->GetText();
-                    for (char& c : text)
-                        if (c == '\n') c = ' ';
-                    if (text.size() > 255) text.resize(255);
-                    sqlite3_bind_text(insert, 3, "LN", -1, SQLITE_STATIC);
-                    sqlite3_bind_int(insert, 4, number);
-                    sqlite3_bind_int(insert, 5, lineNumber);
-                    sqlite3_bind_text(insert, 6, text.c_str(), -1, SQLITE_TRANSIENT);
-                    sqlite3_step(insert);
-                    sqlite3_reset(insert);
-                }
-                sqlite3_bind_null(insert, 1);
-                sqlite3_bind_null(insert, 2);
-                sqlite3_bind_text(insert, 3, "PG", -1, SQLITE_STATIC);
-                sqlite3_bind_int(insert, 4, number);
-                sqlite3_bind_int(insert, 5, 0);
-                sqlite3_bind_null(insert, 6);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-                file.ReleasePage(page);
-            }
-            sqlite3_finalize(insert);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+// The anchor: the same line rows and column types inserted into SQLite in one transaction, one
+// table per transcript, the statements prepared once per table; the rows are made from the
+// transcripts and their video data as the export makes them. Each side syncs its file once, at
+// its end: SQLite's rollback journal is kept in memory, as our writer keeps no journal.
+bool SqliteCaseDb(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         sqlite3_close(db);
+        return false;
     }
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["line_rows"] = static_cast<double>(rows);
-    Report(state, fs::file_size(path));
-}
-
-// Every line read and as many bytes written as the case database holds.
-void BM_MdbFloor(benchmark::State& state) {
-    const std::string db = Scratch("mdb") + "/Case/case.mdb";
-    if (!fs::exists(db)) {
-        state.SkipWithError("run BM_MdbCaseExport first");
-        return;
+    bool ok = sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    int table = 0;
+    for (const std::string& guid : g_transcripts) {
+        if (!ok) break;
+        CPubBundleTranscript record;
+        g_bundle->GetTranscript(CContentId(0, guid), record);
+        std::map<std::pair<int, int>, int> times;
+        if (record.m_bIsMediaPresent) {
+            CCaseVideoData video;
+            // The exporters' base loads the video data as the export does.
+            struct Loader : CPubCaseExportPTF {
+                using CPubCaseExportBase::m_bundle;
+            } loader;
+            loader.m_bundle = g_bundle.get();
+            if (loader.LoadVideoData(record, video)) {
+                long long before = 0;
+                for (const CCaseVideo& source : video.sources) {
+                    for (const CCaseVideoPoint& point : source.points)
+                        times.emplace(std::make_pair(point.pageNumber, point.lineNumber),
+                                      static_cast<int>(before + point.time));
+                    before += source.duration;
+                }
+            }
+        }
+        const std::string name = "TRAN" + std::to_string(++table);
+        ok = sqlite3_exec(
+                 db,
+                 ("CREATE TABLE " + name +
+                  " ([Index] INTEGER PRIMARY KEY AUTOINCREMENT, Timecode REAL, Timestamp VARCHAR(255), "
+                  "TEMP VARCHAR(255), PageNum INTEGER, LineNum INTEGER, NoDisplay BOOLEAN, Text "
+                  "VARCHAR(255), NativeText VARCHAR(255), Redact BOOLEAN)")
+                     .c_str(),
+                 nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_stmt* insert = nullptr;
+        ok = ok &&
+             sqlite3_prepare_v2(db,
+                                ("INSERT INTO " + name +
+                                 " (Timecode, Timestamp, TEMP, PageNum, LineNum, NoDisplay, Text, Redact) "
+                                 "VALUES (?, ?, ?, ?, ?, 0, ?, 0)")
+                                    .c_str(),
+                                -1, &insert, nullptr) == SQLITE_OK;
+        CTXFile file(16);
+        ok = ok && file.Open((g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr);
+        for (unsigned p = 0; ok && p < file.GetPageCount(); ++p) {
+            CTranscriptPage* page = file.GetPage(p);
+            if (!page) continue;
+            const int number = static_cast<int>(page->GetPageNumber());
+            int lineNumber = 0;
+            for (CNumberedLine* line = page->GetFirstLine(); ok && line; line = line->GetNext()) {
+                ++lineNumber;
+                const auto found = times.find({number, lineNumber});
+                if (found != times.end() && found->second > 0) {
+                    const int ms = found->second;
+                    char stamp[16];
+                    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", ms / 3600000, ms / 60000 % 60,
+                                  ms / 1000 % 60);
+                    sqlite3_bind_double(insert, 1, ms / 1000.0);
+                    sqlite3_bind_text(insert, 2, stamp, -1, SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_null(insert, 1);
+                    sqlite3_bind_null(insert, 2);
+                }
+                std::string text = std::to_string(lineNumber) + "    " + line->GetText();
+                for (char& c : text)
+                    if (c == '\n') c = ' ';
+                if (text.size() > 255) text.resize(255);
+                sqlite3_bind_text(insert, 3, "LN", -1, SQLITE_STATIC);
+                sqlite3_bind_int(insert, 4, number);
+                sqlite3_bind_int(insert, 5, lineNumber);
+                sqlite3_bind_text(insert, 6, text.c_str(), -1, SQLITE_TRANSIENT);
+                ok = sqlite3_step(insert) == SQLITE_DONE;
+                sqlite3_reset(insert);
+            }
+            sqlite3_bind_null(insert, 1);
+            sqlite3_bind_null(insert, 2);
+            sqlite3_bind_text(insert, 3, "PG", -1, SQLITE_STATIC);
+            sqlite3_bind_int(insert, 4, number);
+            sqlite3_bind_int(insert, 5, 0);
+            sqlite3_bind_null(insert, 6);
+            ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+            sqlite3_reset(insert);
+            file.ReleasePage(page);
+        }
+        sqlite3_finalize(insert);
     }
-    const std::uint64_t target = fs::file_size(db);
-    const std::string out = Scratch("mdb-floor") + "/floor.bin";
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadAllLines());
-        std::FILE* sink = std::fopen(out.c_str(), "wb");
-        std::vector<char> block(1 << 16, 'x');
-        for (std::uint64_t written = 0; written < target; written += block.size())
-            std::fwrite(block.data(), 1,
-                        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), target - written)),
-                        sink);
-        std::fclose(sink);
-    }
-    Report(state, target);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
 // Reads every line, then writes as many bytes as each file of `folder` holds into a file of its
@@ -581,30 +547,113 @@ std::uint64_t LargestFile(const std::string& folder) {
     return largest;
 }
 
-void BM_TxXml(benchmark::State& state) {
-    const std::string out = Scratch("txxml");
-    for (auto _ : state) {
-        for (const std::string& guid : g_transcripts) {
-            CTXSessionMgr sessions;
-            CTXFile* file = sessions.OpenSession(
-                (g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr);
-            CBinData xml;
-            if (!file || !CTXToXML().ConvertToMemory(xml, 0, file)) {
-                state.SkipWithError("a transcript could not be written");
-                return;
-            }
-            sessions.CloseSession(file);
-            std::FILE* sink = std::fopen((out + "/" + guid + ".xml").c_str(), "wb");
-            std::fwrite(xml.GetData(), 1, static_cast<std::size_t>(xml.GetLength()), sink);
-            std::fclose(sink);
-        }
+// Ours: the transcript XML of every transcript, each into a file of its own.
+bool TxXmlExport(const std::string& out) {
+    for (const std::string& guid : g_transcripts) {
+        CTXSessionMgr sessions;
+        CTXFile* file = sessions.OpenSession(
+            (g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr);
+        CBinData xml;
+        if (!file || !CTXToXML().ConvertToMemory(xml, 0, file)) return false;
+        sessions.CloseSession(file);
+        std::FILE* sink = std::fopen((out + "/" + guid + ".xml").c_str(), "wb");
+        if (!sink) return false;
+        const bool written = std::fwrite(xml.GetData(), 1, static_cast<std::size_t>(xml.GetLength()), sink) ==
+                             static_cast<std::size_t>(xml.GetLength());
+        if (std::fclose(sink) != 0 || !written) return false;
     }
-    Report(state, FolderBytes(out));
-    state.counters["largest_output_MiB"] = static_cast<double>(LargestFile(out)) / (1024.0 * 1024.0);
+    return true;
 }
 
-void BM_TxXmlFloor(benchmark::State& state) {
-    WriteFloor(state, Scratch("txxml"), Scratch("txxml-floor"));
+// The anchor: libxml2's xmlTextWriter writing the same document of every transcript read the same
+// way: the head, the layout (a page element per page, a line element per line with its number,
+// its indent and a reference to its text span) and the text (speeches, a span per line with its
+// label and its text, escaped by the writer), indented, each into a file of its own.
+bool TxXmlLibxml2(const std::string& out) {
+    const auto attribute = [](xmlTextWriterPtr w, const char* name, const std::string& value) {
+        return xmlTextWriterWriteAttribute(w, BAD_CAST name, BAD_CAST value.c_str()) >= 0;
+    };
+    for (const std::string& guid : g_transcripts) {
+        CTXSessionMgr sessions;
+        CTXFile* file = sessions.OpenSession(
+            (g_bundle->GetBundleFolder() + "Transcripts/" + guid + ".ptx").c_str(), nullptr);
+        if (!file) return false;
+        xmlTextWriterPtr w = xmlNewTextWriterFilename((out + "/" + guid + ".xml").c_str(), 0);
+        if (!w) return false;
+        xmlTextWriterSetIndent(w, 1);
+        xmlTextWriterSetIndentString(w, BAD_CAST "  ");
+        bool ok = xmlTextWriterStartDocument(w, "1.0", nullptr, "no") >= 0 &&
+                  xmlTextWriterWriteDTD(w, BAD_CAST "Transcript", nullptr, BAD_CAST "Transcript.dtd",
+                                        nullptr) >= 0 &&
+                  xmlTextWriterStartElement(w, BAD_CAST "Transcript") >= 0 &&
+                  xmlTextWriterStartElement(w, BAD_CAST "Head") >= 0 &&
+                  xmlTextWriterWriteElement(w, BAD_CAST "Title", BAD_CAST guid.c_str()) >= 0 &&
+                  xmlTextWriterWriteElement(w, BAD_CAST "GUID", BAD_CAST guid.c_str()) >= 0 &&
+                  xmlTextWriterEndElement(w) >= 0 && xmlTextWriterStartElement(w, BAD_CAST "Body") >= 0 &&
+                  xmlTextWriterStartElement(w, BAD_CAST "Layout") >= 0;
+        int lineId = 0;
+        for (unsigned p = 0; ok && p < file->GetPageCount(); ++p) {
+            CTranscriptPage* page = file->GetPage(p);
+            if (!page) continue;
+            ok = xmlTextWriterStartElement(w, BAD_CAST "Page") >= 0 &&
+                 attribute(w, "ID", "Page" + std::to_string(p)) &&
+                 attribute(w, "Number", std::to_string(page->GetPageNumber()));
+            for (const CNumberedLine* line = page->GetFirstLine(); ok && line; line = line->GetNext()) {
+                const std::string& text = line->GetText();
+                const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
+                ok = xmlTextWriterStartElement(w, BAD_CAST "Line") >= 0 &&
+                     attribute(w, "ID", "Line" + std::to_string(lineId)) &&
+                     attribute(w, "Number", std::to_string(line->GetLineNumber() & 0xFF)) &&
+                     (blanks == 0 || attribute(w, "Indent", std::to_string(blanks)));
+                if (ok && blanks < text.size())
+                    ok = xmlTextWriterStartElement(w, BAD_CAST "SpanRef") >= 0 &&
+                         attribute(w, "IDREF", "Span" + std::to_string(lineId)) &&
+                         xmlTextWriterEndElement(w) >= 0;
+                ok = ok && xmlTextWriterEndElement(w) >= 0;
+                ++lineId;
+            }
+            ok = ok && xmlTextWriterEndElement(w) >= 0;
+            file->ReleasePage(page);
+        }
+        ok = ok && xmlTextWriterEndElement(w) >= 0 && xmlTextWriterStartElement(w, BAD_CAST "Text") >= 0;
+        lineId = 0;
+        bool speech = false;
+        for (unsigned p = 0; ok && p < file->GetPageCount(); ++p) {
+            CTranscriptPage* page = file->GetPage(p);
+            if (!page) continue;
+            for (const CNumberedLine* line = page->GetFirstLine(); ok && line; line = line->GetNext()) {
+                const int flags = line->GetFlags();
+                if (flags & (TXLINE_QA_START | TXLINE_COLLOQUY_START)) {
+                    if (speech) ok = xmlTextWriterEndElement(w) >= 0;
+                    speech = true;
+                    ok = ok && xmlTextWriterStartElement(w, BAD_CAST "Speech") >= 0 &&
+                         attribute(w, "Type",
+                                   (flags & TXLINE_QUESTION) ? "Question"
+                                   : (flags & TXLINE_ANSWER) ? "Answer"
+                                                             : "Other");
+                }
+                const std::string& text = line->GetText();
+                const std::size_t blanks = std::min(text.find_first_not_of(' '), text.size());
+                if (ok && blanks < text.size()) {
+                    const char* label = line->GetLabel();
+                    ok = xmlTextWriterStartElement(w, BAD_CAST "Span") >= 0 &&
+                         attribute(w, "ID", "Span" + std::to_string(lineId)) &&
+                         (!label || !*label || attribute(w, "Begin", plat::text::cp1252ToUtf8(label))) &&
+                         xmlTextWriterWriteString(
+                             w, BAD_CAST plat::text::cp1252ToUtf8(std::string_view(text).substr(blanks))
+                                    .c_str()) >= 0 &&
+                         xmlTextWriterEndElement(w) >= 0;
+                }
+                ++lineId;
+            }
+            file->ReleasePage(page);
+        }
+        ok = ok && xmlTextWriterEndDocument(w) >= 0;
+        xmlFreeTextWriter(w);
+        sessions.CloseSession(file);
+        if (!ok) return false;
+    }
+    return true;
 }
 
 // The summary XML needs the bundle open in the bundle manager.
@@ -739,11 +788,6 @@ BENCHMARK(BM_SbfFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TvxExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TvxExhibitConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TvxFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MdbCaseExport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MdbSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MdbFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TxXml)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TxXmlFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SummaryXml)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SummaryXmlFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef EXPORT_BENCH_BUNDLE4
@@ -753,17 +797,102 @@ BENCHMARK(BM_Bundle4Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Bundle4CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
+namespace {
+
+void ClearFolder(const std::string& folder) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+}
+
+// The case database beside SQLite and the transcript XML beside libxml2's writer, the rounds
+// interleaved; the outputs' sizes and SQLite's row count checked against the transcripts first.
+int RunAnchors(int rounds) {
+    const std::string mdbFolder = Scratch("mdb"), mdb = mdbFolder + "/Case.mdb";
+    const std::string sqlite = Scratch("mdb-sqlite") + "/case.db";
+    const std::string xmlOurs = Scratch("txxml"), xmlAnchor = Scratch("txxml-libxml2");
+    std::string error;
+    ClearFolder(mdbFolder + "/Case");
+    fs::remove(sqlite);
+    if (!MdbCaseExport(mdb, error) || !SqliteCaseDb(sqlite) || !TxXmlExport(xmlOurs) ||
+        !TxXmlLibxml2(xmlAnchor)) {
+        std::fprintf(stderr, "export_bench: a side failed before the rounds %s\n", error.c_str());
+        return 1;
+    }
+    const std::uint64_t rows = CountLineRows();
+    std::uint64_t sqliteRows = 0;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(sqlite.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        for (std::size_t t = 1; t <= g_transcripts.size(); ++t) {
+            sqlite3_stmt* count = nullptr;
+            if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM TRAN" + std::to_string(t)).c_str(), -1, &count,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_step(count) == SQLITE_ROW)
+                sqliteRows += static_cast<std::uint64_t>(sqlite3_column_int64(count, 0));
+            sqlite3_finalize(count);
+        }
+        sqlite3_close(db);
+    }
+    if (sqliteRows != rows) {
+        std::fprintf(stderr, "export_bench: SQLite holds %llu rows, the transcripts give %llu\n",
+                     static_cast<unsigned long long>(sqliteRows), static_cast<unsigned long long>(rows));
+        return 1;
+    }
+    std::printf(
+        "- %zu transcripts, %llu line and page rows; case database %.2f MiB, SQLite %.2f MiB; transcript "
+        "XML %.2f MiB, libxml2's %.2f MiB\n",
+        g_transcripts.size(), static_cast<unsigned long long>(rows),
+        static_cast<double>(fs::file_size(mdbFolder + "/Case/case.mdb")) / 1048576.0,
+        static_cast<double>(fs::file_size(sqlite)) / 1048576.0,
+        static_cast<double>(FolderBytes(xmlOurs)) / 1048576.0,
+        static_cast<double>(FolderBytes(xmlAnchor)) / 1048576.0);
+
+    std::vector<bench::PairedCase> cases = {
+        {"case database of the bundle",
+         {{"ours: the case database export",
+           [&] {
+               const bool ok = MdbCaseExport(mdb, error);
+               if (!ok) std::fprintf(stderr, "export_bench: %s\n", error.c_str());
+               return ok;
+           },
+           [&] { ClearFolder(mdbFolder + "/Case"); }, nullptr},
+          {"SQLite: the same rows, one transaction", [&] { return SqliteCaseDb(sqlite); },
+           [&] { fs::remove(sqlite); }, nullptr}}},
+        {"transcript XML of every transcript",
+         {{"ours: CTXToXML", [&] { return TxXmlExport(xmlOurs); }, [&] { ClearFolder(xmlOurs); }, nullptr},
+          {"libxml2: xmlTextWriter, the same document", [&] { return TxXmlLibxml2(xmlAnchor); },
+           [&] { ClearFolder(xmlAnchor); }, nullptr}}}};
+    std::vector<bench::CaseFigures> figures;
+    if (!bench::RunPairedRounds(cases, rounds, figures, error)) {
+        std::fprintf(stderr, "export_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(bench::PairedMarkdown(figures).c_str(), stdout);
+    return 0;
+}
+
+}  // namespace
+
 constexpr const char* kUsage =
-    "usage: export_bench --corpus DIR --bundle DIR [benchmark flags]\nThe case exports of a bundle made from "
-    "the corpus, beside outside writers.\n"
-    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
-    "options.\n";
+    "usage: export_bench --corpus DIR --bundle DIR [--anchors [--rounds N] | benchmark flags]\n"
+    "The case exports of a bundle made from the corpus. With --anchors, the case database beside SQLite\n"
+    "and the transcript XML beside libxml2's writer, the rounds interleaved (default 5), as Markdown.\n"
+    "Otherwise Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow\n"
+    "the options.\n";
 
 int main(int argc, char** argv) {
     bench::ExitOnHelp(argc, argv, kUsage);
     std::vector<char*> rest;
+    bool anchors = false;
+    std::vector<char*> all(argv, argv + argc);
+    const int rounds = bench::TakeRoundsArgument(all, 5, "export_bench", kUsage);
+    argc = static_cast<int>(all.size());
+    argv = all.data();
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--anchors") == 0) {
+            anchors = true;
+        } else if (std::strcmp(argv[i], "--corpus") == 0 && i + 1 < argc) {
             g_corpus = argv[++i];
         } else if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc) {
             g_bundleFolder = argv[++i];
@@ -789,6 +918,12 @@ int main(int argc, char** argv) {
     if (!MakeBundle()) {
         std::fprintf(stderr, "export_bench: the bundle could not be made in %s\n", g_corpus.c_str());
         return 1;
+    }
+    if (anchors) {
+        const int code = RunAnchors(rounds);
+        CBundleManager::DestroyInstance();
+        g_bundle.reset();
+        return code;
     }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

@@ -20,18 +20,34 @@
 // tells through a pipe before it compares that screen with the reference picture (a child whose
 // screen differs fails the figure). At the end both figures are printed beside the PDF reader's
 // first page, which is a fresh process each time anyway.
+//
+// With --display, the viewer program itself and other PDF viewers are then started on that X
+// display in interleaved rounds (a fresh process each time, the disk and the settings warmed by
+// an untimed first round): ours on the transcript, each other viewer on the same transcript
+// printed to PDF by the suite (--printed-pdf). The screen is grabbed every few milliseconds from
+// the exec on; each viewer's figures are the time to the first frame that shows the page's text
+// and the time to the frame that no longer changes (for ours: the word index filled beside the
+// page), printed side by side with the ratios.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bundle/manager/BundleManager.h"
@@ -40,6 +56,7 @@
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/wordindex/PubWordIndexWnd.h"
 #include "display/wordindex/SimpleWordIndexControl.h"
+#include "foundation/settings/KvoSettings.h"
 #include "platform/gfx/Image.h"
 #include "platform/reg/HiveDatabase.h"
 #include "platform/ui/Application.h"
@@ -49,8 +66,28 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
+#ifdef FRAME_OPEN_SCREEN_WATCH
+#include "tools/bench/ScreenWatch.h"
+#endif
 
 namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR [--display :N --printed-pdf FILE.pdf\n"
+    "                        [--peer-rounds N] [--peers-only] [--keep-frames DIR] [--peer-report FILE.md]\n"
+    "                        [--viewers ours,mupdf,qpdfview,evince] [--ours-also PROGRAM]...]\n"
+    "                        [benchmark flags]\n"
+    "Opening a transcript in the viewer frame beside poppler. With --display, the viewer program and\n"
+    "the PDF viewers found (mupdf, qpdfview, evince) are then started on that X display in N\n"
+    "interleaved rounds (default 6) after an untimed one, ours on the transcript and the others on\n"
+    "FILE.pdf (the transcript printed by the suite), and timed from the exec to the first frame that\n"
+    "shows the page's text and to the frame that no longer changes, with the processor time each\n"
+    "used; --peers-only runs only that,\n"
+    "--keep-frames writes each round's changed frames as PPM pictures, --peer-report writes the\n"
+    "table as Markdown too, --viewers picks the viewers, and --ours-also adds another build of the\n"
+    "viewer program (or a script that starts one) to the rounds, for a change measured side by side.\n"
+    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
+    "options.\n";
 
 namespace {
 
@@ -62,6 +99,16 @@ struct Options {
     bool coldChild = false;
     int signalFd = -1;
     std::string reference;
+    // The viewers side by side on an X display.
+    std::string display;
+    std::string printedPdf;
+    int peerRounds = 6;
+    bool peersOnly = false;
+    std::string keepFrames;
+    std::string peerReport;
+    // Which of the viewers run (empty: all), and other builds of the viewer program beside ours.
+    std::vector<std::string> viewers;
+    std::vector<std::string> oursAlso;
 } g_options;
 
 std::string g_self;
@@ -256,7 +303,42 @@ bool ParseOptions(int& argc, char** argv) {
             g_options.signalFd = std::atoi(argv[++i]);
         else if (arg == "--reference" && hasValue)
             g_options.reference = argv[++i];
-        else
+        else if (arg == "--display" && hasValue)
+            g_options.display = argv[++i];
+        else if (arg == "--printed-pdf" && hasValue)
+            g_options.printedPdf = argv[++i];
+        else if (arg == "--peer-rounds" && hasValue)
+            g_options.peerRounds = bench::NumberArgument("frame_open_bench", argv[++i], 1, kUsage);
+        else if (arg == "--peers-only")
+            g_options.peersOnly = true;
+        else if (arg == "--keep-frames" && hasValue)
+            g_options.keepFrames = argv[++i];
+        else if (arg == "--peer-report" && hasValue)
+            g_options.peerReport = argv[++i];
+        else if (arg == "--viewers" && hasValue)
+            for (std::string rest = argv[++i];;) {
+                const std::size_t comma = rest.find(',');
+                const std::string name = rest.substr(0, comma);
+                if (name != "ours" && name != "mupdf" && name != "qpdfview" && name != "evince") {
+                    std::fprintf(
+                        stderr,
+                        "frame_open_bench: --viewers: \"%s\" is none of ours, mupdf, qpdfview, evince\n",
+                        name.c_str());
+                    return false;
+                }
+                g_options.viewers.push_back(name);
+                if (comma == std::string::npos) break;
+                rest = rest.substr(comma + 1);
+            }
+        else if (arg == "--ours-also" && hasValue) {
+            const std::string program = fs::absolute(argv[++i]).string();
+            if (::access(program.c_str(), X_OK) != 0) {
+                std::fprintf(stderr, "frame_open_bench: --ours-also: %s is not a program that can be run\n",
+                             program.c_str());
+                return false;
+            }
+            g_options.oursAlso.push_back(program);
+        } else
             argv[kept++] = argv[i];
     }
     argc = kept;
@@ -298,20 +380,283 @@ int RunColdChild() {
     return code;
 }
 
-}  // namespace
+// ---- the viewers side by side on an X display ----
 
-constexpr const char* kUsage =
-    "usage: frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR [benchmark flags]\nOpening a transcript in "
-    "the viewer frame beside poppler.\n"
-    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
-    "options.\n";
+// A program on PATH, or "" when there is none.
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    for (std::string rest = path ? path : "/usr/bin:/bin"; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        const std::string candidate = rest.substr(0, colon) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    }
+    return {};
+}
+
+struct Viewer {
+    Viewer(std::string name, std::string program, std::string file, bool ours)
+        : name(std::move(name)), program(std::move(program)), file(std::move(file)), ours(ours) {}
+    std::string name;
+    std::string program;
+    std::string file;
+    bool ours = false;
+    std::vector<double> pageText;
+    std::vector<double> settled;
+    std::vector<double> cpu;
+    int failures = 0;
+};
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// The transcript opens without its security warning, as for a user who has ticked "Don't show
+// this again" (the count that brings the warning back after many opens starts again).
+void SkipSecurityWarning() {
+    struct Section : CKvoSettings {
+        const char* GetSectionKey() override { return "OptionalMessaging\\TxSecurityWarning"; }
+    } section;
+    section.WriteInt("DontShow", 1);
+    section.WriteInt("DontShowCount", 1);
+}
+
+// The environment of a viewer on the display: this program's (its private home and settings),
+// without the offscreen platform this program itself uses.
+std::vector<std::string> ViewerEnvironment(const std::string& runtimeFolder) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (text.rfind("QT_QPA_PLATFORM=", 0) == 0 || text.rfind("DISPLAY=", 0) == 0 ||
+            text.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+            continue;
+        variables.push_back(text);
+    }
+    variables.push_back("DISPLAY=" + g_options.display);
+    variables.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+    return variables;
+}
+
+pid_t StartViewer(const Viewer& viewer, std::vector<std::string>& environment, const std::string& log) {
+    std::vector<std::string> args = {viewer.program, viewer.file};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, viewer.program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+double CpuMs(const struct rusage& usage) {
+    return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+}
+
+// Ends a viewer this program started: asked first, then made to. Returns the processor time
+// (user and system, in ms) the viewer's own process used, which a loaded machine changes far
+// less than the time on the clock.
+double StopViewer(pid_t pid) {
+    struct rusage usage {};
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 150; ++i) {
+        if (::wait4(pid, nullptr, WNOHANG, &usage) == pid) return CpuMs(usage);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::wait4(pid, nullptr, 0, &usage);
+    return CpuMs(usage);
+}
+
+std::string Figure(double ms) {
+    char text[32];
+    if (ms < 0) return "—";
+    std::snprintf(text, sizeof text, "%.0f", ms);
+    return text;
+}
+
+std::string Spread(const std::vector<double>& values) {
+    if (values.size() < 2) return "—";
+    return Figure(*std::min_element(values.begin(), values.end())) + "–" +
+           Figure(*std::max_element(values.begin(), values.end()));
+}
+
+std::string Ratio(double ours, double theirs) {
+    char text[32];
+    if (ours < 0 || theirs <= 0) return "—";
+    std::snprintf(text, sizeof text, "%.2f", ours / theirs);
+    return text;
+}
+
+#ifdef FRAME_OPEN_SCREEN_WATCH
+// The viewers side by side: 0 when every round of every viewer found showed its page.
+int RunPeerRounds() {
+    const auto wanted = [](const std::string& name) {
+        return g_options.viewers.empty() ||
+               std::find(g_options.viewers.begin(), g_options.viewers.end(), name) != g_options.viewers.end();
+    };
+    std::vector<Viewer> viewers;
+    if (wanted("ours"))
+        viewers.emplace_back("ours (Folvia, the transcript)", FOLVIA_PROGRAM, g_options.ptx, true);
+    for (const std::string& program : g_options.oursAlso)
+        viewers.emplace_back("ours-also (" + program + ")", program, g_options.ptx, true);
+    std::vector<std::string> missing;
+    for (const char* name : {"mupdf", "qpdfview", "evince"}) {
+        if (!wanted(name)) continue;
+        const std::string program = FindProgram(name);
+        if (program.empty())
+            missing.push_back(name);
+        else
+            viewers.emplace_back(name, program, g_options.printedPdf, false);
+    }
+    for (const std::string& name : missing)
+        std::printf("frame_open_bench: %s is not installed: skipped (apt-get install %s)\n", name.c_str(),
+                    name.c_str());
+    bench::ScreenWatch watch;
+    std::string error;
+    if (!watch.open(g_options.display, error)) {
+        std::fprintf(stderr, "frame_open_bench: %s\n", error.c_str());
+        return 1;
+    }
+    const fs::path runtime = fs::path(g_options.work) / "runtime";
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    std::vector<std::string> environment = ViewerEnvironment(runtime.string());
+    const std::string logs = (fs::path(g_options.work) / "viewers.log").string();
+    const std::string loadBefore = LoadAverage();
+    watch.keepEmptyScreen();
+    int code = 0;
+    // Round 0 warms the disk and each viewer's settings and is not counted; each later round
+    // starts with another viewer, so that none always runs after the same one.
+    for (int round = 0; round <= g_options.peerRounds; ++round) {
+        for (std::size_t k = 0; k < viewers.size(); ++k) {
+            const std::size_t index = (k + static_cast<std::size_t>(round)) % viewers.size();
+            Viewer& viewer = viewers[index];
+            if (viewer.ours) SkipSecurityWarning();
+            std::string keep;
+            if (!g_options.keepFrames.empty()) {
+                keep = (fs::path(g_options.keepFrames) /
+                        (std::to_string(index) + "-" + viewer.name.substr(0, viewer.name.find(' ')) + "-" +
+                         std::to_string(round)))
+                           .string();
+                fs::create_directories(keep);
+            }
+            const auto start = bench::Clock::now();
+            const pid_t pid = StartViewer(viewer, environment, logs);
+            if (pid < 0) {
+                std::fprintf(stderr, "frame_open_bench: %s could not be started\n", viewer.name.c_str());
+                ++viewer.failures;
+                continue;
+            }
+            const bench::WatchResult seen = watch.watch(start, pid, 4, 2500, 30000, 64, keep);
+            const double cpu = seen.exited ? -1 : StopViewer(pid);
+            const bool ok = seen.settled && !seen.exited && seen.pageTextMs >= 0;
+            if (!ok) {
+                std::fprintf(stderr, "frame_open_bench: round %d, %s: %s\n", round, viewer.name.c_str(),
+                             seen.exited     ? "the viewer ended before its screen settled"
+                             : !seen.settled ? "the screen did not settle within 30 s"
+                                             : "no page text on the settled screen");
+                ++viewer.failures;
+                code = 1;
+            } else if (round > 0) {
+                viewer.pageText.push_back(seen.pageTextMs);
+                viewer.settled.push_back(seen.settledMs);
+                viewer.cpu.push_back(cpu);
+            }
+            if (!watch.waitForEmpty(5000))
+                std::fprintf(stderr, "frame_open_bench: the screen did not clear after %s\n",
+                             viewer.name.c_str());
+        }
+    }
+    const std::string loadAfter = LoadAverage();
+
+    if (viewers.empty()) return code;
+    const Viewer& ours = viewers.front();
+    const double oursPage = ours.ours ? Median(ours.pageText) : -1;
+    const double oursIndex = ours.ours ? Median(ours.settled) : -1;
+    std::string table;
+    table += "## A cold start on an X display, beside other viewers\n\n";
+    table +=
+        "Each viewer a fresh process per round, started by the benchmark on the display " +
+        g_options.display + "; " + std::to_string(g_options.peerRounds) +
+        " interleaved rounds after an untimed one (disk and settings warm); the screen grabbed every 4 ms "
+        "from the exec on. Page text: the first frame whose page shows at least half the page text of the "
+        "final screen; settled: the last frame that changed (for ours, the word index filled beside the "
+        "page); CPU: the processor time of the viewer's own process up to its end, 2.5 s after it "
+        "settled. Medians in ms, spread = fastest–slowest round; load average " +
+        loadBefore + " before, " + loadAfter + " after.\n\n";
+    table +=
+        "| viewer | page text ms | spread | settled ms | spread | CPU ms | ours' page / its page | ours' "
+        "word "
+        "index / its page |\n|---|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const Viewer& viewer : viewers) {
+        const double page = Median(viewer.pageText);
+        table += "| " + viewer.name + " | " + Figure(page) + " | " + Spread(viewer.pageText) + " | " +
+                 Figure(Median(viewer.settled)) + " | " + Spread(viewer.settled) + " | " +
+                 Figure(Median(viewer.cpu)) + " | " + (viewer.ours ? "—" : Ratio(oursPage, page)) + " | " +
+                 (viewer.ours ? "—" : Ratio(oursIndex, page)) + " |\n";
+    }
+    for (const std::string& name : missing)
+        table += "| " + name + " | skipped: not installed | | | | | | |\n";
+    const auto goal = [&](const char* peer, double factor, double figure, const char* what) {
+        for (const Viewer& viewer : viewers) {
+            if (viewer.name != peer) continue;
+            const double page = Median(viewer.pageText);
+            if (figure < 0 || page < 0) return;
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "- %s: %.0f ms against %s's page at %.0f ms × %.1f = %.0f ms: %s\n", what, figure,
+                          peer, page, factor, page * factor, figure <= page * factor ? "met" : "not met");
+            table += line;
+        }
+    };
+    table += "\n";
+    goal("mupdf", 1.5, oursPage, "ours' first page");
+    goal("qpdfview", 1.0, oursIndex, "ours' word index filled");
+    std::fputs(table.c_str(), stdout);
+    if (!g_options.peerReport.empty()) std::ofstream(g_options.peerReport) << table;
+    return code;
+}
+#else
+int RunPeerRounds() {
+    std::fprintf(stderr,
+                 "frame_open_bench: built without the X libraries (libx11-dev, libxext-dev): "
+                 "no viewers on a display\n");
+    return 1;
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bench::ExitOnHelp(argc, argv, kUsage);
     if (!ParseOptions(argc, argv)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (!g_options.display.empty() && !fs::exists(g_options.printedPdf)) {
         std::fprintf(stderr,
-                     "usage: frame_open_bench --ptx P3.ptx --pdf P3.pdf --work DIR "
-                     "[benchmark flags]\n");
+                     "frame_open_bench: --display needs --printed-pdf, the transcript printed to PDF (%s)\n",
+                     g_options.printedPdf.empty() ? "none given" : g_options.printedPdf.c_str());
         return 2;
     }
     std::error_code error;
@@ -319,6 +664,7 @@ int main(int argc, char** argv) {
     g_options.work = fs::absolute(g_options.work).string();
     g_options.ptx = fs::absolute(g_options.ptx).string();
     g_options.pdf = fs::absolute(g_options.pdf).string();
+    if (!g_options.printedPdf.empty()) g_options.printedPdf = fs::absolute(g_options.printedPdf).string();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // A cold child runs in the environment its parent made.
     if (g_options.coldChild) return RunColdChild();
@@ -349,7 +695,7 @@ int main(int argc, char** argv) {
             benchmark::Initialize(&argc, argv);
             if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
                 code = 2;
-            } else {
+            } else if (!g_options.peersOnly) {
                 benchmark::RegisterBenchmark("Ours/frame_open", FrameOpen)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
@@ -369,6 +715,8 @@ int main(int argc, char** argv) {
                                 g_lastColdMs, g_lastAnchorMs, g_lastColdMs / g_lastAnchorMs);
             }
             g_frame->OnCloseAll();
+            plat::ui::processEvents();
+            if (code == 0 && !g_options.display.empty()) code = RunPeerRounds();
         }
         g_frame = nullptr;
         app.ExitInstance();

@@ -1,17 +1,16 @@
-// Reading an OCR XML file of 500 pages x 400 words with the OCR document's streaming parse,
-// beside xmllint's streaming reader on the same file, and the line building and selection
-// queries over what was read. Run through tools/bench/ocr-bench, which makes the file, builds
-// Release and writes the figures.
+// Reading an OCR XML file of 500 pages x 400 words with the OCR document's streaming parse, beside
+// libxml2's stream reader reading the same file into the same content in the same process, the
+// rounds interleaved; then, ours alone, the line building and a selection query over what was read.
+// Before timing, both reads must give the same pages. Run through tools/bench/ocr-bench, which
+// makes the file, builds Release and writes the figures.
 //
 //   ocr_bench --make FILE          writes the deterministic OCR file
-//   ocr_bench --ocr FILE [benchmark flags]
-#include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+//   ocr_bench --ocr FILE [--rounds N]
+#include <libxml/xmlreader.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,16 +18,15 @@
 #include "ocr/OCRData.h"
 #include "ocr/OCRLineBuilder.h"
 #include "ocr/OCRXmlWriter.h"
+#include "platform/text/Cp1252.h"
 #include "tools/bench/BenchArguments.h"
 #include "tools/bench/BenchSupport.h"
-
-extern char** environ;
+#include "tools/bench/PairedRounds.h"
 
 namespace {
 
 constexpr int kPages = 500;
 constexpr int kWordsPerPage = 400;
-constexpr int kRepetitions = 5;
 
 std::string g_ocr;
 
@@ -82,10 +80,92 @@ OcrPageList makePages() {
     return pages;
 }
 
-double peakRssMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The anchor: what a reader of the same file built on libxml2's stream reader does in the same
+// process: every page with its words, marks and line breaks in order, each with its box and its
+// text in Windows-1252 (the same codec as ours), kept for the whole file. Its external entities
+// and network are off, as ours.
+struct AnchorElement {
+    int type = OCR_ELEMENT_NONE;
+    std::string text;
+    OcrRect box;
+};
+struct AnchorPage {
+    int pageNum = 0;
+    std::vector<AnchorElement> elements;
+};
+
+int AttributeNumber(xmlTextReaderPtr reader, const char* name) {
+    xmlChar* value = xmlTextReaderGetAttribute(reader, reinterpret_cast<const xmlChar*>(name));
+    const int number = value ? ReadOcrNumber(reinterpret_cast<const char*>(value)) : 0;
+    xmlFree(value);
+    return number;
+}
+
+bool ReadWithLibxml2(std::vector<AnchorPage>& pages) {
+    pages.clear();
+    xmlTextReaderPtr reader = xmlReaderForFile(g_ocr.c_str(), nullptr, XML_PARSE_NONET);
+    if (!reader) return false;
+    AnchorElement* element = nullptr;
+    int status;
+    while ((status = xmlTextReaderRead(reader)) == 1) {
+        const int kind = xmlTextReaderNodeType(reader);
+        if (kind == XML_READER_TYPE_ELEMENT) {
+            const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
+            const int depth = xmlTextReaderDepth(reader);
+            element = nullptr;
+            if (depth == 1 && std::strcmp(name, "Page") == 0) {
+                pages.push_back({AttributeNumber(reader, "PageNum"), {}});
+            } else if (depth == 2 && !pages.empty()) {
+                int type = OCR_ELEMENT_NONE;
+                if (std::strcmp(name, "Word") == 0)
+                    type = OCR_ELEMENT_WORD;
+                else if (std::strcmp(name, "Punc") == 0)
+                    type = OCR_ELEMENT_PUNCTUATION;
+                else if (std::strcmp(name, "CR") == 0)
+                    type = OCR_ELEMENT_LINE_BREAK;
+                if (type == OCR_ELEMENT_NONE) continue;
+                AnchorElement& added = pages.back().elements.emplace_back();
+                added.type = type;
+                if (type != OCR_ELEMENT_LINE_BREAK) {
+                    added.box = {AttributeNumber(reader, "X1"), AttributeNumber(reader, "Y1"),
+                                 AttributeNumber(reader, "X2"), AttributeNumber(reader, "Y2")};
+                    element = &added;
+                }
+            }
+        } else if ((kind == XML_READER_TYPE_TEXT || kind == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) &&
+                   element) {
+            const char* text = reinterpret_cast<const char*>(xmlTextReaderConstValue(reader));
+            if (text) element->text += plat::text::utf8ToCp1252(text);
+        } else if (kind == XML_READER_TYPE_END_ELEMENT) {
+            element = nullptr;
+        }
+    }
+    xmlFreeTextReader(reader);
+    return status == 0;
+}
+
+// The two reads must give the same pages, elements, boxes and texts.
+bool SameContent(const COCRData& ours, const std::vector<AnchorPage>& anchor, std::string& error) {
+    if (ours.GetPageCount() != anchor.size()) {
+        error = "ours read " + std::to_string(ours.GetPageCount()) + " pages, libxml2 " +
+                std::to_string(anchor.size());
+        return false;
+    }
+    const OcrPageList& pages = ours.GetPages();
+    for (std::size_t p = 0; p < anchor.size(); ++p) {
+        const auto& mine = pages[p]->elements;
+        const auto& theirs = anchor[p].elements;
+        bool same = pages[p]->pageNum == anchor[p].pageNum && mine.size() == theirs.size();
+        for (std::size_t e = 0; same && e < mine.size(); ++e)
+            same = mine[e]->type == theirs[e].type && mine[e]->text == theirs[e].text &&
+                   mine[e]->box.left == theirs[e].box.left && mine[e]->box.top == theirs[e].box.top &&
+                   mine[e]->box.right == theirs[e].box.right && mine[e]->box.bottom == theirs[e].box.bottom;
+        if (!same) {
+            error = "page " + std::to_string(p + 1) + " differs between ours and libxml2";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::shared_ptr<COCRData> readDocument() {
@@ -94,99 +174,37 @@ std::shared_ptr<COCRData> readDocument() {
     return document;
 }
 
-void OursOpenFileSax(benchmark::State& state) {
-    std::size_t pages = 0;
-    for (auto _ : state) {
-        const auto document = readDocument();
-        if (!document) {
-            state.SkipWithError("the OCR file could not be read");
-            return;
-        }
-        pages = document->GetPageCount();
-    }
-    state.counters["pages"] = static_cast<double>(pages);
-    state.counters["peak_rss_mib"] = peakRssMiB();
-}
-
-void OursBuildLines(benchmark::State& state) {
-    const auto document = readDocument();
-    if (!document) {
-        state.SkipWithError("the OCR file could not be read");
-        return;
-    }
-    std::size_t lines = 0;
-    for (auto _ : state) {
-        COCRLineBuilder builder(document, 1);
-        lines = 0;
-        for (std::size_t page = 0; page < document->GetPageCount(); ++page)
-            for (const auto& region : *builder.GetPageLines(static_cast<std::uint16_t>(page)))
-                if (region->GetLines()) lines += region->GetLines()->Count();
-    }
-    state.counters["pages"] = static_cast<double>(document->GetPageCount());
-    state.counters["lines"] = static_cast<double>(lines);
-    state.counters["peak_rss_mib"] = peakRssMiB();
-}
-
-void OursSelection(benchmark::State& state) {
-    const auto document = readDocument();
-    if (!document) {
-        state.SkipWithError("the OCR file could not be read");
-        return;
-    }
-    COCRLineBuilder builder(document, 1);
-    std::size_t length = 0;
-    // The page's lines are cached by the first query, as the viewer's builder keeps them.
-    for (auto _ : state) length = builder.GetSelectionText(kPages / 2, {400, 500, 1200, 1400}).size();
-    state.counters["text_bytes"] = static_cast<double>(length);
-}
-
-// xmllint --stream --noout FILE as a process: wall time and the child's peak RSS.
-void XmllintStream(benchmark::State& state) {
-    double rss = 0;
-    for (auto _ : state) {
+// The median of `rounds` timings of `work` in milliseconds.
+template <typename Work>
+double MedianMs(int rounds, Work work) {
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
         const auto start = bench::Clock::now();
-        std::vector<std::string> args = {"xmllint", "--stream", "--noout", g_ocr};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "xmllint", nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("xmllint could not be started (libxml2-utils)");
-            return;
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        state.SetIterationTime(bench::SecondsSince(start));
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("xmllint refused the file");
-            return;
-        }
-        rss = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        work();
+        times.push_back(bench::SecondsSince(start) * 1e3);
     }
-    state.counters["peak_rss_mib"] = rss;
+    return bench::Median(times);
 }
 
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: ocr_bench --make FILE | ocr_bench --ocr FILE [benchmark flags]\nWrites an OCR file, or reads one "
-    "beside xmllint.\n"
-    "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
-    "options.\n";
+    "usage: ocr_bench --make FILE | ocr_bench --ocr FILE [--rounds N]\n"
+    "Writes an OCR file, or reads one beside libxml2's stream reader, the rounds interleaved (default 7),\n"
+    "and prints the figures as Markdown.\n";
 
 int main(int argc, char** argv) {
     bench::ExitOnHelp(argc, argv, kUsage);
-    std::vector<char*> rest = {argv[0]};
+    std::vector<char*> rest(argv + 1, argv + argc);
+    const int rounds = bench::TakeRoundsArgument(rest, 7, "ocr_bench", kUsage);
     std::string make;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--make") && i + 1 < argc) {
-            make = argv[++i];
-        } else if (!std::strcmp(argv[i], "--ocr") && i + 1 < argc) {
-            g_ocr = argv[++i];
-        } else {
-            rest.push_back(argv[i]);
-        }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (!std::strcmp(rest[i], "--make") && i + 1 < rest.size())
+            make = rest[++i];
+        else if (!std::strcmp(rest[i], "--ocr") && i + 1 < rest.size())
+            g_ocr = rest[++i];
+        else
+            bench::ExitOnBadArgument("ocr_bench", "does not take", rest[i], kUsage);
     }
     if (!make.empty()) {
         if (!WriteOcrXml(make, "{0CB3E5C4-9A21-4F7B-8E2D-50C0A1B2C3D4}", makePages(), false)) {
@@ -196,34 +214,68 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (g_ocr.empty()) {
-        std::fprintf(stderr, "usage: ocr_bench --make FILE | ocr_bench --ocr FILE [benchmark flags]\n");
+        std::fprintf(stderr, "ocr_bench: --make FILE or --ocr FILE is required\n%s", kUsage);
         return 2;
     }
     bench::MakeScratchEnvironment("ocr-bench");
-    benchmark::RegisterBenchmark("Ours/open_file_sax", OursOpenFileSax)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("Ours/build_lines", OursBuildLines)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("Ours/selection_query", OursSelection)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("Xmllint/stream", XmllintStream)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true);
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    xmlInitParser();
+
+    std::string error;
+    std::shared_ptr<COCRData> document = readDocument();
+    std::vector<AnchorPage> anchor;
+    if (!document)
+        error = "our reader could not read " + g_ocr;
+    else if (!ReadWithLibxml2(anchor))
+        error = "libxml2 could not read " + g_ocr;
+    else
+        SameContent(*document, anchor, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "ocr_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::size_t elements = 0;
+    for (const AnchorPage& page : anchor) elements += page.elements.size();
+    std::printf("- file: %zu pages, %zu words, marks and line breaks, %.2f MiB\n", anchor.size(), elements,
+                static_cast<double>(std::filesystem::file_size(g_ocr)) / 1048576.0);
+    document.reset();
+    anchor.clear();
+    anchor.shrink_to_fit();
+
+    // Each side keeps what it read until the round's end, as a reader keeps a document open.
+    std::vector<bench::PairedCase> cases = {
+        {"OCR file read",
+         {{"ours: COCRData::OpenFileSax", [&] { return (document = readDocument()) != nullptr; }, nullptr,
+           [&] { document.reset(); }},
+          {"libxml2: xmlTextReader into pages", [&] { return ReadWithLibxml2(anchor); }, nullptr,
+           [&] { anchor = {}; }}}}};
+    std::vector<bench::CaseFigures> figures;
+    if (!bench::RunPairedRounds(cases, rounds, figures, error)) {
+        std::fprintf(stderr, "ocr_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(bench::PairedMarkdown(figures).c_str(), stdout);
+
+    // Ours alone: no outside tool builds the viewer's lines or answers its selection.
+    document = readDocument();
+    std::size_t lines = 0;
+    const double linesMs = MedianMs(rounds, [&] {
+        COCRLineBuilder builder(document, 1);
+        lines = 0;
+        for (std::size_t page = 0; page < document->GetPageCount(); ++page)
+            for (const auto& region : *builder.GetPageLines(static_cast<std::uint16_t>(page)))
+                if (region->GetLines()) lines += region->GetLines()->Count();
+    });
+    COCRLineBuilder builder(document, 1);
+    std::size_t length = builder.GetSelectionText(kPages / 2, {400, 500, 1200, 1400}).size();
+    // The page's lines are cached by the first query, as the viewer's builder keeps them.
+    const double selectionMs = MedianMs(rounds, [&] {
+        for (int i = 0; i < 1000; ++i)
+            length = builder.GetSelectionText(kPages / 2, {400, 500, 1200, 1400}).size();
+    });
+    std::printf(
+        "\n- ours alone: the lines of every page %.1f ms (%zu lines); a selection query %.1f us (%zu "
+        "bytes)\n",
+        linesMs, lines, selectionMs, length);
+    xmlCleanupParser();
     return 0;
 }

@@ -56,6 +56,8 @@ struct Options {
     std::string work;
     // The child of a first-print repetition: the PDF it writes.
     std::string firstPrintOutput;
+    // --print-to: the full-size print written once to this file, no benchmark.
+    std::string printTo;
 } g_options;
 
 std::string g_self;
@@ -239,6 +241,8 @@ bool ParseOptions(int& argc, char** argv) {
             g_options.work = argv[++i];
         else if (arg == "--first-print-child" && hasValue)
             g_options.firstPrintOutput = argv[++i];
+        else if (arg == "--print-to" && hasValue)
+            g_options.printTo = argv[++i];
         else
             argv[kept++] = argv[i];
     }
@@ -290,8 +294,10 @@ int RunFirstPrintChild() {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: print_pdf_bench [--text P3.txt] --ptx P3.ptx --work DIR [benchmark flags]\nPrinting a transcript "
-    "to PDF beside an outside typesetter.\n"
+    "usage: print_pdf_bench [--text P3.txt] --ptx P3.ptx --work DIR [benchmark flags]\n"
+    "       print_pdf_bench --ptx P3.ptx --work DIR --print-to FILE.pdf\nPrinting a transcript "
+    "to PDF beside an outside typesetter; with --print-to, the full-size print written once to FILE.pdf\n"
+    "(the other benchmarks' input of the suite's own PDF).\n"
     "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
     "options.\n";
 
@@ -309,6 +315,26 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!g_options.firstPrintOutput.empty()) return RunFirstPrintChild();
     ::setenv("TMPDIR", g_options.work.c_str(), 1);
+    if (!g_options.printTo.empty()) {
+        if (!fs::exists(g_options.ptx)) {
+            std::fprintf(stderr, "print_pdf_bench: %s does not exist\n", g_options.ptx.c_str());
+            return 1;
+        }
+        // Written under a temporary name, so that a broken print leaves no file that looks whole.
+        const std::string partial = g_options.printTo + ".partial";
+        const std::string scratch = bench::MakeScratchEnvironment("print-pdf-bench");
+        g_options.firstPrintOutput = partial;
+        const int code = RunFirstPrintChild();
+        bench::RemoveTree(scratch);
+        if (code != 0 || PdfPages(partial) <= 0) {
+            std::fprintf(stderr, "print_pdf_bench: the transcript could not be printed to %s\n",
+                         g_options.printTo.c_str());
+            fs::remove(partial, error);
+            return 1;
+        }
+        fs::rename(partial, g_options.printTo, error);
+        return error ? 1 : 0;
+    }
     g_self = fs::canonical("/proc/self/exe").string();
     bench::MakeScratchEnvironment("print-pdf-bench");
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);

@@ -20,8 +20,9 @@
 //                          alternating), each round opening the indexes afresh and timing the
 //                          first search (cold) apart from the warm ones; ours: Search into a fresh
 //                          result set, every row's location read, the set closed, on the p1 indexes
-//                          in turn with the rows summed (corpus1) and on the worker pool
-//                          (corpus, --query-workers, default one per processor), on the long transcript
+//                          in turn with the rows summed (corpus1), on the worker pool
+//                          (corpus, --query-workers, default one per processor) and as the
+//                          program chooses between them (corpus_choice), on the long transcript
 //                          (p3) and on T001 (t001); FTS5: the statement of the query's table
 //                          prepared, every rowid fetched; the growth of the resident set per side
 //   --build-into DIR       instead of the cases above: the index of every corpus file built into
@@ -34,12 +35,16 @@
 // for both sides), distinct words, bytes on disk, files created (in a separate untimed run),
 // peak RSS of the process (run one case per process for a per-case figure).
 //
-// Usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N]
-//                     [Google Benchmark flags]
+// Usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE]
+//                     [--repetitions N] [Google Benchmark flags]
+// --wildcards FILE adds to the --query-json run the hostile queries of the file (broad wildcards
+// and the like) asked of the long transcript: time, peak memory, the longest CPU time between two
+// progress reports and the time to stop after a cancel, beside FTS5 where it has such a query.
 // The work folder holds the indexes and databases; put it on a real disk, not tmpfs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -64,6 +69,7 @@
 #include "search/indexfiles/IndexRows.h"
 #include "search/mapfile/LookupTable.h"
 #include "search/query/IndexesSearch.h"
+#include "search/query/ModalProgressBar.h"
 #include "search/tests/support/IndexSequence.h"
 #include "search/wordlist/SimpleWordList.h"
 #include "tools/bench/BenchArguments.h"
@@ -81,6 +87,8 @@ struct Options {
     fs::path ocr;
     fs::path work;
     fs::path queries;
+    // The wildcard classes asked of the long transcript in the interleaved query run.
+    fs::path wildcards;
     // Where the interleaved query run writes its figures; without it the build and word-list
     // cases run through Google Benchmark.
     fs::path queryJson;
@@ -649,13 +657,14 @@ struct QueryScope {
     Database fts5;
 };
 
-// Opens our indexes as a build leaves them open (OpenItemIndex); false when one fails.
+// Opens our indexes as the program opens them (OpenItemIndex): what a search derives from an
+// index is made when a query first needs it, in the first search's time; false when one fails.
 bool openOurs(QueryScope& scope) {
     scope.clients.clear();
     for (const std::string& folder : scope.folders) {
         std::shared_ptr<CSearchVX> client;
-        if (OpenItemIndex(folder, NDocumentsTbl::eTranscript, searchtest::builtinNoiseWords(), client) !=
-            ESCR_SUCCESS)
+        if (OpenItemIndex(folder, NDocumentsTbl::eTranscript, searchtest::builtinNoiseWords(), client,
+                          false) != ESCR_SUCCESS)
             return false;
         scope.clients.push_back(std::move(client));
     }
@@ -692,14 +701,15 @@ bool prepareScope(QueryScope& scope, std::string& error) {
 }
 
 // Runs our query on every client into a fresh result set, reads every row's location and closes
-// the set (which deletes its file): one client after another, or with `workers` on the worker
-// pool (SearchIndexes). The rows summed, or -1 with the failing result in `rc`.
+// the set (which deletes its file): one client after another, or with `workers` through
+// SearchIndexes, on the worker pool from the start or as the program chooses (`pool`). The rows
+// summed, or -1 with the failing result in `rc`.
 std::int64_t runOurQuery(const std::vector<std::shared_ptr<CSearchVX>>& clients, const std::string& query,
-                         unsigned workers, std::int64_t& locationSum, ESCResult& rc) {
+                         unsigned workers, EIndexesPool pool, std::int64_t& locationSum, ESCResult& rc) {
     std::int64_t rows = 0;
     if (workers > 0) {
         std::vector<std::vector<SResultSetRow>> found;
-        rc = SearchIndexes(clients, query, workers, found);
+        rc = SearchIndexes(clients, query, workers, found, pool);
         if (rc != ESCR_SUCCESS) return -1;
         for (const auto& item : found)
             for (const SResultSetRow& row : item) {
@@ -757,11 +767,13 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One round of one side: open afresh, time the first run, then warm runs for at least a fifth of
-// a second (3 to 50 of them). `run` gives the rows or -1.
-void timeRound(Timings& timings, const std::function<bool()>& open, const std::function<std::int64_t()>& run,
-               const std::function<std::string()>& failure) {
+// One round of one side: close what the round before opened (untimed), open afresh, time the
+// first run, then warm runs for at least a fifth of a second (3 to 50 of them). `run` gives the
+// rows or -1.
+void timeRound(Timings& timings, const std::function<void()>& close, const std::function<bool()>& open,
+               const std::function<std::int64_t()>& run, const std::function<std::string()>& failure) {
     if (!timings.error.empty()) return;
+    close();
     const double startMiB = residentMiB().first;
     resetPeakResident();
     Clock::time_point start = Clock::now();
@@ -813,11 +825,181 @@ void writeTimingJson(std::ostream& out, bool& first, const std::string& name, co
     entry("query_open", timings.open);
 }
 
+// ---- wildcard classes: broad wildcards and other hostile queries on the long transcript ----
+
+struct WildcardQuery {
+    std::string name;
+    std::string ours;
+    std::string fts5;
+};
+
+// Lines "name<TAB>our query<TAB>FTS5 query[<TAB>repeat]" ("-": no FTS5 query); with a repeat the
+// query is written that many times, blank-separated (FTS5: joined by OR), "{n}" becoming the
+// number of the copy.
+std::vector<WildcardQuery> readWildcardQueries(const fs::path& path) {
+    std::vector<WildcardQuery> queries;
+    std::ifstream in(path);
+    const auto repeated = [](const std::string& text, int count, const char* separator) {
+        if (text.empty() || count <= 1) return text;
+        std::string out;
+        for (int n = 0; n < count; ++n) {
+            std::string copy = text;
+            for (std::size_t at; (at = copy.find("{n}")) != std::string::npos;)
+                copy.replace(at, 3, std::to_string(n));
+            out += (n ? separator : "") + copy;
+        }
+        return out;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> fields = splitTabs(line);
+        if (fields.size() < 3) {
+            std::fprintf(stderr,
+                         "search_bench: skipping the wildcard line \"%s\" (fewer than three fields)\n",
+                         line.c_str());
+            continue;
+        }
+        const int count = fields.size() > 3 ? std::max(1, std::atoi(fields[3].c_str())) : 1;
+        queries.push_back({fields[0], repeated(fields[1], count, " "),
+                           fields[2] == "-" ? std::string() : repeated(fields[2], count, " OR ")});
+    }
+    return queries;
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A search's sink that notes the CPU time between its calls and, when asked, cancels once the
+// search has used `cancelAfter` seconds of CPU.
+class CpuTimedSink : public IModalProgressBar {
+public:
+    explicit CpuTimedSink(double cancelAfter = -1) : m_cancelAfter(cancelAfter) {}
+    bool Step(std::size_t, std::size_t) override {
+        const double now = threadCpuSeconds();
+        maxGap = std::max(maxGap, now - last);
+        last = now;
+        ++calls;
+        if (m_cancelAfter >= 0 && now - start >= m_cancelAfter) {
+            cancelledAt = now;
+            return false;
+        }
+        return true;
+    }
+    double start = threadCpuSeconds();
+    double last = start;
+    double maxGap = 0;
+    double cancelledAt = -1;
+    std::size_t calls = 0;
+
+private:
+    double m_cancelAfter;
+};
+
+struct WildcardTimings {
+    std::vector<double> seconds;
+    std::vector<double> cpu;
+    double peakMiB = 0;
+    double maxGapMs = 0;
+    double cancelMs = -1;  // the longest from a cancel to the search's end; -1 when none was run
+    std::int64_t rows = -1;
+    int rc = 0;
+    std::string refusal;
+    std::vector<double> fts5Seconds;
+    double fts5PeakMiB = 0;
+    std::int64_t fts5Rows = -1;
+    std::string fts5Error;
+};
+
+// One round of the wildcard classes on the scope's first index: each query searched once with
+// its time, CPU, peak memory and the gaps between its progress reports, then (when it ran over a
+// fifth of a second) once more, cancelled after a tenth of a second of CPU; beside it the FTS5
+// query, the side going first alternating by round.
+void wildcardRound(QueryScope& scope, const std::vector<WildcardQuery>& queries, int round,
+                   std::map<std::string, WildcardTimings>& timings) {
+    CSearchVX& client = *scope.clients.front();
+    for (const WildcardQuery& q : queries) {
+        WildcardTimings& t = timings[q.name];
+        const auto ours = [&] {
+            const double startMiB = residentMiB().first;
+            resetPeakResident();
+            CpuTimedSink sink;
+            TLookupTable<SResultSetRow> resultSet;
+            const Clock::time_point start = Clock::now();
+            t.rc = client.Search(q.ours, &resultSet, nullptr, 0, &sink, 0);
+            const double seconds = bench::SecondsSince(start);
+            const double cpu = threadCpuSeconds() - sink.start;
+            t.seconds.push_back(seconds);
+            t.cpu.push_back(cpu);
+            t.maxGapMs = std::max(t.maxGapMs, 1000 * std::max(sink.maxGap, threadCpuSeconds() - sink.last));
+            t.rows = t.rc == ESCR_SUCCESS ? resultSet.GetCount() : 0;
+            if (auto* searchClient = dynamic_cast<CSearchClient*>(&client))
+                t.refusal = searchClient->GetSearchRefusal();
+            resultSet.Close();
+            t.peakMiB = std::max(t.peakMiB, residentMiB().second - startMiB);
+            if (cpu > 0.2) {
+                CpuTimedSink cancelling(0.1);
+                TLookupTable<SResultSetRow> cancelledSet;
+                client.Search(q.ours, &cancelledSet, nullptr, 0, &cancelling, 0);
+                if (cancelling.cancelledAt >= 0)
+                    t.cancelMs = std::max(t.cancelMs, 1000 * (threadCpuSeconds() - cancelling.cancelledAt));
+            }
+        };
+        const auto theirs = [&] {
+            if (q.fts5.empty() || !scope.fts5.db) return;
+            const double startMiB = residentMiB().first;
+            resetPeakResident();
+            std::int64_t locationSum = 0;
+            const Clock::time_point start = Clock::now();
+            t.fts5Rows = runFts5Query(scope.fts5.db, fts5Question(q.fts5), locationSum);
+            t.fts5Seconds.push_back(bench::SecondsSince(start));
+            if (t.fts5Rows < 0) t.fts5Error = sqlite3_errmsg(scope.fts5.db);
+            t.fts5PeakMiB = std::max(t.fts5PeakMiB, residentMiB().second - startMiB);
+            benchmark::DoNotOptimize(locationSum);
+        };
+        if (round % 2 == 0) {
+            ours();
+            theirs();
+        } else {
+            theirs();
+            ours();
+        }
+    }
+}
+
+void writeWildcardJson(std::ostream& out, bool& first,
+                       const std::map<std::string, WildcardTimings>& timings) {
+    const auto quoted = [](const std::string& text) {
+        std::string q = "\"";
+        for (char c : text) q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return q + "\"";
+    };
+    for (const auto& [name, t] : timings) {
+        out << (first ? "" : ",\n") << "  {\"run_name\": \"Ours/wildcard/" << name
+            << "/p3\", \"aggregate_name\": \"median\", \"real_time\": " << median(t.seconds) * 1e6
+            << ", \"time_unit\": \"us\", \"cpu_s\": " << median(t.cpu) << ", \"rows\": " << t.rows
+            << ", \"rc\": " << t.rc << ", \"refusal\": " << quoted(t.refusal)
+            << ", \"peak_mib\": " << t.peakMiB << ", \"max_gap_ms\": " << t.maxGapMs
+            << ", \"cancel_ms\": " << t.cancelMs << ", \"rounds\": " << t.seconds.size() << "}";
+        first = false;
+        if (t.fts5Seconds.empty()) continue;
+        out << ",\n  {\"run_name\": \"FTS5/wildcard/" << name << "/p3\", \"aggregate_name\": \"median\", ";
+        if (!t.fts5Error.empty())
+            out << "\"error_occurred\": true, \"error_message\": " << quoted(t.fts5Error) << ", ";
+        out << "\"real_time\": " << median(t.fts5Seconds) * 1e6
+            << ", \"time_unit\": \"us\", \"rows\": " << t.fts5Rows << ", \"peak_mib\": " << t.fts5PeakMiB
+            << ", \"rounds\": " << t.fts5Seconds.size() << "}";
+    }
+}
+
 // The interleaved query run; writes Google Benchmark's JSON shape (medians only) to `jsonPath`.
-int runQueries(const std::vector<Query>& queries, const fs::path& jsonPath) {
+int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuery>& wildcards,
+               const fs::path& jsonPath) {
     std::vector<std::unique_ptr<QueryScope>> scopes;
     for (const char* name : {"corpus", "p3", "t001"}) {
-        bool used = false;
+        bool used = std::string(name) == "p3" && !wildcards.empty();
         for (const Query& q : queries) used = used || (q.runsOn(name) && !q.ours.empty());
         if (!used) continue;
         auto scope = std::make_unique<QueryScope>();
@@ -831,23 +1013,44 @@ int runQueries(const std::vector<Query>& queries, const fs::path& jsonPath) {
         scopes.push_back(std::move(scope));
     }
     std::map<std::string, Timings> ours, theirs;
+    std::map<std::string, WildcardTimings> wildcardTimings;
     for (int round = 0; round < g_options.repetitions; ++round) {
+        for (const auto& scope : scopes)
+            if (scope->name == "p3" && !wildcards.empty()) {
+                if (!openOurs(*scope) || !openFts5(*scope)) {
+                    std::fprintf(stderr, "search_bench: cannot open the p3 indexes\n");
+                    return 1;
+                }
+                wildcardRound(*scope, wildcards, round, wildcardTimings);
+            }
         for (const Query& q : queries) {
             for (const auto& scope : scopes) {
                 if (!q.runsOn(scope->name)) continue;
                 const std::string key = q.name + "/" + scope->name;
                 std::int64_t locationSum = 0;
                 ESCResult rc = ESCR_SUCCESS;
-                // The corpus is searched one transcript after another ("corpus1") and on the pool.
+                // The corpus is searched one transcript after another ("corpus1"), on the pool
+                // ("corpus") and as the program chooses ("corpus_choice").
                 const auto runOurs = [&] {
                     if (q.ours.empty()) return;
-                    const bool corpus = scope->name == "corpus";
-                    for (const unsigned workers : corpus ? std::vector<unsigned>{0, g_options.queryWorkers}
-                                                         : std::vector<unsigned>{0}) {
+                    struct Way {
+                        const char* scope;
+                        unsigned workers;
+                        EIndexesPool pool;
+                    };
+                    std::vector<Way> ways{{nullptr, 0, EIndexesPool::Choose}};
+                    if (scope->name == "corpus")
+                        ways = {{"corpus1", 0, EIndexesPool::Choose},
+                                {"corpus", g_options.queryWorkers, EIndexesPool::Always},
+                                {"corpus_choice", g_options.queryWorkers, EIndexesPool::Choose}};
+                    for (const Way& way : ways) {
                         timeRound(
-                            ours[corpus && workers == 0 ? q.name + "/corpus1" : key],
+                            ours[way.scope ? q.name + "/" + way.scope : key], [&] { scope->clients.clear(); },
                             [&] { return openOurs(*scope); },
-                            [&] { return runOurQuery(scope->clients, q.ours, workers, locationSum, rc); },
+                            [&] {
+                                return runOurQuery(scope->clients, q.ours, way.workers, way.pool, locationSum,
+                                                   rc);
+                            },
                             [&] { return "search gave " + std::to_string(rc); });
                     }
                 };
@@ -855,7 +1058,12 @@ int runQueries(const std::vector<Query>& queries, const fs::path& jsonPath) {
                 const auto runTheirs = [&] {
                     if (q.fts5.empty() || scope->fts5Path.empty()) return;
                     timeRound(
-                        theirs[key], [&] { return openFts5(*scope); },
+                        theirs[key],
+                        [&] {
+                            sqlite3_close(scope->fts5.db);
+                            scope->fts5.db = nullptr;
+                        },
+                        [&] { return openFts5(*scope); },
                         [&] { return runFts5Query(scope->fts5.db, question, locationSum); },
                         [&] { return "FTS5 query failed: " + std::string(sqlite3_errmsg(scope->fts5.db)); });
                 };
@@ -876,6 +1084,7 @@ int runQueries(const std::vector<Query>& queries, const fs::path& jsonPath) {
     bool first = true;
     for (const auto& [key, timings] : ours) writeTimingJson(out, first, "Ours/query/" + key, timings);
     for (const auto& [key, timings] : theirs) writeTimingJson(out, first, "FTS5/query/" + key, timings);
+    writeWildcardJson(out, first, wildcardTimings);
     out << "\n]}\n";
     return out ? 0 : 1;
 }
@@ -1001,6 +1210,8 @@ bool parseOptions(int& argc, char** argv) {
             g_options.work = argv[++i];
         else if (arg == "--queries" && hasValue)
             g_options.queries = argv[++i];
+        else if (arg == "--wildcards" && hasValue)
+            g_options.wildcards = argv[++i];
         else if (arg == "--query-workers" && hasValue)
             g_options.queryWorkers = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (arg == "--query-json" && hasValue)
@@ -1019,17 +1230,24 @@ bool parseOptions(int& argc, char** argv) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] [--query-json "
-    "FILE] [--build-into DIR] [benchmark flags]\nWord-index builds and queries beside SQLite FTS5.\n"
+    "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE] [--repetitions "
+    "N] "
+    "[--query-json FILE] [--build-into DIR] [benchmark flags]\nWord-index builds and queries beside SQLite "
+    "FTS5.\n--wildcards FILE: hostile queries asked of the long transcript in the --query-json run.\n"
     "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
     "options.\n";
 
 int main(int argc, char** argv) {
     bench::ExitOnHelp(argc, argv, kUsage);
     if (!parseOptions(argc, argv)) {
-        std::fprintf(stderr,
-                     "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--repetitions N] "
-                     "[--query-json FILE] [--build-into DIR] [benchmark flags]\n");
+        std::fprintf(
+            stderr,
+            "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE] "
+            "[--repetitions N] [--query-json FILE] [--build-into DIR] [benchmark flags]\n");
+        return 2;
+    }
+    if (!g_options.wildcards.empty() && !fs::is_regular_file(g_options.wildcards)) {
+        std::fprintf(stderr, "search_bench: no wildcard query file %s\n", g_options.wildcards.c_str());
         return 2;
     }
     std::error_code error;
@@ -1060,6 +1278,8 @@ int main(int argc, char** argv) {
     if (!g_options.queryJson.empty()) {
         const int rc =
             runQueries(g_options.queries.empty() ? std::vector<Query>{} : readQueries(g_options.queries),
+                       g_options.wildcards.empty() ? std::vector<WildcardQuery>{}
+                                                   : readWildcardQueries(g_options.wildcards),
                        g_options.queryJson);
         bench::RemoveTree(scratch);
         return rc;

@@ -12,7 +12,9 @@
 // "Link <exhibit name> <page index> <first line> <last line>", the page index being the page's
 // position in the transcript from 0, which is what the bundle's link file stores and the viewer
 // reads. Without it the title is the file name and the transcript gets no links. The sample's
-// exhibits go into the bundle only when some transcript links to them.
+// exhibits go into the bundle only when some transcript links to them. A "<name>.video"
+// beside it gives the transcript its video synchronisation (TranscriptVideo.h); the check
+// verifies the synchronisation of every transcript recorded on video.
 #include <strings.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -42,9 +44,12 @@
 #include "images/exhibits/PEXFile.h"
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/WriterPEX.h"
+#include "ocr/OCRData.h"
+#include "ocr/OCRXmlWriter.h"
 #include "platform/fs/FileSystem.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/container/TranscriptFileChecks.h"
+#include "tools/bundle-pack/TranscriptVideo.h"
 
 namespace {
 
@@ -321,6 +326,67 @@ bool writeSampleTiff(const std::string& path, int pages) {
     return ok;
 }
 
+// The recognised text of the scanned exhibit's pages, as an OCR file of the exhibit package
+// holds it: each typed line of writeSampleTiff read as words of the inspection notes, each word
+// boxed where its dark run lies on the page (page pixels, the coordinates the image view selects
+// in), a line break after each line; the heading bar reads "Inspection notes, page N".
+std::string writeSampleTiffOcr(const std::string& folder, const std::string& guid, int pages) {
+    static const char* const kNotes[] = {
+        "Bay",         "four",          "ramp",        "inspected", "4",
+        "April",       "2023",          "with",        "Mr.",       "Idris",
+        "Pellow",      "present.",      "Drain",       "cleared",   "February",
+        "2021;",       "contamination", "of",          "that",      "night",
+        "not",         "measurable.",   "One",         "of",        "two",
+        "floodlights", "out",           "about",       "a",         "week",
+        "before",      "the",           "incident.",   "Pendulum",  "friction",
+        "tests:",      "dry",           "acceptable;", "wet",       "marginal;",
+        "wet",         "with",          "diesel",      "high",      "slip",
+        "risk.",       "Boots",         "worn",        "within",    "range.",
+    };
+    constexpr std::uint32_t kHeight = 1100;
+    std::size_t next = 0;
+    OcrPageList list;
+    for (int page = 0; page < pages; ++page) {
+        auto ocrPage = std::make_shared<SOCRPage>();
+        ocrPage->pageNum = static_cast<std::uint16_t>(page);
+        const auto add = [&](int type, const std::string& text, OcrRect box) {
+            auto element = std::make_shared<SOCRObject>();
+            element->type = type;
+            element->text = text;
+            element->box = box;
+            ocrPage->elements.push_back(element);
+        };
+        // The heading bar, split evenly among its words.
+        const std::string heading[] = {"Inspection", "notes,", "page", std::to_string(page + 1)};
+        const int barLeft = 100, barRight = 450 + 40 * page;
+        for (int i = 0; i < 4; ++i)
+            add(OCR_ELEMENT_WORD, heading[i],
+                {barLeft + (barRight - barLeft) * i / 4, 80, barLeft + (barRight - barLeft) * (i + 1) / 4 - 6,
+                 110});
+        add(OCR_ELEMENT_LINE_BREAK, "", {});
+        // The typed lines: dark runs between the gaps that writeSampleTiff leaves.
+        for (std::uint32_t line = 0; 160 + 30 * line < kHeight - 80; ++line) {
+            const std::uint32_t end = 300 + (line * 97 + static_cast<std::uint32_t>(page) * 53) % 450;
+            const int top = static_cast<int>(160 + 30 * line);
+            std::uint32_t x = 100;
+            while (x < end) {
+                while (x < end && (x / 9 + line) % 7 == 0) ++x;
+                const std::uint32_t start = x;
+                while (x < end && (x / 9 + line) % 7 != 0) ++x;
+                if (x > start) {
+                    add(OCR_ELEMENT_WORD, kNotes[next % std::size(kNotes)],
+                        {static_cast<int>(start), top, static_cast<int>(x), top + 12});
+                    ++next;
+                }
+            }
+            add(OCR_ELEMENT_LINE_BREAK, "", {});
+        }
+        list.push_back(ocrPage);
+    }
+    const std::string path = folder + "/" + guid + ".xml";
+    return WriteOcrXml(path, guid, list, false) ? path : std::string();
+}
+
 // "TM<exhibit number>-<page, four digits>".
 std::string batesNumber(const std::string& exhibitNumber, int page) {
     char digits[16];
@@ -339,8 +405,8 @@ int countPages(const std::string& pageInfoPath) {
 }
 
 // A portable exhibit written by the exhibit package writer: an image exhibit of generated G4
-// TIFF pages, or a text exhibit holding a document (plain text, HTML or RTF) with the side files
-// the document view reads (word offsets as "OCR.xml", page information as "PAGEML.xml"), made by
+// TIFF pages with their OCR file, or a text exhibit holding a document (plain text, HTML or RTF) with the
+// side files the document view reads (word offsets as "OCR.xml", page information as "PAGEML.xml"), made by
 // the document view's own exports, so that its words reach the word index.
 bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, const std::string& guid) {
     CTempFolder temp;
@@ -367,6 +433,9 @@ bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, con
             page.m_nPages = exhibit.imagePages;
             if (!writeSampleTiff(page.m_strSource, exhibit.imagePages)) return false;
             record.m_strBatesEnd = batesNumber(record.m_strExhibitNumber, exhibit.imagePages);
+            // The recognised text goes with the pages, as the exhibit's OCR file.
+            ocr.m_strSource = writeSampleTiffOcr(temp.GetPath(), guid, exhibit.imagePages);
+            if (ocr.m_strSource.empty()) return false;
             break;
         case ExhibitKind::Rtf:
         case ExhibitKind::Text:
@@ -391,8 +460,9 @@ bool writeExhibitFile(const std::string& path, const SampleExhibit& exhibit, con
             break;
     }
     CWriterPEX writer;
-    const bool written = writer.WritePEX(path.c_str(), &record, &page, sideFiles ? &ocr : nullptr, nullptr,
-                                         sideFiles ? &pageML : nullptr);
+    const bool written =
+        writer.WritePEX(path.c_str(), &record, &page, ocr.m_strSource.empty() ? nullptr : &ocr, nullptr,
+                        sideFiles ? &pageML : nullptr);
     if (sideFiles) {
         std::remove(ocr.m_strSource.c_str());
         std::remove(pageML.m_strSource.c_str());
@@ -477,6 +547,7 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
         CPubBundleExhibit exhibit;
         exhibit.m_strExhibitName = sample.name;
         exhibit.m_strExhibitTitle = sample.title;
+        exhibit.SetIsImage(sample.kind == ExhibitKind::Image);
         exhibit.UpdateSortKey();
         CPubBundleExhibitItem item;
         item.m_strPath = ".\\Exhibits\\" + exhibit.m_strGUID + ".pex";
@@ -512,6 +583,11 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
                        link.firstLine, link.lastLine);
         }
         if (!list.Save()) return 1;
+        std::string error;
+        if (!bundlepack::AddTranscriptVideo(manager, path, guid, error)) {
+            std::fprintf(stderr, "bundle-pack: the video of %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
     }
     bundle->SetPackagePath(output);
     const bool saved = manager.SaveCurrentBundle(false);
@@ -525,16 +601,21 @@ int pack(const std::string& output, const std::vector<std::string>& transcripts)
     return 0;
 }
 
-// The exhibit holds what the sample writes for it: a TIFF of its pages for an image exhibit; for
+// The exhibit holds what the sample writes for it: a TIFF of its pages and their OCR file for an
+// image exhibit; for
 // a text or RTF exhibit its document under its own extension with the same bytes, and the
 // word-offset ("OCR.xml", holding a word of the document) and page-info ("PAGEML.xml") side files.
 bool checkSampleExhibit(IPEXFile& pex, const CPexAuxData& record, const SampleExhibit& sample) {
     if (record.m_bIsImage != (sample.kind == ExhibitKind::Image)) return false;
     std::string document;
     if (!pex.GetFile(document)) return false;
-    if (sample.kind == ExhibitKind::Image)
+    if (sample.kind == ExhibitKind::Image) {
+        std::string ocr, ocrBytes;
         return document.ends_with(".tif") &&
-               record.m_dwTotalPages == static_cast<std::uint32_t>(sample.imagePages);
+               record.m_dwTotalPages == static_cast<std::uint32_t>(sample.imagePages) &&
+               pex.GetOcrFile(ocr) && ReadWholeFile(ocr, ocrBytes) &&
+               ocrBytes.find(">Inspection</Word>") != std::string::npos;
+    }
     const std::string name = sample.fileName;
     std::string bytes;
     if (!document.ends_with(name.substr(name.rfind('.'))) || !ReadWholeFile(document, bytes) ||
@@ -611,6 +692,7 @@ int check(const std::string& package, int expectedTranscripts) {
                      kSampleExhibits);
         return 1;
     }
+    if (!bundlepack::CheckTranscriptVideos(manager, package, expectedTranscripts >= 0)) return 1;
     // The sample bundle (a count given) links its transcripts to its exhibits.
     return bundle->GetTranscriptCount() > 0 && (expectedTranscripts < 0 || linked > 0) ? 0 : 1;
 }

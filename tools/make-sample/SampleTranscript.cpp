@@ -352,23 +352,6 @@ const std::vector<SDepositionText>& Depositions() {
     return depositions;
 }
 
-// The speaker label of a colloquy line: "MR. ABERNATHY: ..." gives "ABERNATHY", "THE
-// REPORTER: ..." gives "REPORTER"; question, answer and "BY MS. ...:" lines have none.
-std::optional<std::string> SpeakerLabel(const std::string& text) {
-    std::size_t start;
-    if (text.rfind("MR. ", 0) == 0 || text.rfind("MS. ", 0) == 0)
-        start = 4;
-    else if (text.rfind("THE ", 0) == 0)
-        start = 4;
-    else
-        return std::nullopt;
-    const std::size_t colon = text.find(':', start);
-    if (colon == std::string::npos || colon == start) return std::nullopt;
-    for (std::size_t i = start; i < colon; ++i)
-        if (!std::isupper(static_cast<unsigned char>(text[i])) && text[i] != '-') return std::nullopt;
-    return text.substr(start, colon - start);
-}
-
 // "Ex <n>" for each "Exhibit <n>" the line mentions.
 std::vector<std::string> ExhibitMentions(const std::string& text) {
     std::vector<std::string> names;
@@ -474,9 +457,9 @@ std::vector<std::unique_ptr<CTranscriptPage>> SamplePages(const SDepositionText&
     const std::uint32_t examPages =
         LayOutExamination(d, 0, [&](std::uint32_t page, int line, std::string text) {
             if (page >= examination.size()) examination.resize(page + 1);
-            std::optional<std::string> label = SpeakerLabel(text);
-            examination[page].push_back(
-                std::make_unique<CNumberedLine>(line, std::move(text), std::move(label)));
+            // A line's label holds its time stamp; the sample's depositions have none (a
+            // colloquy line's speaker is read from its text).
+            examination[page].push_back(std::make_unique<CNumberedLine>(line, std::move(text), std::nullopt));
         });
     for (std::uint32_t i = 0; i < examPages; ++i)
         pages.push_back(std::make_unique<CTranscriptPage>(number++, 0, std::move(examination[i])));
@@ -557,6 +540,18 @@ SampleDeposition DescribeDeposition(int index) {
 
 int SamplePageCount(int deposition) {
     return InRange(deposition) ? DescribeDeposition(deposition).pageCount : 0;
+}
+
+std::vector<SampleLine> ExaminationLines(int index) {
+    std::vector<SampleLine> lines;
+    if (!InRange(index)) return lines;
+    // The examination follows the title and appearances pages.
+    const std::uint32_t firstExamPageIndex = 2;
+    LayOutExamination(Depositions()[static_cast<std::size_t>(index)], firstExamPageIndex,
+                      [&](std::uint32_t page, int line, std::string text) {
+                          lines.push_back({page, static_cast<unsigned>(line), std::move(text)});
+                      });
+    return lines;
 }
 
 bool WriteSampleTranscript(const std::string& path, const SampleOptions& options, CThemeManager& themes) {

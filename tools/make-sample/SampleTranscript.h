@@ -50,4 +50,15 @@ bool WriteSampleTranscript(const std::string& path, const SampleOptions& options
 // Number of pages the given deposition has.
 int SamplePageCount(int deposition = 0);
 
+// One examination line of a deposition as it is laid out: its page's index (the page's position
+// in the transcript, from 0), its number in the margin and its text.
+struct SampleLine {
+    unsigned pageIndex = 0;
+    unsigned line = 0;
+    std::string text;
+};
+
+// The examination lines of deposition `index` in order; empty when the number is out of range.
+std::vector<SampleLine> ExaminationLines(int index);
+
 }  // namespace sample

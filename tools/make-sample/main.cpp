@@ -7,6 +7,8 @@
 // each line that mentions an exhibit,
 // "Link <exhibit name> <page index> <first line> <last line>" (the page's position in the
 // transcript from 0, as the bundle's link file stores it; lines as numbered in the margin).
+// The deposition that was recorded on video gets its video file and "<name>.video" beside it
+// (see SampleVideo.h), where libav's encoders are installed.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,6 +19,9 @@
 
 #include "printstyles/ThemeManager.h"
 #include "tools/make-sample/SampleTranscript.h"
+#ifdef TESSALY_SAMPLE_VIDEO
+#include "tools/make-sample/SampleVideo.h"
+#endif
 
 namespace {
 
@@ -75,6 +80,13 @@ int main(int argc, char** argv) {
         const std::string base = folder + "/" + deposition.fileStem;
         ok = sample::WriteSampleTranscript(base + ".ptx", options, *themes) &&
              writeLinkFile(base + ".links", deposition);
+#ifdef TESSALY_SAMPLE_VIDEO
+        std::string error;
+        if (ok && !sample::WriteSampleVideoFiles(i, folder, base, error)) {
+            std::fprintf(stderr, "make-sample: the sample video: %s\n", error.c_str());
+            ok = false;
+        }
+#endif
         written += base + ".ptx\n";
     }
     CThemeManager::DestroyThemeMgr(false);

@@ -14,8 +14,6 @@ namespace testsupport {
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
 constexpr int kFps = 25;
 constexpr int kSampleRate = 44100;
 
@@ -84,7 +82,7 @@ void stampNumber(AVFrame* picture, int number) {
 }
 
 bool writeClip(const std::string& path, ClipFormat format, double seconds, int gopSize, bool numbered,
-               std::string* error);
+               const MediaClipSize& size, std::string* error);
 
 }  // namespace
 
@@ -96,18 +94,30 @@ int readFrameNumber(const unsigned char* luma, int lineSize) {
 }
 
 bool writeMediaClip(const std::string& path, ClipFormat format, double seconds, std::string* error) {
-    return writeClip(path, format, seconds, 12, false, error);
+    return writeClip(path, format, seconds, 12, false, MediaClipSize{}, error);
+}
+
+bool writeMediaClip(const std::string& path, ClipFormat format, double seconds, const MediaClipSize& size,
+                    std::string* error) {
+    if (size.width < 160 || size.height < 120 || size.width % 2 || size.height % 2 ||
+        size.videoBitRate <= 0) {
+        if (error) *error = "unusable picture size or bit rate";
+        return false;
+    }
+    return writeClip(path, format, seconds, 12, false, size, error);
 }
 
 bool writeNumberedClip(const std::string& path, ClipFormat format, double seconds,
                        const NumberedClipOptions& options, std::string* error) {
-    return writeClip(path, format, seconds, options.gopSize, true, error);
+    return writeClip(path, format, seconds, options.gopSize, true, MediaClipSize{}, error);
 }
 
 namespace {
 
 bool writeClip(const std::string& path, ClipFormat format, double seconds, int gopSize, bool numbered,
-               std::string* error) {
+               const MediaClipSize& size, std::string* error) {
+    const int width = size.width;
+    const int height = size.height;
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -125,14 +135,14 @@ bool writeClip(const std::string& path, ClipFormat format, double seconds, int g
     if (!videoCodec || !audioCodec) return fail("encoder missing");
 
     video.codec.reset(avcodec_alloc_context3(videoCodec));
-    video.codec->width = kWidth;
-    video.codec->height = kHeight;
+    video.codec->width = width;
+    video.codec->height = height;
     video.codec->time_base = AVRational{1, kFps};
     video.codec->framerate = AVRational{kFps, 1};
     video.codec->pix_fmt = AV_PIX_FMT_YUV420P;
     video.codec->gop_size = gopSize;
     video.codec->max_b_frames = 0;
-    video.codec->bit_rate = 400000;
+    video.codec->bit_rate = size.videoBitRate;
     if (output->oformat->flags & AVFMT_GLOBALHEADER) video.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if ((result = avcodec_open2(video.codec.get(), videoCodec, nullptr)) < 0)
         return fail("video encoder: " + avError(result));
@@ -161,8 +171,8 @@ bool writeClip(const std::string& path, ClipFormat format, double seconds, int g
 
     Frame picture(av_frame_alloc());
     picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = kWidth;
-    picture->height = kHeight;
+    picture->width = width;
+    picture->height = height;
     if (av_frame_get_buffer(picture.get(), 0) < 0) return fail("no picture buffer");
     Frame sound(av_frame_alloc());
     const int samplesPerFrame = audio.codec->frame_size > 0 ? audio.codec->frame_size : 1024;
@@ -182,11 +192,11 @@ bool writeClip(const std::string& path, ClipFormat format, double seconds, int g
                            static_cast<double>(f) / kFps <= static_cast<double>(samples) / kSampleRate);
         if (videoNext) {
             if (av_frame_make_writable(picture.get()) < 0) return fail("picture busy");
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
                     picture->data[0][y * picture->linesize[0] + x] = static_cast<std::uint8_t>(x + y + f * 3);
-            for (int y = 0; y < kHeight / 2; ++y)
-                for (int x = 0; x < kWidth / 2; ++x) {
+            for (int y = 0; y < height / 2; ++y)
+                for (int x = 0; x < width / 2; ++x) {
                     picture->data[1][y * picture->linesize[1] + x] =
                         static_cast<std::uint8_t>(128 + y + f * 2);
                     picture->data[2][y * picture->linesize[2] + x] =

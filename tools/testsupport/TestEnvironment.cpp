@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 fs::path g_root;
+constexpr const char* kFaultsFile = "test-faults.txt";
 
 // The folder that holds the per-test roots, fixed at the first test: later tests must not
 // take the TMPDIR that an earlier test pointed into its own (removed) root.
@@ -76,11 +77,17 @@ public:
             setEnv(f.var, g_root / f.sub);
         }
         ::setenv("XDG_DOCUMENTS_DIR", (g_root / "home" / "Documents").c_str(), 1);
+        // What no test may do is written here (by this process or a program it starts) instead
+        // of being done, and fails the test (see plat::proc::recordTestFault).
+        setEnv("TESSALY_TEST_FAULTS", g_root / kFaultsFile);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::unsetenv("TESSALY_DEBUG_OUTPUT");
     }
 
     void OnTestEnd(const ::testing::TestInfo&) override {
+        // Reported while the test is still the current one, so that it fails.
+        const std::string faults = readFile(g_root / kFaultsFile);
+        if (!faults.empty()) ADD_FAILURE() << "The test did what no test may do:\n" << faults;
         std::error_code ignored;
         fs::remove_all(g_root, ignored);
         g_root.clear();

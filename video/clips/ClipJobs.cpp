@@ -15,6 +15,7 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/sys/LastError.h"
+#include "platform/text/Cp1252.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,12 @@ void showMessage(const std::string& text) {
 std::string errorText(std::uint32_t code) {
     std::string text;
     return GetWin32ErrorText(text, code);
+}
+
+// The program's names are Windows-1252 text; the files, the cutting module and the clip utility
+// take host (UTF-8) paths, so a name with an accented letter is the file the user chose.
+std::string hostName(const std::string& name) {
+    return plat::fs::hostPath(name).value_or(plat::text::cp1252ToUtf8(name));
 }
 
 std::string quoteWithSpace(const std::string& path) {
@@ -108,8 +115,8 @@ std::unique_ptr<ILongProcess> CreateClipJob(const std::string& source, const std
 }
 
 CSaveMpegClip::CSaveMpegClip(const std::string& source, const std::string& target, int start, int length)
-    : m_source(source),
-      m_target(target),
+    : m_hostSource(hostName(source)),
+      m_hostTarget(hostName(target)),
       m_start(start),
       m_end(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(length)) {}
 
@@ -124,7 +131,7 @@ bool CSaveMpegClip::Start() {
         return false;
     }
     m_worker = std::jthread([this, cut = entries->cut] {
-        m_result = cut(m_source.c_str(), m_target.c_str(), m_start, m_end, &m_stop);
+        m_result = cut(m_hostSource.c_str(), m_hostTarget.c_str(), m_start, m_end, &m_stop);
         m_done = true;
     });
     return true;
@@ -171,8 +178,8 @@ bool CSaveWmvClip::Start() {
     std::string program = m_programFolder + "/movrex";
     std::error_code error;
     if (!fs::is_regular_file(program, error)) program = m_programFolder + "/../movrex";
-    const std::vector<std::string> arguments = {m_source, m_temporary, std::to_string(m_start),
-                                                std::to_string(m_start + m_length)};
+    const std::vector<std::string> arguments = {hostName(m_source), hostName(m_temporary),
+                                                std::to_string(m_start), std::to_string(m_start + m_length)};
     m_commandLine = quoteWithSpace(program) + " " + quoteWithSpace(m_source) + " " +
                     quoteWithSpace(m_temporary) + " " + arguments[2] + " " + arguments[3];
     if (CVXLogger* logger = CVXLogger::GetLogger(); logger && logger->LoggingAtLevel(1))
@@ -222,29 +229,29 @@ void CSaveWmvClip::Stop() {
     }
     // The utility has ended: its temporary clip is of no use now.
     std::error_code error;
-    if (!m_temporary.empty()) fs::remove(m_temporary, error);
+    if (!m_temporary.empty()) fs::remove(hostName(m_temporary), error);
 }
 
 bool CSaveWmvClip::OnProcessSucceeded() {
     // A utility that reports success must have made a clip: an empty file is none.
     std::error_code sizeError;
-    const auto size = fs::file_size(m_temporary, sizeError);
+    const auto size = fs::file_size(hostName(m_temporary), sizeError);
     if (sizeError || size == 0) {
         logError("Failed to create video clip: the clip utility made no clip in " + m_temporary);
         OnProcessFailed();
         return false;
     }
-    if (const std::error_code error = replaceWithCopy(m_temporary, m_target)) {
+    if (const std::error_code error = replaceWithCopy(hostName(m_temporary), hostName(m_target))) {
         showMessage("Failed to copy\n" + m_temporary + "\nto\n" + m_target + "\n" +
                     errorText(static_cast<std::uint32_t>(plat::sys::errorFromErrno(error.value()))));
         return false;
     }
     std::error_code error;
-    fs::remove(m_temporary, error);
+    fs::remove(hostName(m_temporary), error);
     return true;
 }
 
 void CSaveWmvClip::OnProcessFailed() {
     std::error_code error;
-    fs::remove(m_temporary, error);
+    fs::remove(hostName(m_temporary), error);
 }

@@ -42,7 +42,8 @@ public:
     std::string GetDescription() override { return "Creating video clip..."; }
 
 private:
-    std::string m_source, m_target;
+    // Host (UTF-8) paths.
+    std::string m_hostSource, m_hostTarget;
     std::int64_t m_start, m_end;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 #include "foundation/zip/ZlibEngine.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/Markup.h"
 
 namespace office {
@@ -23,6 +26,14 @@ constexpr const char* kPkgRelNs = "http://schemas.openxmlformats.org/package/200
 constexpr const char* kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
 
+// The program's Windows-1252 text as escaped UTF-8, as the package's XML parts are declared. A
+// control byte that XML cannot hold becomes a blank.
+std::string XmlText(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = ' ';
+    return plat::text::escapeMarkup(plat::text::cp1252ToUtf8(text));
+}
+
 long long Emu(double points) {
     return static_cast<long long>(points * 12700.0 + 0.5);
 }
@@ -36,11 +47,12 @@ std::string RelType(const std::string& name) {
     return std::string(kRelNs) + "/" + name;
 }
 
-// A file: URL for a linked clip: the path with spaces and other unsafe bytes percent-encoded.
+// A file: URL for a linked clip: the path in UTF-8, as the file system names it, with spaces and
+// other unsafe bytes percent-encoded.
 std::string FileUrl(const std::string& path) {
     std::string url = "file://";
     static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : path) {
+    for (unsigned char c : plat::text::cp1252ToUtf8(path)) {
         if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
             url += static_cast<char>(c);
         } else {
@@ -93,7 +105,7 @@ std::string TextBody(const Shape& s) {
         body += "<a:p>";
         if (s.centred) body += "<a:pPr algn=\"ctr\"/>";
         if (!line.empty())
-            body += "<a:r><a:rPr lang=\"en-US\" sz=\"" + size + "\" dirty=\"0\"/><a:t>" + plat::text::escapeMarkup(line) +
+            body += "<a:r><a:rPr lang=\"en-US\" sz=\"" + size + "\" dirty=\"0\"/><a:t>" + XmlText(line) +
                     "</a:t></a:r>";
         body += "<a:endParaRPr lang=\"en-US\" sz=\"" + size + "\" dirty=\"0\"/></a:p>";
         from = nl == std::string::npos ? std::string::npos : nl + 1;
@@ -117,7 +129,7 @@ SlideParts WriteSlide(const Slide& slide, const std::string& layout, const std::
         if (s.deleted) continue;
         const std::string sid = std::to_string(id++);
         const std::string nv =
-            "<p:cNvPr id=\"" + sid + "\" name=\"Shape " + sid + "\" descr=\"" + plat::text::escapeMarkup(s.altText) + "\"";
+            "<p:cNvPr id=\"" + sid + "\" name=\"Shape " + sid + "\" descr=\"" + XmlText(s.altText) + "\"";
         if (s.type == ShapeType::TextBox) {
             tree += "<p:sp><p:nvSpPr>" + nv + "/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" +
                     Xfrm(s) + "<a:noFill/></p:spPr>" + TextBody(s) + "</p:sp>";
@@ -283,7 +295,7 @@ std::string CoreProperties(const std::string& author) {
            "<cp:coreProperties "
            "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:creator>" +
-           plat::text::escapeMarkup(author) + "</dc:creator><cp:lastModifiedBy>" + plat::text::escapeMarkup(author) +
+           XmlText(author) + "</dc:creator><cp:lastModifiedBy>" + XmlText(author) +
            "</cp:lastModifiedBy><cp:revision>1</cp:revision>"
            "</cp:coreProperties>";
 }
@@ -459,14 +471,19 @@ bool Presentation::Save(const std::string& path) const {
         if (names[i] != "[Content_Types].xml")
             src.push_back(files[i].c_str()), entry.push_back(names[i].c_str());
     if (ok) {
+        // The package is packed beside its place and renamed over it. Names are the program's
+        // Windows-1252 text: the rename takes the file system's names for them.
         const std::string temp = path + ".~part";
         ZlibEngineEx engine;
         ok = engine.ZIPcompressEx(static_cast<int>(src.size()), src.data(), entry.data(), temp.c_str(), 6) ==
              0;
+        const std::optional<std::string> hostTemp = plat::fs::hostPath(temp);
+        const std::optional<std::string> hostTarget = plat::fs::hostPath(path);
+        ok = ok && hostTemp && hostTarget;
         std::error_code ec;
-        if (ok) fs::rename(temp, path, ec);
+        if (ok) fs::rename(*hostTemp, *hostTarget, ec);
         ok = ok && !ec;
-        if (!ok) fs::remove(temp, ec);
+        if (!ok) plat::fs::removeFile(temp);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

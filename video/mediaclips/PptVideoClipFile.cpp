@@ -1,13 +1,10 @@
 #include "video/mediaclips/PptVideoClipFile.h"
 
-#include <filesystem>
-
 #include "devkit/VXLogger.h"
 #include "platform/fs/File.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/proc/Process.h"
-
-namespace fs = std::filesystem;
 
 bool IsPowerPointInstalled() {
     return true;
@@ -19,10 +16,11 @@ bool CPptVideoClipFile::AddSlide(std::shared_ptr<CTzPPTSlide> slide) {
 }
 
 bool CPptVideoClipFile::IsFileLocked(const std::string& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return false;
-    const fs::path p(path);
-    if (fs::exists(p.parent_path() / (".~lock." + p.filename().string() + "#"), ec)) return true;
+    if (!plat::fs::exists(path)) return false;
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (plat::fs::exists(folder + ".~lock." + name + "#")) return true;
     plat::fs::File file;
     if (file.open(path, plat::fs::Access::ReadWrite, plat::fs::Share::None,
                   plat::fs::Disposition::OpenExisting) != 0)
@@ -40,9 +38,8 @@ bool CPptVideoClipFile::SaveAs(const std::string& path, bool overwrite) {
             return false;
         }
     }
-    std::error_code ec;
     std::unique_ptr<office::Presentation> deck;
-    if (!fs::exists(path, ec) || overwrite) {
+    if (!plat::fs::exists(path) || overwrite) {
         VXLogPPDebugF("Opening new presentation %s", path.c_str());
         deck = std::make_unique<office::Presentation>();
     } else {

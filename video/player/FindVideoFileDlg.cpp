@@ -1,6 +1,7 @@
 #include "video/player/FindVideoFileDlg.h"
 
 #include "devkit/VXLogger.h"
+#include "platform/ui/controls/SystemIcon.h"
 #include "platform/ui/dialogs/FileDialog.h"
 
 namespace ui = plat::ui;
@@ -29,7 +30,7 @@ ui::DialogTemplate CFindVideoFileDlg::Template() {
          ui::style::kDefaultButton | ui::style::kTabStop},
         {ui::IDCANCEL, ui::ControlKind::Button, "Cancel", 188, 74, 50, 14, ui::style::kTabStop},
         {IDC_BROWSE, ui::ControlKind::Button, "Browse...", 188, 56, 50, 14, ui::style::kTabStop},
-        {-1, ui::ControlKind::Static, "IDI_WARNING", 11, 8, 21, 20, ui::style::kStaticIcon},
+        {IDC_ICON, ui::ControlKind::Static, "", 11, 8, 21, 20, ui::style::kStaticIcon},
         {IDC_LOCATION, ui::ControlKind::Edit, "", 7, 56, 176, 14, ui::style::kTabStop},
         {-1, ui::ControlKind::Static, "Installed Location:", 7, 46, 100, 8, 0},
         {-1, ui::ControlKind::Static, "Please insert the removable media labeled:", 59, 11, 178, 8, 0},
@@ -40,6 +41,8 @@ ui::DialogTemplate CFindVideoFileDlg::Template() {
 
 bool CFindVideoFileDlg::onInitDialog() {
     const bool focus = ui::Dialog::onInitDialog();
+    // A warning sign beside the request: the icon static shows a picture, never a text.
+    ui::setSystemIcon(control(IDC_ICON), ui::SystemIcon::Warning);
     setItemText(IDC_MEDIA_LABEL, m_strMediaLabel);
     setItemText(IDC_LOCATION, m_strInitialLocation);
     return focus;

@@ -13,6 +13,7 @@ public:
     static constexpr int IDC_MEDIA_LABEL = 1000;
     static constexpr int IDC_LOCATION = 1001;
     static constexpr int IDC_BROWSE = 1002;
+    static constexpr int IDC_ICON = 1003;
 
     // The initial location is shown first and restored when a choice is refused. Paths of the
     // letter form go through the drive table (the system's when none is given).

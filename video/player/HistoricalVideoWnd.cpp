@@ -9,6 +9,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/DC.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/Idle.h"
 #include "video/VideoServices.h"
 
 namespace ui = plat::ui;
@@ -100,6 +101,8 @@ CContentId CHistoricalVideoWnd::EventContentId() const {
 void CHistoricalVideoWnd::FireLocationChange(int hilites, int page, int line, int offset) {
     CTzHistoricalVideoLocationChangeEvent event(hilites, page, line, offset, EventContentId());
     Fire(&event);
+    // The position bar's slider shows the new place.
+    ui::requestIdlePass();
 }
 
 CVideoLocation& CHistoricalVideoWnd::LocationAt(long index) {
@@ -113,6 +116,9 @@ CVideoLocation& CHistoricalVideoWnd::LocationAt(long index) {
 void CHistoricalVideoWnd::SetPlayerState(PlayerState state) {
     VXLogPPDebugF("Setting player current state to %d", static_cast<int>(state));
     m_nPlayerState = state;
+    // The bars' buttons follow the state: the player changes it on its own, without the input
+    // after which the bars are brought up to date.
+    ui::requestIdlePass();
 }
 
 void CHistoricalVideoWnd::OnDocumentReopened() {
@@ -182,7 +188,10 @@ void CHistoricalVideoWnd::OnTimer(int id) {
     }
     if (!m_strErrorMessage.empty()) {
         killTimer(kTimerId);
-        ui::messageBox(m_strErrorMessage, {}, plat::msgbox::MB_OK | kIconExclamation);
+        // The player's own words say why, below the advice.
+        const std::string text =
+            m_strErrorReason.empty() ? m_strErrorMessage : m_strErrorMessage + "\n\n" + m_strErrorReason;
+        ui::messageBox(text, {}, plat::msgbox::MB_OK | kIconExclamation);
         // The close event destroys this window's pane: nothing of this object is touched after it.
         CTzHistoricalVideoCloseEvent event;
         Fire(&event);
@@ -580,9 +589,12 @@ void CHistoricalVideoWnd::ErrorDetected(long code, const std::string& descriptio
     const bool removable = CVideoDriveTable::IsLetterPath(m_strCurrentVideoPath) &&
                            (type == CVideoDriveTable::kCdRom || type == CVideoDriveTable::kRamDisk);
     m_strErrorMessage = removable ? kErrorDriveOpen : kErrorFileMoved;
+    m_strErrorReason = description;
     char text[64];
     std::snprintf(text, sizeof text, "Error Code: 0x%lx\n\n", static_cast<unsigned long>(code));
     VIDEO_LOG_LOCATED(std::string(text) + description + "\n\n");
+    VXLogPPErrorF("The video %s cannot be played: %s (error 0x%lx)", m_strCurrentVideoPath.c_str(),
+                  description.c_str(), static_cast<unsigned long>(code));
 }
 
 // Painting ---------------------------------------------------------------------------------------

@@ -187,6 +187,7 @@ private:
     CVideoLocation m_playingLocation;
     CVideoLocation m_nullLocation;
     std::string m_strErrorMessage;
+    std::string m_strErrorReason;  // the player's description of that error
     int m_nHiliteLines = 0;
     std::string m_strDrives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
     int m_nContextMenu = 0;

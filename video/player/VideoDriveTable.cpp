@@ -10,10 +10,13 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "platform/fs/FileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -58,9 +61,11 @@ bool isMountPoint(const std::string& root) {
 std::mutex g_probeMutex;
 std::set<std::string> g_probing;
 
+// The path is the program's Windows-1252 text; the file on disk is named in UTF-8.
 bool regularFile(const std::string& path) {
+    const std::optional<std::string> host = plat::fs::hostPath(path);
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "video/player/WmpWrapper.h"
 
+#include "devkit/VXLogger.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/DC.h"
 #include "platform/media/Player.h"
+#include "platform/text/Cp1252.h"
 
 CWmpWrapper::CWmpWrapper() : m_crBackground(plat::gfx::rgb(255, 255, 255)) {}
 
@@ -38,6 +41,13 @@ public:
     }
     void errorDetected(long code, const std::string& description) override {
         if (m_owner.m_pClient) m_owner.m_pClient->ErrorDetected(code, description);
+    }
+    // Nothing for the user to do: the picture plays on, and the log says why there is no sound.
+    void soundUnavailable(const std::string& reason) override {
+        VXLogPPWarnF("The video plays without sound: %s", reason.c_str());
+    }
+    void startRetried(const std::string& reason) override {
+        VXLogPPWarnF("The video is started again: %s", reason.c_str());
     }
 
 private:
@@ -125,13 +135,14 @@ long CWmpMediaPlayer::GetPlayState() {
 }
 
 std::string CWmpMediaPlayer::GetFileName() {
-    return m_player ? m_player->file() : std::string();
+    return m_player ? plat::fs::fromHost(m_player->file()) : std::string();
 }
 
 void CWmpMediaPlayer::SetFileName(const std::string& path) {
     m_dDuration = 0;
-    // The player keeps its volume and mute across files.
-    if (m_player) m_player->setFile(path);
+    // The player keeps its volume and mute across files. It opens host (UTF-8) paths: a name
+    // with an accented letter is the file on disk.
+    if (m_player) m_player->setFile(plat::fs::hostPath(path).value_or(plat::text::cp1252ToUtf8(path)));
 }
 
 double CWmpMediaPlayer::GetDuration() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "clipcutter/tests/MediaProbe.h"
 #include "devkit/VXLogger.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/media/ClipCutModule.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/OwnModule.h"
@@ -218,6 +220,48 @@ TEST(ClipJobs, MpegClipAndCancel) {
     ASSERT_TRUE(failing->Start());
     EXPECT_FALSE(runToEnd(*failing));
     EXPECT_EQ(1, std::distance(fs::directory_iterator(out), fs::directory_iterator()));
+}
+
+// The program's names are Windows-1252: a source and a target whose names hold accented letters
+// and a curly quote are the files of those names on disk (UTF-8), for both jobs; nothing is
+// written under the Windows-1252 bytes.
+TEST(ClipJobs, AccentedNamesAreTheFilesOnDisk) {
+    const fs::path folder = testsupport::makeTempDir("accents") / "Vid\u00e9os";
+    fs::create_directories(folder);
+    const fs::path source = folder / "d\u00e9position.mpg";
+    std::string error;
+    ASSERT_TRUE(
+        testsupport::writeNumberedClip(source.string(), testsupport::ClipFormat::Mpeg, 30, {}, &error))
+        << error;
+    const fs::path target = folder / "t\u00e9moin l\u2019arriv\u00e9e.mpg";
+    auto job =
+        CreateClipJob(plat::fs::fromHost(source.string()), plat::fs::fromHost(target.string()), 1000, 2000);
+    ASSERT_NE(job, nullptr);
+    ASSERT_TRUE(job->Start());
+    EXPECT_TRUE(runToEnd(*job));
+    EXPECT_EQ(50u, cliptest::probeMedia(target.string()).frameNumbers.size());
+
+    const fs::path programs = testsupport::makeTempDir("prog");
+    writeFakeUtility(programs, 0);
+    const fs::path wmvSource = folder / "d\u00e9position.wmv";
+    testsupport::writeFile(wmvSource.string(), "source");
+    const fs::path wmvTarget = folder / "t\u00e9moin.wmv";
+    CSaveWmvClip wmv(plat::fs::fromHost(wmvSource.string()), plat::fs::fromHost(wmvTarget.string()), 0, 1000,
+                     programs.string());
+    ASSERT_TRUE(wmv.Start());
+    EXPECT_TRUE(runToEnd(wmv));
+    const std::vector<std::string> arguments = recordedArguments(programs);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_EQ(wmvSource.string(), arguments[0]);
+    EXPECT_EQ("clip", testsupport::readFile(wmvTarget.string()));
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"d\u00e9position.mpg", "d\u00e9position.wmv",
+                                        "t\u00e9moin l\u2019arriv\u00e9e.mpg", "t\u00e9moin.wmv"}),
+              names);
 }
 
 // Without the clip-cutting module, or with one that lacks an entry, both jobs fail at their start

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "foundation/zip/ZlibEngine.h"
+#include "platform/convert/Convert.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/proc/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/xml/Xml.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -32,6 +34,42 @@ std::map<std::string, std::string> ReadPackage(const std::string& path) {
     }
     engine.CloseArchive(archive);
     return parts;
+}
+
+// The relationships a slide names (r:id, r:embed, r:link) that its relationship part does not
+// have, or whose internal target is no part of the package: "<slide>: <id>" each.
+std::vector<std::string> DanglingRelationships(const std::map<std::string, std::string>& parts) {
+    static const std::regex slideRe(R"(^ppt/slides/(slide\d+\.xml)$)");
+    static const std::regex usedRe(R"(\br:(?:id|embed|link)="([^"]+)\")");
+    static const std::regex relRe(R"(<Relationship\b[^>]*>)");
+    static const std::regex idRe(R"(\bId="([^"]*)\")"), targetRe(R"(\bTarget="([^"]*)\")");
+    std::vector<std::string> dangling;
+    for (const auto& [name, xml] : parts) {
+        std::smatch slide;
+        if (!std::regex_match(name, slide, slideRe)) continue;
+        const auto relsPart = parts.find("ppt/slides/_rels/" + slide[1].str() + ".rels");
+        const std::string rels = relsPart == parts.end() ? std::string() : relsPart->second;
+        std::map<std::string, std::string> targets;  // id -> internal target, "" for an external one
+        for (std::sregex_iterator it(rels.begin(), rels.end(), relRe), end; it != end; ++it) {
+            const std::string rel = it->str();
+            std::smatch id, target;
+            if (!std::regex_search(rel, id, idRe) || !std::regex_search(rel, target, targetRe)) continue;
+            targets[id[1]] = rel.find("TargetMode=\"External\"") == std::string::npos ? target[1].str() : "";
+        }
+        for (std::sregex_iterator it(xml.begin(), xml.end(), usedRe), end; it != end; ++it) {
+            const std::string id = (*it)[1];
+            const auto target = targets.find(id);
+            bool resolves = target != targets.end();
+            if (resolves && !target->second.empty()) {
+                // Relative to the slides' folder.
+                const std::string resolved =
+                    fs::path("ppt/slides/" + target->second).lexically_normal().generic_string();
+                resolves = parts.count(resolved) != 0;
+            }
+            if (!resolves) dangling.push_back(name + ": " + id);
+        }
+    }
+    return dangling;
 }
 
 int CountOf(const std::string& text, const std::string& what) {
@@ -122,6 +160,7 @@ TEST_F(ClipPresentationTest, NewPresentationHasOneSlidePerClipWithItsLinkedVideo
     bool anyMedia = false;
     for (const auto& [name, bytes] : parts) anyMedia = anyMedia || name.ends_with(".mpg");
     EXPECT_FALSE(anyMedia);
+    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{});
 }
 
 TEST_F(ClipPresentationTest, AppendKeepsExistingSlidesAndOverwriteReplacesThem) {
@@ -136,6 +175,7 @@ TEST_F(ClipPresentationTest, AppendKeepsExistingSlidesAndOverwriteReplacesThem) 
     EXPECT_EQ(deck->SlideCount(), 6);
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(SlideXml(appended, n), SlideXml(before, n)) << n;
     EXPECT_NE(SlideXml(appended, 6).find("New 1</a:t>"), std::string::npos);
+    EXPECT_EQ(DanglingRelationships(appended), std::vector<std::string>{});
 
     ASSERT_TRUE(Write(path, 2, true, "Over"));
     deck = office::Presentation::Open(path, error);
@@ -144,6 +184,21 @@ TEST_F(ClipPresentationTest, AppendKeepsExistingSlidesAndOverwriteReplacesThem) 
     const auto over = ReadPackage(path);
     EXPECT_NE(SlideXml(over, 1).find("Over 1</a:t>"), std::string::npos);
     EXPECT_EQ(over.count("ppt/slides/slide3.xml"), 0u);
+}
+
+// A deck's name is the program's Windows-1252 text like every path: one with accents is written
+// under its UTF-8 name, found again and appended to, and leaves no temporary file behind.
+TEST_F(ClipPresentationTest, ADeckNamedWithAccentsIsWrittenAndAppendedTo) {
+    const std::string path = dir.string() + "/d\xe9p\xf4t.pptx";
+    ASSERT_TRUE(Write(path, 1, false, "First"));
+    const fs::path host = dir / "d\xc3\xa9p\xc3\xb4t.pptx";
+    ASSERT_TRUE(fs::exists(host));
+    ASSERT_TRUE(Write(path, 1, false, "Second"));
+    std::string error;
+    const auto deck = office::Presentation::Open(path, error);
+    ASSERT_TRUE(deck) << error;
+    EXPECT_EQ(deck->SlideCount(), 2) << "appended, not replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file";
 }
 
 TEST_F(ClipPresentationTest, LockedFileAsksToRetryAndCancelReportsTheError) {
@@ -245,20 +300,96 @@ TEST(PptSlideTest, LongTitlesShrinkPointByPointDownToEight) {
 
 namespace {
 
-// A deck of ours is read by an office suite: converted to PDF it has a page per slide.
-TEST_F(ClipPresentationTest, OfficeSuiteConvertsTheDeckWithAPagePerSlide) {
-    if (!fs::exists("/usr/bin/soffice")) GTEST_SKIP() << "no office suite installed";
-    const std::string path = (dir / "suite.pptx").string();
-    ASSERT_TRUE(Write(path, 3, false, "Clip"));
-    const std::string command =
-        "cd '" + dir.string() + "' && HOME='" + dir.string() +
-        "' timeout 120 soffice --headless --norestore --convert-to pdf suite.pptx >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "suite.pdf", std::ios::binary);
-    const std::string pdf((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_FALSE(pdf.empty());
-    const std::regex page(R"(/Type\s*/Page[^s])");
-    EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 3);
+// The check itself: a slide whose video relationship went missing, or whose poster is no part.
+TEST(PresentationPartsTest, ARelationshipThatIsNotThereIsFound) {
+    const std::string slide =
+        "<p:pic><a:videoFile r:link=\"rIdVideo1\"/><a:blip r:embed=\"rIdPoster1\"/></p:pic>";
+    const std::string rels =
+        "<Relationship Id=\"rIdVideo1\" Type=\"v\" Target=\"file:///c.mpg\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"rIdPoster1\" Type=\"i\" Target=\"../media/p1.png\"/>";
+    std::map<std::string, std::string> parts = {{"ppt/slides/slide1.xml", slide},
+                                                {"ppt/slides/_rels/slide1.xml.rels", rels},
+                                                {"ppt/media/p1.png", "png"}};
+    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{});
+    parts.erase("ppt/media/p1.png");
+    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{"ppt/slides/slide1.xml: rIdPoster1"});
+    parts["ppt/slides/_rels/slide1.xml.rels"] = "";
+    EXPECT_EQ(DanglingRelationships(parts).size(), 2u);
+}
+
+// Transcript text is Windows-1252: accented letters and the curly quotes and dashes of real
+// transcripts (bytes 0x91-0x97) reach the slides as UTF-8, every XML part is well-formed for
+// xmllint, and the office suite reads every slide with its whole text and its linked video.
+TEST_F(ClipPresentationTest, AccentedTextAndCurlyQuotesReachTheOfficeSuiteOnEverySlide) {
+    const std::string path = (dir / "accents.pptx").string();
+    const std::string title =
+        "Caf\xe9 \x93"
+        "bay four\x94 \x96 Ex 10";  // Café “bay four” – Ex 10
+    const std::string text = "12:01  A. It\x92s the na\xefve d\xe9p\xf4t.\r\n12:02  Q. \x91Wet\x92?\r\n";
+    CPptVideoClipFile file("Tr\xe9garthen");
+    for (int i = 1; i <= 3; ++i)
+        file.AddSlide(
+            std::make_shared<CTzPPTVideoSlide>(title + " " + std::to_string(i), text,
+                                               (dir / ("cl\xe9p" + std::to_string(i) + ".mpg")).string()));
+    ASSERT_TRUE(file.SaveAs(path, false));
+    const auto parts = ReadPackage(path);
+    const std::string utf8Title =
+        "Caf\xc3\xa9 \xe2\x80\x9c"
+        "bay four\xe2\x80\x9d \xe2\x80\x93 Ex 10";
+    for (int n = 1; n <= 3; ++n) {
+        const std::string slide = SlideXml(parts, n);
+        EXPECT_NE(slide.find(utf8Title + " " + std::to_string(n) + "</a:t>"), std::string::npos) << slide;
+        EXPECT_NE(slide.find("It\xe2\x80\x99s the na\xc3\xafve d\xc3\xa9p\xc3\xb4t."), std::string::npos);
+        EXPECT_NE(parts.at("ppt/slides/_rels/slide" + std::to_string(n) + ".xml.rels")
+                      .find("cl%C3%A9p" + std::to_string(n) + ".mpg\""),
+                  std::string::npos);
+    }
+    EXPECT_NE(parts.at("docProps/core.xml").find("Tr\xc3\xa9garthen"), std::string::npos);
+    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{});
+
+    const bool xmllint = fs::exists("/usr/bin/xmllint");
+    if (xmllint) {
+        const fs::path partsDir = testsupport::makeTempDir("parts");
+        int index = 0;
+        for (const auto& [name, bytes] : parts) {
+            if (name.ends_with(".png")) continue;
+            const fs::path part = partsDir / (std::to_string(index++) + ".xml");
+            testsupport::writeFile(part, bytes);
+            plat::proc::RunOptions options;
+            options.seconds = 30;
+            options.logFile = part.string() + ".log";
+            std::uint32_t exitCode = 1;
+            ASSERT_EQ(
+                plat::proc::runLimited("/usr/bin/xmllint", {"--noout", part.string()}, options, exitCode),
+                plat::proc::RunEnd::Exited);
+            EXPECT_EQ(exitCode, 0u) << name << ": " << testsupport::readFile(part.string() + ".log");
+        }
+    }
+
+    plat::convert::Options options;
+    if (plat::convert::findOfficeProgram(options.program).empty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    std::string produced, details;
+    const plat::convert::Result result = plat::convert::convert(options, path, dir.string(), "odp", produced,
+                                                                details, [](const std::string&) {});
+    if (result == plat::convert::Result::Missing) GTEST_SKIP() << "LibreOffice cannot run here: " << details;
+    ASSERT_EQ(result, plat::convert::Result::Ok) << details;
+    // The slides as the office suite keeps them.
+    const auto converted = ReadPackage(produced);
+    ASSERT_TRUE(converted.count("content.xml")) << produced;
+    const std::string flat = converted.at("content.xml");
+    EXPECT_EQ(CountOf(flat, "<draw:page "), 3);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_NE(flat.find(utf8Title + " " + std::to_string(n)), std::string::npos) << n;
+        // The suite's media object links the clip file by its name, beside the deck.
+        EXPECT_NE(flat.find("<draw:plugin xlink:href=\"../cl\xc3\xa9p" + std::to_string(n) + ".mpg\""),
+                  std::string::npos)
+            << n;
+    }
+    EXPECT_EQ(CountOf(flat, "It\xe2\x80\x99s the na\xc3\xafve d\xc3\xa9p\xc3\xb4t."), 3);
+    EXPECT_EQ(CountOf(flat, "\xe2\x80\x98Wet\xe2\x80\x99?"), 3);
+    if (!xmllint)
+        GTEST_SKIP() << "xmllint is not installed (libxml2-utils): the parts were not checked with it";
 }
 
 }  // namespace

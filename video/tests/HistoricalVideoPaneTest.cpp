@@ -8,6 +8,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/window/Idle.h"
 #include "video/VideoServices.h"
 #include "video/pane/HistoricalVideoPane.h"
 #include "video/tests/VideoPlayerFixture.h"
@@ -130,6 +131,27 @@ TEST_F(HistoricalVideoPaneTest, CommandsRunThroughTheBarsToThePlayer) {
     EXPECT_FALSE(ui::queryCommandState(*m_pane, ID_VIDEO_PLAY).enabled);
     EXPECT_TRUE(ui::sendCommand(*m_pane, ID_VIDEO_STOP));
     EXPECT_EQ(m_pane->GetPlayerWindow()->GetPlayerState(), CHistoricalVideoWnd::kStopped);
+}
+
+// The player changes its state on its own (its timer, the media's events): the bar's buttons
+// follow once the events are handled, without input from the user.
+TEST_F(HistoricalVideoPaneTest, TheBarsButtonsFollowThePlayersStateWithoutInput) {
+    CreatePane();
+    CHistoricalVideoWnd* player = m_pane->GetPlayerWindow();
+    ui::ToolBar* bar = m_pane->GetCmdBar();
+    player->OnVideoStop();
+    // Until the events settle and nothing more is asked for.
+    for (int i = 0; i < 3; ++i) {
+        ui::runIdlePass();
+        ui::processEvents();
+    }
+    ASSERT_TRUE(bar->control(ID_VIDEO_PLAY).isEnabled()) << "stopped";
+    ASSERT_FALSE(bar->control(ID_VIDEO_PAUSE).isEnabled());
+    player->OnVideoPlay();
+    ASSERT_EQ(player->GetPlayerState(), CHistoricalVideoWnd::kPlaying);
+    ui::processEvents();
+    EXPECT_FALSE(bar->control(ID_VIDEO_PLAY).isEnabled());
+    EXPECT_TRUE(bar->control(ID_VIDEO_PAUSE).isEnabled());
 }
 
 TEST_F(HistoricalVideoPaneTest, PaintsTheBandAndTheLineUnderTheHeader) {

@@ -226,7 +226,8 @@ TEST_F(HistoricalVideoWndTest, AnErrorIsShownOnceOnTheNextTickThenThePlayerClose
         EXPECT_TRUE(driver.messageBoxes().empty());
         Tick();
         ASSERT_EQ(driver.messageBoxes().size(), 1u);
-        EXPECT_EQ(driver.messageBoxes()[0].text, c.expected);
+        EXPECT_EQ(driver.messageBoxes()[0].text, std::string(c.expected) + "\n\nfirst")
+            << "with the player's reason";
         EXPECT_EQ(driver.messageBoxes()[0].icon(), 0x30u);
         EXPECT_FALSE(m_wnd->hasTimer(CHistoricalVideoWnd::kTimerId));
         EXPECT_EQ(m_events.closes, 1);

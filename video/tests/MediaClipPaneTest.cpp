@@ -112,7 +112,10 @@ TEST_F(MediaClipPaneTest, WindowsAndHeights) {
     EXPECT_EQ(m_pane->GetReport()->columnText(1), "Description");
     EXPECT_EQ(m_pane->GetReport()->columnWidth(1), 280);
     const int ids[] = {33038, 32845, 33039, 33040, 32929};
-    for (int id : ids) EXPECT_TRUE(m_pane->GetToolBar()->control(id).isValid()) << id;
+    for (int id : ids) {
+        EXPECT_TRUE(m_pane->GetToolBar()->control(id).isValid()) << id;
+        EXPECT_FALSE(ui::ToolBar::commandIcon(id).isNull()) << "button " << id << " shows nothing";
+    }
 
     int layouts = 0;
     m_pane->SetSizeChangedHandler([&layouts] { ++layouts; });

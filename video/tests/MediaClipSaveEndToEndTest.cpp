@@ -20,8 +20,9 @@
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
 #include "shell/app/tests/VideoViewerTestSupport.h"
-#include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "video/mediaclips/CreateClipDialog.h"
+#include "video/mediaclips/OfficePresentation.h"
 #include "video/mediaclips/ui/MediaClipPane.h"
 #include "video/pane/HistoricalVideoPane.h"
 
@@ -30,18 +31,17 @@ namespace ui = plat::ui;
 
 namespace {
 
-// The sample bundle's first transcript with a synchronised video in the home folder (drive C):
-// its page plays the video, a clip of its lines is made in the clip pane below the player, and
-// the pane's Save As cuts it from the player's file behind the progress dialog.
-TEST(MediaClipSaveEndToEnd, SaveAsCutsTheClipFromThePlayersFile) {
+// The sample bundle's video deposition, its video beside the package found as scripts/run lets
+// the player find it: its page plays the video, a clip of lines the user selected is made in the
+// clip pane below the player, and the pane's Save As cuts it from the player's file behind the
+// progress dialog, then writes a presentation of it. The clip holds the frames from the first
+// selected line's time to the last one's; the presentation links it.
+TEST(MediaClipSaveEndToEnd, ClipAndPresentationOfSelectedLinesOfTheSampleVideo) {
     ui::ensureApplication();
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ui::TestDriver driver;
     const fs::path home = std::getenv("HOME");
-    std::string error;
-    ASSERT_TRUE(testsupport::writeNumberedClip((home / "depo.mpg").string(), testsupport::ClipFormat::Mpeg,
-                                               5.0, {}, &error))
-        << error;
+    ASSERT_TRUE(videotest::RememberSampleVideo(REMEMBER_TOOL, SAMPLE_BUNDLE));
     {
         CFolviaApp app;
         app.SetCommandLine({SAMPLE_BUNDLE});
@@ -51,12 +51,10 @@ TEST(MediaClipSaveEndToEnd, SaveAsCutsTheClipFromThePlayersFile) {
         ASSERT_NE(frame, nullptr);
         ui::processEvents();
 
-        const auto records = videotest::SortedTranscripts();
-        ASSERT_FALSE(records.empty());
-        const CContentId id(CContentId::kindTranscript, records[0].second);
-        // Page index 1, lines 2 to 5, from 1 s to 3 s of the video.
-        ASSERT_TRUE(videotest::WriteSync(id, {{1, 2, 1000}, {1, 3, 1700}, {1, 4, 2300}, {1, 5, 3000}}));
-        CViewerTranscriptPageWnd* page = videotest::OpenTranscriptPage(*frame, id, records[0].first);
+        const auto [title, guid] = videotest::VideoDeposition();
+        ASSERT_FALSE(guid.empty()) << "the sample has a video deposition";
+        const CContentId id(CContentId::kindTranscript, guid);
+        CViewerTranscriptPageWnd* page = videotest::OpenTranscriptPage(*frame, id, title);
         ASSERT_NE(page, nullptr);
         CViewerTranscriptUIWnd* window = page->GetTranscriptWindow();
         ASSERT_NE(window, nullptr);
@@ -68,10 +66,25 @@ TEST(MediaClipSaveEndToEnd, SaveAsCutsTheClipFromThePlayersFile) {
         ASSERT_TRUE(panel->IsVideoOpen());
         auto* clips = dynamic_cast<CMediaClipPane*>(panel->GetClipPane());
         ASSERT_NE(clips, nullptr);
+        auto* video = dynamic_cast<CHistoricalVideoPane*>(panel->GetVideoPane());
+        ASSERT_NE(video, nullptr);
 
-        clips->AddClip(CTranscriptRange(CTranscriptPoint(1, 2, 0), CTranscriptPoint(1, 6, 0)),
-                       CTranscriptRange(CTranscriptPoint(2, 3, 0), CTranscriptPoint(2, 7, 0)),
-                       "Witness: answer");
+        // Lines 5 to 9 of the first examination page (page index 2), as the user selects them.
+        const CTranscriptRange selected(CTranscriptPoint(2, 5, 0), CTranscriptPoint(2, 9, 255));
+        window->GetView()->SetSelection(selected.GetStart(), selected.GetEnd());
+        window->GetView()->OnSelectionChanged(true);  // as the mouse button's release ends it
+        ui::processEvents();
+        EXPECT_EQ(clips->GetRange().GetStart(), selected.GetStart()) << "the selection reached the clip pane";
+        const int startMs = video->GetDocument().GetVideoLocation(2, 5, -1).m_nPosition;
+        const int endMs = video->GetDocument().GetVideoLocation(2, 9, -1).m_nPosition;
+        ASSERT_GT(endMs, startMs + 1000);
+        // New Clip from the clip pane's bar: the clip dialog takes its description.
+        driver.onNextDialog([](ui::Dialog& dialog) {
+            dialog.setItemText(CCreateClipDialog::IDC_DESCRIPTION, "Vesey: bay four");
+            dialog.routeCommand(ui::IDOK);
+            return ui::IDOK;
+        });
+        clips->OnNewClip();
         ui::ListView* report = clips->GetReport();
         ASSERT_EQ(report->itemCount(), 1);
         report->setItemState(0, ui::itemstate::kSelected, ui::itemstate::kSelected);
@@ -86,29 +99,41 @@ TEST(MediaClipSaveEndToEnd, SaveAsCutsTheClipFromThePlayersFile) {
             return ui::IDOK;
         });
         bool progressShown = false;
-        driver.onNextDialog([&](ui::Dialog& dialog) {
+        const auto waitForTheCut = [&](ui::Dialog& dialog) {
             progressShown = true;
             for (int i = 0; i < 600 && !dialog.isEnded(); ++i) ui::runEventsFor(100);
             return ui::IDCANCEL;
-        });
-        driver.answerNextMessageBox(ui::IDNO);  // not viewed
+        };
+        driver.onNextDialog(waitForTheCut);
+        driver.answerNextMessageBox("Would you like to view the new video clip?", ui::IDNO);
         // The bar's Save As button.
         EXPECT_TRUE(ui::sendCommand(*clips, CMediaClipPane::ID_SAVE_CLIPS));
-        EXPECT_EQ(proposed, "Witness_ answer 2_3");
+        EXPECT_EQ(proposed, "Vesey_ bay four 3_5");
         EXPECT_TRUE(progressShown);
-        ASSERT_EQ(driver.messageBoxes().size(), 1u);
-        EXPECT_EQ(driver.messageBoxes()[0].text, "Would you like to view the new video clip?");
-        EXPECT_EQ(clips->GetVideoPath(), (home / "depo.mpg").string()) << "the player's file, as a path here";
+        EXPECT_EQ(fs::path(clips->GetVideoPath()),
+                  fs::path(SAMPLE_BUNDLE).parent_path() / "Vesey-Deposition.mpg")
+            << "the player's file";
 
-        // The clip holds the frames of 1 s to 3 s (25 frames a second).
+        // The clip holds the frames of the selected lines' times (25 a second), give or take the
+        // frame a time falls in.
         const cliptest::MediaProbe probe = cliptest::probeMedia(target);
         ASSERT_TRUE(probe.opened) << target;
         ASSERT_FALSE(probe.frameNumbers.empty());
-        EXPECT_EQ(probe.frameNumbers.front(), 25);
-        EXPECT_EQ(probe.frameNumbers.back(), 74);
+        EXPECT_NEAR(probe.frameNumbers.front(), startMs * 25 / 1000, 1);
+        EXPECT_NEAR(probe.frameNumbers.back(), endMs * 25 / 1000 - 1, 1);
+        EXPECT_GT(probe.audioPackets, 0) << "with its sound";
 
-        auto* video = dynamic_cast<CHistoricalVideoPane*>(panel->GetVideoPane());
-        ASSERT_NE(video, nullptr);
+        // The same clip as a presentation: its slide links the clip cut beside the deck.
+        const std::string deck = (home / "bay four.pptx").string();
+        driver.onNextDialog(waitForTheCut);
+        driver.answerNextMessageBox("Open new slide in PowerPoint?", ui::IDNO);
+        clips->SaveAsPpt(deck);
+        ASSERT_TRUE(fs::exists(deck));
+        std::string error;
+        const auto presentation = office::Presentation::Open(deck, error);
+        ASSERT_TRUE(presentation) << error;
+        EXPECT_EQ(presentation->SlideCount(), 1);
+
         EXPECT_TRUE(ui::sendCommand(*video, ID_VIDEO_CLOSE));
         ui::processEvents();
         EXPECT_EQ(app.ExitInstance(), 0);

@@ -69,17 +69,27 @@ struct WritingCutter : IClipCutService {
     std::vector<int> results;
 };
 
-// Answers the boxes from a queue (No when it is empty) and keeps their texts.
+// Answers the boxes from a script of the boxes expected, each with its answer, and keeps their
+// texts. A box other than the next one scripted fails the test and is answered No, as is every
+// box while nothing is scripted: no answer of a script reaches a question it was not written for.
 struct Boxes : mb::Sink {
+    struct Answer {
+        std::string text;
+        int answer;
+    };
     int show(const std::string& text, const std::string&, unsigned) override {
         texts.push_back(text);
-        if (answers.empty()) return mb::IDNO;
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
+        if (script.empty()) return mb::IDNO;
+        const Answer next = script.front();
+        if (next.text != text) {
+            ADD_FAILURE() << "The box \"" << text << "\" met the answer scripted for \"" << next.text << "\"";
+            return mb::IDNO;
+        }
+        script.erase(script.begin());
+        return next.answer;
     }
     std::vector<std::string> texts;
-    std::vector<int> answers;
+    std::vector<Answer> script;
 };
 
 CTranscriptRange Lines(unsigned page, unsigned first, unsigned last) {
@@ -117,6 +127,8 @@ protected:
         m_frame.show();
     }
     void TearDown() override {
+        EXPECT_TRUE(boxes.script.empty())
+            << "an answer was scripted for a box that never came: " << boxes.script.front().text;
         m_pane.reset();
         m_frame.destroy();
         mb::setSink(m_previousSink);
@@ -133,7 +145,7 @@ protected:
         m_pane->SetMediaName((media / "tape1.mpg").string());
         while (!m_pane->GetClips().empty()) {
             SelectRows({0});
-            boxes.answers = {mb::IDYES};
+            boxes.script = {{"Remove the selected video clip?", mb::IDYES}};
             m_pane->OnRemoveClips();
         }
         boxes.texts.clear();
@@ -225,7 +237,9 @@ TEST_F(MediaClipSaveTest, OverwriteQuestionsForSeveralClips) {
         testsupport::writeFile(out / c.existing, "old");
         cutter.jobs.clear();
         boxes.texts.clear();
-        boxes.answers = c.answers;
+        for (const int answer : c.answers)
+            boxes.script.push_back(
+                {"The following file already exists\n" + Out(c.existing) + "\nOverwrite the file?", answer});
         SelectRows({0, 1});
         m_pane->SaveClipsAsVideo(Out("depo.mpg"));
         std::vector<std::string> expected;
@@ -267,7 +281,7 @@ TEST_F(MediaClipSaveTest, OneClipAsksAboutAndOffersTheFileItMakes) {
         testsupport::writeFile(out / c.existing, "old");
         cutter.jobs.clear();
         boxes.texts.clear();
-        boxes.answers = c.answers;
+        for (std::size_t i = 0; i < c.answers.size(); ++i) boxes.script.push_back({c.texts[i], c.answers[i]});
         SelectRows({1});
         m_pane->SaveClipsAsVideo(Out("one.mpg"));
         EXPECT_EQ(boxes.texts, c.texts);
@@ -295,7 +309,7 @@ TEST_F(MediaClipSaveTest, NoVideoFileToCutFromFailsWithTheMessage) {
         SCOPED_TRACE(c.name);
         cutter.jobs.clear();
         boxes.texts.clear();
-        boxes.answers = {mb::IDYES, mb::IDYES};
+        boxes.script = {{"Failed to create video clip file to\n" + c.failed, mb::IDOK}};
         m_pane->SetMediaName(c.player);
         SelectRows({c.row});
         m_pane->SaveClipsAsVideo(Out("gone.mpg"));
@@ -313,7 +327,7 @@ TEST_F(MediaClipSaveTest, NoVideoFileToCutFromFailsWithTheMessage) {
     m_pane->SetMediaName((media / "tape1.mpg").string());
     cutter.results = {0};
     boxes.texts.clear();
-    boxes.answers = {mb::IDYES};
+    boxes.script = {{"Failed to create video clip file to\n" + Out("failed.mpg"), mb::IDOK}};
     SelectRows({0});
     m_pane->SaveClipsAsVideo(Out("failed.mpg"));
     EXPECT_EQ(cutter.jobs.size(), 1u);
@@ -374,7 +388,7 @@ TEST_F(MediaClipSaveTest, AClipOfTheSecondVideoIsCutFromItsFile) {
         for (int i = 0; i < 600 && !progress.isEnded(); ++i) ui::runEventsFor(100);
         return ui::IDCANCEL;
     });
-    boxes.answers = {mb::IDNO};
+    boxes.script = {{"Would you like to view the new video clip?", mb::IDNO}};
     m_pane->SaveClipsAsVideo(Out("later.mpg"));
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Would you like to view the new video clip?"});
     const cliptest::MediaProbe probe = cliptest::probeMedia(Out("later.mpg"));
@@ -423,7 +437,7 @@ TEST_F(MediaClipSaveTest, SaveAsPresentationThroughTheDialog) {
         file.accept();
         return ui::IDOK;
     });
-    boxes.answers = {mb::IDNO};  // not opened afterwards
+    boxes.script = {{"Open new slide in PowerPoint?", mb::IDNO}};  // not opened afterwards
     m_pane->OnSaveClips();
     EXPECT_EQ(proposed, "Vesey_ Day 1") << "the transcript's name for several clips";
     EXPECT_EQ(afterTypeChange, "clip.pptx");
@@ -463,7 +477,9 @@ TEST_F(MediaClipSaveTest, SaveAsPresentationThroughTheDialog) {
             if (c.button == ui::IDOK) dialog.routeCommand(ui::IDOK);
             return c.button;
         });
-        boxes.answers = {mb::IDYES, mb::IDNO};  // overwrite the clip file, do not open the deck
+        // A deck written is offered for opening: not opened here. The clip files beside it are
+        // written again without a question.
+        if (c.button == ui::IDOK) boxes.script = {{"Open new slide in PowerPoint?", mb::IDNO}};
         m_pane->SaveAsPpt(deck);
         EXPECT_EQ(text, "The file deck.pptx already exists.");
         EXPECT_EQ(SlideCount(deck), c.slides);
@@ -526,7 +542,7 @@ TEST_F(MediaClipSaveTest, NewClipRefusalsAndTheTwoVideosQuestion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CreatePane("{S-NEW}", c.range);
-        boxes.answers = c.answers;
+        for (const int answer : c.answers) boxes.script.push_back({c.texts[0], answer});
         std::string title;
         ui::TestDriver driver;
         driver.onNextDialog([&](ui::Dialog& dialog) {

@@ -46,6 +46,10 @@ TEST(VideoDriveTable, ARootNoLongerMountedCountsAsMissing) {
     EXPECT_TRUE(table.FileExists("e:\\a.mpg"));
     EXPECT_FALSE(table.FileExists("e:\\b.mpg"));
     EXPECT_FALSE(table.FileExists("e:\\")) << "a folder is no file";
+    // Names are Windows-1252; the file's name on disk is UTF-8.
+    testsupport::writeFile(folder / "d\u00e9position.mpg", "video");
+    EXPECT_TRUE(table.FileExists("e:\\d\xe9position.mpg"));
+    EXPECT_TRUE(table.FileExists(folder.string() + "/d\xe9position.mpg"));
 }
 
 TEST(VideoDriveTable, CIsTheHomeFolder) {

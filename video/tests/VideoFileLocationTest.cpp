@@ -92,6 +92,7 @@ TEST_F(VideoFileLocationTest, TheDialogsFolderIsUsedAndRemembered) {
     plat::ui::TestDriver driver;
     driver.onNextDialog([](plat::ui::Dialog& dialog) {
         EXPECT_EQ(dialog.itemText(CFindVideoFileDlg::IDC_MEDIA_LABEL), "Tape 1");
+        EXPECT_EQ(dialog.itemText(CFindVideoFileDlg::IDC_ICON), "") << "the icon shows no resource name";
         EXPECT_EQ(dialog.itemText(CFindVideoFileDlg::IDC_LOCATION), "C:\\");
         dialog.setItemText(CFindVideoFileDlg::IDC_LOCATION, "c:\\Videos");
         dialog.routeCommand(plat::ui::IDOK);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/Image.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
@@ -75,20 +76,26 @@ TEST_F(WmpWrapperTest, FactoryMakesAChildWithThePlayerAndItsBackground) {
     EXPECT_FALSE(media->GetShowControls());
 }
 
+// The file is named by the program's Windows-1252 text; on disk its name is UTF-8, with an
+// accented letter.
 TEST_F(WmpWrapperTest, PlaysAClipReportingTheLengthBeforePlaying) {
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
-    const std::string path = (testsupport::makeTempDir("media") / "clip.wmv").string();
+    const std::string path = (testsupport::makeTempDir("media") / "d\u00e9position.wmv").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, testsupport::ClipFormat::Wmv, 2.0, &error)) << error;
     auto player =
         CreateWmpPlayer("MediaPlayer", {0, 0, 0, 0}, &m_frame, 101, &m_client, plat::gfx::rgb(0, 0, 0), true);
     ASSERT_NE(player, nullptr);
     player->MovePlayer(0, 0, 320, 240, true);
-    player->SetFileName(path);
-    EXPECT_EQ(player->GetDuration(), 0.0);
+    player->SetFileName(plat::fs::fromHost(path));
+    EXPECT_EQ(player->GetFileName(), plat::fs::fromHost(path));
+    // Unknown until the file is read, or already its own (a file read through a device is read at
+    // once).
+    const double length = player->GetDuration();
+    EXPECT_TRUE(length == 0.0 || std::fabs(length - 2.0) < 0.1) << length;
     player->Play();
     ASSERT_TRUE(waitFor([&] { return player->IsPlaying() || !m_client.events.empty(); }));
-    ASSERT_GE(m_client.events.size(), 2u);
+    ASSERT_GE(m_client.events.size(), 2u) << (m_client.events.empty() ? "" : m_client.events[0]);
     EXPECT_EQ(m_client.events[0], "duration");
     EXPECT_EQ(m_client.events[1], "state 2");
     EXPECT_NEAR(m_client.durations[0], 2.0, 0.1);

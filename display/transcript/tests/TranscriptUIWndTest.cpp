@@ -483,12 +483,20 @@ TEST_F(TranscriptWndTest, VideoPlayerClosesAPlayingPaneAndPlaysOtherwise) {
 }
 
 // Without a video pane nothing plays: both video commands are grey, say why in the status bar
-// and on the tool bar's button; with a pane, a transcript without media is grey and says so.
+// and on the tool bar's button; with a pane, a transcript without media is grey and says so, while
+// one whose synchronisation file is there plays without the record's media flag.
 TEST_F(TranscriptWndTest, VideoCommandsSayWhyWhileNoVideoPaneIsRegistered) {
     CTXAuxData aux;
     CViewerTranscriptUIWnd& withMedia = Open(AddTranscript("media-nopane", 1, TestPages(1, 25), aux, true));
     CTXAuxData plain;
     CViewerTranscriptUIWnd& withoutMedia = Open(AddTranscript("plain-nopane", 1, TestPages(1, 25), plain));
+    // No media flag, but a synchronisation file where the player looks for it (beside the file).
+    CTXAuxData synced;
+    const CContentId syncedId = AddTranscript("synced-nopane", 1, TestPages(1, 25), synced);
+    const std::string syncFile = m_bundles->GetTranscriptVideoFile(syncedId);
+    ASSERT_FALSE(syncFile.empty());
+    testsupport::writeFile(syncFile, "<BinderTranscriptInfo/>");
+    CViewerTranscriptUIWnd& withSync = Open(syncedId);
     auto pane = std::make_shared<PaneDouble>();
     const struct {
         CViewerTranscriptUIWnd* window;
@@ -500,6 +508,8 @@ TEST_F(TranscriptWndTest, VideoCommandsSayWhyWhileNoVideoPaneIsRegistered) {
         {&withoutMedia, false, false, kVideoPaneUnavailable},
         {&withMedia, true, true, ""},
         {&withoutMedia, true, false, kTranscriptHasNoVideo},
+        {&withSync, false, false, kVideoPaneUnavailable},
+        {&withSync, true, true, ""},
     };
     for (const auto& c : cases) {
         RegisterVideoPane(c.registered ? pane : nullptr);
@@ -527,11 +537,16 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     CViewerTranscriptUIWnd& w = Open(AddTranscript("find", 1, pages, aux));
     const std::string notFound = "Finished searching the transcript. The search term was not found.";
     const std::string ignored = notFound + "\n\nThese common words are not searched and were ignored: ";
+    std::string manyTerms;
+    for (int t = 0; t < 1001; ++t) manyTerms += "walrus ";
     const struct {
-        const char* text;
+        std::string text;
         std::string message;  // empty: found
     } cases[] = {
         {"walrus", notFound},
+        // A query the search refuses says what was refused and why; a syntax error does not.
+        {manyTerms, "A search can hold at most 1,000 terms."},
+        {"(walrus", "Error performing find in transcript"},
         {"?.;,", "All of the search terms were common words so the search could not be performed"},
         // Nothing typed is nothing found, not an error.
         {"", notFound},
@@ -813,8 +828,8 @@ TEST_F(TranscriptWndTest, ToolBarHoldsItsControlsInOrderWithPicturesOfItsOwn) {
         return n;
     };
     const gfx::Color ground = shot.pixel(bar.control(32921).rect().left, bar.control(32921).rect().top);
-    EXPECT_GT(count(bar.control(32946).rect(), [](gfx::Color c) { return c == gfx::rgb(40, 40, 40); }), 10);
-    EXPECT_EQ(count(bar.control(32921).rect(), [](gfx::Color c) { return c == gfx::rgb(200, 40, 40); }), 0);
+    EXPECT_GT(count(bar.control(32946).rect(), [](gfx::Color c) { return c == gfx::rgb(48, 48, 48); }), 10);
+    EXPECT_EQ(count(bar.control(32921).rect(), [](gfx::Color c) { return c == gfx::rgb(196, 40, 40); }), 0);
     EXPECT_GT(count(bar.control(32921).rect(), [ground](gfx::Color c) { return c != ground; }), 10);
 
     // The zoom box's lists: seven entries for the tool bars' kind, five for any other; a

@@ -62,7 +62,8 @@ public:
         resultSet->ReopenRead();
         return ESCR_SUCCESS;
     }
-    ESCResult GetWordWheel(NDocumentsTbl::EDocType, std::uint32_t, std::shared_ptr<TLookupTable<SWordWheelRowEx>>&,
+    ESCResult GetWordWheel(NDocumentsTbl::EDocType, std::uint32_t,
+                           std::shared_ptr<TLookupTable<SWordWheelRowEx>>&,
                            std::shared_ptr<TLookupTable<char>>&, bool) override {
         return static_cast<ESCResult>(5);
     }
@@ -74,7 +75,8 @@ public:
     void SetDocType(NDocumentsTbl::EDocType) override {}
     void SetFileIndexer(const std::shared_ptr<CFileIndexer>&) override {}
     void ResetFileIndexer() override {}
-    std::shared_ptr<CFileIndexer>& GetFileIndexer(std::shared_ptr<CFileIndexer>& out, NDocumentsTbl::EDocType) override {
+    std::shared_ptr<CFileIndexer>& GetFileIndexer(std::shared_ptr<CFileIndexer>& out,
+                                                  NDocumentsTbl::EDocType) override {
         return out;
     }
 
@@ -208,20 +210,72 @@ TEST_F(ImageViewTest, PaintsThePageAndTheGreyBackgroundAroundIt) {
     gfx::Image shot = paint();
     EXPECT_TRUE(isBlack(shot.pixel(5, 5)));
     EXPECT_EQ(shot.pixel(30, 30), gfx::rgb(255, 255, 255));
-    // Zoomed to 50 %: the page is 300 wide, grey beyond it.
+    // Zoomed to 50 %: the page is 300 wide, centred, grey on either side.
     view->Zoom(0.5f);
     EXPECT_FLOAT_EQ(view->GetDisplayWidth(), 300);
     shot = paint();
-    EXPECT_TRUE(isBlack(shot.pixel(4, 4)));
-    EXPECT_EQ(shot.pixel(350, 100), gfx::rgb(190, 190, 190));
-    // Turned right at 25 %: the square is at the top right of a page 200 wide.
+    const int left = (view->clientRect().width() - 300) / 2;
+    EXPECT_EQ(view->PageOrigin(), (gfx::Point{left, 0}));
+    EXPECT_TRUE(isBlack(shot.pixel(left + 4, 4)));
+    EXPECT_EQ(shot.pixel(left - 4, 100), gfx::rgb(190, 190, 190));
+    EXPECT_EQ(shot.pixel(left + 304, 100), gfx::rgb(190, 190, 190));
+    // Turned right at 25 %: the square is at the top right of a page 200 wide and 150 high,
+    // centred both ways.
     view->Zoom(0.25f);
     ui::sendCommand(*view, CTzImageView::ID_ROTATE_RIGHT);
     EXPECT_FLOAT_EQ(view->GetDisplayWidth(), 200);
     shot = paint();
-    EXPECT_TRUE(isBlack(shot.pixel(198, 2)));
-    EXPECT_EQ(shot.pixel(2, 2), gfx::rgb(255, 255, 255));
-    EXPECT_EQ(shot.pixel(198, 160), gfx::rgb(190, 190, 190));
+    EXPECT_EQ(view->PageOrigin(), (gfx::Point{100, 75}));
+    EXPECT_TRUE(isBlack(shot.pixel(100 + 198, 75 + 2)));
+    EXPECT_EQ(shot.pixel(100 + 2, 75 + 2), gfx::rgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(100 + 198, 75 + 160), gfx::rgb(190, 190, 190));
+    EXPECT_EQ(shot.pixel(50, 150), gfx::rgb(190, 190, 190));
+}
+
+// Best Fit shows the whole page in the middle of the view, and the mouse meets the page where it
+// is drawn; a view made smaller draws the page anew at its new fit, not a part of the old picture.
+TEST_F(ImageViewTest, AFittedPageIsCentredAndAResizedViewRepaintsWhole) {
+    openPages(1);
+    ui::sendCommand(*view, CTzImageView::ID_FIT_HEIGHT);
+    // 600 × 800 into 400 × 300: 225 × 300, 87 pixels of grey on either side.
+    EXPECT_FLOAT_EQ(view->GetDisplayWidth(), 225);
+    EXPECT_EQ(view->PageOrigin(), (gfx::Point{87, 0}));
+    gfx::Image shot = paint();
+    EXPECT_TRUE(isBlack(shot.pixel(87 + 3, 3)));
+    EXPECT_EQ(shot.pixel(80, 150), gfx::rgb(190, 190, 190));
+    EXPECT_EQ(shot.pixel(87 + 225 + 5, 150), gfx::rgb(190, 190, 190));
+    const TzImage::PointF corner = view->ClientToImagePoint(gfx::Point{87, 0});
+    EXPECT_NEAR(corner.X, 0, 0.01);
+    EXPECT_NEAR(corner.Y, 0, 0.01);
+    // A drag over the page's square selects the square's pixels of the page.
+    drag(gfx::Point{87, 0}, gfx::Point{87 + 30, 30});
+    EXPECT_NEAR(view->GetSelectionRect().Width, 80, 1);
+    EXPECT_NEAR(view->GetSelectionRect().X, 0, 1);
+    view->ClearSelection(false);
+
+    // Smaller: 300 × 200 gives 150 × 200 with 75 pixels on either side.
+    view->moveWindow(gfx::Rect{0, 24, 300, 224});
+    view->updateWindow();  // what waits for a paint, as the screen asks
+    shot = view->grab();
+    EXPECT_EQ(view->PageOrigin(), (gfx::Point{75, 0}));
+    EXPECT_TRUE(isBlack(shot.pixel(75 + 2, 2)));
+    EXPECT_EQ(shot.pixel(72, 100), gfx::rgb(190, 190, 190));
+    EXPECT_EQ(shot.pixel(75 + 150 + 3, 100), gfx::rgb(190, 190, 190));
+}
+
+// The wheel scrolls the page, and each page keeps where the wheel left it.
+TEST_F(ImageViewTest, TheWheelScrollsThePageAndItsPlaceIsKept) {
+    openPages(3);
+    ui::sendCommand(*view, CTzImageView::ID_FIT_WIDTH);
+    ASSERT_GT(view->GetDisplayHeight(), 300);
+    input.wheel(*view, gfx::Point{100, 100}, -240);
+    const gfx::Point scrolled = view->scrollPosition();
+    EXPECT_GT(scrolled.y, 0);
+    EXPECT_EQ(view->scrollInfo(ui::ScrollBar::Vertical).pos, scrolled.y);
+    view->NextPage();
+    EXPECT_EQ(view->scrollPosition().y, 0);
+    view->PrevPage();
+    EXPECT_EQ(view->scrollPosition(), scrolled);
 }
 
 TEST_F(ImageViewTest, DeepZoomsPaintOnlyWhatIsVisible) {
@@ -466,6 +520,25 @@ TEST_F(ImageViewTest, CopyPutsThePictureTextAndCitationOnTheClipboard) {
     EXPECT_FALSE(ui::queryCommandState(*view, CTzImageView::ID_EDIT_COPY).enabled);
 }
 
+// A portable exhibit without an OCR file has no text to copy: the copy carries the picture and
+// no "[Image]" text from a file that is not there.
+TEST_F(ImageViewTest, AnExhibitWithoutOcrCopiesNoText) {
+    const std::string tif = file("scan.tif");
+    ASSERT_TRUE(imgtest::writeRaster(tif, 8, 0, 600, 800));
+    const std::string pex = file("scan.pex");
+    ASSERT_TRUE(imgtest::writePex(pex, {{tif, 1}}, true, "{5A1E0C2B-0000-4000-8000-000000000003}"));
+    open(pex);
+    EXPECT_FALSE(view->CanCopyText());
+    view->SetSelectionRect(RectF{0, 0, 40, 30});
+    view->CopySelectionToClipboard();
+    plat::clip::Provider& board = plat::clip::provider();
+    board.open();
+    const auto text = board.data(plat::clip::kText);
+    board.close();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "\n");
+}
+
 TEST_F(ImageViewTest, ZoomSelectionModeZoomsIntoTheDraggedRectangle) {
     openPages(1);
     image()->SetSelectMode(1);
@@ -682,13 +755,15 @@ TEST_F(ImageViewTest, BilevelPagesAreMagnifiedSharpAndShrunkToGreys) {
     EXPECT_TRUE(isBlack(shot.pixel(31, 31)));
     EXPECT_EQ(shot.pixel(33, 31), gfx::rgb(255, 255, 255));
     EXPECT_EQ(shot.pixel(31, 33), gfx::rgb(255, 255, 255));
-    // A third: display column 5 shows source columns 15 to 17, one of them black.
+    // A third: display column 5 shows source columns 15 to 17, one of them black (the page,
+    // narrower than the view, stands centred).
     view->Zoom(1.0f / 3.0f);
     ASSERT_FLOAT_EQ(view->GetDisplayWidth(), 200);
     shot = paint();
-    EXPECT_TRUE(isBlack(shot.pixel(2, 2)));
-    const gfx::Color edge = shot.pixel(5, 2);
+    const gfx::Point o = view->PageOrigin();
+    EXPECT_TRUE(isBlack(shot.pixel(o.x + 2, o.y + 2)));
+    const gfx::Color edge = shot.pixel(o.x + 5, o.y + 2);
     EXPECT_GT(gfx::redOf(edge), 120);
     EXPECT_LT(gfx::redOf(edge), 220);
-    EXPECT_EQ(shot.pixel(8, 2), gfx::rgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(o.x + 8, o.y + 2), gfx::rgb(255, 255, 255));
 }

@@ -18,9 +18,9 @@
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/package/ZPFile.h"
+#include "importlib/readers/tvx/TvxPackageFolder.h"
 #include "importlib/readers/xml/XmlReadHelpers.h"
 #include "importlib/wizard/TZTxImportWiz.h"
-#include "importlib/wizard/inputs/TvxFolderList.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
 #include "shell/kit/GenericProgress.h"
@@ -35,12 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kStars = "*********************************************************";
-// The record type of a package file that is neither video, exhibit list nor container.
-constexpr auto kTvxOtherFile = static_cast<CTxImportData::ETxFileTypes>(11);
-// Longest line start looked at for the annotated-text mark.
-constexpr std::size_t kLineRoom = 2047;
-
 // The file of `folder` (which ends in a separator) named `name` without regard to case, as the
 // package's names are meant; empty when there is none.
 std::string findInFolder(const std::string& folder, const std::string& name) {
@@ -49,34 +43,6 @@ std::string findInFolder(const std::string& folder, const std::string& name) {
     for (const plat::fs::DirEntry& entry : entries)
         if (!entry.status.isDirectory) return folder + entry.name;
     return {};
-}
-
-// Reads one line of at most `room` characters (the rest of a longer line is passed over),
-// without its line end; false at the end of the file.
-bool readLine(std::FILE* file, std::size_t room, std::string& line) {
-    line.clear();
-    int c = std::fgetc(file);
-    if (c == EOF) return false;
-    for (; c != EOF && c != '\n'; c = std::fgetc(file))
-        if (line.size() < room) line += static_cast<char>(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
-// The first two lines of a text (empty when missing or when the file cannot be opened).
-void firstTwoLines(const std::string& path, std::string& first, std::string& second) {
-    first.clear();
-    second.clear();
-    std::FILE* file = std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "r");
-    if (file == nullptr) return;
-    if (readLine(file, kLineRoom, first)) readLine(file, kLineRoom, second);
-    std::fclose(file);
-}
-
-// Moves a file; a failure is not reported (the record then names a file its reader cannot open).
-void moveFile(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
 }
 
 // Hours, minutes and seconds of a time label "H:M:S"; parts the label lacks stay 0.
@@ -97,23 +63,8 @@ void splitTime(const std::string& label, int& hours, int& minutes, int& seconds)
 
 }  // namespace
 
-bool CTvxFolderList::ExcludeFile(const char* extension) {
-    if (extension == nullptr) return false;
-    for (const char* excluded : {".eex", ".xml", ".ptf", ".zip"})
-        if (plat::text::equalNoCase(extension, excluded)) return true;
-    return false;
-}
-
 bool CTZTxImportWiz::IsPtfText(const char* path) {
-    std::FILE* file =
-        path != nullptr ? std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "r") : nullptr;
-    if (file == nullptr) return false;
-    std::string line;
-    bool ptf = false;
-    if (readLine(file, 19, line) && line == "begin=Head")
-        ptf = readLine(file, 19, line) && line == "type=ptf";
-    std::fclose(file);
-    return ptf;
+    return ::IsPtfText(path);
 }
 
 int CTZTxImportWiz::PrepareTvxTranscript(std::string& path, std::vector<CTxImportData>& records) {
@@ -136,106 +87,27 @@ int CTZTxImportWiz::PrepareTvxTranscript(std::string& path, std::vector<CTxImpor
         return 0;
     }
 
-    // The transcript: an annotated text wins at once; otherwise XML over PTF over text.
-    const std::string text = findInFolder(folder, "transcript.txt");
-    records.front().m_sSavedFile = text.empty() ? folder + "transcript.txt" : text;
-    CTxImportData transcript;
-    if (!text.empty()) {
-        if (IsPtfText(text.c_str())) {
-            const std::string ptf = folder + "transcript.ptf";
-            moveFile(text, ptf);
-            transcript.m_eType = CTxImportData::eTxPtf;
-            transcript.m_sInputFile = ptf;
-            m_bTvxTextCopy = 1;
-        } else {
-            transcript.m_eType = CTxImportData::eTxAscii;
-            std::string first;
-            std::string second;
-            firstTwoLines(text, first, second);
-            if (first.rfind("<TRN>", 0) == 0 || second.rfind("<TRN>", 0) == 0) {
-                CTxImportData annotated(records.front());
-                annotated.m_eType = CTxImportData::eTxTrn;
-                const std::string trn = folder + "transcript.trn";
-                moveFile(text, trn);
-                annotated.m_sInputFile = trn;
-                records.clear();
-                records.push_back(annotated);
-                return 1;
-            }
-            if (first.find("<%xml") != std::string::npos) m_bTvxTextCopy = 1;
-            transcript.m_sInputFile = text;
-        }
-    } else if (const std::string ptf = findInFolder(folder, "transcript.ptf"); !ptf.empty()) {
-        transcript.m_eType = CTxImportData::eTxPtf;
-        transcript.m_sInputFile = ptf;
-        m_bTvxTextCopy = 1;
+    STvxPackageFolder contents;
+    const ETvxFolderResult read =
+        ReadTvxPackageFolder(folder, records, contents,
+                             [this](std::string& saveFile) { return MakeTempFileName("~txi", saveFile); });
+    if (contents.textCopy) m_bTvxTextCopy = 1;
+    switch (read) {
+        case ETvxFolderResult::Annotated:
+            return 1;
+        case ETvxFolderResult::NoTranscript:
+            XErrSetError("XERR_FILEGENERIC", "The TVX file does not contain a valid transcript.");
+            return 0;
+        case ETvxFolderResult::NoSaveFile:
+            m_strSaveFile.clear();
+            ShowTempFileError();
+            return 0;
+        case ETvxFolderResult::Transcript:
+            break;
     }
-    std::string xml = findInFolder(folder, "transcript.xml");
-    if (xml.empty()) xml = findInFolder(folder, "transcript-dom.xml");
-    if (!xml.empty()) {
-        transcript.m_eType = CTxImportData::eTxTvxXml;
-        transcript.m_sInputFile = xml;
-    }
-    if (transcript.m_sInputFile.empty()) {
-        XErrSetError("XERR_FILEGENERIC", "The TVX file does not contain a valid transcript.");
-        return 0;
-    }
-    if (!MakeTempFileName("~txi", m_strSaveFile)) {
-        ShowTempFileError();
-        return 0;
-    }
-    transcript.m_sSavedFile = m_strSaveFile;
-    records.push_back(transcript);
-
-    // Every other file of the package: its video list, exhibit list, transcript container and
-    // the exhibits themselves.
-    CTvxFolderList files;
-    std::string root = folder;
-    std::string relative;
-    std::string pattern = "*.*";
-    files.CollectFiles(root, relative, pattern);
-    VXLogPPInfo(kStars);
-    VXLogPPInfo("*");
-    VXLogPPInfo("*TVX Import");
-    VXLogPPInfoF("*    TVX File: %s", records.front().m_sFileName.c_str());
-    for (const std::string& file : files.GetFiles()) {
-        const std::string name = fs::path(file).filename().string();
-        const std::string lowerName = plat::text::toLower(name);
-        if (lowerName.find("transcript.txt") != std::string::npos) continue;
-        CTxImportData::ETxFileTypes type = kTvxOtherFile;
-        if (lowerName.find("transcript.vid") != std::string::npos) {
-            type = CTxImportData::eTxVideo;
-            VXLogPPInfo("*    transcript.vid");
-        } else if (lowerName.find("transcript.exh") != std::string::npos) {
-            type = CTxImportData::eTxExhibits;
-            VXLogPPInfo("*    transcript.exh");
-        } else if (lowerName.find("scriv.ptx") != std::string::npos) {
-            type = CTxImportData::eTxBinary;
-            VXLogPPInfo("*    scriv.ptx");
-            // The package carries a transcript container of its own: the save takes it.
-            records.front().m_bFlag1 = 1;
-        }
-        CTxImportData record;
-        record.m_eType = type;
-        record.m_sInputFile = file;
-        record.m_sFileName = name;
-        VXLogPPInfoF("*    Exhibit File: %s", name.c_str());
-        STvxExhibitEntry entry;
-        entry.m_sFileName = name;
-        entry.m_sFullPath = file;
-        const std::string key = plat::text::toLower(fs::path(name).stem().string());
-        VXLogPPInfoF("*    Map %s to %s", key.c_str(), name.c_str());
-        if (type != CTxImportData::eTxExhibits && type != CTxImportData::eTxBinary)
-            m_TvxExhibits.emplace(key, std::move(entry));
-        records.push_back(std::move(record));
-    }
-    VXLogPPInfoF("* TVX temp folder: %s", folder.c_str());
-    VXLogPPInfo(kStars);
-
+    m_strSaveFile = contents.saveFile;
+    m_TvxExhibits = std::move(contents.exhibits);
     m_strInputFile = records[1].m_sInputFile;
-    // The record's maps hold texts: each exhibit's key with the file it names.
-    records[1].m_Map2.clear();
-    for (const auto& [key, entry] : m_TvxExhibits) records[1].m_Map2[key] = entry.m_sFullPath;
     return 1;
 }
 

@@ -181,6 +181,13 @@ TEST(JetWriter, ConversionsAndRefusals) {
     ASSERT_TRUE(table->setValue("Label", "K0", error));
     EXPECT_FALSE(table->update(error));
     EXPECT_EQ(error.number, kErrorDuplicateKey);
+    // Other spellings of the field, after its own was found, name the same column.
+    for (const char* spelling : {"label", "LABEL", "Label"}) {
+        ASSERT_TRUE(table->addNew(error));
+        ASSERT_TRUE(table->setValue(spelling, "k1", error)) << spelling;
+        EXPECT_FALSE(table->update(error)) << spelling;
+        EXPECT_EQ(error.number, kErrorDuplicateKey) << spelling;
+    }
     EXPECT_EQ(table->recordCount(), before);
     table.reset();
     ASSERT_TRUE(db->close(error)) << error.description;

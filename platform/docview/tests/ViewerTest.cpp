@@ -273,3 +273,27 @@ TEST_F(ViewerTest, ADocumentClosedBeforeItsNotificationsArriveReportsNothing) {
     EXPECT_TRUE(recorder.log.empty());
     EXPECT_EQ(viewer->currentPage(), 0);
 }
+
+// A page narrower than the view stands centred; once the view is narrower than the page, the
+// page starts at the margin with a scroll bar under it, and is drawn there whole, not where the
+// wider view had it.
+TEST_F(ViewerTest, ANarrowerViewDrawsThePageAtItsNewPlace) {
+    ASSERT_EQ(view("page.txt", "a page of text\n"), dv::kOk);
+    ASSERT_EQ(viewer->setOption(dv::kOptionFit, 3, dv::kFitNative), dv::kOk);
+    viewer->window().repaintNow();
+    const auto firstWhite = [&] {
+        viewer->window().updateWindow();  // what waits for a paint, as the screen asks
+        const gfx::Image shot = viewer->window().grab();
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, 200) == gfx::rgb(255, 255, 255)) return x;
+        return -1;
+    };
+    const int centred = firstWhite();
+    EXPECT_GT(centred, 20) << "centred with grey on either side";
+    viewer->window().moveWindow(gfx::Rect{0, 0, 500, 680});
+    ui::processEvents();
+    EXPECT_EQ(firstWhite(), 8) << "at the margin";
+    viewer->window().moveWindow(gfx::Rect{0, 0, 880, 680});
+    ui::processEvents();
+    EXPECT_EQ(firstWhite(), centred);
+}

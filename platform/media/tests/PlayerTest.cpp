@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAudioDevice>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QMediaDevices>
 #include <QVideoWidget>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -36,6 +41,9 @@ public:
         errors.push_back(std::to_string(code) + " " + text);
         order.push_back("error");
     }
+    void soundUnavailable(const std::string& reason) override { soundProblems.push_back(reason); }
+    void startRetried(const std::string& reason) override { retries.push_back(reason); }
+    std::vector<std::string> soundProblems, retries;
     std::vector<int> states;
     std::vector<double> durations;
     std::vector<std::string> errors, order;
@@ -48,6 +56,15 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
         plat::ui::runEventsFor(20);
     }
     return true;
+}
+
+// The back end the environment named when the tests started, before the player chose one.
+const QByteArray kBackendAtStart = qgetenv("QT_MEDIA_BACKEND");
+
+// The GStreamer back end can take a while to start media; the FFmpeg one starts it at once, so
+// only the former's runs (a test of its own names it in the environment) reach the start watch.
+bool startWatchReachable() {
+    return qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
 }
 
 class PlayerTest : public ::testing::Test {
@@ -107,6 +124,103 @@ TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
         EXPECT_TRUE(player.muted());
         EXPECT_TRUE(client.errors.empty()) << client.errors[0];
     }
+}
+
+// A place asked for while the file still opens (the player window seeks to a line's time right
+// after it sets the file) is where the video starts, not its beginning.
+TEST_F(PlayerTest, APositionSetWhileTheFileOpensIsWherePlayingStarts) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 4.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true});
+    player.setFile(path);
+    player.setPosition(2.5);
+    EXPECT_NEAR(player.position(), 2.5, 0.01) << "the place it will start from";
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }));
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    plat::ui::runEventsFor(200);
+    EXPECT_GE(player.position(), 2.4);
+}
+
+// A machine without a sound output plays the picture without sound and says so once; the media
+// opens (an audio output without a device would keep it from opening).
+TEST_F(PlayerTest, WithoutASoundOutputThePicturePlaysAndTheReasonIsTold) {
+    if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "this machine has a sound output";
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 3.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client);  // asks for sound
+    EXPECT_FALSE(player.hasSound());
+    player.setFile(path);
+    player.setFile(path);
+    EXPECT_EQ(client.soundProblems, std::vector<std::string>{"this machine has no sound output"});
+    player.setVolume(30);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }));
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    ASSERT_TRUE(waitFor([&] { return player.position() > 0.3; })) << "the picture does not move";
+    EXPECT_EQ(player.volume(), 30);
+}
+
+// Media asked to play that has not started after a while (its pipeline can stall before the
+// first picture, leaving the picture black) is started once more and then plays; only media that
+// has not started by the time limit is reported as an error. Here the first wait is shorter than
+// any start.
+TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
+    if (!startWatchReachable()) GTEST_SKIP() << "the media back end starts media at once";
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 3.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true, .startRetryMs = 1});
+    player.setFile(path);
+    player.setPosition(1.0);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return !client.retries.empty(); }));
+    EXPECT_EQ(client.retries[0].rfind("the video had not started playing after ", 0), 0u)
+        << client.retries[0];
+    ASSERT_TRUE(waitFor([&] { return player.position() > 1.3 || !client.errors.empty(); }))
+        << "the media does not play after its second start";
+    EXPECT_TRUE(client.errors.empty()) << client.errors[0];
+    EXPECT_EQ(client.retries.size(), 1u);
+}
+
+// Media that has not started by the time limit, counted from the play request, is stopped and
+// reported once, instead of a black picture without a word. Here the limit is shorter than any
+// start and leaves no time to start the media once more.
+TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
+    if (!startWatchReachable()) GTEST_SKIP() << "the media back end starts media at once";
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 2.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true, .startTimeoutMs = 1});
+    player.setFile(path);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }));
+    EXPECT_EQ(client.errors[0].rfind("1 The video did not start playing within ", 0), 0u) << client.errors[0];
+    EXPECT_TRUE(client.retries.empty());
+    plat::ui::runEventsFor(300);
+    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(client.errors.size(), 1u);
+}
+
+// Qt's FFmpeg back end is used where it is installed, unless the environment named a back end.
+TEST_F(PlayerTest, TheFFmpegBackEndIsChosenUnlessTheEnvironmentNamesOne) {
+    QStringList folders = QCoreApplication::libraryPaths();
+    folders.prepend(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    const bool installed = std::any_of(folders.begin(), folders.end(), [](const QString& folder) {
+        return QFileInfo::exists(folder + "/multimedia/libffmpegmediaplugin.so");
+    });
+    if (!kBackendAtStart.isEmpty())
+        EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), kBackendAtStart);
+    else if (installed)
+        EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), "ffmpeg");
+    else
+        EXPECT_TRUE(qgetenv("QT_MEDIA_BACKEND").isEmpty());
 }
 
 TEST_F(PlayerTest, AFileThatIsNoMediaReportsAnError) {

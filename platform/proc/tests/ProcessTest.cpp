@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/proc/Process.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -137,4 +146,141 @@ TEST(Process, EnvironmentChangesAndOutputFileReachTheChild) {
     EXPECT_EQ(child.wait(), 0u);
     EXPECT_EQ(testsupport::readFile(log), "a b|/nowhere|unset\nerr\n");
     ::unsetenv("TESSALY_PROC_DROP");
+}
+
+// In a test run a desktop opener is never started, on either road: the start fails and the fault
+// is written to the run's file (here one of this test's, not the one that fails the test).
+TEST(Process, TestRunsRecordDesktopProgramsInsteadOfStartingThem) {
+    const std::string previous = ::getenv("TESSALY_TEST_FAULTS") ? ::getenv("TESSALY_TEST_FAULTS") : "";
+    const auto faults = testsupport::makeTempDir("faults") / "faults.txt";
+    ::setenv("TESSALY_TEST_FAULTS", faults.c_str(), 1);
+    plat::proc::Process child;
+    const unsigned long opened = plat::proc::openDocument("/tmp/deck.pptx");
+    const unsigned long started =
+        plat::proc::Process::start("/usr/bin/sensible-browser", {"https://x.example"}, child);
+    const bool other = plat::proc::isDesktopOpener("/bin/true");
+    ::setenv("TESSALY_TEST_FAULTS", previous.c_str(), 1);
+    EXPECT_NE(opened, 0u);
+    EXPECT_NE(started, 0u);
+    EXPECT_FALSE(child.isStarted());
+    EXPECT_FALSE(other);
+    EXPECT_EQ(testsupport::readFile(faults),
+              "started the desktop program /usr/bin/xdg-open /tmp/deck.pptx\n"
+              "started the desktop program /usr/bin/sensible-browser https://x.example\n");
+
+    // Outside a test run nothing is recorded.
+    ::unsetenv("TESSALY_TEST_FAULTS");
+    EXPECT_FALSE(plat::proc::recordTestFault("anything"));
+    ::setenv("TESSALY_TEST_FAULTS", previous.c_str(), 1);
+}
+
+// A program started on its own is not this process's child and runs in a session of its own: an
+// opener (and the browser it starts) outlives nothing here and leaves no zombie to reap.
+TEST(Process, StartDetachedLeavesNoChildBehind) {
+    auto dir = testsupport::makeTempDir("proc");
+    auto pidFile = dir / "pid";
+    ASSERT_EQ(startDetached("/bin/sh",
+                            {"-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; sleep 1", pidFile.string()}),
+              0u);
+    for (int i = 0; i < 300 && testsupport::readFile(pidFile).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string text = testsupport::readFile(pidFile);
+    ASSERT_FALSE(text.empty());
+    const int pid = std::stoi(text);
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    // /proc/<pid>/stat: pid (comm) state ppid pgrp session ...
+    const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string state;
+    int ppid = 0, group = 0, session = 0;
+    fields >> state >> ppid >> group >> session;
+    EXPECT_NE(ppid, ::getpid());
+    EXPECT_NE(session, ::getsid(0));
+
+    EXPECT_EQ(startDetached("/no/such/program", {}), 2u);
+}
+
+// Whether a windowed program would show a web address, from fake desktop folders: a terminal
+// program or a listed entry without its file does not count, a windowed handler, $BROWSER or
+// a windowed browser on the PATH does.
+TEST(Process, FindsOnlyWindowedBrowsers) {
+    const char* names[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH",
+                           "BROWSER"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : names) {
+        const char* value = ::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const auto root = testsupport::makeTempDir("browser");
+    const auto write = [](const std::filesystem::path& path, const std::string& text) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    };
+    const auto apps = root / "share" / "applications";
+    write(apps / "text.desktop", "[Desktop Entry]\nExec=textbrowser %u\nTerminal=true\n");
+    write(apps / "window.desktop", "[Desktop Entry]\nName=Window\nExec=windowbrowser %u\n");
+    const auto reset = [&] {
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (root / "share").c_str(), 1);
+        ::setenv("PATH", (root / "bin").c_str(), 1);
+        ::unsetenv("BROWSER");
+        std::filesystem::remove(apps / "mimeinfo.cache");
+        std::filesystem::remove_all(root / "config");
+        std::filesystem::remove_all(root / "bin");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool https;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a terminal program and a missing entry",
+         [&] {
+             write(apps / "mimeinfo.cache",
+                   "[MIME Cache]\nx-scheme-handler/https=text.desktop;gone.desktop;\n");
+         },
+         false},
+        {"a windowed handler for another scheme",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\nx-scheme-handler/mailto=window.desktop;\n"); },
+         false},
+        {"the user's default",
+         [&] {
+             write(root / "config" / "mimeapps.list",
+                   "[Default Applications]\nx-scheme-handler/https=text.desktop;window.desktop\n");
+         },
+         true},
+        {"$BROWSER", [] { ::setenv("BROWSER", "somebrowser", 1); }, true},
+        {"a windowed browser on the PATH",
+         [&] {
+             write(root / "bin" / "firefox", "#!/bin/sh\n");
+             std::filesystem::permissions(root / "bin" / "firefox", std::filesystem::perms::owner_all);
+         },
+         true},
+        {"a text browser on the PATH",
+         [&] {
+             write(root / "bin" / "w3m", "#!/bin/sh\n");
+             std::filesystem::permissions(root / "bin" / "w3m", std::filesystem::perms::owner_all);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        reset();
+        c.arrange();
+        EXPECT_EQ(hasWindowedBrowser("https"), c.https) << c.name;
+        if (!c.https) {
+            EXPECT_EQ(openWebPage("https://www.example.com/"), kNoWebBrowser) << c.name;
+        }
+    }
+    for (const auto& [name, value] : saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
 }

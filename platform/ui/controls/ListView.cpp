@@ -148,6 +148,10 @@ ListView::Impl& ListView::listImpl() const {
     return l;
 }
 
+void ListView::onSize(int width, int height) {
+    if (m_list->tree) m_list->tree->setGeometry(0, 0, width, height);
+}
+
 bool ListView::createList(const gfx::Rect& rect, int id) {
     if (!create(WindowKind::Child, rect)) return false;
     m_list->id = id;

@@ -174,6 +174,8 @@ protected:
     // A header item clicked with the left button; the default tells the owner.
     virtual void onHeaderClick(int column);
     virtual void onListFocus(bool gained);
+    // The rows fill the window when it is placed or sized.
+    void onSize(int width, int height) override;
 
 private:
     friend class ListViewWidget;

@@ -17,10 +17,13 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/text/CharClass.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
@@ -64,6 +67,25 @@ QString qtFilterOf(const FilterEntry& entry) {
     QString patterns = toQString(entry.patterns);
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     return toQString(entry.text) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
+
+// The extensions a type names with its plain patterns ("*.ptx;*.exe" gives ptx and exe);
+// "*.*" and other wildcards name none.
+std::vector<std::string> extensionsOf(const FilterEntry& entry) {
+    std::vector<std::string> extensions;
+    std::size_t start = 0;
+    while (start <= entry.patterns.size()) {
+        std::size_t end = entry.patterns.find(';', start);
+        if (end == std::string::npos) end = entry.patterns.size();
+        std::string pattern = entry.patterns.substr(start, end - start);
+        pattern.erase(0, pattern.find_first_not_of(' '));
+        pattern.erase(pattern.find_last_not_of(' ') + 1);
+        if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 &&
+            pattern.find_first_of("*?", 2) == std::string::npos)
+            extensions.push_back(pattern.substr(2));
+        start = end + 1;
+    }
+    return extensions;
 }
 
 // Tells a file's type and icon from its name alone. The standard provider reads the first bytes
@@ -181,6 +203,9 @@ struct FileDialog::Impl {
     std::vector<std::string> paths;
     bool multiSelect = false;
     std::string rememberKey;
+    // The typed name as it was when the user began to pick another type: the standard dialog
+    // takes whatever follows its last dot for an extension and replaces it.
+    std::optional<std::string> nameBeforeTypePick;
 };
 
 FileDialog::FileDialog(bool open, const std::string& defaultExt, const std::string& fileName, unsigned flags,
@@ -274,6 +299,26 @@ std::string FileDialog::typedName() const {
     return box != nullptr ? fromQString(box->text()) : std::string();
 }
 
+void FileDialog::setTypedExtension(const std::string& extension) {
+    std::string name = typedName();
+    if (name.empty() || extension.empty()) return;
+    const std::size_t dot = knownExtensionDot(name);
+    if (dot != std::string::npos) name.erase(dot);
+    setTypedName(name + "." + extension);
+}
+
+std::size_t FileDialog::knownExtensionDot(const std::string& name) const {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    const std::string_view current = std::string_view(name).substr(dot + 1);
+    if (current.empty()) return dot;
+    for (const FilterEntry& entry : m_file->filters)
+        for (const std::string& extension : extensionsOf(entry))
+            if (text::equalNoCase(extension, current)) return dot;
+    return std::string::npos;
+}
+
 void FileDialog::setTypedName(const std::string& name) {
     QLineEdit* box = m_file->chooser != nullptr ? m_file->chooser->nameBox() : nullptr;
     if (box == nullptr) return;
@@ -356,7 +401,9 @@ void FileDialog::typeName(const std::string& text) {
 void FileDialog::pickType(int index) {
     QComboBox* list = m_file->chooser != nullptr ? m_file->chooser->typeList() : nullptr;
     if (list == nullptr || index < 1 || index > list->count()) return;
-    // As the user's pick: the list's activation is what the standard dialog answers.
+    // As the user's pick in the open list: the item is pointed at, chosen, then activated,
+    // which is what the standard dialog answers.
+    Q_EMIT list->highlighted(index - 1);
     list->setCurrentIndex(index - 1);
     Q_EMIT list->activated(index - 1);
     Q_EMIT list->textActivated(list->itemText(index - 1));
@@ -411,13 +458,32 @@ bool FileDialog::onInitDialog() {
     if (QLineEdit* box = chooser->nameBox()) {
         box->setText(initial.fileName());
         QObject::connect(box, &QLineEdit::textChanged, host, [this] { onFileNameChange(); });
+        QObject::connect(box, &QLineEdit::textEdited, host, [this] { m_file->nameBeforeTypePick.reset(); });
     }
     m_file->multiSelect = m_file->open && (m_file->flags & ofn::kAllowMultiSelect) != 0;
     if (m_file->multiSelect) chooser->setFileMode(QFileDialog::ExistingFiles);
     QObject::connect(chooser, &QFileDialog::directoryEntered, host, [this] { onFolderChange(); });
+    if (QComboBox* types = chooser->typeList()) {
+        // Both come before the standard dialog's own answer to the pick: a pointed or a newly
+        // chosen type.
+        const auto keepName = [this] { m_file->nameBeforeTypePick = typedName(); };
+        QObject::connect(types, &QComboBox::highlighted, host, keepName);
+        QObject::connect(types, &QComboBox::currentIndexChanged, host, keepName);
+    }
     QObject::connect(chooser, &QFileDialog::filterSelected, host, [this] {
         const QComboBox* types = m_file->chooser->typeList();
         const int picked = types != nullptr ? types->currentIndex() + 1 : 0;
+        // The name as the user left it, then the picked type's extension in place of a known one.
+        if (m_file->nameBeforeTypePick) {
+            setTypedName(*m_file->nameBeforeTypePick);
+            m_file->nameBeforeTypePick.reset();
+        }
+        if (!m_file->open && picked >= 1 && picked <= static_cast<int>(m_file->filters.size())) {
+            const std::vector<std::string> extensions = extensionsOf(m_file->filters[picked - 1]);
+            const std::string name = typedName();
+            if (!extensions.empty() && knownExtensionDot(name) != std::string::npos)
+                setTypedExtension(extensions.front());
+        }
         if (picked < 1 || picked == m_file->filterIndex) return;
         m_file->filterIndex = picked;
         onTypeChange(picked);

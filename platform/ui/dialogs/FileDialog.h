@@ -59,6 +59,11 @@ public:
     // The text of the name box while the dialog runs.
     std::string typedName() const;
     void setTypedName(const std::string& name);
+    // Gives the typed name this extension (no dot), as a dialog does when another type is
+    // picked: an extension of one of the dialog's types (any letter case) is replaced; other
+    // text after a dot is part of the name ("Deposition of Dr. Smith") and the extension is
+    // added to it. An empty name stays empty.
+    void setTypedExtension(const std::string& extension);
     // The folder shown while the dialog runs (the initial one before).
     std::string folderPath() const;
     // The names (no folder) of the files selected in the file view while the dialog runs, in
@@ -97,6 +102,9 @@ private:
     struct Impl;
     friend class FileChooser;
     void tryAccept();
+    // Where the extension of the name begins (its dot) when it is one of the types' or empty;
+    // npos when the name has none.
+    std::size_t knownExtensionDot(const std::string& name) const;
     // Accepts the quoted names of a multiple selection.
     void acceptSeveral(const std::string& typedText);
     std::unique_ptr<Impl> m_file;

@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/Application.h"
@@ -122,13 +125,50 @@ MenuBar::~MenuBar() {
     m_impl->bar->deleteLater();
 }
 
+namespace {
+
+// The letter after a single '&' of a text (upper case); none when the text has no mnemonic.
+std::optional<QChar> mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toUpper();
+        ++i;  // "&&" is an ampersand
+    }
+    return std::nullopt;
+}
+
+// The bar's pop-up titles: one without a mnemonic opens with Alt and its first letter, as the
+// system's menu bars do, unless another pop-up uses that letter already.
+std::vector<QString> titlesWithMnemonics(const Menu& menu) {
+    std::vector<QString> titles;
+    std::set<QChar> used;
+    for (const MenuItem& item : menu.items) {
+        titles.push_back(gfx::qt::toQString(item.text));
+        if (const std::optional<QChar> letter = mnemonicOf(titles.back())) used.insert(*letter);
+    }
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        QString& title = titles[i];
+        if (!menu.items[i].popup || mnemonicOf(title) || title.contains(QLatin1Char('&'))) continue;
+        for (qsizetype at = 0; at < title.size(); ++at) {
+            if (!title[at].isLetterOrNumber()) continue;
+            if (used.insert(title[at].toUpper()).second) title.insert(at, QLatin1Char('&'));
+            break;
+        }
+    }
+    return titles;
+}
+
+}  // namespace
+
 void MenuBar::attach(Frame& frame, const Menu& menu) {
     m_impl->frame = &frame;
     m_impl->bar = new QMenuBar(widgetOf(&frame));
     m_impl->bar->setNativeMenuBar(false);
-    for (const MenuItem& item : menu.items) {
+    const std::vector<QString> titles = titlesWithMnemonics(menu);
+    for (std::size_t index = 0; index < menu.items.size(); ++index) {
+        const MenuItem& item = menu.items[index];
         if (item.popup) {
-            QMenu* popup = m_impl->bar->addMenu(gfx::qt::toQString(item.text));
+            QMenu* popup = m_impl->bar->addMenu(titles[index]);
             m_impl->fill(popup, *item.popup);
         } else if (!item.separator) {
             // A command straight on the bar.

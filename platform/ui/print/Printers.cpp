@@ -1,14 +1,23 @@
 #include "platform/ui/print/Printers.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/PrintBackend.h"
 #include "platform/gfx/QtBridge.h"
+#include "platform/proc/Process.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/print/PrinterRegistry.h"
 
@@ -79,64 +88,128 @@ PrinterInfo systemPrinter(const QPrinterInfo& queue) {
     return info;
 }
 
-// Pages sent to a CUPS queue through Qt's printer, with the job's settings on it.
+// Pages sent to a CUPS queue: written as a PDF of the queue's paper (the painter's origin at the
+// printable area's corner, as on the printer), made PostScript by poppler's cairo writer when it
+// is installed, and handed to the queue with lp and the job's settings. Qt's own printer road
+// sends a PDF whose fonts a queue's conversion to PostScript turns into Type 3 shapes without
+// text; cairo's PostScript carries TrueType fonts whose glyphs keep their names, and with them
+// their text, through the queue (a PDF queue's file included).
 class SystemBackend : public gfx::PageBackend {
 public:
     explicit SystemBackend(std::string name) : m_name(std::move(name)) {}
     ~SystemBackend() override { abortDoc(); }
 
     bool startDoc(const gfx::DocInfo& doc, const gfx::JobSettings& settings) override {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPrinterName(gq::toQString(m_name));
-        m_printer->setDocName(gq::toQString(doc.title));
-        if (!doc.output.empty()) m_printer->setOutputFileName(gq::toQString(doc.output));
-        m_printer->setCopyCount(std::max(1, settings.copies));
-        m_printer->setCollateCopies(settings.collate);
-        m_printer->setDuplex(settings.duplex == gfx::Duplex::LongEdge    ? QPrinter::DuplexLongSide
-                             : settings.duplex == gfx::Duplex::ShortEdge ? QPrinter::DuplexShortSide
-                                                                         : QPrinter::DuplexNone);
-        m_printer->setFullPage(false);
+        m_folder = std::make_unique<QTemporaryDir>();
+        if (!m_folder->isValid()) {
+            m_folder.reset();
+            return false;
+        }
+        m_pages = m_folder->filePath(QStringLiteral("pages.pdf"));
+        m_title = doc.title;
         m_output = doc.output;
-        return m_printer->isValid();
+        m_settings = settings;
+        m_writer = std::make_unique<QPdfWriter>(m_pages);
+        m_writer->setTitle(gq::toQString(doc.title));
+        m_writer->setCreator(QStringLiteral("Tessaly"));
+        return true;
     }
     QPainter* startPage(const gfx::DeviceSpec& device, gfx::Orientation orientation) override {
-        // The job's paper is the one its pages were laid out on (the queue's default when the
-        // printer was listed), not the printer object's own default, which follows the locale:
-        // otherwise a Letter queue is sent A4 sheets.
-        const bool landscape = orientation == gfx::Orientation::Landscape;
-        const double width = landscape ? device.paper.cy * 72.0 / std::max(1, device.dpiY)
-                                       : device.paper.cx * 72.0 / std::max(1, device.dpiX);
-        const double height = landscape ? device.paper.cx * 72.0 / std::max(1, device.dpiX)
-                                        : device.paper.cy * 72.0 / std::max(1, device.dpiY);
-        if (width > 0 && height > 0)
-            m_printer->setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
-        m_printer->setPageOrientation(orientation == gfx::Orientation::Landscape ? QPageLayout::Landscape
-                                                                                 : QPageLayout::Portrait);
+        if (!m_writer) return nullptr;
+        // The device is already turned: the writer gets its portrait paper, the orientation and
+        // the unprintable margins of the turned sheet.
+        const gfx::DeviceSpec portrait = device.turned(orientation);
+        const double pointsX = 72.0 / std::max(1, device.dpiX);
+        const double pointsY = 72.0 / std::max(1, device.dpiY);
+        const QMarginsF margins(
+            device.offset.x * pointsX, device.offset.y * pointsY,
+            std::max(0, device.paper.cx - device.offset.x - device.printable.cx) * pointsX,
+            std::max(0, device.paper.cy - device.offset.y - device.printable.cy) * pointsY);
+        m_writer->setResolution(device.dpiX);
+        const QPageLayout layout(
+            QPageSize(QSizeF(portrait.paper.cx * 72.0 / std::max(1, portrait.dpiX),
+                             portrait.paper.cy * 72.0 / std::max(1, portrait.dpiY)),
+                      QPageSize::Point, QString(), QPageSize::ExactMatch),
+            orientation == gfx::Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+            margins, QPageLayout::Point, QMarginsF(0, 0, 0, 0));
+        m_writer->setPageLayout(layout);
         if (!m_painter.isActive()) {
-            if (!m_painter.begin(m_printer.get())) return nullptr;
-        } else if (!m_printer->newPage()) {
+            if (!m_painter.begin(m_writer.get())) return nullptr;
+        } else if (!m_writer->newPage()) {
             return nullptr;
         }
         return &m_painter;
     }
     bool endPage() override { return true; }
     bool endDoc(std::string& written) override {
-        const bool ok = !m_painter.isActive() || m_painter.end();
-        m_printer.reset();
-        written = m_output;
+        if (!m_writer) return false;
+        bool ok = !m_painter.isActive() || m_painter.end();
+        m_writer.reset();
+        if (ok && !m_output.empty()) {
+            // Printed to a file: the PDF is the file.
+            const QString target = gq::toQString(m_output);
+            QFile::remove(target);
+            ok = QFile::copy(m_pages, target);
+            if (ok) written = m_output;
+        } else if (ok) {
+            ok = submit(postscript());
+        }
+        m_folder.reset();
         return ok;
     }
     void abortDoc() override {
-        if (!m_printer) return;
-        m_printer->abort();
         if (m_painter.isActive()) m_painter.end();
-        m_printer.reset();
+        m_writer.reset();
+        m_folder.reset();
     }
 
 private:
+    // The pages as PostScript from poppler's cairo writer, or the PDF when that is not installed
+    // or fails.
+    QString postscript() const {
+        const QString converter = QStandardPaths::findExecutable(QStringLiteral("pdftocairo"));
+        if (converter.isEmpty()) return m_pages;
+        const QString out = m_folder->filePath(QStringLiteral("job.ps"));
+        proc::RunOptions options;
+        options.seconds = 300;
+        options.start.newGroup = true;
+        options.logFile = m_folder->filePath(QStringLiteral("convert.log")).toStdString();
+        std::uint32_t code = 1;
+        const proc::RunEnd end = proc::runLimited(
+            converter.toStdString(), {"-ps", "-origpagesizes", m_pages.toStdString(), out.toStdString()},
+            options, code);
+        return end == proc::RunEnd::Exited && code == 0 && QFileInfo(out).size() > 0 ? out : m_pages;
+    }
+    // Hands the file to the queue; false when lp is missing or refuses it.
+    bool submit(const QString& job) const {
+        const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+        if (lp.isEmpty()) return false;
+        std::vector<std::string> arguments = {"-d", gq::toQString(m_name).toStdString(),
+                                              "-t", gq::toQString(m_title).toStdString(),
+                                              "-n", std::to_string(std::max(1, m_settings.copies))};
+        if (m_settings.collate) arguments.insert(arguments.end(), {"-o", "collate=true"});
+        arguments.insert(arguments.end(),
+                         {"-o", m_settings.duplex == gfx::Duplex::LongEdge    ? "sides=two-sided-long-edge"
+                                : m_settings.duplex == gfx::Duplex::ShortEdge ? "sides=two-sided-short-edge"
+                                                                              : "sides=one-sided"});
+        arguments.push_back("--");
+        arguments.push_back(job.toStdString());
+        proc::RunOptions options;
+        options.seconds = 120;
+        options.start.newGroup = true;
+        options.logFile = m_folder->filePath(QStringLiteral("lp.log")).toStdString();
+        std::uint32_t code = 1;
+        return proc::runLimited(lp.toStdString(), arguments, options, code) == proc::RunEnd::Exited &&
+               code == 0;
+    }
+
     std::string m_name;
+    std::string m_title;
     std::string m_output;
-    std::unique_ptr<QPrinter> m_printer;
+    gfx::JobSettings m_settings;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_pages;
+    std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -363,4 +365,58 @@ TEST_F(DialogBehaviourTest, StaticMnemonicsUnderlineAndFocusTheNextControl) {
     });
     ui::Dialog dlg(t, nullptr);
     dlg.doModal();
+}
+
+// A dialog is a dialog: its title bar has a close button but neither minimise nor maximise. A
+// caption longer than the template is wide shows whole: the dialog widens and its controls keep
+// their places to each other, centred; a short caption leaves the template's width.
+TEST_F(DialogBehaviourTest, TitleBarsHoldTheCaptionWholeAndNoMinimiseOrMaximise) {
+    ui::DialogTemplate prompt;
+    prompt.width = 152;
+    prompt.height = 63;
+    prompt.controls = {
+        {1001, ControlKind::Edit, "", 48, 7, 97, 14, 0},
+        {1, ControlKind::Button, "OK", 25, 42, 50, 14, ui::style::kDefaultButton},
+        {2, ControlKind::Button, "Cancel", 81, 42, 50, 14, 0},
+    };
+    const std::string longCaption = "Enter Password for Penhallow-Deposition-of-the-expert-witness.ptx";
+    int templateWidth = 0, templateMargins = 0, templateOkToCancel = 0;
+    for (const std::string& caption : {std::string("Buttons"), longCaption}) {
+        SCOPED_TRACE(caption);
+        prompt.caption = caption;
+        ui::TestDriver driver;
+        int width = 0, okToCancel = 0, margins = 0;
+        Qt::WindowFlags flags;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            QWidget* w = widgetOf(&d);
+            flags = w->windowFlags();
+            width = w->width();
+            const gfx::Rect ok = d.control(1).rect(), cancel = d.control(2).rect();
+            okToCancel = cancel.left - ok.left;
+            margins = (width - cancel.right) - ok.left;
+            return ui::IDOK;
+        });
+        ui::Dialog dialog(prompt, nullptr);
+        dialog.doModal();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ((flags & Qt::WindowType_Mask), Qt::Dialog);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int text = QFontMetrics(bold).horizontalAdvance(QString::fromStdString(caption));
+        if (caption == longCaption) {
+            EXPECT_GT(width, text + 40);
+            EXPECT_GT(width, templateWidth);
+            // The controls moved by half the growth: the difference between the margins on
+            // either side stays, and so does the distance between the buttons.
+            EXPECT_NEAR(margins, templateMargins, 1);
+            EXPECT_EQ(okToCancel, templateOkToCancel);
+        } else {
+            templateWidth = width;
+            templateMargins = margins;
+            templateOkToCancel = okToCancel;
+        }
+    }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -9,6 +12,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TestDriver.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -138,6 +142,32 @@ TEST_F(DialogTest, DataExchangeKeepsTheDialogOpenOnAnOutOfRangeNumber) {
     ASSERT_EQ(driver.messageBoxes().size(), 1u);
     EXPECT_EQ(driver.messageBoxes()[0].text, "Please enter an integer between 1 and 10.");
     EXPECT_EQ(driver.messageBoxes()[0].icon(), plat::msgbox::MB_ICONWARNING);
+}
+
+// An answer scripted with the text of its box goes to that box only: another box is declined and
+// the mismatch is a test fault, as is an answer whose box never came (the faults go to a file of
+// this test's here, not to the one that fails the running test).
+TEST_F(DialogTest, TestDriverAnswersScriptedForABoxCheckItsText) {
+    const char* previous = ::getenv("TESSALY_TEST_FAULTS");
+    const std::string kept = previous ? previous : "";
+    const auto faults = testsupport::makeTempDir("faults") / "faults.txt";
+    ::setenv("TESSALY_TEST_FAULTS", faults.c_str(), 1);
+    {
+        ui::TestDriver driver;
+        driver.answerNextMessageBox("Overwrite the clip file?", plat::msgbox::IDYES);
+        driver.answerNextMessageBox("Open new slide?", plat::msgbox::IDYES);
+        // The program asks something else first: declined, the script waits for its own box.
+        EXPECT_EQ(ui::messageBox("Open new slide?", "", plat::msgbox::MB_YESNO), plat::msgbox::IDNO);
+        EXPECT_EQ(ui::messageBox("Keep going?", "", plat::msgbox::MB_OKCANCEL), plat::msgbox::IDCANCEL);
+        EXPECT_EQ(ui::messageBox("Overwrite the clip file?", "", plat::msgbox::MB_YESNO), plat::msgbox::IDYES);
+        EXPECT_EQ(ui::messageBox("Open new slide?", "", plat::msgbox::MB_YESNO), plat::msgbox::IDYES);
+        driver.answerNextMessageBox("Never asked?", plat::msgbox::IDOK);
+    }
+    ::setenv("TESSALY_TEST_FAULTS", kept.c_str(), 1);
+    EXPECT_EQ(testsupport::readFile(faults),
+              "the message box \"Open new slide?\" met the answer scripted for \"Overwrite the clip file?\"\n"
+              "the message box \"Keep going?\" met the answer scripted for \"Overwrite the clip file?\"\n"
+              "an answer was scripted for the message box \"Never asked?\", which never came\n");
 }
 
 TEST_F(DialogTest, TestDriverAnswersMessageBoxesFromEveryLibrary) {

@@ -120,6 +120,24 @@ bool ScrollView::onScrollBy(gfx::Size delta, bool doScroll) {
     return true;
 }
 
+bool ScrollView::onMouseWheel(int delta, gfx::Point screen, unsigned keys) {
+    const gfx::Rect client = clientRect();
+    const bool vertical = m_total.cy > client.height();
+    if (!vertical && m_total.cx <= client.width()) return Window::onMouseWheel(delta, screen, keys);
+    constexpr int kNotch = 120;
+    constexpr int kLinesPerNotch = 3;
+    // A wheel of fine steps turns less than a notch at a time: the rest waits for the next turn.
+    m_wheelRest += delta;
+    const int lines = m_wheelRest * kLinesPerNotch / kNotch;
+    m_wheelRest -= lines * kNotch / kLinesPerNotch;
+    if (lines == 0) return true;
+    const int line = vertical ? m_line.cy : m_line.cx;
+    const int page = vertical ? m_page.cy : m_page.cx;
+    const int distance = std::clamp(-lines * line, -page, page);
+    onScrollBy(vertical ? gfx::Size{0, distance} : gfx::Size{distance, 0}, true);
+    return true;
+}
+
 void ScrollView::onVScroll(int code, int pos) {
     onScroll(ScrollBar::Vertical, code, pos, true);
 }

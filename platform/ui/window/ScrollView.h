@@ -33,6 +33,9 @@ protected:
 
     void onPaint(gfx::DC& dc) override;
     void onSize(int width, int height) override;
+    // The wheel scrolls three lines a notch (at most a page), down the vertical range, else
+    // along the horizontal one; a view without a range leaves the wheel to its parent.
+    bool onMouseWheel(int delta, gfx::Point screen, unsigned keys) override;
     void onVScroll(int code, int pos) override;
     void onHScroll(int code, int pos) override;
 
@@ -42,6 +45,7 @@ private:
     gfx::Size m_page;
     gfx::Size m_line;
     bool m_updating = false;
+    int m_wheelRest = 0;  // the part of a notch turned but not yet scrolled
 };
 
 }  // namespace plat::ui

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "foundation/settings/KvoSettings.h"
 #include "images/engine/ImageLibrary.h"
 #include "images/engine/TzImage.h"
 #include "images/engine/tests/support/ImageFixtures.h"
-#include "foundation/settings/KvoSettings.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
@@ -177,6 +177,41 @@ TEST_F(ImagePrintHandlerTest, ThePagesPixelsLandInsideThePrintedCell) {
     EXPECT_EQ(outside.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
     dc->endPage();
     dc->endDoc();
+}
+
+// A page number inside the cell stands above the page, which does not cover it in a preview: the
+// whole height of "Page 1" shows above the page.
+TEST_F(ImagePrintHandlerTest, ThePageNumberStandsAboveThePageAndShowsWhole) {
+    const std::string path = file("page.tif");
+    ASSERT_TRUE(imgtest::writeRaster(path, 1, 3780, 850, 1100));  // a dark scanned page
+    full.m_nPageNumInMargin = 0;
+    full.m_nPageNumPos = 2;  // top right
+    full.m_nPageNumPage = 1;
+    full.m_bIsBestFit = true;
+    CTzImagePrintHandler handler(1, path, &full);
+    auto printer = gfx::DC::information(printtest::printerSpec(300));
+    handler.Paginate(nullptr, printer);
+    gfx::Image canvas(1000, 1300);
+    canvas.fill(gfx::rgb(255, 255, 255));
+    {
+        gfx::DC preview(canvas);
+        ASSERT_TRUE(handler.OnDrawPage(preview, printer, 0, 2.0f, false, 1));
+    }
+    const gfx::Rect print = handler.GetPrintRect();
+    ASSERT_FALSE(print.isEmpty());
+    // The number's ink above the page ends before the page starts: the page does not cut it off.
+    int inkRows = 0, lowestInk = -1;
+    for (int y = std::max(0, print.top - 80); y < print.top; ++y) {
+        bool ink = false;
+        for (int x = std::max(0, print.right - 150); x < print.right && !ink; ++x)
+            ink = (canvas.pixel(x, y) & 0xFF) < 128;
+        if (ink) {
+            ++inkRows;
+            lowestInk = y;
+        }
+    }
+    EXPECT_GE(inkRows, 5) << "no number above the page";
+    EXPECT_LT(lowestInk, print.top - 2) << "the page cuts the number off";
 }
 
 TEST_F(ImagePrintHandlerTest, ZoomCommandsStoreTheZoomAndLeaveBestFit) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,7 @@ namespace {
 
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kQueue = "TranscriptQueue";
+constexpr const char* kPostScriptQueue = "PostScriptQueue";
 constexpr const char* kGuid = "0A1B2C3D-0000-4000-8000-0000000C0125";
 const char* const kPageWords[] = {"Alpha", "Bravo", "Charlie"};
 
@@ -83,8 +85,10 @@ std::string errorLines(const fs::path& log) {
 }
 
 // A CUPS scheduler of the test's own: everything it reads and writes lies in one folder, it
-// listens only on a socket there, and its one queue writes each job to a file there. As root it
-// runs its jobs as "lp" (it refuses to run them as root); otherwise as the test's user.
+// listens only on a socket there, and its two queues write each job to a file there: the default
+// queue takes PDF, the other, a colour device, PostScript, as a PDF queue that makes its files
+// from PostScript does (the print system converts the job to it first). As root it runs its jobs
+// as "lp" (it refuses to run them as root); otherwise as the test's user.
 class PrivateScheduler {
 public:
     explicit PrivateScheduler(fs::path dir) : m_dir(std::move(dir)) {}
@@ -125,6 +129,7 @@ public:
         ::chmod((m_dir / "out").c_str(), 0777);
         m_socket = (m_dir / "cups.sock").string();
         output = m_dir / "out" / "job.out";
+        postscriptOutput = m_dir / "out" / "ps.out";
         write("conf/cups-files.conf",
               "ServerRoot " + (m_dir / "conf").string() + "\nRequestRoot " + (m_dir / "spool").string() +
                   "\nTempDir " + (m_dir / "spool/tmp").string() + "\nCacheDir " + (m_dir / "cache").string() +
@@ -135,9 +140,11 @@ public:
         write("conf/cupsd.conf", "Listen " + m_socket +
                                      "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                                      "<Location />\nOrder allow,deny\nAllow all\n</Location>\n");
-        write("conf/printers.conf", std::string("<DefaultPrinter ") + kQueue +
-                                        ">\nInfo Transcript test queue\nDeviceURI file://" + output.string() +
-                                        "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n");
+        write("conf/printers.conf",
+              std::string("<DefaultPrinter ") + kQueue + ">\nInfo Transcript test queue\nDeviceURI file://" +
+                  output.string() + "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n<Printer " +
+                  kPostScriptQueue + ">\nInfo PostScript test queue\nDeviceURI file://" +
+                  postscriptOutput.string() + "\nState Idle\nAccepting Yes\nShared No\n</Printer>\n");
         // The queue's one filter hands the job on as it is, to the device: the file. (A queue
         // without a filter writes nothing to a file device.)
         const fs::path filter = m_dir / "bin" / "passthrough";
@@ -145,19 +152,26 @@ public:
         ::chmod((m_dir / "bin").c_str(), 0755);
         ::chmod(filter.c_str(), 0755);
         fs::create_directories(m_dir / "conf/ppd", ignored);
-        write((std::string("conf/ppd/") + kQueue + ".ppd").c_str(),
-              "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-              "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"QUEUE.PPD\"\n"
-              "*Manufacturer: \"Test\"\n*Product: \"(Queue)\"\n*ModelName: \"Transcript Queue\"\n"
-              "*ShortNickName: \"Transcript Queue\"\n*NickName: \"Transcript Queue\"\n"
-              "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
-              "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-              "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsFilter: \"application/pdf 0 " +
-                  filter.string() +
-                  "\"\n*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: Letter\n"
-                  "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                  "*DefaultImageableArea: Letter\n*ImageableArea Letter/US Letter: \"18 18 594 774\"\n"
-                  "*DefaultPaperDimension: Letter\n*PaperDimension Letter/US Letter: \"612 792\"\n");
+        const auto ppd = [&](const char* queue, const std::string& input, const std::string& colour) {
+            write((std::string("conf/ppd/") + queue + ".ppd").c_str(),
+                  "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                  "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"QUEUE.PPD\"\n"
+                  "*Manufacturer: \"Test\"\n*Product: \"(Queue)\"\n*ModelName: \"Transcript Queue\"\n"
+                  "*ShortNickName: \"Transcript Queue\"\n*NickName: \"Transcript Queue\"\n"
+                  "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n" +
+                      colour +
+                      "*FileSystem: False\n*Throughput: \"1\"\n"
+                      "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsFilter: \"" +
+                      input + " 0 " + filter.string() +
+                      "\"\n*OpenUI *PageSize/Media Size: PickOne\n*DefaultPageSize: Letter\n"
+                      "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: "
+                      "*PageSize\n"
+                      "*DefaultImageableArea: Letter\n*ImageableArea Letter/US Letter: \"18 18 594 774\"\n"
+                      "*DefaultPaperDimension: Letter\n*PaperDimension Letter/US Letter: \"612 792\"\n");
+        };
+        ppd(kQueue, "application/pdf", "*ColorDevice: False\n*DefaultColorSpace: Gray\n");
+        ppd(kPostScriptQueue, "application/vnd.cups-postscript",
+            "*ColorDevice: True\n*DefaultColorSpace: RGB\n");
         const std::string conf = (m_dir / "conf/cupsd.conf").string();
         const std::string files = (m_dir / "conf/cups-files.conf").string();
         std::vector<std::string> args = {kCupsd, "-f", "-c", conf, "-s", files};
@@ -206,6 +220,7 @@ public:
     const std::string& socket() const { return m_socket; }
     fs::path log() const { return m_dir / "log/error_log"; }
     fs::path output;
+    fs::path postscriptOutput;
 
 private:
     void write(const char* name, const std::string& text) { testsupport::writeFile(m_dir / name, text); }
@@ -227,6 +242,28 @@ std::unique_ptr<Poppler::Document> jobOutput(const fs::path& file, int pages) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return nullptr;
+}
+
+// A program run to its end with its arguments (no shell); its exit code, or -1.
+int run(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = command;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+    return false;
 }
 
 class CupsPrintTest : public ::testing::Test {
@@ -280,6 +317,8 @@ protected:
     bool initialized = false;
 };
 
+// A three-page transcript printed to a PDF queue and to a PostScript queue reaches each device
+// with its pages and its text.
 TEST_F(CupsPrintTest, AThreePageTranscriptPrintedToAQueueReachesItsDevice) {
     const auto queue = print::findPrinter(kQueue);
     ASSERT_TRUE(queue) << "the scheduler's queue is listed";
@@ -322,6 +361,48 @@ TEST_F(CupsPrintTest, AThreePageTranscriptPrintedToAQueueReachesItsDevice) {
             if (other != p) {
                 EXPECT_EQ(text.find(kPageWords[other]), std::string::npos) << "one page a sheet";
             }
+    }
+
+    // A queue that takes PostScript: the print system converts the job (cups-filters), and a PDF
+    // made from that PostScript (Ghostscript, as a PDF queue makes its files) still has the
+    // transcript's text in fonts of their own, not in Type 3 shapes.
+    if (::access("/usr/lib/cups/filter/pdftops", X_OK) != 0)
+        GTEST_SKIP() << "the print system cannot convert PDF to PostScript (Debian cups-filters)";
+    if (!onPath("gs"))
+        GTEST_SKIP() << "no Ghostscript to make the PostScript queue's PDF (Debian ghostscript)";
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<print::PrintDialog&>(d);
+        EXPECT_TRUE(dialog.pickPrinter(kPostScriptQueue));
+        dialog.control(ui::IDOK).click();
+        return -1;
+    });
+    ASSERT_TRUE(controller.Print(CContentId{CContentId::kindTranscript, kGuid}, 0, false, false, nullptr));
+    std::string postscript;
+    for (int i = 0; i < 600; ++i) {
+        postscript = testsupport::readFile(scheduler->postscriptOutput);
+        if (postscript.find("%%EOF") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(postscript.rfind("%!", 0), 0u) << "no PostScript job at " << scheduler->postscriptOutput << "\n"
+                                             << errorLines(scheduler->log());
+    const fs::path pdf = scheduler->postscriptOutput.parent_path() / "queue.pdf";
+    ASSERT_EQ(run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                   "-sOutputFile=" + pdf.string(), scheduler->postscriptOutput.string()}),
+              0);
+    auto document = Poppler::Document::load(QString::fromStdString(pdf.string()));
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->numPages(), 3);
+    const QList<Poppler::FontInfo> fonts = document->fonts();
+    EXPECT_FALSE(fonts.isEmpty()) << "no fonts: the pages became pictures";
+    for (const Poppler::FontInfo& font : fonts)
+        EXPECT_NE(font.type(), Poppler::FontInfo::Type3)
+            << font.name().toStdString() << " is shapes, not a font";
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(kPageWords[p]);
+        const std::string text = document->page(p)->text(QRectF()).toStdString();
+        for (const std::string& line :
+             {std::string(kPageWords[p]) + " said L1", std::string(kPageWords[p]) + " said L25"})
+            EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/gfx/PrintContext.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/pdf/Pdf.h"
+#include "platform/task/Runner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
@@ -109,16 +110,28 @@ protected:
     cui::CPrintController controller;
 };
 
+// Also when the bundle's record does not say that the exhibit is an image (a bundle written so):
+// its package holds one, and it prints as one instead of failing as a text document.
 TEST_F(PrintControllerContentTest, AnImageExhibitPrintsEveryPage) {
     EXPECT_EQ(cui::CPrintController::GetPrintType(1, false, true), 14);
-    driver.onNextDialog([](ui::Dialog& d) {
-        d.control(ui::IDOK).click();
-        return -1;
-    });
-    ASSERT_TRUE(controller.Print(id, 1, false, false, nullptr));
-    ASSERT_EQ(jobs->jobs.size(), 1u);
-    EXPECT_EQ(jobs->jobs[0].pages.size(), 3u);
-    EXPECT_TRUE(driver.messageBoxes().empty()) << boxTexts()[0];
+    for (const bool recordSaysImage : {true, false}) {
+        SCOPED_TRACE(recordSaysImage ? "record says image" : "record says nothing");
+        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+        CPubBundleExhibit exhibit;
+        ASSERT_TRUE(bundle->GetExhibit(id, exhibit));
+        exhibit.SetIsImage(recordSaysImage);
+        ASSERT_TRUE(bundle->RemoveExhibit(id));
+        ASSERT_TRUE(bundle->AddExhibit(exhibit, false));
+        jobs->jobs.clear();
+        driver.onNextDialog([](ui::Dialog& d) {
+            d.control(ui::IDOK).click();
+            return -1;
+        });
+        ASSERT_TRUE(controller.Print(id, 1, false, false, nullptr));
+        ASSERT_EQ(jobs->jobs.size(), 1u);
+        EXPECT_EQ(jobs->jobs[0].pages.size(), 3u);
+        EXPECT_TRUE(driver.messageBoxes().empty()) << boxTexts()[0];
+    }
 }
 
 TEST_F(PrintControllerContentTest, AnImageExhibitPrintedToThePdfPrinterHasItsPages) {
@@ -256,15 +269,16 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
 
 namespace {
 
-// A document printed to the PDF printer: its page picture lies inside the frame and below the
-// page number, so neither the frame's lines nor the number's lower half are painted over.
+// A document printed to the PDF printer: its page lies inside the frame and below the page
+// number, so neither the frame's lines nor the number's lower half are painted over, and its
+// text stays text.
 TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrameAndPageNumberWhole) {
     ASSERT_TRUE(ViewerTechInit());
     ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
     main.show();
     ui::setMainWindow(&main);
     const std::string text = imgtest::file("letter.txt");
-    testsupport::writeFile(text, "Dear Sir,\nThe ramp was wet.\fYours faithfully\n");
+    testsupport::writeFile(text, "Dear Sir,\nThe ramp was wet, with a film of diesel.\fYours faithfully\n");
     const std::string pageInfo = imgtest::file("letter.pageml.xml");
     CViewerTechPageInfoCreator(false).CreatePageInfo(text, pageInfo);
     CPexAuxData record;
@@ -335,6 +349,53 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
         }
     }
     EXPECT_GT(longest, h * 3 / 4) << "the frame's right line is painted over";
+
+    // The document's words are text on their pages, drawn where they stand, and no page is a
+    // picture; a word the document's layout set with a ligature ("fi") is found by its letters.
+    const struct {
+        int page;
+        std::u16string word;
+    } texts[] = {{0, u"ramp"}, {0, u"film"}, {1, u"faithfully"}};
+    for (const auto& t : texts) {
+        const std::vector<plat::pdf::Word> onPage = pdf->words(t.page);
+        const auto found = std::find_if(onPage.begin(), onPage.end(),
+                                        [&](const plat::pdf::Word& word) { return word.text == t.word; });
+        EXPECT_NE(found, onPage.end()) << "page " << t.page + 1 << " has no text layer";
+    }
+    int ramp = 0;
+    for (const plat::pdf::Word& word : words)
+        if (word.text == u"ramp")
+            for (int y = static_cast<int>(word.top); y < static_cast<int>(word.bottom); ++y)
+                for (int x = static_cast<int>(word.left); x < static_cast<int>(word.right); ++x)
+                    ramp += dark(x, y);
+    EXPECT_GT(ramp, 0) << "the word's ink where its text is";
+    EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
+
+    // Through a printer's PostScript (poppler's cairo writer, as a job to a queue goes, and the
+    // Ghostscript of a PDF queue) the words stay text.
+    const std::string cairo = plat::task::findProgram("pdftocairo"),
+                      ghostscript = plat::task::findProgram("gs");
+    if (cairo.empty() || ghostscript.empty()) return;
+    const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
+    std::string output;
+    std::uint32_t code = 1;
+    ASSERT_TRUE(plat::task::processRunner().run(cairo, {"-ps", pdfPath, postscript}, output, code));
+    ASSERT_EQ(code, 0u) << output;
+    ASSERT_TRUE(plat::task::processRunner().run(
+        ghostscript,
+        {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + again, postscript},
+        output, code));
+    ASSERT_EQ(code, 0u) << output;
+    const std::string printed = testsupport::readFile(again);
+    auto queued =
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()), printed.size());
+    ASSERT_TRUE(queued);
+    const std::vector<plat::pdf::Word> queuedWords = queued->words(0);
+    for (const std::u16string word : {u"ramp", u"film"}) {
+        EXPECT_TRUE(std::any_of(queuedWords.begin(), queuedWords.end(), [&](const plat::pdf::Word& w) {
+            return w.text == word;
+        })) << "a word is lost on the way to a queue";
+    }
 }
 
 }  // namespace

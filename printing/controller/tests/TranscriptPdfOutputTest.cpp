@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,9 +124,11 @@ protected:
     const CContentId id{CContentId::kindTranscript, kGuid};
 };
 
-// Full size and condensed: every word stays left of the frame's right side, and on a condensed
-// sheet left of the line between the columns when it belongs to the left column.
+// Full size and condensed: every word, the right-aligned page numbers and the longest line
+// among them, keeps off the frame's right side, and on a condensed sheet off the line between
+// the columns when it belongs to the left column.
 TEST_F(TranscriptPdfOutputTest, TextAndPageNumbersStayInsideTheFrameAndTheirColumn) {
+    constexpr double kGap = 3;  // points of paper between a word and a line it must not touch
     const struct {
         const char* name;
         bool condensed;
@@ -143,9 +146,9 @@ TEST_F(TranscriptPdfOutputTest, TextAndPageNumbersStayInsideTheFrameAndTheirColu
         const double middle = lines[1];
         for (const Word& w : words) {
             if (w.text.rfind("Pages", 0) == 0 || w.box.top() > 720) continue;  // the sheet footer
-            EXPECT_LT(w.box.right(), lines.back()) << w.text;
+            EXPECT_LT(w.box.right() + kGap, lines.back()) << w.text;
             if (c.condensed && w.box.center().x() < middle) {
-                EXPECT_LT(w.box.right(), middle) << w.text;
+                EXPECT_LT(w.box.right() + kGap, middle) << w.text;
             }
         }
         const Word* cv = findWord(words, "CV-2023-0417");
@@ -177,6 +180,105 @@ TEST_F(TranscriptPdfOutputTest, CondensedCellsShareTheirTextSizeAndKeepTheNumber
         EXPECT_LT(first->box.top() - number->box.bottom(), number->box.height()) << "right below it";
     }
     EXPECT_LT(highest - lowest, 0.5) << "one text size on the sheet";
+}
+
+// Pages of 13, 25, 23 and 13 lines print alike: one text size, one left edge and one place for
+// each line on every page, numbered or not, full size and in the four cells of a condensed sheet. Short
+// lines print in the setup's 13 points; one line too long for them makes every page smaller,
+// not only its own.
+TEST_F(TranscriptPdfOutputTest, PagesOfAnyLineCountPrintInOneSizeAtOnePlace) {
+    constexpr const char* kOtherGuid = "0A1B2C3D-0000-4000-8000-00000000F00D";
+    const int kLines[] = {13, 25, 23, 13};
+    const std::string kLong =
+        "Q. Did you see the water on the bay before you stepped onto the ramp that night?";
+    const struct {
+        const char* name;
+        bool condensed;
+        bool longLine;
+    } cases[] = {{"full-short", false, false}, {"full-long", false, true}, {"condensed", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTXAuxData aux;
+        aux.m_strTxTitle = "Alike deposition";
+        ASSERT_TRUE(GuidFromString(kOtherGuid, aux.m_guidTx));
+        std::vector<TestPage> pages(4);
+        for (int p = 0; p < 4; ++p)
+            for (int n = 1; n <= kLines[p]; ++n)
+                pages[p].lines.push_back({n, std::string(kPageWords[p]) + " said " + std::to_string(n), ""});
+        if (c.longLine) pages[1].lines[6].text = std::string(kPageWords[1]) + " " + kLong;
+        // A full-size print's first page a title page without a number: its lines where those
+        // of the numbered pages are.
+        if (!c.condensed) pages[0].flags = 1;
+        CPubBundleTranscript record;
+        record.m_strGUID = kOtherGuid;
+        record.m_strTitle = aux.m_strTxTitle;
+        record.m_strLocatorPath = WriteTestTranscriptPages(std::string(c.name) + ".ptx", pages, aux, 1);
+        record.m_strLocatorType = "ABSOLUTE";
+        ASSERT_FALSE(record.m_strLocatorPath.empty());
+        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+        const CContentId other{CContentId::kindTranscript, kOtherGuid};
+        bundle->RemoveTranscript(other);
+        ASSERT_TRUE(bundle->AddTranscript(record));
+        auto pdf = printed(c.name, [&] { return controller.Print(other, 0, c.condensed, false, nullptr); });
+        ASSERT_NE(pdf, nullptr);
+        ASSERT_EQ(pdf->numPages(), c.condensed ? 1 : 4);
+
+        struct Cell {
+            double height = 0;        // text size
+            double left = 0;          // text's left edge from its column's left line
+            std::vector<double> top;  // each line's top, from the first line's
+            double firstTop = 0;
+            double points = 0;  // the size of the fixed face whose letters are 0.6 of it wide
+        };
+        std::vector<Cell> cells;
+        for (int p = 0; p < 4; ++p) {
+            SCOPED_TRACE(kPageWords[p]);
+            std::unique_ptr<Poppler::Page> page = pdf->page(c.condensed ? 0 : p);
+            const std::vector<Word> words = wordsOf(*page);
+            const std::vector<int> lines = verticalLines(*page);
+            ASSERT_GE(lines.size(), 2u);
+            std::vector<const Word*> starts;
+            for (const Word& w : words)
+                if (w.text == kPageWords[p]) starts.push_back(&w);
+            ASSERT_EQ(static_cast<int>(starts.size()), kLines[p]);
+            std::sort(starts.begin(), starts.end(),
+                      [](const Word* a, const Word* b) { return a->box.top() < b->box.top(); });
+            const double x = starts.front()->box.left();
+            double column = lines.front();
+            for (int line : lines)
+                if (line < x) column = line;
+            Cell cell;
+            cell.height = starts.front()->box.height();
+            cell.left = x - column;
+            cell.firstTop = starts.front()->box.top();
+            cell.points = starts.front()->box.width() / std::strlen(kPageWords[p]) / 0.6;
+            for (const Word* w : starts) {
+                EXPECT_NEAR(w->box.height(), cell.height, 0.05) << "one size on the page";
+                EXPECT_NEAR(w->box.left(), x, 0.5) << "one left edge on the page";
+                cell.top.push_back(w->box.top() - cell.firstTop);
+            }
+            cells.push_back(cell);
+        }
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            SCOPED_TRACE(kPageWords[i]);
+            EXPECT_NEAR(cells[i].height, cells[0].height, 0.05) << "the first page's text size";
+            EXPECT_NEAR(cells[i].left, cells[0].left, 0.5) << "the first page's left edge";
+            for (std::size_t n = 0; n < 13; ++n)
+                EXPECT_NEAR(cells[i].top[n], cells[0].top[n], 0.5) << "line " << n + 1 << " in its place";
+            if (!c.condensed) {
+                EXPECT_NEAR(cells[i].firstTop, cells[0].firstTop, 0.5) << "the first line in its place";
+            }
+        }
+        if (c.condensed) {
+            EXPECT_NEAR(cells[2].firstTop - cells[0].firstTop, cells[3].firstTop - cells[1].firstTop, 0.5)
+                << "the lower row as far below the upper in both columns";
+            EXPECT_NEAR(cells[0].firstTop, cells[1].firstTop, 0.5) << "the upper row's cells side by side";
+        } else if (!c.longLine) {
+            EXPECT_NEAR(cells[0].points, 13, 0.1) << "the setup's size";
+        } else {
+            EXPECT_LT(cells[0].points, 12.5) << "smaller, for the long line";
+        }
+    }
 }
 
 // The word index: the profile's page-header codes print as the (empty) page header, the rest of

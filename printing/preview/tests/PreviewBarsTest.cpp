@@ -160,6 +160,8 @@ TEST_F(PreviewBarsTest, StatusBarShowsThePageCounterAndEatsLeftClicks) {
     status.GetWindow()->moveWindow({0, 370, 600, 392});
     status.SetPageText(12, 3, 40);
     EXPECT_EQ(status.GetWindow()->text(0), " Page 12 (3 of 40)");
+    status.SetPageText(0, 1, 40);
+    EXPECT_EQ(status.GetWindow()->text(0), " Cover page (1 of 40)") << "a page without a number";
 
     const gfx::Rect before = host.windowRect();
     ui::InputDriver input;

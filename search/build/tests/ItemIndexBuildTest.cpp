@@ -237,9 +237,11 @@ TEST_F(ItemIndexBuildTest, IndexesSearchedOnThePoolGiveTheRowsOfSearchingThemInT
         SCOPED_TRACE(query);
         std::string inTurn;
         for (const auto& client : m_reference) inTurn += rowsOf(*client, query) + "| ";
-        for (const unsigned threads : {1u, 4u}) {
+        for (const auto& [threads, pool] :
+             {std::pair{1u, EIndexesPool::Always}, std::pair{4u, EIndexesPool::Always},
+              std::pair{4u, EIndexesPool::Choose}}) {
             std::vector<std::vector<SResultSetRow>> rows;
-            ASSERT_EQ(SearchIndexes(clients, query, threads, rows), ESCR_SUCCESS);
+            ASSERT_EQ(SearchIndexes(clients, query, threads, rows, pool), ESCR_SUCCESS);
             ASSERT_EQ(rows.size(), clients.size());
             std::string pooled;
             for (const auto& item : rows) {
@@ -248,12 +250,13 @@ TEST_F(ItemIndexBuildTest, IndexesSearchedOnThePoolGiveTheRowsOfSearchingThemInT
                               std::to_string(row.contextStart) + "-" + std::to_string(row.contextEnd) + " ";
                 pooled += "| ";
             }
-            EXPECT_EQ(pooled, inTurn) << threads << " threads";
+            EXPECT_EQ(pooled, inTurn)
+                << threads << " threads" << (pool == EIndexesPool::Choose ? ", chosen" : "");
         }
     }
     // A query that does not parse fails on the first index and leaves no rows.
     std::vector<std::vector<SResultSetRow>> rows;
-    EXPECT_EQ(SearchIndexes(clients, "(contract", 4, rows), ESCR_QUERY_MALFORMED);
+    EXPECT_EQ(SearchIndexes(clients, "(contract", 4, rows, EIndexesPool::Always), ESCR_QUERY_MALFORMED);
     for (const auto& item : rows) EXPECT_TRUE(item.empty());
 }
 

@@ -151,16 +151,19 @@ TEST(Search, ResultSetsHoldAtMostTheLimitAndNeedAFile) {
     const Found found = search(*index.client, "cat");
     ASSERT_EQ(found.result, ESCR_SUCCESS);
     EXPECT_EQ(found.rows.size(), 100000u);
-    // A result set over the in-memory size goes to a "~MF" temporary that goes with the table.
+    // A result set over the in-memory size (the default limit) goes to a "~MF" temporary that
+    // goes with the table.
     {
+        index.client->SetMaxResultRows(150000);
         TLookupTable<SResultSetRow> resultSet;
         ASSERT_EQ(index.client->Search("cat", &resultSet, nullptr, 0, nullptr, 0), ESCR_SUCCESS);
         const std::string file = resultSet.GetName();
         EXPECT_NE(file.find("~MF"), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(file));
-        EXPECT_EQ(resultSet.GetCount(), 100000u);
+        EXPECT_EQ(resultSet.GetCount(), 101000u);
         resultSet.Close();
         EXPECT_FALSE(std::filesystem::exists(file));
+        index.client->SetMaxResultRows(CSearchClient::kDefaultMaxResultRows);
     }
     EXPECT_EQ(index.client->Search("cat", nullptr, nullptr, 0, nullptr, 0), ESCR_TABLE_UNAVAILABLE);
     CVXLogger::Destroy();
@@ -343,7 +346,10 @@ TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
     ASSERT_FALSE(watched.calls.empty());
     EXPECT_TRUE(std::is_sorted(watched.calls.begin(), watched.calls.end()));
     EXPECT_EQ(watched.calls.back().first, watched.calls.back().second);
-    EXPECT_EQ(watched.calls.size(), 6u);  // five terms, then the chain
+    // Five terms, then the chain of four ORs; a long step reports again as its work goes on.
+    std::set<std::size_t> steps;
+    for (const auto& call : watched.calls) steps.insert(call.first);
+    EXPECT_EQ(steps, (std::set<std::size_t>{1, 2, 3, 4, 5, 9}));
 
     struct Case {
         const char* name;
@@ -368,6 +374,73 @@ TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
         EXPECT_EQ(again.result, ESCR_SUCCESS);
         EXPECT_EQ(again.rows.size(), (c.query == near ? nearWhole : chainWhole).rows.size());
     }
+}
+
+// Broad wildcards keep their sink informed: a query's calls to it grow with the occurrences its
+// words reach, so that no stretch of its work goes unreported (5,000 occurrences take well under
+// 50 ms of CPU), and a cancel in the middle ends the search at once, writing no rows.
+TEST(Search, BroadWildcardsReportAsTheirWorkGoesOnAndStopOnCancel) {
+    // 120 pages of ten-word lines over 300 words each starting with a, s and t.
+    constexpr std::size_t kOccurrencesPerReport = 5000;
+    std::vector<txtest::PageRecord> pages(120);
+    std::map<char, std::size_t> occurrences;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (txtest::PageRecord& page : pages)
+        for (int l = 1; l <= 25; ++l) {
+            std::string text;
+            for (int w = 0; w < 10; ++w) {
+                const char first = "ast"[next() % 3];
+                const std::uint32_t n = next() % 300;
+                text += (w ? " " : "") + std::string(1, first) + static_cast<char>('a' + n / 26) +
+                        static_cast<char>('a' + n % 26) + "x";
+                ++occurrences[first];
+            }
+            page.lines.push_back({l, text, ""});
+        }
+    const Index index = buildTranscriptIndex(pages);
+    const std::size_t a = occurrences['a'], s = occurrences['s'], t = occurrences['t'];
+    const struct {
+        std::string query;
+        std::size_t reached;  // the occurrences of the words its wildcards match
+    } cases[] = {
+        {"a! /3 s! /3 t!", a + s + t},
+        {"s! /3 t! /3 a! /3 s! /3 t! /3 a!", 2 * (a + s + t)},
+        {"\"a! s! t!\"", a + s + t},
+        {"a! s! t!", a + s + t},
+        {"s! & t!", s + t},
+        {"s! +0 t!", s + t},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const Found whole = search(*index.client, c.query);
+        ASSERT_EQ(whole.result, ESCR_SUCCESS);
+        RecordingProgress watched;
+        const Found reported = searchWith(*index.client, c.query, watched);
+        ASSERT_EQ(reported.result, ESCR_SUCCESS);
+        EXPECT_EQ(reported.rows.size(), whole.rows.size());
+        EXPECT_GE(watched.calls.size() * kOccurrencesPerReport, c.reached)
+            << watched.calls.size() << " calls";
+
+        const std::size_t cancelAt = std::max<std::size_t>(2, watched.calls.size() / 2);
+        RecordingProgress cancelling(cancelAt);
+        const Found cancelled = searchWith(*index.client, c.query, cancelling);
+        EXPECT_EQ(cancelled.result, ESCR_CANCELLED);
+        EXPECT_TRUE(cancelled.rows.empty());
+        EXPECT_EQ(cancelling.calls.size(), cancelAt);
+    }
+
+    // A thousand copies of a broad wildcard (within the term limit) would read its occurrences a
+    // thousand times: refused before any is read, saying why.
+    std::string copies;
+    for (int n = 0; n < 1000; ++n) copies += "s! ";
+    RecordingProgress watched;
+    EXPECT_EQ(searchWith(*index.client, copies, watched).result, ESCR_QUERY_MALFORMED);
+    EXPECT_EQ(index.search().GetSearchRefusal(),
+              "This search matches too many words to be run. Give its wildcards more letters before ! or *, "
+              "or use fewer of them.");
+    EXPECT_EQ(search(*index.client, "s!").result, ESCR_SUCCESS);
+    EXPECT_EQ(index.search().GetSearchRefusal(), "");
 }
 
 // The sample depositions mention their exhibits on the lines that link to them.
@@ -554,6 +627,20 @@ TEST(Search, ProximityStepsGiveTheRowsOfThePairWalk) {
                         EXPECT_EQ(rangesOf(fast), rangesOf(walked))
                             << x << " " << y << " /" << distance << ordered;
                         nonEmpty += !fast.empty();
+                    }
+                }
+                // A left side of two words (as a wildcard or an OR gives): its chains run both
+                // ways through the other word's occurrences.
+                CWordHitList twoWords = hitsOf(x, 1);
+                twoWords.Add(CMainLocatableWord(ids[(x + 3) % ids.size()]).GetHits(search));
+                for (int distance : {1, 3}) {
+                    for (bool ordered : {false, true}) {
+                        CWordHitList fast, walked;
+                        search.CombineNear(fast, twoWords, right, distance, ordered);
+                        pairWalkNear(search, walked, twoWords, right, distance, ordered);
+                        EXPECT_EQ(rangesOf(fast), rangesOf(walked))
+                            << x << "+" << ids[(x + 3) % ids.size()] << " " << y << " /" << distance
+                            << ordered;
                     }
                 }
                 // A three-word phrase: x then the pairs of y and the next word.

@@ -29,7 +29,9 @@ struct Wheel {
     std::string folder;
 };
 
-Wheel wheelOf(const std::vector<std::string>& words, int references = 1) {
+// With `pages`, reference r of each word stands on pages[r] (a document's rows).
+Wheel wheelOf(const std::vector<std::string>& words, int references = 1,
+              const std::vector<std::uint16_t>& pages = {}) {
     const auto base = testsupport::makeTempDir("wheel");
     const std::string root = (base / "item").string() + "/";
     EXPECT_TRUE(PrepareIndexFolder(base.string(), root));
@@ -43,8 +45,9 @@ Wheel wheelOf(const std::vector<std::string>& words, int references = 1) {
         texts.push_back(words[w]);
         for (int r = 0; r < references; ++r) {
             const std::uint32_t line = rank % 20 + 1;
+            const std::uint16_t page = pages.empty() ? 0 : pages[static_cast<std::size_t>(r) % pages.size()];
             rows.push_back({static_cast<std::uint32_t>(w + 1), 1, (1u << 16) | (line << 8) | 3u,
-                            (1u << 16) | ((line + 1) << 8) | 3u, rank, 0});
+                            (1u << 16) | ((line + 1) << 8) | 3u, rank, page});
             ++rank;
         }
     }
@@ -68,10 +71,11 @@ TEST(SimpleWordList, WordsComeWithTheirHeadings) {
         std::vector<std::string> words;
         const char* list;
     } cases[] = {
-        {{"apple", "cherry", "7up"},
-         "A [apple] B C [cherry] D E F G H I J K L M N O P Q R S T U V W X Y Z 0 1 2 3 4 5 6 7 [7up]"},
+        // A heading stands only in front of words it heads.
+        {{"apple", "cherry", "7up"}, "A [apple] C [cherry] 7 [7up]"},
         {{"#tag", "apple"}, "A [apple]"},
-        {{"Able", "zoo"}, "A [Able] B C D E F G H I J K L M N O P Q R S T U V W X Y Z [zoo]"},
+        {{"Able", "zoo"}, "A [Able] Z [zoo]"},
+        {{"eel", "ice", "jam", "4x4", "9to5"}, "E [eel] I [ice] J [jam] 4 [4x4] 9 [9to5]"},
     };
     for (const Case& c : cases) {
         const Wheel wheel = wheelOf(c.words);
@@ -104,7 +108,7 @@ TEST(SimpleWordList, TheRestIsReadWhenAskedFor) {
     const Wheel wheel = wheelOf(words, 3);
     CSimpleWordList list(wheel.client);
     ASSERT_TRUE(list.LoadWordWheel(1, 1));
-    // Headings A to W, then words until the list holds 50 entries.
+    // The heading W, then words until the list holds 50 entries.
     EXPECT_EQ(list.GetCount(), 50);
     EXPECT_FALSE(list.IsComplete());
     ASSERT_NE(list.GetAt(47), nullptr);
@@ -112,25 +116,60 @@ TEST(SimpleWordList, TheRestIsReadWhenAskedFor) {
     const WordListEntry* entry = list.GetAt(48);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(list.IsComplete());
-    EXPECT_EQ(list.GetCount(), 23 + 60 + 13);
-    EXPECT_EQ(list.GetAt(95)->heading, '9');
-    EXPECT_EQ(list.GetAt(96), nullptr);
+    // No heading after the last word: none heads a word.
+    EXPECT_EQ(list.GetCount(), 1 + 60);
+    EXPECT_EQ(list.GetAt(60)->kind, WordListEntry::kWord);
+    EXPECT_EQ(list.GetAt(61), nullptr);
 
     // The second and the tenth word after the break, with their references.
-    for (int index : {24 + 27 + 1, 23 + 36}) {
+    for (int index : {51, 59}) {
         auto* word = dynamic_cast<CSimpleConcordedWord*>(list.GetAt(index)->word);
         ASSERT_NE(word, nullptr);
-        EXPECT_EQ(word->GetText(), "w" + std::to_string(10 + index - 23));
+        EXPECT_EQ(word->GetText(), "w" + std::to_string(10 + index - 1));
         EXPECT_EQ(word->GetCount(), 3);
         auto* offset = dynamic_cast<CSimpleWordOffset*>(word->GetOccurrence(2));
         ASSERT_NE(offset, nullptr);
         EXPECT_TRUE(offset->IsValid());
         EXPECT_EQ(byValue(offset->m_pRow->wordId), word->GetWordId());
-        EXPECT_EQ(byValue(offset->m_pRow->rank), static_cast<std::uint32_t>((index - 23) * 3 + 2));
+        EXPECT_EQ(byValue(offset->m_pRow->rank), static_cast<std::uint32_t>((index - 1) * 3 + 2));
         // Transcript rows are shown at the line where they are cited.
         EXPECT_EQ(byValue(offset->m_pRow->point), byValue(offset->m_pRow->secondPoint));
         EXPECT_EQ(offset->m_point.GetValue(), byValue(offset->m_pRow->point));
         EXPECT_EQ(word->GetOccurrence(3), nullptr);
+    }
+}
+
+// A document's word is cited once per page, whatever number of times the page holds it; a
+// transcript's word keeps a reference per row.
+TEST(SimpleWordList, ADocumentsWordHasOneReferencePerPage) {
+    CollationLocale english("en_US.UTF-8");
+    // Five rows of each word: three on page 1, one on page 2, one on page 4; a transcript's rows
+    // (page 0) on lines of one page.
+    for (const bool isDocument : {true, false}) {
+        SCOPED_TRACE(isDocument ? "document" : "transcript");
+        const Wheel wheel =
+            isDocument ? wheelOf({"bay", "four"}, 5, {1, 1, 1, 2, 4}) : wheelOf({"bay", "four"}, 5);
+        CSimpleWordList list(wheel.client);
+        // Printed word indexes load any wheel under one kind of their own.
+        ASSERT_TRUE(list.LoadWordWheel(19, 1));
+        for (const int index : {1, 3}) {
+            auto* word = dynamic_cast<CSimpleConcordedWord*>(list.GetAt(index)->word);
+            ASSERT_NE(word, nullptr);
+            if (!isDocument) {
+                EXPECT_EQ(word->GetCount(), 5);
+                continue;
+            }
+            ASSERT_EQ(word->GetCount(), 3) << word->GetText();
+            std::vector<int> pages;
+            for (int i = 0; i < word->GetCount(); ++i) {
+                auto* offset = dynamic_cast<CSimpleWordOffset*>(word->GetOccurrence(i));
+                ASSERT_NE(offset, nullptr);
+                EXPECT_EQ(byValue(offset->m_pRow->wordId), word->GetWordId());
+                pages.push_back(byValue(offset->m_pRow->page));
+            }
+            EXPECT_EQ(pages, (std::vector<int>{1, 2, 4}));
+            EXPECT_EQ(word->GetOccurrence(3), nullptr);
+        }
     }
 }
 
@@ -143,7 +182,7 @@ TEST(SimpleWordList, LoadsAreCachedAndAListIsLoadedOnce) {
     std::filesystem::remove(wheel.folder + "1.idz");
     std::filesystem::remove(wheel.folder + "1.idx");
     EXPECT_TRUE(list.LoadWordWheelCached(1, 1));
-    EXPECT_EQ(searchtest::describeWordList(list), "A [apple] B C [cherry]");
+    EXPECT_EQ(searchtest::describeWordList(list), "A [apple] C [cherry]");
     // Another kind loads again, and the wheel is gone now.
     EXPECT_FALSE(list.LoadWordWheelCached(2, 1));
     EXPECT_EQ(list.GetCount(), 0);

@@ -60,15 +60,12 @@ TEST(WordList, AlphabetFollowsTheCollationLanguage) {
 }
 
 TEST(WordList, PlacesHeadingsBeforeTheWordsTheyHead) {
-    EXPECT_EQ(listOf({"apple", "cat"}), "A [apple] B C [cat]");
-    EXPECT_EQ(
-        listOf({"Apple", "banana", "Banana2", "\xC9mile", "zoo"}),
-        "A [Apple] B [banana] [Banana2] C D E [\xC9mile] F G H I J K L M N O P Q R S T U V W X Y Z [zoo]");
-    // Digits: headings up to the word's first digit; after the last heading words are appended.
-    EXPECT_EQ(listOf({"zebra", "1999", "2nd", "9lives", "99"}),
-              "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z [zebra] 0 1 [1999] 2 [2nd] 3 4 5 6 7 8 9 "
-              "[9lives] "
-              "[99]");
+    // Only headings that head words: none for a letter or digit without words.
+    EXPECT_EQ(listOf({"apple", "cat"}), "A [apple] C [cat]");
+    EXPECT_EQ(listOf({"Apple", "banana", "Banana2", "\xC9mile", "zoo"}),
+              "A [Apple] B [banana] [Banana2] E [\xC9mile] Z [zoo]");
+    // Digits: the heading of the word's first digit; after the last heading words are appended.
+    EXPECT_EQ(listOf({"zebra", "1999", "2nd", "9lives", "99"}), "Z [zebra] 1 [1999] 2 [2nd] 9 [9lives] [99]");
 }
 
 TEST(WordList, SpanishAlphabetHeadsEnyeWords) {
@@ -77,7 +74,7 @@ TEST(WordList, SpanishAlphabetHeadsEnyeWords) {
                       "\xF1"
                       "and\xFA",
                       "oso"}),
-              "A B C D E F G H I J K L M N [nube] \xD1 [\xF1"
+              "N [nube] \xD1 [\xF1"
               "and\xFA] O [oso]");
 }
 

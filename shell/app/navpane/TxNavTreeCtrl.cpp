@@ -112,11 +112,6 @@ bool ReadAuxData(const CContentId& id, CTXAuxData& aux) {
     return read;
 }
 
-bool BundleRecord(const CContentId& id, CPubBundleTranscript& record) {
-    CBundleManager* bundles = GetBundleManager();
-    return bundles != nullptr && bundles->GetCurrentBundle()->GetTranscript(id, record);
-}
-
 }  // namespace
 
 CPubBundleTranscript NextBundleTranscript(CPubBundleEnumerator<CPubBundleTranscript>& enumerator) {
@@ -447,8 +442,7 @@ bool CViewerTxTreeItem::OnCommand(int id) {
 
 void CViewerTxTreeItem::OnUpdateCommand(ui::CommandUI& cmd) {
     if (cmd.id != kVideoPlayer) return CRootTxTreeItem::OnUpdateCommand(cmd);
-    CPubBundleTranscript record;
-    const bool media = BundleRecord(m_contentId, record) && record.m_bIsMediaPresent;
+    const bool media = TranscriptHasVideo(m_contentId);
     const bool video = GetNavVideoAreaFactory() != nullptr && media;
     cmd.enable(video);
     // A transcript with a video that this program cannot play says why the command is grey.

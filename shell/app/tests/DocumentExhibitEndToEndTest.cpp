@@ -1,18 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
 #include "display/documents/DocPageWnd.h"
+#include "display/documents/ImageContentUI.h"
 #include "display/documents/VTContentUI.h"
+#include "display/transcript/TranscriptPageWnd.h"
+#include "display/transcript/TranscriptUIWnd.h"
 #include "foundation/settings/KvoSettings.h"
+#include "images/engine/TzImageFIImpl.h"
+#include "images/ui/PubImageView.h"
+#include "platform/clip/Clipboard.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/MdiArea.h"
+#include "platform/ui/frame/ToolBar.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
@@ -122,6 +135,171 @@ TEST(DocumentExhibitEndToEnd, FirstDocumentOpenedIsShownWithItsBar) {
             EXPECT_GT(MarkedPixels(pixels, r), 40) << "button " << id << " is blank";
         }
         EXPECT_TRUE(driver.messageBoxes().empty());
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    SetKvoSettingsKey("");
+}
+
+namespace {
+
+// A button's picture: the icon of the command it shows.
+gfx::Image ButtonIcon(const ui::ToolControl& button) {
+    return ui::ToolBar::commandIcon(button.iconId() != 0 ? button.iconId() : button.id());
+}
+
+// A drawn glyph, not a plain square of one colour: some of the pixels drawn, and either some
+// left clear inside the box around those drawn or three colours among them.
+bool IsGlyph(const gfx::Image& icon) {
+    if (icon.isNull()) return false;
+    int drawn = 0;
+    std::set<gfx::Color> colours;
+    gfx::Rect box{icon.width(), icon.height(), 0, 0};
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (icon.alpha(x, y) != 0) {
+                ++drawn;
+                colours.insert(icon.pixel(x, y));
+                box = gfx::Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                std::max(box.bottom, y + 1)};
+            }
+    return drawn >= 20 && (drawn < box.width() * box.height() || colours.size() >= 3);
+}
+
+bool SamePixels(const gfx::Image& a, const gfx::Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) || a.alpha(x, y) != b.alpha(x, y)) return false;
+    return true;
+}
+
+// Every button of the bar has a tip and a glyph; buttons of different pictures differ.
+void ExpectGlyphsAndTips(ui::ToolBar& bar, const char* name) {
+    std::vector<std::pair<int, gfx::Image>> seen;
+    for (const ui::ToolControl& button : bar.controls()) {
+        if (button.type() != ui::ToolControlType::Button || button.style() == ui::ToolStyle::Caption)
+            continue;
+        SCOPED_TRACE(std::string(name) + " button " + std::to_string(button.id()));
+        EXPECT_FALSE(button.tooltip().empty());
+        const gfx::Image icon = ButtonIcon(button);
+        EXPECT_TRUE(IsGlyph(icon));
+        const int picture = button.iconId() != 0 ? button.iconId() : button.id();
+        for (const auto& [other, image] : seen) {
+            if (other != picture) {
+                EXPECT_FALSE(SamePixels(icon, image)) << "same picture as " << other;
+            }
+        }
+        seen.emplace_back(picture, icon);
+    }
+    EXPECT_GE(seen.size(), 6u) << name;
+}
+
+}  // namespace
+
+// The transcript bar, the scanned exhibit's image bar and a document's bar each show their own
+// pictures with a tip on every button; the transcript bar keeps its pictures after the exhibits
+// were shown.
+TEST(DocumentExhibitEndToEnd, EveryBarShowsItsPicturesAndTips) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+        Opener opener;
+        COpenPaneItemEvent openTranscript(
+            CContentId(CContentId::kindTranscript, bundle->GetTranscriptMap().begin()->first),
+            COpenPaneItemEvent::kindTranscript);
+        opener.Fire(&openTranscript);
+        ui::processEvents();
+        ASSERT_EQ(frame->GetPages().size(), 1u);
+        auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(frame->GetPages().front());
+        ASSERT_NE(transcript, nullptr);
+        CViewerTranscriptToolbar* transcriptBar = transcript->GetTranscriptWindow()->GetToolBar();
+        ASSERT_NE(transcriptBar, nullptr);
+        std::vector<gfx::Image> before;
+        for (const ui::ToolControl& button : transcriptBar->controls()) before.push_back(ButtonIcon(button));
+        ExpectGlyphsAndTips(*transcriptBar, "transcript");
+
+        for (const char* name : {"Ex 3", "Ex 10"}) {
+            std::string id;
+            for (const auto& entry : bundle->GetExhibitMap())
+                if (entry.second.m_strExhibitName == name) id = entry.first;
+            COpenPaneItemEvent open(CContentId(CContentId::kindDocument, id),
+                                    COpenPaneItemEvent::kindDocument);
+            opener.Fire(&open);
+            ui::processEvents();
+            auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->mdiArea()->activeChild());
+            ASSERT_NE(page, nullptr) << name;
+            if (auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest())) {
+                ASSERT_NE(image->GetToolBar(), nullptr);
+                ExpectGlyphsAndTips(*image->GetToolBar(), name);
+            } else {
+                auto* document = dynamic_cast<CVTContentUI*>(page->GetDisplayRequest());
+                ASSERT_NE(document, nullptr) << name;
+                ExpectGlyphsAndTips(*document->GetToolBar(), name);
+            }
+        }
+        frame->mdiArea()->activate(transcript);
+        ui::processEvents();
+        std::size_t i = 0;
+        for (const ui::ToolControl& button : transcriptBar->controls()) {
+            EXPECT_TRUE(SamePixels(ButtonIcon(button), before[i])) << "transcript button " << button.id();
+            ++i;
+        }
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    SetKvoSettingsKey("");
+}
+
+// The scanned exhibit carries its recognised text: a selection over the first typed line of its
+// first page copies that line's words beside the picture, read from the exhibit's OCR file.
+TEST(DocumentExhibitEndToEnd, TheScannedExhibitCopiesItsRecognisedText) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+        std::string id;
+        for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetExhibitMap())
+            if (entry.second.m_strExhibitName == "Ex 3") id = entry.first;
+        Opener opener;
+        COpenPaneItemEvent open(CContentId(CContentId::kindDocument, id), COpenPaneItemEvent::kindDocument);
+        opener.Fire(&open);
+        ui::processEvents();
+        auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->mdiArea()->activeChild());
+        ASSERT_NE(page, nullptr);
+        auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
+        ASSERT_NE(image, nullptr);
+        CPubImageView* view = image->GetView();
+        ASSERT_NE(view, nullptr);
+        // The OCR file is looked for where the exhibit's file was unpacked, and found there.
+        auto* pages = dynamic_cast<CTzImageFIImpl*>(view->GetImage().get());
+        ASSERT_NE(pages, nullptr);
+        EXPECT_NE(pages->GetOcrFilePath().rfind("\\OCR\\", 0), 0u) << pages->GetOcrFilePath();
+        EXPECT_TRUE(plat::fs::exists(pages->GetOcrFilePath())) << pages->GetOcrFilePath();
+        EXPECT_TRUE(view->CanCopyText());
+
+        // The first typed line of page 1 (page pixels 100..300 across, 160..172 down).
+        view->SetSelectionRect(TzImage::RectF{90, 150, 230, 30});
+        view->CopySelectionToClipboard();
+        plat::clip::Provider& board = plat::clip::provider();
+        board.open();
+        const std::optional<std::string> text = board.data(plat::clip::kText);
+        board.close();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, "\n\n[Image] Bay four ramp inspected\n");
+        // Nothing else is said (a later start in the same process may say its log is taken).
+        for (const auto& box : driver.messageBoxes())
+            EXPECT_NE(box.text.find("Logging will be disabled"), std::string::npos) << box.text;
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     SetKvoSettingsKey("");

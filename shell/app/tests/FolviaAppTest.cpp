@@ -197,6 +197,9 @@ TEST_F(AppTest, CommandLineOpensOnlyBundleFilesThatExist) {
     testsupport::writeFile(current / "here.ptx", "x");
     testsupport::writeFile(elsewhere / "exhibit.pex", "x");
     testsupport::writeFile(elsewhere / "notes.txt", "x");
+    // Names as the desktop and the shell give them, in UTF-8.
+    testsupport::writeFile(current / "D\xC3\xA9position.ptx", "x");
+    testsupport::writeFile(elsewhere / "Caf\xC3\xA9 \xE2\x80\x9Cnotes\xE2\x80\x9D.ptz", "x");
     fs::current_path(current);
     const std::string sub = (programFolder / "sub").string();
     fs::create_directories(sub);
@@ -214,6 +217,10 @@ TEST_F(AppTest, CommandLineOpensOnlyBundleFilesThatExist) {
         {{"-p", "here.ptx"}, (current / "here.ptx").string(), false},
         {{"-p"}, "", false},
         {{"bundle.ptz"}, (programFolder / "bundle.PtZ").string(), true},
+        {{"D\xC3\xA9position.ptx"}, (current / "D\xC3\xA9position.ptx").string(), false},
+        {{(elsewhere / "Caf\xC3\xA9 \xE2\x80\x9Cnotes\xE2\x80\x9D.ptz").string()},
+         (elsewhere / "Caf\xC3\xA9 \xE2\x80\x9Cnotes\xE2\x80\x9D.ptz").string(),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -234,7 +241,9 @@ TEST_F(AppTest, CommandLineOpensOnlyBundleFilesThatExist) {
             EXPECT_TRUE(frame->opened.empty());
         } else {
             ASSERT_EQ(frame->opened.size(), 1u);
-            EXPECT_TRUE(fs::equivalent(frame->opened[0], c.opened));
+            // The frame gets the program's own (Windows-1252) name of the file.
+            EXPECT_TRUE(plat::fs::sameFile(frame->opened[0], plat::fs::fromHost(c.opened)))
+                << frame->opened[0];
         }
         // The logger of a process starts once: later starts in this loop report that logging
         // is off, but the open itself never shows anything.
@@ -255,7 +264,7 @@ TEST_F(AppTest, CommandLineOpensOnlyBundleFilesThatExist) {
     });
     ASSERT_TRUE(app->InitInstance());
     ASSERT_EQ(frame->opened.size(), 1u);
-    EXPECT_TRUE(fs::equivalent(frame->opened[0], programFolder / "T.ptz"));
+    EXPECT_TRUE(plat::fs::sameFile(frame->opened[0], (programFolder / "T.ptz").string()));
 }
 
 TEST_F(AppTest, ALogFolderBelowARegularFileIsReportedOnceAndStartUpGoesOn) {

@@ -19,7 +19,9 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/controls/TreeView.h"
+#include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/frame/Desktop.h"
+#include "platform/ui/frame/MenuBar.h"
 #include "shell/app/ConsentDlg.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
@@ -28,6 +30,7 @@
 #include "shell/app/navpane/ViewerNavigationPane.h"
 #include "shell/kit/TranscriptDialogs.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "shell/kit/frame/ShellIds.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -113,6 +116,11 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0]->GetTitle(), std::get<0>(records[0]));
         EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
+        // View > Errata Sheet is grey with its reason: the sample depositions carry none.
+        ASSERT_TRUE(frame->menuBar()->openPopup({2}));
+        EXPECT_FALSE(frame->menuBar()->itemState(ID_VIEW_ERRATA).enabled);
+        EXPECT_EQ(frame->menuBar()->itemState(ID_VIEW_ERRATA).reason, "This transcript has no errata sheet.");
+        frame->menuBar()->closePopups();
 
         // The exhibit "Ex 1" (a text exhibit with its side files) opens in a document page, through
         // the pane's request and, copied out of the package, as a portable exhibit file on its own.
@@ -145,6 +153,63 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         EXPECT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->IsSingleFile());
         EXPECT_EQ(app.ExitInstance(), 0);
         fs::remove(single);
+    }
+    EXPECT_EQ(ui::mainWindow(), nullptr);
+    SetKvoSettingsKey("");
+}
+
+// File > Open of the protected sample while the sample bundle is open, its first transcript in
+// front: Cancel at the password prompt keeps the bundle, its tree and its page, and says nothing.
+TEST(FolviaEndToEnd, ACancelledPasswordKeepsTheOpenBundle) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+        const std::string package = bundle->GetPackagePath();
+        const std::string first = bundle->GetTranscriptMap().begin()->first;
+        Opener opener;
+        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, first),
+                                COpenPaneItemEvent::kindTranscript);
+        opener.Fire(&open);
+        ASSERT_EQ(transcriptPages(*frame).size(), 1u);
+        auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
+        ASSERT_NE(pane, nullptr);
+        CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel()->GetTree();
+        const auto listed = [tree] {
+            std::vector<std::string> items;
+            for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
+                items.push_back(tree->itemText(item));
+            return items;
+        };
+        const std::vector<std::string> before = listed();
+        ASSERT_EQ(before.size(), 3u);
+        const std::size_t boxesBefore = driver.messageBoxes().size();
+
+        // The open dialog answered with the protected file, the password prompt cancelled.
+        driver.onNextDialog([](ui::Dialog& d) {
+            auto& chooser = static_cast<ui::FileDialog&>(d);
+            chooser.setTypedName(PROTECTED_SAMPLE);
+            chooser.accept();
+            return -1;
+        });
+        ASSERT_TRUE(frame->menuBar()->choose(ID_FILE_OPEN_BUNDLE));
+        ui::processEvents();
+        ASSERT_EQ(driver.dialogCaptions().size(), 2u);
+        EXPECT_EQ(driver.dialogCaptions()[1], "Enter Password for Penhallow-Deposition.ptx");
+        EXPECT_EQ(driver.messageBoxes().size(), boxesBefore);
+        EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath(), package);
+        EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptCount(), 3);
+        EXPECT_EQ(listed(), before);
+        const std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0]->GetContentIdText(), first);
+        EXPECT_EQ(app.ExitInstance(), 0);
     }
     EXPECT_EQ(ui::mainWindow(), nullptr);
     SetKvoSettingsKey("");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,6 @@
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
 #include "shell/app/tests/VideoViewerTestSupport.h"
-#include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/pane/HistoricalVideoPane.h"
 
@@ -40,18 +40,14 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
 
 }  // namespace
 
-// The sample bundle's first transcript gets a synchronisation file and a clip in the home
-// folder (drive C); Play Video on its page opens the video area of the transcripts panel, the
-// clip plays and the transcript marks the synchronised lines as the video reaches them.
-TEST(VideoEndToEnd, PlayVideoPlaysTheClipAndTheTranscriptFollows) {
+// The sample bundle's video deposition, with the video beside the package found as scripts/run
+// lets the player find it: Play Video on its page opens the video area of the transcripts panel,
+// the video plays and the transcript marks each synchronised line when the video reaches it.
+TEST(VideoEndToEnd, PlayVideoPlaysTheSampleDepositionInStepWithItsTranscript) {
     ui::ensureApplication();
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ui::TestDriver driver;
-    const fs::path home = std::getenv("HOME");
-    std::string error;
-    ASSERT_TRUE(
-        testsupport::writeMediaClip((home / "depo.mpg").string(), testsupport::ClipFormat::Mpeg, 3.0, &error))
-        << error;
+    ASSERT_TRUE(videotest::RememberSampleVideo(REMEMBER_TOOL, SAMPLE_BUNDLE));
     {
         CFolviaApp app;
         app.SetCommandLine({SAMPLE_BUNDLE});
@@ -61,20 +57,22 @@ TEST(VideoEndToEnd, PlayVideoPlaysTheClipAndTheTranscriptFollows) {
         ASSERT_NE(frame, nullptr);
         ui::processEvents();
 
+        const auto [title, guid] = videotest::VideoDeposition();
+        ASSERT_EQ(title, "Deposition of Harlan Vesey");
+        const CContentId id(CContentId::kindTranscript, guid);
         const auto records = videotest::SortedTranscripts();
-        ASSERT_GE(records.size(), 2u);
-        const CContentId id(CContentId::kindTranscript, records[0].second);
-        // Its synchronisation: page 1, transcript lines 3 to 6, in the first two seconds.
-        ASSERT_TRUE(videotest::WriteSync(id, {{1, 2, 100}, {1, 3, 700}, {1, 4, 1300}, {1, 5, 1900}}));
+        const auto other =
+            std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.second != guid; });
+        ASSERT_NE(other, records.end());
 
         // Another transcript's page is open too: it must not follow this video.
-        CViewerTranscriptPageWnd* other = videotest::OpenTranscriptPage(
-            *frame, CContentId(CContentId::kindTranscript, records[1].second), records[1].first);
-        CViewerTranscriptPageWnd* page = videotest::OpenTranscriptPage(*frame, id, records[0].first);
+        CViewerTranscriptPageWnd* otherPage = videotest::OpenTranscriptPage(
+            *frame, CContentId(CContentId::kindTranscript, other->second), other->first);
+        CViewerTranscriptPageWnd* page = videotest::OpenTranscriptPage(*frame, id, title);
         ASSERT_NE(page, nullptr);
-        ASSERT_NE(other, nullptr);
-        ASSERT_NE(other->GetTranscriptWindow(), nullptr);
-        CViewerTxUI* otherView = other->GetTranscriptWindow()->GetView();
+        ASSERT_NE(otherPage, nullptr);
+        ASSERT_NE(otherPage->GetTranscriptWindow(), nullptr);
+        CViewerTxUI* otherView = otherPage->GetTranscriptWindow()->GetView();
         ASSERT_NE(otherView, nullptr);
         CViewerTranscriptUIWnd* window = page->GetTranscriptWindow();
         ASSERT_NE(window, nullptr);
@@ -100,15 +98,29 @@ TEST(VideoEndToEnd, PlayVideoPlaysTheClipAndTheTranscriptFollows) {
         EXPECT_GT(clips->windowRect().height(), 29);
         CHistoricalVideoWnd* player = pane->GetPlayerWindow();
         ASSERT_NE(player, nullptr);
-        EXPECT_EQ(player->GetCurrentVideoPath(), "c:\\depo.mpg");
+        EXPECT_EQ(fs::path(player->GetCurrentVideoPath()),
+                  fs::path(SAMPLE_BUNDLE).parent_path() / "Vesey-Deposition.mpg")
+            << "found in the folder remembered for the sample";
+        // The sample synchronises every examination line: the first on page index 2.
+        const std::vector<CVideoLocation>& locations = pane->GetDocument().GetVideoLocations();
+        ASSERT_GT(locations.size(), 40u);
+        EXPECT_EQ(locations[0].m_nPage, 2);
 
-        // The first line is marked at once; later lines as the video reaches them.
+        // The first line is marked at once; each later line when the video reaches its time.
         CViewerTxUI* view = window->GetView();
         EXPECT_TRUE(view->IsHitBlockShown());
         ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; }));
-        ASSERT_TRUE(WaitFor([player] { return player->GetCurrentIndex() >= 2; }));
-        EXPECT_TRUE(view->IsHitBlockShown());
-        EXPECT_GE(view->GetHitBlock().GetStart().GetLine(), 4);
+        for (const long index : {2L, 4L}) {
+            SCOPED_TRACE(index);
+            ASSERT_TRUE(WaitFor([player, index] { return player->GetCurrentIndex() >= index; }));
+            const CVideoLocation& reached = locations[static_cast<std::size_t>(player->GetCurrentIndex())];
+            EXPECT_GE(player->GetPlayerCurrentPosition(), reached.m_nPosition)
+                << "not before the video is there";
+            EXPECT_LT(player->GetPlayerCurrentPosition(), reached.m_nPosition + 1500) << "nor long after";
+            ASSERT_TRUE(view->IsHitBlockShown());
+            EXPECT_EQ(static_cast<int>(view->GetHitBlock().GetStart().GetPage()), reached.m_nPage);
+            EXPECT_EQ(static_cast<int>(view->GetHitBlock().GetStart().GetLine()), reached.m_nLine + 1);
+        }
         EXPECT_FALSE(otherView->IsHitBlockShown()) << "only the synchronised transcript follows";
         EXPECT_TRUE(driver.messageBoxes().empty());
 

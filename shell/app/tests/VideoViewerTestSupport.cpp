@@ -6,9 +6,11 @@
 #include "bundle/model/PubBundle.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "platform/gfx/Color.h"
+#include "platform/proc/Process.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "video/VideoServices.h"
 #include "video/pane/HistoricalVideoPane.h"
 
 namespace videotest {
@@ -39,16 +41,18 @@ std::vector<std::pair<std::string, std::string>> SortedTranscripts() {
     return records;
 }
 
-bool WriteSync(const CContentId& id, const std::vector<testsupport::SyncLine>& lines) {
-    testsupport::SyncDocument sync;
-    testsupport::SyncSource source;
-    source.source = "E:\\Depositions\\depo.mpg";
-    source.lines = lines;
-    sync.sources = {source};
-    const std::string path = CBundleManager::GetInstance()->GetTranscriptVideoFile(id);
-    if (path.empty()) return false;
-    testsupport::writeFile(path, testsupport::makeVideoSyncXml(sync));
-    return true;
+std::pair<std::string, std::string> VideoDeposition() {
+    for (const auto& [title, guid] : SortedTranscripts())
+        if (TranscriptHasVideo(CContentId(CContentId::kindTranscript, guid))) return {title, guid};
+    return {};
+}
+
+bool RememberSampleVideo(const std::string& tool, const std::string& package) {
+    plat::proc::RunOptions options;
+    options.seconds = 60;
+    std::uint32_t exitCode = 1;
+    return plat::proc::runLimited(tool, {package}, options, exitCode) == plat::proc::RunEnd::Exited &&
+           exitCode == 0;
 }
 
 CViewerTranscriptPageWnd* OpenTranscriptPage(CViewerMainFrame& frame, const CContentId& id,

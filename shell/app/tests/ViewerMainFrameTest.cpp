@@ -25,11 +25,16 @@
 #include "images/exhibits/ExhibitFiles.h"
 #include "images/exhibits/PexExhibitFiles.h"
 #include "platform/gfx/Image.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/proc/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/dialogs/FileDialog.h"
+#include "platform/ui/frame/MenuBar.h"
+#include "platform/ui/frame/ToolBar.h"
+#include "platform/ui/window/Idle.h"
 #include "printstyles/CompanyInfo.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/ConsentDlg.h"
@@ -178,6 +183,13 @@ protected:
         m_frame->SetPath(path);
         m_frame->LoadViewerFile();
     }
+    // What a double click on the transcript's tree item asks for.
+    void OpenTranscript(const std::string& id) {
+        Opener opener;
+        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, id),
+                                COpenPaneItemEvent::kindTranscript);
+        opener.Fire(&open);
+    }
     std::vector<CViewerTranscriptPageWnd*> TranscriptPages() {
         std::vector<CViewerTranscriptPageWnd*> pages;
         for (ui::MdiChild* page : m_frame->GetPages())
@@ -239,14 +251,40 @@ TEST_F(ViewerFrameTest, AFolderBundleOpensFromItsDescriptionInAnyLetterCase) {
     EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
 }
 
-TEST_F(ViewerFrameTest, ADamagedPackageIsLoggedAndLeavesAnEmptyBundle) {
+// A bundle that does not open leaves an empty bundle and tells the user why, whether it came
+// through Open or the command line: one error box naming the file and the reason.
+TEST_F(ViewerFrameTest, ABundleThatDoesNotOpenSaysWhyAndLeavesAnEmptyBundle) {
     const fs::path package = testsupport::testRoot() / "broken.ptz";
     testsupport::writeFile(package, "not a package");
-    PaneActions actions;
-    ui::TestDriver driver;
-    Load(package.string());
-    EXPECT_TRUE(driver.messageBoxes().empty()) << "the bundle manager reports its own refusals";
-    EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}, {0, 1}, {1, 0}}));
+    const fs::path folder = testsupport::testRoot() / "case";
+    fs::create_directories(folder);
+    testsupport::writeFile(folder / "bundle.xml", "<bundle");
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {package, "not a bundle package"},
+        {folder / "bundle.xml", "bundle description could not be loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        for (bool commandLine : {false, true}) {
+            PaneActions actions;
+            ui::TestDriver driver;
+            if (commandLine) {
+                m_frame->OpenFileFromCommandLine(c.path.string());
+            } else {
+                Load(c.path.string());
+            }
+            ASSERT_EQ(driver.messageBoxes().size(), 1u);
+            const ui::MessageBoxRequest& box = driver.messageBoxes()[0];
+            EXPECT_NE(box.text.find(c.path.filename().string()), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+            EXPECT_EQ(box.icon(), plat::msgbox::MB_ICONERROR);
+            EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}, {0, 1}, {1, 0}}));
+            EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+        }
+    }
 }
 
 TEST_F(ViewerFrameTest, ASingleTranscriptReplacesTheBundleAndOpensBesideItsWordIndex) {
@@ -285,13 +323,31 @@ TEST_F(ViewerFrameTest, AProtectedTranscriptOpensWithItsPasswordOnly) {
     sample::SampleOptions options;
     options.password = "sample";
     ASSERT_TRUE(sample::WriteSampleTranscript(path, options, *CThemeManager::GetThemeMgr(0)));
-    {
+    // With a bundle open and one of its transcripts shown, neither a cancelled prompt nor a file
+    // that is no transcript closes anything; the cancel says nothing, the damaged file why.
+    const std::string package = Package("case.ptz", {"t-1", "t-2"}, 0);
+    Load(package);
+    OpenTranscript("t-2");
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    const fs::path damaged = testsupport::testRoot() / "Damaged.ptx";
+    testsupport::writeFile(damaged, "no transcript inside");
+    for (const std::string& refused : {path, damaged.string()}) {
         ui::TestDriver driver;  // the prompt is cancelled
-        Load(path);
-        EXPECT_EQ(Texts(driver),
-                  std::vector<std::string>{path + " requires a valid password.  Unable to load transcript"});
-        EXPECT_TRUE(TranscriptPages().empty());
-        EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+        Load(refused);
+        if (refused == path) {
+            EXPECT_TRUE(driver.messageBoxes().empty());
+            EXPECT_EQ(driver.dialogCaptions(), std::vector<std::string>{"Enter Password for Secret.ptx"});
+        } else {
+            ASSERT_EQ(Texts(driver).size(), 1u);
+            EXPECT_NE(Texts(driver)[0].find("Damaged.ptx"), std::string::npos) << Texts(driver)[0];
+            EXPECT_NE(Texts(driver)[0].find("is not a valid Scrivex."), std::string::npos)
+                << Texts(driver)[0];
+        }
+        EXPECT_EQ(Bundle()->GetPackagePath(), package) << refused;
+        EXPECT_EQ(Bundle()->GetTranscriptCount(), 2);
+        ASSERT_EQ(TranscriptPages().size(), 1u);
+        EXPECT_EQ(TranscriptPages()[0]->GetContentIdText(), "t-2");
+        EXPECT_EQ(m_frame->GetTabClient()->GetFlags(), CViewerMainFrame::kBundleTabFlags);
     }
     ui::TestDriver driver;
     driver.onNextDialog([](ui::Dialog& d) {
@@ -523,25 +579,30 @@ TEST_F(ViewerFrameTest, OpenSaysWhyADamagedOrForeignTranscriptDoesNotOpen) {
 // desktop cannot open is named to the user; a grey save command gives its reason; Exit closes
 // the frame.
 TEST_F(ViewerFrameTest, EveryCommandWorksOrSaysWhy) {
+    // The desktop's answers in turn: no opener installed, no browser that shows a page in a
+    // window (only a text-mode one, which the user would never see), opened.
+    const unsigned long answers[] = {2ul, plat::proc::kNoWebBrowser, 0ul};
     std::vector<std::string> opened;
-    SetDesktopOpener([&opened](const std::string& address) {
+    SetDesktopOpener([&opened, &answers](const std::string& address) {
         opened.push_back(address);
-        return 2ul;  // no opener installed
+        return answers[(opened.size() - 1) % 3];
     });
     ui::MenuBar* bar = m_frame->menuBar();
     ASSERT_NE(bar, nullptr);
     ui::TestDriver driver;
-    for (const int command : {ID_HELP_PRIVACY, ID_TOOLS_SCHEDULE_REPORTER}) {
+    for (const int command : {ID_HELP_PRIVACY, ID_TOOLS_SCHEDULE_REPORTER, ID_HELP_PRIVACY}) {
         ASSERT_TRUE(bar->openPopup({command == ID_HELP_PRIVACY ? 4 : 3}));
         EXPECT_TRUE(bar->choose(command)) << command;
         ui::processEvents();
     }
     SetDesktopOpener(nullptr);
-    ASSERT_EQ(opened.size(), 2u);
-    ASSERT_EQ(Texts(driver).size(), 2u);
+    ASSERT_EQ(opened.size(), 3u);
+    ASSERT_EQ(Texts(driver).size(), 2u) << "an opened page says nothing";
+    const char* reasons[] = {"xdg-open", "no web browser was found"};
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_NE(Texts(driver)[i].find(opened[i]), std::string::npos) << Texts(driver)[i];
-        EXPECT_NE(Texts(driver)[i].find("xdg-open"), std::string::npos) << Texts(driver)[i];
+        EXPECT_NE(Texts(driver)[i].find(reasons[i]), std::string::npos) << Texts(driver)[i];
+        EXPECT_EQ(driver.messageBoxes()[i].icon(), plat::msgbox::MB_ICONWARNING);
     }
 
     // File > Save As > Bundle: the formats this version cannot write say so while grey, and
@@ -576,4 +637,53 @@ TEST_F(ViewerFrameTest, EveryCommandWorksOrSaysWhy) {
     EXPECT_TRUE(bar->choose(ID_APP_EXIT));
     ui::processEvents();
     EXPECT_FALSE(m_frame->isCreated());
+}
+
+// The menu says what a command does and why a grey one is grey, as the tool bars do: the item's
+// prompt in the status bar while the mouse rests on it, and a grey item's reason as its tip, the
+// same reason the transcript bar gives for the same command.
+TEST_F(ViewerFrameTest, MenuItemsSayWhatTheyDoAndWhyTheyAreGrey) {
+    Load(PlainTranscript("plain.ptx", "Plain"));
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    ui::runIdlePass();
+    ui::MenuBar* bar = m_frame->menuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(m_frame->statusBar(), nullptr);
+    struct Case {
+        std::vector<int> popup;
+        int command;
+        const char* reason;  // empty: enabled
+    };
+    const Case cases[] = {
+        {{0, 0, 2}, ID_SAVE_DOC_PEX, "Open a document, or select one in the Documents panel."},  // catch-all
+        {{0, 2, 1}, ID_PREVIEW_DOC_FULL, "There is no document in front."},                      // catch-all
+        {{2, 1}, ID_IMAGE_BEST_FIT, "There is no scanned exhibit in front."},                    // nobody's
+        {{2}, ID_VIEW_SIGNATURE, "This transcript has no signatures."},
+        {{2}, ID_VIEW_BUNDLE_COVER, "This bundle has no cover page."},
+        {{1}, ID_EDIT_FIND_NEXT, "Search the transcript first: there are no hits to step through."},
+        {{0}, ID_FILE_OPEN_BUNDLE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(bar->openPopup(c.popup));
+        const ui::MenuItemState item = bar->itemState(c.command);
+        ASSERT_TRUE(item.exists);
+        EXPECT_EQ(item.enabled, std::string(c.reason).empty());
+        EXPECT_EQ(item.reason, c.reason);
+        // The mouse on the item: the reason, or what the command does.
+        m_frame->showCommandPrompt(c.command);
+        const std::string prompt = m_frame->statusBar()->shownText(0);
+        EXPECT_EQ(prompt, item.enabled ? std::string("Opens a bundle, a transcript or a portable exhibit")
+                                       : std::string(c.reason));
+        bar->closePopups();
+    }
+    // The transcript bar's Find Next button gives the same reason in its tip.
+    CViewerTranscriptToolbar* tools = TranscriptPages()[0]->GetTranscriptWindow()->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    tools->updateControls();
+    EXPECT_EQ(tools->control(ID_EDIT_FIND_NEXT).tooltip(),
+              "Search the transcript first: there are no hits to step through.");
+    // Every button of the bar has a tip, the print button's from its command's string.
+    for (const ui::ToolControl& button : tools->controls())
+        EXPECT_FALSE(button.tooltip().empty()) << button.id();
 }

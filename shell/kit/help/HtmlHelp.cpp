@@ -8,6 +8,7 @@
 #include "devkit/VXLogger.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/proc/Process.h"
+#include "platform/text/CharClass.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
 #include "shell/kit/frame/HelpFile.h"
@@ -32,17 +33,24 @@ void SetDesktopOpener(DesktopOpener replacement) {
 
 unsigned long OpenWithDesktop(const std::string& pathOrUrl) {
     if (opener()) return opener()(pathOrUrl);
+    // A web address goes to a browser that shows it in a window, never to a text-mode one that
+    // would run unseen.
+    if (plat::text::startsWithNoCase(pathOrUrl, "http://") ||
+        plat::text::startsWithNoCase(pathOrUrl, "https://") ||
+        plat::text::startsWithNoCase(pathOrUrl, "mailto:"))
+        return plat::proc::openWebPage(pathOrUrl);
     return plat::proc::openDocument(pathOrUrl);
 }
 
 void ReportDesktopOpenFailure(const std::string& address, unsigned long error) {
     if (error == 0) return;
-    // 2 is "not found": the desktop's opener (xdg-open) is not installed.
-    const std::string text =
-        error == 2 ? "The page " + address +
-                         " could not be opened: no program to open web pages was found (xdg-open is not "
-                         "installed)."
-                   : "The page " + address + " could not be opened (error " + std::to_string(error) + ").";
+    std::string text = "The page " + address + " could not be opened";
+    if (error == 2)  // "not found": the desktop's opener (xdg-open) is not installed
+        text += ": no program to open web pages was found (xdg-open is not installed).";
+    else if (error == plat::proc::kNoWebBrowser)
+        text += ": no web browser was found. Open the address in a web browser.";
+    else
+        text += " (error " + std::to_string(error) + ").";
     plat::ui::messageBox(text, {}, plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
 }
 

@@ -159,6 +159,10 @@ TEST_F(SampleExhibitPageTest, DocumentExhibitsOpenWholeInTheDocumentViewWithThei
 TEST_F(SampleExhibitPageTest, TheScannedExhibitOpensInTheImageWindowWithItsPages) {
     const CContentId id = ExhibitNamed("Ex 3");
     ASSERT_FALSE(id.m_strId.empty());
+    // The bundle's record says so too, which printing and the exports read.
+    CPubBundleExhibit record;
+    ASSERT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->GetExhibit(id, record));
+    EXPECT_TRUE(record.IsImage());
     auto page = std::make_unique<CViewerDocPageWnd>(area, id);
     ASSERT_TRUE(page->Create()) << page->GetOpenError();
     auto* window = dynamic_cast<CViewerDocumentImageWnd*>(page->GetDisplayRequest());

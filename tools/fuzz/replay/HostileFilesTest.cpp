@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "foundation/xml/XMLDoc.h"
 #include "foundation/zip/ZipTempDir.h"
 #include "foundation/zip/ZlibEngine.h"
+#include "importlib/readers/package/ZPFile.h"
 #include "printstyles/ThemeManager.h"
+#include "tools/fuzz/targets/ExtractionLimits.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/AuxDataStream.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -201,6 +204,39 @@ TEST_F(HostileFiles, PackageLocatorsOutsideTheBundleAreRefused) {
     EXPECT_TRUE(fs::exists(inside));
     CBundleManager::DestroyInstance();
     SetDtdFolder("");
+}
+
+// Packages whose members state gigabytes, or a hundred megabytes from a few bytes, are refused
+// by the extraction guard before anything large is written, under the default limits and under
+// the fuzzers' lower ones (8 MB in all, the ratio of 100 above 1 MB), which also refuse a member
+// truly inflating 2 MB of zeros a thousandfold and nine members of a megabyte each.
+TEST_F(HostileFiles, TvxMembersStatingLargeSizesAreRefused) {
+    const struct {
+        const char* file;
+        bool lowLimits;
+    } cases[] = {{"hostile-states-4gib.tvx", false}, {"hostile-states-ratio.tvx", false},
+                 {"hostile-states-4gib.tvx", true},  {"hostile-states-ratio.tvx", true},
+                 {"seed-inflates-2mb.tvx", true},    {"seed-nine-megabytes.tvx", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.lowLimits ? " (fuzz limits)" : ""));
+        const std::string package = copyIn("tvx_package", c.file);
+        const fs::path folder = testsupport::makeTempDir("tvx");
+        int count = -1;
+        {
+            std::optional<fuzz::ExtractionLimitsScope> limits;
+            if (c.lowLimits) limits.emplace();
+            CZPFile file(nullptr);
+            EXPECT_FALSE(file.Extract(package, folder.string(), count));
+        }
+        EXPECT_EQ(count, 0);
+        std::uintmax_t written = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().filename() != "zpf.zip") written += entry.file_size();
+        // Members of at most 8 MB in all, none of them the large one.
+        EXPECT_LE(written, 8u << 20);
+        EXPECT_FALSE(fs::exists(folder / "big.bin"));
+        EXPECT_FALSE(fs::exists(folder / "zeros8.bin"));
+    }
 }
 
 }  // namespace

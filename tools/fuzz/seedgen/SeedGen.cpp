@@ -33,6 +33,7 @@
 #include "search/tests/support/WorkedExample.h"
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
+#include "tools/fuzz/seedgen/InputSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
@@ -1007,6 +1008,9 @@ int main(int argc, char** argv) {
     seedgen::zpxZpnSeeds(g_corpus);
     seedgen::rtfToTextSeeds(g_corpus, g_scratch / "rtf_to_text");
     seedgen::presentationSeeds(g_corpus);
+    seedgen::importInputSeeds(g_corpus, g_scratch);
+    seedgen::videoExportSeeds(g_corpus, g_scratch);
+    seedgen::installerSeeds(g_corpus, g_scratch);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

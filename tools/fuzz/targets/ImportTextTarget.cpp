@@ -1,6 +1,5 @@
 // Plain transcript text through the import tokenizer, line by line as the readers take it, once
-// as it is and once as DOS text; with the window layer also the input type detection over the
-// same bytes under the names whose type depends on the content.
+// as it is and once as DOS text.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,9 +9,6 @@
 #include "importlib/readers/TxTokenizer.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
-#ifdef TESSALY_FUZZ_IMPORT_TYPES
-#include "importlib/wizard/TxFileType.h"
-#endif
 
 namespace fuzz {
 
@@ -50,14 +46,6 @@ void fuzzImportText(const std::uint8_t* data, std::size_t size) {
         FUZZ_CHECK(ended || tokenizer.GetStop() == EInputStop::TokenTooLong);
     }
     XErrClearError();
-#ifdef TESSALY_FUZZ_IMPORT_TYPES
-    for (const char* name : {"input.xml", "input", "input.dat"}) {
-        const std::string typed = workspace.writeInput(name, data, size);
-        const int type = CTxFileTypes::_TxFileType(typed.c_str());
-        FUZZ_CHECK(type == -1 || type == 5 || type == 6 || type == 9 || type == 10);
-    }
-    XErrClearError();
-#endif
 }
 
 }  // namespace fuzz

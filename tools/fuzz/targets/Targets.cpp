@@ -50,6 +50,16 @@ void fuzzTvxXml(const std::uint8_t* data, std::size_t size);
 void fuzzTrn(const std::uint8_t* data, std::size_t size);
 void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
 void fuzzPresentation(const std::uint8_t* data, std::size_t size);
+void fuzzInputType(const std::uint8_t* data, std::size_t size);
+void fuzzSanction(const std::uint8_t* data, std::size_t size);
+void fuzzVideoExport(const std::uint8_t* data, std::size_t size);
+void fuzzTvxInput(const std::uint8_t* data, std::size_t size);
+void fuzzContainerInput(const std::uint8_t* data, std::size_t size);
+void fuzzRepaginate(const std::uint8_t* data, std::size_t size);
+void fuzzMimeApps(const std::uint8_t* data, std::size_t size);
+void fuzzMimeGlobs(const std::uint8_t* data, std::size_t size);
+void fuzzInstallParams(const std::uint8_t* data, std::size_t size);
+void fuzzDesignationCsv(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -94,6 +104,18 @@ const std::vector<Target>& allTargets() {
         {"trn", fuzzTrn},
         {"zpx_zpn", fuzzZpxZpn},
         {"presentation", fuzzPresentation},
+        {"input_type", fuzzInputType},
+        {"sanction", fuzzSanction},
+        {"tvx_input", fuzzTvxInput},
+        {"container_input", fuzzContainerInput},
+        {"repaginate", fuzzRepaginate},
+        {"mimeapps", fuzzMimeApps},
+        {"mime_globs", fuzzMimeGlobs},
+        {"install_params", fuzzInstallParams},
+        {"designation_csv", fuzzDesignationCsv},
+#ifdef TESSALY_FUZZ_VIDEO_EXPORT
+        {"video_export", fuzzVideoExport},
+#endif
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
 #endif

@@ -1,14 +1,17 @@
 // A Tvx package through the package extraction into a temporary folder: whatever the input,
 // every file written lies directly in that folder (no subfolder, nothing outside it) and is a
-// plain file, and the count answered is that of the members written. Inputs whose members
-// state more than a few megabytes in all are only listed, so that a run stays quick.
+// plain file, and the count answered is that of the members written. The extraction guard's
+// limits are lowered for the run (8 MB in all, the inflation ratio checked above 1 MB), so that
+// every input is extracted and small files stating large sizes reach the guard's refusals
+// while a run stays quick.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "foundation/files/XErrHandler.h"
-#include "foundation/zip/ZlibEngine.h"
+#include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/package/ZPFile.h"
+#include "tools/fuzz/targets/ExtractionLimits.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -16,24 +19,33 @@ namespace fuzz {
 
 namespace {
 
-constexpr std::uint64_t kMaxStatedBytes = 8u << 20;
+class PackageSettings : public CKvoSettings {
+public:
+    const char* GetSectionKey() override { return "\\Settings\\Package"; }
+};
 
-std::uint64_t statedBytes(const std::string& package) {
-    ZlibEngineEx engine;
-    ZipArchive* archive = engine.OpenEmbeddedArchive(package.c_str());
-    if (!archive) return 0;
-    std::uint64_t total = 0;
-    for (int i = 0; i < engine.GetEntryCount(archive); ++i) total += engine.GetEntrySize(archive, i);
-    engine.CloseArchive(archive);
-    return total;
-}
+// The settings key of the fuzz runs' own extraction limits.
+constexpr const char* kLimitsKey = "Software\\Tessaly\\FuzzExtraction";
 
 }  // namespace
 
+ExtractionLimitsScope::ExtractionLimitsScope() : m_previousKey(GetKvoSettingsKey()) {
+    SetKvoSettingsKey(kLimitsKey);
+    static const bool written = [] {
+        PackageSettings settings;
+        return settings.WriteInt("ExtractLimitMB", 8) && settings.WriteInt("ExtractRatioFloorMB", 1);
+    }();
+    FUZZ_CHECK(written);
+}
+
+ExtractionLimitsScope::~ExtractionLimitsScope() {
+    SetKvoSettingsKey(m_previousKey);
+}
+
 void fuzzTvxPackage(const std::uint8_t* data, std::size_t size) {
     Workspace workspace;
+    const ExtractionLimitsScope limits;
     const std::string package = workspace.writeInput("in.tvx", data, size);
-    if (statedBytes(package) > kMaxStatedBytes) return;
     const std::filesystem::path folder = workspace.tempFolder() / "tvx";
     std::filesystem::create_directories(folder);
     int count = -1;

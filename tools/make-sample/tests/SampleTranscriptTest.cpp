@@ -83,6 +83,9 @@ TEST(SampleTranscript, EachDepositionHasItsOwnWitnessAndLinksLandOnExhibitMentio
         // The day the deposition was taken, as its aux data gives it.
         EXPECT_EQ(aux.m_dwTxDate,
                   static_cast<std::uint32_t>(deposition.year << 16 | deposition.month << 8 | deposition.day));
+        // A line's label is its time stamp, which the depositions do not have: prints and the
+        // display would show speaker names in the time-stamp column.
+        EXPECT_EQ(file.GetMaxLabelLength(), 0);
         witnesses.insert(aux.m_strWitness);
         reporters.insert(aux.m_strReporter);
 

@@ -4,10 +4,12 @@
 
 #include "controllers/core/OptionsController.h"
 #include "devkit/VXLogger.h"
+#include "display/transcript/TxToolIcons.h"
 #include "display/transcript/TxView.h"
 #include "foundation/text/LogLocation.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/DC.h"
+#include "platform/gfx/Image.h"
 #include "platform/msgbox/MessageBox.h"
 #include "shell/app/navpane/NavPaneResources.h"
 #include "transcript/text/TranscriptRangeText.h"
@@ -54,6 +56,40 @@ bool After(CTranscriptPoint point, const CVideoLocation& location) {
 
 // Tool bar ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The pictures of the bar's own commands, 16 x 16: a page with a plus (new clip), a cross
+// (delete) and a triangle (play). Save As and Properties share the transcript bar's.
+void RegisterClipToolIcons() {
+    RegisterTxToolIcons();
+    const auto make = [](int command, auto draw) {
+        if (!ui::ToolBar::commandIcon(command).isNull()) return;
+        gfx::Image image(16, 16);
+        gfx::DC dc(image);
+        draw(dc);
+        ui::ToolBar::setCommandIcon(command, image);
+    };
+    make(CMediaClipPane::ID_NEW_CLIP, [](gfx::DC& dc) {
+        dc.frameRect(gfx::Rect{2, 1, 11, 15}, gfx::rgb(70, 70, 70));
+        dc.fillRect(gfx::Rect{9, 8, 15, 10}, gfx::rgb(30, 130, 60));
+        dc.fillRect(gfx::Rect{11, 6, 13, 12}, gfx::rgb(30, 130, 60));
+    });
+    make(CMediaClipPane::ID_REMOVE_CLIPS, [](gfx::DC& dc) {
+        for (int i = 3; i < 13; ++i) {
+            dc.fillRect(gfx::Rect{i, i, i + 2, i + 1}, gfx::rgb(190, 40, 40));
+            dc.fillRect(gfx::Rect{14 - i, i, 16 - i, i + 1}, gfx::rgb(190, 40, 40));
+        }
+    });
+    make(CMediaClipPane::ID_PLAY_CLIP, [](gfx::DC& dc) {
+        for (int x = 4; x < 13; ++x) {
+            const int half = (13 - x) * 6 / 9;
+            dc.fillRect(gfx::Rect{x, 8 - half, x + 1, 8 + half}, gfx::rgb(30, 130, 60));
+        }
+    });
+}
+
+}  // namespace
+
 CMediaClipCmdToolBar::CMediaClipCmdToolBar(ui::Window* parent) : ui::ToolBar(parent) {}
 
 int CMediaClipCmdToolBar::Create(ui::Window* parent) {
@@ -74,6 +110,8 @@ int CMediaClipCmdToolBar::Create(ui::Window* parent) {
         {CMediaClipPane::ID_PLAY_CLIP, "Play Video Clip"},
         {CMediaClipPane::ID_SAVE_CLIPS, "Save As"},
     };
+    // Every button shows a picture: a button without one is an empty place on the bar.
+    RegisterClipToolIcons();
     for (const Button& button : kButtons) addButton(button.id).setTooltip(button.tooltip);
     show();
     return 1;

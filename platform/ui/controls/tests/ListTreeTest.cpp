@@ -323,6 +323,19 @@ TEST_F(ListTreeTest, TreeFollowsTheSizeOfItsWindow) {
     EXPECT_GT(tree.prePaints, 0);
 }
 
+TEST_F(ListTreeTest, ListFollowsTheSizeOfItsWindow) {
+    // Made empty and placed later by its parent's layout, as the media-clip pane places its list.
+    ui::ListView list(&host);
+    ASSERT_TRUE(list.createList(gfx::Rect{}, 1601));
+    list.insertColumn(0, "Location", 125);
+    const int row = list.insertItem(0, "3:3 - 3:8");
+    list.moveWindow(gfx::Rect{0, 0, 400, 300});
+    list.show();
+    const gfx::Rect text = list.itemRect(row);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_GT(countDark(host.grab(), text), 10);
+}
+
 TEST_F(ListTreeTest, TemplateRowsMakeListsAndTreesOfTheirParent) {
     ui::ControlRow row;
     row.id = 1700;

@@ -227,6 +227,60 @@ TEST_F(FileDialogTest, ABareNameGetsTheDefaultExtensionSetForThePickedType) {
     }
 }
 
+// Picking another type gives the typed name that type's extension: only an extension of one of
+// the dialog's types is replaced; a dot inside the name keeps what follows it. A dialog that sets
+// the extension itself on the type change also gives it to a bare name; one that does not
+// leaves a bare name for the default extension at Save.
+TEST_F(FileDialogTest, PickingATypeReplacesOnlyAKnownExtension) {
+    class TypedDialog : public ui::FileDialog {
+    public:
+        explicit TypedDialog(bool setsExtension)
+            : FileDialog(false, "ptx", "", ui::ofn::kPathMustExist, kFilter, nullptr),
+              m_setsExtension(setsExtension) {}
+
+    protected:
+        void onTypeChange(int index) override {
+            const char* extensions[] = {"ptx", "txt", "rtf", "ptf"};
+            if (m_setsExtension) setTypedExtension(extensions[index - 1]);
+        }
+
+    private:
+        bool m_setsExtension;
+    };
+    const struct {
+        const char* typed;
+        const char* shown;      // by a dialog that sets the extension on the type change
+        const char* shownBare;  // by one that leaves it to the layer
+    } cases[] = {{"Smith", "Smith.rtf", "Smith"},
+                 {"Smith.ptx", "Smith.rtf", "Smith.rtf"},
+                 {"Smith.TXT", "Smith.rtf", "Smith.rtf"},
+                 {"Smith.", "Smith.rtf", "Smith.rtf"},
+                 {"Deposition of Dr. Smith", "Deposition of Dr. Smith.rtf", "Deposition of Dr. Smith"},
+                 {"Smith.v2", "Smith.v2.rtf", "Smith.v2"},
+                 {"Smith.ptx.bak", "Smith.ptx.bak.rtf", "Smith.ptx.bak"},
+                 {"", "", ""}};
+    for (bool setsExtension : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (setsExtension ? " (sets)" : " (bare)"));
+            // Picked once, then the same type picked again: the name does not change again.
+            for (int picks : {1, 2}) {
+                ui::TestDriver driver;
+                std::string shown;
+                driver.onNextDialog([&](ui::Dialog& dialog) {
+                    auto& file = dynamic_cast<ui::FileDialog&>(dialog);
+                    file.setTypedName(c.typed);
+                    for (int i = 0; i < picks; ++i) file.pickType(3);
+                    shown = file.typedName();
+                    return ui::IDCANCEL;
+                });
+                TypedDialog dialog(setsExtension);
+                dialog.doModal();
+                EXPECT_EQ(shown, setsExtension ? c.shown : c.shownBare) << picks << " picks";
+            }
+        }
+    }
+}
+
 // The chooser and the panel are parts of the dialog's one window; the window stands centred over
 // its owner (the main window when none is given) and the desktop keeps it above that window.
 TEST_F(FileDialogTest, IsOneWindowCentredOverItsOwnerWithThePanelBelowTheChooser) {

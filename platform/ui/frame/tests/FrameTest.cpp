@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/Frame.h"
@@ -124,7 +130,7 @@ TEST_F(FrameTest, BarsAreAskedBeforeTheFramesCatchAllAndMenusUpdateAsTheyOpen) {
 
     ui::MenuBar& menu = *frame.menuBar();
     EXPECT_EQ(menu.popupCount(), 2);
-    EXPECT_EQ(menu.popupText(1), "Edit");
+    EXPECT_EQ(menu.popupText(1), "&Edit");  // its first letter as its mnemonic
     EXPECT_TRUE(menu.openPopup({1}));
     EXPECT_TRUE(menu.itemState(kCopy).enabled);
     EXPECT_TRUE(menu.itemState(kGoTo).enabled);   // the frame handles it
@@ -147,6 +153,38 @@ TEST_F(FrameTest, BarsAreAskedBeforeTheFramesCatchAllAndMenusUpdateAsTheyOpen) {
     EXPECT_TRUE(menu.choose(kProps));
     EXPECT_EQ(bundleBar->props, 1);
     EXPECT_TRUE(menu.openPopup({0, 0}));  // the sub-menu opens
+}
+
+// Alt and a pop-up's letter opens it: its own mnemonic, else its first letter not taken by
+// another pop-up; a letter no pop-up has opens nothing.
+TEST_F(FrameTest, AltAndALetterOpensItsPopup) {
+    ui::Menu bar;
+    for (const char* title : {"&File", "Edit", "View", "Tools", "Tables", "&Help"})
+        bar.appendPopup(title).append(kOpen, "Open");
+    ui::res::addMenu(7200, bar);
+    TestFrame frame;
+    ASSERT_TRUE(frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer"));
+    ASSERT_TRUE(frame.setMenuBar(std::make_unique<ui::MenuBar>(), 7200));
+    frame.show();
+    ui::MenuBar& menu = *frame.menuBar();
+    const std::vector<std::string> titles = {"&File", "&Edit", "&View", "&Tools", "Tables", "&Help"};
+    for (int i = 0; i < menu.popupCount(); ++i) EXPECT_EQ(menu.popupText(i), titles[i]);
+    auto* qtBar = widgetOf(&frame)->findChild<QMenuBar*>();
+    ASSERT_NE(qtBar, nullptr);
+    ui::InputDriver input;
+    for (const auto& [letter, popup] :
+         {std::pair{'E', 1}, std::pair{'V', 2}, std::pair{'T', 3}, std::pair{'F', 0}}) {
+        SCOPED_TRACE(letter);
+        input.keyDown(frame, letter, ui::InputDriver::kAltKey);
+        ui::processEvents();
+        QMenu* opened = qtBar->actions().at(popup)->menu();
+        EXPECT_TRUE(opened->isVisible());
+        opened->hide();
+        ui::processEvents();
+    }
+    input.keyDown(frame, 'Q', ui::InputDriver::kAltKey);
+    ui::processEvents();
+    for (QAction* action : qtBar->actions()) EXPECT_FALSE(action->menu()->isVisible());
 }
 
 TEST_F(FrameTest, AcceleratorReachesItsHandlerBeforeTheFocusedEdit) {

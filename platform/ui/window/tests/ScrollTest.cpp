@@ -146,3 +146,49 @@ TEST_F(ScrollTest, ScrollViewStepsClampsAndDrawsAtItsPosition) {
     input.scroll(view, ScrollBar::Vertical, sb::kTop);
     EXPECT_EQ(view.scrollPosition().y, 0);
 }
+
+// The wheel scrolls three lines a notch, at most a page, down the vertical range (along the
+// horizontal one when there is no vertical one); fine steps add up to whole lines; a view
+// without a range passes the wheel to its parent.
+TEST_F(ScrollTest, TheWheelScrollsThreeLinesANotch) {
+    class Parent : public ui::Window {
+    public:
+        int wheels = 0;
+
+    protected:
+        bool onMouseWheel(int, gfx::Point, unsigned) override {
+            ++wheels;
+            return true;
+        }
+    };
+    Parent parent;
+    ASSERT_TRUE(parent.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}));
+    ui::ScrollView view(&parent);
+    ASSERT_TRUE(view.create(ui::WindowKind::Child, gfx::Rect{0, 0, 300, 200}));
+    parent.show();
+    ui::InputDriver input;
+    const gfx::Point at{50, 50};
+
+    view.setScrollSizes(gfx::Size{200, 1000}, gfx::Size{0, 25}, gfx::Size{0, 10});
+    input.wheel(view, at, -120);
+    EXPECT_EQ(view.scrollPosition(), (gfx::Point{0, 25})) << "three lines, but no more than a page";
+    view.setScrollSizes(gfx::Size{200, 1000}, gfx::Size{0, 100}, gfx::Size{0, 10});
+    input.wheel(view, at, -120);
+    EXPECT_EQ(view.scrollPosition(), (gfx::Point{0, 55}));
+    for (int i = 0; i < 4; ++i) input.wheel(view, at, -30);  // a notch in fine steps
+    EXPECT_EQ(view.scrollPosition(), (gfx::Point{0, 85}));
+    input.wheel(view, at, 240);
+    EXPECT_EQ(view.scrollPosition(), (gfx::Point{0, 25}));
+    input.wheel(view, at, 1200);
+    EXPECT_EQ(view.scrollPosition(), (gfx::Point{0, 0}));
+    EXPECT_EQ(parent.wheels, 0);
+
+    // Only a horizontal range: the wheel moves along it.
+    view.setScrollSizes(gfx::Size{1000, 100}, gfx::Size{100, 0}, gfx::Size{20, 0});
+    input.wheel(view, at, -120);
+    EXPECT_EQ(view.scrollPosition(), (gfx::Point{60, 0}));
+    // No range at all: the parent gets the wheel.
+    view.setScrollSizes(gfx::Size{100, 100});
+    input.wheel(view, at, -120);
+    EXPECT_EQ(parent.wheels, 1);
+}

@@ -1,0 +1,161 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/proc/Process.h"
+
+// Which program the desktop would show a web address with, found as xdg-open finds it, so that
+// the viewer can tell the user when only a text-mode browser (or nothing) is left.
+namespace plat::proc {
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::vector<std::string> splitList(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, at), text.size());
+        if (end > at) parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string homeFolder(const char* variable, const char* fallback) {
+    std::string folder = environment(variable);
+    if (folder.empty()) {
+        const std::string home = environment("HOME");
+        if (home.empty()) return std::string();
+        folder = home + "/" + fallback;
+    }
+    return folder;
+}
+
+// The folders the freedesktop lists and desktop entries are looked for in, in order.
+std::vector<std::string> configFolders() {
+    std::vector<std::string> folders;
+    const std::string home = homeFolder("XDG_CONFIG_HOME", ".config");
+    if (!home.empty()) folders.push_back(home);
+    std::string system = environment("XDG_CONFIG_DIRS");
+    for (const std::string& folder : splitList(system.empty() ? "/etc/xdg" : system, ':'))
+        folders.push_back(folder);
+    return folders;
+}
+
+std::vector<std::string> applicationFolders() {
+    std::vector<std::string> folders;
+    const std::string home = homeFolder("XDG_DATA_HOME", ".local/share");
+    if (!home.empty()) folders.push_back(home + "/applications");
+    std::string system = environment("XDG_DATA_DIRS");
+    for (const std::string& folder : splitList(system.empty() ? "/usr/local/share:/usr/share" : system, ':'))
+        folders.push_back(folder + "/applications");
+    return folders;
+}
+
+// The desktop entries a list file names for the type: "type=a.desktop;b.desktop;" in the given
+// groups (any group when none is given). Lists are small; a line longer than any entry could be
+// ends the reading.
+void collectEntries(const std::string& path, const std::string& type, const std::vector<std::string>& groups,
+                    std::vector<std::string>& entries) {
+    std::ifstream in(path);
+    if (!in) return;
+    std::string line;
+    std::string group;
+    int lines = 0;
+    while (std::getline(in, line) && ++lines < 100000) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            group = line.substr(1, line.size() - 2);
+            continue;
+        }
+        bool wanted = groups.empty();
+        for (const std::string& g : groups) wanted = wanted || g == group;
+        const std::size_t equals = line.find('=');
+        if (!wanted || equals == std::string::npos || trimmed(line.substr(0, equals)) != type) continue;
+        for (const std::string& entry : splitList(line.substr(equals + 1), ';'))
+            entries.push_back(trimmed(entry));
+    }
+}
+
+// A desktop entry that starts a program in a window: a file of that name in an applications
+// folder whose [Desktop Entry] group has an Exec line and neither Terminal=true nor Hidden=true.
+bool isWindowedApplication(const std::string& entry) {
+    if (entry.empty() || entry.find('/') != std::string::npos) return false;
+    std::error_code error;
+    for (const std::string& folder : applicationFolders()) {
+        const std::string path = folder + "/" + entry;
+        if (!std::filesystem::is_regular_file(path, error)) continue;
+        std::ifstream in(path);
+        std::string line;
+        bool inEntry = false;
+        bool exec = false;
+        bool refused = false;
+        int lines = 0;
+        while (std::getline(in, line) && ++lines < 10000) {
+            line = trimmed(line);
+            if (!line.empty() && line.front() == '[') {
+                inEntry = line == "[Desktop Entry]";
+                continue;
+            }
+            if (!inEntry) continue;
+            if (line.rfind("Exec=", 0) == 0 && line.size() > 5) exec = true;
+            if (line == "Terminal=true" || line == "Hidden=true") refused = true;
+        }
+        // The first file of the name hides those of later folders.
+        return exec && !refused;
+    }
+    return false;
+}
+
+bool onPath(const std::string& program) {
+    std::error_code error;
+    for (const std::string& folder : splitList(environment("PATH"), ':')) {
+        const std::filesystem::path path = std::filesystem::path(folder) / program;
+        if (std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool hasWindowedBrowser(const std::string& scheme) {
+    const std::string type = "x-scheme-handler/" + scheme;
+    std::vector<std::string> entries;
+    for (const std::string& folder : configFolders())
+        collectEntries(folder + "/mimeapps.list", type, {"Default Applications", "Added Associations"},
+                       entries);
+    for (const std::string& folder : applicationFolders()) {
+        collectEntries(folder + "/mimeapps.list", type, {"Default Applications", "Added Associations"},
+                       entries);
+        collectEntries(folder + "/defaults.list", type, {}, entries);
+        collectEntries(folder + "/mimeinfo.cache", type, {}, entries);
+    }
+    for (const std::string& entry : entries)
+        if (isWindowedApplication(entry)) return true;
+    if (!environment("BROWSER").empty()) return true;
+    // The windowed browsers xdg-open tries when the lists name none; after them it tries only
+    // text-mode ones.
+    for (const char* program : {"x-www-browser", "firefox", "iceweasel", "seamonkey", "mozilla", "epiphany",
+                                "konqueror", "chromium", "chromium-browser", "google-chrome"})
+        if (onPath(program)) return true;
+    return false;
+}
+
+}  // namespace plat::proc
