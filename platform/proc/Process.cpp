@@ -55,7 +55,7 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     };
     argv.push_back(host(program));
     for (const auto& argument : arguments) argv.push_back(host(argument));
-    if (isDesktopOpener(argv[0])) {
+    if (isDesktopOpener(argv[0], {argv.begin() + 1, argv.end()})) {
         std::string command = "started the desktop program";
         for (const auto& argument : argv) command += " " + argument;
         if (recordTestFault(command)) {
@@ -225,14 +225,17 @@ RunEnd runLimited(const std::string& program, const std::vector<std::string>& ar
     return RunEnd::Exited;
 }
 
-bool isDesktopOpener(const std::string& program) {
+bool isDesktopOpener(const std::string& program, const std::vector<std::string>& arguments) {
     static const char* const kOpeners[] = {
         "xdg-open",    "gio",           "gvfs-open",   "gnome-open",      "kde-open",
         "kde-open5",   "kioclient5",    "exo-open",    "mimeopen",        "see",
         "run-mailcap", "x-www-browser", "www-browser", "sensible-browser"};
     const std::size_t slash = program.find_last_of('/');
     const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
-    return std::find(std::begin(kOpeners), std::end(kOpeners), name) != std::end(kOpeners);
+    if (std::find(std::begin(kOpeners), std::end(kOpeners), name) == std::end(kOpeners)) return false;
+    // gio also answers questions (gio mime, gio info); only its open and launch start programs.
+    if (name == "gio") return !arguments.empty() && (arguments[0] == "open" || arguments[0] == "launch");
+    return true;
 }
 
 bool recordTestFault(const std::string& text) {
@@ -255,7 +258,7 @@ unsigned long startDetached(const std::string& program, const std::vector<std::s
     std::vector<std::string> argv;
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    if (isDesktopOpener(program)) {
+    if (isDesktopOpener(program, arguments)) {
         std::string command = "started the desktop program";
         for (const auto& argument : argv) command += " " + argument;
         if (recordTestFault(command)) return plat::sys::errorFromErrno(EACCES);

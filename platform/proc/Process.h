@@ -97,9 +97,9 @@ unsigned long startDetached(const std::string& program, const std::vector<std::s
 // (xdg-open), started on its own (startDetached). Returns 0 or a Windows error code.
 unsigned long openDocument(const std::string& pathOrUrl);
 
-// Whether the program (a path) is one that hands a document to the desktop's programs: xdg-open
-// and the openers and browser launchers like it.
-bool isDesktopOpener(const std::string& program);
+// Whether the program (a path) with these arguments hands a document to the desktop's programs:
+// xdg-open and the openers and browser launchers like it (gio only for open and launch).
+bool isDesktopOpener(const std::string& program, const std::vector<std::string>& arguments = {});
 
 // Test runs. The test environment names a file in the variable TESSALY_TEST_FAULTS; what no test
 // may do (start a desktop program, answer a message box other than the one a script expected) is

@@ -159,11 +159,16 @@ TEST(Process, TestRunsRecordDesktopProgramsInsteadOfStartingThem) {
     const unsigned long started =
         plat::proc::Process::start("/usr/bin/sensible-browser", {"https://x.example"}, child);
     const bool other = plat::proc::isDesktopOpener("/bin/true");
+    // gio's questions start nothing; its open does.
+    const bool question = plat::proc::isDesktopOpener("/usr/bin/gio", {"mime", "application/pdf"});
+    const bool gioOpen = plat::proc::isDesktopOpener("/usr/bin/gio", {"open", "/tmp/deck.pptx"});
     ::setenv("TESSALY_TEST_FAULTS", previous.c_str(), 1);
     EXPECT_NE(opened, 0u);
     EXPECT_NE(started, 0u);
     EXPECT_FALSE(child.isStarted());
     EXPECT_FALSE(other);
+    EXPECT_FALSE(question);
+    EXPECT_TRUE(gioOpen);
     EXPECT_EQ(testsupport::readFile(faults),
               "started the desktop program /usr/bin/xdg-open /tmp/deck.pptx\n"
               "started the desktop program /usr/bin/sensible-browser https://x.example\n");

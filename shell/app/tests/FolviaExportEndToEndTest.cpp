@@ -106,6 +106,14 @@ class SampleExports : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::ensureApplication();
+        // The video of the sample's video deposition lies beside the package; scripts/run lets
+        // the viewer know that folder before it starts, and so does the test.
+        plat::proc::RunOptions options;
+        options.seconds = 60;
+        std::uint32_t exitCode = 1;
+        ASSERT_EQ(plat::proc::runLimited(REMEMBER_TOOL, {SAMPLE_BUNDLE}, options, exitCode),
+                  plat::proc::RunEnd::Exited);
+        ASSERT_EQ(exitCode, 0u);
         m_driver = std::make_unique<ui::TestDriver>();
         m_app = std::make_unique<CFolviaApp>();
         m_app->SetCommandLine({SAMPLE_BUNDLE});

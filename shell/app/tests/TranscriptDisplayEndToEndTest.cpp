@@ -212,9 +212,10 @@ TEST(TranscriptDisplayEndToEnd, GreyButtonsSayWhyAndTheTreeFollowsTheTabInFront)
         auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
         ASSERT_NE(frame, nullptr);
         ui::processEvents();
+        // Two depositions that were not recorded on video (the sample's third was).
         std::vector<std::string> ids;
         for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptMap())
-            ids.push_back(entry.first);
+            if (!entry.second.m_bIsMediaPresent) ids.push_back(entry.first);
         ASSERT_GE(ids.size(), 2u);
         Opener opener;
         for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) {
