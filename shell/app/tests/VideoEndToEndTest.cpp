@@ -61,8 +61,9 @@ TEST(VideoEndToEnd, PlayVideoPlaysTheSampleDepositionInStepWithItsTranscript) {
         ASSERT_EQ(title, "Deposition of Harlan Vesey");
         const CContentId id(CContentId::kindTranscript, guid);
         const auto records = videotest::SortedTranscripts();
-        const auto other =
-            std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.second != guid; });
+        const std::string videoGuid = guid;  // a lambda may not capture a structured binding here
+        const auto other = std::find_if(records.begin(), records.end(),
+                                        [&](const auto& r) { return r.second != videoGuid; });
         ASSERT_NE(other, records.end());
 
         // Another transcript's page is open too: it must not follow this video.
