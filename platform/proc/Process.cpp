@@ -46,6 +46,15 @@ std::vector<std::string> environmentFor(const StartOptions& options) {
     return result;
 }
 
+// In a test run, a desktop opener (argv: the program and its arguments, host text) is not
+// started: the start is recorded as the test's fault and refused.
+bool desktopStartRefusedInTestRun(const std::vector<std::string>& argv) {
+    if (!isDesktopOpener(argv[0], {argv.begin() + 1, argv.end()})) return false;
+    std::string command = "started the desktop program";
+    for (const auto& argument : argv) command += " " + argument;
+    return recordTestFault(command);
+}
+
 // Spawns the program with stdin from /dev/null; the pid, or 0 with `error` set.
 int spawn(const std::string& program, const std::vector<std::string>& arguments, const StartOptions& options,
           unsigned long& error) {
@@ -55,13 +64,9 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     };
     argv.push_back(host(program));
     for (const auto& argument : arguments) argv.push_back(host(argument));
-    if (isDesktopOpener(argv[0], {argv.begin() + 1, argv.end()})) {
-        std::string command = "started the desktop program";
-        for (const auto& argument : argv) command += " " + argument;
-        if (recordTestFault(command)) {
-            error = plat::sys::errorFromErrno(EACCES);
-            return 0;
-        }
+    if (desktopStartRefusedInTestRun(argv)) {
+        error = plat::sys::errorFromErrno(EACCES);
+        return 0;
     }
     std::vector<char*> pointers;
     for (auto& argument : argv) pointers.push_back(argument.data());
@@ -258,11 +263,7 @@ unsigned long startDetached(const std::string& program, const std::vector<std::s
     std::vector<std::string> argv;
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    if (isDesktopOpener(program, arguments)) {
-        std::string command = "started the desktop program";
-        for (const auto& argument : argv) command += " " + argument;
-        if (recordTestFault(command)) return plat::sys::errorFromErrno(EACCES);
-    }
+    if (desktopStartRefusedInTestRun(argv)) return plat::sys::errorFromErrno(EACCES);
     std::vector<char*> pointers;
     for (auto& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
