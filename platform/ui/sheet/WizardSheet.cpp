@@ -192,9 +192,10 @@ bool WizardSheet::onInitDialog() {
 
 void WizardSheet::onPageShown(bool keysWereOnPage) {
     // Keys that were on the page left (Enter pressed Next) go on to the page shown, also when
-    // the page itself moved the wizard on.
+    // the page itself moved the wizard on, and also when the page hid or closed the control
+    // that had them on its way out, which passed them on to the next button (Cancel).
     QWidget* focus = widgetOf(this)->focusWidget();
-    if (keysWereOnPage || focus == nullptr || !focus->isVisible()) focusActivePage();
+    if (keysWereOnPage || m_keysLeftWithPage || focus == nullptr || !focus->isVisible()) focusActivePage();
     // Without a caption of its own (or with the one a page gave) the wizard shows the active
     // page's title; a caption the wizard set itself stays.
     PropertyPage* p = activePage();
@@ -203,6 +204,11 @@ void WizardSheet::onPageShown(bool keysWereOnPage) {
     if (!current.empty() && current != m_pageCaption) return;
     m_pageCaption = p->title();
     setText(m_pageCaption);
+}
+
+bool WizardSheet::keysOnActivePage() const {
+    const PropertyPage* p = activePage();
+    return p != nullptr && p->isCreated() && within(widgetOf(this)->focusWidget(), widgetOf(p));
 }
 
 void WizardSheet::focusActivePage() {
@@ -315,8 +321,22 @@ void WizardSheet::pressButton(int id) {
 void WizardSheet::go(bool forward) {
     WizardPage* current = activeWizardPage();
     if (current == nullptr) return;
+    // The page is asked first and may hide or close the control that has the keys (a view of
+    // the file it read); the keys then are still the page's, for the page shown next or, when
+    // the page stays, for the page again.
+    const bool keysOnPage = keysOnActivePage();
+    struct Restore {
+        bool& flag;
+        bool saved;
+        ~Restore() { flag = saved; }
+    } restore{m_keysLeftWithPage, m_keysLeftWithPage};
+    m_keysLeftWithPage = keysOnPage;
     const int answer = forward ? current->onWizardNext() : current->onWizardBack();
-    if (answer == -1 || activeWizardPage() != current) return;
+    if (activeWizardPage() != current) return;
+    if (answer == -1) {
+        if (keysOnPage && !keysOnActivePage()) focusActivePage();
+        return;
+    }
     int target = activeIndex() + (forward ? 1 : -1);
     if (answer != 0) {
         target = -1;

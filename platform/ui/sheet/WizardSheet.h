@@ -98,6 +98,8 @@ private:
     // Gives the keys to the active page's first control that takes them, unless the page
     // already holds them.
     void focusActivePage();
+    // Whether the keyboard focus lies on the active page.
+    bool keysOnActivePage() const;
     WizardPage* activeWizardPage() const;
 
     std::unique_ptr<Impl> m_wizard;
@@ -106,6 +108,7 @@ private:
     int m_lastWidth = 0;
     int m_lastHeight = 0;
     std::string m_pageCaption;  // the caption last taken from a page
+    bool m_keysLeftWithPage = false;  // Back or Next was pressed with the keys on the page
 };
 
 }  // namespace plat::ui

@@ -181,6 +181,11 @@ namespace {
 QWindow* keyWindowOf(Window& window) {
     QWidget* w = widgetOf(&window);
     if (w == nullptr) return nullptr;
+    // An open pop-up (a drop-down list, a menu) holds the keyboard, as the desktop gives it
+    // the keys while it is open.
+    if (QWidget* popup = QApplication::activePopupWidget();
+        popup != nullptr && popup->windowHandle() != nullptr)
+        return popup->windowHandle();
     QWidget* top = w->window();
     top->winId();  // makes the native window the key goes to
     // The user types into the active window: shortcuts and mnemonics work only there.

@@ -6,6 +6,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/sheet/WizardSheet.h"
 #include "platform/ui/window/InputDriver.h"
 
@@ -19,21 +20,26 @@ using Log = std::vector<std::string>;
 // A page that logs what it hears and goes where it is told.
 class StepPage : public ui::WizardPage {
 public:
-    StepPage(int id, Log& log) : ui::WizardPage(pageTemplate(id), id), m_log(log) {
+    StepPage(int id, Log& log, std::vector<ui::ControlRow> controls = {})
+        : ui::WizardPage(pageTemplate(id, std::move(controls)), id), m_log(log) {
         setHeaderTitle("Step " + std::to_string(id));
         setHeaderSubTitle("Subtitle " + std::to_string(id));
     }
     int next = 0;
     bool finish = true;
     ui::WizardPage* moveTo = nullptr;  // Next shows this page itself, as the framework's pages do
+    // A control Next hides, as a page closes its view of the file it read.
+    int hideOnNext = 0;
 
 protected:
-    static ui::DialogTemplate pageTemplate(int id) {
+    static ui::DialogTemplate pageTemplate(int id, std::vector<ui::ControlRow> controls) {
         ui::DialogTemplate t;
         t.caption = "Wizard";
         t.width = 317;
         t.height = 143;
-        t.controls = {{1000 + id, ui::ControlKind::Edit, "", 7, 7, 100, 12}};
+        t.controls = controls.empty()
+                         ? std::vector<ui::ControlRow>{{1000 + id, ui::ControlKind::Edit, "", 7, 7, 100, 12}}
+                         : std::move(controls);
         return t;
     }
     bool onSetActive() override {
@@ -43,6 +49,7 @@ protected:
     bool onKillActive() override { return true; }
     int onWizardNext() override {
         m_log.push_back(std::to_string(templateId()) + ":next");
+        if (hideOnNext != 0) control(hideOnNext).show(false);
         if (moveTo != nullptr) {
             wizard()->setActivePage(moveTo);
             return -1;
@@ -248,4 +255,71 @@ TEST_F(WizardSheetTest, AWizardWithoutACaptionIsTitledByItsActivePage) {
     titled.setWizardButtons(ui::kWizbNext);
     titled.pressButton(ui::kIdWizNext);
     EXPECT_EQ(titled.text(), "Update");
+}
+
+namespace {
+
+// A page with a pick-only drop-down list and an editable drop-down.
+class ComboPage : public StepPage {
+public:
+    ComboPage(int id, Log& log)
+        : StepPage(id, log,
+                   {{1100, ui::ControlKind::ComboBox, "", 7, 7, 100, 60,
+                     ui::style::kComboDropDownList | ui::style::kTabStop},
+                    {1101, ui::ControlKind::ComboBox, "", 7, 27, 100, 60,
+                     ui::style::kComboDropDown | ui::style::kTabStop}}) {}
+};
+
+}  // namespace
+
+TEST_F(WizardSheetTest, EnterOnADropDownPressesNextAndChoosesInAnOpenList) {
+    // The first page hides the control that has the keys as Next leaves it: the keys must not
+    // fall through to Cancel, whether the page stays or the drop-down list of the next page
+    // comes.
+    StepPage a(1, log), c(3, log);
+    ComboPage b(2, log);
+    a.hideOnNext = 1001;
+    a.next = -1;
+    b.moveTo = &c;
+    ui::WizardSheet sheet("Import", nullptr);
+    sheet.addPage(&a);
+    sheet.addPage(&b);
+    sheet.addPage(&c);
+    sheet.setWizardButtons(ui::kWizbNext);
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& wizard = static_cast<ui::WizardSheet&>(d);
+        ui::InputDriver input;
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_EQ(wizard.activeIndex(), 0);
+        EXPECT_FALSE(wizard.control(ui::IDCANCEL).hasFocus());
+        a.moveTo = &b;
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_EQ(wizard.activeIndex(), 1);
+        ui::ComboBox list(b.control(1100));
+        EXPECT_TRUE(list.hasFocus());
+        EXPECT_FALSE(wizard.control(ui::IDCANCEL).hasFocus());
+        list.addString("Deposition");
+        list.addString("Hearing");
+        list.setCurSel(0);
+        // While the list is open Enter only chooses the item and closes the list.
+        list.showDropDown(true);
+        EXPECT_TRUE(list.isDroppedDown());
+        input.keyDown(d, ui::vk::kDown);
+        input.keyDown(d, ui::vk::kReturn);
+        EXPECT_FALSE(list.isDroppedDown());
+        EXPECT_EQ(list.curSel(), 1);
+        EXPECT_EQ(wizard.activeIndex(), 1);
+        // On the closed list, and on the editable drop-down, Enter presses Next.
+        for (const int id : {1100, 1101}) {
+            wizard.setActivePage(&b);
+            b.control(id).setFocus();
+            input.keyDown(d, ui::vk::kReturn);
+            EXPECT_FALSE(wizard.isEnded()) << id;
+            EXPECT_EQ(wizard.activeIndex(), 2) << id;
+        }
+        return -1;
+    });
+    EXPECT_EQ(sheet.doModal(), -1);
+    EXPECT_EQ(log, (Log{"1:setActive", "1:next", "1:next", "2:setActive", "2:next", "3:setActive", "2:setActive",
+                        "2:next", "3:setActive"}));
 }
