@@ -7,6 +7,7 @@
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "foundation/files/FileText.h"
 #include "images/engine/TzImage.h"
 #include "images/engine/TzImageFIImpl.h"
 #include "images/ui/ImageDoc.h"
@@ -67,6 +68,12 @@ void CTzImagePrintHandler::Open(const std::string& path) {
     }
     OnInitialUpdate();
     m_pDoc->SetTitle("");
+}
+
+std::string CTzImagePrintHandler::GetDocumentTitle() {
+    if (!m_strTitle.empty()) return m_strTitle;
+    const std::string name = FileNameOfPath(m_strPath);
+    return name.empty() ? "Document" : name;
 }
 
 int CTzImagePrintHandler::GetPrintType() {

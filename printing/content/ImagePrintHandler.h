@@ -22,6 +22,9 @@ public:
 
     int GetDataType() const { return m_nDataType; }
     const std::string& GetPath() const { return m_strPath; }
+    // The name the print job carries (the document's title in the case); without one, the
+    // file's name.
+    void SetDocumentTitle(const std::string& title) { m_strTitle = title; }
     CTzImageDoc* GetImageDocument() const { return m_pDoc.get(); }
     const plat::gfx::Rect& GetPrintRect() const { return m_rcPrint; }
     float GetPrintedWidth() const { return m_fPrintWidth; }
@@ -42,7 +45,7 @@ public:
     int GetTranscriptPageCount() override;
     int Paginate(plat::ui::Window* parent, plat::gfx::DC& printerIC) override;
     int DoDrawPage(const SCellDraw& draw) override;
-    std::string GetDocumentTitle() override { return {}; }
+    std::string GetDocumentTitle() override;
     std::string GetFileDescriptor() override { return {}; }
     bool CanZoom() override;
     bool IsBestFit() override;
@@ -69,6 +72,7 @@ private:
 
     int m_nDataType;
     std::string m_strPath;
+    std::string m_strTitle;
     std::unique_ptr<CTzImageDoc> m_pDoc;
     plat::gfx::Rect m_rcPrint{};
     float m_fPrintWidth = 0;

@@ -10,6 +10,7 @@
 #include "docview/ViewerTechErrors.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "docview/content/PageMLDoc.h"
+#include "foundation/files/FileText.h"
 #include "images/exhibits/PEXFile.h"
 #include "platform/docview/Docview.h"
 #include "platform/docview/Viewer.h"
@@ -102,6 +103,12 @@ bool CVTPrintHandler::Open(const std::string& path) {
     m_pPageInfo->Load(pageInfo);
     m_strPath = path;
     return true;
+}
+
+std::string CVTPrintHandler::GetDocumentTitle() {
+    if (!m_strTitle.empty()) return m_strTitle;
+    const std::string name = FileNameOfPath(m_strPath);
+    return name.empty() ? "Document" : name;
 }
 
 int CVTPrintHandler::GetPrintType() {

@@ -54,6 +54,9 @@ public:
 
     int GetDataType() const { return m_nDataType; }
     const std::string& GetPath() const { return m_strPath; }
+    // The name the print job carries (the document's title in the case); without one, the
+    // file's name.
+    void SetDocumentTitle(const std::string& title) { m_strTitle = title; }
     bool UsesSecondRtf() const { return m_bSecondRtf; }
     const std::string& GetRtfPath() const { return m_strRtf; }
     // The pages drawn, in order, the last draw record and whether drawing is begun.
@@ -77,7 +80,7 @@ public:
     int Paginate(plat::ui::Window* parent, plat::gfx::DC& printerIC) override;
     int GetSheetFirstPage(int sheet, bool* fullSize) override;
     int DoDrawPage(const SCellDraw& draw) override;
-    std::string GetDocumentTitle() override { return {}; }
+    std::string GetDocumentTitle() override;
     std::string GetFileDescriptor() override { return {}; }
     void SetPreviewOffset(const int offset[2]) override;
     bool CanZoom() override;
@@ -96,6 +99,7 @@ public:
 private:
     int m_nDataType;
     std::string m_strPath;
+    std::string m_strTitle;
     std::string m_strRtf;
     std::unique_ptr<IPEXFile> m_pExhibit;
     std::unique_ptr<CPageMLDoc> m_pPageInfo;

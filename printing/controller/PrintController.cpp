@@ -121,6 +121,14 @@ int CPrintController::GetPrintType(int dataType, bool condensed, bool image) {
     return image ? 14 : 16;
 }
 
+std::string CPrintController::ContentTitle(const CContentId& id) {
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
+    CPubBundleExhibit exhibit;
+    if (!bundle || !bundle->GetExhibit(id, exhibit)) return {};
+    return !exhibit.m_strExhibitTitle.empty() ? exhibit.m_strExhibitTitle : exhibit.m_strExhibitName;
+}
+
 bool CPrintController::IsImage(const CContentId& id) {
     CBundleManager* bundles = CBundleManager::GetInstance();
     CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
@@ -223,12 +231,14 @@ bool CPrintController::Print(const CContentId& id, int dataType, bool condensed,
         } else {
             image = IsImage(id);
             path = bundles ? bundles->GetExhibitFilePath(id) : std::string();
+            m_strContentTitle = ContentTitle(id);
         }
         result = Print(path.c_str(), dataType, condensed, image, parent);
     } catch (CVXException* e) {
         ReportFailure(e);
         result = false;
     }
+    m_strContentTitle.clear();
     --m_nPrintsInProgress;
     return result;
 }
@@ -251,9 +261,13 @@ bool CPrintController::PrintPreview(const CContentId& id, int dataType, bool con
         } else {
             image = IsImage(id);
             path = bundles ? bundles->GetExhibitFilePath(id) : std::string();
+            m_strContentTitle = ContentTitle(id);
         }
-        return PrintPreview(path.c_str(), dataType, condensed, image, parent);
+        const bool shown = PrintPreview(path.c_str(), dataType, condensed, image, parent);
+        m_strContentTitle.clear();
+        return shown;
     } catch (CVXException* e) {
+        m_strContentTitle.clear();
         ReportFailure(e);
         return false;
     }

@@ -103,6 +103,8 @@ public:
     // 1 full size, 2 condensed for transcripts; 14/15 image, 16/17 document for data type 1.
     static int GetPrintType(int dataType, bool condensed, bool image);
     bool IsImage(const CContentId& id);
+    // The document's title in the case (its name when it has no title); empty when unknown.
+    std::string ContentTitle(const CContentId& id);
     CTxPS* _GetPrintSettings(int dataType, bool condensed);
     CTxPS* GetDocumentPrintSettings(int dataType, bool condensed);
     std::unique_ptr<CRTFPrintHandler> GetRTFPrintHandler(CTXAuxData& aux, int kind);
@@ -187,6 +189,9 @@ private:
     std::string m_strTempCopy;
     std::unique_ptr<CTzPreviewUI> m_pPreview;
     int m_nCurrentPrintKind = 0;
+    // The case's title of the document being printed or previewed by its content id, which
+    // names the print job; empty for a request by path.
+    std::string m_strContentTitle;
     std::unique_ptr<CTxPageSetupSheet> m_pTxSheet;
     std::unique_ptr<CImagePageSetupSheet> m_pImageSheet;
     std::unique_ptr<CVTPageSetupSheet> m_pVTSheet;

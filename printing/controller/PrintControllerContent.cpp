@@ -54,6 +54,7 @@ CTxPS* CPrintController::ContentPrintSettings(int dataType, bool condensed) {
 bool CPrintController::PrintImage(const char* path, int dataType, bool condensed) {
     CTxPS* setup = ContentPrintSettings(dataType, condensed);
     auto handler = std::make_unique<CTzImagePrintHandler>(dataType, path ? path : "", setup);
+    if (!m_strContentTitle.empty()) handler->SetDocumentTitle(m_strContentTitle);
     CNewPreviewUI printer(nullptr, nullptr, nullptr);
     return printer.Print(handler.get(), 0xFFFF, 0xFFFF, 1, false, nullptr, false, false);
 }
@@ -61,6 +62,7 @@ bool CPrintController::PrintImage(const char* path, int dataType, bool condensed
 bool CPrintController::PrintVT(const char* path, int dataType, bool condensed) {
     CTxPS* setup = ContentPrintSettings(dataType, condensed);
     auto handler = std::make_unique<CVTPrintHandler>(dataType, path ? path : "", setup);
+    if (!m_strContentTitle.empty()) handler->SetDocumentTitle(m_strContentTitle);
     CNewPreviewUI printer(nullptr, nullptr, nullptr);
     return printer.Print(handler.get(), 0xFFFF, 0xFFFF, 1, false, nullptr, false, false);
 }
@@ -87,6 +89,7 @@ bool CPrintController::PreviewContent(CPreviewHandler* handler, bool image, int 
 bool CPrintController::PreviewImage(const char* path, int dataType, bool condensed) {
     CTxPS* setup = ContentPrintSettings(dataType, condensed);
     auto handler = std::make_unique<CTzImagePrintHandler>(dataType, path ? path : "", setup);
+    if (!m_strContentTitle.empty()) handler->SetDocumentTitle(m_strContentTitle);
     m_nCurrentPrintKind = condensed ? kKindImageCondensed : kKindImage;
     return PreviewContent(handler.get(), true, 1639);
 }
@@ -94,6 +97,7 @@ bool CPrintController::PreviewImage(const char* path, int dataType, bool condens
 bool CPrintController::PreviewVT(const char* path, int dataType, bool condensed) {
     CTxPS* setup = ContentPrintSettings(dataType, condensed);
     auto handler = std::make_unique<CVTPrintHandler>(dataType, path ? path : "", setup);
+    if (!m_strContentTitle.empty()) handler->SetDocumentTitle(m_strContentTitle);
     m_nCurrentPrintKind = condensed ? kKindDocumentCondensed : kKindDocument;
     return PreviewContent(handler.get(), false, 2056);
 }

@@ -108,7 +108,10 @@ TEST_F(ImagePrintHandlerTest, PagesBecomeSheetsByTheSetupsGrid) {
     EXPECT_EQ(single.Paginate(nullptr, ic), 5);
     EXPECT_EQ(single.GetPrintType(), 14);
     EXPECT_TRUE(single.CanZoom());
-    EXPECT_EQ(single.GetDocumentTitle(), "");
+    // The print job is named by the title given, else by the file's name.
+    EXPECT_EQ(single.GetDocumentTitle(), "five.tif");
+    single.SetDocumentTitle("Photographs");
+    EXPECT_EQ(single.GetDocumentTitle(), "Photographs");
     EXPECT_TRUE(driver.messageBoxes().empty());
 }
 

@@ -130,6 +130,8 @@ TEST_F(PrintControllerContentTest, AnImageExhibitPrintsEveryPage) {
         ASSERT_TRUE(controller.Print(id, 1, false, false, nullptr));
         ASSERT_EQ(jobs->jobs.size(), 1u);
         EXPECT_EQ(jobs->jobs[0].pages.size(), 3u);
+        // The print queue shows the exhibit's title in the case, not its package's file name.
+        EXPECT_EQ(jobs->jobs[0].title, "Photographs");
         EXPECT_TRUE(driver.messageBoxes().empty()) << boxTexts()[0];
     }
 }
@@ -243,6 +245,7 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
     ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
     ASSERT_EQ(jobs->jobs.size(), 1u);
     EXPECT_EQ(jobs->jobs[0].pages.size(), 4u);
+    EXPECT_EQ(jobs->jobs[0].title, "statement.pex");  // printed by its path: the file's name
 
     int pageCount = -1;
     driver.onNextDialog([&](ui::Dialog& d) {
