@@ -4,7 +4,6 @@
 
 #include "foundation/ui/UiPlacement.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "printstyles/BasePS.h"
 #include "printstyles/ThemeEvent.h"
@@ -258,7 +257,8 @@ bool CTxPageSetupSheet::Show(ui::Window*, bool isSigned) {
         UiPlacementTarget target(*this);
         RestoreWindowPlacement(target);
     }
-    ui::setOwnTaskbarEntry(*this);
+    // A window of its owner (the frame or the preview it was opened from), which the desktop
+    // keeps above it: with a taskbar entry of its own it fell behind the frame, out of sight.
     show();
     setActivePage(m_nStartPage < pageCount() ? m_nStartPage : 0);
     return true;

@@ -75,6 +75,17 @@ bool hasOwnTaskbarEntry(const Window& window) {
     return w != nullptr && w->property("platOwnTaskbarEntry").toBool();
 }
 
+Window* desktopOwner(const Window& window) {
+    const QWidget* w = widgetOf(&window);
+    if (w == nullptr || w->window()->windowHandle() == nullptr) return nullptr;
+    const QWindow* owner = w->window()->windowHandle()->transientParent();
+    if (owner == nullptr) return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == owner) return windowOfWidget(top);
+    }
+    return nullptr;
+}
+
 gfx::Size screenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return {};

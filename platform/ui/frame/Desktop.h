@@ -17,6 +17,9 @@ void setMainWindow(Window* window);
 // owner (centring, disabling during modal runs) stays. Off again restores the dialog's ways.
 void setOwnTaskbarEntry(Window& window, bool own = true);
 bool hasOwnTaskbarEntry(const Window& window);
+// The window the desktop keeps a shown top-level window above: its owner as the desktop knows
+// it. Null without an owner and for a window with a taskbar entry of its own.
+Window* desktopOwner(const Window& window);
 
 // Activates the first shown top-level window whose caption (its first 99 characters) is
 // exactly the title and gives it the keyboard focus; false when there is none.

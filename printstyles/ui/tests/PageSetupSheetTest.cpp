@@ -125,7 +125,7 @@ TEST_F(PageSetupSheetTest, FreshImageSheetAppliesNothingAndOKOnlyHides) {
     ASSERT_TRUE(sheet->Show(nullptr, false));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(ui::isActiveWindow(*sheet));
-    EXPECT_TRUE(ui::hasOwnTaskbarEntry(*sheet));
+    EXPECT_FALSE(ui::hasOwnTaskbarEntry(*sheet));  // a window of its owner
     EXPECT_EQ(sheet->PagePage(), page);
 }
 
@@ -258,6 +258,53 @@ TEST_F(PageSetupSheetTest, CaptionHelpOpensTheActivePagesTopic) {
     EXPECT_NE(opened[0].find("4004"), std::string::npos) << opened[0];
     EXPECT_NE(opened[1].find("4000"), std::string::npos) << opened[1];
     EXPECT_NE(opened[2].find("4005"), std::string::npos) << opened[2];
+}
+
+// The sheet stands over the window it was opened from, as a window of its owner that the
+// desktop keeps above it, not as a window of its own behind it; asked again, the open sheet
+// comes to the front.
+TEST_F(PageSetupSheetTest, TheSheetIsOwnedByItsFrameAndASecondShowBringsItForward) {
+    ui::Window frame;
+    ASSERT_TRUE(frame.create(ui::WindowKind::TopLevel, {100, 100, 700, 600}, "Frame"));
+    frame.show();
+    for (const int dataType : {setupkind::kFullSize, setupkind::kDocumentCondensed}) {
+        auto sheet = MakeSheet(dataType, false, true, 0, &frame);
+        ASSERT_TRUE(sheet->Show(&frame, false));
+        EXPECT_FALSE(ui::hasOwnTaskbarEntry(*sheet)) << dataType;
+        EXPECT_EQ(ui::desktopOwner(*sheet), &frame) << dataType;
+        // The frame is brought forward; the second request brings the sheet back in front.
+        ui::activateWindow(frame);
+        EXPECT_FALSE(ui::isActiveWindow(*sheet));
+        ASSERT_TRUE(sheet->Show(&frame, false));
+        EXPECT_TRUE(ui::isActiveWindow(*sheet)) << dataType;
+        EXPECT_EQ(ui::desktopOwner(*sheet), &frame) << dataType;
+    }
+}
+
+// A sheet opened from a modal window (the print preview's Page Setup) belongs to it, so the
+// modal run leaves it the keys: Escape cancels it, on each of its pages, and the modal window
+// stays.
+TEST_F(PageSetupSheetTest, EscapeCancelsASheetOpenedFromAModalWindowOnEveryPage) {
+    ui::DialogTemplate preview;
+    preview.caption = "Print Preview";
+    preview.width = 300;
+    preview.height = 200;
+    preview.controls = {{ui::IDCANCEL, ui::ControlKind::Button, "Close", 7, 180, 50, 14, 0}};
+    // A window that keeps the input from every other window, as a modal run does.
+    ui::Dialog modal(preview, nullptr);
+    modal.setKeepsInput(true);
+    ASSERT_TRUE(modal.createModeless());
+    for (const int dataType : {setupkind::kCondensed, setupkind::kDocumentCondensed}) {
+        auto sheet = MakeSheet(dataType, true, true, 0, &modal);
+        for (int index = 0; index < 4; ++index) {
+            ASSERT_TRUE(sheet->Show(&modal, false));
+            ui::SheetDriver(*sheet).clickTab(index);
+            ui::InputDriver keys;
+            keys.keyDown(*sheet, 0x1B);
+            EXPECT_FALSE(sheet->isVisible()) << dataType << " page " << index;
+            EXPECT_TRUE(modal.isVisible());
+        }
+    }
 }
 
 TEST(PageSetupNotifierTest, CountsItsUsersAndGoesAtZero) {

@@ -91,20 +91,20 @@ protected:
     // A sheet as the print controller makes it: transcript kinds over the theme, image and
     // document kinds over the transcript setups.
     std::unique_ptr<CTxPageSetupSheet> MakeSheet(int dataType, bool preview = false, bool fixedHdrFtr = true,
-                                                 int contentType = 0) {
+                                                 int contentType = 0, plat::ui::Window* parent = nullptr) {
         if (dataType >= 14 && dataType <= 17) {
             CBasePS* setup = theme->GetPS(dataType % 2 == 0 ? setupkind::kFullSize : setupkind::kCondensed);
             std::unique_ptr<CImagePageSetupSheet> sheet;
             if (dataType >= 16)
-                sheet = std::make_unique<CVTPageSetupSheet>(nullptr, theme, dataType, preview, setup, true,
+                sheet = std::make_unique<CVTPageSetupSheet>(parent, theme, dataType, preview, setup, true,
                                                             fixedHdrFtr);
             else
-                sheet = std::make_unique<CImagePageSetupSheet>(nullptr, theme, dataType, preview, setup, true,
+                sheet = std::make_unique<CImagePageSetupSheet>(parent, theme, dataType, preview, setup, true,
                                                                fixedHdrFtr);
             sheet->m_nContentType = contentType;
             return sheet;
         }
-        return std::make_unique<CTxPageSetupSheet>(nullptr, nullptr, dataType, preview, nullptr, true,
+        return std::make_unique<CTxPageSetupSheet>(parent, nullptr, dataType, preview, nullptr, true,
                                                    fixedHdrFtr);
     }
 

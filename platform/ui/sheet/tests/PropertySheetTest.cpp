@@ -351,12 +351,14 @@ TEST_F(PropertySheetTest, OwnTaskbarEntryAndPlacementOverAnOwner) {
         return reinterpret_cast<QWindow*>(1);  // not found
     };
     EXPECT_NE(transientOf("Page Setup - Errata"), nullptr);  // a dialog of its owner
+    EXPECT_EQ(ui::desktopOwner(sheet), &owner);
 
     ui::setOwnTaskbarEntry(sheet);
     sheet.hide();
     sheet.show();
     EXPECT_TRUE(ui::hasOwnTaskbarEntry(sheet));
     EXPECT_EQ(transientOf("Page Setup - Errata"), nullptr);
+    EXPECT_EQ(ui::desktopOwner(sheet), nullptr);
 
     // The placement comes back as it was saved, with the pages laid out at its size.
     ui::Placement saved = sheet.placement();
