@@ -55,6 +55,16 @@ bool CParseInput::DetectUtf8(bool& byteOrderMark) {
         }
         first = false;
         for (; i < read; ++i) {
+            // Runs of ASCII, the bulk of a transcript, are passed over eight bytes at a time.
+            if (expected == 0) {
+                while (i + 8 <= read) {
+                    std::uint64_t word;
+                    std::memcpy(&word, block.get() + i, sizeof word);
+                    if (word & 0x8080808080808080ull) break;
+                    i += 8;
+                }
+                if (i == read) break;
+            }
             const auto byte = static_cast<unsigned char>(block[i]);
             if (expected > 0) {
                 if ((byte & 0xC0) != 0x80) {
@@ -168,10 +178,9 @@ int CParseInput::AtRefilling(int k) {
     return static_cast<unsigned char>(m_pBuffer[m_nPos + k]);
 }
 
-std::string CParseInput::Take(int length) {
-    std::string text(m_pBuffer.get() + m_nPos, static_cast<std::size_t>(length));
+void CParseInput::Take(int length, std::string& text) {
+    text.assign(m_pBuffer.get() + m_nPos, static_cast<std::size_t>(length));
     m_nPos += length;
-    return text;
 }
 
 void CParseInput::Skip(int length) {

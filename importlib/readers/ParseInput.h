@@ -37,8 +37,9 @@ public:
         if (k <= kMaxToken && m_nPos + k < m_nValid) return static_cast<unsigned char>(m_pBuffer[m_nPos + k]);
         return AtRefilling(k);
     }
-    // Ends the token in progress after `length` bytes and returns its text.
-    std::string Take(int length);
+    // Ends the token in progress after `length` bytes and puts its text into `text`, whose
+    // storage is reused.
+    void Take(int length, std::string& text);
     // Skips `length` bytes without making a token of them.
     void Skip(int length);
 

@@ -255,7 +255,7 @@ bool CTxTokenizer::Produce(STxToken& token, int length, std::int32_t kind, std::
     // A rule that ran into a failed input has matched only the valid bytes: nothing is given.
     const EInputStop stop = m_pInput->GetStop();
     if (stop == EInputStop::TokenTooLong || stop == EInputStop::ReadError) return false;
-    token.m_sText = m_pInput->Take(length);
+    m_pInput->Take(length, token.m_sText);
     token.m_nKind = kind;
     token.m_nClass = flags;
     if (kind == eTokWhitespace) token.m_sText.assign(token.m_sText.size(), ' ');

@@ -1,6 +1,7 @@
 #include "transcript/auxdata/RawTXFile.h"
 
 #include <cctype>
+#include <vector>
 
 #include "devkit/VXLogger.h"
 #include "foundation/files/StdFolders.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-constexpr int kCopyPiece = 8192;
+// The body is copied and read back for its CRC in pieces of this size.
+constexpr int kCopyPiece = 64 * 1024;
 constexpr const char* kBodyFiller = "blahbla";
 
 std::string Quoted(const char* path) {
@@ -143,7 +145,8 @@ bool CRawTXFile::AppendBody(const char* bodyPath, bool keepAuxOffset, std::uint3
     if (!keepAuxOffset) auxOffset = static_cast<std::uint32_t>((bodyLength + 7) & ~7L);
     if (!WriteU32(out, auxOffset)) return false;
 
-    std::uint8_t piece[kCopyPiece];
+    std::vector<std::uint8_t> buffer(kCopyPiece);
+    std::uint8_t* const piece = buffer.data();
     for (;;) {
         const int got = body.Read(piece, kCopyPiece);
         if (got < 0) return false;

@@ -23,6 +23,9 @@ bool WriteU32(XFile& file, std::uint32_t value) {
     return file.Write(bytes, 4);
 }
 
+// The gathered bytes go to the file in pieces of about this size.
+constexpr std::size_t kPendingPiece = 256 * 1024;
+
 }  // namespace
 
 CIndexLumpWriteFile::CIndexLumpWriteFile() = default;
@@ -34,8 +37,34 @@ CIndexLumpWriteFile::~CIndexLumpWriteFile() {
 bool CIndexLumpWriteFile::Create(const char* path) {
     m_offsets.clear();
     m_ids.clear();
+    m_pending.clear();
+    m_pending.reserve(kPendingPiece + 64 * 1024);
+    m_position = 0;
+    m_bFailed = false;
     if (!m_file.Open(path, XFILE_CREATE | XFILE_READWRITE | XFILE_SHARE_EXCLUSIVE)) return false;
-    return WriteU32(m_file, 0) && WriteU32(m_file, 0);
+    return AppendU32(0) && AppendU32(0);
+}
+
+bool CIndexLumpWriteFile::FlushPending() {
+    if (m_bFailed) return false;
+    if (!m_pending.empty() && !m_file.Write(m_pending.data(), static_cast<int>(m_pending.size())))
+        m_bFailed = true;
+    m_pending.clear();
+    return !m_bFailed;
+}
+
+bool CIndexLumpWriteFile::Append(const void* data, std::size_t count) {
+    if (m_bFailed) return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_pending.insert(m_pending.end(), bytes, bytes + count);
+    m_position += count;
+    return m_pending.size() < kPendingPiece || FlushPending();
+}
+
+bool CIndexLumpWriteFile::AppendU32(std::uint32_t value) {
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return Append(bytes, 4);
 }
 
 bool CIndexLumpWriteFile::WriteLump(std::uint32_t id, const std::uint8_t* data, std::size_t size) {
@@ -44,9 +73,8 @@ bool CIndexLumpWriteFile::WriteLump(std::uint32_t id, const std::uint8_t* data, 
         m_offsets.push_back(0);
         return true;
     }
-    const long offset = m_file.GetPosition();
-    m_offsets.push_back(static_cast<std::uint32_t>(offset));
-    if (offset < 0 || !WriteU32(m_file, static_cast<std::uint32_t>(size))) return false;
+    m_offsets.push_back(static_cast<std::uint32_t>(m_position));
+    if (!m_file.IsOpen() || !AppendU32(static_cast<std::uint32_t>(size))) return false;
     std::size_t readPos = 0;
     auto read = [&](unsigned char* buffer, int count) {
         const std::size_t n = std::min(static_cast<std::size_t>(count), size - readPos);
@@ -55,18 +83,21 @@ bool CIndexLumpWriteFile::WriteLump(std::uint32_t id, const std::uint8_t* data, 
         return static_cast<int>(n);
     };
     auto write = [&](const unsigned char* buffer, int count) {
-        return m_file.Write(buffer, count) ? count : 0;
+        return Append(buffer, static_cast<std::size_t>(count)) ? count : 0;
     };
     return m_encoder.Encode(read, write);
 }
 
 bool CIndexLumpWriteFile::Close() {
     if (!m_file.IsOpen()) return true;
-    const long directory = m_file.GetPosition();
-    bool ok = directory >= 0 && WriteU32(m_file, static_cast<std::uint32_t>(m_ids.size()));
-    for (std::uint32_t offset : m_offsets) ok = ok && WriteU32(m_file, offset);
-    for (std::uint32_t id : m_ids) ok = ok && WriteU32(m_file, id);
-    ok = ok && m_file.Seek(0, 0) == 0 && WriteU32(m_file, static_cast<std::uint32_t>(directory));
+    const std::uint64_t directory = m_position;
+    bool ok = AppendU32(static_cast<std::uint32_t>(m_ids.size()));
+    for (std::uint32_t offset : m_offsets) ok = ok && AppendU32(offset);
+    for (std::uint32_t id : m_ids) ok = ok && AppendU32(id);
+    ok = ok && FlushPending() && m_file.Seek(0, 0) == 0 &&
+         WriteU32(m_file, static_cast<std::uint32_t>(directory));
+    m_pending.clear();
+    m_pending.shrink_to_fit();
     return m_file.Close() && ok;
 }
 

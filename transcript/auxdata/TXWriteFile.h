@@ -10,7 +10,9 @@ class CTranscriptPage;
 
 // Writes the body of a transcript container: two header words, the LZH-coded items one after
 // another, then the directory of item offsets and ids. The aux-data offset stays 0 here; the
-// finaliser fills it when it copies the body into the final file.
+// finaliser fills it when it copies the body into the final file. The bytes are gathered in
+// memory and handed to the file in large pieces, not a few small writes per item; a write
+// that fails makes that call and every later one (Close included) answer false.
 class CIndexLumpWriteFile {
 public:
     CIndexLumpWriteFile();
@@ -29,8 +31,17 @@ public:
     std::size_t GetItemCount() const { return m_ids.size(); }
 
 private:
+    // Appends to the gathered bytes, handing them to the file once they fill a piece.
+    bool Append(const void* data, std::size_t count);
+    bool AppendU32(std::uint32_t value);
+    // Hands every gathered byte to the file.
+    bool FlushPending();
+
     XFile m_file;
     CCompressionEngine m_encoder;
+    std::vector<std::uint8_t> m_pending;
+    std::uint64_t m_position = 0;  // file offset of the next byte appended
+    bool m_bFailed = false;
     std::vector<std::uint32_t> m_offsets;
     std::vector<std::uint32_t> m_ids;
 };

@@ -81,17 +81,14 @@ int bitLength(unsigned value) {
 struct CCompressionEngine::Work {
     // Only the hash heads and the frequencies need a start value: the other arrays are
     // written before they are read (the bytes after the input are cleared as it is read).
-    Work(const LzhReadFn& readFn, const LzhWriteFn& writeFn)
-        : read(readFn),
-          write(writeFn),
-          text(new std::uint8_t[kTextCapacity + kTextSlack]),
+    // The arrays serve every Encode of the engine; run() gives them their start values.
+    Work()
+        : text(new std::uint8_t[kTextCapacity + kTextSlack]),
           head(new std::uint16_t[1u << kHashBits]),
           prev(new std::uint16_t[kDic]),
-          buf(new std::uint8_t[kBlockBufSize]) {
-        std::memset(head.get(), 0, (1u << kHashBits) * sizeof head[0]);  // every chain empty (kNil)
-    }
+          buf(new std::uint8_t[kBlockBufSize]) {}
 
-    void run();
+    void run(const LzhReadFn& readFn, const LzhWriteFn& writeFn);
 
     // Input and the match finder.
     void fillText();
@@ -125,8 +122,8 @@ struct CCompressionEngine::Work {
     void flushBits();
     void flushOut();
 
-    const LzhReadFn& read;
-    const LzhWriteFn& write;
+    const LzhReadFn* read = nullptr;
+    const LzhWriteFn* write = nullptr;
     bool writeOk = true;
 
     std::unique_ptr<std::uint8_t[]> text;
@@ -169,15 +166,15 @@ CCompressionEngine::CCompressionEngine() = default;
 CCompressionEngine::~CCompressionEngine() = default;
 
 bool CCompressionEngine::Encode(const LzhReadFn& read, const LzhWriteFn& write) {
-    try {
-        m_work = std::make_unique<Work>(read, write);
-    } catch (const std::bad_alloc&) {
-        return false;
+    if (!m_work) {
+        try {
+            m_work = std::make_unique<Work>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
-    m_work->run();
-    const bool ok = m_work->writeOk;
-    m_work.reset();
-    return ok;
+    m_work->run(read, write);
+    return m_work->writeOk;
 }
 
 // ---- bit writer ----
@@ -190,7 +187,7 @@ void CCompressionEngine::Work::putByte(unsigned byte) {
 // Every hand-over counts: a writer that takes fewer bytes than offered anywhere in the stream
 // has lost part of it, so the encoding fails.
 void CCompressionEngine::Work::flushOut() {
-    if (outFill > 0 && write(out, outFill) != outFill) writeOk = false;
+    if (outFill > 0 && (*write)(out, outFill) != outFill) writeOk = false;
     outFill = 0;
 }
 
@@ -278,10 +275,12 @@ void CCompressionEngine::Work::downHeap(int i) {
     heap[i] = static_cast<std::int16_t>(k);
 }
 
+// Symbols without a code length are never sent: their code slots are left as they are.
 void CCompressionEngine::Work::makeCode(int nparm, const std::uint8_t* lenparm, std::uint16_t* codeparm) {
     std::uint16_t start[18] = {};
     for (int i = 1; i <= 16; ++i) start[i + 1] = static_cast<std::uint16_t>((start[i] + lenCnt[i]) << 1);
-    for (int i = 0; i < nparm; ++i) codeparm[i] = start[lenparm[i]]++;
+    for (int i = 0; i < nparm; ++i)
+        if (lenparm[i] != 0) codeparm[i] = start[lenparm[i]]++;
 }
 
 // Builds the Huffman code of one alphabet and returns its root; a root below nparm means a
@@ -394,10 +393,18 @@ void CCompressionEngine::Work::writeCLen() {
     });
 }
 
+// The position's code and its bits below the highest go out as one piece (at most 16 + 12 bits).
 void CCompressionEngine::Work::encodeP(unsigned p) {
     const int c = bitLength(p);
-    putBits(ptLen[c], ptCode[c]);
-    if (c > 1) putBits(c - 1, p & (0xFFFFu >> (17 - c)));
+    if (c <= 1) {
+        putBits(ptLen[c], ptCode[c]);
+        return;
+    }
+    const int extra = c - 1;
+    bitBuf = (bitBuf << (ptLen[c] + extra)) | (static_cast<std::uint64_t>(ptCode[c]) << extra) |
+             (p & ((1u << extra) - 1));
+    bitCount += ptLen[c] + extra;
+    if (bitCount >= 32) putWord();
 }
 
 void CCompressionEngine::Work::sendBlock() {
@@ -476,7 +483,7 @@ void CCompressionEngine::Work::output(unsigned c, unsigned p) {
 void CCompressionEngine::Work::fillText() {
     if (strStart >= kDic + kMaxDistance) slide();
     while (textEnd < kTextCapacity) {
-        const int got = read(&text[static_cast<std::size_t>(textEnd)], kTextCapacity - textEnd);
+        const int got = (*read)(&text[static_cast<std::size_t>(textEnd)], kTextCapacity - textEnd);
         if (got <= 0) {
             inputEnded = true;
             break;
@@ -541,7 +548,15 @@ void CCompressionEngine::Work::emitMatch(int length, int position, int source) {
 
 // Lazy evaluation: a match found at one position is sent only when the next position has no
 // longer one; otherwise its first byte goes out as a literal and the longer match is held.
-void CCompressionEngine::Work::run() {
+void CCompressionEngine::Work::run(const LzhReadFn& readFn, const LzhWriteFn& writeFn) {
+    read = &readFn;
+    write = &writeFn;
+    writeOk = true;
+    std::memset(head.get(), 0, (1u << kHashBits) * sizeof head[0]);  // every chain empty (kNil)
+    std::fill(std::begin(cFreq), std::end(cFreq), std::uint16_t{0});
+    std::fill(std::begin(pFreq), std::end(pFreq), std::uint16_t{0});
+    outFill = 0;
+    matchStart = 0;
     outputPos = outputMask = 0;
     bitBuf = 0;
     bitCount = 0;

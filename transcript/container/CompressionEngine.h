@@ -15,7 +15,8 @@ public:
     bool Encode(const LzhReadFn& read, const LzhWriteFn& write);
 
 private:
-    // The encoder's working arrays (about 90 KB) live only for the duration of one Encode.
+    // The encoder's working arrays (about 90 KB), made by the first Encode and kept for the
+    // next ones, so that an engine coding many small items allocates them once.
     struct Work;
     std::unique_ptr<Work> m_work;
 };

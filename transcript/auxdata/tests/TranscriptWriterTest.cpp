@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include "foundation/crypto/BlowfishClient.h"
 #include "foundation/files/XErrHandler.h"
@@ -124,6 +127,56 @@ TEST_F(TranscriptWriter, EncipheredBodyIsPaddedWithXBeforeItsLastBlock) {
     plain.replace(4, 4, std::string("\xF0\x03\x00\x00", 4));  // aux offset 1008
     plain += "XXXXXXX";
     EXPECT_EQ(stored.substr(0, 1008), Encipher(plain, "KEY"));
+}
+
+// The body writer hands its bytes to the file in large pieces: a body of several pieces keeps
+// every item, its id and its place (empty items among them), and a file that takes no more
+// bytes makes the writing fail, never the closing succeed.
+TEST_F(TranscriptWriter, BodyOfSeveralWritePiecesKeepsEveryItemAndReportsAFullDisk) {
+    std::mt19937 rng(41);
+    std::vector<std::vector<std::uint8_t>> items(150);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i % 50 == 7) continue;  // empty: recorded with offset 0
+        items[i].resize(2500 + i);
+        for (auto& byte : items[i]) byte = static_cast<std::uint8_t>(rng());
+    }
+    const std::string body = (testsupport::makeTempDir("pieces") / "body.tmp").string();
+    {
+        CIndexLumpWriteFile writer;
+        ASSERT_TRUE(writer.Create(body.c_str()));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            ASSERT_TRUE(
+                writer.WriteLump(static_cast<std::uint32_t>(1000 + i), items[i].data(), items[i].size()));
+        ASSERT_TRUE(writer.Close());
+    }
+    ASSERT_GT(std::filesystem::file_size(body), 256u * 1024);
+    CTXAuxData aux;
+    const std::string path = finalize(body, aux);
+    CTXFile file(16);
+    ASSERT_TRUE(file.Open(path.c_str(), nullptr));
+    ASSERT_EQ(file.GetItemCount(), items.size());
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::optional<std::vector<std::uint8_t>> item;
+        std::uint32_t id = 0;
+        ASSERT_TRUE(file.ReadItem(i, item, id));
+        EXPECT_EQ(id, 1000 + i);
+        if (items[i].empty())
+            EXPECT_FALSE(item.has_value());
+        else
+            EXPECT_TRUE(item && *item == items[i]);
+    }
+    file.Close();
+
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    CIndexLumpWriteFile full;
+    ASSERT_TRUE(full.Create("/dev/full"));
+    bool allWritten = true;
+    for (std::size_t i = 0; i < items.size() && allWritten; ++i)
+        allWritten = full.WriteLump(static_cast<std::uint32_t>(i), items[i].data(), items[i].size());
+    EXPECT_FALSE(allWritten);
+    EXPECT_FALSE(full.Close());
+    XErrClearError();
 }
 
 TEST_F(TranscriptWriter, ChunkedWritesStoreTheSameBytesAsOneWrite) {

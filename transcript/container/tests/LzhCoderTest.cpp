@@ -10,6 +10,7 @@
 
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/container/CompressionEngine.h"
+#include "transcript/container/Crc32.h"
 #include "transcript/container/DecompressionEngine.h"
 #include "transcript/container/LumpMemoryCoder.h"
 #include "transcript/tests/support/LzhStreams.h"
@@ -215,6 +216,62 @@ TEST(LzhCoder, EncodeFailsWhenAnyHandOverIsShort) {
         },
         [&](const unsigned char*, int n) { return ++calls == 1 ? n - 1 : n; });
     EXPECT_FALSE(ok);
+}
+
+// Encodes `input` with `engine`; the coded bytes, or nothing when a hand-over failed.
+Bytes encodeWith(CCompressionEngine& engine, const Bytes& input, int failWriteAt = -1) {
+    Bytes coded;
+    std::size_t at = 0;
+    int writes = 0;
+    const bool ok = engine.Encode(
+        [&](unsigned char* b, int n) {
+            const std::size_t k = std::min(input.size() - at, static_cast<std::size_t>(n));
+            if (k) std::memcpy(b, input.data() + at, k);
+            at += k;
+            return static_cast<int>(k);
+        },
+        [&](const unsigned char* b, int n) {
+            if (writes++ == failWriteAt) return 0;
+            coded.insert(coded.end(), b, b + n);
+            return n;
+        });
+    return ok ? coded : Bytes();
+}
+
+std::uint32_t crcOf(const Bytes& bytes) {
+    return Crc32Final(Crc32Update(Crc32Init(), bytes.size(), bytes.data()));
+}
+
+// Stored items are compared and signed as coded bytes: the encoder must keep giving exactly the
+// bytes it gave when these figures were taken, for a fresh engine and for one that has coded
+// other inputs before (a failed encoding included). The inputs reach a page's size, several
+// blocks, window slides, runs past the longest match, noise and a single repeated byte.
+TEST(LzhCoder, CodedBytesStayTheSameForFreshAndReusedEngines) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::size_t size;
+        std::uint32_t crc;
+    };
+    const Case cases[] = {
+        {"page of text", textLike(1300, 31), 373, 0x7AA44187},
+        {"text over several blocks", textLike(150000, 32), 25125, 0xA10F833E},
+        {"runs", runHeavy(70000, 33), 1255, 0xC9D34817},
+        {"noise", randomBytes(30000, 34), 30143, 0x380BB4AA},
+        {"one byte repeated", Bytes(5000, 'a'), 15, 0x7F93693A},
+        {"three bytes", Bytes{'a', 'b', 'c'}, 10, 0xEC302544},
+    };
+    CCompressionEngine reused;
+    EXPECT_TRUE(encodeWith(reused, textLike(40000, 35), 3).empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCompressionEngine fresh;
+        const Bytes coded = encodeWith(fresh, c.input);
+        EXPECT_EQ(coded.size(), c.size);
+        EXPECT_EQ(crcOf(coded), c.crc);
+        EXPECT_TRUE(encodeWith(reused, c.input) == coded);
+        EXPECT_TRUE(decode(coded, static_cast<std::uint32_t>(c.input.size())).data == c.input);
+    }
 }
 
 // The stream is the bare lh5 method: an independent LHA extractor must read it back when it
