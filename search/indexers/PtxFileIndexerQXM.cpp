@@ -86,12 +86,12 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
 void CPtxFileIndexerQXM::IndexLine(const CNumberedLine& line, std::uint32_t point, std::uint32_t pageNumber) {
     const unsigned lineNumber = static_cast<unsigned>(line.GetLineNumber());
     const bool second = WantsSecondLocation();
-    const auto pageIndex = static_cast<unsigned>(m_nPageIndex);
     m_tokenizer.ForEachWord(line.GetText().c_str(), [&](std::string_view word, int tokenStart) {
         const unsigned offset = static_cast<unsigned>(tokenStart) & 0xFFu;
         const std::uint32_t secondLocation =
             second ? CTranscriptPoint(pageNumber, lineNumber, offset).GetValue() : 0;
-        const CTXConcordedWord* treeWord = m_pWordTree->AddWord(word, pageIndex, lineNumber, offset, 0);
+        // The places are kept here, so the tree only settles the spelling.
+        const CTXConcordedWord* treeWord = m_pWordTree->SettleWord(word);
         m_pendingLocators.push_back(
             {static_cast<std::uint32_t>(treeWord->m_nOrdinal), {point | offset, secondLocation, 0}});
     });

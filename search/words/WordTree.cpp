@@ -102,6 +102,40 @@ CTXConcordedWord* CTXWordTree::AddWord(const char* text, unsigned page, unsigned
     return AddWord(std::string_view(text), page, line, position, value);
 }
 
+CTXConcordedWord* CTXWordTree::FindOrMake(std::string_view text, int value, bool& isNew) {
+    isNew = false;
+    int textCase = 0;
+    const std::uint64_t foldedHash = foldedHashOf(text, textCase);
+    if (CTXConcordedWord* word = FindWord(text, foldedHash)) {
+        // A spelling with fewer capitals replaces the stored one: lower case wins over mixed,
+        // and either over all capitals. A lower-case spelling is never replaced. An excluded
+        // word keeps its spelling.
+        if (!word->m_bExcluded &&
+            ((word->m_nCaseClass == 1 && textCase == 0) || (word->m_nCaseClass == 2 && textCase != 2))) {
+            word->m_strText.assign(text);
+            word->m_nCaseClass = textCase;
+        }
+        return word;
+    }
+    const std::string spelling(text);
+    const unsigned hash = HashText(spelling.c_str());
+    CConcordedWord*& head = (*m_pHashTable)[hash % kChainCount];
+    CTXConcordedWord* word = &m_words.emplace_back(hash, spelling.c_str(), head, value, &m_occurrences);
+    word->m_nOrdinal = static_cast<int>(m_words.size() - 1);
+    head = word;
+    IndexNewestWord(foldedHash);
+    if (value == 0) ++m_nDistinctWords;
+    isNew = true;
+    return word;
+}
+
+CTXConcordedWord* CTXWordTree::SettleWord(std::string_view text) {
+    if (!m_pHashTable) return nullptr;
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    bool isNew = false;
+    return FindOrMake(text, 0, isNew);
+}
+
 CTXConcordedWord* CTXWordTree::AddWord(std::string_view text, unsigned page, unsigned line, unsigned position,
                                        int value) {
     if (!m_pHashTable) return nullptr;
@@ -110,28 +144,10 @@ CTXConcordedWord* CTXWordTree::AddWord(std::string_view text, unsigned page, uns
         text.remove_prefix(1);
         hashSkipped = true;
     }
-    int textCase = 0;
-    const std::uint64_t foldedHash = foldedHashOf(text, textCase);
-    CTXConcordedWord* word = FindWord(text, foldedHash);
-    if (word) {
-        if (word->m_bExcluded) return word;
-        // A spelling with fewer capitals replaces the stored one: lower case wins over mixed,
-        // and either over all capitals. A lower-case spelling is never replaced.
-        if ((word->m_nCaseClass == 1 && textCase == 0) || (word->m_nCaseClass == 2 && textCase != 2)) {
-            word->m_strText.assign(text);
-            word->m_nCaseClass = textCase;
-        }
-    } else {
-        const std::string spelling(text);
-        const unsigned hash = HashText(spelling.c_str());
-        CConcordedWord*& head = (*m_pHashTable)[hash % kChainCount];
-        word = &m_words.emplace_back(hash, spelling.c_str(), head, value, &m_occurrences);
-        word->m_nOrdinal = static_cast<int>(m_words.size() - 1);
-        head = word;
-        IndexNewestWord(foldedHash);
-        if (value != 0) return word;
-        ++m_nDistinctWords;
-    }
+    bool isNew = false;
+    CTXConcordedWord* word = FindOrMake(text, value, isNew);
+    if (word->m_bExcluded) return word;
+    if (isNew && value != 0) return word;
 
     if (m_bExclude && word->GetCount() >= m_nMaxOccurrences) {
         word->m_bExcluded = true;

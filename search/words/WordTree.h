@@ -65,11 +65,18 @@ public:
     // The same for a text given by its characters (no terminating NUL needed).
     CTXConcordedWord* AddWord(std::string_view text, unsigned page, unsigned line, unsigned position,
                               int value);
+    // The word's entry, made when new, with its spelling settled as AddWord settles it, but no
+    // reference recorded: for a build that keeps the places itself and reads only the spellings.
+    // Such words count toward no exclusion. Null when there is no table.
+    CTXConcordedWord* SettleWord(std::string_view text);
 
     // The hash of a text: h = toupper(c) ^ (h * 2) over its characters; the chain is its low bits.
     static unsigned HashText(const char* text);
 
 private:
+    // The entry of the text (a leading '#' taken off), made when new with the value, its spelling
+    // settled; `isNew` tells whether it was made.
+    CTXConcordedWord* FindOrMake(std::string_view text, int value, bool& isNew);
     // The word equal to the text without regard to case, or null; `foldedHash` is the text's.
     CTXConcordedWord* FindWord(std::string_view text, std::uint64_t foldedHash);
     // Enters the newest word into the look-up table, growing it to keep it at most half full.

@@ -7,6 +7,7 @@
 #include "search/words/ConcordedWord.h"
 #include "search/words/WordTree.h"
 
+// AddWord and SettleWord settle the spelling alike; SettleWord records no reference.
 TEST(WordTree, SettlesOnTheSpellingWithFewestCapitals) {
     struct Case {
         std::vector<const char*> spellings;
@@ -17,21 +18,28 @@ TEST(WordTree, SettlesOnTheSpellingWithFewestCapitals) {
         {{"SMITH", "Smith"}, "Smith"},
         {{"Smith", "SMITH"}, "Smith"},
         {{"McDonald", "MCDONALD", "Mcdonald"}, "McDonald"},  // mixed never replaces mixed
+        {{"#LAW", "law", "#Law"}, "law"},                    // a leading '#' is not part of the word
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.settled);
-        CTXWordTree tree;
-        tree.Reset(0);
-        CTXConcordedWord* first = nullptr;
-        for (const char* spelling : c.spellings) {
-            CTXConcordedWord* entry = tree.AddWord(spelling, 1, 2, 3, 0);
-            if (!first) first = entry;
-            EXPECT_EQ(entry, first);
+    for (const bool settleOnly : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.settled) + (settleOnly ? " settled only" : " added"));
+            CTXWordTree tree;
+            tree.Reset(0);
+            CTXConcordedWord* first = nullptr;
+            for (const char* spelling : c.spellings) {
+                CTXConcordedWord* entry =
+                    settleOnly ? tree.SettleWord(spelling) : tree.AddWord(spelling, 1, 2, 3, 0);
+                if (!first) first = entry;
+                EXPECT_EQ(entry, first);
+            }
+            EXPECT_EQ(first->GetText(), c.settled);
+            EXPECT_EQ(first->GetCount(), settleOnly ? 0 : static_cast<int>(c.spellings.size()));
+            EXPECT_EQ(tree.GetDistinctCount(), 1);
+            EXPECT_EQ(tree.GetWordCount(), 1);
         }
-        EXPECT_EQ(first->GetText(), c.settled);
-        EXPECT_EQ(first->GetCount(), static_cast<int>(c.spellings.size()));
-        EXPECT_EQ(tree.GetDistinctCount(), 1);
     }
+    CTXWordTree unset;
+    EXPECT_EQ(unset.SettleWord("none"), nullptr);  // no table before Reset
 }
 
 TEST(WordTree, KeepsTextsOfOneHashApartInTheirChain) {
