@@ -91,9 +91,9 @@ void CPtxFileIndexerQXM::IndexLine(const CNumberedLine& line, std::uint32_t poin
         const std::uint32_t secondLocation =
             second ? CTranscriptPoint(pageNumber, lineNumber, offset).GetValue() : 0;
         // The places are kept here, so the tree only settles the spelling.
-        const CTXConcordedWord* treeWord = m_pWordTree->SettleWord(word);
+        const int ordinal = m_pWordTree->SettleWord(word);
         m_pendingLocators.push_back(
-            {static_cast<std::uint32_t>(treeWord->m_nOrdinal), {point | offset, secondLocation, 0}});
+            {static_cast<std::uint32_t>(ordinal), {point | offset, secondLocation, 0}});
     });
 }
 

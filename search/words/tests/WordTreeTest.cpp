@@ -25,10 +25,10 @@ TEST(WordTree, SettlesOnTheSpellingWithFewestCapitals) {
             SCOPED_TRACE(std::string(c.settled) + (settleOnly ? " settled only" : " added"));
             CTXWordTree tree;
             tree.Reset(0);
-            CTXConcordedWord* first = nullptr;
+            const CTXConcordedWord* first = nullptr;
             for (const char* spelling : c.spellings) {
-                CTXConcordedWord* entry =
-                    settleOnly ? tree.SettleWord(spelling) : tree.AddWord(spelling, 1, 2, 3, 0);
+                const CTXConcordedWord* entry =
+                    settleOnly ? tree.GetWord(tree.SettleWord(spelling)) : tree.AddWord(spelling, 1, 2, 3, 0);
                 if (!first) first = entry;
                 EXPECT_EQ(entry, first);
             }
@@ -39,7 +39,7 @@ TEST(WordTree, SettlesOnTheSpellingWithFewestCapitals) {
         }
     }
     CTXWordTree unset;
-    EXPECT_EQ(unset.SettleWord("none"), nullptr);  // no table before Reset
+    EXPECT_EQ(unset.SettleWord("none"), -1);  // no table before Reset
 }
 
 TEST(WordTree, KeepsTextsOfOneHashApartInTheirChain) {
@@ -95,11 +95,17 @@ TEST(WordTree, ExcludesWordsThatReachTheMaximum) {
     EXPECT_EQ(word->GetText(), "often");
     EXPECT_EQ(word->GetCount(), 0);
 
+    // Nor does its spelling, even where a spelling with fewer capitals would replace it.
+    for (unsigned line = 1; line <= 3; ++line) tree.AddWord("LOUD", 1, line, 0, 0);
+    EXPECT_EQ(tree.AddWord("loud", 1, 4, 0, 0)->GetText(), "LOUD");
+    EXPECT_EQ(tree.GetWord(tree.SettleWord("Loud"))->GetText(), "LOUD");
+
     // A word made with a value starts excluded and without a reference.
-    CTXConcordedWord* flagged = tree.AddWord("rare", 1, 1, 0, 7);
+    CTXConcordedWord* flagged = tree.AddWord("RARE", 1, 1, 0, 7);
     EXPECT_TRUE(flagged->m_bExcluded);
     EXPECT_EQ(flagged->GetCount(), 0);
     EXPECT_EQ(tree.GetDistinctCount(), 0);
+    EXPECT_EQ(tree.AddWord("rare", 1, 2, 0, 0)->GetText(), "RARE");
 }
 
 TEST(WordTree, ClearDeletesEverythingAndResetStartsAgain) {
