@@ -40,7 +40,9 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
     if (!OpenFile(path)) return ESCR_FILE_OPEN_FAILED;
     if (progress && !progress->StartFile(GetItemCount())) return ESCR_CANCELLED;
     m_pWordTree->Reset(0);
-    m_pendingLocators.clear();
+    // The room of the thread's previous build, so that the tokens of this one rarely grow it.
+    GiveBackScratch(m_pendingLocators);
+    m_pendingLocators = TakeScratch<PendingLocator>();
     // The tokens' classes as the C library judges white space now.
     m_tokenizer = CLineTokenizer();
     // Whichever way the loop ends, what it gathered is in the map.
@@ -104,7 +106,7 @@ std::vector<std::vector<CWordLocator>> CPtxFileIndexerQXM::TakePendingByWord() {
     for (std::size_t i = 0; i < byWord.size(); ++i) byWord[i].reserve(counts[i]);
     for (const PendingLocator& pending : m_pendingLocators)
         byWord[pending.ordinal].push_back(pending.locator);
-    m_pendingLocators.clear();
+    GiveBackScratch(m_pendingLocators);
     return byWord;
 }
 
@@ -186,7 +188,7 @@ void CPtxFileIndexerQXM::StoreFlatWords() {
     for (const PendingLocator& pending : m_pendingLocators)
         m_flatLocators[next[pending.ordinal]++] = pending.locator;
     GiveBackScratch(next);
-    m_pendingLocators.clear();
+    GiveBackScratch(m_pendingLocators);
     m_bFlat = true;
 }
 
