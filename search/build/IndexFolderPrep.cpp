@@ -13,6 +13,7 @@
 #include "foundation/files/XDirectory.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/fs/FolderListingCache.h"
 #include "platform/sys/LastError.h"
 #include "search/build/BufferedFile.h"
 #include "search/indexfiles/IndexFolder.h"
@@ -124,6 +125,9 @@ bool IsInsideIndexBase(const std::string& indexBase, const std::string& folder) 
 bool CCreateSearchFiles::CreateIndexFiles(const std::string& folder) {
     if (logging(0)) VXLogPPDebug("bool __cdecl CCreateSearchFiles::CreateIndexFiles(const char *)");
     plat::fs::makeDirectory(withoutTrailingSeparators(folder));
+    // Each new name is looked up without regard to case first: with the listings kept, the
+    // folder is listed once instead of once per file.
+    plat::fs::FolderListingCache listings;
     for (const char* name : WordIndexFolder::kNewBuildFolderFiles) {
         const std::string path = folder + name;
         CBufferedFile file;

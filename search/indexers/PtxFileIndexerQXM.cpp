@@ -40,7 +40,9 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
     if (!OpenFile(path)) return ESCR_FILE_OPEN_FAILED;
     if (progress && !progress->StartFile(GetItemCount())) return ESCR_CANCELLED;
     m_pWordTree->Reset(0);
-    m_pendingLocators.clear();
+    // The room of the thread's previous build, so that the tokens of this one rarely grow it.
+    GiveBackScratch(m_pendingLocators);
+    m_pendingLocators = TakeScratch<PendingLocator>();
     // The tokens' classes as the C library judges white space now.
     m_tokenizer = CLineTokenizer();
     // Whichever way the loop ends, what it gathered is in the map.
@@ -86,14 +88,14 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
 void CPtxFileIndexerQXM::IndexLine(const CNumberedLine& line, std::uint32_t point, std::uint32_t pageNumber) {
     const unsigned lineNumber = static_cast<unsigned>(line.GetLineNumber());
     const bool second = WantsSecondLocation();
-    const auto pageIndex = static_cast<unsigned>(m_nPageIndex);
     m_tokenizer.ForEachWord(line.GetText().c_str(), [&](std::string_view word, int tokenStart) {
         const unsigned offset = static_cast<unsigned>(tokenStart) & 0xFFu;
         const std::uint32_t secondLocation =
             second ? CTranscriptPoint(pageNumber, lineNumber, offset).GetValue() : 0;
-        const CTXConcordedWord* treeWord = m_pWordTree->AddWord(word, pageIndex, lineNumber, offset, 0);
+        // The places are kept here, so the tree only settles the spelling.
+        const int ordinal = m_pWordTree->SettleWord(word);
         m_pendingLocators.push_back(
-            {static_cast<std::uint32_t>(treeWord->m_nOrdinal), {point | offset, secondLocation, 0}});
+            {static_cast<std::uint32_t>(ordinal), {point | offset, secondLocation, 0}});
     });
 }
 
@@ -104,7 +106,7 @@ std::vector<std::vector<CWordLocator>> CPtxFileIndexerQXM::TakePendingByWord() {
     for (std::size_t i = 0; i < byWord.size(); ++i) byWord[i].reserve(counts[i]);
     for (const PendingLocator& pending : m_pendingLocators)
         byWord[pending.ordinal].push_back(pending.locator);
-    m_pendingLocators.clear();
+    GiveBackScratch(m_pendingLocators);
     return byWord;
 }
 
@@ -186,7 +188,7 @@ void CPtxFileIndexerQXM::StoreFlatWords() {
     for (const PendingLocator& pending : m_pendingLocators)
         m_flatLocators[next[pending.ordinal]++] = pending.locator;
     GiveBackScratch(next);
-    m_pendingLocators.clear();
+    GiveBackScratch(m_pendingLocators);
     m_bFlat = true;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -83,5 +82,5 @@ private:
         std::uint32_t ordinal;
         CWordLocator locator;
     };
-    std::deque<PendingLocator> m_pendingLocators;  // grows without moving what it holds
+    std::vector<PendingLocator> m_pendingLocators;
 };

@@ -44,11 +44,12 @@ std::uint64_t foldedHashOf(std::string_view text, int& caseClass) {
     return hash;
 }
 
-bool equalFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+// Whether the text equals the lower-case text without regard to case.
+bool equalsFolded(std::string_view text, std::string_view folded) {
+    if (text.size() != folded.size()) return false;
     const ByteCase& table = byteCase();
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (table.lower[static_cast<unsigned char>(a[i])] != table.lower[static_cast<unsigned char>(b[i])])
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (table.lower[static_cast<unsigned char>(text[i])] != static_cast<unsigned char>(folded[i]))
             return false;
     return true;
 }
@@ -67,6 +68,9 @@ void CWordTree::Clear() {
     m_pHashTable.reset();
     m_lookup.clear();
     m_foldedHashes.clear();
+    m_foldedTexts.clear();
+    m_foldedStarts.clear();
+    m_spellingClasses.clear();
     m_words.clear();
     m_occurrences.Clear();
 }
@@ -82,6 +86,7 @@ const CTXConcordedWord* CWordTree::GetWord(int ordinal) const {
 void CTXWordTree::Reset(int maxOccurrences) {
     Clear();
     m_lookup.assign(kFirstLookupSize, 0);
+    m_foldedStarts.assign(1, 0);
     m_nDistinctWords = 0;
     m_nMaxOccurrences = maxOccurrences;
     m_bExclude = maxOccurrences != 0;
@@ -102,6 +107,47 @@ CTXConcordedWord* CTXWordTree::AddWord(const char* text, unsigned page, unsigned
     return AddWord(std::string_view(text), page, line, position, value);
 }
 
+std::size_t CTXWordTree::FindOrMake(std::string_view text, int value, bool& isNew) {
+    isNew = false;
+    int textCase = 0;
+    const std::uint64_t foldedHash = foldedHashOf(text, textCase);
+    const std::ptrdiff_t found = FindWord(text, foldedHash);
+    if (found >= 0) {
+        const auto ordinal = static_cast<std::size_t>(found);
+        // A spelling with fewer capitals replaces the stored one: lower case wins over mixed,
+        // and either over all capitals. A lower-case spelling is never replaced, nor is the
+        // spelling of an excluded word.
+        std::uint8_t& stored = m_spellingClasses[ordinal];
+        if ((stored == 1 && textCase == 0) || (stored == 2 && textCase != 2)) {
+            CTXConcordedWord& word = m_words[ordinal];
+            word.m_strText.assign(text);
+            word.m_nCaseClass = textCase;
+            stored = static_cast<std::uint8_t>(textCase);
+        }
+        return ordinal;
+    }
+    const std::string spelling(text);
+    const unsigned hash = HashText(spelling.c_str());
+    CConcordedWord*& head = (*m_pHashTable)[hash % kChainCount];
+    CTXConcordedWord& word = m_words.emplace_back(hash, spelling.c_str(), head, value, &m_occurrences);
+    const std::size_t ordinal = m_words.size() - 1;
+    word.m_nOrdinal = static_cast<int>(ordinal);
+    head = &word;
+    m_spellingClasses.push_back(word.m_bExcluded ? kKeptSpelling
+                                                 : static_cast<std::uint8_t>(word.m_nCaseClass));
+    IndexNewestWord(text, foldedHash);
+    if (value == 0) ++m_nDistinctWords;
+    isNew = true;
+    return ordinal;
+}
+
+int CTXWordTree::SettleWord(std::string_view text) {
+    if (!m_pHashTable) return -1;
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    bool isNew = false;
+    return static_cast<int>(FindOrMake(text, 0, isNew));
+}
+
 CTXConcordedWord* CTXWordTree::AddWord(std::string_view text, unsigned page, unsigned line, unsigned position,
                                        int value) {
     if (!m_pHashTable) return nullptr;
@@ -110,31 +156,14 @@ CTXConcordedWord* CTXWordTree::AddWord(std::string_view text, unsigned page, uns
         text.remove_prefix(1);
         hashSkipped = true;
     }
-    int textCase = 0;
-    const std::uint64_t foldedHash = foldedHashOf(text, textCase);
-    CTXConcordedWord* word = FindWord(text, foldedHash);
-    if (word) {
-        if (word->m_bExcluded) return word;
-        // A spelling with fewer capitals replaces the stored one: lower case wins over mixed,
-        // and either over all capitals. A lower-case spelling is never replaced.
-        if ((word->m_nCaseClass == 1 && textCase == 0) || (word->m_nCaseClass == 2 && textCase != 2)) {
-            word->m_strText.assign(text);
-            word->m_nCaseClass = textCase;
-        }
-    } else {
-        const std::string spelling(text);
-        const unsigned hash = HashText(spelling.c_str());
-        CConcordedWord*& head = (*m_pHashTable)[hash % kChainCount];
-        word = &m_words.emplace_back(hash, spelling.c_str(), head, value, &m_occurrences);
-        word->m_nOrdinal = static_cast<int>(m_words.size() - 1);
-        head = word;
-        IndexNewestWord(foldedHash);
-        if (value != 0) return word;
-        ++m_nDistinctWords;
-    }
+    bool isNew = false;
+    const std::size_t ordinal = FindOrMake(text, value, isNew);
+    CTXConcordedWord* word = &m_words[ordinal];
+    if (word->m_bExcluded) return word;
 
     if (m_bExclude && word->GetCount() >= m_nMaxOccurrences) {
         word->m_bExcluded = true;
+        m_spellingClasses[ordinal] = kKeptSpelling;
         word->ReleaseOccurrences();
         --m_nDistinctWords;
     } else {
@@ -143,20 +172,27 @@ CTXConcordedWord* CTXWordTree::AddWord(std::string_view text, unsigned page, uns
     return word;
 }
 
-CTXConcordedWord* CTXWordTree::FindWord(std::string_view text, std::uint64_t foldedHash) {
+std::ptrdiff_t CTXWordTree::FindWord(std::string_view text, std::uint64_t foldedHash) const {
     const std::size_t mask = m_lookup.size() - 1;
     const std::uint64_t fingerprint = foldedHash >> 32;
     for (std::size_t i = foldedHash & mask;; i = (i + 1) & mask) {
         const std::uint64_t slot = m_lookup[i];
-        if (slot == 0) return nullptr;
+        if (slot == 0) return -1;
         if ((slot >> 32) != fingerprint) continue;
-        CTXConcordedWord* word = &m_words[(slot & 0xFFFFFFFFu) - 1];
-        if (equalFolded(word->m_strText, text)) return word;
+        const std::size_t ordinal = (slot & 0xFFFFFFFFu) - 1;
+        const std::uint32_t start = m_foldedStarts[ordinal];
+        if (equalsFolded(text,
+                         std::string_view(m_foldedTexts).substr(start, m_foldedStarts[ordinal + 1] - start)))
+            return static_cast<std::ptrdiff_t>(ordinal);
     }
 }
 
-void CTXWordTree::IndexNewestWord(std::uint64_t foldedHash) {
+void CTXWordTree::IndexNewestWord(std::string_view text, std::uint64_t foldedHash) {
     m_foldedHashes.push_back(foldedHash);
+    const ByteCase& table = byteCase();
+    for (const char c : text)
+        m_foldedTexts.push_back(static_cast<char>(table.lower[static_cast<unsigned char>(c)]));
+    m_foldedStarts.push_back(static_cast<std::uint32_t>(m_foldedTexts.size()));
     if (m_words.size() * 2 > m_lookup.size()) {
         std::vector<std::uint64_t> grown(m_lookup.size() * 2, 0);
         const std::size_t mask = grown.size() - 1;

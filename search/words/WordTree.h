@@ -1,8 +1,10 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +46,15 @@ protected:
     // The case-folded hash of every word, by ordinal: the look-up table grows without hashing
     // the texts again.
     std::vector<std::uint64_t> m_foldedHashes;
+    // Every word's text in lower case, one after another, and where each starts, by ordinal
+    // (one more entry for the end of the last): a look-up compares the text it finds here, in a
+    // few compact buffers, rather than in the word's entry.
+    std::string m_foldedTexts;
+    std::vector<std::uint32_t> m_foldedStarts;
+    // By ordinal, the case class of the word's stored spelling (m_nCaseClass), or kKeptSpelling
+    // for an excluded word: a look-up settles the spelling without reading the word's entry.
+    static constexpr std::uint8_t kKeptSpelling = 3;
+    std::vector<std::uint8_t> m_spellingClasses;
     int m_nMaxOccurrences = 100;
     int m_nDistinctWords = 0;
     bool m_bExclude = false;
@@ -65,13 +76,23 @@ public:
     // The same for a text given by its characters (no terminating NUL needed).
     CTXConcordedWord* AddWord(std::string_view text, unsigned page, unsigned line, unsigned position,
                               int value);
+    // The ordinal of the word's entry (see GetWord), made when new, with its spelling settled as
+    // AddWord settles it, but no reference recorded: for a build that keeps the places itself
+    // and reads only the spellings. Such words count toward no exclusion. -1 when there is no
+    // table.
+    int SettleWord(std::string_view text);
 
     // The hash of a text: h = toupper(c) ^ (h * 2) over its characters; the chain is its low bits.
     static unsigned HashText(const char* text);
 
 private:
-    // The word equal to the text without regard to case, or null; `foldedHash` is the text's.
-    CTXConcordedWord* FindWord(std::string_view text, std::uint64_t foldedHash);
-    // Enters the newest word into the look-up table, growing it to keep it at most half full.
-    void IndexNewestWord(std::uint64_t foldedHash);
+    // The ordinal of the text's entry, made when new with the value, its spelling settled;
+    // `isNew` tells whether it was made.
+    std::size_t FindOrMake(std::string_view text, int value, bool& isNew);
+    // The ordinal of the word equal to the text without regard to case, or -1; `foldedHash` is
+    // the text's.
+    std::ptrdiff_t FindWord(std::string_view text, std::uint64_t foldedHash) const;
+    // Enters the newest word, whose text is given, into the look-up table, growing it to keep it
+    // at most half full.
+    void IndexNewestWord(std::string_view text, std::uint64_t foldedHash);
 };

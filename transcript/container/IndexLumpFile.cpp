@@ -15,6 +15,8 @@ namespace {
 constexpr std::uint32_t kMaxItemSize = 64u * 1024 * 1024;
 // Items whose extent in the file is at most this long are read with one read.
 constexpr std::uint64_t kWholeItemRead = 1024 * 1024;
+// The bytes read ahead by a small read, for the reads that follow it.
+constexpr std::uint32_t kReadAhead = 64 * 1024;
 // The most bytes read at once for several items.
 constexpr std::uint64_t kBatchRead = 64 * 1024 * 1024;
 constexpr std::uint32_t kPlainTrailerSize = 12;
@@ -52,6 +54,8 @@ bool CIndexLumpFile::EnsureOpen() {
 
 void CIndexLumpFile::CloseHandle() {
     m_file->close();
+    // The file may change while no handle is open: what was read ahead goes with the handle.
+    ForgetReadAhead();
 }
 
 void CIndexLumpFile::Close() {
@@ -71,7 +75,7 @@ void CIndexLumpFile::Close() {
     m_bEnciphered = false;
 }
 
-std::uint32_t CIndexLumpFile::ReadRaw(std::uint64_t offset, void* dest, std::uint32_t count) {
+std::uint32_t CIndexLumpFile::ReadFromFile(std::uint64_t offset, void* dest, std::uint32_t count) {
     if (!EnsureOpen()) return 0;
     std::int64_t position = 0;
     if (m_file->seek(static_cast<std::int64_t>(offset), 0, position) != 0 ||
@@ -85,6 +89,37 @@ std::uint32_t CIndexLumpFile::ReadRaw(std::uint64_t offset, void* dest, std::uin
         total += static_cast<std::uint32_t>(done);
     }
     return total;
+}
+
+// Pages are read one after another, each a few kilobytes: a small read is served from the bytes
+// read ahead with the previous one, so that a run of pages costs one seek and read per window
+// instead of one per page. A read that the window does not hold whole fills it anew from its
+// own offset; larger reads go to the file directly.
+std::uint32_t CIndexLumpFile::ReadRaw(std::uint64_t offset, void* dest, std::uint32_t count) {
+    if (count > kReadAhead / 4) return ReadFromFile(offset, dest, count);
+    const auto held = [&] {
+        return offset >= m_nAheadStart && offset - m_nAheadStart <= m_readAhead.size() &&
+               count <= m_readAhead.size() - (offset - m_nAheadStart);
+    };
+    if (!held()) {
+        if (!EnsureOpen()) return 0;
+        m_readAhead.resize(kReadAhead);
+        m_nAheadStart = offset;
+        m_readAhead.resize(ReadFromFile(offset, m_readAhead.data(), kReadAhead));
+        // Fewer bytes than asked: the end of the file (or a read error) lies inside the read.
+        if (!held()) {
+            const auto got = static_cast<std::uint32_t>(std::min<std::size_t>(count, m_readAhead.size()));
+            std::memcpy(dest, m_readAhead.data(), got);
+            return got;
+        }
+    }
+    std::memcpy(dest, m_readAhead.data() + (offset - m_nAheadStart), count);
+    return count;
+}
+
+void CIndexLumpFile::ForgetReadAhead() {
+    m_readAhead.clear();
+    m_nAheadStart = 0;
 }
 
 // Enciphered bodies are deciphered in 8-byte blocks aligned on absolute file offsets, so a

@@ -76,7 +76,10 @@ public:
 private:
     bool ReadDirectory(std::uint64_t fileLength);
     bool ReadPlainU32(std::uint64_t offset, std::uint32_t& value);
+    // Reads stored bytes at an absolute offset, small reads through the read-ahead window.
     std::uint32_t ReadRaw(std::uint64_t offset, void* dest, std::uint32_t count);
+    std::uint32_t ReadFromFile(std::uint64_t offset, void* dest, std::uint32_t count);
+    void ForgetReadAhead();
     std::uint64_t ItemExtentEnd(std::uint32_t offset) const;
     // Whether an item's size word lies between the header words and the directory.
     bool IsItemOffsetInBody(std::uint32_t offset) const;
@@ -98,4 +101,7 @@ private:
     std::uint32_t m_nDirOffset = 0;
     std::uint32_t m_nAuxRelative = 0;
     bool m_bAuxInBody = true;
+    // Stored bytes from m_nAheadStart on, read ahead of the reads that follow (see ReadRaw).
+    std::vector<std::uint8_t> m_readAhead;
+    std::uint64_t m_nAheadStart = 0;
 };

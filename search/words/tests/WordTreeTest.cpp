@@ -7,6 +7,7 @@
 #include "search/words/ConcordedWord.h"
 #include "search/words/WordTree.h"
 
+// AddWord and SettleWord settle the spelling alike; SettleWord records no reference.
 TEST(WordTree, SettlesOnTheSpellingWithFewestCapitals) {
     struct Case {
         std::vector<const char*> spellings;
@@ -17,21 +18,28 @@ TEST(WordTree, SettlesOnTheSpellingWithFewestCapitals) {
         {{"SMITH", "Smith"}, "Smith"},
         {{"Smith", "SMITH"}, "Smith"},
         {{"McDonald", "MCDONALD", "Mcdonald"}, "McDonald"},  // mixed never replaces mixed
+        {{"#LAW", "law", "#Law"}, "law"},                    // a leading '#' is not part of the word
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.settled);
-        CTXWordTree tree;
-        tree.Reset(0);
-        CTXConcordedWord* first = nullptr;
-        for (const char* spelling : c.spellings) {
-            CTXConcordedWord* entry = tree.AddWord(spelling, 1, 2, 3, 0);
-            if (!first) first = entry;
-            EXPECT_EQ(entry, first);
+    for (const bool settleOnly : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.settled) + (settleOnly ? " settled only" : " added"));
+            CTXWordTree tree;
+            tree.Reset(0);
+            const CTXConcordedWord* first = nullptr;
+            for (const char* spelling : c.spellings) {
+                const CTXConcordedWord* entry =
+                    settleOnly ? tree.GetWord(tree.SettleWord(spelling)) : tree.AddWord(spelling, 1, 2, 3, 0);
+                if (!first) first = entry;
+                EXPECT_EQ(entry, first);
+            }
+            EXPECT_EQ(first->GetText(), c.settled);
+            EXPECT_EQ(first->GetCount(), settleOnly ? 0 : static_cast<int>(c.spellings.size()));
+            EXPECT_EQ(tree.GetDistinctCount(), 1);
+            EXPECT_EQ(tree.GetWordCount(), 1);
         }
-        EXPECT_EQ(first->GetText(), c.settled);
-        EXPECT_EQ(first->GetCount(), static_cast<int>(c.spellings.size()));
-        EXPECT_EQ(tree.GetDistinctCount(), 1);
     }
+    CTXWordTree unset;
+    EXPECT_EQ(unset.SettleWord("none"), -1);  // no table before Reset
 }
 
 TEST(WordTree, KeepsTextsOfOneHashApartInTheirChain) {
@@ -87,11 +95,17 @@ TEST(WordTree, ExcludesWordsThatReachTheMaximum) {
     EXPECT_EQ(word->GetText(), "often");
     EXPECT_EQ(word->GetCount(), 0);
 
+    // Nor does its spelling, even where a spelling with fewer capitals would replace it.
+    for (unsigned line = 1; line <= 3; ++line) tree.AddWord("LOUD", 1, line, 0, 0);
+    EXPECT_EQ(tree.AddWord("loud", 1, 4, 0, 0)->GetText(), "LOUD");
+    EXPECT_EQ(tree.GetWord(tree.SettleWord("Loud"))->GetText(), "LOUD");
+
     // A word made with a value starts excluded and without a reference.
-    CTXConcordedWord* flagged = tree.AddWord("rare", 1, 1, 0, 7);
+    CTXConcordedWord* flagged = tree.AddWord("RARE", 1, 1, 0, 7);
     EXPECT_TRUE(flagged->m_bExcluded);
     EXPECT_EQ(flagged->GetCount(), 0);
     EXPECT_EQ(tree.GetDistinctCount(), 0);
+    EXPECT_EQ(tree.AddWord("rare", 1, 2, 0, 0)->GetText(), "RARE");
 }
 
 TEST(WordTree, ClearDeletesEverythingAndResetStartsAgain) {

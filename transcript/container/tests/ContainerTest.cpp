@@ -137,6 +137,54 @@ TEST(TranscriptContainer, EncipheredContainerNeedsItsPassword) {
     EXPECT_FALSE(CheckTranscriptPassword(path.c_str(), "OTHER"));
 }
 
+// Pages are read through a window of bytes read ahead: items read forward, backward and
+// scattered over a container several windows long each give their own bytes, plain and
+// enciphered, and after the handle was closed too.
+TEST(TranscriptContainer, ItemsReadInAnyOrderGiveTheirOwnBytes) {
+    txtest::ContainerSpec spec;
+    std::uint32_t seed = 12345;
+    for (std::uint32_t item = 0; item < 90; ++item) {
+        // Text that codes to a few kilobytes, the size of a page.
+        std::string text;
+        const std::size_t length = 2000 + (item * 997) % 6000;
+        while (text.size() < length) {
+            seed = seed * 1103515245u + 12345u;
+            text += static_cast<char>('a' + (seed >> 16) % 26);
+            if ((seed >> 8) % 7 == 0) text += ' ';
+        }
+        spec.items.push_back({100 + item, item == 40 ? Bytes{} : bytesOf(text)});
+    }
+    spec.auxData = bytesOf("aux");
+    for (const std::string password : {"", "KEY"}) {
+        SCOPED_TRACE(password.empty() ? "plain" : "enciphered");
+        txtest::ContainerSpec withPassword = spec;
+        withPassword.password = password;
+        const std::string bytes = txtest::buildContainer(withPassword);
+        ASSERT_GT(bytes.size(), 4u * 64 * 1024);
+        CIndexLumpFile file;
+        std::uint32_t count = 0;
+        ASSERT_TRUE(file.Open(writeTemp("pages.ptx", bytes).c_str(), count, password.c_str()));
+        ASSERT_EQ(count, spec.items.size());
+        std::vector<std::uint32_t> order;
+        for (std::uint32_t i = 0; i < count; ++i) order.push_back(i);
+        for (std::uint32_t i = count; i-- > 0;) order.push_back(i);
+        for (std::uint32_t i = 0; i < count; ++i) order.push_back((i * 37) % count);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::uint32_t i = order[k];
+            SCOPED_TRACE("read " + std::to_string(k) + ", item " + std::to_string(i));
+            if (k == count + 5) file.CloseHandle();
+            std::optional<Bytes> data;
+            std::uint32_t id = 0;
+            ASSERT_TRUE(file.ReadItem(i, data, id));
+            EXPECT_EQ(id, spec.items[i].id);
+            if (spec.items[i].data.empty())
+                EXPECT_FALSE(data.has_value());
+            else
+                ASSERT_TRUE(data && *data == spec.items[i].data);
+        }
+    }
+}
+
 TEST(TranscriptContainer, ReadAtGivesPlainBytesAcrossCipherBlocks) {
     txtest::ContainerSpec plainSpec = sampleSpec();
     plainSpec.auxData.reset();
