@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <limits>
+#include <mutex>
 
 #include "devkit/VXLogger.h"
 #include "foundation/text/LogLocation.h"
@@ -59,11 +60,47 @@ bool isEmptyTable(const CMemoryMapFile& table, const std::string& path) {
            status.size == 0;
 }
 
-template <typename Table>
-void openSearchTable(std::unique_ptr<Table>& table, const std::string& path, const char* missingLine) {
+// A search table read when it is first asked for its rows, not when the search is prepared: a
+// query reads only the tables it needs (an exact word needs the word lookups and the lines of its
+// hits, not the paragraphs or the document-view pages), and an index opened but never searched
+// reads none. The file is read once into the heap: its pages are not mapped, faulted in one by
+// one and unmapped again at the close, which costs more than the read. A table that does not open
+// reads as empty and is not tried again until the search's tables are forgotten (CloseSearch).
+template <typename Row>
+class CDeferredSearchTable final : public TLookupTable<Row> {
+public:
+    CDeferredSearchTable(std::string path, const char* missingLine)
+        : m_path(std::move(path)), m_missingLine(missingLine) {}
+    void* GetData() const override {
+        Load();
+        return TLookupTable<Row>::GetData();
+    }
+    std::uint32_t GetSize() const override {
+        Load();
+        return TLookupTable<Row>::GetSize();
+    }
+
+private:
+    void Load() const {
+        if (m_loaded.load(std::memory_order_acquire)) return;
+        std::lock_guard<std::mutex> lock(m_loading);
+        if (m_loaded.load(std::memory_order_relaxed)) return;
+        auto* self = const_cast<CDeferredSearchTable*>(this);
+        if (!self->OpenRead(m_path, true) && m_missingLine && logging(1)) VXLogPPInfo(m_missingLine);
+        m_loaded.store(true, std::memory_order_release);
+    }
+
+    std::string m_path;
+    const char* m_missingLine;
+    mutable std::atomic<bool> m_loaded{false};
+    mutable std::mutex m_loading;
+};
+
+template <typename Row>
+void openSearchTable(std::unique_ptr<TLookupTable<Row>>& table, const std::string& path,
+                     const char* missingLine) {
     if (table) return;
-    table = std::make_unique<Table>();
-    if (!table->OpenRead(path, false) && missingLine && logging(1)) VXLogPPInfo(missingLine);
+    table = std::make_unique<CDeferredSearchTable<Row>>(path, missingLine);
 }
 
 }  // namespace

@@ -237,8 +237,8 @@ TEST(SearchClient, ViewsAndTablesOfABuiltIndex) {
     EXPECT_EQ(client->GetFileId(256), 2u);
 }
 
-TEST(SearchClient, InitSearchOpensMissingTablesOnceUntilCloseSearch) {
-    LogCapture log;
+TEST(SearchClient, InitSearchOpensTablesOnFirstUseOnceUntilCloseSearch) {
+    LogCapture log(1, "init.log");
     const stdfs::path base = testsupport::makeTempDir("init");
     const std::string folder = (base / "item").string() + "/";
     ASSERT_TRUE(searchtest::WriteIndexFiles(folder, searchtest::WorkedExampleFiles()));
@@ -249,10 +249,20 @@ TEST(SearchClient, InitSearchOpensMissingTablesOnceUntilCloseSearch) {
         client->InitSearch();
         const std::string text = log.text();
         EXPECT_NE(text.find("CSearchClient::InitSearch( )"), std::string::npos);
+        // No table is read before a search asks for it.
+        EXPECT_EQ(text.find("OpenRead() - name["), std::string::npos) << text;
+        EXPECT_EQ(text.find("NO WORD LOOKUP FILE!"), std::string::npos);
+    }
+    LogCapture use(1, "use.log");
+    EXPECT_EQ(client->GetLookWordRow(1), nullptr);
+    {
+        const std::string text = use.text();
+        EXPECT_NE(text.find("OpenRead() - name[" + folder + "0/lookword.idx]"), std::string::npos) << text;
         EXPECT_NE(text.find("NO WORD LOOKUP FILE!"), std::string::npos);
         EXPECT_EQ(text.find("NO SPEECH FILE!"), std::string::npos);
+        EXPECT_EQ(text.find("0/para.idx"), std::string::npos) << text;
     }
-    EXPECT_EQ(client->GetLookWordRow(1), nullptr);
+    EXPECT_NE(client->GetLookDocRow(1), nullptr);
     searchtest::writeRows<SLookWordRow>(folder + "0/lookword.idx", {{0, 0}, {0, 0}, {1, 1}});
     client->InitSearch();  // not retried while open
     EXPECT_EQ(client->GetLookWordRow(1), nullptr);
