@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <limits>
-#include <mutex>
 
 #include "devkit/VXLogger.h"
 #include "foundation/text/LogLocation.h"
@@ -17,7 +16,9 @@
 #include "search/indexers/BuildProgressWrap.h"
 #include "search/indexers/FileIndexer.h"
 #include "search/indexfiles/IndexFolder.h"
+#include "search/indexfiles/IndexLookups.h"
 #include "search/locations/MainDocLocationIndex.h"
+#include "search/mapfile/DeferredTable.h"
 #include "search/supplemental/InMemoryWordIndex.h"
 
 namespace {
@@ -60,47 +61,21 @@ bool isEmptyTable(const CMemoryMapFile& table, const std::string& path) {
            status.size == 0;
 }
 
-// A search table read when it is first asked for its rows, not when the search is prepared: a
-// query reads only the tables it needs (an exact word needs the word lookups and the lines of its
-// hits, not the paragraphs or the document-view pages), and an index opened but never searched
-// reads none. The file is read once into the heap: its pages are not mapped, faulted in one by
-// one and unmapped again at the close, which costs more than the read. A table that does not open
-// reads as empty and is not tried again until the search's tables are forgotten (CloseSearch).
-template <typename Row>
-class CDeferredSearchTable final : public TLookupTable<Row> {
-public:
-    CDeferredSearchTable(std::string path, const char* missingLine)
-        : m_path(std::move(path)), m_missingLine(missingLine) {}
-    void* GetData() const override {
-        Load();
-        return TLookupTable<Row>::GetData();
-    }
-    std::uint32_t GetSize() const override {
-        Load();
-        return TLookupTable<Row>::GetSize();
-    }
-
-private:
-    void Load() const {
-        if (m_loaded.load(std::memory_order_acquire)) return;
-        std::lock_guard<std::mutex> lock(m_loading);
-        if (m_loaded.load(std::memory_order_relaxed)) return;
-        auto* self = const_cast<CDeferredSearchTable*>(this);
-        if (!self->OpenRead(m_path, true) && m_missingLine && logging(1)) VXLogPPInfo(m_missingLine);
-        m_loaded.store(true, std::memory_order_release);
-    }
-
-    std::string m_path;
-    const char* m_missingLine;
-    mutable std::atomic<bool> m_loaded{false};
-    mutable std::mutex m_loading;
-};
-
+// The search's tables are read when a query first needs each one, not when the search is
+// prepared: an exact word reads its look-ups and the line rows of its hits, not the paragraphs or
+// the document-view pages, and an index opened but never searched reads nothing.
 template <typename Row>
 void openSearchTable(std::unique_ptr<TLookupTable<Row>>& table, const std::string& path,
                      const char* missingLine) {
     if (table) return;
-    table = std::make_unique<CDeferredSearchTable<Row>>(path, missingLine);
+    table = std::make_unique<TDeferredTable<Row>>(path, [missingLine] {
+        if (missingLine && logging(1)) VXLogPPInfo(missingLine);
+    });
+}
+
+template <typename Row>
+const TDeferredTable<Row>* deferred(const std::unique_ptr<TLookupTable<Row>>& table) {
+    return dynamic_cast<const TDeferredTable<Row>*>(table.get());
 }
 
 }  // namespace
@@ -148,7 +123,49 @@ std::uint32_t CSearchClient::GetFileId(std::uint32_t wordId) {
 }
 
 const SLookWordRow* CSearchClient::GetLookWordRow(std::uint32_t index) {
-    return m_pLookWordTable ? m_pLookWordTable->Goto(index) : nullptr;
+    if (!m_pLookWordTable) return nullptr;
+    // The rows of a few words are read one by one and kept until CloseSearch; a search that
+    // needs more (a wildcard's words) reads the table whole.
+    const TDeferredTable<SLookWordRow>* table = deferred(m_pLookWordTable);
+    if (!table || table->IsLoaded() || m_LookWordRowsRead.size() >= kLookWordRowsReadAlone)
+        return m_pLookWordTable->Goto(index);
+    LockScope lock(m_SearchLock);
+    if (const auto found = m_LookWordRowsRead.find(index); found != m_LookWordRowsRead.end())
+        return found->second ? &*found->second : nullptr;
+    // A file that does not open is left to the whole read, which says so in the log.
+    if (!table->FileSize()) return m_pLookWordTable->Goto(index);
+    std::optional<SLookWordRow> row;
+    SLookWordRow read{};
+    if (table->ReadAt(std::uint64_t{index} * sizeof read, &read, sizeof read) == sizeof read) row = read;
+    const auto stored = m_LookWordRowsRead.emplace(index, row).first;
+    return stored->second ? &*stored->second : nullptr;
+}
+
+std::optional<std::uint32_t> CSearchClient::LookUpWordId(const std::string& text,
+                                                         const WordTextOrder& order) {
+    if (!m_pLookTextTable || !m_pTextTable) return std::nullopt;
+    LockScope lock(m_SearchLock);
+    const TDeferredTable<SLookTextRow>* lookText = deferred(m_pLookTextTable);
+    const TDeferredTable<char>* words = deferred(m_pTextTable);
+    // Once the tables are read (a wildcard walked them), the look-up is made in them.
+    if (!lookText || !words || (lookText->IsLoaded() && words->IsLoaded()))
+        return WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, text, order);
+    // Otherwise the binary search reads its rows and texts from the files, some twenty small reads
+    // for the first search of a word instead of reading both tables whole; a word looked up once
+    // is kept until CloseSearch.
+    const std::string key = (m_bCaseInsensitiveOrder ? "i" : "s") + text;
+    if (const auto found = m_WordIdsFound.find(key); found != m_WordIdsFound.end()) return found->second;
+    const std::optional<std::uint64_t> lookTextSize = lookText->FileSize();
+    const std::optional<std::uint64_t> textSize = words->FileSize();
+    if (!lookTextSize || !textSize)
+        return WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, text, order);
+    const std::optional<std::uint32_t> wordId = WordIndexLookup::FindWordIdByReads(
+        *lookTextSize,
+        [lookText](std::uint64_t at, void* out, std::size_t n) { return lookText->ReadAt(at, out, n); },
+        *textSize, [words](std::uint64_t at, void* out, std::size_t n) { return words->ReadAt(at, out, n); },
+        text, order);
+    m_WordIdsFound.emplace(key, wordId);
+    return wordId;
 }
 
 const SLookDocIdRow* CSearchClient::GetLookDocRow(std::uint32_t index) {
@@ -297,6 +314,8 @@ void CSearchClient::CloseSearch() {
     m_WordIndexFiles.clear();
     m_WordIndexStamps.clear();
     m_dwWordIndexUse = 0;
+    m_WordIdsFound.clear();
+    m_LookWordRowsRead.clear();
     m_ProximityCache.clear();
     m_AscendingLines.clear();
     m_WheelPoints.clear();

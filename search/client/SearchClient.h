@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 #include "search/client/SearchClientDBDelegate.h"
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexRows.h"
+#include "search/indexfiles/WordTextOrder.h"
 #include "search/mapfile/LookupTable.h"
 #include "search/query/QueryRefusal.h"
 #include "search/words/NoiseWordSet.h"
@@ -138,6 +140,8 @@ public:
 
     // IWordIndexFiles
     const SLookWordRow* GetLookWordRow(std::uint32_t index) override;
+    // The id of a word of the main index ("looktext.idx" searched with `order`), or nullopt.
+    std::optional<std::uint32_t> LookUpWordId(const std::string& text, const WordTextOrder& order);
     std::shared_ptr<TLookupTable<SWordIndexRow>>& GetWordIndexFile(
         std::shared_ptr<TLookupTable<SWordIndexRow>>& out, std::uint32_t wordId) override;
     const SLookDocIdRow* GetLookDocRow(std::uint32_t index) override;
@@ -438,6 +442,11 @@ private:
     std::size_t m_nWordIndexCapacity = kWordIndexCacheCapacity;
     // a search is running: the cache is trimmed when it ends
     bool m_bSearchRunning = false;
+    // Words looked up in the files before their tables were read (key: the order's letter and
+    // the word), and "lookword.idx" rows read one by one; both kept until CloseSearch.
+    static constexpr std::size_t kLookWordRowsReadAlone = 64;
+    std::unordered_map<std::string, std::optional<std::uint32_t>> m_WordIdsFound;
+    std::unordered_map<std::uint32_t, std::optional<SLookWordRow>> m_LookWordRowsRead;
     // the word-wheel table that the proximity steps hold, and its document
     std::shared_ptr<TLookupTable<SWordWheelRowEx>> m_pProximityWheel;
     std::uint32_t m_dwProximityWheelDoc = 0;
