@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "platform/fs/File.h"
 #include "search/build/IndexFolderPrep.h"
 #include "search/client/SearchClient.h"
 #include "search/indexers/FileIndexer.h"
@@ -173,6 +174,52 @@ TEST(SearchClient, TheWixCacheKeepsTheFiveLatestFiles) {
     EXPECT_EQ(client->GetCachedWordIndexFiles(), (std::vector<std::uint32_t>{1, 4, 5, 6, 10}));
     client->CloseSearch();
     EXPECT_TRUE(client->GetCachedWordIndexFiles().empty());
+}
+
+// A word's references are read from its ".wix" file when the word is asked for; the runs of the
+// words asked before stay, a word without a run reads the table whole, and no file stays open.
+TEST(SearchClient, AWixTableHoldsTheRunsOfTheWordsAskedFor) {
+    const std::string folder = preparedFolder("runs");
+    auto client = openClient(folder);
+    // Words 1-3 of file 1: rows 0-1, 2-4 (running past the file's five rows to 6), 5 (past it).
+    std::vector<SWordIndexRow> rows;
+    for (std::uint32_t k = 0; k < 5; ++k) rows.push_back({1, 100 + k, k, static_cast<std::uint16_t>(k)});
+    ASSERT_TRUE(searchtest::writeRows<SWordIndexRow>(folder + "0/1.wix", rows));
+    ASSERT_TRUE(searchtest::writeRows<SLookWordRow>(folder + "0/lookword.idx",
+                                                    {{0, 0}, {0, 1}, {2, 6}, {5, 5}, {1, 0}}));
+    client->InitSearch();
+    const auto pointsOf = [](TLookupTable<SWordIndexRow>& table, std::uint32_t first, std::uint32_t last) {
+        std::vector<std::uint32_t> points;
+        for (std::uint32_t k = first; k <= last; ++k)
+            if (const SWordIndexRow* row = table.Goto(k)) points.push_back(row->point);
+        return points;
+    };
+    std::shared_ptr<TLookupTable<SWordIndexRow>> table;
+    client->GetWordIndexFile(table, 2);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetCount(), 5u);
+    EXPECT_EQ(pointsOf(*table, 2, 6), (std::vector<std::uint32_t>{102, 103, 104}));
+    std::shared_ptr<TLookupTable<SWordIndexRow>> same;
+    client->GetWordIndexFile(same, 1);
+    EXPECT_EQ(same, table);
+    EXPECT_EQ(pointsOf(*table, 0, 1), (std::vector<std::uint32_t>{100, 101}));
+    EXPECT_EQ(pointsOf(*table, 2, 4), (std::vector<std::uint32_t>{102, 103, 104}));
+    client->GetWordIndexFile(same, 4);  // no references
+    EXPECT_EQ(same, table);
+    client->GetWordIndexFile(same, 3);  // a run past the table's end
+    EXPECT_EQ(same, table);
+    // The file is not held: a build may take it for itself.
+    plat::fs::File exclusive;
+    EXPECT_EQ(exclusive.open(folder + "0/1.wix", plat::fs::Access::ReadWrite, plat::fs::Share::None,
+                             plat::fs::Disposition::OpenExisting),
+              0);
+    exclusive.close();
+    // A word beyond "lookword.idx" reads the table as it is.
+    client->CloseSearch();
+    client->InitSearch();
+    client->GetWordIndexFile(table, 200);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(pointsOf(*table, 0, 4), (std::vector<std::uint32_t>{100, 101, 102, 103, 104}));
 }
 
 TEST(SearchClient, ALegacyWheelIsConvertedOnce) {
