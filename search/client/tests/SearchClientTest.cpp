@@ -191,7 +191,7 @@ TEST(SearchClient, AWixTableHoldsTheRunsOfTheWordsAskedFor) {
     const auto pointsOf = [](TLookupTable<SWordIndexRow>& table, std::uint32_t first, std::uint32_t last) {
         std::vector<std::uint32_t> points;
         for (std::uint32_t k = first; k <= last; ++k)
-            if (const SWordIndexRow* row = table.Goto(k)) points.push_back(row->point);
+            if (const SWordIndexRow* row = table.Goto(k)) points.push_back(byValue(row->point));
         return points;
     };
     std::shared_ptr<TLookupTable<SWordIndexRow>> table;
