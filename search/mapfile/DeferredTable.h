@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/fs/File.h"
-#include "platform/fs/FileSystem.h"
 #include "search/mapfile/LookupTable.h"
 
 // A table of an index file that reads nothing until it is used. Asked for its rows (any row
@@ -25,7 +24,9 @@ public:
     static constexpr std::uint32_t kHeapReadLimit = 128 * 1024;
 
     TDeferredTable(std::string path, std::function<void()> onMissing)
-        : m_path(std::move(path)), m_onMissing(std::move(onMissing)) {}
+        : m_path(std::move(path)), m_onMissing(std::move(onMissing)) {
+        this->SetHeapReadLimit(kHeapReadLimit);
+    }
     ~TDeferredTable() override { m_reader.close(); }
 
     void* GetData() const override {
@@ -83,17 +84,8 @@ private:
         std::lock_guard<std::mutex> lock(m_loading);
         if (m_loaded.load(std::memory_order_relaxed)) return;
         auto* self = const_cast<TDeferredTable*>(this);
-        std::optional<std::uint64_t> size;
-        if (m_readerTried && m_reader.isOpen()) {
-            size = m_readerSize;
-        } else {
-            plat::fs::Status status;
-            if (plat::fs::status(m_path, status) == 0 && status.size >= 0)
-                size = static_cast<std::uint64_t>(status.size);
-        }
         m_reader.close();
-        const bool toHeap = size && *size < kHeapReadLimit;
-        if (!self->OpenRead(m_path, toHeap) && m_onMissing) m_onMissing();
+        if (!self->OpenRead(m_path, false) && m_onMissing) m_onMissing();
         m_loaded.store(true, std::memory_order_release);
     }
 
