@@ -147,6 +147,23 @@ int File::read(void* buffer, std::size_t count, std::size_t& done) {
     return 0;
 }
 
+int File::readAt(std::int64_t offset, void* buffer, std::size_t count, std::size_t& done) const {
+    done = 0;
+    if (m_fd < 0) return EBADF;
+    if (offset < 0) return EINVAL;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, bytes + done, count - done, static_cast<off_t>(offset) + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 int File::write(const void* buffer, std::size_t count, std::size_t& done) {
     done = 0;
     if (m_fd < 0) return EBADF;

@@ -28,6 +28,8 @@ public:
 
     int read(void* buffer, std::size_t count, std::size_t& done);
     int write(const void* buffer, std::size_t count, std::size_t& done);
+    // Reads at a byte offset without moving the file position (fewer bytes only at the end).
+    int readAt(std::int64_t offset, void* buffer, std::size_t count, std::size_t& done) const;
     // origin 0 beginning, 1 current, 2 end.
     int seek(std::int64_t distance, int origin, std::int64_t& position);
     std::int64_t position() const;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <limits>
+#include <new>
 
 #include "devkit/VXLogger.h"
 #include "foundation/text/LogLocation.h"
@@ -16,7 +17,9 @@
 #include "search/indexers/BuildProgressWrap.h"
 #include "search/indexers/FileIndexer.h"
 #include "search/indexfiles/IndexFolder.h"
+#include "search/indexfiles/IndexLookups.h"
 #include "search/locations/MainDocLocationIndex.h"
+#include "search/mapfile/DeferredTable.h"
 #include "search/supplemental/InMemoryWordIndex.h"
 
 namespace {
@@ -59,11 +62,21 @@ bool isEmptyTable(const CMemoryMapFile& table, const std::string& path) {
            status.size == 0;
 }
 
-template <typename Table>
-void openSearchTable(std::unique_ptr<Table>& table, const std::string& path, const char* missingLine) {
+// The search's tables are read when a query first needs each one, not when the search is
+// prepared: an exact word reads its look-ups and the line rows of its hits, not the paragraphs or
+// the document-view pages, and an index opened but never searched reads nothing.
+template <typename Row>
+void openSearchTable(std::unique_ptr<TLookupTable<Row>>& table, const std::string& path,
+                     const char* missingLine) {
     if (table) return;
-    table = std::make_unique<Table>();
-    if (!table->OpenRead(path, false) && missingLine && logging(1)) VXLogPPInfo(missingLine);
+    table = std::make_unique<TDeferredTable<Row>>(path, [missingLine] {
+        if (missingLine && logging(1)) VXLogPPInfo(missingLine);
+    });
+}
+
+template <typename Row>
+const TDeferredTable<Row>* deferred(const std::unique_ptr<TLookupTable<Row>>& table) {
+    return dynamic_cast<const TDeferredTable<Row>*>(table.get());
 }
 
 }  // namespace
@@ -111,7 +124,49 @@ std::uint32_t CSearchClient::GetFileId(std::uint32_t wordId) {
 }
 
 const SLookWordRow* CSearchClient::GetLookWordRow(std::uint32_t index) {
-    return m_pLookWordTable ? m_pLookWordTable->Goto(index) : nullptr;
+    if (!m_pLookWordTable) return nullptr;
+    // The rows of a few words are read one by one and kept until CloseSearch; a search that
+    // needs more (a wildcard's words) reads the table whole.
+    const TDeferredTable<SLookWordRow>* table = deferred(m_pLookWordTable);
+    if (!table || table->IsLoaded() || m_LookWordRowsRead.size() >= kLookWordRowsReadAlone)
+        return m_pLookWordTable->Goto(index);
+    LockScope lock(m_SearchLock);
+    if (const auto found = m_LookWordRowsRead.find(index); found != m_LookWordRowsRead.end())
+        return found->second ? &*found->second : nullptr;
+    // A file that does not open is left to the whole read, which says so in the log.
+    if (!table->FileSize()) return m_pLookWordTable->Goto(index);
+    std::optional<SLookWordRow> row;
+    SLookWordRow read{};
+    if (table->ReadAt(std::uint64_t{index} * sizeof read, &read, sizeof read) == sizeof read) row = read;
+    const auto stored = m_LookWordRowsRead.emplace(index, row).first;
+    return stored->second ? &*stored->second : nullptr;
+}
+
+std::optional<std::uint32_t> CSearchClient::LookUpWordId(const std::string& text,
+                                                         const WordTextOrder& order) {
+    if (!m_pLookTextTable || !m_pTextTable) return std::nullopt;
+    LockScope lock(m_SearchLock);
+    const TDeferredTable<SLookTextRow>* lookText = deferred(m_pLookTextTable);
+    const TDeferredTable<char>* words = deferred(m_pTextTable);
+    // Once the tables are read (a wildcard walked them), the look-up is made in them.
+    if (!lookText || !words || (lookText->IsLoaded() && words->IsLoaded()))
+        return WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, text, order);
+    // Otherwise the binary search reads its rows and texts from the files, some twenty small reads
+    // for the first search of a word instead of reading both tables whole; a word looked up once
+    // is kept until CloseSearch.
+    const std::string key = (m_bCaseInsensitiveOrder ? "i" : "s") + text;
+    if (const auto found = m_WordIdsFound.find(key); found != m_WordIdsFound.end()) return found->second;
+    const std::optional<std::uint64_t> lookTextSize = lookText->FileSize();
+    const std::optional<std::uint64_t> textSize = words->FileSize();
+    if (!lookTextSize || !textSize)
+        return WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, text, order);
+    const std::optional<std::uint32_t> wordId = WordIndexLookup::FindWordIdByReads(
+        *lookTextSize,
+        [lookText](std::uint64_t at, void* out, std::size_t n) { return lookText->ReadAt(at, out, n); },
+        *textSize, [words](std::uint64_t at, void* out, std::size_t n) { return words->ReadAt(at, out, n); },
+        text, order);
+    m_WordIdsFound.emplace(key, wordId);
+    return wordId;
 }
 
 const SLookDocIdRow* CSearchClient::GetLookDocRow(std::uint32_t index) {
@@ -126,23 +181,77 @@ std::shared_ptr<TLookupTable<SWordIndexRow>>& CSearchClient::GetWordIndexFile(
     if (m_nOpen != 1) return out;
     const std::uint32_t fileNumber = WordIndexFolder::WixFileNumber(wordId);
     m_WordIndexStamps[fileNumber] = ++m_dwWordIndexUse;
-    if (const auto found = m_WordIndexFiles.find(fileNumber); found != m_WordIndexFiles.end()) {
-        out = found->second;
-        return out;
+    std::shared_ptr<WixRunsTable> table;
+    if (const auto found = m_WordIndexFiles.find(fileNumber); found == m_WordIndexFiles.end()) {
+        // A file that does not open is remembered as empty, so it is not tried again while cached.
+        table = std::make_shared<WixRunsTable>();
+        if (!ReadWordRun(*table, fileNumber, wordId)) table.reset();
+        m_WordIndexFiles[fileNumber] = table;
+    } else if (found->second && !ReadWordRun(*found->second, fileNumber, wordId)) {
+        found->second.reset();
+    } else {
+        table = found->second;
     }
-    auto table = std::make_shared<WixTable>();
-    // A file that does not open is remembered as empty, so it is not tried again while cached.
-    if (!table->OpenRead(m_strBuildFolder + WordIndexFolder::WixFileName(fileNumber), true)) table.reset();
-    m_WordIndexFiles[fileNumber] = table;
-    // A running search keeps every file it opened until it ends: the ranges it holds keep their
-    // files mapped anyway, and a wildcard's words spread over many files would otherwise map
-    // and unmap them again and again.
+    // A running search keeps every file it read until it ends: the ranges it holds keep their
+    // files anyway, and a wildcard's words spread over many files would otherwise read them again
+    // and again.
     if (!m_bSearchRunning) TrimWordIndexCache();
     out = table;
     return out;
 }
 
+// Reads the word's run of references into its place in the table, once; the first call for a
+// table sizes its block to the file. The rows of other words stay unread: every reader of the
+// table reads only the run of a word it asked the table for (GetWordIndexFile). False when the
+// file does not open or cannot be read.
+bool CSearchClient::ReadWordRun(WixRunsTable& table, std::uint32_t fileNumber, std::uint32_t wordId) {
+    const std::uint32_t slot = wordId % WordIndexFolder::kWordsPerWixFile;
+    if (table.GetData() && table.wordsRead[slot]) return true;
+    if (m_dwWixReaderFile != fileNumber || !m_WixReader.isOpen()) {
+        m_WixReader.close();
+        m_dwWixReaderFile = fileNumber;
+        const std::string path = m_strBuildFolder + WordIndexFolder::WixFileName(fileNumber);
+        if (m_WixReader.open(path, plat::fs::Access::Read, plat::fs::Share::Read,
+                             plat::fs::Disposition::OpenExisting) != 0)
+            return false;
+    }
+    if (!table.GetData()) {
+        std::int64_t size = 0;
+        // Sizes are 32-bit; an empty file is no table.
+        if (m_WixReader.size(size) != 0 || size <= 0 || size >= (std::int64_t{1} << 32)) return false;
+        std::unique_ptr<unsigned char[]> block(
+            new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]);
+        if (!block) return false;
+        table.AdoptHeapData(std::move(block), static_cast<std::uint32_t>(size));
+    }
+    const std::uint32_t count = table.GetCount();
+    if (count == 0) return true;  // shorter than a row: a table without rows
+    const SLookWordRow* row = GetLookWordRow(wordId);
+    std::uint32_t first = 0;
+    std::uint32_t last = count - 1;
+    if (row && row->first <= row->last && row->first < count) {
+        first = row->first;
+        // A run that reaches past the table is read up to its end, where the readers stop.
+        last = std::min<std::uint32_t>(row->last, count - 1);
+        table.wordsRead[slot] = true;
+    } else if (row && WordIndexLookup::IsEmptyRange({row->first, row->last})) {
+        // A word without references reads no row.
+        table.wordsRead[slot] = true;
+        return true;
+    } else {
+        // A word without a run in the table: whoever asks reads the table as it is, whole.
+        table.wordsRead.assign(table.wordsRead.size(), true);
+    }
+    const std::size_t bytes = std::size_t{last - first + 1} * sizeof(SWordIndexRow);
+    const std::int64_t offset = std::int64_t{first} * static_cast<std::int64_t>(sizeof(SWordIndexRow));
+    std::size_t done = 0;
+    auto* place = static_cast<unsigned char*>(table.GetData()) + offset;
+    return m_WixReader.readAt(offset, place, bytes, done) == 0 && done == bytes;
+}
+
 void CSearchClient::TrimWordIndexCache() {
+    // No file stays open between searches: a build may replace it.
+    m_WixReader.close();
     while (m_WordIndexFiles.size() > m_nWordIndexCapacity && !m_WordIndexStamps.empty()) {
         auto oldest = m_WordIndexStamps.begin();
         for (auto it = m_WordIndexStamps.begin(); it != m_WordIndexStamps.end(); ++it)
@@ -177,6 +286,37 @@ std::uint32_t CSearchClient::GetMaxDocId() {
     return m_pDelegate->GetMaxDocId();
 }
 
+void CSearchClient::WriteDefaultWordsPerFile() const {
+    CBufferedFile file;
+    if (file.Open(m_strRootFolder + WordIndexFolder::kWordsPerFileName, false) == 0) {
+        file.Write(kWordsPerFileDefault, std::char_traits<char>::length(kWordsPerFileDefault));
+        file.Close();
+    }
+}
+
+std::uint32_t CSearchClient::GetWordsPerRawFile() const {
+    if (m_bWordsPerFileRead) return m_dwWordsPerRawFile;
+    m_bWordsPerFileRead = true;
+    const std::string wordsPerFile = m_strRootFolder + WordIndexFolder::kWordsPerFileName;
+    XMLDoc doc(1);
+    if (!doc.Load(wordsPerFile)) {
+        // A file that does not load is replaced by the default, as a missing one is.
+        WriteDefaultWordsPerFile();
+        return m_dwWordsPerRawFile;
+    }
+    std::uint32_t raw = 0;
+    const XmlNodePtr node = doc.GetRootChildNode("RAW");
+    if (node && parseUnsigned(XMLDoc::GetNodeText(node), raw)) {
+        m_dwWordsPerRawFile = raw <= 1 ? 1 : raw;
+    } else if (logging(2)) {
+        // Not a case the file's writers make; the default keeps the index usable.
+        VXLogPPWarn(("CSearchClient::Open - " + wordsPerFile + " holds no numeric RAW; using " +
+                     std::to_string(m_dwWordsPerRawFile))
+                        .c_str());
+    }
+    return m_dwWordsPerRawFile;
+}
+
 ESCResult CSearchClient::Open(const std::string& folder, int connection, const char* noiseWordFile) {
     m_strRootFolder = folder;
     AddTrailingBackslash(m_strRootFolder);
@@ -189,28 +329,11 @@ ESCResult CSearchClient::Open(const std::string& folder, int connection, const c
     m_strBuildFolder = WordIndexFolder::BuildFolder(m_strRootFolder, m_dwBuildNumber);
     m_strWheelFolder = WordIndexFolder::WheelFolder(m_strRootFolder, m_dwWheelNumber);
     m_dwWordsPerRawFile = WordIndexFolder::kDefaultWordsPerRawFile;
-
-    const std::string wordsPerFile = m_strRootFolder + WordIndexFolder::kWordsPerFileName;
-    XMLDoc doc(1);
-    // A new index folder has no such file yet: it gets the default without a failed load logged.
-    if (plat::fs::exists(wordsPerFile) && doc.Load(wordsPerFile)) {
-        std::uint32_t raw = 0;
-        const XmlNodePtr node = doc.GetRootChildNode("RAW");
-        if (node && parseUnsigned(XMLDoc::GetNodeText(node), raw)) {
-            m_dwWordsPerRawFile = raw <= 1 ? 1 : raw;
-        } else if (logging(2)) {
-            // Not a case the file's writers make; the default keeps the index usable.
-            VXLogPPWarn(("CSearchClient::Open - " + wordsPerFile + " holds no numeric RAW; using " +
-                         std::to_string(m_dwWordsPerRawFile))
-                            .c_str());
-        }
-    } else {
-        CBufferedFile file;
-        if (file.Open(wordsPerFile, false) == 0) {
-            file.Write(kWordsPerFileDefault, std::char_traits<char>::length(kWordsPerFileDefault));
-            file.Close();
-        }
-    }
+    // A new index folder gets the default settings file now. An existing one is read when its
+    // number is first asked for: a search never needs it, and parsing it for every index opened
+    // would cost more than the open itself.
+    m_bWordsPerFileRead = !plat::fs::exists(m_strRootFolder + WordIndexFolder::kWordsPerFileName);
+    if (m_bWordsPerFileRead) WriteDefaultWordsPerFile();
 
     if (!m_pLoginLock->Lock(m_strBuildFolder + WordIndexFolder::kLoginLockName))
         return ESCR_LOGIN_LOCK_FAILED;
@@ -228,6 +351,7 @@ void CSearchClient::ResetSearchState() {
     m_dwMaxDocId = 0;
     // The tables are only forgotten here: whoever opened them closes them (CloseSearch).
     m_pSearchHook.reset();
+    m_WixReader.close();
     m_WordIndexFiles.clear();
     m_WordIndexStamps.clear();
     m_dwWordIndexUse = 0;
@@ -260,6 +384,9 @@ void CSearchClient::CloseSearch() {
     m_WordIndexFiles.clear();
     m_WordIndexStamps.clear();
     m_dwWordIndexUse = 0;
+    m_WixReader.close();
+    m_WordIdsFound.clear();
+    m_LookWordRowsRead.clear();
     m_ProximityCache.clear();
     m_AscendingLines.clear();
     m_WheelPoints.clear();

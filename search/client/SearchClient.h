@@ -3,18 +3,22 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "foundation/tzfc/TzfcSync.h"
+#include "platform/fs/File.h"
 #include "search/DocumentsTbl.h"
 #include "search/ESCResult.h"
 #include "search/client/LoginLock.h"
 #include "search/client/SearchClientDBDelegate.h"
 #include "search/client/SearchVX.h"
+#include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexRows.h"
+#include "search/indexfiles/WordTextOrder.h"
 #include "search/mapfile/LookupTable.h"
 #include "search/query/QueryRefusal.h"
 #include "search/words/NoiseWordSet.h"
@@ -138,6 +142,8 @@ public:
 
     // IWordIndexFiles
     const SLookWordRow* GetLookWordRow(std::uint32_t index) override;
+    // The id of a word of the main index ("looktext.idx" searched with `order`), or nullopt.
+    std::optional<std::uint32_t> LookUpWordId(const std::string& text, const WordTextOrder& order);
     std::shared_ptr<TLookupTable<SWordIndexRow>>& GetWordIndexFile(
         std::shared_ptr<TLookupTable<SWordIndexRow>>& out, std::uint32_t wordId) override;
     const SLookDocIdRow* GetLookDocRow(std::uint32_t index) override;
@@ -181,7 +187,8 @@ public:
 
     // State that tests and the word-index manager read.
     bool IsOpen() const { return m_nOpen == 1; }
-    std::uint32_t GetWordsPerRawFile() const { return m_dwWordsPerRawFile; }
+    // The words per ".wir" file of the folder's settings file, read on the first call.
+    std::uint32_t GetWordsPerRawFile() const;
     const std::string& GetBuildFolder() const { return m_strBuildFolder; }
     const std::string& GetWheelFolder() const { return m_strWheelFolder; }
     std::uint32_t GetMaxResultRows() const { return m_dwMaxResultRows; }
@@ -194,6 +201,11 @@ public:
 
 private:
     using WixTable = TLookupTable<SWordIndexRow>;
+    // A ".wix" table of which only the runs of the words asked for are read: the block has the
+    // file's size, and a word's rows are read into their place when the word is first asked for.
+    struct WixRunsTable : WixTable {
+        std::vector<bool> wordsRead = std::vector<bool>(WordIndexFolder::kWordsPerWixFile, false);
+    };
 
     // Holds the search lock for a scope.
     class LockScope {
@@ -325,7 +337,9 @@ private:
 
     // 1. words per ".wir" file, as "WordsPerFile.xml" gives it; a build keeps its references in
     // memory and writes no ".wir" file
-    std::uint32_t m_dwWordsPerRawFile = 16;
+    mutable std::uint32_t m_dwWordsPerRawFile = 16;
+    mutable bool m_bWordsPerFileRead = false;
+    void WriteDefaultWordsPerFile() const;
     // 2. guards the open tables of the search; re-entrant
     TZFC::LMutex m_SearchLock;
     // 3.-4. the active build and its folders (each ending with the separator)
@@ -432,12 +446,21 @@ private:
     std::shared_ptr<CInMemoryWordIndex> m_pSupplementalWordIndex;
     std::shared_ptr<ISupplementalWordIndex> m_pSupplementalWordIndexSnapshot;
     // 19. open ".wix" tables by file number, their last-use stamps
-    std::unordered_map<std::uint32_t, std::shared_ptr<WixTable>> m_WordIndexFiles;
+    std::unordered_map<std::uint32_t, std::shared_ptr<WixRunsTable>> m_WordIndexFiles;
+    // the ".wix" file whose runs were read last, kept open for the next word of the same file
+    plat::fs::File m_WixReader;
+    std::uint32_t m_dwWixReaderFile = 0;
+    bool ReadWordRun(WixRunsTable& table, std::uint32_t fileNumber, std::uint32_t wordId);
     std::unordered_map<std::uint32_t, std::uint32_t> m_WordIndexStamps;
     std::uint32_t m_dwWordIndexUse = 0;
     std::size_t m_nWordIndexCapacity = kWordIndexCacheCapacity;
     // a search is running: the cache is trimmed when it ends
     bool m_bSearchRunning = false;
+    // Words looked up in the files before their tables were read (key: the order's letter and
+    // the word), and "lookword.idx" rows read one by one; both kept until CloseSearch.
+    static constexpr std::size_t kLookWordRowsReadAlone = 64;
+    std::unordered_map<std::string, std::optional<std::uint32_t>> m_WordIdsFound;
+    std::unordered_map<std::uint32_t, std::optional<SLookWordRow>> m_LookWordRowsRead;
     // the word-wheel table that the proximity steps hold, and its document
     std::shared_ptr<TLookupTable<SWordWheelRowEx>> m_pProximityWheel;
     std::uint32_t m_dwProximityWheelDoc = 0;

@@ -1,6 +1,8 @@
 #include "search/indexfiles/IndexLookups.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "search/indexfiles/IndexFolder.h"
 
@@ -36,6 +38,68 @@ std::optional<std::uint32_t> FindWordId(TLookupTable<SLookTextRow>& lookText, co
         if (lastNul == size || offset > lastNul) return std::nullopt;
         const int comparison = order.compareTerminated(word, data + offset);
         if (comparison == 0) return row->wordId;
+        if (comparison < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> FindWordIdByReads(std::uint64_t lookTextSize, const TableReader& lookText,
+                                               std::uint64_t textSize, const TableReader& text,
+                                               std::string_view word, const WordTextOrder& order) {
+    // The 32-bit row and offset fields reach no further than this.
+    constexpr std::uint64_t kMaxTable = std::uint64_t{1} << 32;
+    if (lookTextSize >= kMaxTable || textSize >= kMaxTable) return std::nullopt;
+    const auto rows = static_cast<std::uint32_t>(lookTextSize / sizeof(SLookTextRow));
+    if (rows == 0) return std::nullopt;
+    // The file's last NUL, found from its end in growing blocks (it is normally the last byte): a
+    // text starting after it has no end and ends the search, as in FindWordId.
+    constexpr std::size_t kBlock = 4096;
+    char block[kBlock];
+    std::uint64_t lastNul = textSize;  // none
+    for (std::uint64_t end = textSize, size = 64; end > 0 && lastNul == textSize;
+         size = std::min<std::uint64_t>(size * 2, kBlock)) {
+        const std::uint64_t start = end > size ? end - size : 0;
+        const std::size_t want = static_cast<std::size_t>(end - start);
+        if (text(start, block, want) != want) return std::nullopt;
+        for (std::size_t k = want; k > 0; --k)
+            if (block[k - 1] == '\0') {
+                lastNul = start + k - 1;
+                break;
+            }
+        end = start;
+    }
+    if (lastNul == textSize) return std::nullopt;
+    std::string stored;
+    std::uint32_t low = 0;
+    std::uint32_t high = rows;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        SLookTextRow row{};
+        if (lookText(std::uint64_t{middle} * sizeof row, &row, sizeof row) != sizeof row) return std::nullopt;
+        const std::uint32_t offset = row.textOffset;
+        if (offset > lastNul) return std::nullopt;
+        // The text up to its NUL, which lies at or before the last one: read in growing pieces.
+        stored.clear();
+        for (std::size_t piece = 64;; piece *= 2) {
+            const std::uint64_t at = offset + stored.size();
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(piece, lastNul + 1 - at));
+            // No NUL up to the last one: the file changed under the reads.
+            if (want == 0) return std::nullopt;
+            const std::size_t before = stored.size();
+            stored.resize(before + want);
+            if (text(at, stored.data() + before, want) != want) return std::nullopt;
+            const std::size_t nul = stored.find('\0', before);
+            if (nul != std::string::npos) {
+                stored.resize(nul);
+                break;
+            }
+        }
+        const int comparison = order.compareTerminated(word, stored.c_str());
+        if (comparison == 0) return row.wordId;
         if (comparison < 0)
             high = middle;
         else

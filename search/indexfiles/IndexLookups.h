@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,17 @@ std::optional<std::string_view> TextAt(const TLookupTable<char>& text, std::uint
 // a row whose text cannot be read).
 std::optional<std::uint32_t> FindWordId(TLookupTable<SLookTextRow>& lookText, const TLookupTable<char>& text,
                                         std::string_view word, const WordTextOrder& order);
+
+// Reads up to `count` bytes at a byte offset of a table's file into `buffer`; the bytes read
+// (fewer at the end of the file, 0 on an error).
+using TableReader = std::function<std::size_t(std::uint64_t offset, void* buffer, std::size_t count)>;
+
+// FindWordId over the files themselves, read a row and a text at a time instead of whole: for the
+// look-up of a few words in tables that have not been read. `lookTextSize` and `textSize` are the
+// files' lengths in bytes. The same answers as FindWordId on the same bytes.
+std::optional<std::uint32_t> FindWordIdByReads(std::uint64_t lookTextSize, const TableReader& lookText,
+                                               std::uint64_t textSize, const TableReader& text,
+                                               std::string_view word, const WordTextOrder& order);
 
 // Whether a run holds no row: last = first - 1 (or any last below first).
 bool IsEmptyRange(const SLookRowRange& range);

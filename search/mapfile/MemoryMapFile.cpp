@@ -172,7 +172,7 @@ bool CMemoryMapFile::OpenWholeFile(const std::string& name, bool writable, bool 
     if (size == 0 && logging(1))
         VXLogPPInfo(("Attempted to open 0 length memory mapped file. szFile=" + name).c_str());
     const auto mode = writable ? plat::fs::MappedView::Mode::ReadWrite : plat::fs::MappedView::Mode::ReadOnly;
-    if (copyToHeap && size != 0) {
+    if ((copyToHeap || (!writable && size < m_dwHeapReadLimit)) && size != 0) {
         // The copy is read straight into the heap: no view to map, fault in and unmap again.
         m_heapCopy.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(size)]);
         if (!m_heapCopy) {

@@ -70,6 +70,9 @@ public:
 
     void Close();
     void SetRetryWaiter(RetryWaiter waiter) { m_retryWaiter = std::move(waiter); }
+    // OpenRead without copyToHeap still copies a file smaller than this many bytes to the heap:
+    // for a small table the read costs less than a view faulted in and unmapped again. 0: never.
+    void SetHeapReadLimit(std::uint32_t bytes) { m_dwHeapReadLimit = bytes; }
 
 protected:
     // The one place where files are opened: the system's access, sharing and disposition
@@ -100,4 +103,5 @@ private:
     std::string m_appendBuffer;
     bool m_bAppending = false;
     RetryWaiter m_retryWaiter;
+    std::uint32_t m_dwHeapReadLimit = 0;
 };

@@ -318,11 +318,8 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
     };
     const auto lookUp = [&](CSearchTree* node, CMatchedWordList& words) {
         if (!node->m_bWildCard) {
-            if (m_pLookTextTable && m_pTextTable) {
-                if (auto wordId =
-                        WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, node->m_strText, order))
-                    words.push_back(std::make_shared<CMainLocatableWord>(*wordId));
-            }
+            if (auto wordId = LookUpWordId(node->m_strText, order))
+                words.push_back(std::make_shared<CMainLocatableWord>(*wordId));
             if (m_pSupplementalWordIndexSnapshot)
                 m_pSupplementalWordIndexSnapshot->FindWord(node->m_strText, words);
             return;

@@ -209,6 +209,13 @@ TEST(File, ReadsWritesSeeksAndTruncates) {
     char buf[16] = {};
     ASSERT_EQ(file.read(buf, sizeof buf, done), 0);
     EXPECT_EQ(std::string(buf, done), "world");
+    // A read at an offset leaves the position where it was; past the end it reads what is there.
+    ASSERT_EQ(file.readAt(2, buf, 3, done), 0);
+    EXPECT_EQ(std::string(buf, done), "llo");
+    ASSERT_EQ(file.readAt(9, buf, sizeof buf, done), 0);
+    EXPECT_EQ(std::string(buf, done), "ld");
+    EXPECT_EQ(file.position(), 11);
+    EXPECT_EQ(file.readAt(-1, buf, 1, done), EINVAL);
     EXPECT_EQ(file.truncate(5), 0);
     EXPECT_EQ(file.flush(), 0);
     file.close();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "platform/fs/File.h"
 #include "search/build/IndexFolderPrep.h"
 #include "search/client/SearchClient.h"
 #include "search/indexers/FileIndexer.h"
@@ -175,6 +176,52 @@ TEST(SearchClient, TheWixCacheKeepsTheFiveLatestFiles) {
     EXPECT_TRUE(client->GetCachedWordIndexFiles().empty());
 }
 
+// A word's references are read from its ".wix" file when the word is asked for; the runs of the
+// words asked before stay, a word without a run reads the table whole, and no file stays open.
+TEST(SearchClient, AWixTableHoldsTheRunsOfTheWordsAskedFor) {
+    const std::string folder = preparedFolder("runs");
+    auto client = openClient(folder);
+    // Words 1-3 of file 1: rows 0-1, 2-4 (running past the file's five rows to 6), 5 (past it).
+    std::vector<SWordIndexRow> rows;
+    for (std::uint32_t k = 0; k < 5; ++k) rows.push_back({1, 100 + k, k, static_cast<std::uint16_t>(k)});
+    ASSERT_TRUE(searchtest::writeRows<SWordIndexRow>(folder + "0/1.wix", rows));
+    ASSERT_TRUE(searchtest::writeRows<SLookWordRow>(folder + "0/lookword.idx",
+                                                    {{0, 0}, {0, 1}, {2, 6}, {5, 5}, {1, 0}}));
+    client->InitSearch();
+    const auto pointsOf = [](TLookupTable<SWordIndexRow>& table, std::uint32_t first, std::uint32_t last) {
+        std::vector<std::uint32_t> points;
+        for (std::uint32_t k = first; k <= last; ++k)
+            if (const SWordIndexRow* row = table.Goto(k)) points.push_back(byValue(row->point));
+        return points;
+    };
+    std::shared_ptr<TLookupTable<SWordIndexRow>> table;
+    client->GetWordIndexFile(table, 2);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetCount(), 5u);
+    EXPECT_EQ(pointsOf(*table, 2, 6), (std::vector<std::uint32_t>{102, 103, 104}));
+    std::shared_ptr<TLookupTable<SWordIndexRow>> same;
+    client->GetWordIndexFile(same, 1);
+    EXPECT_EQ(same, table);
+    EXPECT_EQ(pointsOf(*table, 0, 1), (std::vector<std::uint32_t>{100, 101}));
+    EXPECT_EQ(pointsOf(*table, 2, 4), (std::vector<std::uint32_t>{102, 103, 104}));
+    client->GetWordIndexFile(same, 4);  // no references
+    EXPECT_EQ(same, table);
+    client->GetWordIndexFile(same, 3);  // a run past the table's end
+    EXPECT_EQ(same, table);
+    // The file is not held: a build may take it for itself.
+    plat::fs::File exclusive;
+    EXPECT_EQ(exclusive.open(folder + "0/1.wix", plat::fs::Access::ReadWrite, plat::fs::Share::None,
+                             plat::fs::Disposition::OpenExisting),
+              0);
+    exclusive.close();
+    // A word beyond "lookword.idx" reads the table as it is.
+    client->CloseSearch();
+    client->InitSearch();
+    client->GetWordIndexFile(table, 200);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(pointsOf(*table, 0, 4), (std::vector<std::uint32_t>{100, 101, 102, 103, 104}));
+}
+
 TEST(SearchClient, ALegacyWheelIsConvertedOnce) {
     const std::string folder = preparedFolder("legacy");
     auto client = openClient(folder);
@@ -237,8 +284,8 @@ TEST(SearchClient, ViewsAndTablesOfABuiltIndex) {
     EXPECT_EQ(client->GetFileId(256), 2u);
 }
 
-TEST(SearchClient, InitSearchOpensMissingTablesOnceUntilCloseSearch) {
-    LogCapture log;
+TEST(SearchClient, InitSearchOpensTablesOnFirstUseOnceUntilCloseSearch) {
+    LogCapture log(1, "init.log");
     const stdfs::path base = testsupport::makeTempDir("init");
     const std::string folder = (base / "item").string() + "/";
     ASSERT_TRUE(searchtest::WriteIndexFiles(folder, searchtest::WorkedExampleFiles()));
@@ -249,10 +296,20 @@ TEST(SearchClient, InitSearchOpensMissingTablesOnceUntilCloseSearch) {
         client->InitSearch();
         const std::string text = log.text();
         EXPECT_NE(text.find("CSearchClient::InitSearch( )"), std::string::npos);
+        // No table is read before a search asks for it.
+        EXPECT_EQ(text.find("OpenRead() - name["), std::string::npos) << text;
+        EXPECT_EQ(text.find("NO WORD LOOKUP FILE!"), std::string::npos);
+    }
+    LogCapture use(1, "use.log");
+    EXPECT_EQ(client->GetLookWordRow(1), nullptr);
+    {
+        const std::string text = use.text();
+        EXPECT_NE(text.find("OpenRead() - name[" + folder + "0/lookword.idx]"), std::string::npos) << text;
         EXPECT_NE(text.find("NO WORD LOOKUP FILE!"), std::string::npos);
         EXPECT_EQ(text.find("NO SPEECH FILE!"), std::string::npos);
+        EXPECT_EQ(text.find("0/para.idx"), std::string::npos) << text;
     }
-    EXPECT_EQ(client->GetLookWordRow(1), nullptr);
+    EXPECT_NE(client->GetLookDocRow(1), nullptr);
     searchtest::writeRows<SLookWordRow>(folder + "0/lookword.idx", {{0, 0}, {0, 0}, {1, 1}});
     client->InitSearch();  // not retried while open
     EXPECT_EQ(client->GetLookWordRow(1), nullptr);

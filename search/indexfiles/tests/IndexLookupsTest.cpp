@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -194,5 +197,74 @@ TEST(IndexLookups, DamagedFilesGiveFewerAnswersNeverReadsOutsideTheirViews) {
         TLookupTable<char> words;
         ASSERT_TRUE(words.OpenRead(FindWheelFiles(WordIndexFolder::WheelFolder(root, 0), 1).words, false));
         EXPECT_EQ(ReadWordList(words).size(), c.wordList ? 2u : 1u);
+    }
+}
+
+// The look-up made by reading rows and texts from the files answers as the one over the whole
+// tables, on sound and on damaged files, and reads a small part of them.
+TEST(IndexLookups, TheLookUpByReadsFindsWhatTheTablesFind) {
+    // Words in case-insensitive order, some longer than the first piece a text is read in.
+    std::vector<std::string> words;
+    for (int i = 0; i < 600; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "w%04d", i * 7);
+        words.push_back(name + std::string(i % 50 == 0 ? 150 : i % 5, 'x'));
+    }
+    std::string text;
+    std::vector<SLookTextRow> rows;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        rows.push_back({static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(text.size())});
+        text += words[i] + '\0';
+    }
+    std::vector<std::string> asked = {"", "w0000", "W0007x", "w4193xxxx", "w4193xxx", "zzz", "a", "w0350"};
+    for (std::size_t i = 0; i < words.size(); i += 37) asked.push_back(words[i]);
+    asked.push_back(words[50]);  // 150 x's: read in three pieces
+
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string lookText;
+    };
+    const std::string lookText = bytesOf(rows);
+    const std::vector<Case> cases = {
+        {"sound", text, lookText},
+        {"a text without its NUL", text.substr(0, text.size() - 1), lookText},
+        {"more than a block after the last NUL", text + std::string(5000, 'q'), lookText},
+        {"no NUL at all", std::string(9000, 'q'), lookText},
+        {"a row cut short", text, lookText + "abc"},
+        {"offsets past the text", text.substr(0, 2000), lookText},
+        {"no rows", text, ""},
+        {"no text", "", lookText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = testsupport::makeTempDir("reads").string() + "/";
+        ASSERT_TRUE(
+            searchtest::WriteIndexFiles(folder, {{"text.idx", c.text}, {"looktext.idx", c.lookText}}));
+        TLookupTable<char> textTable;
+        TLookupTable<SLookTextRow> lookTable;
+        textTable.OpenRead(folder + "text.idx", false);
+        lookTable.OpenRead(folder + "looktext.idx", false);
+        std::uint64_t bytesRead = 0;
+        const auto reader = [&bytesRead](const std::string& bytes) {
+            return [&bytesRead, &bytes](std::uint64_t at, void* out, std::size_t n) -> std::size_t {
+                if (at >= bytes.size()) return 0;
+                const std::size_t got = std::min<std::size_t>(n, bytes.size() - at);
+                std::memcpy(out, bytes.data() + at, got);
+                bytesRead += got;
+                return got;
+            };
+        };
+        for (const std::string& word : asked) {
+            for (const WordTextOrder* order : {&kCaseInsensitive, &kCodeUnits}) {
+                bytesRead = 0;
+                const auto byReads = FindWordIdByReads(c.lookText.size(), reader(c.lookText), c.text.size(),
+                                                       reader(c.text), word, *order);
+                EXPECT_EQ(byReads, FindWordId(lookTable, textTable, word, *order)) << word;
+                if (c.text == text) {
+                    EXPECT_LT(bytesRead, 2500u) << word;
+                }
+            }
+        }
     }
 }

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "devkit/VXLogger.h"
 #include "platform/fs/File.h"
 #include "search/indexfiles/IndexRows.h"
+#include "search/mapfile/DeferredTable.h"
 #include "search/mapfile/LookupTable.h"
 #include "search/tests/support/IndexFileWriter.h"
 #include "search/tests/support/TestLog.h"
@@ -449,4 +451,39 @@ TEST(MemoryMapFile, TemporaryNamesComeFromTheTemporaryFolder) {
 
     ::setenv("TMPDIR", (testsupport::testRoot() / "no such folder").c_str(), 1);
     EXPECT_EQ(file.MakeTempFileName(other), "");
+}
+
+// A deferred table reads nothing until its rows are asked for; then a file below the heap limit
+// is copied to the heap (writable, its file closed) and a larger one viewed read-only. Single
+// reads before that come from the file, after it from the table.
+TEST(MemoryMapFile, ADeferredTableReadsItsFileOnFirstUse) {
+    const stdfs::path folder = testsupport::makeTempDir("deferred");
+    const std::string small = (folder / "small.idx").string();
+    const std::string large = (folder / "large.idx").string();
+    ASSERT_TRUE(searchtest::writeRows<SPageIndexRow>(small, {{1}, {2}, {3}}));
+    std::vector<SPageIndexRow> many(TDeferredTable<SPageIndexRow>::kHeapReadLimit / sizeof(SPageIndexRow));
+    for (std::size_t k = 0; k < many.size(); ++k) many[k].point = static_cast<std::uint32_t>(k);
+    ASSERT_TRUE(searchtest::writeRows<SPageIndexRow>(large, many));
+    int missing = 0;
+    TDeferredTable<SPageIndexRow> smallTable(small, [&] { ++missing; });
+    TDeferredTable<SPageIndexRow> largeTable(large, [&] { ++missing; });
+    TDeferredTable<SPageIndexRow> absent((folder / "absent.idx").string(), [&] { ++missing; });
+    EXPECT_FALSE(smallTable.IsLoaded());
+    EXPECT_EQ(smallTable.FileSize(), std::optional<std::uint64_t>(12));
+    SPageIndexRow row{};
+    EXPECT_EQ(smallTable.ReadAt(4, &row, sizeof row), sizeof row);
+    EXPECT_EQ(byValue(row.point), 2u);
+    EXPECT_FALSE(smallTable.IsLoaded());
+    EXPECT_EQ(smallTable.GetCount(), 3u);
+    EXPECT_TRUE(smallTable.IsLoaded());
+    EXPECT_EQ(smallTable.ReadAt(8, &row, sizeof row), sizeof row);
+    EXPECT_EQ(byValue(row.point), 3u);
+    EXPECT_TRUE(smallTable.SetRow(0, {7}));  // a heap copy
+    EXPECT_EQ(byValue(largeTable.Goto(1000)->point), 1000u);
+    EXPECT_FALSE(largeTable.SetRow(0, {7}));  // a read-only view
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(absent.FileSize(), std::nullopt);
+    EXPECT_EQ(absent.GetCount(), 0u);
+    EXPECT_EQ(absent.GetCount(), 0u);
+    EXPECT_EQ(missing, 1);
 }
