@@ -50,7 +50,7 @@ int CWIRenderer::FormatWordReferences(gfx::DC& dc, int mode, int* y, gfx::Rect* 
                                       int firstIndex) {
     FontScope font(dc, GetReferenceFont());
     FillCharWidths(dc);
-    const int spaceWidth = m_nCharWidths[' '];
+    const int spaceWidth = m_nCharWidths[static_cast<unsigned char>(' ')];
     const int lineHeight = dc.textMetrics().height;
 
     int x = 0;

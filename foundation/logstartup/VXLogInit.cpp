@@ -111,7 +111,7 @@ int CVXLogInit::Startup() {
     if (status != 0) return status;
 
     CVXLogger::m_nStatedLogLevel = m_nLevel;
-    const std::string hostLogFile = plat::fs::hostPath(m_strLogFile).value_or(m_strLogFile);
+    const std::string hostLogFile = plat::fs::hostName(m_strLogFile);
     CVXLogger::InitLoggerWithLogFileName(hostLogFile.c_str(), m_nMaxFileSize, m_nMaxBackupIndex,
                                          m_bAddThreadId);
     CVXLogger* logger = CVXLogger::GetLogger();

@@ -80,7 +80,7 @@ public:
             return false;
         }
         // The path is the system's text; the file is opened by its host name.
-        std::ifstream in(plat::fs::hostPath(path != nullptr ? path : "").value_or(""), std::ios::binary);
+        std::ifstream in(plat::fs::hostName(path != nullptr ? path : ""), std::ios::binary);
         if (!in) return false;
         std::vector<std::string> rows;
         for (std::string row; std::getline(in, row);) {

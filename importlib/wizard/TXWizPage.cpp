@@ -305,8 +305,7 @@ int CTXWizPage::SetupFilelist() {
     if (several && !CanImportTogether()) return RefuseSelection(kMsgCannotImportTogether);
     {
         // The name is the system's text: the file system sees its host form.
-        std::ifstream probe(plat::fs::hostPath(first.m_sInputFile).value_or(first.m_sInputFile),
-                            std::ios::binary);
+        std::ifstream probe(plat::fs::hostName(first.m_sInputFile), std::ios::binary);
         if (!probe) {
             XErrSetError("XERR_FILEOPEN", ("Unable to open the file " + first.m_sInputFile + ".").c_str());
             XErrShowError();

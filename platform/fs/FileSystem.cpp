@@ -179,6 +179,10 @@ std::optional<std::string> hostPath(const std::string& name) {
     return resolveCaseInsensitively(host);
 }
 
+std::string hostName(const std::string& name) {
+    return hostPath(name).value_or(text::cp1252ToUtf8(name));
+}
+
 std::string fromHost(const std::string& hostPath) {
     return text::utf8ToCp1252(hostPath);
 }

@@ -15,6 +15,10 @@ namespace plat::fs {
 // first; a name longer than the host's path limit, and a part longer than its name limit,
 // match nothing. Hold a FolderListingCache to look up many names in the same folders.
 std::optional<std::string> hostPath(const std::string& name);
+// The host (UTF-8) name to open a file by: hostPath() where it maps the name, else the name
+// itself in UTF-8 (a drive-letter or UNC name then fails where it is used, as it would there,
+// and never reaches the host as Windows-1252 bytes).
+std::string hostName(const std::string& name);
 // A host (UTF-8) path as a system name.
 std::string fromHost(const std::string& hostPath);
 

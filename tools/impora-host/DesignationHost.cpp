@@ -46,7 +46,7 @@ public:
     bool ParseFile(const char* path, IDesignationRecordHandler* handler, int firstRowHasNames,
                    impora::CTxItemReviewPage*) override {
         m_types.clear();
-        std::ifstream in(plat::fs::hostPath(path != nullptr ? path : "").value_or(""), std::ios::binary);
+        std::ifstream in(plat::fs::hostName(path != nullptr ? path : ""), std::ios::binary);
         if (!in) return false;
         std::stringstream text;
         text << in.rdbuf();

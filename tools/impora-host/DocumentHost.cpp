@@ -41,12 +41,16 @@ std::string host(const std::string& systemText) {
     return plat::text::cp1252ToUtf8(systemText);
 }
 
-// A text as one field of a printed line: tabs and line breaks become blanks.
-std::string field(const std::string& systemText) {
-    std::string text = host(systemText);
+// A host (UTF-8) text as one field of a printed line: tabs and line breaks become blanks.
+std::string hostField(std::string text) {
     for (char& c : text)
         if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     return text;
+}
+
+// A system text as one field of a printed line.
+std::string field(const std::string& systemText) {
+    return hostField(host(systemText));
 }
 
 std::string dateText(const OleDateTime& date) {
@@ -70,7 +74,7 @@ void printRecords(CWizardSheet& wizard, const char* kind, std::ostream& out) {
         if (std::string(kind) == "keyfact") continue;
         std::string files;
         for (const std::string& file : record.GetFileNames())
-            files += (files.empty() ? "" : " | ") + plat::fs::hostPath(file).value_or(field(file));
+            files += (files.empty() ? "" : " | ") + hostField(plat::fs::hostName(file));
         out << kind << '\t' << field(record.GetTitle()) << '\t' << field(record.GetType()) << '\t' << files
             << '\t' << dateText(record.GetDate()) << '\t' << field(record.GetAuthor()) << '\t'
             << field(record.GetTo()) << '\t' << field(record.GetBatesStart()) << '\t'

@@ -37,11 +37,6 @@ std::string host(const std::string& systemText) {
     return plat::text::cp1252ToUtf8(systemText);
 }
 
-// The host (UTF-8) path of a name the wizard gave (Windows-1252, possibly with '\').
-std::string hostPathOf(const std::string& name) {
-    return plat::fs::hostPath(name).value_or(host(name));
-}
-
 bool endsWithNoCase(const std::string& text, const std::string& end) {
     if (text.size() < end.size()) return false;
     for (std::size_t i = 0; i < end.size(); ++i)
@@ -75,7 +70,7 @@ public:
     // The save page of the transcript manager's wizard: a name whose file already lies in the
     // output folder is refused, since nothing there is overwritten.
     int ValidateTranscript(plat::ui::Window*, CTxImportData& record) override {
-        const std::string name = fs::path(hostPathOf(record.m_sFileName)).filename().string();
+        const std::string name = fs::path(plat::fs::hostName(record.m_sFileName)).filename().string();
         if (name.empty()) return 3;
         std::error_code ec;
         return fs::exists(fs::path(m_options.outDir) / name, ec) ? 3 : 0;
@@ -115,7 +110,7 @@ private:
         if (update) return fs::path(m_options.outDir) / TranscriptFileName(m_updateTitle, "update");
         // The transcript manager's save page has named the file.
         if (m_options.wizard == WizardKind::Scx && endsWithNoCase(record.m_sFileName, ".ptx")) {
-            const std::string name = fs::path(hostPathOf(record.m_sFileName)).filename().string();
+            const std::string name = fs::path(plat::fs::hostName(record.m_sFileName)).filename().string();
             if (!name.empty()) return fs::path(m_options.outDir) / name;
         }
         const std::string fallback = fs::path(host(record.m_sFileName)).stem().string();
@@ -145,7 +140,7 @@ private:
                 }
                 outcome = "already exists: " + target.string();
                 m_anyFailed = true;
-            } else if (!CopyNew(hostPathOf(record.m_sSavedFile), target)) {
+            } else if (!CopyNew(plat::fs::hostName(record.m_sSavedFile), target)) {
                 record.m_sError = plat::text::utf8ToCp1252("Unable to write " + target.string() + ".");
                 outcome = host(record.m_sError);
                 m_anyFailed = true;
@@ -153,7 +148,7 @@ private:
                 if (!record.m_sVideoFile.empty()) {
                     fs::path video = target;
                     video.replace_extension(".xml");
-                    if (!fs::exists(video, ec)) CopyNew(hostPathOf(record.m_sVideoFile), video);
+                    if (!fs::exists(video, ec)) CopyNew(plat::fs::hostName(record.m_sVideoFile), video);
                 }
                 written = target.string();
                 m_written.push_back(written);
@@ -165,7 +160,7 @@ private:
         // output into m_sFileName).
         const std::string input = record.m_sInputFile.empty()
                                       ? host(record.m_sFileName)
-                                      : fs::path(hostPathOf(record.m_sInputFile)).filename().string();
+                                      : fs::path(plat::fs::hostName(record.m_sInputFile)).filename().string();
         m_out << "transcript\t" << input << '\t' << host(record.GetAuxData().m_strTxTitle) << '\t' << written
               << '\t' << record.m_nFirstPage << '\t' << record.m_nPages << '\t' << record.m_nLinesPerPage
               << '\t' << outcome << std::endl;

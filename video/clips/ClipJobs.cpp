@@ -15,7 +15,6 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/sys/LastError.h"
-#include "platform/text/Cp1252.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +51,7 @@ std::string errorText(std::uint32_t code) {
 
 // The program's names are Windows-1252 text; the files, the cutting module and the clip utility
 // take host (UTF-8) paths, so a name with an accented letter is the file the user chose.
-std::string hostName(const std::string& name) {
-    return plat::fs::hostPath(name).value_or(plat::text::cp1252ToUtf8(name));
-}
+using plat::fs::hostName;
 
 std::string quoteWithSpace(const std::string& path) {
     return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";

@@ -4,7 +4,6 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/gfx/DC.h"
 #include "platform/media/Player.h"
-#include "platform/text/Cp1252.h"
 
 CWmpWrapper::CWmpWrapper() : m_crBackground(plat::gfx::rgb(255, 255, 255)) {}
 
@@ -142,7 +141,7 @@ void CWmpMediaPlayer::SetFileName(const std::string& path) {
     m_dDuration = 0;
     // The player keeps its volume and mute across files. It opens host (UTF-8) paths: a name
     // with an accented letter is the file on disk.
-    if (m_player) m_player->setFile(plat::fs::hostPath(path).value_or(plat::text::cp1252ToUtf8(path)));
+    if (m_player) m_player->setFile(plat::fs::hostName(path));
 }
 
 double CWmpMediaPlayer::GetDuration() {

@@ -68,10 +68,10 @@ void CResearchPropertiesDlg::init(ui::Window*) {
     onCommand(kOcr, [this] { OnDocPropOCRCheck(); });
 }
 
-CResearchPropertiesDlg::CResearchPropertiesDlg(int icon, bool readOnly, bool ocrChangeable, bool ocrKnown,
+// The host's icon is accepted but not shown: the dialog has no place for it.
+CResearchPropertiesDlg::CResearchPropertiesDlg(int /*icon*/, bool readOnly, bool ocrChangeable, bool ocrKnown,
                                                const Groups& groups, ui::Window* parent)
     : ui::Dialog(templateOf(IDD_RESEARCH_PROPERTIES), parent),
-      m_icon(icon),
       m_readOnly(readOnly),
       m_ocrChangeable(ocrChangeable),
       m_ocrKnown(ocrKnown),

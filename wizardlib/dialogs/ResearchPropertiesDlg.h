@@ -98,7 +98,6 @@ private:
     int m_ocrAtStart = 0;
     std::string m_comments;
     unsigned long m_itemId = 0;
-    int m_icon = 0;
     List m_typeList, m_authorList, m_categoryList;
     bool m_readOnly = false;
     bool m_ocrChangeable = false;

@@ -32,7 +32,7 @@ std::optional<plat::gfx::Image> loadHeaderPicture() {
 // CTZWizardSheet ---------------------------------------------------------------------------
 
 CTZWizardSheet::CTZWizardSheet(plat::ui::Window* parent, bool contextHelp)
-    : plat::ui::WizardSheet(std::string(), parent), m_parent(parent), m_contextHelp(contextHelp) {
+    : plat::ui::WizardSheet(std::string(), parent), m_contextHelp(contextHelp) {
     VXLogPPDebug("CTZWizardSheet::CTZWizardSheet(plat::ui::Window* parent, bool contextHelp)");
     m_headerFlags = PSH_WIZARD97 | PSH_HEADER | PSH_USEHBMHEADER | PSH_NOAPPLYNOW |
                     (contextHelp ? PSH_WIZARDCONTEXTHELP : PSH_HASHELP);

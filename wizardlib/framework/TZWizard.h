@@ -64,7 +64,6 @@ protected:
 
 private:
     std::vector<std::string> m_errors;
-    plat::ui::Window* m_parent;
     bool m_contextHelp;
     unsigned m_headerFlags;
 };

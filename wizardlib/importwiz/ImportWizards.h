@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wizardlib/api/WizardApi.h"
@@ -84,6 +85,11 @@ public:
     CTranscriptLinkPage& GetTransLinkPage();
 
 private:
+    // The document wizard's Init with a type stays out of reach through this class: its pages
+    // need the Init above, which sets up the transcript-link page first.
+    void Init(std::string type, bool hideDestination) override {
+        CDataImportWizard::Init(std::move(type), hideDestination);
+    }
     void HandTranscriptsToPage();
 
     bool m_bUseTranscriptLinks;

@@ -64,9 +64,8 @@ public:
 protected:
     void FillCharWidths(gfx::DC&) override {
         for (int c = '0'; c <= '9'; ++c) m_nCharWidths[c] = 6;
-        m_nCharWidths[':'] = 3;
-        m_nCharWidths[','] = 3;
-        m_nCharWidths[' '] = 4;
+        for (const unsigned char c : {':', ','}) m_nCharWidths[c] = 3;
+        m_nCharWidths[static_cast<unsigned char>(' ')] = 4;
     }
     std::optional<SCitation> GetCitation(CWordOffset* reference) override {
         if (reference->m_point.GetPage() == 0) return std::nullopt;

@@ -55,8 +55,8 @@ int CDocToRtf::Convert(const std::string& source, const std::string& target) {
         return -1;
     }
     // The names are the system's (Windows-1252); the files on disk carry their host names.
-    const std::string hostSource = plat::fs::hostPath(source).value_or(source);
-    const std::string hostTarget = plat::fs::hostPath(target).value_or(target);
+    const std::string hostSource = plat::fs::hostName(source);
+    const std::string hostTarget = plat::fs::hostName(target);
     std::FILE* probe = std::fopen(hostSource.c_str(), "rb");
     if (!probe) return -2;
     std::fclose(probe);

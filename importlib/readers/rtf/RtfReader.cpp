@@ -235,8 +235,7 @@ CRtfReader::CRtfReader() = default;
 CRtfReader::~CRtfReader() = default;
 
 bool CRtfReader::ReadFile(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(plat::fs::hostName(path).c_str(), "rb"));
     if (!file) return false;
     m_pInput = file.get();
     m_nLastError = Parse();

@@ -114,8 +114,7 @@ bool CRtfToAscii::ConvertToText(const std::string& rtfPath, const std::string& t
     m_pStat = &stat;
     m_nTextLimit = limit;
 
-    std::unique_ptr<std::FILE, FileCloser> output(
-        std::fopen(plat::fs::hostPath(textPath).value_or(textPath).c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> output(std::fopen(plat::fs::hostName(textPath).c_str(), "wb"));
     if (!output) return false;
     m_pOutput = output.get();
     bool read = ReadFile(rtfPath);

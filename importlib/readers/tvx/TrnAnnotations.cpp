@@ -80,17 +80,17 @@ bool PrepareTrnFiles(const std::string& input, std::string& xmlPath, std::string
         }
         return ok;
     };
-    in = std::fopen(plat::fs::hostPath(input).value_or(input).c_str(), "rb");
+    in = std::fopen(plat::fs::hostName(input).c_str(), "rb");
     if (!in) {
         error = "Unable to open input file: " + input;
         return finish(false);
     }
-    xml = std::fopen(plat::fs::hostPath(xmlPath).value_or(xmlPath).c_str(), "wb");
+    xml = std::fopen(plat::fs::hostName(xmlPath).c_str(), "wb");
     if (!xml) {
         error = "Unable to open output XML file: " + xmlPath;
         return finish(false);
     }
-    text = std::fopen(plat::fs::hostPath(textPath).value_or(textPath).c_str(), "wb");
+    text = std::fopen(plat::fs::hostName(textPath).c_str(), "wb");
     if (!text) {
         error = "Unable to open output text file: " + textPath;
         return finish(false);

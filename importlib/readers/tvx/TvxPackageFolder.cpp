@@ -59,7 +59,7 @@ bool readLine(std::FILE* file, std::size_t room, std::string& line) {
 void firstTwoLines(const std::string& path, std::string& first, std::string& second) {
     first.clear();
     second.clear();
-    std::FILE* file = std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "r");
+    std::FILE* file = std::fopen(plat::fs::hostName(path).c_str(), "r");
     if (file == nullptr) return;
     if (readLine(file, kLineRoom, first)) readLine(file, kLineRoom, second);
     std::fclose(file);
@@ -74,8 +74,7 @@ void moveFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool IsPtfText(const char* path) {
-    std::FILE* file =
-        path != nullptr ? std::fopen(plat::fs::hostPath(path).value_or(path).c_str(), "r") : nullptr;
+    std::FILE* file = path != nullptr ? std::fopen(plat::fs::hostName(path).c_str(), "r") : nullptr;
     if (file == nullptr) return false;
     std::string line;
     bool ptf = false;

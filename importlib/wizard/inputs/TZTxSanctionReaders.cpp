@@ -180,7 +180,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         text.m_sInputFile = textPath;
         records.push_back(text);
     }
-    std::FILE* out = std::fopen(plat::fs::hostPath(textPath).value_or(textPath).c_str(), "w");
+    std::FILE* out = std::fopen(plat::fs::hostName(textPath).c_str(), "w");
     if (out == nullptr) {
         VXLogPPErrorF("Unable to create file %s\tTzTxImportWiz %d", textPath.c_str(), __LINE__);
         return refuseSanction("The transcript text " + textPath + " cannot be created");

@@ -10,6 +10,7 @@
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/fs/FolderListingCache.h"
+#include "platform/text/Cp1252.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 using namespace plat::fs;
@@ -43,6 +44,31 @@ TEST(HostPath, MapsBackslashesAndFindsNamesOfAnotherCase) {
     EXPECT_FALSE(hostPath(""));
     EXPECT_TRUE(exists(base + "\\CASE FILES\\EXHIBIT.pdf"));
     EXPECT_EQ(removeFile("C:\\x.txt"), ENOENT);
+}
+
+TEST(HostName, IsTheMappedPathOrTheRefusedNameInUtf8) {
+    const stdfs::path dir = testsupport::makeTempDir("hostname");
+    testsupport::writeFile(dir / "D\xc3\xa9p\xc3\xb4t" / "T\xc3\xa9moin.txt", "x");
+    const std::string base = plat::text::utf8ToCp1252(dir.string());
+
+    // A name hostPath maps: the Windows-1252 name, in another case and with '\', is the file on disk.
+    EXPECT_EQ(hostName(base + "\\D\xc9P\xd4T\\t\xe9moin.TXT"),
+              dir.string() + "/D\xc3\xa9p\xc3\xb4t/T\xc3\xa9moin.txt");
+    // Names it refuses are passed on in UTF-8 as given, never as Windows-1252 bytes.
+    const struct {
+        std::string name, host;
+    } refused[] = {
+        {"C:\\D\xe9p\xf4t\\t\xe9moin.txt", "C:\\D\xc3\xa9p\xc3\xb4t\\t\xc3\xa9moin.txt"},
+        {"\\\\serveur\\\x93"
+         "cit\xe9\x94.txt",
+         "\\\\serveur\\\xe2\x80\x9c"
+         "cit\xc3\xa9\xe2\x80\x9d.txt"},
+        {"", ""},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(hostPath(c.name)) << c.name;
+        EXPECT_EQ(hostName(c.name), c.host) << c.name;
+    }
 }
 
 TEST(HostPath, ResolvesEveryLevelOfADeepNameAndRefusesOverlongOnes) {

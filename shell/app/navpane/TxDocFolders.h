@@ -68,6 +68,8 @@ public:
     bool ConfirmDelete() override;
     std::string GetTypeName() override { return "links"; }
 
+    // The tree's own refresh stays callable beside the one below (it does nothing here).
+    using CTreeItem::Refresh;
     // Rereads the exhibit's name; true when the caption changed.
     bool Refresh(bool);
     void RecomputeCaption();

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // The host path of a system name (names are Windows-1252 inside, UTF-8 on disk).
 std::string host(const std::string& name) {
-    return plat::fs::hostPath(name).value_or(name);
+    return plat::fs::hostName(name);
 }
 
 bool isFile(const std::string& name) {

@@ -18,7 +18,7 @@ TEST(GoToPageDlg, OpensWithThePageSelectedAndRefusesANumberOutsideTheRange) {
     ui::TestDriver driver;
     CGoToPageDlg dlg(nullptr);
     dlg.SetPageRange(12, 5, 250);
-    driver.onNextDialog([&driver](ui::Dialog& d) {
+    driver.onNextDialog([](ui::Dialog& d) {
         ui::Edit edit = d.item<ui::Edit>(CGoToPageDlg::kPageEdit);
         EXPECT_EQ(edit.text(), "12");
         EXPECT_EQ(edit.getSel(), std::make_pair(0, 2));
