@@ -260,8 +260,14 @@ private:
     struct NearCandidates {
         std::vector<NearCandidate> inOrder;
         std::vector<std::uint32_t> byPoint;
+        // the candidates' points in byPoint's order: searched without reaching into inOrder
+        std::vector<std::uint32_t> sortedPoints;
         // The sorted wheel row found for the left occurrence before.
         std::uint32_t finger = 0;
+        // The left occurrences' word and where they were found among its rows of the wheel
+        // (WheelPoints::wordRows), walked along as they come in location order.
+        std::uint32_t fingerWord = UINT32_MAX;
+        std::uint32_t wordFinger = 0;
         // suffixFirst[j]: the smallest list position among byPoint[j..]; made when asked for
         std::vector<std::uint32_t> suffixFirst;
     };
@@ -293,10 +299,16 @@ private:
     };
     // False when a has no such window (IsWithin is then asked pair by pair). `finger` is the
     // row found for the occurrence before, kept by the caller for its next occurrence.
-    bool OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance, NearWindow& window);
+    // `words`, when given, holds a's word id and its finger among that word's wheel rows.
+    struct WordFinger {
+        std::uint32_t wordId;
+        std::uint32_t* next;
+    };
+    bool OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance, NearWindow& window,
+                        const WordFinger* word = nullptr);
     bool WithinWindow(const NearWindow& window, const SWordIndexRow& b);
     const NearCandidate* FindNearMatch(const SWordIndexRow& a, NearCandidates& document, int distance,
-                                       bool ordered);
+                                       bool ordered, std::uint32_t wordOfA = UINT32_MAX);
     // ExtendPhraseChain through the side's occurrences gathered by document: only those inside
     // each occurrence's window are tested, in list order, with the same rows as testing all.
     void ExtendPhraseChainIn(const CWordHitList& side, SideCandidates& candidates,
@@ -317,6 +329,12 @@ private:
         std::uint32_t docId = 0;
         std::unique_ptr<IDocPageIndex> ascending;
         std::shared_ptr<IDocPageIndex> view;
+        // the context of the line found last through `ascending` (its key: the point without
+        // its low byte); the words of one match mostly share a line
+        bool lineHeld = false;
+        std::uint32_t lineKey = 0;
+        std::uint32_t lineStart = 0;
+        std::uint32_t lineEnd = 0;
     };
     void TranscriptContext(const SResultSetRow& row, ContextLines& lines, std::uint32_t& start,
                            std::uint32_t& end);
@@ -365,6 +383,14 @@ private:
         std::vector<std::uint32_t> samples;
         bool rankFollowsPoint = false;
         bool plainRows = false;
+        // The rows of each word, ascending: wordRows[wordStarts[w] .. wordStarts[w + 1]) are the
+        // positions in `points` of word w's rows; empty when the word ids are too sparse to
+        // index. An occurrence of a known word is found here by walking along its word's rows.
+        std::vector<std::uint32_t> wordStarts;
+        std::vector<std::uint32_t> wordRows;
+        // The first row at an occurrence of `wordId` at `point`, found from `next` (a position
+        // among the word's rows, moved along); count when it cannot be told this way.
+        std::uint32_t WordRowAt(std::uint32_t wordId, std::uint32_t point, std::uint32_t& next) const;
         // The first row from `from` on whose point is at least `point` (rows.size() when none).
         std::uint32_t LowerBound(std::uint32_t from, std::uint32_t point) const;
     };

@@ -638,6 +638,8 @@ bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& c
             const std::uint32_t px = inOrder[x].row.point, py = inOrder[y].row.point;
             return px < py;
         });
+        document.sortedPoints.resize(byPoint.size());
+        for (std::size_t k = 0; k < byPoint.size(); ++k) document.sortedPoints[k] = inOrder[byPoint[k]].row.point;
         if (!SearchWork(byPoint.size())) return false;
     }
     return true;
@@ -705,6 +707,8 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
         IWordHits& rangeA = *leftHits[ai];
         const std::uint32_t countA = rangeA.GetCount();
+        const auto* mainA = dynamic_cast<const CMainHitRangeRow*>(&rangeA);
+        const std::uint32_t wordOfA = mainA ? mainA->GetWordId() : UINT32_MAX;
         for (std::uint32_t i = 0; i < countA; ++i) {
             // An occurrence's window is found and its candidates tested: a few units of work.
             if (!SearchWork(4)) return;
@@ -716,7 +720,7 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             previousDoc = docA;
             const auto found = candidates.find(docA);
             if (found == candidates.end()) continue;
-            const NearCandidate* match = FindNearMatch(a, found->second, distance, ordered);
+            const NearCandidate* match = FindNearMatch(a, found->second, distance, ordered, wordOfA);
             if (!match) continue;
             rangeA.AddSingleHit(i, out);
             if (chainLeft) {
@@ -737,7 +741,7 @@ bool CSearchClient::IsWheelRowAt(const WheelPoints& wheel, const std::vector<SWo
 }
 
 bool CSearchClient::OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance,
-                                   NearWindow& window) {
+                                   NearWindow& window, const WordFinger* word) {
     const std::uint32_t docId = a.docId;
     window = NearWindow{};
     window.docId = docId;
@@ -765,13 +769,18 @@ bool CSearchClient::OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger
     // for.
     const std::uint32_t point = a.point;
     window.point = point;
-    std::uint32_t atOrAbove = std::min(finger, count);
-    if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point) {
-        atOrAbove = wheel.LowerBound(0, point);
-    } else {
-        for (int step = 0; step < 8 && atOrAbove < count && pointAt(atOrAbove) < point; ++step) ++atOrAbove;
-        if (atOrAbove < count && pointAt(atOrAbove) < point)
-            atOrAbove = wheel.LowerBound(atOrAbove + 1, point);
+    // The occurrence's own row when its word is known: a step or two along the word's rows.
+    std::uint32_t atOrAbove = word ? wheel.WordRowAt(word->wordId, point, *word->next) : count;
+    if (atOrAbove >= count) {
+        atOrAbove = std::min(finger, count);
+        if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point) {
+            atOrAbove = wheel.LowerBound(0, point);
+        } else {
+            for (int step = 0; step < 8 && atOrAbove < count && pointAt(atOrAbove) < point; ++step)
+                ++atOrAbove;
+            if (atOrAbove < count && pointAt(atOrAbove) < point)
+                atOrAbove = wheel.LowerBound(atOrAbove + 1, point);
+        }
     }
     finger = atOrAbove;
     std::uint32_t above = atOrAbove;
@@ -795,8 +804,14 @@ bool CSearchClient::OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger
         window.rankA = rankA;
         std::uint32_t first = rowA;
         std::uint32_t last = rowA;
-        while (first > 0 && rankAt(first - 1) >= rankA - distance) --first;
-        while (last < count && rankAt(last) <= rankA + distance) ++last;
+        if (ranks) {
+            while (first > 0 && rankAt(first - 1) >= rankA - distance) --first;
+            while (last < count && rankAt(last) <= rankA + distance) ++last;
+        } else {
+            // Every row's rank is its position: the run is counted out, not walked.
+            first = static_cast<std::uint32_t>(std::max<long long>(0, rankA - distance));
+            last = static_cast<std::uint32_t>(std::min<long long>(count, rankA + distance + 1));
+        }
         if (rankA - distance <= rankA + distance) {
             lowRow = std::min(lowRow, first);
             if (!highOpen && last > first) highRow = std::max(highRow, last - 1);
@@ -839,7 +854,7 @@ bool CSearchClient::WithinWindow(const NearWindow& window, const SWordIndexRow& 
 
 const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordIndexRow& a,
                                                                  NearCandidates& document, int distance,
-                                                                 bool ordered) {
+                                                                 bool ordered, std::uint32_t wordOfA) {
     const std::vector<NearCandidate>& inOrder = document.inOrder;
     const std::vector<std::uint32_t>& byPoint = document.byPoint;
     if (inOrder.empty()) return nullptr;
@@ -856,10 +871,9 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
                 suffixFirst[j] = smallest = std::min(smallest, byPoint[j]);
             SearchWork(byPoint.size());
         }
-        const auto above = std::upper_bound(
-            byPoint.begin(), byPoint.end(), std::uint32_t{a.point},
-            [&inOrder](std::uint32_t value, std::uint32_t k) { return value < inOrder[k].row.point; });
-        return above == byPoint.end() ? nullptr : &inOrder[suffixFirst[above - byPoint.begin()]];
+        const std::vector<std::uint32_t>& points = document.sortedPoints;
+        const auto above = std::upper_bound(points.begin(), points.end(), std::uint32_t{a.point});
+        return above == points.end() ? nullptr : &inOrder[suffixFirst[above - points.begin()]];
     }
     const auto firstPassing = [&]() -> const NearCandidate* {
         for (const NearCandidate& candidate : inOrder) {
@@ -872,14 +886,20 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
     };
     if (isOcr(a)) return firstPassing();
     NearWindow window;
-    if (!OpenNearWindow(a, document.finger, distance, window)) return firstPassing();
+    if (wordOfA != document.fingerWord) {
+        document.fingerWord = wordOfA;
+        document.wordFinger = 0;
+    }
+    const WordFinger word{wordOfA, &document.wordFinger};
+    if (!OpenNearWindow(a, document.finger, distance, window, wordOfA == UINT32_MAX ? nullptr : &word))
+        return firstPassing();
     if (window.noWheel) return nullptr;
-    auto at = std::lower_bound(
-        byPoint.begin(), byPoint.end(), window.lowPoint,
-        [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
+    const std::vector<std::uint32_t>& points = document.sortedPoints;
+    const auto from = std::lower_bound(points.begin(), points.end(), window.lowPoint);
     std::uint32_t best = UINT32_MAX;
     std::size_t tested = 0;
-    for (; at != byPoint.end() && inOrder[*at].row.point <= window.highPoint; ++at) {
+    for (auto at = byPoint.begin() + (from - points.begin());
+         at != byPoint.end() && points[at - byPoint.begin()] <= window.highPoint; ++at) {
         ++tested;
         if (*at > best) continue;
         const SWordIndexRow& b = inOrder[*at].row;
@@ -971,11 +991,10 @@ void CSearchClient::ExtendPhraseChainIn(const CWordHitList& side, SideCandidates
         const std::vector<NearCandidate>& inOrder = document.inOrder;
         const std::vector<std::uint32_t>& byPoint = document.byPoint;
         passing.clear();
-        auto at = std::lower_bound(
-            byPoint.begin(), byPoint.end(), window.lowPoint,
-            [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
+        const std::vector<std::uint32_t>& points = document.sortedPoints;
+        auto at = byPoint.begin() + (std::lower_bound(points.begin(), points.end(), window.lowPoint) - points.begin());
         std::size_t tested = 0;
-        for (; at != byPoint.end() && inOrder[*at].row.point <= window.highPoint; ++at) {
+        for (; at != byPoint.end() && points[at - byPoint.begin()] <= window.highPoint; ++at) {
             ++tested;
             const NearCandidate& y = inOrder[*at];
             if (rangeWords[y.range] == originWord) continue;
@@ -1055,6 +1074,27 @@ std::uint32_t CSearchClient::WheelPoints::LowerBound(std::uint32_t from, std::ui
     return low + below;
 }
 
+std::uint32_t CSearchClient::WheelPoints::WordRowAt(std::uint32_t wordId, std::uint32_t point,
+                                                     std::uint32_t& next) const {
+    const auto count = static_cast<std::uint32_t>(points.size());
+    if (std::size_t{wordId} + 1 >= wordStarts.size()) return count;
+    const std::uint32_t* rows = wordRows.data() + wordStarts[wordId];
+    const std::uint32_t n = wordStarts[wordId + 1] - wordStarts[wordId];
+    const auto below = [this](std::uint32_t row, std::uint32_t value) { return points[row] < value; };
+    std::uint32_t at = std::min(next, n);
+    // An occurrence behind the one before (another run of the word) is searched for afresh.
+    if (at > 0 && points[rows[at - 1]] >= point) at = 0;
+    for (int step = 0; step < 4 && at < n && points[rows[at]] < point; ++step) ++at;
+    if (at < n && points[rows[at]] < point)
+        at = static_cast<std::uint32_t>(std::lower_bound(rows + at, rows + n, point, below) - rows);
+    next = at;
+    if (at >= n || points[rows[at]] != point) return count;
+    const std::uint32_t row = rows[at];
+    // Another word's row at the same point comes first: left to the search by point.
+    if (row > 0 && points[row - 1] == point) return count;
+    return row;
+}
+
 const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t docId) {
     const auto found = m_ProximityCache.find(docId);
     if (found != m_ProximityCache.end()) return &found->second;
@@ -1099,6 +1139,22 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     extra.samples.clear();
     for (std::size_t k = 0; k < rows.size(); k += WheelPoints::kSampleStride)
         extra.samples.push_back(extra.points[k]);
+    // Each word's rows by position (a counting sort by word id), unless the ids are so sparse
+    // that their table would outweigh the rows.
+    extra.wordStarts.clear();
+    extra.wordRows.clear();
+    std::uint32_t maxWord = 0;
+    for (const SWordWheelRowEx& row : rows) maxWord = std::max<std::uint32_t>(maxWord, row.wordId);
+    if (!rows.empty() && maxWord <= 4 * rows.size() + 65536) {
+        extra.wordStarts.assign(std::size_t{maxWord} + 2, 0);
+        for (const SWordWheelRowEx& row : rows) ++extra.wordStarts[std::size_t{row.wordId} + 1];
+        for (std::size_t w = 1; w < extra.wordStarts.size(); ++w) extra.wordStarts[w] += extra.wordStarts[w - 1];
+        std::vector<std::uint32_t> fill(extra.wordStarts.begin(), extra.wordStarts.end() - 1);
+        extra.wordRows.resize(rows.size());
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            extra.wordRows[fill[rows[k].wordId]++] = static_cast<std::uint32_t>(k);
+        work(2 * rows.size());
+    }
     return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
 }
 
@@ -1323,6 +1379,7 @@ void CSearchClient::TranscriptContext(const SResultSetRow& row, ContextLines& li
     if (!lines.held || lines.docId != docId) {
         lines.held = true;
         lines.docId = docId;
+        lines.lineHeld = false;
         lines.ascending.reset();
         lines.view = m_pSupplementalWordIndexSnapshot->GetDocPageIndex(docId);
         const SLookPageRow* range =
@@ -1337,8 +1394,22 @@ void CSearchClient::TranscriptContext(const SResultSetRow& row, ContextLines& li
         }
         if (!lines.view && !lines.ascending) lines.view = GetDocPageIndex(docId);
     }
-    IDocPageIndex* index = lines.ascending ? lines.ascending.get() : lines.view.get();
-    HitContext::TranscriptLines(index, point, m_dwContextLines, start, end);
+    if (!lines.ascending) {
+        HitContext::TranscriptLines(lines.view.get(), point, m_dwContextLines, start, end);
+        return;
+    }
+    // The line rows rise, so the context depends on the hit's line alone.
+    const std::uint32_t key = point & ~0xFFu;
+    if (lines.lineHeld && lines.lineKey == key) {
+        start = lines.lineStart;
+        end = lines.lineEnd;
+        return;
+    }
+    HitContext::TranscriptLines(lines.ascending.get(), point, m_dwContextLines, start, end);
+    lines.lineHeld = true;
+    lines.lineKey = key;
+    lines.lineStart = start;
+    lines.lineEnd = end;
 }
 
 const CSearchClient::LineRowsCheck* CSearchClient::CheckedLineRows(std::uint32_t docId,
