@@ -268,6 +268,13 @@ private:
         // (WheelPoints::wordRows), walked along as they come in location order.
         std::uint32_t fingerWord = UINT32_MAX;
         std::uint32_t wordFinger = 0;
+        // With `ranked`, every candidate's row in the document's sorted wheel is known and is
+        // the first at its point, and every row's rank is its position (a transcript's wheel):
+        // sortedRows holds those rows in byPoint's order, and the candidates within a distance
+        // of an occurrence are a run of them.
+        const WheelPoints* wheel = nullptr;
+        bool ranked = false;
+        std::vector<std::uint32_t> sortedRows;
         // suffixFirst[j]: the smallest list position among byPoint[j..]; made when asked for
         std::vector<std::uint32_t> suffixFirst;
     };
@@ -276,7 +283,10 @@ private:
     using SideCandidates = std::unordered_map<std::uint32_t, NearCandidates>;
     // Gathers the occurrences of a side's ranges by document (counted as work); false when the
     // search was cancelled meanwhile.
-    bool GatherCandidates(const CWordHitList& side, SideCandidates& out);
+    // With `ranks`, each candidate's row in its document's sorted wheel is found too
+    // (NearCandidates::ranked).
+    bool GatherCandidates(const CWordHitList& side, SideCandidates& out, bool ranks = false);
+    void RankCandidates(const CWordHitList& side, std::uint32_t docId, NearCandidates& document);
     // The rows of a document's word wheel around occurrence a that IsWithin(a, b, distance) can
     // answer yes for: every b within lies between lowPoint and highPoint, and Within(b) gives
     // IsWithin's answer for such a b. Made only for an occurrence that is not an OCR one in a
@@ -388,6 +398,11 @@ private:
         // index. An occurrence of a known word is found here by walking along its word's rows.
         std::vector<std::uint32_t> wordStarts;
         std::vector<std::uint32_t> wordRows;
+        // the points of wordRows' rows, beside them: walking a word's rows reads two arrays
+        // front to back instead of reaching into `points` at every step
+        std::vector<std::uint32_t> wordPoints;
+        // set in a wordRows entry whose row follows another row at the same point
+        static constexpr std::uint32_t kNotFirstAtPoint = 0x80000000u;
         // The first row at an occurrence of `wordId` at `point`, found from `next` (a position
         // among the word's rows, moved along); count when it cannot be told this way.
         std::uint32_t WordRowAt(std::uint32_t wordId, std::uint32_t point, std::uint32_t& next) const;

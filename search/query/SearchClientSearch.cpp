@@ -606,7 +606,7 @@ void CSearchClient::CombineButNot(CWordHitList& out, const CWordHitList& left, c
     }
 }
 
-bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& candidates) {
+bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& candidates, bool ranks) {
     std::size_t rows = 0;
     for (const auto& range : side) rows += range->GetCount();
     // The rows of one document come together: its entry is looked up when the document changes.
@@ -641,8 +641,49 @@ bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& c
         document.sortedPoints.resize(byPoint.size());
         for (std::size_t k = 0; k < byPoint.size(); ++k) document.sortedPoints[k] = inOrder[byPoint[k]].row.point;
         if (!SearchWork(byPoint.size())) return false;
+        if (ranks) RankCandidates(side, docId, document);
     }
     return true;
+}
+
+// The rows of a document's candidates in its sorted wheel, found along each word's rows (the
+// candidates of one range come in location order); `ranked` stays false when one of them cannot
+// be told that way or the wheel's ranks are not its positions.
+void CSearchClient::RankCandidates(const CWordHitList& side, std::uint32_t docId, NearCandidates& document) {
+    document.ranked = false;
+    const std::vector<NearCandidate>& inOrder = document.inOrder;
+    if (inOrder.empty() || !SortedWheelRows(docId)) return;
+    const auto found = m_WheelPoints.find(docId);
+    if (found == m_WheelPoints.end()) return;
+    const WheelPoints& wheel = found->second;
+    document.wheel = &wheel;
+    if (!wheel.rankFollowsPoint || !wheel.plainRows || !wheel.ranks.empty() || wheel.wordStarts.empty()) return;
+    const auto count = static_cast<std::uint32_t>(wheel.points.size());
+    std::vector<std::uint32_t> rows(inOrder.size());
+    std::uint32_t range = UINT32_MAX;
+    std::uint32_t word = UINT32_MAX;
+    std::uint32_t next = 0;
+    for (std::size_t k = 0; k < inOrder.size(); ++k) {
+        const NearCandidate& candidate = inOrder[k];
+        if (candidate.range != range) {
+            range = candidate.range;
+            const auto* main = dynamic_cast<const CMainHitRangeRow*>(side[range].get());
+            if (!main) return;
+            word = main->GetWordId();
+            next = 0;
+        }
+        rows[k] = wheel.WordRowAt(word, candidate.row.point, next);
+        if (rows[k] >= count) return;
+    }
+    SearchWork(inOrder.size());
+    document.sortedRows.resize(inOrder.size());
+    for (std::size_t k = 0; k < inOrder.size(); ++k) {
+        document.sortedRows[k] = rows[document.byPoint[k]];
+        // Rows first at their points rise with the point; equal rows would be one occurrence
+        // gathered twice.
+        if (k > 0 && document.sortedRows[k] <= document.sortedRows[k - 1]) return;
+    }
+    document.ranked = true;
 }
 
 namespace {
@@ -677,7 +718,7 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     IntersectByDocument(leftHits, rightHits, left, right);
     if (m_bSearchCancelled) return;
     SideCandidates candidates;
-    if (!GatherCandidates(rightHits, candidates)) return;
+    if (!GatherCandidates(rightHits, candidates, distance > 0)) return;
     // A side whose ranges are all of one word has no neighbour to chain: ExtendPhraseChain
     // would test every range and add nothing.
     const auto oneWord = [](const CWordHitList& side) {
@@ -885,11 +926,34 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
         return nullptr;
     };
     if (isOcr(a)) return firstPassing();
-    NearWindow window;
     if (wordOfA != document.fingerWord) {
         document.fingerWord = wordOfA;
         document.wordFinger = 0;
     }
+    if (document.ranked && wordOfA != UINT32_MAX && distance > 0) {
+        // Both rows known: b is within when their ranks (their positions) differ by at most
+        // the distance, which the window's test answers the same for such rows.
+        const WheelPoints& wheel = *document.wheel;
+        const std::uint32_t rowA = wheel.WordRowAt(wordOfA, a.point, document.wordFinger);
+        if (rowA < wheel.points.size()) {
+            document.finger = rowA;
+            const std::vector<std::uint32_t>& rows = document.sortedRows;
+            const std::uint32_t low = rowA > static_cast<std::uint32_t>(distance) ? rowA - distance : 0;
+            const std::uint64_t high = std::uint64_t{rowA} + static_cast<std::uint32_t>(distance);
+            std::uint32_t best = UINT32_MAX;
+            std::size_t tested = 0;
+            for (auto at = std::lower_bound(rows.begin(), rows.end(), low); at != rows.end() && *at <= high; ++at) {
+                ++tested;
+                const std::uint32_t k = byPoint[at - rows.begin()];
+                if (k > best) continue;
+                if (ordered && !(a.point < inOrder[k].row.point)) continue;
+                best = k;
+            }
+            SearchWork(tested);
+            return best == UINT32_MAX ? nullptr : &inOrder[best];
+        }
+    }
+    NearWindow window;
     const WordFinger word{wordOfA, &document.wordFinger};
     if (!OpenNearWindow(a, document.finger, distance, window, wordOfA == UINT32_MAX ? nullptr : &word))
         return firstPassing();
@@ -1079,20 +1143,18 @@ std::uint32_t CSearchClient::WheelPoints::WordRowAt(std::uint32_t wordId, std::u
     const auto count = static_cast<std::uint32_t>(points.size());
     if (std::size_t{wordId} + 1 >= wordStarts.size()) return count;
     const std::uint32_t* rows = wordRows.data() + wordStarts[wordId];
+    const std::uint32_t* at = wordPoints.data() + wordStarts[wordId];
     const std::uint32_t n = wordStarts[wordId + 1] - wordStarts[wordId];
-    const auto below = [this](std::uint32_t row, std::uint32_t value) { return points[row] < value; };
-    std::uint32_t at = std::min(next, n);
+    std::uint32_t k = std::min(next, n);
     // An occurrence behind the one before (another run of the word) is searched for afresh.
-    if (at > 0 && points[rows[at - 1]] >= point) at = 0;
-    for (int step = 0; step < 4 && at < n && points[rows[at]] < point; ++step) ++at;
-    if (at < n && points[rows[at]] < point)
-        at = static_cast<std::uint32_t>(std::lower_bound(rows + at, rows + n, point, below) - rows);
-    next = at;
-    if (at >= n || points[rows[at]] != point) return count;
-    const std::uint32_t row = rows[at];
+    if (k > 0 && at[k - 1] >= point) k = 0;
+    for (int step = 0; step < 4 && k < n && at[k] < point; ++step) ++k;
+    if (k < n && at[k] < point) k = static_cast<std::uint32_t>(std::lower_bound(at + k, at + n, point) - at);
+    next = k;
+    if (k >= n || at[k] != point) return count;
     // Another word's row at the same point comes first: left to the search by point.
-    if (row > 0 && points[row - 1] == point) return count;
-    return row;
+    if (rows[k] & kNotFirstAtPoint) return count;
+    return rows[k];
 }
 
 const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t docId) {
@@ -1143,16 +1205,22 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     // that their table would outweigh the rows.
     extra.wordStarts.clear();
     extra.wordRows.clear();
+    extra.wordPoints.clear();
     std::uint32_t maxWord = 0;
     for (const SWordWheelRowEx& row : rows) maxWord = std::max<std::uint32_t>(maxWord, row.wordId);
-    if (!rows.empty() && maxWord <= 4 * rows.size() + 65536) {
+    if (!rows.empty() && rows.size() < WheelPoints::kNotFirstAtPoint && maxWord <= 4 * rows.size() + 65536) {
         extra.wordStarts.assign(std::size_t{maxWord} + 2, 0);
         for (const SWordWheelRowEx& row : rows) ++extra.wordStarts[std::size_t{row.wordId} + 1];
         for (std::size_t w = 1; w < extra.wordStarts.size(); ++w) extra.wordStarts[w] += extra.wordStarts[w - 1];
         std::vector<std::uint32_t> fill(extra.wordStarts.begin(), extra.wordStarts.end() - 1);
         extra.wordRows.resize(rows.size());
-        for (std::size_t k = 0; k < rows.size(); ++k)
-            extra.wordRows[fill[rows[k].wordId]++] = static_cast<std::uint32_t>(k);
+        extra.wordPoints.resize(rows.size());
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const std::uint32_t at = fill[rows[k].wordId]++;
+            const bool first = k == 0 || extra.points[k - 1] != extra.points[k];
+            extra.wordRows[at] = static_cast<std::uint32_t>(k) | (first ? 0 : WheelPoints::kNotFirstAtPoint);
+            extra.wordPoints[at] = extra.points[k];
+        }
         work(2 * rows.size());
     }
     return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
