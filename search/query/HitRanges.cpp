@@ -1,6 +1,7 @@
 #include "search/query/HitRanges.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "devkit/VXLogger.h"
@@ -27,11 +28,28 @@ void CWordHitList::Add(std::shared_ptr<IWordHits> hits) {
 }
 
 void CWordHitList::AddSingle(const CMainHitRangeRow& from, std::uint32_t row) {
-    if (!m_pSinglePool) m_pSinglePool = std::make_shared<std::deque<CMainHitRangeRow>>();
-    CMainHitRangeRow& single = m_pSinglePool->emplace_back(from.m_dwWordId, row, row);
-    // The single row reads the same table.
-    single.m_pTableFiles = from.m_pTableFiles;
-    single.m_pTable = from.m_pTable;
+    if (!m_pSinglePool) m_pSinglePool = std::make_shared<SingleHitPool>();
+    SingleHitPool& pool = *m_pSinglePool;
+    if (pool.chunks.empty() || pool.chunks.back().size() == pool.chunks.back().capacity()) {
+        // Chunks grow with the list, up to a few thousand hits each.
+        const std::size_t size = pool.chunks.empty() ? 64 : std::min<std::size_t>(pool.chunks.back().size() * 2, 4096);
+        pool.chunks.emplace_back().reserve(size);
+    }
+    CMainHitRangeRow& single = pool.chunks.back().emplace_back(from.m_dwWordId, row, row);
+    // The single row reads the same table, held by the pool. A table held by another pool (the
+    // range given is a single hit itself) is asked for again when first read.
+    if (from.m_pTable) {
+        const TLookupTable<SWordIndexRow>* table = from.m_pTable.get();
+        if (std::find(std::begin(pool.recent), std::end(pool.recent), table) == std::end(pool.recent)) {
+            pool.tables.push_back(from.m_pTable);
+            pool.recent[pool.nextRecent++ % std::size(pool.recent)] = table;
+        }
+        single.m_pTableFiles = from.m_pTableFiles;
+        single.m_pTableRows = from.m_pTableRows;
+    } else if (!from.m_pTableRows) {
+        // The table was asked for and is missing, or is not asked for yet.
+        single.m_pTableFiles = from.m_pTableFiles;
+    }
     RememberStart(rangeKey(from.m_dwWordId, row));
     // Shares the pool's ownership: no allocation of its own.
     m_items.push_back(std::shared_ptr<IWordHits>(m_pSinglePool, &single));
@@ -202,8 +220,9 @@ TLookupTable<SWordIndexRow>* CMainHitRangeRow::Table(IWordIndexFiles& files) {
     if (m_pTableFiles != &files) {
         m_pTableFiles = &files;
         files.GetWordIndexFile(m_pTable, m_dwWordId);
+        m_pTableRows = m_pTable.get();
     }
-    return m_pTable.get();
+    return m_pTableRows;
 }
 
 // The reference at occurrence i, read by value; false past the table.

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +10,7 @@
 
 class IWordHits;
 class CMainHitRangeRow;
+struct SingleHitPool;
 
 // A set of document ids (the search's document filter and the operators' sets).
 using CDocIdSet = std::unordered_set<std::uint32_t>;
@@ -45,7 +45,7 @@ private:
     std::vector<std::uint64_t> m_starts;
     std::size_t m_nStarts = 0;
     bool m_bHoldsNoStartKey = false;
-    std::shared_ptr<std::deque<CMainHitRangeRow>> m_pSinglePool;
+    std::shared_ptr<SingleHitPool> m_pSinglePool;
 };
 
 // A run of consecutive rows of one word's reference table (".wix"): a term's occurrences, or
@@ -123,7 +123,19 @@ private:
     std::uint32_t m_dwFirst;
     std::uint32_t m_dwLast;
     IWordIndexFiles* m_pTableFiles = nullptr;
+    // The table read; held by m_pTable, or for a single hit by the pool it lives in.
+    TLookupTable<SWordIndexRow>* m_pTableRows = nullptr;
     std::shared_ptr<TLookupTable<SWordIndexRow>> m_pTable;
+};
+
+// The single hits of a hit list: in chunks that never move, so that a hit is one slot and no
+// allocation of its own, with the tables they read held once for all of them.
+struct SingleHitPool {
+    std::vector<std::vector<CMainHitRangeRow>> chunks;
+    std::vector<std::shared_ptr<TLookupTable<SWordIndexRow>>> tables;
+    // the tables held last, looked at before another is held
+    const TLookupTable<SWordIndexRow>* recent[4] = {};
+    std::size_t nextRecent = 0;
 };
 
 namespace WordHits {
