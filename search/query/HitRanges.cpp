@@ -32,7 +32,8 @@ void CWordHitList::AddSingle(const CMainHitRangeRow& from, std::uint32_t row) {
     SingleHitPool& pool = *m_pSinglePool;
     if (pool.chunks.empty() || pool.chunks.back().size() == pool.chunks.back().capacity()) {
         // Chunks grow with the list, up to a few thousand hits each.
-        const std::size_t size = pool.chunks.empty() ? 64 : std::min<std::size_t>(pool.chunks.back().size() * 2, 4096);
+        const std::size_t size =
+            pool.chunks.empty() ? 64 : std::min<std::size_t>(pool.chunks.back().size() * 2, 4096);
         pool.chunks.emplace_back().reserve(size);
     }
     CMainHitRangeRow& single = pool.chunks.back().emplace_back(from.m_dwWordId, row, row);
@@ -61,7 +62,7 @@ void CWordHitList::RememberStart(std::uint64_t key) {
         return;
     }
     if ((m_nStarts + 1) * 2 > m_starts.size()) {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(16, m_starts.size() * 2), kNoStart);
+        std::vector<std::uint64_t> old(std::max<std::size_t>(64, m_starts.size() * 2), kNoStart);
         old.swap(m_starts);
         m_nStarts = 0;
         for (const std::uint64_t held : old)

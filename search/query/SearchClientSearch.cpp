@@ -634,12 +634,20 @@ bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& c
         byPoint.resize(document.inOrder.size());
         for (std::uint32_t k = 0; k < byPoint.size(); ++k) byPoint[k] = k;
         const auto& inOrder = document.inOrder;
-        std::stable_sort(byPoint.begin(), byPoint.end(), [&inOrder](std::uint32_t x, std::uint32_t y) {
-            const std::uint32_t px = inOrder[x].row.point, py = inOrder[y].row.point;
-            return px < py;
-        });
+        // One word's occurrences come in location order already: most often nothing to sort.
+        const bool inPointOrder = std::is_sorted(inOrder.begin(), inOrder.end(),
+                                                 [](const NearCandidate& x, const NearCandidate& y) {
+                                                     const std::uint32_t px = x.row.point, py = y.row.point;
+                                                     return px < py;
+                                                 });
+        if (!inPointOrder)
+            std::stable_sort(byPoint.begin(), byPoint.end(), [&inOrder](std::uint32_t x, std::uint32_t y) {
+                const std::uint32_t px = inOrder[x].row.point, py = inOrder[y].row.point;
+                return px < py;
+            });
         document.sortedPoints.resize(byPoint.size());
-        for (std::size_t k = 0; k < byPoint.size(); ++k) document.sortedPoints[k] = inOrder[byPoint[k]].row.point;
+        for (std::size_t k = 0; k < byPoint.size(); ++k)
+            document.sortedPoints[k] = inOrder[byPoint[k]].row.point;
         if (!SearchWork(byPoint.size())) return false;
         if (ranks) RankCandidates(side, docId, document);
     }
@@ -657,7 +665,8 @@ void CSearchClient::RankCandidates(const CWordHitList& side, std::uint32_t docId
     if (found == m_WheelPoints.end()) return;
     const WheelPoints& wheel = found->second;
     document.wheel = &wheel;
-    if (!wheel.rankFollowsPoint || !wheel.plainRows || !wheel.ranks.empty() || wheel.wordStarts.empty()) return;
+    if (!wheel.rankFollowsPoint || !wheel.plainRows || !wheel.ranks.empty() || wheel.wordStarts.empty())
+        return;
     const auto count = static_cast<std::uint32_t>(wheel.points.size());
     std::vector<std::uint32_t> rows(inOrder.size());
     std::uint32_t range = UINT32_MAX;
@@ -942,7 +951,8 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
             const std::uint64_t high = std::uint64_t{rowA} + static_cast<std::uint32_t>(distance);
             std::uint32_t best = UINT32_MAX;
             std::size_t tested = 0;
-            for (auto at = std::lower_bound(rows.begin(), rows.end(), low); at != rows.end() && *at <= high; ++at) {
+            for (auto at = std::lower_bound(rows.begin(), rows.end(), low); at != rows.end() && *at <= high;
+                 ++at) {
                 ++tested;
                 const std::uint32_t k = byPoint[at - rows.begin()];
                 if (k > best) continue;
@@ -1056,7 +1066,8 @@ void CSearchClient::ExtendPhraseChainIn(const CWordHitList& side, SideCandidates
         const std::vector<std::uint32_t>& byPoint = document.byPoint;
         passing.clear();
         const std::vector<std::uint32_t>& points = document.sortedPoints;
-        auto at = byPoint.begin() + (std::lower_bound(points.begin(), points.end(), window.lowPoint) - points.begin());
+        auto at = byPoint.begin() +
+                  (std::lower_bound(points.begin(), points.end(), window.lowPoint) - points.begin());
         std::size_t tested = 0;
         for (; at != byPoint.end() && points[at - byPoint.begin()] <= window.highPoint; ++at) {
             ++tested;
@@ -1139,7 +1150,7 @@ std::uint32_t CSearchClient::WheelPoints::LowerBound(std::uint32_t from, std::ui
 }
 
 std::uint32_t CSearchClient::WheelPoints::WordRowAt(std::uint32_t wordId, std::uint32_t point,
-                                                     std::uint32_t& next) const {
+                                                    std::uint32_t& next) const {
     const auto count = static_cast<std::uint32_t>(points.size());
     if (std::size_t{wordId} + 1 >= wordStarts.size()) return count;
     const std::uint32_t* rows = wordRows.data() + wordStarts[wordId];
@@ -1211,7 +1222,8 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     if (!rows.empty() && rows.size() < WheelPoints::kNotFirstAtPoint && maxWord <= 4 * rows.size() + 65536) {
         extra.wordStarts.assign(std::size_t{maxWord} + 2, 0);
         for (const SWordWheelRowEx& row : rows) ++extra.wordStarts[std::size_t{row.wordId} + 1];
-        for (std::size_t w = 1; w < extra.wordStarts.size(); ++w) extra.wordStarts[w] += extra.wordStarts[w - 1];
+        for (std::size_t w = 1; w < extra.wordStarts.size(); ++w)
+            extra.wordStarts[w] += extra.wordStarts[w - 1];
         std::vector<std::uint32_t> fill(extra.wordStarts.begin(), extra.wordStarts.end() - 1);
         extra.wordRows.resize(rows.size());
         extra.wordPoints.resize(rows.size());
