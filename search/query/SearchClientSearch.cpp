@@ -1218,7 +1218,10 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     extra.wordRows.clear();
     extra.wordPoints.clear();
     std::uint32_t maxWord = 0;
-    for (const SWordWheelRowEx& row : rows) maxWord = std::max<std::uint32_t>(maxWord, row.wordId);
+    for (const SWordWheelRowEx& row : rows) {
+        const std::uint32_t word = row.wordId;
+        maxWord = std::max(maxWord, word);
+    }
     if (!rows.empty() && rows.size() < WheelPoints::kNotFirstAtPoint && maxWord <= 4 * rows.size() + 65536) {
         extra.wordStarts.assign(std::size_t{maxWord} + 2, 0);
         for (const SWordWheelRowEx& row : rows) ++extra.wordStarts[std::size_t{row.wordId} + 1];
