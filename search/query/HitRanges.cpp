@@ -28,6 +28,17 @@ void CWordHitList::Add(std::shared_ptr<IWordHits> hits) {
 }
 
 void CWordHitList::AddSingle(const CMainHitRangeRow& from, std::uint32_t row) {
+    RememberStart(rangeKey(from.m_dwWordId, row));
+    PlaceSingle(from, row);
+}
+
+bool CWordHitList::AddSingleIfNew(const CMainHitRangeRow& from, std::uint32_t row) {
+    if (!RememberNewStart(rangeKey(from.m_dwWordId, row))) return false;
+    PlaceSingle(from, row);
+    return true;
+}
+
+void CWordHitList::PlaceSingle(const CMainHitRangeRow& from, std::uint32_t row) {
     if (!m_pSinglePool) m_pSinglePool = std::make_shared<SingleHitPool>();
     SingleHitPool& pool = *m_pSinglePool;
     if (pool.chunks.empty() || pool.chunks.back().size() == pool.chunks.back().capacity()) {
@@ -51,15 +62,19 @@ void CWordHitList::AddSingle(const CMainHitRangeRow& from, std::uint32_t row) {
         // The table was asked for and is missing, or is not asked for yet.
         single.m_pTableFiles = from.m_pTableFiles;
     }
-    RememberStart(rangeKey(from.m_dwWordId, row));
     // Shares the pool's ownership: no allocation of its own.
     m_items.push_back(std::shared_ptr<IWordHits>(m_pSinglePool, &single));
 }
 
 void CWordHitList::RememberStart(std::uint64_t key) {
+    RememberNewStart(key);
+}
+
+bool CWordHitList::RememberNewStart(std::uint64_t key) {
     if (key == kNoStart) {
+        const bool fresh = !m_bHoldsNoStartKey;
         m_bHoldsNoStartKey = true;
-        return;
+        return fresh;
     }
     if ((m_nStarts + 1) * 2 > m_starts.size()) {
         std::vector<std::uint64_t> old(std::max<std::size_t>(64, m_starts.size() * 2), kNoStart);
@@ -70,11 +85,11 @@ void CWordHitList::RememberStart(std::uint64_t key) {
     }
     const std::size_t mask = m_starts.size() - 1;
     for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
-        if (m_starts[i] == key) return;
+        if (m_starts[i] == key) return false;
         if (m_starts[i] == kNoStart) {
             m_starts[i] = key;
             ++m_nStarts;
-            return;
+            return true;
         }
     }
 }
@@ -242,10 +257,8 @@ bool CMainHitRangeRow::GetIndexRowAt(std::uint32_t i, SWordIndexRow& row, IWordI
 }
 
 bool CMainHitRangeRow::AddSingleHit(std::uint32_t i, CWordHitList& out) {
-    const std::uint32_t row = m_dwFirst + i;
-    if (out.HoldsRangeAt(m_dwWordId, row)) return false;
-    out.AddSingle(*this, row);
-    return true;
+    // One probe of the list's starts both tests and remembers the hit.
+    return out.AddSingleIfNew(*this, m_dwFirst + i);
 }
 
 bool CMainHitRangeRow::IsSameWord(const IWordHits& other) const {

@@ -26,6 +26,8 @@ public:
     // comes from a pool of the list, in blocks, instead of one allocation per hit; the pool
     // lives while any of its ranges is held.
     void AddSingle(const CMainHitRangeRow& from, std::uint32_t row);
+    // AddSingle unless the list holds a range of the word that starts at that row (then false).
+    bool AddSingleIfNew(const CMainHitRangeRow& from, std::uint32_t row);
     // Whether the list holds a range of the word that starts at that row.
     bool HoldsRangeAt(std::uint32_t wordId, std::uint32_t firstRow) const;
     std::size_t size() const { return m_items.size(); }
@@ -37,6 +39,9 @@ public:
 
 private:
     void RememberStart(std::uint64_t key);
+    // RememberStart; false when the key was held already.
+    bool RememberNewStart(std::uint64_t key);
+    void PlaceSingle(const CMainHitRangeRow& from, std::uint32_t row);
 
     Items m_items;
     // The starts (word id << 32 | first row) of the ranges held, in an open-addressing table

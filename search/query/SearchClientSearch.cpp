@@ -754,6 +754,7 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     };
     bool havePrevious = false;
     std::uint32_t previousDoc = 0;
+    NearCandidates* document = nullptr;
     for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
         IWordHits& rangeA = *leftHits[ai];
         const std::uint32_t countA = rangeA.GetCount();
@@ -765,12 +766,16 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
             SWordIndexRow a{};
             if (!rangeA.GetIndexRowAt(i, a, *this)) break;
             const std::uint32_t docA = a.docId;
-            if (distance != 0 && havePrevious && docA != previousDoc) m_pProximityWheel.reset();
+            // The document's candidates are looked up when the document changes.
+            if (!havePrevious || docA != previousDoc) {
+                if (distance != 0 && havePrevious) m_pProximityWheel.reset();
+                const auto found = candidates.find(docA);
+                document = found == candidates.end() ? nullptr : &found->second;
+            }
             havePrevious = true;
             previousDoc = docA;
-            const auto found = candidates.find(docA);
-            if (found == candidates.end()) continue;
-            const NearCandidate* match = FindNearMatch(a, found->second, distance, ordered, wordOfA);
+            if (!document) continue;
+            const NearCandidate* match = FindNearMatch(a, *document, distance, ordered, wordOfA);
             if (!match) continue;
             rangeA.AddSingleHit(i, out);
             if (chainLeft) {
