@@ -1,6 +1,7 @@
 #include "search/query/HitRanges.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <string>
 
@@ -17,6 +18,14 @@ constexpr const char* kGetHitResultAtSignature =
 
 std::uint64_t rangeKey(std::uint32_t wordId, std::uint32_t first) {
     return (std::uint64_t{wordId} << 32) | first;
+}
+
+// The first slot to probe for a key in a table of `size` slots (a power of two): the top bits of
+// the key times the golden ratio, which spreads the consecutive rows of one word over the table
+// instead of laying them in a few strides that the probes then walk along.
+std::size_t slotOf(std::uint64_t key, std::size_t size) {
+    const int bits = std::countr_zero(size);
+    return bits == 0 ? 0 : static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
 }  // namespace
@@ -84,7 +93,7 @@ bool CWordHitList::RememberNewStart(std::uint64_t key) {
             if (held != kNoStart) RememberStart(held);
     }
     const std::size_t mask = m_starts.size() - 1;
-    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = slotOf(key, m_starts.size());; i = (i + 1) & mask) {
         if (m_starts[i] == key) return false;
         if (m_starts[i] == kNoStart) {
             m_starts[i] = key;
@@ -99,7 +108,7 @@ bool CWordHitList::HoldsRangeAt(std::uint32_t wordId, std::uint32_t firstRow) co
     if (key == kNoStart) return m_bHoldsNoStartKey;
     if (m_starts.empty()) return false;
     const std::size_t mask = m_starts.size() - 1;
-    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = slotOf(key, m_starts.size());; i = (i + 1) & mask) {
         if (m_starts[i] == key) return true;
         if (m_starts[i] == kNoStart) return false;
     }
