@@ -403,6 +403,10 @@ private:
         std::vector<std::uint32_t> wordPoints;
         // set in a wordRows entry whose row follows another row at the same point
         static constexpr std::uint32_t kNotFirstAtPoint = 0x80000000u;
+        // the searches that ranked candidates in this document (counted once per search), the
+        // last of them by its serial number: the word rows are made at the second
+        std::uint32_t searches = 0;
+        std::uint64_t lastSearch = 0;
         // The first row at an occurrence of `wordId` at `point`, found from `next` (a position
         // among the word's rows, moved along); count when it cannot be told this way.
         std::uint32_t WordRowAt(std::uint32_t wordId, std::uint32_t point, std::uint32_t& next) const;
@@ -410,6 +414,9 @@ private:
         std::uint32_t LowerBound(std::uint32_t from, std::uint32_t point) const;
     };
     std::map<std::uint32_t, WheelPoints> m_WheelPoints;
+    // numbers the searches (SearchInt), so that a document's wheel tells one search from the next
+    std::uint64_t m_nSearchSerial = 0;
+    void MakeWordRows(WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows);
     // Whether sorted row k of a document's wheel is the occurrence (isRowOf), reading the row
     // itself only for OCR rows.
     static bool IsWheelRowAt(const WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows,

@@ -256,6 +256,7 @@ ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits,
         m_ProximityCache.clear();
         m_WheelPoints.clear();
     }
+    ++m_nSearchSerial;
     SearchNodes nodes;
     ScopeGuard onExit([&] { nodes.clear(); });
     if (const ESCResult r = ParseTerms(query, nodes); r != ESCR_SUCCESS) {
@@ -660,11 +661,18 @@ bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& c
 void CSearchClient::RankCandidates(const CWordHitList& side, std::uint32_t docId, NearCandidates& document) {
     document.ranked = false;
     const std::vector<NearCandidate>& inOrder = document.inOrder;
-    if (inOrder.empty() || !SortedWheelRows(docId)) return;
+    const std::vector<SWordWheelRowEx>* sorted = inOrder.empty() ? nullptr : SortedWheelRows(docId);
+    if (!sorted) return;
     const auto found = m_WheelPoints.find(docId);
     if (found == m_WheelPoints.end()) return;
-    const WheelPoints& wheel = found->second;
+    WheelPoints& wheel = found->second;
     document.wheel = &wheel;
+    // The words' rows are made for a document searched a second time: the first search after
+    // opening does without them rather than wait for them.
+    if (wheel.lastSearch != m_nSearchSerial) {
+        wheel.lastSearch = m_nSearchSerial;
+        if (++wheel.searches == 2) MakeWordRows(wheel, *sorted);
+    }
     if (!wheel.rankFollowsPoint || !wheel.plainRows || !wheel.ranks.empty() || wheel.wordStarts.empty())
         return;
     const auto count = static_cast<std::uint32_t>(wheel.points.size());
@@ -1217,33 +1225,40 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     extra.samples.clear();
     for (std::size_t k = 0; k < rows.size(); k += WheelPoints::kSampleStride)
         extra.samples.push_back(extra.points[k]);
-    // Each word's rows by position (a counting sort by word id), unless the ids are so sparse
-    // that their table would outweigh the rows.
     extra.wordStarts.clear();
     extra.wordRows.clear();
     extra.wordPoints.clear();
+    extra.searches = 0;
+    extra.lastSearch = 0;
+    return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
+}
+
+// Each word's rows by position (a counting sort by word id), unless the ids are so sparse that
+// their table would outweigh the rows.
+void CSearchClient::MakeWordRows(WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows) {
+    wheel.wordStarts.clear();
+    wheel.wordRows.clear();
+    wheel.wordPoints.clear();
     std::uint32_t maxWord = 0;
     for (const SWordWheelRowEx& row : rows) {
         const std::uint32_t word = row.wordId;
         maxWord = std::max(maxWord, word);
     }
-    if (!rows.empty() && rows.size() < WheelPoints::kNotFirstAtPoint && maxWord <= 4 * rows.size() + 65536) {
-        extra.wordStarts.assign(std::size_t{maxWord} + 2, 0);
-        for (const SWordWheelRowEx& row : rows) ++extra.wordStarts[std::size_t{row.wordId} + 1];
-        for (std::size_t w = 1; w < extra.wordStarts.size(); ++w)
-            extra.wordStarts[w] += extra.wordStarts[w - 1];
-        std::vector<std::uint32_t> fill(extra.wordStarts.begin(), extra.wordStarts.end() - 1);
-        extra.wordRows.resize(rows.size());
-        extra.wordPoints.resize(rows.size());
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            const std::uint32_t at = fill[rows[k].wordId]++;
-            const bool first = k == 0 || extra.points[k - 1] != extra.points[k];
-            extra.wordRows[at] = static_cast<std::uint32_t>(k) | (first ? 0 : WheelPoints::kNotFirstAtPoint);
-            extra.wordPoints[at] = extra.points[k];
-        }
-        work(2 * rows.size());
+    if (rows.empty() || rows.size() >= WheelPoints::kNotFirstAtPoint || maxWord > 4 * rows.size() + 65536)
+        return;
+    wheel.wordStarts.assign(std::size_t{maxWord} + 2, 0);
+    for (const SWordWheelRowEx& row : rows) ++wheel.wordStarts[std::size_t{row.wordId} + 1];
+    for (std::size_t w = 1; w < wheel.wordStarts.size(); ++w) wheel.wordStarts[w] += wheel.wordStarts[w - 1];
+    std::vector<std::uint32_t> fill(wheel.wordStarts.begin(), wheel.wordStarts.end() - 1);
+    wheel.wordRows.resize(rows.size());
+    wheel.wordPoints.resize(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::uint32_t at = fill[rows[k].wordId]++;
+        const bool first = k == 0 || wheel.points[k - 1] != wheel.points[k];
+        wheel.wordRows[at] = static_cast<std::uint32_t>(k) | (first ? 0 : WheelPoints::kNotFirstAtPoint);
+        wheel.wordPoints[at] = wheel.points[k];
     }
-    return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
+    SearchWork(2 * rows.size());
 }
 
 ESCResult CSearchClient::CollectWordRows(const SWordIndexRow& a, const SWordIndexRow& b,
