@@ -272,8 +272,21 @@ private:
     struct NearCandidates {
         std::vector<NearCandidate> inOrder;
         std::vector<std::uint32_t> byPoint;
+        // the candidates' points in byPoint's order: searched without reaching into inOrder
+        std::vector<std::uint32_t> sortedPoints;
         // The sorted wheel row found for the left occurrence before.
         std::uint32_t finger = 0;
+        // The left occurrences' word and where they were found among its rows of the wheel
+        // (WheelPoints::wordRows), walked along as they come in location order.
+        std::uint32_t fingerWord = UINT32_MAX;
+        std::uint32_t wordFinger = 0;
+        // With `ranked`, every candidate's row in the document's sorted wheel is known and is
+        // the first at its point, and every row's rank is its position (a transcript's wheel):
+        // sortedRows holds those rows in byPoint's order, and the candidates within a distance
+        // of an occurrence are a run of them.
+        const WheelPoints* wheel = nullptr;
+        bool ranked = false;
+        std::vector<std::uint32_t> sortedRows;
         // suffixFirst[j]: the smallest list position among byPoint[j..]; made when asked for
         std::vector<std::uint32_t> suffixFirst;
     };
@@ -282,7 +295,10 @@ private:
     using SideCandidates = std::unordered_map<std::uint32_t, NearCandidates>;
     // Gathers the occurrences of a side's ranges by document (counted as work); false when the
     // search was cancelled meanwhile.
-    bool GatherCandidates(const CWordHitList& side, SideCandidates& out);
+    // With `ranks`, each candidate's row in its document's sorted wheel is found too
+    // (NearCandidates::ranked).
+    bool GatherCandidates(const CWordHitList& side, SideCandidates& out, bool ranks = false);
+    void RankCandidates(const CWordHitList& side, std::uint32_t docId, NearCandidates& document);
     // The rows of a document's word wheel around occurrence a that IsWithin(a, b, distance) can
     // answer yes for: every b within lies between lowPoint and highPoint, and Within(b) gives
     // IsWithin's answer for such a b. Made only for an occurrence that is not an OCR one in a
@@ -305,10 +321,16 @@ private:
     };
     // False when a has no such window (IsWithin is then asked pair by pair). `finger` is the
     // row found for the occurrence before, kept by the caller for its next occurrence.
-    bool OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance, NearWindow& window);
+    // `words`, when given, holds a's word id and its finger among that word's wheel rows.
+    struct WordFinger {
+        std::uint32_t wordId;
+        std::uint32_t* next;
+    };
+    bool OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance, NearWindow& window,
+                        const WordFinger* word = nullptr);
     bool WithinWindow(const NearWindow& window, const SWordIndexRow& b);
     const NearCandidate* FindNearMatch(const SWordIndexRow& a, NearCandidates& document, int distance,
-                                       bool ordered);
+                                       bool ordered, std::uint32_t wordOfA = UINT32_MAX);
     // ExtendPhraseChain through the side's occurrences gathered by document: only those inside
     // each occurrence's window are tested, in list order, with the same rows as testing all.
     void ExtendPhraseChainIn(const CWordHitList& side, SideCandidates& candidates,
@@ -329,6 +351,12 @@ private:
         std::uint32_t docId = 0;
         std::unique_ptr<IDocPageIndex> ascending;
         std::shared_ptr<IDocPageIndex> view;
+        // the context of the line found last through `ascending` (its key: the point without
+        // its low byte); the words of one match mostly share a line
+        bool lineHeld = false;
+        std::uint32_t lineKey = 0;
+        std::uint32_t lineStart = 0;
+        std::uint32_t lineEnd = 0;
     };
     void TranscriptContext(const SResultSetRow& row, ContextLines& lines, std::uint32_t& start,
                            std::uint32_t& end);
@@ -379,10 +407,30 @@ private:
         std::vector<std::uint32_t> samples;
         bool rankFollowsPoint = false;
         bool plainRows = false;
+        // The rows of each word, ascending: wordRows[wordStarts[w] .. wordStarts[w + 1]) are the
+        // positions in `points` of word w's rows; empty when the word ids are too sparse to
+        // index. An occurrence of a known word is found here by walking along its word's rows.
+        std::vector<std::uint32_t> wordStarts;
+        std::vector<std::uint32_t> wordRows;
+        // the points of wordRows' rows, beside them: walking a word's rows reads two arrays
+        // front to back instead of reaching into `points` at every step
+        std::vector<std::uint32_t> wordPoints;
+        // set in a wordRows entry whose row follows another row at the same point
+        static constexpr std::uint32_t kNotFirstAtPoint = 0x80000000u;
+        // the searches that ranked candidates in this document (counted once per search), the
+        // last of them by its serial number: the word rows are made at the second
+        std::uint32_t searches = 0;
+        std::uint64_t lastSearch = 0;
+        // The first row at an occurrence of `wordId` at `point`, found from `next` (a position
+        // among the word's rows, moved along); count when it cannot be told this way.
+        std::uint32_t WordRowAt(std::uint32_t wordId, std::uint32_t point, std::uint32_t& next) const;
         // The first row from `from` on whose point is at least `point` (rows.size() when none).
         std::uint32_t LowerBound(std::uint32_t from, std::uint32_t point) const;
     };
     std::map<std::uint32_t, WheelPoints> m_WheelPoints;
+    // numbers the searches (SearchInt), so that a document's wheel tells one search from the next
+    std::uint64_t m_nSearchSerial = 0;
+    void MakeWordRows(WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows);
     // Whether sorted row k of a document's wheel is the occurrence (isRowOf), reading the row
     // itself only for OCR rows.
     static bool IsWheelRowAt(const WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows,

@@ -1,6 +1,8 @@
 #include "search/query/HitRanges.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <string>
 
 #include "devkit/VXLogger.h"
@@ -18,6 +20,14 @@ std::uint64_t rangeKey(std::uint32_t wordId, std::uint32_t first) {
     return (std::uint64_t{wordId} << 32) | first;
 }
 
+// The first slot to probe for a key in a table of `size` slots (a power of two): the top bits of
+// the key times the golden ratio, which spreads the consecutive rows of one word over the table
+// instead of laying them in a few strides that the probes then walk along.
+std::size_t slotOf(std::uint64_t key, std::size_t size) {
+    const int bits = std::countr_zero(size);
+    return bits == 0 ? 0 : static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
 }  // namespace
 
 void CWordHitList::Add(std::shared_ptr<IWordHits> hits) {
@@ -27,35 +37,68 @@ void CWordHitList::Add(std::shared_ptr<IWordHits> hits) {
 }
 
 void CWordHitList::AddSingle(const CMainHitRangeRow& from, std::uint32_t row) {
-    if (!m_pSinglePool) m_pSinglePool = std::make_shared<std::deque<CMainHitRangeRow>>();
-    CMainHitRangeRow& single = m_pSinglePool->emplace_back(from.m_dwWordId, row, row);
-    // The single row reads the same table.
-    single.m_pTableFiles = from.m_pTableFiles;
-    single.m_pTable = from.m_pTable;
     RememberStart(rangeKey(from.m_dwWordId, row));
+    PlaceSingle(from, row);
+}
+
+bool CWordHitList::AddSingleIfNew(const CMainHitRangeRow& from, std::uint32_t row) {
+    if (!RememberNewStart(rangeKey(from.m_dwWordId, row))) return false;
+    PlaceSingle(from, row);
+    return true;
+}
+
+void CWordHitList::PlaceSingle(const CMainHitRangeRow& from, std::uint32_t row) {
+    if (!m_pSinglePool) m_pSinglePool = std::make_shared<SingleHitPool>();
+    SingleHitPool& pool = *m_pSinglePool;
+    if (pool.chunks.empty() || pool.chunks.back().size() == pool.chunks.back().capacity()) {
+        // Chunks grow with the list, up to a few thousand hits each.
+        const std::size_t size =
+            pool.chunks.empty() ? 64 : std::min<std::size_t>(pool.chunks.back().size() * 2, 4096);
+        pool.chunks.emplace_back().reserve(size);
+    }
+    CMainHitRangeRow& single = pool.chunks.back().emplace_back(from.m_dwWordId, row, row);
+    // The single row reads the same table, held by the pool. A table held by another pool (the
+    // range given is a single hit itself) is asked for again when first read.
+    if (from.m_pTable) {
+        const TLookupTable<SWordIndexRow>* table = from.m_pTable.get();
+        if (std::find(std::begin(pool.recent), std::end(pool.recent), table) == std::end(pool.recent)) {
+            pool.tables.push_back(from.m_pTable);
+            pool.recent[pool.nextRecent++ % std::size(pool.recent)] = table;
+        }
+        single.m_pTableFiles = from.m_pTableFiles;
+        single.m_pTableRows = from.m_pTableRows;
+    } else if (!from.m_pTableRows) {
+        // The table was asked for and is missing, or is not asked for yet.
+        single.m_pTableFiles = from.m_pTableFiles;
+    }
     // Shares the pool's ownership: no allocation of its own.
     m_items.push_back(std::shared_ptr<IWordHits>(m_pSinglePool, &single));
 }
 
 void CWordHitList::RememberStart(std::uint64_t key) {
+    RememberNewStart(key);
+}
+
+bool CWordHitList::RememberNewStart(std::uint64_t key) {
     if (key == kNoStart) {
+        const bool fresh = !m_bHoldsNoStartKey;
         m_bHoldsNoStartKey = true;
-        return;
+        return fresh;
     }
     if ((m_nStarts + 1) * 2 > m_starts.size()) {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(16, m_starts.size() * 2), kNoStart);
+        std::vector<std::uint64_t> old(std::max<std::size_t>(64, m_starts.size() * 2), kNoStart);
         old.swap(m_starts);
         m_nStarts = 0;
         for (const std::uint64_t held : old)
             if (held != kNoStart) RememberStart(held);
     }
     const std::size_t mask = m_starts.size() - 1;
-    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
-        if (m_starts[i] == key) return;
+    for (std::size_t i = slotOf(key, m_starts.size());; i = (i + 1) & mask) {
+        if (m_starts[i] == key) return false;
         if (m_starts[i] == kNoStart) {
             m_starts[i] = key;
             ++m_nStarts;
-            return;
+            return true;
         }
     }
 }
@@ -65,7 +108,7 @@ bool CWordHitList::HoldsRangeAt(std::uint32_t wordId, std::uint32_t firstRow) co
     if (key == kNoStart) return m_bHoldsNoStartKey;
     if (m_starts.empty()) return false;
     const std::size_t mask = m_starts.size() - 1;
-    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = slotOf(key, m_starts.size());; i = (i + 1) & mask) {
         if (m_starts[i] == key) return true;
         if (m_starts[i] == kNoStart) return false;
     }
@@ -202,8 +245,9 @@ TLookupTable<SWordIndexRow>* CMainHitRangeRow::Table(IWordIndexFiles& files) {
     if (m_pTableFiles != &files) {
         m_pTableFiles = &files;
         files.GetWordIndexFile(m_pTable, m_dwWordId);
+        m_pTableRows = m_pTable.get();
     }
-    return m_pTable.get();
+    return m_pTableRows;
 }
 
 // The reference at occurrence i, read by value; false past the table.
@@ -222,10 +266,8 @@ bool CMainHitRangeRow::GetIndexRowAt(std::uint32_t i, SWordIndexRow& row, IWordI
 }
 
 bool CMainHitRangeRow::AddSingleHit(std::uint32_t i, CWordHitList& out) {
-    const std::uint32_t row = m_dwFirst + i;
-    if (out.HoldsRangeAt(m_dwWordId, row)) return false;
-    out.AddSingle(*this, row);
-    return true;
+    // One probe of the list's starts both tests and remembers the hit.
+    return out.AddSingleIfNew(*this, m_dwFirst + i);
 }
 
 bool CMainHitRangeRow::IsSameWord(const IWordHits& other) const {

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +10,7 @@
 
 class IWordHits;
 class CMainHitRangeRow;
+struct SingleHitPool;
 
 // A set of document ids (the search's document filter and the operators' sets).
 using CDocIdSet = std::unordered_set<std::uint32_t>;
@@ -26,6 +26,8 @@ public:
     // comes from a pool of the list, in blocks, instead of one allocation per hit; the pool
     // lives while any of its ranges is held.
     void AddSingle(const CMainHitRangeRow& from, std::uint32_t row);
+    // AddSingle unless the list holds a range of the word that starts at that row (then false).
+    bool AddSingleIfNew(const CMainHitRangeRow& from, std::uint32_t row);
     // Whether the list holds a range of the word that starts at that row.
     bool HoldsRangeAt(std::uint32_t wordId, std::uint32_t firstRow) const;
     std::size_t size() const { return m_items.size(); }
@@ -37,6 +39,9 @@ public:
 
 private:
     void RememberStart(std::uint64_t key);
+    // RememberStart; false when the key was held already.
+    bool RememberNewStart(std::uint64_t key);
+    void PlaceSingle(const CMainHitRangeRow& from, std::uint32_t row);
 
     Items m_items;
     // The starts (word id << 32 | first row) of the ranges held, in an open-addressing table
@@ -45,7 +50,7 @@ private:
     std::vector<std::uint64_t> m_starts;
     std::size_t m_nStarts = 0;
     bool m_bHoldsNoStartKey = false;
-    std::shared_ptr<std::deque<CMainHitRangeRow>> m_pSinglePool;
+    std::shared_ptr<SingleHitPool> m_pSinglePool;
 };
 
 // A run of consecutive rows of one word's reference table (".wix"): a term's occurrences, or
@@ -123,7 +128,19 @@ private:
     std::uint32_t m_dwFirst;
     std::uint32_t m_dwLast;
     IWordIndexFiles* m_pTableFiles = nullptr;
+    // The table read; held by m_pTable, or for a single hit by the pool it lives in.
+    TLookupTable<SWordIndexRow>* m_pTableRows = nullptr;
     std::shared_ptr<TLookupTable<SWordIndexRow>> m_pTable;
+};
+
+// The single hits of a hit list: in chunks that never move, so that a hit is one slot and no
+// allocation of its own, with the tables they read held once for all of them.
+struct SingleHitPool {
+    std::vector<std::vector<CMainHitRangeRow>> chunks;
+    std::vector<std::shared_ptr<TLookupTable<SWordIndexRow>>> tables;
+    // the tables held last, looked at before another is held
+    const TLookupTable<SWordIndexRow>* recent[4] = {};
+    std::size_t nextRecent = 0;
 };
 
 namespace WordHits {

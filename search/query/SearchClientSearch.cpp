@@ -256,6 +256,7 @@ ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits,
         m_ProximityCache.clear();
         m_WheelPoints.clear();
     }
+    ++m_nSearchSerial;
     SearchNodes nodes;
     ScopeGuard onExit([&] { nodes.clear(); });
     if (const ESCResult r = ParseTerms(query, nodes); r != ESCR_SUCCESS) {
@@ -603,7 +604,7 @@ void CSearchClient::CombineButNot(CWordHitList& out, const CWordHitList& left, c
     }
 }
 
-bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& candidates) {
+bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& candidates, bool ranks) {
     std::size_t rows = 0;
     for (const auto& range : side) rows += range->GetCount();
     // The rows of one document come together: its entry is looked up when the document changes.
@@ -631,13 +632,72 @@ bool CSearchClient::GatherCandidates(const CWordHitList& side, SideCandidates& c
         byPoint.resize(document.inOrder.size());
         for (std::uint32_t k = 0; k < byPoint.size(); ++k) byPoint[k] = k;
         const auto& inOrder = document.inOrder;
-        std::stable_sort(byPoint.begin(), byPoint.end(), [&inOrder](std::uint32_t x, std::uint32_t y) {
-            const std::uint32_t px = inOrder[x].row.point, py = inOrder[y].row.point;
-            return px < py;
-        });
+        // One word's occurrences come in location order already: most often nothing to sort.
+        const bool inPointOrder = std::is_sorted(inOrder.begin(), inOrder.end(),
+                                                 [](const NearCandidate& x, const NearCandidate& y) {
+                                                     const std::uint32_t px = x.row.point, py = y.row.point;
+                                                     return px < py;
+                                                 });
+        if (!inPointOrder)
+            std::stable_sort(byPoint.begin(), byPoint.end(), [&inOrder](std::uint32_t x, std::uint32_t y) {
+                const std::uint32_t px = inOrder[x].row.point, py = inOrder[y].row.point;
+                return px < py;
+            });
+        document.sortedPoints.resize(byPoint.size());
+        for (std::size_t k = 0; k < byPoint.size(); ++k)
+            document.sortedPoints[k] = inOrder[byPoint[k]].row.point;
         if (!SearchWork(byPoint.size())) return false;
+        if (ranks) RankCandidates(side, docId, document);
     }
     return true;
+}
+
+// The rows of a document's candidates in its sorted wheel, found along each word's rows (the
+// candidates of one range come in location order); `ranked` stays false when one of them cannot
+// be told that way or the wheel's ranks are not its positions.
+void CSearchClient::RankCandidates(const CWordHitList& side, std::uint32_t docId, NearCandidates& document) {
+    document.ranked = false;
+    const std::vector<NearCandidate>& inOrder = document.inOrder;
+    const std::vector<SWordWheelRowEx>* sorted = inOrder.empty() ? nullptr : SortedWheelRows(docId);
+    if (!sorted) return;
+    const auto found = m_WheelPoints.find(docId);
+    if (found == m_WheelPoints.end()) return;
+    WheelPoints& wheel = found->second;
+    document.wheel = &wheel;
+    // The words' rows are made for a document searched a second time: the first search after
+    // opening does without them rather than wait for them.
+    if (wheel.lastSearch != m_nSearchSerial) {
+        wheel.lastSearch = m_nSearchSerial;
+        if (++wheel.searches == 2) MakeWordRows(wheel, *sorted);
+    }
+    if (!wheel.rankFollowsPoint || !wheel.plainRows || !wheel.ranks.empty() || wheel.wordStarts.empty())
+        return;
+    const auto count = static_cast<std::uint32_t>(wheel.points.size());
+    std::vector<std::uint32_t> rows(inOrder.size());
+    std::uint32_t range = UINT32_MAX;
+    std::uint32_t word = UINT32_MAX;
+    std::uint32_t next = 0;
+    for (std::size_t k = 0; k < inOrder.size(); ++k) {
+        const NearCandidate& candidate = inOrder[k];
+        if (candidate.range != range) {
+            range = candidate.range;
+            const auto* main = dynamic_cast<const CMainHitRangeRow*>(side[range].get());
+            if (!main) return;
+            word = main->GetWordId();
+            next = 0;
+        }
+        rows[k] = wheel.WordRowAt(word, candidate.row.point, next);
+        if (rows[k] >= count) return;
+    }
+    SearchWork(inOrder.size());
+    document.sortedRows.resize(inOrder.size());
+    for (std::size_t k = 0; k < inOrder.size(); ++k) {
+        document.sortedRows[k] = rows[document.byPoint[k]];
+        // Rows first at their points rise with the point; equal rows would be one occurrence
+        // gathered twice.
+        if (k > 0 && document.sortedRows[k] <= document.sortedRows[k - 1]) return;
+    }
+    document.ranked = true;
 }
 
 namespace {
@@ -672,7 +732,7 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     IntersectByDocument(leftHits, rightHits, left, right);
     if (m_bSearchCancelled) return;
     SideCandidates candidates;
-    if (!GatherCandidates(rightHits, candidates)) return;
+    if (!GatherCandidates(rightHits, candidates, distance > 0)) return;
     // A side whose ranges are all of one word has no neighbour to chain: ExtendPhraseChain
     // would test every range and add nothing.
     const auto oneWord = [](const CWordHitList& side) {
@@ -699,21 +759,28 @@ void CSearchClient::CombineNear(CWordHitList& out, const CWordHitList& left, con
     };
     bool havePrevious = false;
     std::uint32_t previousDoc = 0;
+    NearCandidates* document = nullptr;
     for (std::size_t ai = 0; ai < leftHits.size(); ++ai) {
         IWordHits& rangeA = *leftHits[ai];
         const std::uint32_t countA = rangeA.GetCount();
+        const auto* mainA = dynamic_cast<const CMainHitRangeRow*>(&rangeA);
+        const std::uint32_t wordOfA = mainA ? mainA->GetWordId() : UINT32_MAX;
         for (std::uint32_t i = 0; i < countA; ++i) {
             // An occurrence's window is found and its candidates tested: a few units of work.
             if (!SearchWork(4)) return;
             SWordIndexRow a{};
             if (!rangeA.GetIndexRowAt(i, a, *this)) break;
             const std::uint32_t docA = a.docId;
-            if (distance != 0 && havePrevious && docA != previousDoc) m_pProximityWheel.reset();
+            // The document's candidates are looked up when the document changes.
+            if (!havePrevious || docA != previousDoc) {
+                if (distance != 0 && havePrevious) m_pProximityWheel.reset();
+                const auto found = candidates.find(docA);
+                document = found == candidates.end() ? nullptr : &found->second;
+            }
             havePrevious = true;
             previousDoc = docA;
-            const auto found = candidates.find(docA);
-            if (found == candidates.end()) continue;
-            const NearCandidate* match = FindNearMatch(a, found->second, distance, ordered);
+            if (!document) continue;
+            const NearCandidate* match = FindNearMatch(a, *document, distance, ordered, wordOfA);
             if (!match) continue;
             rangeA.AddSingleHit(i, out);
             if (chainLeft) {
@@ -734,7 +801,7 @@ bool CSearchClient::IsWheelRowAt(const WheelPoints& wheel, const std::vector<SWo
 }
 
 bool CSearchClient::OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger, int distance,
-                                   NearWindow& window) {
+                                   NearWindow& window, const WordFinger* word) {
     const std::uint32_t docId = a.docId;
     window = NearWindow{};
     window.docId = docId;
@@ -762,13 +829,18 @@ bool CSearchClient::OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger
     // for.
     const std::uint32_t point = a.point;
     window.point = point;
-    std::uint32_t atOrAbove = std::min(finger, count);
-    if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point) {
-        atOrAbove = wheel.LowerBound(0, point);
-    } else {
-        for (int step = 0; step < 8 && atOrAbove < count && pointAt(atOrAbove) < point; ++step) ++atOrAbove;
-        if (atOrAbove < count && pointAt(atOrAbove) < point)
-            atOrAbove = wheel.LowerBound(atOrAbove + 1, point);
+    // The occurrence's own row when its word is known: a step or two along the word's rows.
+    std::uint32_t atOrAbove = word ? wheel.WordRowAt(word->wordId, point, *word->next) : count;
+    if (atOrAbove >= count) {
+        atOrAbove = std::min(finger, count);
+        if (atOrAbove > 0 && pointAt(atOrAbove - 1) >= point) {
+            atOrAbove = wheel.LowerBound(0, point);
+        } else {
+            for (int step = 0; step < 8 && atOrAbove < count && pointAt(atOrAbove) < point; ++step)
+                ++atOrAbove;
+            if (atOrAbove < count && pointAt(atOrAbove) < point)
+                atOrAbove = wheel.LowerBound(atOrAbove + 1, point);
+        }
     }
     finger = atOrAbove;
     std::uint32_t above = atOrAbove;
@@ -792,8 +864,14 @@ bool CSearchClient::OpenNearWindow(const SWordIndexRow& a, std::uint32_t& finger
         window.rankA = rankA;
         std::uint32_t first = rowA;
         std::uint32_t last = rowA;
-        while (first > 0 && rankAt(first - 1) >= rankA - distance) --first;
-        while (last < count && rankAt(last) <= rankA + distance) ++last;
+        if (ranks) {
+            while (first > 0 && rankAt(first - 1) >= rankA - distance) --first;
+            while (last < count && rankAt(last) <= rankA + distance) ++last;
+        } else {
+            // Every row's rank is its position: the run is counted out, not walked.
+            first = static_cast<std::uint32_t>(std::max<long long>(0, rankA - distance));
+            last = static_cast<std::uint32_t>(std::min<long long>(count, rankA + distance + 1));
+        }
         if (rankA - distance <= rankA + distance) {
             lowRow = std::min(lowRow, first);
             if (!highOpen && last > first) highRow = std::max(highRow, last - 1);
@@ -836,7 +914,7 @@ bool CSearchClient::WithinWindow(const NearWindow& window, const SWordIndexRow& 
 
 const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordIndexRow& a,
                                                                  NearCandidates& document, int distance,
-                                                                 bool ordered) {
+                                                                 bool ordered, std::uint32_t wordOfA) {
     const std::vector<NearCandidate>& inOrder = document.inOrder;
     const std::vector<std::uint32_t>& byPoint = document.byPoint;
     if (inOrder.empty()) return nullptr;
@@ -853,10 +931,9 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
                 suffixFirst[j] = smallest = std::min(smallest, byPoint[j]);
             SearchWork(byPoint.size());
         }
-        const auto above = std::upper_bound(
-            byPoint.begin(), byPoint.end(), std::uint32_t{a.point},
-            [&inOrder](std::uint32_t value, std::uint32_t k) { return value < inOrder[k].row.point; });
-        return above == byPoint.end() ? nullptr : &inOrder[suffixFirst[above - byPoint.begin()]];
+        const std::vector<std::uint32_t>& points = document.sortedPoints;
+        const auto above = std::upper_bound(points.begin(), points.end(), std::uint32_t{a.point});
+        return above == points.end() ? nullptr : &inOrder[suffixFirst[above - points.begin()]];
     }
     const auto firstPassing = [&]() -> const NearCandidate* {
         for (const NearCandidate& candidate : inOrder) {
@@ -868,15 +945,45 @@ const CSearchClient::NearCandidate* CSearchClient::FindNearMatch(const SWordInde
         return nullptr;
     };
     if (isOcr(a)) return firstPassing();
+    if (wordOfA != document.fingerWord) {
+        document.fingerWord = wordOfA;
+        document.wordFinger = 0;
+    }
+    if (document.ranked && wordOfA != UINT32_MAX && distance > 0) {
+        // Both rows known: b is within when their ranks (their positions) differ by at most
+        // the distance, which the window's test answers the same for such rows.
+        const WheelPoints& wheel = *document.wheel;
+        const std::uint32_t rowA = wheel.WordRowAt(wordOfA, a.point, document.wordFinger);
+        if (rowA < wheel.points.size()) {
+            document.finger = rowA;
+            const std::vector<std::uint32_t>& rows = document.sortedRows;
+            const std::uint32_t low = rowA > static_cast<std::uint32_t>(distance) ? rowA - distance : 0;
+            const std::uint64_t high = std::uint64_t{rowA} + static_cast<std::uint32_t>(distance);
+            std::uint32_t best = UINT32_MAX;
+            std::size_t tested = 0;
+            for (auto at = std::lower_bound(rows.begin(), rows.end(), low); at != rows.end() && *at <= high;
+                 ++at) {
+                ++tested;
+                const std::uint32_t k = byPoint[at - rows.begin()];
+                if (k > best) continue;
+                if (ordered && !(a.point < inOrder[k].row.point)) continue;
+                best = k;
+            }
+            SearchWork(tested);
+            return best == UINT32_MAX ? nullptr : &inOrder[best];
+        }
+    }
     NearWindow window;
-    if (!OpenNearWindow(a, document.finger, distance, window)) return firstPassing();
+    const WordFinger word{wordOfA, &document.wordFinger};
+    if (!OpenNearWindow(a, document.finger, distance, window, wordOfA == UINT32_MAX ? nullptr : &word))
+        return firstPassing();
     if (window.noWheel) return nullptr;
-    auto at = std::lower_bound(
-        byPoint.begin(), byPoint.end(), window.lowPoint,
-        [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
+    const std::vector<std::uint32_t>& points = document.sortedPoints;
+    const auto from = std::lower_bound(points.begin(), points.end(), window.lowPoint);
     std::uint32_t best = UINT32_MAX;
     std::size_t tested = 0;
-    for (; at != byPoint.end() && inOrder[*at].row.point <= window.highPoint; ++at) {
+    for (auto at = byPoint.begin() + (from - points.begin());
+         at != byPoint.end() && points[at - byPoint.begin()] <= window.highPoint; ++at) {
         ++tested;
         if (*at > best) continue;
         const SWordIndexRow& b = inOrder[*at].row;
@@ -968,11 +1075,11 @@ void CSearchClient::ExtendPhraseChainIn(const CWordHitList& side, SideCandidates
         const std::vector<NearCandidate>& inOrder = document.inOrder;
         const std::vector<std::uint32_t>& byPoint = document.byPoint;
         passing.clear();
-        auto at = std::lower_bound(
-            byPoint.begin(), byPoint.end(), window.lowPoint,
-            [&inOrder](std::uint32_t k, std::uint32_t value) { return inOrder[k].row.point < value; });
+        const std::vector<std::uint32_t>& points = document.sortedPoints;
+        auto at = byPoint.begin() +
+                  (std::lower_bound(points.begin(), points.end(), window.lowPoint) - points.begin());
         std::size_t tested = 0;
-        for (; at != byPoint.end() && inOrder[*at].row.point <= window.highPoint; ++at) {
+        for (; at != byPoint.end() && points[at - byPoint.begin()] <= window.highPoint; ++at) {
             ++tested;
             const NearCandidate& y = inOrder[*at];
             if (rangeWords[y.range] == originWord) continue;
@@ -1052,6 +1159,25 @@ std::uint32_t CSearchClient::WheelPoints::LowerBound(std::uint32_t from, std::ui
     return low + below;
 }
 
+std::uint32_t CSearchClient::WheelPoints::WordRowAt(std::uint32_t wordId, std::uint32_t point,
+                                                    std::uint32_t& next) const {
+    const auto count = static_cast<std::uint32_t>(points.size());
+    if (std::size_t{wordId} + 1 >= wordStarts.size()) return count;
+    const std::uint32_t* rows = wordRows.data() + wordStarts[wordId];
+    const std::uint32_t* at = wordPoints.data() + wordStarts[wordId];
+    const std::uint32_t n = wordStarts[wordId + 1] - wordStarts[wordId];
+    std::uint32_t k = std::min(next, n);
+    // An occurrence behind the one before (another run of the word) is searched for afresh.
+    if (k > 0 && at[k - 1] >= point) k = 0;
+    for (int step = 0; step < 4 && k < n && at[k] < point; ++step) ++k;
+    if (k < n && at[k] < point) k = static_cast<std::uint32_t>(std::lower_bound(at + k, at + n, point) - at);
+    next = k;
+    if (k >= n || at[k] != point) return count;
+    // Another word's row at the same point comes first: left to the search by point.
+    if (rows[k] & kNotFirstAtPoint) return count;
+    return rows[k];
+}
+
 const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t docId) {
     const auto found = m_ProximityCache.find(docId);
     if (found != m_ProximityCache.end()) return &found->second;
@@ -1096,7 +1222,40 @@ const std::vector<SWordWheelRowEx>* CSearchClient::SortedWheelRows(std::uint32_t
     extra.samples.clear();
     for (std::size_t k = 0; k < rows.size(); k += WheelPoints::kSampleStride)
         extra.samples.push_back(extra.points[k]);
+    extra.wordStarts.clear();
+    extra.wordRows.clear();
+    extra.wordPoints.clear();
+    extra.searches = 0;
+    extra.lastSearch = 0;
     return &m_ProximityCache.emplace(docId, std::move(rows)).first->second;
+}
+
+// Each word's rows by position (a counting sort by word id), unless the ids are so sparse that
+// their table would outweigh the rows.
+void CSearchClient::MakeWordRows(WheelPoints& wheel, const std::vector<SWordWheelRowEx>& rows) {
+    wheel.wordStarts.clear();
+    wheel.wordRows.clear();
+    wheel.wordPoints.clear();
+    std::uint32_t maxWord = 0;
+    for (const SWordWheelRowEx& row : rows) {
+        const std::uint32_t word = row.wordId;
+        maxWord = std::max(maxWord, word);
+    }
+    if (rows.empty() || rows.size() >= WheelPoints::kNotFirstAtPoint || maxWord > 4 * rows.size() + 65536)
+        return;
+    wheel.wordStarts.assign(std::size_t{maxWord} + 2, 0);
+    for (const SWordWheelRowEx& row : rows) ++wheel.wordStarts[std::size_t{row.wordId} + 1];
+    for (std::size_t w = 1; w < wheel.wordStarts.size(); ++w) wheel.wordStarts[w] += wheel.wordStarts[w - 1];
+    std::vector<std::uint32_t> fill(wheel.wordStarts.begin(), wheel.wordStarts.end() - 1);
+    wheel.wordRows.resize(rows.size());
+    wheel.wordPoints.resize(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::uint32_t at = fill[rows[k].wordId]++;
+        const bool first = k == 0 || wheel.points[k - 1] != wheel.points[k];
+        wheel.wordRows[at] = static_cast<std::uint32_t>(k) | (first ? 0 : WheelPoints::kNotFirstAtPoint);
+        wheel.wordPoints[at] = wheel.points[k];
+    }
+    SearchWork(2 * rows.size());
 }
 
 ESCResult CSearchClient::CollectWordRows(const SWordIndexRow& a, const SWordIndexRow& b,
@@ -1320,6 +1479,7 @@ void CSearchClient::TranscriptContext(const SResultSetRow& row, ContextLines& li
     if (!lines.held || lines.docId != docId) {
         lines.held = true;
         lines.docId = docId;
+        lines.lineHeld = false;
         lines.ascending.reset();
         lines.view = m_pSupplementalWordIndexSnapshot->GetDocPageIndex(docId);
         const SLookPageRow* range =
@@ -1334,8 +1494,22 @@ void CSearchClient::TranscriptContext(const SResultSetRow& row, ContextLines& li
         }
         if (!lines.view && !lines.ascending) lines.view = GetDocPageIndex(docId);
     }
-    IDocPageIndex* index = lines.ascending ? lines.ascending.get() : lines.view.get();
-    HitContext::TranscriptLines(index, point, m_dwContextLines, start, end);
+    if (!lines.ascending) {
+        HitContext::TranscriptLines(lines.view.get(), point, m_dwContextLines, start, end);
+        return;
+    }
+    // The line rows rise, so the context depends on the hit's line alone.
+    const std::uint32_t key = point & ~0xFFu;
+    if (lines.lineHeld && lines.lineKey == key) {
+        start = lines.lineStart;
+        end = lines.lineEnd;
+        return;
+    }
+    HitContext::TranscriptLines(lines.ascending.get(), point, m_dwContextLines, start, end);
+    lines.lineHeld = true;
+    lines.lineKey = key;
+    lines.lineStart = start;
+    lines.lineEnd = end;
 }
 
 const CSearchClient::LineRowsCheck* CSearchClient::CheckedLineRows(std::uint32_t docId,

@@ -56,6 +56,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -731,6 +732,25 @@ std::int64_t runOurQuery(const std::vector<std::shared_ptr<CSearchVX>>& clients,
     return rows;
 }
 
+// Our rows counted in FTS5's unit for the query: the distinct lines of each index (a row's point
+// without its word byte) or, for a query of FTS5's page table, the distinct pages (its point's
+// high half). Ours gives a row per word hit: a phrase's every word, both words of a proximity
+// match, each occurrence of a word on a line. -1 when a search fails.
+std::int64_t ourRowsInFts5Unit(const std::vector<std::shared_ptr<CSearchVX>>& clients,
+                               const std::string& query, bool pages) {
+    std::int64_t units = 0;
+    for (const std::shared_ptr<CSearchVX>& client : clients) {
+        TLookupTable<SResultSetRow> resultSet;
+        if (client->Search(query, &resultSet, nullptr, 0, nullptr, 0) != ESCR_SUCCESS) return -1;
+        std::set<std::uint32_t> keys;
+        for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next())
+            keys.insert(row->point >> (pages ? 16 : 8));
+        units += static_cast<std::int64_t>(keys.size());
+        resultSet.Close();
+    }
+    return units;
+}
+
 // Prepares the statement, runs it and fetches every rowid with its location; the row count, or -1.
 std::int64_t runFts5Query(sqlite3* db, const Fts5Question& question, std::int64_t& locationSum) {
     sqlite3_stmt* statement = nullptr;
@@ -757,6 +777,8 @@ struct Timings {
     std::vector<double> warm;  // the median of each round's warm runs
     double peakMiB = 0;        // the most the resident set grew over its start in a round
     std::int64_t rows = -1;
+    // ours: the rows counted as FTS5 counts them (ourRowsInFts5Unit), from one untimed search
+    std::int64_t unitRows = -1;
     std::string error;
 };
 
@@ -817,7 +839,8 @@ void writeTimingJson(std::ostream& out, bool& first, const std::string& name, co
         if (!timings.error.empty())
             out << "\"error_occurred\": true, \"error_message\": \"" << timings.error << "\", ";
         out << "\"real_time\": " << median(seconds) * 1e6
-            << ", \"time_unit\": \"us\", \"rows\": " << timings.rows << ", \"peak_mib\": " << timings.peakMiB
+            << ", \"time_unit\": \"us\", \"rows\": " << timings.rows
+            << ", \"unit_rows\": " << timings.unitRows << ", \"peak_mib\": " << timings.peakMiB
             << ", \"rounds\": " << seconds.size() << "}";
     };
     entry("query", timings.warm);
@@ -1052,6 +1075,10 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
                                                    rc);
                             },
                             [&] { return "search gave " + std::to_string(rc); });
+                        Timings& done = ours[way.scope ? q.name + "/" + way.scope : key];
+                        if (done.unitRows < 0 && done.error.empty() && !q.fts5.empty())
+                            done.unitRows =
+                                ourRowsInFts5Unit(scope->clients, q.ours, q.fts5.rfind("pages:", 0) == 0);
                     }
                 };
                 const Fts5Question question = fts5Question(q.fts5);

@@ -614,42 +614,53 @@ TEST(Search, ProximityStepsGiveTheRowsOfThePairWalk) {
             return hits;
         };
         int nonEmpty = 0;
-        for (std::uint32_t x : ids) {
-            for (std::uint32_t y : ids) {
-                // The left word twice: the OR of a word with itself gives two ranges of it.
-                const CWordHitList left = hitsOf(x, x == ids[1] ? 2 : 1);
-                const CWordHitList right = hitsOf(y, 1);
-                for (int distance : {0, 1, 2, 5}) {
-                    for (bool ordered : {false, true}) {
-                        CWordHitList fast, walked;
-                        search.CombineNear(fast, left, right, distance, ordered);
-                        pairWalkNear(search, walked, left, right, distance, ordered);
-                        EXPECT_EQ(rangesOf(fast), rangesOf(walked))
-                            << x << " " << y << " /" << distance << ordered;
-                        nonEmpty += !fast.empty();
-                    }
+        // The first pass finds the rows through each occurrence's window; a document searched
+        // again has its words' rows made, and the second pass finds them by rank.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                for (int again = 0; again < 2; ++again) {
+                    CWordHitList found;
+                    ASSERT_EQ(search.SearchInt("bird /2 fish", found, nullptr, 0, 0), ESCR_SUCCESS);
                 }
-                // A left side of two words (as a wildcard or an OR gives): its chains run both
-                // ways through the other word's occurrences.
-                CWordHitList twoWords = hitsOf(x, 1);
-                twoWords.Add(CMainLocatableWord(ids[(x + 3) % ids.size()]).GetHits(search));
-                for (int distance : {1, 3}) {
-                    for (bool ordered : {false, true}) {
-                        CWordHitList fast, walked;
-                        search.CombineNear(fast, twoWords, right, distance, ordered);
-                        pairWalkNear(search, walked, twoWords, right, distance, ordered);
-                        EXPECT_EQ(rangesOf(fast), rangesOf(walked))
-                            << x << "+" << ids[(x + 3) % ids.size()] << " " << y << " /" << distance
-                            << ordered;
+            }
+            for (std::uint32_t x : ids) {
+                for (std::uint32_t y : ids) {
+                    // The left word twice: the OR of a word with itself gives two ranges of it.
+                    const CWordHitList left = hitsOf(x, x == ids[1] ? 2 : 1);
+                    const CWordHitList right = hitsOf(y, 1);
+                    for (int distance : {0, 1, 2, 5}) {
+                        if (pass == 1 && (distance == 0 || distance == 2)) continue;
+                        for (bool ordered : {false, true}) {
+                            CWordHitList fast, walked;
+                            search.CombineNear(fast, left, right, distance, ordered);
+                            pairWalkNear(search, walked, left, right, distance, ordered);
+                            EXPECT_EQ(rangesOf(fast), rangesOf(walked))
+                                << x << " " << y << " /" << distance << ordered;
+                            nonEmpty += !fast.empty();
+                        }
                     }
+                    // A left side of two words (as a wildcard or an OR gives): its chains run both
+                    // ways through the other word's occurrences.
+                    CWordHitList twoWords = hitsOf(x, 1);
+                    twoWords.Add(CMainLocatableWord(ids[(x + 3) % ids.size()]).GetHits(search));
+                    for (int distance : {1, 3}) {
+                        for (bool ordered : {false, true}) {
+                            CWordHitList fast, walked;
+                            search.CombineNear(fast, twoWords, right, distance, ordered);
+                            pairWalkNear(search, walked, twoWords, right, distance, ordered);
+                            EXPECT_EQ(rangesOf(fast), rangesOf(walked))
+                                << x << "+" << ids[(x + 3) % ids.size()] << " " << y << " /" << distance
+                                << ordered;
+                        }
+                    }
+                    // A three-word phrase: x then the pairs of y and the next word.
+                    CWordHitList inner;
+                    search.CombineNear(inner, right, hitsOf(ids[(y + 2) % ids.size()], 1), 1, true);
+                    CWordHitList fast, walked;
+                    search.CombineNear(fast, left, inner, 1, true);
+                    pairWalkNear(search, walked, left, inner, 1, true);
+                    EXPECT_EQ(rangesOf(fast), rangesOf(walked)) << x << " " << y << " phrase";
                 }
-                // A three-word phrase: x then the pairs of y and the next word.
-                CWordHitList inner;
-                search.CombineNear(inner, right, hitsOf(ids[(y + 2) % ids.size()], 1), 1, true);
-                CWordHitList fast, walked;
-                search.CombineNear(fast, left, inner, 1, true);
-                pairWalkNear(search, walked, left, inner, 1, true);
-                EXPECT_EQ(rangesOf(fast), rangesOf(walked)) << x << " " << y << " phrase";
             }
         }
         EXPECT_GT(nonEmpty, minimum);
