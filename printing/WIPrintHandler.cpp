@@ -356,10 +356,11 @@ void CWIPrintHandler::DrawReference(gfx::DC& /*dc*/, int x, int* y, CWordOffset*
     }
     // Gaps between references become spaces of the width table.
     const int end = m_nRendererLineX + m_nRendererLineWidth;
-    if (!m_strRendererLine.empty() && x > end && m_nCharWidths[' '] > 0)
-        for (int gap = x - end; gap >= m_nCharWidths[' ']; gap -= m_nCharWidths[' ']) {
+    const int space = m_nCharWidths[static_cast<unsigned char>(' ')];
+    if (!m_strRendererLine.empty() && x > end && space > 0)
+        for (int gap = x - end; gap >= space; gap -= space) {
             m_strRendererLine += ' ';
-            m_nRendererLineWidth += m_nCharWidths[' '];
+            m_nRendererLineWidth += space;
         }
     m_strRendererLine += text;
     m_nRendererLineWidth += width;
@@ -700,7 +701,7 @@ void CPubWIPrintHandler::RegisterAsWordIndexPart() {
 
 bool CPubWIPrintHandler::LayoutReferences(CConcordedWord* word, int first, int firstX) {
     gfx::DC& dc = *m_pPrinterDC;
-    const int space = m_nCharWidths[' '];
+    const int space = m_nCharWidths[static_cast<unsigned char>(' ')];
     const int lineHeight = m_nRefHeight;
     const int indent = std::max(1, dc.dpiX()) / 8;
     const int lineWidth = m_nTextWidth;

@@ -37,9 +37,9 @@ TEST_F(PrinterFontMetricsTest, WidthsAndMetricsAreTheDevicesAtEachResolution) {
         const std::vector<int> widths = dc.charWidths(0, 255);
         for (int c : {int('A'), int('i'), int(' '), 0xE9}) EXPECT_EQ(spec.GetCharWidths()[c], widths[c]) << c;
         // A fixed-pitch face at 12 points is a tenth of an inch wide per character.
-        EXPECT_NEAR(spec.GetCharWidths()['M'], dpi / 10, 1);
+        EXPECT_NEAR(spec.GetCharWidths()[int('M')], dpi / 10, 1);
         // Bytes without a character measure as the default character.
-        EXPECT_EQ(spec.GetCharWidths()[0x81], spec.GetCharWidths()['?']);
+        EXPECT_EQ(spec.GetCharWidths()[0x81], spec.GetCharWidths()[int('?')]);
         EXPECT_EQ(spec.GetTextMetric().height, dc.textMetrics().height);
         EXPECT_GT(spec.GetTextMetric().height, 0);
     }
@@ -66,7 +66,7 @@ TEST_F(PrinterFontMetricsTest, DrawsWithTheSecondFontAndCopiesNeverOwn) {
         CFontSpec& same = assigned;
         assigned = same;  // onto itself: nothing changes
         EXPECT_EQ(assigned.GetFont(), ownedFont);
-        EXPECT_EQ(assigned.GetCharWidths()['W'], owner->GetCharWidths()['W']);
+        EXPECT_EQ(assigned.GetCharWidths()[int('W')], owner->GetCharWidths()[int('W')]);
         EXPECT_TRUE(owner->OwnsFonts());
     }
     // The non-owning records left their fonts alone.

@@ -96,7 +96,7 @@ TEST_F(TxFontsTest, UnknownFaceGivesTheDefaultFaceWithoutAWord) {
     CTxFonts fonts;
     EXPECT_NO_THROW(fonts.BuildPageFonts(ref, -50, 0, false, 0, true, false));
     EXPECT_EQ(fonts.GetFontSpec(CTxFonts::kText).GetFont()->face, "");
-    EXPECT_GT(fonts.GetFontSpec(CTxFonts::kText).GetCharWidths()['M'], 0);
+    EXPECT_GT(fonts.GetFontSpec(CTxFonts::kText).GetCharWidths()[int('M')], 0);
 }
 
 TEST_F(TxFontsTest, ScreenFontsFailOnAHeaderFontThePrinterLacks) {

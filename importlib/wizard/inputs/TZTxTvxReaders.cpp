@@ -88,9 +88,8 @@ int CTZTxImportWiz::PrepareTvxTranscript(std::string& path, std::vector<CTxImpor
     }
 
     STvxPackageFolder contents;
-    const ETvxFolderResult read =
-        ReadTvxPackageFolder(folder, records, contents,
-                             [this](std::string& saveFile) { return MakeTempFileName("~txi", saveFile); });
+    const ETvxFolderResult read = ReadTvxPackageFolder(
+        folder, records, contents, [](std::string& saveFile) { return MakeTempFileName("~txi", saveFile); });
     if (contents.textCopy) m_bTvxTextCopy = 1;
     switch (read) {
         case ETvxFolderResult::Annotated:
