@@ -165,7 +165,13 @@ int Dialog::doModal() {
     // give it back: the keys (and the commands that follow the focus) would go to whichever control
     // comes first. The control that had the focus gets it back when the run ends, if still there.
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    const auto giveFocusBack = [&focused] {
+    // Nor does the desktop always give the activation back when the dialog goes (the owner is
+    // still disabled then): the caption would stay grey and the focused control draw no frame,
+    // though the keys reach it. The window that was active is made active again first.
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const auto giveFocusBack = [&focused, &active] {
+        if (active != nullptr && active->isVisible() && QApplication::activeWindow() != active)
+            active->activateWindow();  // its answer comes with the next events, as the focus does
         if (focused != nullptr && focused->isEnabled() && focused->isVisible())
             focused->setFocus(Qt::OtherFocusReason);
     };

@@ -149,6 +149,9 @@ QWidget* widgetFromPoint(gfx::Point screen);
 // Puts a top-level widget above the others for windowFromPoint (shown or activated last).
 void raiseStacking(QWidget* window);
 
+// Brings a top-level widget to the front and makes it the active window (window/WindowActivation).
+void activateTopLevel(QWidget* window);
+
 // The text of the tool tip the layer last put on the screen ("" after it asked to hide it).
 std::string& shownToolTip();
 

@@ -1,11 +1,16 @@
 #include "platform/ui/dialogs/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/ModalDriver.h"
+#include "platform/ui/WindowImpl.h"
 
 namespace plat::ui {
 
@@ -87,10 +92,31 @@ public:
             return mb::answerUnattended(box.text, box.caption, box.flags, defaultButtonAnswer(box.flags));
         QMessageBox::StandardButtons buttons;
         for (const int answer : buttonAnswers(box.flags)) buttons |= buttonFor(answer);
+        // The box belongs to the window that is active when it comes up: the desktop keeps it
+        // above that window and, when it closes, that window is made active again with the
+        // focus on the control that had it. Without this the desktop may leave no window active
+        // (a grey caption and no focus frame, though the keys still arrive). The box is not
+        // the window's child, so that a window destroyed while the box is up does not take
+        // the box with it.
+        const QPointer<QWidget> owner = QApplication::activeWindow();
+        const QPointer<QWidget> focused = QApplication::focusWidget();
         QMessageBox dialog(iconFor(box.icon()), gfx::qt::toQString(box.caption), gfx::qt::toQString(box.text),
                            buttons);
         dialog.setDefaultButton(buttonFor(defaultButtonAnswer(box.flags)));
-        return answerFor(dialog.exec());
+        if (owner != nullptr) {
+            owner->winId();
+            dialog.winId();
+            dialog.windowHandle()->setTransientParent(owner->windowHandle());
+        }
+        const int answer = answerFor(dialog.exec());
+        dialog.hide();
+        if (owner != nullptr && owner->isVisible()) {
+            activateTopLevel(owner);
+            if (focused != nullptr && focused->window() == owner && focused->isVisible() &&
+                focused->isEnabled())
+                focused->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        return answer;
     }
 };
 

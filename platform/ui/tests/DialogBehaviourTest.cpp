@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -419,4 +420,37 @@ TEST_F(DialogBehaviourTest, TitleBarsHoldTheCaptionWholeAndNoMinimiseOrMaximise)
             templateOkToCancel = okToCancel;
         }
     }
+}
+
+// When a modal run ends, the window that was active before it is active again, with the focus on
+// the control that had it: the owner's caption is not left grey and its control draws its frame.
+TEST_F(DialogBehaviourTest, TheActiveWindowIsActiveAgainWithItsFocusAfterAModalRun) {
+    ui::DialogTemplate t;
+    t.caption = "Wizard";
+    t.width = 160;
+    t.height = 80;
+    t.controls = {{1001, ControlKind::Edit, "", 5, 5, 80, 12, ui::style::kTabStop},
+                  {1002, ControlKind::Edit, "", 5, 25, 80, 12, ui::style::kTabStop}};
+    ui::Dialog wizard(t, nullptr);
+    ASSERT_TRUE(wizard.createModeless());
+    wizard.show();
+    ui::activateWindow(wizard);
+    wizard.control(1002).setFocus();
+    ASSERT_TRUE(ui::isActiveWindow(wizard));
+
+    // The warning is ended once it has become the active window (or after a second at most).
+    ui::Dialog warning(t, &wizard);
+    bool sawWarningActive = false;
+    int ticks = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        sawWarningActive = ui::isActiveWindow(warning);
+        if (sawWarningActive || ++ticks > 100) warning.endDialog(ui::IDOK);
+    });
+    closer.start(10);
+    EXPECT_EQ(warning.doModal(), ui::IDOK);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sawWarningActive);
+    EXPECT_TRUE(ui::isActiveWindow(wizard));
+    EXPECT_TRUE(wizard.control(1002).hasFocus());
 }

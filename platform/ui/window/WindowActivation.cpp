@@ -9,15 +9,18 @@
 
 namespace plat::ui {
 
-void activateWindow(Window& window) {
-    QWidget* widget = widgetOf(&window);
-    if (widget == nullptr) return;
-    QWidget* top = widget->window();
+void activateTopLevel(QWidget* top) {
+    if (top == nullptr) return;
     // The offscreen desktop has no stacking order to change (and says so at every try).
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) top->raise();
     top->activateWindow();
     // The desktop's answer comes as an event: take it before returning.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void activateWindow(Window& window) {
+    QWidget* widget = widgetOf(&window);
+    if (widget != nullptr) activateTopLevel(widget->window());
 }
 
 bool isActiveWindow(const Window& window) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <vector>
 
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/window/WindowActivation.h"
 
 namespace ui = plat::ui;
 namespace mb = plat::msgbox;
@@ -42,4 +47,45 @@ TEST(UnattendedMessageBox, TheDefaultButtonAnswersAndTheBoxIsRecorded) {
     EXPECT_EQ(ui::messageBox("Asked", "", mb::MB_YESNO | ui::MB_DEFBUTTON2), mb::IDYES);
     EXPECT_EQ(driver.messageBoxes().size(), 1u);
     EXPECT_TRUE(mb::takeUnattendedBoxes().empty());
+}
+
+// A box shown on the screen takes the activation from the window that was active; when it closes,
+// that window is active again and its focused control has the focus (and draws its frame).
+TEST(ShownMessageBox, TheActiveWindowIsActiveAgainWithItsFocusAfterTheBoxCloses) {
+    ui::ensureApplication();
+    ui::Window owner;
+    ASSERT_TRUE(owner.create(ui::WindowKind::TopLevel, {10, 10, 410, 310}, "Owner"));
+    owner.show();
+    ui::DialogTemplate t;
+    t.caption = "Wizard";
+    t.width = 160;
+    t.height = 80;
+    t.controls = {{1001, ui::ControlKind::Edit, "", 5, 5, 80, 12, ui::style::kTabStop},
+                  {1002, ui::ControlKind::Edit, "", 5, 25, 80, 12, ui::style::kTabStop}};
+    ui::Dialog wizard(t, &owner);
+    ASSERT_TRUE(wizard.createModeless());
+    wizard.show();
+    ui::activateWindow(wizard);
+    wizard.control(1002).setFocus();
+    ASSERT_TRUE(ui::isActiveWindow(wizard));
+    ASSERT_TRUE(wizard.control(1002).hasFocus());
+
+    mb::setUnattended(false);
+    // The box is closed once it has become the active window (or after a second at most).
+    bool sawBoxActive = false;
+    int ticks = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        sawBoxActive = box != nullptr && QApplication::activeWindow() == box;
+        if (box != nullptr && (sawBoxActive || ++ticks > 100)) box->close();
+    });
+    closer.start(10);
+    const int answer = ui::messageBox("The file gives a warning.", "Warning", mb::MB_OK | mb::MB_ICONWARNING);
+    mb::setUnattended(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer, mb::IDOK);
+    EXPECT_TRUE(sawBoxActive);
+    EXPECT_TRUE(ui::isActiveWindow(wizard));
+    EXPECT_TRUE(wizard.control(1002).hasFocus());
 }
