@@ -38,10 +38,11 @@ const ActionHelp kActions[] = {
      "      PROGID.desktop (the viewer's is Tessaly.Transcript); DEFAULT 0 keeps another default;\n"
      "      REMOVE \"Remove=ALL\" takes the association away"},
     {"InstallSendTo",
-     "Installed, REMOVE  writes the Send To entries into every profile beside the home folder;\n"
-     "      REMOVE=ALL removes them"},
+     "Installed, REMOVE  writes the Send To entries into every profile beside the home folder\n"
+     "      (with --root into DIR only); REMOVE=ALL removes them"},
     {"DirGrantAccessToAllUsers",
-     "CustomActionData=FOLDER[?GROUP]  lets the users group read and write below FOLDER"},
+     "CustomActionData=FOLDER[?GROUP]  lets the users group read and write below FOLDER, a\n"
+     "      folder inside the home (or DIR)"},
     {"RegGrantAccessToAllUsers", "CustomActionData=KEY  lets every user change the machine settings key KEY"},
     {"TZScheduleTask",
      "BackupParams=NAME?PROGRAM?START?REMOVE  runs PROGRAM daily from START (YYYY-MM-DDTHH:MM:SS);\n"

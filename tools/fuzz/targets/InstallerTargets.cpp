@@ -18,6 +18,7 @@
 #include "installer/CustomAction.h"
 #include "installer/FileAssociation.h"
 #include "installer/Freedesktop.h"
+#include "installer/RavlocApi.h"
 #include "installer/ScheduleTask.h"
 #include "platform/msi/Context.h"
 #include "platform/task/Runner.h"
