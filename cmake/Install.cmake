@@ -42,3 +42,66 @@ endfunction()
 function(tessaly_install_libraries)
   install(TARGETS ${ARGN} LIBRARY DESTINATION ${TESSALY_INSTALL_PROGRAM_DIR})
 endfunction()
+
+# tessaly_install_helper_link(<folder> <file>): <folder>/<file> in the program folder links to the
+# program folder's <file>, so that a program installed in a subfolder finds that helper beside
+# itself as every program does.
+function(tessaly_install_helper_link folder file)
+  file(RELATIVE_PATH up "/${TESSALY_INSTALL_PROGRAM_DIR}/${folder}" "/${TESSALY_INSTALL_PROGRAM_DIR}")
+  string(REGEX REPLACE "/$" "" up "${up}")
+  install(CODE "
+    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TESSALY_INSTALL_PROGRAM_DIR}/${folder}\")
+    file(MAKE_DIRECTORY \"\${dir}\")
+    file(REMOVE \"\${dir}/${file}\")
+    message(STATUS \"Installing: \${dir}/${file} -> ${up}/${file}\")
+    file(CREATE_LINK \"${up}/${file}\" \"\${dir}/${file}\" SYMBOLIC)")
+endfunction()
+
+# The executable targets defined in `dir` and the folders below it.
+function(_tessaly_executables dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  set(found "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _tessaly_executables("${sub}" below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# tessaly_mark_build_tree([<extra folder>...]): writes the file "tessaly-build-tree" beside every
+# program of the build (and into each extra folder a program is copied to). It names where the
+# build put what an installed program finds beside itself: the modules, the helper programs, the
+# viewer and the DTDs. Programs read it (plat::sys::buildTreePath) only beside themselves, and an
+# install never copies it, so no installed file holds a path of the build.
+function(tessaly_mark_build_tree)
+  set(content "lib=${PROJECT_BINARY_DIR}/lib\ndtd=${PROJECT_SOURCE_DIR}/bundle/dtd\n")
+  foreach(entry IN ITEMS docview-layout=tessaly-docview-layout pdf-check=tessaly-pdf-check viewer=Folvia)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 name)
+    list(GET pair 1 target)
+    if(TARGET ${target})
+      string(APPEND content "${name}=$<TARGET_FILE:${target}>\n")
+    endif()
+  endforeach()
+  # Each folder once: the folders programs are built into, and the extra ones.
+  _tessaly_executables("${PROJECT_SOURCE_DIR}" programs)
+  set(folders ${ARGN})
+  foreach(program IN LISTS programs)
+    get_target_property(folder ${program} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT folder)
+      get_target_property(folder ${program} BINARY_DIR)
+    endif()
+    list(APPEND folders "${folder}")
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    file(GENERATE OUTPUT "${folder}/tessaly-build-tree" CONTENT "${content}")
+  endforeach()
+endfunction()

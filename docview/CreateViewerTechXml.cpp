@@ -1,5 +1,7 @@
 #include "docview/CreateViewerTechXml.h"
 
+#include <filesystem>
+
 #include "devkit/VXException.h"
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
@@ -10,6 +12,15 @@ int RunCreateViewerTechXml(const std::vector<std::string>& arguments, std::strin
         (arguments[3] != "PageInfo" && arguments[3] != "WordInfo")) {
         error = "usage: CreateViewerTechXml INPUT OUTPUT -t PageInfo|WordInfo";
         return 1;
+    }
+    // A folder is no document to read, nor a file to write.
+    for (std::size_t at : {std::size_t(0), std::size_t(1)}) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(arguments[at], ignored)) {
+            error = "CreateViewerTechXml: " + arguments[at] + " is a folder, not " +
+                    (at == 0 ? "a document" : "an XML file to write");
+            return 1;
+        }
     }
     if (!ViewerTechInit()) {
         error = "the document-viewing layer cannot start (no private temporary folder)";

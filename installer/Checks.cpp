@@ -18,6 +18,9 @@ const char* const kUnit = "Checks";
 constexpr unsigned long kServiceNotActive = 1062;
 constexpr unsigned long kServiceDoesNotExist = 1060;
 constexpr unsigned long kFunctionFailed = 1627;
+constexpr unsigned long kAccessDenied = 5;
+constexpr unsigned long kInvalidParameter = 87;
+constexpr unsigned long kBadPathname = 161;
 // Service states as the service manager numbers them.
 constexpr unsigned long kStopped = 1;
 constexpr unsigned long kStartPending = 2;
@@ -112,7 +115,11 @@ std::uint32_t GetNoiseWordsPath(plat::msi::Context* install) {
         LogInstallMessage("CASE_ROOT: " + folder);
         LogInstallMessageF("Failure to set NOISE_WORDS -> Error: %d", static_cast<int>(error));
         InstallMessageBox("The installer was unable to set the path for the noise words file.", 0);
-        ReportFailure("Could not set the noise-words folder", folder, WindowsErrorText(error));
+        ReportFailure("Could not set the noise-words folder", folder,
+                      error == kBadPathname ? "it is not an absolute path (CASE_ROOT \"" +
+                                                  install->property("CASE_ROOT") +
+                                                  "\" must name an absolute folder, such as /srv/Quillan/Cases)"
+                                            : WindowsErrorText(error));
         return error;
     }
     return 0;
@@ -140,6 +147,24 @@ std::uint32_t MigrateGlobalSettings(plat::msi::Context* install) {
         TZ_LOG_ERROR(kUnit, status);
         ReportFailure(
             "MigrateGlobalSettings takes CustomActionData=DESTINATION FOLDER of at most 259 characters");
+        return 0;
+    }
+    // The copy goes only into the installation's home (or root), and never into the folder it
+    // copies, which would copy itself level after level.
+    std::string reached;
+    std::string sourceFolder = fs::weakly_canonical(folder, error).string();
+    if (error) sourceFolder = folder.lexically_normal().string();
+    if (!InsideTarget(destination, reached)) {
+        TZ_LOG_ERROR(kUnit, reached.empty() ? kBadPathname : kAccessDenied);
+        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
+        ReportFailure(OutsideTargetText(__func__, destination));
+        return 0;
+    }
+    if (LiesWithin(reached, sourceFolder)) {
+        TZ_LOG_ERROR(kUnit, kInvalidParameter);
+        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
+        ReportFailure("Did not copy the script files from " + folder.string() + " to", destination,
+                      "the destination lies inside the folder it would copy");
         return 0;
     }
     fs::create_directories(destination, error);

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/msi/Context.h"
@@ -13,6 +15,8 @@ namespace {
 
 // The installer calls one action at a time, so a plain process-wide value is enough.
 plat::msi::Context* g_install = nullptr;
+
+namespace fs = std::filesystem;
 
 constexpr unsigned kOk = 0;
 constexpr unsigned kIconError = 16;
@@ -120,4 +124,48 @@ std::string WindowsErrorText(unsigned long error) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
         text.pop_back();
     return text.empty() ? "error " + std::to_string(error) : text;
+}
+
+std::string NoHomeText() {
+    const char* home = std::getenv("HOME");
+    const std::string what = !home || !*home ? std::string("HOME is not set")
+                                             : "HOME is not an absolute path (\"" + std::string(home) + "\")";
+    return "No home folder: " + what +
+           " and the password database gives none for this account; nothing is written";
+}
+
+bool InsideTarget(const std::string& path, std::string& resolved) {
+    resolved.clear();
+    if (!g_install || path.empty() || path[0] != '/') return false;
+    std::error_code error;
+    const fs::path reached = fs::weakly_canonical(path, error);
+    if (error) return false;
+    resolved = reached.string();
+    const auto& target = g_install->target();
+    for (const std::string& folder : {target.home, target.dataHome, target.configHome}) {
+        if (folder.empty()) continue;
+        const fs::path place = fs::weakly_canonical(folder, error);
+        if (!error && LiesWithin(reached.string(), place.string())) return true;
+    }
+    return false;
+}
+
+std::string OutsideTargetText(const std::string& action, const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return action + " takes an absolute folder; \"" + path + "\" is not one: nothing is changed";
+    const std::string home = g_install ? g_install->target().home : std::string();
+    return action + " changes nothing outside " + (home.empty() ? std::string("the home folder") : home) +
+           " (the installation's home, or the folder given as its root): " + path +
+           " lies outside it, so nothing is changed";
+}
+
+bool LiesWithin(const std::string& path, const std::string& folder) {
+    const fs::path inner(path), outer(folder);
+    auto at = inner.begin();
+    for (const auto& part : outer) {
+        if (part.empty()) continue;  // the empty name after a trailing '/'
+        if (at == inner.end() || *at != part) return false;
+        ++at;
+    }
+    return true;
 }

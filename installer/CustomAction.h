@@ -53,7 +53,15 @@ void ReportFailure(const std::string& text);
 std::string ErrnoText(int error);
 std::string WindowsErrorText(unsigned long error);
 
-// The text given when the installation has no home folder to write into.
-inline constexpr const char* kNoHomeText =
-    "No home folder: HOME is not set and the password database gives none for this account; "
-    "nothing is written";
+// The text given when the installation has no home folder to write into: what HOME holds (unset,
+// or a relative path) and that the password database gives none.
+std::string NoHomeText();
+
+// Whether `path` lies, its links followed, inside the installation's home, data or config folder
+// (the folder given as the root, for a stand-in home). `resolved` is the folder it reaches; a path
+// that is not absolute lies nowhere. The actions change nothing outside these folders.
+bool InsideTarget(const std::string& path, std::string& resolved);
+// Whether the absolute, normal `path` is `folder` itself or lies below it.
+bool LiesWithin(const std::string& path, const std::string& folder);
+// The text that refuses `path` for `action`: not absolute, or outside the home or root.
+std::string OutsideTargetText(const std::string& action, const std::string& path);

@@ -72,7 +72,7 @@ bool CFileAssociation::usable() const {
     const auto& target = m_install.target();
     if (target.configHome.empty() || target.dataHome.empty()) {
         TZ_LOG_ERROR(kUnit, kPathNotFound);
-        ReportFailure(kNoHomeText);
+        ReportFailure(NoHomeText());
         return false;
     }
     if (!safeName(m_sExt) || !safeName(m_sProgId)) {
@@ -89,9 +89,9 @@ std::string CFileAssociation::mimeType(bool declareWhenUnknown) const {
     const auto& target = m_install.target();
     std::string type = ravloc::mimeTypeForExtension(dataFolders(), m_sExt);
     if (!type.empty()) return type;
-    type = ravloc::declaredMimeType(m_sProgId);
+    type = ravloc::declaredMimeType(m_sProgId, m_sExt);
     if (declareWhenUnknown) {
-        if (const auto failed = ravloc::declareMimeType(target.dataHome, m_sProgId, m_sExt, type)) {
+        if (const auto failed = ravloc::declareMimeType(target.dataHome, m_sProgId, m_sExt)) {
             TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(failed.error));
             ReportFailure("Could not write the MIME package", failed.path, ErrnoText(failed.error));
             return {};

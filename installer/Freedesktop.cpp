@@ -10,10 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "installer/CustomAction.h"
 #include "platform/task/Runner.h"
 #include "platform/text/Markup.h"
+
+// The suite's MIME package (packaging/tessaly.xml), embedded by the build.
+extern const unsigned char kSuiteMimeTypes[];
+extern const std::size_t kSuiteMimeTypes_size;
 
 namespace ravloc {
 namespace fs = std::filesystem;
@@ -88,17 +93,54 @@ std::string unescapeMarkup(const std::string& text) {
     return out;
 }
 
-std::string mimePackageText(const std::string& progId, const std::string& type,
-                            const std::vector<std::string>& extensions) {
+// The suite's own MIME package, the one installed as share/mime/packages/tessaly.xml.
+std::string_view suitePackage() {
+    return {reinterpret_cast<const char*>(kSuiteMimeTypes), kSuiteMimeTypes_size};
+}
+
+// The <mime-type> element of the suite's package that globs "*<ext>" (without regard to case),
+// as the package writes it; empty when none does.
+std::string suiteTypeElement(const std::string& ext) {
+    const std::string_view package = suitePackage();
+    const std::string_view open = "<mime-type ", close = "</mime-type>", glob = "<glob pattern=\"*";
+    for (auto at = package.find(open); at != std::string_view::npos; at = package.find(open, at + 1)) {
+        const auto end = package.find(close, at);
+        if (end == std::string_view::npos) break;
+        const std::string_view element = package.substr(at, end + close.size() - at);
+        for (auto g = element.find(glob); g != std::string_view::npos; g = element.find(glob, g)) {
+            g += glob.size();
+            const auto quote = element.find('"', g);
+            if (quote == std::string_view::npos) break;
+            if (EqualsNoCase(unescapeMarkup(std::string(element.substr(g, quote - g))), ext))
+                return std::string(element);
+        }
+    }
+    return {};
+}
+
+// A ProgId's MIME package: the suite's own element for each of the suite's extensions, and one
+// type named after the ProgId for every other extension.
+std::string mimePackageText(const std::string& progId, const std::vector<std::string>& extensions) {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" +
-        plat::text::escapeMarkup(type) + "\">\n    <comment>" + plat::text::escapeMarkup(progId) +
-        "</comment>\n";
-    for (const auto& ext : extensions)
-        text += "    <glob pattern=\"*" + plat::text::escapeMarkup(ext) + "\"/>\n";
-    return text + "  </mime-type>\n</mime-info>\n";
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    std::vector<std::string> written, own;
+    for (const auto& ext : extensions) {
+        const std::string element = suiteTypeElement(ext);
+        if (element.empty()) {
+            own.push_back(ext);
+        } else if (std::find(written.begin(), written.end(), element) == written.end()) {
+            written.push_back(element);
+            text += "  " + element + "\n";
+        }
+    }
+    if (!own.empty()) {
+        text += "  <mime-type type=\"" + plat::text::escapeMarkup(declaredMimeType(progId, own.front())) +
+                "\">\n    <comment>" + plat::text::escapeMarkup(progId) + "</comment>\n";
+        for (const auto& ext : own) text += "    <glob pattern=\"*" + plat::text::escapeMarkup(ext) + "\"/>\n";
+        text += "  </mime-type>\n";
+    }
+    return text + "</mime-info>\n";
 }
 
 // Runs an updater on a folder when the program is installed: the text of its failure, or empty.
@@ -169,7 +211,12 @@ std::string mimeTypeForExtension(const std::vector<std::string>& dataFolders, co
     return {};
 }
 
-std::string declaredMimeType(const std::string& progId) {
+std::string declaredMimeType(const std::string& progId, const std::string& ext) {
+    if (const std::string element = suiteTypeElement(ext); !element.empty()) {
+        const std::string_view attribute = "type=\"";
+        const auto at = element.find(attribute) + attribute.size();
+        return element.substr(at, element.find('"', at) - at);
+    }
     std::string type = "application/x-";
     for (unsigned char c : progId) type += c == '.' ? '-' : static_cast<char>(std::tolower(c));
     return type;
@@ -201,15 +248,14 @@ std::string updateDesktopDatabase(const std::string& applications) {
     return runUpdater("update-desktop-database", applications);
 }
 
-FileError declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext,
-                          const std::string& type) {
+FileError declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext) {
     // Every extension associated with the ProgId stays declared, not only the last one.
     auto extensions = declaredExtensions(dataHome, progId);
     if (std::none_of(extensions.begin(), extensions.end(),
                      [&](const std::string& known) { return EqualsNoCase(known, ext); }))
         extensions.push_back(ext);
     const std::string path = mimePackagePath(dataHome, progId);
-    if (const int error = writeWholeFile(path, mimePackageText(progId, type, extensions)))
+    if (const int error = writeWholeFile(path, mimePackageText(progId, extensions)))
         return {path, error};
     return {};
 }
@@ -225,7 +271,7 @@ FileError undeclareMimeType(const std::string& dataHome, const std::string& prog
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return {path, errno};
         return {};
     }
-    if (const int error = writeWholeFile(path, mimePackageText(progId, declaredMimeType(progId), extensions)))
+    if (const int error = writeWholeFile(path, mimePackageText(progId, extensions)))
         return {path, error};
     return {};
 }

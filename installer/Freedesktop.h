@@ -10,9 +10,10 @@ namespace ravloc {
 // (".abc"); empty when none does.
 std::string mimeTypeForExtension(const std::vector<std::string>& dataFolders, const std::string& ext);
 
-// The type declared for a ProgId that has none: "application/x-" and the ProgId in lower case
-// with '.' as '-'.
-std::string declaredMimeType(const std::string& progId);
+// The type declared for an extension that the MIME database does not know: the suite's own type
+// for its extensions (".ptx", ".ptz", ".pex", as its MIME package declares them), else
+// "application/x-" and the ProgId in lower case with '.' as '-'.
+std::string declaredMimeType(const std::string& progId, const std::string& ext);
 
 // A file that could not be read or written, with the POSIX error number; error 0 is success.
 struct FileError {
@@ -25,12 +26,11 @@ struct FileError {
 std::string mimePackagePath(const std::string& dataHome, const std::string& progId);
 // The extensions ("*<ext>" globs) that a ProgId's package declares, in order.
 std::vector<std::string> declaredExtensions(const std::string& dataHome, const std::string& progId);
-// Adds "*<ext>" to the ProgId's package, declaring `type` for each of its extensions, and
-// rebuilds the user's MIME database.
-FileError declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext,
-                          const std::string& type);
-// Takes "*<ext>" out of the ProgId's package (the package itself when no extension remains) and
-// rebuilds the user's MIME database; nothing when the package does not declare it.
+// Adds "*<ext>" to the ProgId's package, each of its extensions declared with its own type
+// (declaredMimeType).
+FileError declareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext);
+// Takes "*<ext>" out of the ProgId's package (the package itself when no extension remains);
+// nothing when the package does not declare it.
 FileError undeclareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext);
 // Runs update-mime-database on <dataHome>/mime when it is installed; the text of its failure, or
 // empty.

@@ -14,12 +14,16 @@
 #include "installer/CustomAction.h"
 #include "installer/RavlocApi.h"
 #include "installer/Settings.h"
+#include "platform/msi/Context.h"
 #include "platform/reg/Registry.h"
 
 namespace {
 
 const char* const kUnit = "Permissions";
 constexpr unsigned long kNoneMapped = 1332;  // no such account or group
+constexpr std::uint32_t kAccessDenied = 5;
+constexpr std::uint32_t kBadPathname = 161;
+constexpr unsigned long kFileNotFound = 2;
 constexpr int kMaxDepth = 256;
 
 struct Grant {
@@ -211,6 +215,29 @@ std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string&
 
 std::uint32_t SetKeySecurity(const std::string& keyPath) {
     LogInstallMessageF("> %s(%s)", __func__, keyPath.c_str());
+    // The machine settings are those of the installation's data folder; they are opened only when
+    // they exist, never made here.
+    const std::string hive = plat::reg::hivePath(plat::reg::Hive::LocalMachine);
+    const plat::msi::Context* install = InstallHandle();
+    const std::string expected = install && !install->target().dataHome.empty()
+                                     ? install->target().dataHome + "/tessaly/machine.db"
+                                     : std::string();
+    if (expected.empty() ||
+        std::filesystem::path(hive).lexically_normal() != std::filesystem::path(expected).lexically_normal()) {
+        TZ_LOG_ERROR(kUnit, kAccessDenied);
+        ReportFailure("The machine settings of this process (" + hive +
+                      ") are not those of the installation's folders (" +
+                      (expected.empty() ? std::string("none") : expected) + "): nothing is changed");
+        return kAccessDenied;
+    }
+    struct stat present {};
+    if (::stat(hive.c_str(), &present) != 0) {
+        const int posix = errno;
+        TZ_LOG_ERROR(kUnit, kFileNotFound);
+        ReportFailure("Could not open the machine settings key \"" + keyPath + "\" in", hive,
+                      posix == ENOENT ? "there are no machine settings yet" : ErrnoText(posix));
+        return kFileNotFound;
+    }
     plat::reg::Key key;
     if (const auto status =
             plat::reg::Key::root(plat::reg::Hive::LocalMachine).open(keyPath, plat::reg::kAllAccess, key);
@@ -228,7 +255,6 @@ std::uint32_t SetKeySecurity(const std::string& keyPath) {
     }
     // Every user who changes a setting writes the database, its journal files and, to make them,
     // the folder that holds them.
-    const std::string hive = plat::reg::hivePath(plat::reg::Hive::LocalMachine);
     for (const auto& path :
          {std::filesystem::path(hive).parent_path().string(), hive, hive + "-wal", hive + "-shm"}) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -263,7 +289,17 @@ std::uint32_t DirGrantAccessToAllUsers(plat::msi::Context* install) {
     const std::string group = items.size() == 2 ? items[1] : std::string();
     LogInstallMessageF("Directory = %s", folder.c_str());
     LogInstallMessageF("Group = %s", group.c_str());
-    const std::uint32_t result = ApplyACLsToDirectory(folder, group);
+    // Only a folder inside the installation's home (or root) is opened to the users.
+    std::string reached;
+    if (!InsideTarget(folder, reached)) {
+        const std::uint32_t error = reached.empty() ? kBadPathname : kAccessDenied;
+        TZ_LOG_ERROR(kUnit, error);
+        ReportFailure(OutsideTargetText(__func__, folder));
+        ShowFailureBox();
+        LogInstallMessageF("< %s()", __func__);
+        return error;
+    }
+    const std::uint32_t result = ApplyACLsToDirectory(reached, group);
     if (result) ShowFailureBox();
     LogInstallMessageF("< %s()", __func__);
     return result;

@@ -41,7 +41,7 @@ std::string resultText(std::uint32_t result) {
 bool haveHome(const plat::msi::Target& target) {
     if (!target.configHome.empty()) return true;
     LogInstallMessageF("Cannot get Root Folder pointer: %x", plat::task::fromError(3));
-    ReportFailure(kNoHomeText);
+    ReportFailure(NoHomeText());
     return false;
 }
 
@@ -56,9 +56,20 @@ bool connect(plat::task::Scheduler& scheduler) {
     return true;
 }
 
+// The user's service manager starts no program whose path holds a quote or a backslash, and
+// reads a '$' of the path as it stands, so that no way of writing it gives such a path back: the
+// task is refused rather than saved to start another program, or none.
+bool startablePath(const CScheduleTaskParams& params) {
+    if (params._action.find_first_of("$\\\"'") == std::string::npos) return true;
+    LogInstallMessageF("Error saving the Task : %x", plat::task::kInvalidArgument);
+    ReportFailure("The task \"" + params._taskName + "\" cannot be saved: its program path \"" + params._action +
+                  "\" holds $, \\, \" or ', which the user's service manager cannot start");
+    return false;
+}
+
 bool registerTask(const CScheduleTaskParams& params) {
     const plat::msi::Target target = currentTarget();
-    if (!haveHome(target)) return false;
+    if (!haveHome(target) || !startablePath(params)) return false;
     auto scheduler = makeScheduler(target);
     if (!connect(scheduler)) return false;
     // A task of the same name is replaced.

@@ -108,12 +108,38 @@ bool installed(const std::vector<std::string>& dataFolders, const std::string& d
     return false;
 }
 
+// The data folders a desktop reads besides a profile's own: the installation's, and for a
+// stand-in home also the system's, whose programs a desktop offers there too.
+std::vector<std::string> systemDataFolders(const plat::msi::Target& target) {
+    std::vector<std::string> folders = target.dataDirs;
+    for (const auto& folder : plat::msi::userTarget().dataDirs)
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    return folders;
+}
+
+// Writes a profile's mimeapps.list when its text changed, as the profile's owner: 0 or the
+// POSIX error.
+int saveProfileList(const std::string& profile, const ravloc::MimeApps& apps, const struct stat& owner) {
+    const std::string config = profile + "/.config";
+    if (::mkdir(config.c_str(), 0700) == 0) {
+        if (::chown(config.c_str(), owner.st_uid, owner.st_gid) != 0) return errno;
+    } else if (errno != EEXIST) {
+        return errno;
+    }
+    struct stat place {};
+    if (::stat(config.c_str(), &place) != 0) return errno;
+    if (place.st_uid != owner.st_uid) return EPERM;
+    return writeOwnedFile(config + "/mimeapps.list", apps.text(), owner);
+}
+
 // An entry in a profile's own applications folder outranks the system's programs for every type
 // it lists, and would become the default wherever the profile names none. For each offered type
 // whose default the profile does not name, the program that is the default now (the first of
-// the added associations and the data folders' entries for it) is named, so that it stays so.
-int keepDefaults(const std::string& profile, const std::vector<std::string>& systemFolders,
-                 const struct stat& owner, std::string& path) {
+// the added associations and the data folders' entries for it) is named, so that it stays so; a
+// type that no other program opens gets the Send To entry among its removed associations, so
+// that the entry never becomes its default.
+int keepDefaults(const std::string& profile, const std::string& sendToId,
+                 const std::vector<std::string>& systemFolders, const struct stat& owner, std::string& path) {
     path = profile + "/.config/mimeapps.list";
     std::vector<std::string> folders{profile + "/.local/share"};
     folders.insert(folders.end(), systemFolders.begin(), systemFolders.end());
@@ -134,25 +160,42 @@ int keepDefaults(const std::string& profile, const std::vector<std::string>& sys
         std::vector<std::string> candidates = apps.entries(ravloc::kAddedAssociations, type);
         for (const auto& folder : folders)
             for (const auto& id : ravloc::desktopEntriesForType(folder, type)) candidates.push_back(id);
+        bool named = false;
         for (const auto& id : candidates) {
             if (isSendToEntry(id) || std::find(removed.begin(), removed.end(), id) != removed.end() ||
                 !installed(folders, id))
                 continue;
             apps.setEntries(ravloc::kDefaultApplications, type, {id});
+            named = true;
             break;
+        }
+        if (!named && std::find(removed.begin(), removed.end(), sendToId) == removed.end()) {
+            auto kept = removed;
+            kept.push_back(sendToId);
+            apps.setEntries(ravloc::kRemovedAssociations, type, kept);
         }
     }
     if (apps.text() == before) return 0;
-    const std::string config = profile + "/.config";
-    if (::mkdir(config.c_str(), 0700) == 0) {
-        if (::chown(config.c_str(), owner.st_uid, owner.st_gid) != 0) return errno;
-    } else if (errno != EEXIST) {
-        return errno;
+    return saveProfileList(profile, apps, owner);
+}
+
+// Takes the Send To entry out of the removed associations that keepDefaults put it in.
+int forgetRemovals(const std::string& profile, const std::string& sendToId, std::string& path) {
+    path = profile + "/.config/mimeapps.list";
+    ravloc::MimeApps apps;
+    if (!apps.load(path)) return errno ? errno : EIO;
+    const std::string before = apps.text();
+    for (const char* type : kOfferedTypes) {
+        auto removed = apps.entries(ravloc::kRemovedAssociations, type);
+        const auto end = std::remove(removed.begin(), removed.end(), sendToId);
+        if (end == removed.end()) continue;
+        removed.erase(end, removed.end());
+        apps.setEntries(ravloc::kRemovedAssociations, type, removed);
     }
-    struct stat place {};
-    if (::stat(config.c_str(), &place) != 0) return errno;
-    if (place.st_uid != owner.st_uid) return EPERM;
-    return writeOwnedFile(path, apps.text(), owner);
+    if (apps.text() == before) return 0;
+    struct stat owner {};
+    if (::lstat(profile.c_str(), &owner) != 0) return errno;
+    return saveProfileList(profile, apps, owner);
 }
 
 }  // namespace
@@ -174,7 +217,7 @@ std::string CSendToFolderEnumerator::GetProfilesRoot() const {
     const std::string home = m_install.target().home;
     if (home.empty()) {
         TZ_LOG_ERROR(kUnit, 2);
-        ReportFailure(kNoHomeText);
+        ReportFailure(NoHomeText());
         return {};
     }
     LogInstallMessageF("User profile path = %s", home.c_str());
@@ -192,6 +235,19 @@ std::string CSendToFolderEnumerator::GetProfilesRoot() const {
 }
 
 bool CSendToFolderEnumerator::Enumerate() {
+    // A stand-in home (the folder given as the root) is the one profile: its neighbours are
+    // nobody's profiles and stay untouched. Only the user's own home has the profiles beside it.
+    const std::string home = m_install.target().home;
+    if (!home.empty() && home != plat::msi::userTarget().home) {
+        LogInstallMessageF("User profile path = %s", home.c_str());
+        const std::string folder = home + "/.local/share/applications/";
+        std::error_code missing;
+        if (!fs::is_directory(folder, missing)) {
+            LogInstallMessageF("Folder %s not found.", folder.c_str());
+            return true;
+        }
+        return ProcessFolder(folder, home);
+    }
     const std::string root = GetProfilesRoot();
     if (root.empty()) return false;
     DIR* listing = ::opendir(root.c_str());
@@ -255,7 +311,9 @@ bool CInstallSendTo::ProcessFolder(const std::string& folder, const std::string&
         return true;
     } else {
         error = writeOwnedFile(path, entryText(m_entry, m_exec), owner);
-        if (!error) error = keepDefaults(profile, m_install.target().dataDirs, owner, failed);
+        if (!error)
+            error = keepDefaults(profile, m_entry.name + ".desktop", systemDataFolders(m_install.target()), owner,
+                                 failed);
     }
     if (error) {
         TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
@@ -269,9 +327,14 @@ bool CInstallSendTo::ProcessFolder(const std::string& folder, const std::string&
 CUninstallSendTo::CUninstallSendTo(const plat::msi::Context& install, SendToEntry entry)
     : CSendToFolderEnumerator(install), m_entry(std::move(entry)) {}
 
-bool CUninstallSendTo::ProcessFolder(const std::string& folder, const std::string&) {
+bool CUninstallSendTo::ProcessFolder(const std::string& folder, const std::string& profile) {
     const std::string path = folder + m_entry.name + ".desktop";
     LogInstallMessageF("Removing file %s", path.c_str());
+    std::string list;
+    if (const int error = forgetRemovals(profile, m_entry.name + ".desktop", list)) {
+        TZ_LOG_ERROR(kUnit, plat::sys::errorFromErrno(error));
+        ReportFailure("Could not change the file associations", list, ErrnoText(error));
+    }
     if (::unlink(path.c_str()) != 0) {
         if (errno != ENOENT) {
             const int error = errno;
@@ -293,7 +356,7 @@ std::uint32_t InstallSendTo(plat::msi::Context* install) {
     // A repair or change of an installed product keeps the entries; only a removal takes them.
     if (install->target().home.empty()) {
         TZ_LOG_ERROR(kUnit, 2);
-        ReportFailure(kNoHomeText);
+        ReportFailure(NoHomeText());
     } else if (EqualsNoCase(install->property("REMOVE"), "ALL")) {
         LogInstallMessage("Uninstalling SendTo files...");
         for (const auto& entry : kEntries) CUninstallSendTo(*install, entry).Enumerate();

@@ -2,13 +2,8 @@
 
 #include "foundation/files/FileText.h"
 #include "foundation/files/XFileSys.h"
-
-#ifndef TESSALY_DTD_INSTALL_DIR
-#define TESSALY_DTD_INSTALL_DIR ""
-#endif
-#ifndef TESSALY_DTD_BUILD_DIR
-#define TESSALY_DTD_BUILD_DIR ""
-#endif
+#include "platform/fs/FileSystem.h"
+#include "platform/sys/BuildTree.h"
 
 namespace {
 
@@ -31,15 +26,14 @@ void SetDtdFolder(const std::string& folder) {
 
 std::string FindDtdFolder() {
     if (!dtdFolderOverride().empty()) return WithTrailingSeparator(dtdFolderOverride());
-    const std::string installed = TESSALY_DTD_INSTALL_DIR;
-    if (!installed.empty() && IsFolder(installed.c_str())) return WithTrailingSeparator(installed);
+    // Beside the program (installed, "XML" leads to the prefix's share/tessaly/XML).
     const std::string program = programFolder();
     for (const char* sub : {"XML", "xml", "data", "html"}) {
         const std::string candidate = program + sub;
         if (IsFolder(candidate.c_str())) return WithTrailingSeparator(candidate);
     }
     // A program run from the build tree finds the DTDs beside their sources.
-    const std::string buildTree = TESSALY_DTD_BUILD_DIR;
+    const std::string buildTree = plat::fs::fromHost(plat::sys::buildTreePath("dtd"));
     if (!buildTree.empty() && IsFolder(buildTree.c_str())) return WithTrailingSeparator(buildTree);
     return program;
 }

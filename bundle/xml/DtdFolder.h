@@ -8,8 +8,8 @@
 // text restores the lookup.
 void SetDtdFolder(const std::string& folder);
 
-// The folder given to SetDtdFolder, else the first that exists of: the installed data folder
-// ("<prefix>/share/tessaly/XML"), the program folder's "XML", "xml", "data" and "html"
-// subfolders, the DTD folder of the source tree the program was built from, the program
-// folder. Ends with a '/'.
+// The folder given to SetDtdFolder, else the first that exists of: the "XML", "xml", "data" and
+// "html" subfolders of the program's folder (its real location; installed, "XML" leads to the
+// prefix's share/tessaly/XML), for a program of the build tree the DTD folder of its sources,
+// the program folder. Ends with a '/'.
 std::string FindDtdFolder();

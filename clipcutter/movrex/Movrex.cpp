@@ -64,6 +64,10 @@ void startLogging() {
 }  // namespace
 
 int RunMovrex(const std::vector<std::string>& arguments, const std::atomic<bool>* stop) {
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (arguments.size() != 4) {
         std::fputs(kUsage, stderr);
         return -2;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -132,8 +133,9 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// Usage for a wrong argument count (also none and --help), the value or the file concerned for
-// the other refusals; the exit statuses stay -2, -1 and the failed cut's.
+// Usage for --help on standard output with status 0, and on standard error for a wrong argument
+// count (also none), the value or the file concerned for the other refusals; the exit statuses
+// stay -2, -1 and the failed cut's.
 TEST_F(MovrexTest, SaysWhatItDoes) {
     const std::string source = numberedWmv(1);
     const fs::path folder = testsupport::makeTempDir("in");
@@ -148,7 +150,8 @@ TEST_F(MovrexTest, SaysWhatItDoes) {
     };
     const Case cases[] = {
         {{}, 254, usage},
-        {{"--help"}, 254, usage},
+        {{"--help"}, 0, usage},
+        {{"-h"}, 0, usage},
         {{source, target, "1"}, 254, usage},
         {{source, target, "0", "1000", "9"}, 254, usage},
         {{source, target, "1x", "500"}, 254, "movrex: the start \"1x\" is not a time in milliseconds"},
@@ -172,6 +175,12 @@ TEST_F(MovrexTest, SaysWhatItDoes) {
         EXPECT_NE(std::string::npos, said.text.find(c.said)) << said.text;
     }
     EXPECT_FALSE(fs::exists(target));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, RunMovrex({"--help"}));
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(usage, 0), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // A target that is the source, by its own name or through a link, is refused and the source

@@ -1,9 +1,9 @@
 // ravloc-host [--root DIR] [--no-activate] [--component CODE=PATH] ACTION [NAME=VALUE]...
 // Loads the Ravloc library, runs one custom action against an installer context made from the
 // arguments, prints the log lines and message boxes as they come, then the properties and target
-// paths that were set. What failed is said on standard error. Exits with the action's result,
-// or 1 when the action returned 0 but something failed (an action whose failure must not stop an
-// installation returns 0), or 2 for wrong arguments.
+// paths that were set and the action's result. What failed is said on standard error. Exits 0
+// when the action succeeded, 1 when it failed (its result was not 0, or something it did failed
+// though an installation would go on), 2 for wrong arguments, 3 when the library cannot be used.
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/Checks.h"
 #include "platform/msi/Context.h"
 #include "platform/sys/KnownFolders.h"
 
@@ -24,7 +25,12 @@ using TextAction = std::uint32_t (*)(const char*);
 struct ActionHelp {
     const char* name;
     const char* properties;
+    const char* component = nullptr;  // the one --component the action reads
 };
+
+constexpr int kFailed = 1;
+constexpr int kWrongArguments = 2;
+constexpr int kNoLibrary = 3;
 
 const ActionHelp kActions[] = {
     {"InstallFileAssociation",
@@ -32,10 +38,11 @@ const ActionHelp kActions[] = {
      "      PROGID.desktop (the viewer's is Tessaly.Transcript); DEFAULT 0 keeps another default;\n"
      "      REMOVE \"Remove=ALL\" takes the association away"},
     {"InstallSendTo",
-     "Installed, REMOVE  writes the Send To entries into every profile beside the home folder;\n"
-     "      REMOVE=ALL removes them"},
+     "Installed, REMOVE  writes the Send To entries into every profile beside the home folder\n"
+     "      (with --root into DIR only); REMOVE=ALL removes them"},
     {"DirGrantAccessToAllUsers",
-     "CustomActionData=FOLDER[?GROUP]  lets the users group read and write below FOLDER"},
+     "CustomActionData=FOLDER[?GROUP]  lets the users group read and write below FOLDER, a\n"
+     "      folder inside the home (or DIR)"},
     {"RegGrantAccessToAllUsers", "CustomActionData=KEY  lets every user change the machine settings key KEY"},
     {"TZScheduleTask",
      "BackupParams=NAME?PROGRAM?START?REMOVE  runs PROGRAM daily from START (YYYY-MM-DDTHH:MM:SS);\n"
@@ -46,7 +53,9 @@ const ActionHelp kActions[] = {
     {"GetQRBSecurityGroup", "(none)  sets QrbSqlGroup"},
     {"GetSQLBrowserStatus", "(none)  sets SQLBrowserRunning"},
     {"MigrateGlobalSettings",
-     "CustomActionData=FOLDER, --component CODE=PATH  copies the earlier version's script files to FOLDER"},
+     "CustomActionData=FOLDER  copies the files of the earlier version's script folder to FOLDER;\n"
+     "      the folder is that of PATH in --component CODE=PATH, CODE being the script component's",
+     kScriptComponentCode},
 };
 
 constexpr const char* kUsage =
@@ -54,22 +63,25 @@ constexpr const char* kUsage =
 
 int usage(const std::string& problem) {
     std::cerr << "ravloc-host: " << problem << "\n" << kUsage << "ravloc-host --help lists the actions\n";
-    return 2;
+    return kWrongArguments;
 }
 
 int help() {
     std::cout
         << kUsage
         << "Runs one installer action of the Ravloc library and prints its log.\n"
-           "  --root DIR          a stand-in home: DIR/.config and DIR/.local/share instead of the user's\n"
+           "  --root DIR          a stand-in home: DIR/.config and DIR/.local/share instead of the user's;\n"
+           "                      the actions change nothing outside DIR\n"
            "  --no-activate       write scheduled tasks without enabling or starting them\n"
            "  --component CODE=PATH  an installed component of an earlier version\n"
            "  NAME=VALUE          an installer property\n"
-           "Exit status: the action's result; 1 when it returned 0 but something failed; 2 for wrong\n"
-           "arguments.\n"
+           "Exit status: 0 the action succeeded; 1 it failed (the \"Result\" line gives its result, and\n"
+           "standard error what failed); 2 wrong arguments; 3 the Ravloc library cannot be loaded.\n"
            "Actions and the properties they read:\n";
-    for (const ActionHelp& action : kActions)
+    for (const ActionHelp& action : kActions) {
         std::cout << "  " << action.name << "\n      " << action.properties << "\n";
+        if (action.component) std::cout << "      script component CODE: " << action.component << "\n";
+    }
     return 0;
 }
 
@@ -92,7 +104,7 @@ int main(int argc, char** argv) {
     bool activate = true;
     std::vector<std::pair<std::string, std::string>> components;
     int at = 1;
-    for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; ++at) {
+    for (; at < argc && argv[at][0] == '-'; ++at) {
         const std::string option = argv[at];
         if (option == "--help" || option == "-h") return help();
         if (option == "--no-activate") {
@@ -117,9 +129,18 @@ int main(int argc, char** argv) {
     }
     if (at >= argc) return usage("no action given");
     const std::string action = argv[at++];
-    bool known = false;
-    for (const ActionHelp& entry : kActions) known = known || action == entry.name;
+    const ActionHelp* known = nullptr;
+    for (const ActionHelp& entry : kActions)
+        if (action == entry.name) known = &entry;
     if (!known) return usage("unknown action " + action);
+    // A component the action does not read would be passed over in silence.
+    for (const auto& component : components) {
+        if (!known->component)
+            return usage(action + " reads no component: --component " + component.first + " does not apply");
+        if (component.first != known->component)
+            return usage("--component " + component.first + " is not the component " + action + " reads (" +
+                         known->component + ")");
+    }
 
     // An installer may start us without HOME: the account's home stands in, so that every part
     // of the library (settings included) works on the same folders. Without one the actions that
@@ -128,6 +149,11 @@ int main(int argc, char** argv) {
     if ((!home || home[0] != '/') && !plat::msi::accountHome().empty())
         ::setenv("HOME", plat::msi::accountHome().c_str(), 1);
 
+    // With a root every part of the library, settings included, works on its folders.
+    if (!root.empty()) {
+        ::setenv("XDG_DATA_HOME", (root + "/.local/share").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
+    }
     plat::msi::Target target = root.empty() ? plat::msi::userTarget() : plat::msi::rootTarget(root);
     target.activate = activate;
     plat::msi::Context context(target);
@@ -151,13 +177,13 @@ int main(int argc, char** argv) {
     const std::size_t given = context.propertiesSet().size();
     void* library = loadLibrary();
     if (!library) {
-        std::cerr << "The Ravloc library was not found beside " << plat::sys::modulePath() << "\n";
-        return 2;
+        std::cerr << "ravloc-host: the Ravloc library was not found beside " << plat::sys::modulePath() << "\n";
+        return kNoLibrary;
     }
     void* entry = ::dlsym(library, action.c_str());
     if (!entry) {
-        std::cerr << "The Ravloc library has no action " << action << "\n";
-        return 2;
+        std::cerr << "ravloc-host: the Ravloc library has no action " << action << "\n";
+        return kNoLibrary;
     }
     std::uint32_t result = 0;
     if (action == "TZScheduleTaskTest") {
@@ -175,7 +201,5 @@ int main(int argc, char** argv) {
     for (const auto& [folder, path] : context.targetPathsSet())
         std::cout << "Target path " << folder << "=" << path << "\n";
     std::cout << "Result = " << result << std::endl;
-    // An exit status holds 8 bits: a larger code must not wrap round to success.
-    if (result != 0) return result > 255 ? 255 : static_cast<int>(result);
-    return context.failures().empty() ? 0 : 1;
+    return result != 0 || !context.failures().empty() ? kFailed : 0;
 }

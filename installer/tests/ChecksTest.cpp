@@ -108,6 +108,9 @@ TEST(Checks, PutsTheNoiseWordsBesideTheCaseFolder) {
                       "The installer was unable to set the path for the noise words file.");
             EXPECT_TRUE(installertest::logged(context, "Failure to set NOISE_WORDS -> Error: 161"));
             EXPECT_TRUE(installertest::logged(context, "CASE_ROOT: srv/q/q"));
+            ASSERT_EQ(context.failures().size(), 1u);
+            EXPECT_NE(context.failures()[0].find("srv/q/q: it is not an absolute path"), std::string::npos)
+                << context.failures()[0];
         }
     }
 }
@@ -116,8 +119,9 @@ TEST(Checks, MigratesTheEarlierScriptFiles) {
     const fs::path old = testsupport::makeTempDir("old/scripts");
     testsupport::writeFile(old / "global.js", "g");
     testsupport::writeFile(old / "cases.js", "c");
-    const fs::path destination = testsupport::makeTempDir("new") / "scripts";
-    auto context = installertest::makeContext(testsupport::makeTempDir("home"));
+    const fs::path home = testsupport::makeTempDir("home");
+    const fs::path destination = home / "new" / "scripts";
+    auto context = installertest::makeContext(home);
     context.setProperty("CustomActionData", destination.string());
 
     EXPECT_EQ(MigrateGlobalSettings(&context), 0u);
@@ -134,11 +138,13 @@ TEST(Checks, MigratesTheEarlierScriptFiles) {
     EXPECT_EQ(MigrateGlobalSettings(&context), 0u);
     EXPECT_EQ(context.log().back(), "The script folder /nonexistent/scripts was not found.");
 
+    // A destination that cannot be made: the copy fails, said in the log.
+    testsupport::writeFile(home / "file.txt", "f");
     context.addComponent(kScriptComponentCode, (old / "global.js").string());
-    context.setProperty("CustomActionData", "/proc/no-such-place");
+    context.setProperty("CustomActionData", (home / "file.txt/scripts").string());
     EXPECT_EQ(MigrateGlobalSettings(&context), 0u);
     EXPECT_TRUE(installertest::logged(
-        context, "ERROR: Failed to copy files from " + old.string() + "/* to /proc/no-such-place"));
+        context, "ERROR: Failed to copy files from " + old.string() + "/* to " + (home / "file.txt/scripts").string()));
 }
 
 }  // namespace

@@ -190,8 +190,17 @@ TEST(FileAssociation, SmallFilesAreReadWholeUpToTheirLimit) {
         std::size_t size;
         std::size_t limit;
         bool read;
-    } cases[] = {{0, 10, true},           {10, 10, true},          {11, 10, false},    {200000, 200000, true},
-                 {200001, 200000, false}, {150000, 4 << 20, true}, {10, 4 << 20, true}};
+    } cases[] = {{0, 10, true},
+                 {10, 10, true},
+                 {11, 10, false},
+                 {200000, 200000, true},
+                 {200001, 200000, false},
+                 // A limit that is a whole number of read blocks (64 KiB), the default among them.
+                 {1 << 16, 1 << 16, true},
+                 {(1 << 16) + 1, 1 << 16, false},
+                 {(4 << 20) + 1, 4 << 20, false},
+                 {150000, 4 << 20, true},
+                 {10, 4 << 20, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
         std::string bytes(c.size, 'x');
@@ -207,6 +216,24 @@ TEST(FileAssociation, SmallFilesAreReadWholeUpToTheirLimit) {
     }
     std::string text;
     EXPECT_FALSE(ravloc::readSmallFile((folder / "missing").string(), text));
+    // A mimeapps.list one byte over the default limit is refused, not read short and written back.
+    testsupport::writeFile(folder / "mimeapps.list", "[Default Applications]\n" + std::string((4 << 20) - 22, '#'));
+    ravloc::MimeApps apps;
+    EXPECT_FALSE(apps.load((folder / "mimeapps.list").string()));
+}
+
+// An extension the MIME database does not know is declared with the suite's own type when it is
+// one of the suite's, else with the type named after the ProgId.
+TEST(FileAssociation, EachOfTheSuitesExtensionsIsDeclaredWithItsOwnType) {
+    const struct {
+        const char* ext;
+        const char* type;
+    } cases[] = {{".ptx", "application/x-tessaly-transcript"},
+                 {".PTZ", "application/x-tessaly-bundle"},
+                 {".pex", "application/x-tessaly-exhibit"},
+                 {".abc", "application/x-tessaly-transcript"}};
+    for (const auto& c : cases) EXPECT_EQ(ravloc::declaredMimeType("Tessaly.Transcript", c.ext), c.type) << c.ext;
+    EXPECT_EQ(ravloc::declaredMimeType("Sample.Document", ".abc"), "application/x-sample-document");
 }
 
 // A glob line whose type could not stand as a mimeapps.list key (a separator, a blank, no

@@ -1,5 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "installer/Checks.h"
 #include "installer/tests/InstallerTestSupport.h"
+#include "platform/reg/Registry.h"
 #include "platform/sys/HostName.h"
 #include "platform/task/Runner.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -124,6 +127,13 @@ TEST(RavlocHost, WithoutAnyHomeTheActionsFailAndWriteNothing) {
         EXPECT_EQ(run.exitCode, 1u) << run.output;
         EXPECT_NE(run.output.find("No home folder: HOME is not set"), std::string::npos) << run.output;
     }
+    // A relative HOME is named as such.
+    environment.set("HOME", "relative/home");
+    const auto run = host({"InstallSendTo"});
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_NE(run.output.find("No home folder: HOME is not an absolute path (\"relative/home\")"),
+              std::string::npos)
+        << run.output;
     for (const auto& path : atRoot) EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_EQ(testsupport::readFile("/mimeapps.list"), rootList);
 }
@@ -186,6 +196,10 @@ TEST(RavlocHost, SaysWhichFileItCouldNotWriteInAReadOnlyFolder) {
 TEST(RavlocHost, ListsItsActionsAndRefusesIncompleteOptions) {
     auto run = host({"--help"});
     EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(host({"-h"}).output, run.output);
+    // The migration names the component it reads.
+    EXPECT_NE(run.output.find("script component CODE: " + std::string(kScriptComponentCode)), std::string::npos)
+        << run.output;
     for (const char* action :
          {"InstallFileAssociation", "InstallSendTo", "DirGrantAccessToAllUsers", "RegGrantAccessToAllUsers",
           "TZScheduleTask", "TZScheduleTaskTest", "GetNoiseWordsPath", "GetQRBSecurityGroup",
@@ -198,6 +212,81 @@ TEST(RavlocHost, ListsItsActionsAndRefusesIncompleteOptions) {
         EXPECT_EQ(run.exitCode, 2u);
         EXPECT_NE(run.output.find("--root needs a folder"), std::string::npos) << run.output;
     }
+}
+
+// Wrong arguments exit 2; an action that fails exits 1 whatever its result (2 included), which
+// the "Result" line gives.
+TEST(RavlocHost, ExitStatusesKeepWrongArgumentsApartFromTheActionsResults) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::uint32_t exitCode;
+        std::string said;
+    } cases[] = {
+        {{"GetNoiseWordsPath", "CASE_ROOT=Cases\\Quillan\\"}, 1, "\nResult = 161\n"},
+        {{"-x", "GetQRBSecurityGroup"}, 2, "unknown option -x"},
+        {{"NoSuchAction"}, 2, "unknown action NoSuchAction"},
+        {{"GetQRBSecurityGroup", "novalue"}, 2, "not NAME=VALUE: novalue"},
+        {{"--component", "{0}=/x", "MigrateGlobalSettings", "CustomActionData=/x"},
+         2,
+         "--component {0} is not the component MigrateGlobalSettings reads (" + std::string(kScriptComponentCode)},
+        {{"--component", std::string(kScriptComponentCode) + "=/x", "GetQRBSecurityGroup"},
+         2,
+         "GetQRBSecurityGroup reads no component"},
+    };
+    for (const auto& c : cases) {
+        const auto run = host(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.front() << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
+    // The noise-words folder's failure says why.
+    const auto run = host({"GetNoiseWordsPath", "CASE_ROOT=C:\\Quillan\\Cases"});
+    EXPECT_NE(run.output.find("it is not an absolute path (CASE_ROOT \"C:\\Quillan\\Cases\" must name"),
+              std::string::npos)
+        << run.output;
+}
+
+// With a root the machine settings are the root's: the user's are not touched, none are made
+// where there are none, and what the action opens stays open when the settings are opened again.
+TEST(RavlocHost, GrantsTheRootsMachineSettingsAndTheGrantOutlastsTheNextOpen) {
+    const gid_t ownGroup = ::getegid();
+    const group* own = ::getgrgid(ownGroup);
+    ASSERT_NE(own, nullptr);
+    const fs::path root = testsupport::makeTempDir("root");
+    {
+        ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", (root / ".local/share").string());
+        installertest::setSetting("UsersGroup", own->gr_name);
+    }
+    const fs::path hive = root / ".local/share/tessaly/machine.db";
+    ASSERT_TRUE(fs::exists(hive));
+    const std::string users = plat::reg::hivePath(plat::reg::Hive::LocalMachine);
+    const fs::path bare = testsupport::makeTempDir("bare");
+    auto run = host({"--root", bare.string(), "RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE\\Tessaly\\Ravloc"});
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_NE(run.output.find("there are no machine settings yet"), std::string::npos) << run.output;
+    // Reading a setting (the users' group) makes none either.
+    fs::create_directories(bare / "Data");
+    host({"--root", bare.string(), "DirGrantAccessToAllUsers", "CustomActionData=" + (bare / "Data").string()});
+    EXPECT_FALSE(fs::exists(bare / ".local")) << run.output;
+
+    run = host({"--root", root.string(), "RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE\\Tessaly\\Ravloc"});
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    // The next program that opens the settings (a check reading the service's name) leaves them open.
+    const fs::path bin = testsupport::makeTempDir("bin");
+    installertest::writeScript(bin / "systemctl", "echo LoadState=loaded; echo ActiveState=active\n");
+    {
+        ScopedEnvironment environment;
+        environment.set("PATH", bin.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
+        run = host({"--root", root.string(), "GetSQLBrowserStatus"});
+        EXPECT_NE(run.output.find("Property SQLBrowserRunning=1"), std::string::npos) << run.output;
+    }
+    for (const fs::path& path : {hive.parent_path(), hive}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 020, 020u) << path << " " << std::oct << info.st_mode;
+        EXPECT_EQ(info.st_gid, ownGroup) << path;
+    }
+    EXPECT_FALSE(fs::exists(users)) << users;
 }
 
 TEST(RavlocHost, AFailureThatDoesNotStopAnInstallationStillFailsTheHost) {
@@ -280,15 +369,18 @@ TEST(RavlocHost, RunTwiceTheActionsLeaveOneOfEachAndTheDesktopOpensTheFilesWithT
                                "BackupParams=Nightly?/bin/true?2024-01-01T02:00:00?Remove="});
         EXPECT_EQ(run.exitCode, 0u) << run.output;
     }
-    // Both extensions are declared for the ProgId's type, each once; the type is associated once.
+    // Both extensions are declared, each once and with its own type; each type is associated once.
     const std::string package =
         testsupport::readFile(home / ".local/share/mime/packages/Tessaly.Transcript.xml");
     EXPECT_EQ(count(package, "<glob pattern=\"*.ptx\"/>"), 1u) << package;
     EXPECT_EQ(count(package, "<glob pattern=\"*.ptz\"/>"), 1u) << package;
+    EXPECT_EQ(count(package, "<mime-type type=\"application/x-tessaly-bundle\">"), 1u) << package;
     const std::string list = testsupport::readFile(home / ".config/mimeapps.list");
     EXPECT_EQ(list,
               "[Default Applications]\napplication/x-tessaly-transcript=Tessaly.Transcript.desktop;\n"
-              "[Added Associations]\napplication/x-tessaly-transcript=Tessaly.Transcript.desktop;\n");
+              "application/x-tessaly-bundle=Tessaly.Transcript.desktop;\n"
+              "[Added Associations]\napplication/x-tessaly-transcript=Tessaly.Transcript.desktop;\n"
+              "application/x-tessaly-bundle=Tessaly.Transcript.desktop;\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(home / ".config/systemd/user"), fs::directory_iterator()),
               2);
 
@@ -298,11 +390,10 @@ TEST(RavlocHost, RunTwiceTheActionsLeaveOneOfEachAndTheDesktopOpensTheFilesWithT
     if (const auto type =
             desktopTool("gio", {"info", "-a", "standard::content-type", (home / "Case.ptz").string()}, home);
         type && mimeDatabase) {
-        EXPECT_NE(type->find("standard::content-type: application/x-tessaly-transcript"), std::string::npos)
+        EXPECT_NE(type->find("standard::content-type: application/x-tessaly-bundle"), std::string::npos)
             << *type;
     }
-    if (const auto viewer =
-            desktopTool("xdg-mime", {"query", "default", "application/x-tessaly-transcript"}, home)) {
+    if (const auto viewer = desktopTool("xdg-mime", {"query", "default", "application/x-tessaly-bundle"}, home)) {
         EXPECT_EQ(*viewer, "Tessaly.Transcript.desktop\n");
     }
 
@@ -325,9 +416,42 @@ TEST(RavlocHost, RunTwiceTheActionsLeaveOneOfEachAndTheDesktopOpensTheFilesWithT
     }
 }
 
-TEST(RavlocHost, PrintsTheFailureBoxAndExitsWithThePermissionError) {
-    const auto run = host({"DirGrantAccessToAllUsers", "CustomActionData=/nonexistent/Data"});
-    EXPECT_EQ(run.exitCode, 2u);
+// A root is the one profile the Send To entries go into: the folders beside it are nobody's
+// profiles and stay as they were. The system's programs stay the defaults, and a type that no
+// program opens gets no Send To entry as its default.
+TEST(RavlocHost, SendToEntriesStayInTheRootAndNeverBecomeDefaults) {
+    const fs::path profiles = testsupport::makeTempDir("profiles");
+    const fs::path home = profiles / "me";
+    testsupport::writeFile(home / ".local/share/mime/globs2", "50:text/x-vzz:*.vzz\n");
+    testsupport::writeFile(home / ".local/share/applications/Quillan.Document.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Q\nExec=folvia %f\n");
+    testsupport::writeFile(home / ".config/mimeapps.list",
+                           "[Default Applications]\ntext/x-vzz=Quillan.Document.desktop;\n");
+    fs::create_directories(profiles / "neighbour/.local/share/applications");
+    const fs::path system = testsupport::makeTempDir("system");
+    testsupport::writeFile(
+        system / "applications/Reader.Pdf.desktop",
+        "[Desktop Entry]\nType=Application\nName=Reader\nExec=true %f\nMimeType=application/pdf;\n");
+    ScopedEnvironment environment;
+    environment.set("XDG_DATA_DIRS", system.string());
+    const auto run = host({"--root", home.string(), "InstallSendTo"});
+    EXPECT_TRUE(fs::exists(home / ".local/share/applications/Quillan as Document.desktop")) << run.output;
+    EXPECT_TRUE(fs::is_empty(profiles / "neighbour/.local/share/applications"));
+    EXPECT_FALSE(fs::exists(profiles / "neighbour/.config"));
+    const std::string list = testsupport::readFile(home / ".config/mimeapps.list");
+    EXPECT_NE(list.find("application/pdf=Reader.Pdf.desktop;"), std::string::npos) << list;
+    if (const auto programs = desktopTool("gio", {"mime", "application/x-tessaly-bundle"}, home)) {
+        EXPECT_EQ(programs->find("Quillan as"), std::string::npos) << *programs;
+    }
+}
+
+// A missing folder is the action's error 2, which the exit status does not mistake for wrong
+// arguments.
+TEST(RavlocHost, PrintsTheFailureBoxAndExitsAsAFailedAction) {
+    const fs::path home = testsupport::makeTempDir("home");
+    const auto run = host(
+        {"--root", home.string(), "DirGrantAccessToAllUsers", "CustomActionData=" + (home / "Missing").string()});
+    EXPECT_EQ(run.exitCode, 1u);
     EXPECT_NE(
         run.output.find("Message box \"Vantor Quillan\": An error occurred while executing a Vantor Quillan "
                         "custom action.\nContact Vantor Quillan technical support for further help.\n"),
@@ -362,13 +486,22 @@ TEST(RavlocHost, ListsThePropertiesAndTargetPathsTheChecksSet) {
     run = host({"GetNoiseWordsPath", "CASE_ROOT=/srv/q/Cases/"});
     EXPECT_EQ(run.output, "CASE_ROOT: /srv/q/Cases\nTarget path NOISE_WORDS=/srv/q/q\nResult = 0\n");
 
-    const fs::path old = testsupport::makeTempDir("old");
+    // The migration copies into the home, never into the folder it copies nor outside the home.
+    const fs::path home = testsupport::testRoot() / "home";
+    const fs::path old = home / "old";
     testsupport::writeFile(old / "a.js", "a");
-    const fs::path destination = testsupport::makeTempDir("new");
-    run = host({"--component", std::string(kScriptComponentCode) + "=" + (old / "a.js").string(),
-                "MigrateGlobalSettings", "CustomActionData=" + destination.string()});
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(testsupport::readFile(destination / "a.js"), "a");
+    const std::string component = std::string(kScriptComponentCode) + "=" + (old / "a.js").string();
+    run = host({"--component", component, "MigrateGlobalSettings", "CustomActionData=" + (home / "new").string()});
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(testsupport::readFile(home / "new/a.js"), "a");
+    for (const fs::path& refused : {old / "copy", testsupport::makeTempDir("outside") / "copy"}) {
+        run = host({"--component", component, "MigrateGlobalSettings", "CustomActionData=" + refused.string()});
+        EXPECT_EQ(run.exitCode, 1u) << run.output;
+        EXPECT_NE(run.output.find("ERROR: Failed to copy files from " + old.string() + "/* to " + refused.string()),
+                  std::string::npos)
+            << run.output;
+        EXPECT_FALSE(fs::exists(refused)) << refused;
+    }
 
     // The service query runs the systemctl found on PATH: here a stand-in for a stopped service.
     const fs::path bin = testsupport::makeTempDir("bin");

@@ -62,9 +62,10 @@ std::string namedGroupPermissions(const fs::path& path, acl_type_t type, gid_t g
     return found;
 }
 
-// A small tree: folders, a plain file, a program, a world-writable file and a link out of it.
-fs::path makeTree() {
-    const fs::path data = testsupport::makeTempDir("Data");
+// A small tree below a home: folders, a plain file, a program, a world-writable file.
+fs::path makeTree(const fs::path& home) {
+    const fs::path data = home / "Data";
+    fs::create_directories(data);
     const struct {
         const char* path;
         fs::perms mode;
@@ -86,13 +87,14 @@ fs::path makeTree() {
 
 TEST(Permissions, OpensAFolderTreeToAllUsersWithoutWorldWriteOrNewExecuteRights) {
     const gid_t users = allUsersGroup();
-    const fs::path data = makeTree();
+    const fs::path home = testsupport::makeTempDir("home");
+    const fs::path data = makeTree(home);
     const fs::path outside = testsupport::makeTempDir("outside") / "secret";
     testsupport::writeFile(outside, "s");
     fs::permissions(outside, fs::perms(0600));
     fs::create_symlink(outside, data / "link");
 
-    auto context = installertest::makeContext(testsupport::makeTempDir("home"));
+    auto context = installertest::makeContext(home);
     context.setProperty("CustomActionData", data.string());
     ASSERT_EQ(DirGrantAccessToAllUsers(&context), 0u);
 
@@ -138,8 +140,9 @@ TEST(Permissions, GivesAFurtherGroupFullRightsAsAnInheritedAclEntry) {
         if ((further = ::getgrnam(name))) break;
     ASSERT_NE(further, nullptr);
     const gid_t gid = further->gr_gid;
-    const fs::path data = makeTree();
-    auto context = installertest::makeContext(testsupport::makeTempDir("home"));
+    const fs::path home = testsupport::makeTempDir("home");
+    const fs::path data = makeTree(home);
+    auto context = installertest::makeContext(home);
     context.setProperty("CustomActionData", data.string() + "?" + further->gr_name);
     ASSERT_EQ(DirGrantAccessToAllUsers(&context), 0u) << context.log().back();
     EXPECT_TRUE(installertest::logged(context, "Adding group"));
@@ -150,16 +153,30 @@ TEST(Permissions, GivesAFurtherGroupFullRightsAsAnInheritedAclEntry) {
     EXPECT_EQ(info(data / "notes.txt").st_mode & 0007, 0004u);
 }
 
+// Only a folder inside the home (or root) is opened: one outside it, reached through a link or
+// given relative to the current folder is refused and stays as it was.
 TEST(Permissions, FailuresAreLoggedShownAndReturned) {
     allUsersGroup();
-    auto context = installertest::makeContext(testsupport::makeTempDir("home"));
+    const fs::path home = testsupport::makeTempDir("home");
+    const fs::path outside = testsupport::makeTempDir("outside");
+    fs::permissions(outside, fs::perms(0700));
+    fs::create_directories(home / "Data");
+    fs::create_symlink(outside, home / "Elsewhere");
+    // A relative name is refused even where the current folder holds it.
+    const fs::path current = fs::current_path();
+    fs::current_path(home);
+    auto context = installertest::makeContext(home);
     const struct {
         std::string data;
         std::uint32_t result;
         bool box;
     } cases[] = {
-        {"/nonexistent/Data", 2, true},
-        {testsupport::makeTempDir("Data").string() + "?no-such-group-here", 1332, true},
+        {(home / "Missing").string(), 2, true},
+        {(home / "Data").string() + "?no-such-group-here", 1332, true},
+        {outside.string(), 5, true},
+        {(home / "Elsewhere").string(), 5, true},
+        {(home / "Data/../../outside").string(), 5, true},
+        {"Data", 161, true},
         {"", 0, false},
         {"a?b?c", 0, false},
     };
@@ -169,6 +186,11 @@ TEST(Permissions, FailuresAreLoggedShownAndReturned) {
         EXPECT_EQ(DirGrantAccessToAllUsers(&context), c.result) << c.data;
         EXPECT_EQ(context.boxes().size(), boxes + (c.box ? 1 : 0)) << c.data;
     }
+    fs::current_path(current);
+    EXPECT_EQ(info(outside).st_mode & 07777, 0700u);
+    EXPECT_EQ(info(home / "Data").st_mode & 02020, 0u);
+    EXPECT_NE(context.failures()[2].find(outside.string() + " lies outside it"), std::string::npos)
+        << context.failures()[2];
     EXPECT_EQ(context.boxes().front().text, kFailureBox);
     EXPECT_EQ(context.boxes().front().caption, "Vantor Quillan");
     EXPECT_EQ(context.boxes().front().flags, 16u);
@@ -188,7 +210,8 @@ TEST(Permissions, OpensTheMachineSettingsFilesToAllUsersAndReportsAMissingKey) {
     const fs::path hive = plat::reg::hivePath(plat::reg::Hive::LocalMachine);
     fs::permissions(hive, fs::perms(0646));
 
-    auto context = installertest::makeContext(testsupport::makeTempDir("home"));
+    // The machine settings are those of the home the installation is given.
+    auto context = installertest::makeContext(testsupport::testRoot() / "home");
     context.setProperty("CustomActionData", "SOFTWARE\\Tessaly\\Shared");
     ASSERT_EQ(RegGrantAccessToAllUsers(&context), 0u);
     EXPECT_TRUE(installertest::logged(context, "'CustomActionData' = SOFTWARE\\Tessaly\\Shared"));

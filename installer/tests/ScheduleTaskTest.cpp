@@ -103,6 +103,32 @@ TEST(ScheduleTask, SystemdReadsTheUnitsAndTheTimerFirstRunsOnTheStartDate) {
     EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos);
 }
 
+// The service manager starts a program whose path holds blanks, '%' and ';' as it is written; a
+// path it could not start as written ('$', '\\', quotes) is refused and nothing is saved.
+TEST(ScheduleTask, APathIsStartedAsWrittenOrRefused) {
+    const fs::path home = testsupport::makeTempDir("home");
+    const fs::path program = installertest::writeScript(testsupport::makeTempDir("bin") / "my prog %d;x", "exit 0\n");
+    auto context = installertest::makeContext(home);
+    context.setProperty("BackupParams", "Spaced?" + program.string() + "?2190-03-15T02:30:00?Remove=");
+    ASSERT_EQ(TZScheduleTask(&context), 0u);
+    const fs::path units = home / ".config/systemd/user";
+    if (const std::string analyze = plat::task::findProgram("systemd-analyze"); !analyze.empty()) {
+        const auto [exitCode, output] = runTool(
+            analyze, {"verify", "--man=no", (units / "Spaced.timer").string(), (units / "Spaced.service").string()});
+        EXPECT_EQ(exitCode, 0u) << output;
+        EXPECT_EQ(output, "");
+    }
+    for (const char* odd : {"$HOME", "a\\b", "a\"b", "a'b"}) {
+        auto refused = installertest::makeContext(home);
+        refused.setProperty("BackupParams", "Odd?/tmp/my prog " + std::string(odd) + "?2190-03-15T02:30:00?Remove=");
+        EXPECT_EQ(TZScheduleTask(&refused), 1u) << odd;
+        ASSERT_FALSE(refused.failures().empty()) << odd;
+        EXPECT_NE(refused.failures().back().find("which the user's service manager cannot start"), std::string::npos)
+            << refused.failures().back();
+    }
+    EXPECT_FALSE(fs::exists(units / "Odd.service"));
+}
+
 TEST(ScheduleTask, RemovesTheTaskAndReportsAMissingOneOnStandardOutput) {
     const fs::path home = testsupport::makeTempDir("home");
     auto context = installertest::makeContext(home);

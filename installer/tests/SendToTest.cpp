@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,8 +45,19 @@ protected:
             "application/x-quillan-pleading=Quillan.Pleading.desktop;\n");
     }
 
+    // The installing user's own folders (alice's), whose profiles root holds the others.
+    static plat::msi::Target aliceTarget(const fs::path& alice, const fs::path& system) {
+        ::setenv("HOME", alice.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (alice / ".config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (alice / ".local/share").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
+        auto target = plat::msi::userTarget();
+        target.activate = false;
+        return target;
+    }
+
     std::uint32_t run(const std::string& installed, const std::string& remove) {
-        context = std::make_unique<plat::msi::Context>(installertest::makeContext(alice));
+        context = std::make_unique<plat::msi::Context>(aliceTarget(alice, testsupport::makeTempDir("nodata")));
         if (!installed.empty()) context->setProperty("Installed", installed);
         if (!remove.empty()) context->setProperty("REMOVE", remove);
         return InstallSendTo(context.get());
@@ -117,10 +129,7 @@ TEST_F(SendTo, EntriesValidateAndDoNotBecomeTheDefaultForTheTypesTheyOffer) {
     // The desktop reads only entries whose program it finds.
     testsupport::writeFile(alice / ".local/share/applications/Quillan.Document.desktop",
                            "[Desktop Entry]\nType=Application\nName=Quillan\nExec=true --document %f\n");
-    auto target = plat::msi::rootTarget(alice.string());
-    target.activate = false;
-    target.dataDirs = {system.string()};
-    plat::msi::Context install(target);
+    plat::msi::Context install(aliceTarget(alice, system));
     ASSERT_EQ(InstallSendTo(&install), 0u);
 
     for (const auto& profile : {alice, bob}) {
@@ -129,8 +138,12 @@ TEST_F(SendTo, EntriesValidateAndDoNotBecomeTheDefaultForTheTypesTheyOffer) {
         EXPECT_EQ(apps.entries(ravloc::kDefaultApplications, "application/pdf"),
                   std::vector<std::string>{"Reader.Pdf.desktop"})
             << profile;
-        // A type that no other program opens gets no default named.
+        // A type that no other program opens gets no default named, and the entries are taken
+        // out of its programs, so that none of them becomes its default.
         EXPECT_TRUE(apps.entries(ravloc::kDefaultApplications, "application/x-tessaly-bundle").empty());
+        EXPECT_EQ(apps.entries(ravloc::kRemovedAssociations, "application/x-tessaly-bundle"),
+                  std::vector<std::string>{"Quillan as Document.desktop"})
+            << profile;
     }
     ravloc::MimeApps mine;
     ASSERT_TRUE(mine.load((alice / ".config/mimeapps.list").string()));
@@ -154,7 +167,16 @@ TEST_F(SendTo, EntriesValidateAndDoNotBecomeTheDefaultForTheTypesTheyOffer) {
         EXPECT_NE(output.find("application/pdf\xE2\x80\x9D: Reader.Pdf.desktop\n"), std::string::npos)
             << output;
         EXPECT_NE(output.find("Quillan as Document.desktop"), std::string::npos) << output;
+        const auto bundle = runTool(gio, {"mime", "application/x-tessaly-bundle"});
+        EXPECT_EQ(bundle.second.find("Quillan as"), std::string::npos) << bundle.second;
     }
+
+    // Removal takes the entries out of the removed associations again.
+    install.setProperty("REMOVE", "ALL");
+    ASSERT_EQ(InstallSendTo(&install), 0u);
+    ravloc::MimeApps after;
+    ASSERT_TRUE(after.load((bob / ".config/mimeapps.list").string()));
+    EXPECT_TRUE(after.entries(ravloc::kRemovedAssociations, "application/x-tessaly-bundle").empty());
 }
 
 TEST_F(SendTo, ARepairKeepsTheEntriesAndOnlyRemovalTakesThem) {

@@ -26,6 +26,7 @@
 #include "platform/pdf/Pdf.h"
 #include "platform/proc/Process.h"
 #include "platform/reg/Registry.h"
+#include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Markup.h"
@@ -137,11 +138,13 @@ void removeStaleScratch(const std::string& root) {
     }
 }
 
+// The layout program beside the running program; for a program of the build tree, the build's.
 std::string defaultLayoutProgram() {
     const std::string beside =
         plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/tessaly-docview-layout";
     if (::access(beside.c_str(), X_OK) == 0) return beside;
-    return TESSALY_DOCVIEW_LAYOUT_PROGRAM;
+    const std::string built = plat::sys::buildTreePath("docview-layout");
+    return built.empty() ? beside : built;
 }
 
 // Presentation forms: the Latin, Armenian and Hebrew ligatures and the Arabic contextual forms

@@ -1,13 +1,14 @@
 // The layout program: lays one text, HTML or image file out as a PDF.
 //   tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB
-// Exit 0 done, 3 input unreadable, 4 layout failed, 5 input beyond the layout's bounds (the
-// "refused:" line says which), 64 bad usage. What it reports goes to
-// standard error, which the viewer logs.
+// Exit 0 done, 3 input unreadable (or a folder), 4 layout failed, 5 input beyond the layout's
+// bounds (the "refused:" line says which), 64 bad usage, also an OUTPUT or ANCHORS that is the
+// INPUT or each other. What it reports goes to standard error, which the viewer logs.
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,13 +30,20 @@ bool readAll(const std::string& path, std::string& bytes) {
 constexpr const char* kUsage =
     "usage: tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n"
     "Lays INPUT out as OUTPUT.pdf for the document view, writing its link anchors to ANCHORS; the\n"
-    "viewer starts it. Exit 0 done, 3 input unreadable, 4 layout failed, 5 input refused, 64 bad usage.\n";
+    "viewer starts it; neither output may be the input. Exit 0 done, 3 input unreadable, 4 layout\n"
+    "failed, 5 input refused, 64 bad usage.\n";
 
 // A whole number of at most 9 digits.
 bool wholeNumber(const char* text, long& value) {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
     return *text >= '0' && *text <= '9' && *end == '\0' && std::strlen(text) <= 9;
+}
+
+// Whether two names reach the same file (through "./", ".." or links alike).
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 std::string folderOf(const std::string& path) {
@@ -67,6 +75,22 @@ int main(int argc, char** argv) {
             "tessaly-docview-layout: TABLE-NESTING \"%s\" and MEMORY-MB \"%s\" must be whole numbers\n",
             argv[5], argv[6]);
         return 64;
+    }
+    // The input is read, never written: an output that is the input (by any name) is refused.
+    for (const std::string& written : {output, anchorsPath}) {
+        if (sameFile(written, input)) {
+            std::fprintf(stderr, "tessaly-docview-layout: %s would be written over the input %s\n",
+                         written.c_str(), input.c_str());
+            return 64;
+        }
+    }
+    if (sameFile(output, anchorsPath)) {
+        std::fprintf(stderr, "tessaly-docview-layout: OUTPUT.pdf and ANCHORS are both %s\n", output.c_str());
+        return 64;
+    }
+    if (std::error_code error; std::filesystem::is_directory(input, error)) {
+        std::fprintf(stderr, "tessaly-docview-layout: %s is a folder, not a file to lay out\n", input.c_str());
+        return 3;
     }
     const int tableNesting = static_cast<int>(nesting);
     // Input that makes the layout grow without end stops here instead of taking the machine.

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/proc/Process.h"
+#include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
 
 namespace plat::pdf {
@@ -40,10 +41,12 @@ OpenLimits& limitsStore() {
 
 std::string checkProgram(const OpenLimits& limits) {
     if (!limits.checkProgram.empty()) return limits.checkProgram;
+    // Beside the running program; for a program of the build tree, the build's.
     const std::string beside =
         plat::sys::knownFolder(plat::sys::KnownFolder::ProgramFolder) + "/tessaly-pdf-check";
     if (::access(beside.c_str(), X_OK) == 0) return beside;
-    return TESSALY_PDF_CHECK_PROGRAM;
+    const std::string built = plat::sys::buildTreePath("pdf-check");
+    return built.empty() ? beside : built;
 }
 
 // Whether the check program's output says an allocation failed (its first 64 KiB are read).

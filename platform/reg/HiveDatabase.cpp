@@ -1,5 +1,6 @@
 #include "platform/reg/HiveDatabase.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -249,10 +250,15 @@ HiveDatabase::Connection* HiveDatabase::connection() {
     if (m_connection && m_connection->owner == process) return m_connection.get();
     m_connection.reset();
 
+    // The rights of a hive: its folder and file are private to their owner when they are made
+    // here, and an existing folder or file keeps the rights it has, so that a store its owner
+    // opened to others on purpose (the installer's grant to all users) stays open. SQLite gives
+    // its journal files the database file's rights.
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::path(m_file).parent_path();
-    std::filesystem::create_directories(folder, ec);
-    ::chmod(folder.c_str(), 0700);
+    if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
+    if (const int made = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); made >= 0)
+        ::close(made);
     sqlite3* db = nullptr;
     // The connection is used under m_mutex only, so SQLite's own locking is not needed.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -260,7 +266,6 @@ HiveDatabase::Connection* HiveDatabase::connection() {
         sqlite3_close(db);
         return nullptr;
     }
-    ::chmod(m_file.c_str(), 0600);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto opened = std::make_unique<Connection>(db, process);
     try {

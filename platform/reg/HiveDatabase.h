@@ -22,6 +22,8 @@ namespace plat::reg {
 // process killed mid-write leaves every committed change intact. Every read runs in its own
 // transaction too, and so sees every change committed before it, unless a batch is open: then
 // reads share one read transaction (see beginBatch).
+// A hive's folder and file are made private to their owner when they are made; the rights of an
+// existing folder or file are left as they are.
 // Thread-safe: the operations of all threads on one hive are serialised by one mutex.
 class HiveDatabase {
 public:

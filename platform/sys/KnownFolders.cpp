@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,10 +105,17 @@ std::string knownFolder(KnownFolder which, bool create) {
 }
 
 std::string modulePath(const void* address) {
+    // The file itself, not the name it was reached by: the loader names the program as it was
+    // started (a link in bin, say), so the program's file is the kernel's, and a shared object's
+    // is its name with every link resolved.
     if (address) {
         Dl_info info;
-        if (::dladdr(address, &info) != 0 && info.dli_fname && info.dli_fname[0] == '/')
-            return info.dli_fname;
+        link_map* module = nullptr;
+        if (::dladdr1(address, &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) != 0 && module &&
+            module->l_name && module->l_name[0] == '/') {
+            char real[PATH_MAX];
+            return ::realpath(module->l_name, real) ? std::string(real) : std::string(module->l_name);
+        }
     }
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -17,7 +17,8 @@ enum class KnownFolder {
 // found. With create, a missing folder is made (with its parents).
 std::string knownFolder(KnownFolder folder, bool create = false);
 
-// The file of the running executable, or of the shared object holding `address` when given.
+// The file of the running executable, or of the shared object holding `address` when given: its
+// real path, whatever link the program was started by or the object was loaded through.
 std::string modulePath(const void* address = nullptr);
 
 }  // namespace plat::sys

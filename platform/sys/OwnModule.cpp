@@ -2,11 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <vector>
 
+#include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
 
 namespace fs = std::filesystem;
@@ -22,39 +24,16 @@ std::string testFolder() {
     return g_testFolder;
 }
 
-// True when `path` lies inside `folder` (both made absolute and normal first).
-[[maybe_unused]] bool liesInside(const fs::path& path, const fs::path& folder) {
-    std::error_code error;
-    const fs::path p = fs::weakly_canonical(path, error);
-    if (error) return false;
-    const fs::path f = fs::weakly_canonical(folder, error);
-    if (error || f.empty()) return false;
-    auto at = p.begin();
-    for (const auto& part : f) {
-        if (at == p.end() || *at != part) return false;
-        ++at;
-    }
-    return true;
-}
-
 std::vector<fs::path> candidates(const std::string& fileName) {
     if (const std::string folder = testFolder(); !folder.empty()) return {fs::path(folder) / fileName};
     std::vector<fs::path> places;
     const fs::path program = modulePath();
-    if (!program.empty()) {
-        places.push_back(program.parent_path() / fileName);
-        places.push_back((program.parent_path().parent_path() / "lib" / fileName).lexically_normal());
+    if (!program.empty()) places.push_back(program.parent_path() / fileName);
+    // A program of the build tree finds the modules where the build puts them.
+    if (const std::string built = buildTreePath("lib"); !built.empty()) {
+        const fs::path place = fs::path(built) / fileName;
+        if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
     }
-#ifdef TESSALY_BINARY_DIR
-    // A test program deep in the build tree finds the modules where the build puts them; an
-    // installed program never looks there.
-    if (!program.empty() && liesInside(program, TESSALY_BINARY_DIR)) {
-        const fs::path built = fs::path(TESSALY_BINARY_DIR) / "lib" / fileName;
-        bool known = false;
-        for (const auto& place : places) known = known || place == built;
-        if (!known) places.push_back(built);
-    }
-#endif
     return places;
 }
 

@@ -7,8 +7,8 @@ namespace plat::sys {
 
 // Opens the module file `fileName` (e.g. "libtessaly_clipcut.so") and returns its handle, or
 // null with `error` naming the places tried and the loader's reason. The module is looked for
-// beside the running program, in the "lib" folder beside the program's folder (the installed
-// layout), and, for a program that runs from the build tree, in the build tree's "lib" folder.
+// beside the running program (its real location) and, for a program that runs from the build
+// tree, in the build tree's "lib" folder (see buildTreePath).
 // The caller keeps the handle for the life of the process: modules are never unloaded.
 void* openOwnModule(const std::string& fileName, std::string& error);
 

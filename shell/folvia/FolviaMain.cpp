@@ -13,8 +13,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: folvia [bundle.ptz | transcript.ptx | transcript.exe | exhibit.pex]\n"
-    "Opens the bundle, transcript or portable exhibit in the transcript bundle viewer; a name that\n"
-    "is not rooted is taken relative to the program's folder, and any other name is ignored.\n";
+    "Opens the bundle, transcript or portable exhibit in the transcript bundle viewer. A name that\n"
+    "is not rooted is looked for in the current folder, then in the program's folder; a name with\n"
+    "another extension is ignored.\n";
 
 }  // namespace
 

@@ -79,5 +79,26 @@ if packer=$(program bundle-pack) && [ -n "$packer" ]; then
 fi
 if host=$(program ravloc-host) && [ -n "$host" ]; then
   expect 2 "--root needs a folder" "$host" --root
+  expect 0 "usage: ravloc-host" "$host" -h
+fi
+mkdir -p folder
+cp notes.txt keep.txt
+ln -s keep.txt link.txt
+if layout=$(program tessaly-docview-layout) && [ -n "$layout" ]; then
+  # An output that is the input by any name (itself, ./name, a link) is refused, the input kept.
+  for output in keep.txt ./keep.txt link.txt; do
+    expect 64 "$output would be written over the input keep.txt" "$layout" text keep.txt "$output" anchors.txt 4 512
+    expect 64 "$output would be written over the input keep.txt" "$layout" text keep.txt out.pdf "$output" 4 512
+  done
+  cmp -s notes.txt keep.txt || fail "tessaly-docview-layout changed the input it was given as an output"
+  expect 3 "folder is a folder" "$layout" text folder out.pdf anchors.txt 4 512
+fi
+if checker=$(program tessaly-pdf-check) && [ -n "$checker" ]; then
+  expect 3 "cannot read missing.pdf: No such file or directory" "$checker" missing.pdf 512
+  expect 3 "folder is a folder" "$checker" folder 512
+fi
+if creator=$(program CreateViewerTechXml) && [ -n "$creator" ]; then
+  expect 1 "folder is a folder, not a document" "$creator" folder out.xml -t PageInfo
+  expect 1 "folder is a folder, not an XML file to write" "$creator" keep.txt folder -t PageInfo
 fi
 exit $failed

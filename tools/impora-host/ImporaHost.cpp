@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/proc/Process.h"
+#include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -72,9 +73,9 @@ std::string ViewerProgram() {
     std::error_code ec;
     const fs::path beside = fs::path(plat::sys::modulePath()).parent_path() / "Folvia";
     if (fs::is_regular_file(beside, ec)) return beside.string();
-#ifdef IMPORA_HOST_BUILD_VIEWER
-    if (fs::is_regular_file(IMPORA_HOST_BUILD_VIEWER, ec)) return IMPORA_HOST_BUILD_VIEWER;
-#endif
+    // A program of the build tree starts the build's viewer.
+    const std::string built = plat::sys::buildTreePath("viewer");
+    if (!built.empty() && fs::is_regular_file(built, ec)) return built;
     return {};
 }
 

@@ -236,3 +236,30 @@ TEST(HiveConnection, HiveMadeEarlierOpens) {
     ASSERT_EQ(old.create("New", kAllAccess, child), kSuccess);
     EXPECT_EQ(subkeys(old), std::vector<std::string>{"New"});
 }
+
+namespace {
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+// A hive is made private to its owner; rights given to an existing one later (the installer's
+// grant to all users) stay when another process opens it again and writes.
+TEST(HiveConnection, ANewHiveIsPrivateAndAnExistingOneKeepsItsRights) {
+    const mode_t mask = ::umask(0);
+    ASSERT_EQ(makeApp().setDword("First", 1), kSuccess);
+    const std::string file = hivePath(Hive::CurrentUser);
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const std::string& path : {file, file + "-wal"}) EXPECT_EQ(modeOf(path), 0600u) << path;
+
+    ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
+    for (const std::string& path : {file, file + "-wal", file + "-shm"}) ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    EXPECT_TRUE(inChild([] { return makeApp().setDword("Second", 2) == kSuccess; }));
+    ::umask(mask);
+    EXPECT_EQ(modeOf(folder), 02770u);
+    for (const std::string& path : {file, file + "-wal", file + "-shm"}) EXPECT_EQ(modeOf(path), 0660u) << path;
+}

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "platform/sys/DebugOutput.h"
@@ -15,6 +19,7 @@
 #include "platform/sys/StateFolder.h"
 #include "platform/sys/Thread.h"
 #include "platform/sys/UserName.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -117,6 +122,43 @@ TEST(Thread, IdsDifferBetweenThreads) {
     std::thread([&] { other = plat::sys::currentThreadId(); }).join();
     EXPECT_NE(mine, 0u);
     EXPECT_NE(mine, other);
+}
+
+// What a program prints of its own place (ProgramProbe), started by `path`.
+std::vector<std::string> probe(const std::string& path) {
+    std::vector<std::string> lines;
+    if (FILE* out = ::popen(("'" + path + "'").c_str(), "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, out)) {
+            std::string text = line;
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            lines.push_back(text);
+        }
+        ::pclose(out);
+    }
+    return lines;
+}
+
+// Started through a link (as bin/folvia starts the viewer), a program's file, folder and the file
+// of its own code are where it really lies; a copy outside the build tree (as an install) knows
+// no build tree.
+TEST(ProgramFolder, IsTheProgramsRealFolderWhateverLinkStartedIt) {
+    const std::filesystem::path real = std::filesystem::canonical(SYS_PROBE);
+    const std::filesystem::path bin = testsupport::makeTempDir("bin");
+    std::filesystem::create_symlink(real, bin / "probe");
+    const auto linked = probe((bin / "probe").string());
+    ASSERT_EQ(linked.size(), 4u);
+    EXPECT_EQ(linked[0], real.string());
+    EXPECT_EQ(linked[1], real.parent_path().string());
+    EXPECT_EQ(linked[2], real.string());
+    EXPECT_FALSE(linked[3].empty());
+
+    const std::filesystem::path installed = testsupport::makeTempDir("lib") / "probe";
+    std::filesystem::copy_file(real, installed);
+    const auto copied = probe(installed.string());
+    ASSERT_EQ(copied.size(), 4u);
+    EXPECT_EQ(copied[0], std::filesystem::canonical(installed).string());
+    EXPECT_EQ(copied[3], "");
 }
 
 }  // namespace

@@ -305,6 +305,19 @@ void installerSeeds(const fs::path& corpus, const fs::path& scratch) {
     write(params, "seed-task", "Tessaly Backup?/usr/bin/tessaly-backup --all?02:30?");
     write(params, "seed-separators", "??a???b?c??d?");
     write(params, "seed-hostile-names", "../x?../../Prog.Id?1?");
+
+    // What the service manager says of a service (systemctl show), and the migration's component
+    // file and destination, one a line.
+    const fs::path browser = corpus / "sql_browser";
+    write(browser, "seed-running", "LoadState=loaded\nActiveState=active\n");
+    write(browser, "seed-stopped", "LoadState=loaded\nActiveState=inactive\n");
+    write(browser, "seed-not-found", "LoadState=not-found\nActiveState=inactive\n");
+    write(browser, "seed-starting-crlf", "ActiveState=activating\r\nLoadState=loaded\r\n");
+    const fs::path migrate = corpus / "migrate_settings";
+    write(migrate, "seed-copy", "Global.js\nSettings/Scripts");
+    write(migrate, "seed-into-source", "Global.js\nold/scripts/sub/copy");
+    write(migrate, "seed-outside", "sub/Case.js\n../outside");
+    write(migrate, "seed-parent", "Global.js\nold");
 }
 
 }  // namespace seedgen

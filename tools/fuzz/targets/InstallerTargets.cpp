@@ -1,6 +1,7 @@
 // The installer's readers of outside files and texts: a user's mimeapps.list, the shared MIME
-// glob files of a data folder, and the "?"-separated parameters of its actions. Each input is
-// given to the file-association action as the installer runs it, into a stand-in home below the
+// glob files of a data folder, the "?"-separated parameters of its actions, the service
+// manager's answer about a service, and the settings migration's component path and destination.
+// Each input is given to the action as the installer runs it, into a stand-in home below the
 // fuzz home (without update programs on the path, so that nothing is run), and to the reader
 // itself. Whatever the input, no line of a user's file is lost, what is set is read back, and
 // nothing is written outside the stand-in home.
@@ -13,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "installer/Checks.h"
 #include "installer/CustomAction.h"
 #include "installer/FileAssociation.h"
 #include "installer/Freedesktop.h"
+#include "installer/RavlocApi.h"
 #include "installer/ScheduleTask.h"
 #include "platform/msi/Context.h"
+#include "platform/task/Runner.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 
 namespace fuzz {
@@ -85,6 +89,8 @@ public:
     StandIn& operator=(const StandIn&) = delete;
 
     plat::msi::Context& context() { return *m_context; }
+    const fs::path& root() const { return m_root; }
+    const fs::path& fuzzHome() const { return m_home; }
     const plat::msi::Target& target() const { return m_context->target(); }
     fs::path mimeApps() const { return fs::path(target().configHome) / "mimeapps.list"; }
     fs::path dataHome() const { return target().dataHome; }
@@ -192,7 +198,7 @@ void fuzzMimeGlobs(const std::uint8_t* data, std::size_t size) {
     // The association installed with the type the globs give ".fzz" (or the one it declares).
     if (!associate(home, ".fzz?Fuzz.Doc?1?Remove=", true)) return;
     std::string type = ravloc::mimeTypeForExtension(folders, ".fzz");
-    if (type.empty()) type = ravloc::declaredMimeType("Fuzz.Doc");
+    if (type.empty()) type = ravloc::declaredMimeType("Fuzz.Doc", ".fzz");
     ravloc::MimeApps installed;
     FUZZ_CHECK(installed.load(home.mimeApps().string()));
     const auto defaults = installed.entries(ravloc::kDefaultApplications, type);
@@ -224,6 +230,79 @@ void fuzzInstallParams(const std::uint8_t* data, std::size_t size) {
     association.Install();
     for (const fs::path& file : home.files()) FUZZ_CHECK(file.string().find("/../") == std::string::npos);
     association.Uninstall();
+    home.files();
+}
+
+namespace {
+
+// The service manager as a runner that answers every query with the input.
+class AnsweringRunner : public plat::task::Runner {
+public:
+    explicit AnsweringRunner(std::string answer) : m_answer(std::move(answer)) {}
+    bool run(const std::string&, const std::vector<std::string>&, std::string& output,
+             std::uint32_t& exitCode) override {
+        output = m_answer;
+        exitCode = 0;
+        return true;
+    }
+
+private:
+    std::string m_answer;
+};
+
+// The files below a folder with their bytes.
+std::vector<std::pair<std::string, std::string>> contents(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) found.emplace_back(entry.path().string(), readFile(entry.path()));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+// What the service manager says of the SQL Browser service, as the browser check reads it: the
+// flag is set once, "1" unless the service is known to be stopped.
+void fuzzSqlBrowser(const std::uint8_t* data, std::size_t size) {
+    StandIn home;
+    // The check looks for the service manager's program before it asks; the runner answers.
+    writeFile(home.root() / "no-programs" / "systemctl", "");
+    fs::permissions(home.root() / "no-programs" / "systemctl", fs::perms::owner_all);
+    AnsweringRunner runner(text(data, size));
+    FUZZ_CHECK(SetSQLBrowserStatus(home.context(), runner) == 0);
+    const auto& set = home.context().propertiesSet();
+    FUZZ_CHECK(set.size() == 1 && set[0].first == "SQLBrowserRunning");
+    FUZZ_CHECK(set[0].second == "1" || set[0].second.empty());
+    // Cleared only by a state the answer gives.
+    if (set[0].second.empty()) FUZZ_CHECK(text(data, size).find("ActiveState=") != std::string::npos);
+    home.files();
+}
+
+// The settings migration: the first line is the component's file name below the earlier
+// version's script folder, the second the destination (CustomActionData) below the stand-in
+// home. Whatever they are, the script folder stays as it was (a destination inside it gets
+// nothing) and nothing is written outside the stand-in home.
+void fuzzMigrateSettings(const std::uint8_t* data, std::size_t size) {
+    const std::string input = text(data, size);
+    const std::size_t newline = input.find('\n');
+    const std::string component = input.substr(0, newline);
+    const std::string destination = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+    StandIn home;
+    const fs::path scripts = home.root() / "old" / "scripts";
+    writeFile(scripts / "Global.js", "global\n");
+    writeFile(scripts / "sub" / "Case.js", "case\n");
+    // The harness keeps every path below the fuzz home: the action's own bounds are what is
+    // tested, not the machine's folders.
+    const fs::path keyPath = (scripts / component).lexically_normal();
+    const fs::path target = (home.root() / destination).lexically_normal();
+    if (!LiesWithin(keyPath.string(), scripts.string()) || !LiesWithin(target.string(), home.fuzzHome().string()))
+        return;
+    const auto before = contents(scripts);
+    home.context().addComponent(kScriptComponentCode, keyPath.string());
+    home.context().setProperty("CustomActionData", target.string());
+    FUZZ_CHECK(MigrateGlobalSettings(&home.context()) == 0);
+    // Unchanged also when the destination lies inside it; and nothing beside the stand-in home.
+    FUZZ_CHECK(contents(scripts) == before);
     home.files();
 }
 

@@ -59,6 +59,8 @@ void fuzzRepaginate(const std::uint8_t* data, std::size_t size);
 void fuzzMimeApps(const std::uint8_t* data, std::size_t size);
 void fuzzMimeGlobs(const std::uint8_t* data, std::size_t size);
 void fuzzInstallParams(const std::uint8_t* data, std::size_t size);
+void fuzzSqlBrowser(const std::uint8_t* data, std::size_t size);
+void fuzzMigrateSettings(const std::uint8_t* data, std::size_t size);
 void fuzzDesignationCsv(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
@@ -112,6 +114,8 @@ const std::vector<Target>& allTargets() {
         {"mimeapps", fuzzMimeApps},
         {"mime_globs", fuzzMimeGlobs},
         {"install_params", fuzzInstallParams},
+        {"sql_browser", fuzzSqlBrowser},
+        {"migrate_settings", fuzzMigrateSettings},
         {"designation_csv", fuzzDesignationCsv},
 #ifdef TESSALY_FUZZ_VIDEO_EXPORT
         {"video_export", fuzzVideoExport},
