@@ -1,8 +1,8 @@
 #include "search/query/QueryCost.h"
 
 #include <algorithm>
-#include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "search/query/SearchTree.h"
@@ -22,9 +22,9 @@ struct Figures {
     // a hit of each side and the hits of a phrase it brings along
     double matches = 0;
     double work = 0;
-    // the distinct terms below it, sorted, and their occurrences: no step keeps a hit twice, so a
-    // proximity step keeps at most these. Kept only under a proximity step.
-    std::vector<std::uint32_t> ids;
+    // the distinct terms below it and their occurrences: no step keeps a hit twice, so a proximity
+    // step keeps at most these. Kept only under a proximity step.
+    std::unordered_set<std::uint32_t> ids;
     double distinct = 0;
     // a term of one word: its occurrences come in location order, so that a window's first
     // candidate in list order is its first in location order
@@ -69,7 +69,7 @@ Estimate EstimateQuery(const CSearchTree* root, const Search& search, bool narro
             own.oneWord = term.words == 1;
             own.work = kWordLookUp * static_cast<double>(term.words);
             if (frame.distinctNeeded) {
-                own.ids.push_back(term.id);
+                own.ids.insert(term.id);
                 own.distinct = own.hits;
                 occurrencesOf[term.id] = own.hits;
             }
@@ -97,9 +97,14 @@ Estimate EstimateQuery(const CSearchTree* root, const Search& search, bool narro
         Figures& own = figures[node];
         own.work = left.work + right.work;
         if (frame.distinctNeeded || near) {
-            std::set_union(left.ids.begin(), left.ids.end(), right.ids.begin(), right.ids.end(),
-                           std::back_inserter(own.ids));
-            for (const std::uint32_t id : own.ids) own.distinct += occurrencesOf[id];
+            // The smaller side's terms go into the larger side's set: a chain of thousands of
+            // steps merges each term a few times only.
+            Figures& larger = left.ids.size() >= right.ids.size() ? left : right;
+            const Figures& smaller = &larger == &left ? right : left;
+            own.ids = std::move(larger.ids);
+            own.distinct = larger.distinct;
+            for (const std::uint32_t id : smaller.ids)
+                if (own.ids.insert(id).second) own.distinct += occurrencesOf[id];
         }
         const double both = left.hits + right.hits;
         const bool oneEmpty = left.hits == 0 || right.hits == 0;
