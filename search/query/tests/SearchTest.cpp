@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -383,6 +382,24 @@ TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
     }
 }
 
+namespace {
+
+const char* const kWildcardsRefused =
+    "This search matches too many words to be run. Give its wildcards more letters before ! or *, or use "
+    "fewer of them.";
+const char* const kChainRefused =
+    "This search links too many common words by phrase or proximity to be run. Quote a shorter passage, or "
+    "join fewer terms with / or +.";
+
+// `count` copies of the word joined by `joint`.
+std::string joined(const std::string& word, const std::string& joint, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i ? joint : "") + word;
+    return out;
+}
+
+}  // namespace
+
 // Broad wildcards keep their sink informed: a query's calls to it grow with the occurrences its
 // words reach, at least one per thousand (every step that reads an occurrence counts it, and the
 // sink is asked every few thousand counted), so that no stretch of its work goes unreported, and
@@ -444,34 +461,14 @@ TEST(Search, BroadWildcardsReportAsTheirWorkGoesOnAndStopOnCancel) {
     for (int n = 0; n < 1000; ++n) copies += "s! ";
     RecordingProgress watched;
     EXPECT_EQ(searchWith(*index.client, copies, watched).result, ESCR_QUERY_MALFORMED);
-    EXPECT_EQ(index.search().GetSearchRefusal(),
-              "This search matches too many words to be run. Give its wildcards more letters before ! or *, "
-              "or use fewer of them.");
+    EXPECT_EQ(index.search().GetSearchRefusal(), kWildcardsRefused);
     EXPECT_EQ(search(*index.client, "s!").result, ESCR_SUCCESS);
     EXPECT_EQ(index.search().GetSearchRefusal(), "");
 }
 
-namespace {
-
-const char* const kWildcardsRefused =
-    "This search matches too many words to be run. Give its wildcards more letters before ! or *, or use "
-    "fewer of them.";
-const char* const kChainRefused =
-    "This search links too many common words by phrase or proximity to be run. Quote a shorter passage, or "
-    "join fewer terms with / or +.";
-
-// `count` copies of the word joined by `joint`.
-std::string joined(const std::string& word, const std::string& joint, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += (i ? joint : "") + word;
-    return out;
-}
-
-}  // namespace
-
 // A query's wildcards may match 200,000 words in all, whatever its work: one more word, in one
 // term or over two, is refused with the wildcard message, while 200,000 are answered (their work
-// is a tenth of the work bound).
+// is estimated at under a fifth of the work bound).
 TEST(Search, WildcardsMatchAtMostTheWordBound) {
     // 200,000 words "qaaaaa", "qabaaa", ... and one "qbaaaa", each once.
     const auto word = [](int n) {
