@@ -59,11 +59,13 @@ public:
     static constexpr std::uint32_t kInMemoryResultRows = kDefaultMaxResultRows;
     // A search's work between two reports to its sink: a few milliseconds at most.
     static constexpr std::size_t kProgressWork = 8192;
-    // The most a query may cost: its terms' occurrences, each weighted by the proximity steps
-    // above it, and the words its wildcards match in all. A query past either is refused as not
-    // well formed (EQueryRefusal::TooMuchWork) before any occurrence is read: these bound the
-    // time and the memory of the steps, which grow with what they are given.
-    static constexpr std::uint64_t kMaxSearchWork = 8'000'000;
+    // The most a query may cost, estimated before any occurrence is read (QueryCost): the
+    // nanoseconds of its steps on the reference machine. A query estimated above it is refused as
+    // not well formed, with its cause (EQueryRefusal), since its search could not answer within
+    // two seconds.
+    static constexpr double kMaxSearchWork = 2e9;
+    // The words a query's wildcards may match in all, counted once per term: each is carried
+    // through the search with its hits.
     static constexpr std::uint64_t kMaxMatchedWords = 200'000;
 
     // Takes the delegate; owned when `ownsDelegate`.
@@ -79,6 +81,9 @@ public:
         m_dwMaxQueryTerms = maxTerms ? maxTerms : kDefaultMaxQueryTerms;
     }
     std::uint32_t GetMaxQueryTerms() const { return m_dwMaxQueryTerms; }
+    // What the last search was estimated to cost (nanoseconds; QueryCost), also when it was
+    // refused for it; 0 when it ended before its words were looked up. For the benchmark.
+    double GetSearchEstimate() const { return m_dSearchEstimate; }
     // Why the last search was refused as not well formed, for the user ("A search can hold at
     // most 1,000 terms."); empty when it was not refused (a plain syntax error included).
     std::string GetSearchRefusal() const { return QueryRefusalMessage(m_eRefusal, m_dwMaxQueryTerms); }
@@ -340,6 +345,8 @@ private:
     // The document's word-wheel rows sorted by location, made once and kept until CloseSearch;
     // null without a wheel.
     const std::vector<SWordWheelRowEx>* SortedWheelRows(std::uint32_t docId);
+    // The word-wheel rows of the documents of the search's filter: the words of their reading order.
+    std::uint64_t RankedWordsSearched();
     struct LineRowsCheck;
     // The document's rows in "page.idx" (`rows`, `count`) and whether they rise strictly, checked
     // once until CloseSearch; null when the document has no valid range there.
@@ -463,8 +470,9 @@ private:
     // the running search's work counted by SearchWork and when it next asks the sink
     std::size_t m_nSearchWork = 0;
     std::size_t m_nNextReport = 0;
-    // why the last search was refused (none when it was not)
+    // why the last search was refused (none when it was not), and what it was estimated to cost
     EQueryRefusal m_eRefusal = EQueryRefusal::None;
+    double m_dSearchEstimate = 0;
     // 12. search settings
     std::uint32_t m_dwMaxDocId = 0;
     int m_nContextWindow[2] = {1, 0};

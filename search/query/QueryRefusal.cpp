@@ -22,9 +22,14 @@ std::string QueryRefusalMessage(EQueryRefusal refusal, std::uint32_t maxTerms) {
         case EQueryRefusal::TooDeep:
             return "A search can nest parentheses at most " + withThousands(SearchQuery::kMaxQueryDepth) +
                    " deep.";
-        case EQueryRefusal::TooMuchWork:
+        case EQueryRefusal::WildcardsTooBroad:
             return "This search matches too many words to be run. Give its wildcards more letters before "
                    "! or *, or use fewer of them.";
+        case EQueryRefusal::ChainTooLong:
+            return "This search links too many common words by phrase or proximity to be run. Quote a "
+                   "shorter passage, or join fewer terms with / or +.";
+        case EQueryRefusal::TermsTooCommon:
+            return "This search has too many common terms to be run. Use fewer of them, or rarer ones.";
         case EQueryRefusal::None:
             break;
     }

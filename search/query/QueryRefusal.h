@@ -14,9 +14,14 @@ enum class EQueryRefusal {
     TooManyTerms,
     // parentheses nested deeper than the query language can tell apart
     TooDeep,
-    // its wildcards match so many words, or so many occurrences, that the search could not end in
-    // reasonable time and memory
-    TooMuchWork,
+    // its wildcards match more words than a search carries, or so many occurrences that the
+    // search could not end in time; the query with each wildcard narrowed to one word could
+    WildcardsTooBroad,
+    // its phrases or proximity chains go through so many occurrences, again at every step, that
+    // the search could not end in time; its terms searched alone could
+    ChainTooLong,
+    // its terms alone reach so many occurrences that the search could not end in time
+    TermsTooCommon,
 };
 
 // The text shown for a refusal ("A search can hold at most 1,000 terms."); empty for None.

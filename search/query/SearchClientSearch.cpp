@@ -18,6 +18,7 @@
 #include "search/query/HitContext.h"
 #include "search/query/HitRanges.h"
 #include "search/query/ModalProgressBar.h"
+#include "search/query/QueryCost.h"
 #include "search/query/SearchTree.h"
 #include "search/query/WildCardWordFilter.h"
 #include "search/supplemental/SupplementalWordIndex.h"
@@ -224,6 +225,7 @@ ESCResult CSearchClient::Search(const std::string& query, TLookupTable<SResultSe
     m_nNextReport = kProgressWork;
     m_bSearchCancelled = false;
     m_eRefusal = EQueryRefusal::None;
+    m_dSearchEstimate = 0;
     m_bSearchRunning = true;
     ScopeGuard forgetProgress([this] {
         m_pProgressBar = nullptr;
@@ -299,10 +301,11 @@ ESCResult CSearchClient::GetDocList(const unsigned long* docIds, unsigned long d
     return ESCR_SUCCESS;
 }
 
-// Each distinct term is looked up once: a query that repeats a term shares its words. The words
-// and occurrences the query reaches are counted as they are found, and the query is refused as
-// soon as they pass what a search may cost (kMaxMatchedWords, kMaxSearchWork), before its steps
-// hold any of them.
+// Each distinct term is looked up once: a query that repeats a term shares its words. The query
+// is refused, before its steps hold any word, when its wildcards match more words than a search
+// carries (kMaxMatchedWords) or when its estimated cost (QueryCost) passes kMaxSearchWork; the
+// refusal names what makes it too costly. The words a wildcard walks and matches are counted as
+// they are found, so that many broad wildcards are refused before all of them are walked.
 ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
     LockScope lock(m_SearchLock);
     m_NoiseWords.Get();
@@ -310,6 +313,10 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
     struct Expansion {
         CMatchedWordList words;
         std::uint64_t occurrences = 0;
+        // the occurrences of its most frequent word
+        std::uint64_t largest = 0;
+        std::uint32_t id = 0;
+        bool wildcard = false;
     };
     std::unordered_map<std::string, Expansion> expanded;
     std::uint64_t wordsWalked = 0;
@@ -334,48 +341,73 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
         if (m_pSupplementalWordIndexSnapshot)
             m_pSupplementalWordIndexSnapshot->FindWildCardWords(pattern, words, m_NoiseWords);
     };
-    std::uint64_t matched = 0;
-    std::uint64_t work = 0;
+    const auto refuse = [this](EQueryRefusal why) {
+        m_eRefusal = why;
+        return ESCR_QUERY_MALFORMED;
+    };
+    // The words the wildcards match, once per term, and what walking the word table costs.
+    std::uint64_t wildcardWords = 0;
+    double walkWork = 0;
+    bool near = false;
     std::vector<std::pair<CSearchTree*, const Expansion*>> terms;
-    // Pre-order, each node with the number of proximity steps above it: a term's occurrences are
-    // read again by each of them.
-    std::vector<std::pair<CSearchTree*, std::uint64_t>> stack;
-    if (root) stack.emplace_back(root, 0);
+    std::vector<CSearchTree*> stack;
+    if (root) stack.push_back(root);
     while (!stack.empty()) {
-        const auto [node, nearAbove] = stack.back();
+        CSearchTree* node = stack.back();
         stack.pop_back();
         if (!node->IsTerm()) {
             const int kind = node->m_nKind;
-            const bool near = kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes ||
-                              kind == CSearchTree::kPhrase;
-            if (node->m_pRight) stack.emplace_back(node->m_pRight, nearAbove + (near ? 1 : 0));
-            if (node->m_pLeft) stack.emplace_back(node->m_pLeft, nearAbove + (near ? 1 : 0));
+            near = near || kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes ||
+                   kind == CSearchTree::kPhrase;
+            if (node->m_pRight) stack.push_back(node->m_pRight);
+            if (node->m_pLeft) stack.push_back(node->m_pLeft);
             continue;
         }
         const std::string key = (node->m_bWildCard ? "*" : "=") + node->m_strText;
         auto [entry, fresh] = expanded.try_emplace(key);
         Expansion& expansion = entry->second;
         if (fresh) {
-            // A pattern without a leading letter walks the whole word table: the words walked
-            // count as work too.
+            // A pattern without a leading letter walks the whole word table.
             wordsWalked = 0;
             lookUp(node, expansion.words);
-            work += wordsWalked;
+            expansion.id = static_cast<std::uint32_t>(expanded.size());
+            expansion.wildcard = node->m_bWildCard;
+            if (expansion.wildcard) walkWork += QueryCost::kWordWalked * static_cast<double>(wordsWalked);
             for (const auto& word : expansion.words) {
                 const auto* main = dynamic_cast<const CMainLocatableWord*>(word.get());
                 const SLookWordRow* row = main ? GetLookWordRow(main->GetWordId()) : nullptr;
-                if (row) expansion.occurrences += WordIndexLookup::RangeCount({row->first, row->last});
+                if (!row) continue;
+                const std::uint64_t count = WordIndexLookup::RangeCount({row->first, row->last});
+                expansion.occurrences += count;
+                expansion.largest = std::max(expansion.largest, count);
             }
             if (!SearchWork(expansion.words.size())) return ESCR_CANCELLED;
         }
-        matched += expansion.words.size();
-        work += expansion.occurrences * (1 + nearAbove);
-        if (matched > kMaxMatchedWords || work > kMaxSearchWork) {
-            m_eRefusal = EQueryRefusal::TooMuchWork;
-            return ESCR_QUERY_MALFORMED;
+        if (expansion.wildcard) {
+            wildcardWords += expansion.words.size();
+            // Walking and carrying the words alone can pass the bound before the query is
+            // estimated whole.
+            if (wildcardWords > kMaxMatchedWords ||
+                walkWork + QueryCost::kWordLookUp * static_cast<double>(wildcardWords) > kMaxSearchWork)
+                return refuse(EQueryRefusal::WildcardsTooBroad);
         }
         terms.emplace_back(node, &expansion);
     }
+
+    std::unordered_map<const CSearchTree*, const Expansion*> expansionOf;
+    for (const auto& [node, expansion] : terms) expansionOf.emplace(node, expansion);
+    QueryCost::Search search;
+    search.termOf = [&expansionOf](const CSearchTree* node) {
+        const Expansion& expansion = *expansionOf.at(node);
+        return QueryCost::Term{expansion.id, expansion.occurrences, expansion.words.size(), expansion.wildcard,
+                               expansion.largest};
+    };
+    search.rankedWords = near ? RankedWordsSearched() : 0;
+    search.maxRows = m_dwMaxResultRows;
+    search.walked = walkWork;
+    if (const EQueryRefusal why = QueryCost::Judge(root, search, kMaxSearchWork, m_dSearchEstimate);
+        why != EQueryRefusal::None)
+        return refuse(why);
     // The words go to the terms only once the query is known to be within bounds: a query of many
     // copies of a broad wildcard is refused without a copy of its words made.
     for (const auto& [node, expansion] : terms) {
@@ -383,6 +415,16 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
         if (!SearchWork(expansion->words.size())) return ESCR_CANCELLED;
     }
     return ESCR_SUCCESS;
+}
+
+// The words in the reading order of the searched documents: their word-wheel rows, which the
+// proximity steps need sorted anyway.
+std::uint64_t CSearchClient::RankedWordsSearched() {
+    std::uint64_t words = 0;
+    if (!m_pDocFilter) return words;
+    for (const std::uint32_t docId : *m_pDocFilter)
+        if (const std::vector<SWordWheelRowEx>* rows = SortedWheelRows(docId)) words += rows->size();
+    return words;
 }
 
 ESCResult CSearchClient::FindRanges(CSearchTree* root, CWordHitList& hits) {

@@ -57,6 +57,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -856,12 +857,85 @@ struct WildcardQuery {
     std::string fts5;
 };
 
+// The long transcript's own words from its hundredth page on, as they are written: the
+// quotations of the hostile queries come from them.
+const std::vector<std::string>& longTranscriptWords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> out;
+        LineCounts counts;
+        for (const fs::path& path : p3Transcripts())
+            readTranscript(
+                path,
+                [&](std::uint32_t, int, const std::string& text) {
+                    if (counts.pages < 100) return;
+                    std::size_t at = 0;
+                    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+                        const std::size_t end = std::min(text.find(' ', at), text.size());
+                        out.push_back(text.substr(at, end - at));
+                        at = end;
+                    }
+                },
+                counts);
+        return out;
+    }();
+    return words;
+}
+
+// "{words N}": N consecutive words of the long transcript, blank-separated, from the first run
+// of N that holds no figure or double quote (an amount such as "$39,347.20" is indexed otherwise
+// than a query splits it). "{words N JOINT}": its first N words that hold letters, joined by
+// " JOINT " ("/5", "+1"), each without its punctuation and figures, the operator words AND, OR,
+// BUT and NOT left out. Empty when the transcript has too few.
+std::string transcriptWords(const std::string& spec) {
+    std::istringstream in(spec);
+    std::string keyword, joint;
+    std::size_t count = 0;
+    in >> keyword >> count >> joint;
+    const std::vector<std::string>& words = longTranscriptWords();
+    if (!joint.empty()) {
+        std::string out;
+        std::size_t taken = 0;
+        for (std::size_t k = 0; k < words.size() && taken < count; ++k) {
+            std::string word;
+            for (char c : words[k])
+                if (std::isalpha(static_cast<unsigned char>(c))) word += c;
+            std::string upper = word;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (word.empty() || upper == "AND" || upper == "OR" || upper == "BUT" || upper == "NOT") continue;
+            out += (taken++ ? " " + joint + " " : "") + word;
+        }
+        return taken == count ? out : std::string();
+    }
+    const auto plain = [](const std::string& word) {
+        return std::none_of(word.begin(), word.end(),
+                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '"' || c == '$'; });
+    };
+    std::size_t run = 0;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        run = plain(words[k]) ? run + 1 : 0;
+        if (run < count) continue;
+        std::string out;
+        for (std::size_t i = k + 1 - count; i <= k; ++i) out += (out.empty() ? "" : " ") + words[i];
+        return out;
+    }
+    return {};
+}
+
 // Lines "name<TAB>our query<TAB>FTS5 query[<TAB>repeat]" ("-": no FTS5 query); with a repeat the
 // query is written that many times, blank-separated (FTS5: joined by OR), "{n}" becoming the
-// number of the copy.
+// number of the copy. "{words N}" and "{words N JOINT}" in either query become words of the long
+// transcript (transcriptWords).
 std::vector<WildcardQuery> readWildcardQueries(const fs::path& path) {
     std::vector<WildcardQuery> queries;
     std::ifstream in(path);
+    const auto withWords = [](std::string text) {
+        for (std::size_t at; (at = text.find("{words ")) != std::string::npos;) {
+            const std::size_t end = text.find('}', at);
+            if (end == std::string::npos) break;
+            text.replace(at, end + 1 - at, transcriptWords(text.substr(at + 1, end - at - 1)));
+        }
+        return text;
+    };
     const auto repeated = [](const std::string& text, int count, const char* separator) {
         if (text.empty() || count <= 1) return text;
         std::string out;
@@ -883,8 +957,8 @@ std::vector<WildcardQuery> readWildcardQueries(const fs::path& path) {
             continue;
         }
         const int count = fields.size() > 3 ? std::max(1, std::atoi(fields[3].c_str())) : 1;
-        queries.push_back({fields[0], repeated(fields[1], count, " "),
-                           fields[2] == "-" ? std::string() : repeated(fields[2], count, " OR ")});
+        queries.push_back({fields[0], repeated(withWords(fields[1]), count, " "),
+                           fields[2] == "-" ? std::string() : repeated(withWords(fields[2]), count, " OR ")});
     }
     return queries;
 }
@@ -930,6 +1004,7 @@ struct WildcardTimings {
     std::int64_t rows = -1;
     int rc = 0;
     std::string refusal;
+    double estimateMs = -1;  // what the search estimated it to cost
     std::vector<double> fts5Seconds;
     double fts5PeakMiB = 0;
     std::int64_t fts5Rows = -1;
@@ -958,8 +1033,10 @@ void wildcardRound(QueryScope& scope, const std::vector<WildcardQuery>& queries,
             t.cpu.push_back(cpu);
             t.maxGapMs = std::max(t.maxGapMs, 1000 * std::max(sink.maxGap, threadCpuSeconds() - sink.last));
             t.rows = t.rc == ESCR_SUCCESS ? resultSet.GetCount() : 0;
-            if (auto* searchClient = dynamic_cast<CSearchClient*>(&client))
+            if (auto* searchClient = dynamic_cast<CSearchClient*>(&client)) {
                 t.refusal = searchClient->GetSearchRefusal();
+                t.estimateMs = searchClient->GetSearchEstimate() / 1e6;
+            }
             resultSet.Close();
             t.peakMiB = std::max(t.peakMiB, residentMiB().second - startMiB);
             if (cpu > 0.2) {
@@ -1004,6 +1081,7 @@ void writeWildcardJson(std::ostream& out, bool& first,
             << "/p3\", \"aggregate_name\": \"median\", \"real_time\": " << median(t.seconds) * 1e6
             << ", \"time_unit\": \"us\", \"cpu_s\": " << median(t.cpu) << ", \"rows\": " << t.rows
             << ", \"rc\": " << t.rc << ", \"refusal\": " << quoted(t.refusal)
+            << ", \"estimate_ms\": " << t.estimateMs
             << ", \"peak_mib\": " << t.peakMiB << ", \"max_gap_ms\": " << t.maxGapMs
             << ", \"cancel_ms\": " << t.cancelMs << ", \"rounds\": " << t.seconds.size() << "}";
         first = false;

@@ -253,8 +253,14 @@ TEST(Search, TenThousandTermsSearchWithoutRecursion) {
     std::string query = "cat & ";
     for (int i = 0; i < 9999; ++i) query += "x" + std::to_string(i) + " ";
     query += "dog";
-    // Beyond the default number of terms the query is refused as not well formed.
+    // Beyond the default number of terms the query is refused as not well formed, saying why; a
+    // thousand terms are allowed.
     EXPECT_EQ(search(*index.client, query).result, ESCR_QUERY_MALFORMED);
+    std::string thousand = "cat";
+    for (int i = 1; i < 1000; ++i) thousand += " x" + std::to_string(i);
+    EXPECT_EQ(search(*index.client, thousand).result, ESCR_SUCCESS);
+    EXPECT_EQ(search(*index.client, thousand + " dog").result, ESCR_QUERY_MALFORMED);
+    EXPECT_EQ(index.search().GetSearchRefusal(), "A search can hold at most 1,000 terms.");
     index.search().SetMaxQueryTerms(10001);
     const Found found = search(*index.client, query);
     ASSERT_EQ(found.result, ESCR_SUCCESS);
@@ -376,12 +382,31 @@ TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
     }
 }
 
+namespace {
+
+const char* const kWildcardsRefused =
+    "This search matches too many words to be run. Give its wildcards more letters before ! or *, or use "
+    "fewer of them.";
+const char* const kChainRefused =
+    "This search links too many common words by phrase or proximity to be run. Quote a shorter passage, or "
+    "join fewer terms with / or +.";
+
+// `count` copies of the word joined by `joint`.
+std::string joined(const std::string& word, const std::string& joint, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += (i ? joint : "") + word;
+    return out;
+}
+
+}  // namespace
+
 // Broad wildcards keep their sink informed: a query's calls to it grow with the occurrences its
-// words reach, so that no stretch of its work goes unreported (5,000 occurrences take well under
-// 50 ms of CPU), and a cancel in the middle ends the search at once, writing no rows.
+// words reach, at least one per thousand (every step that reads an occurrence counts it, and the
+// sink is asked every few thousand counted), so that no stretch of its work goes unreported, and
+// a cancel in the middle ends the search at once, writing no rows.
 TEST(Search, BroadWildcardsReportAsTheirWorkGoesOnAndStopOnCancel) {
     // 120 pages of ten-word lines over 300 words each starting with a, s and t.
-    constexpr std::size_t kOccurrencesPerReport = 5000;
+    constexpr std::size_t kOccurrencesPerReport = 1000;
     std::vector<txtest::PageRecord> pages(120);
     std::map<char, std::size_t> occurrences;
     std::uint32_t seed = 12345;
@@ -436,11 +461,77 @@ TEST(Search, BroadWildcardsReportAsTheirWorkGoesOnAndStopOnCancel) {
     for (int n = 0; n < 1000; ++n) copies += "s! ";
     RecordingProgress watched;
     EXPECT_EQ(searchWith(*index.client, copies, watched).result, ESCR_QUERY_MALFORMED);
-    EXPECT_EQ(index.search().GetSearchRefusal(),
-              "This search matches too many words to be run. Give its wildcards more letters before ! or *, "
-              "or use fewer of them.");
+    EXPECT_EQ(index.search().GetSearchRefusal(), kWildcardsRefused);
     EXPECT_EQ(search(*index.client, "s!").result, ESCR_SUCCESS);
     EXPECT_EQ(index.search().GetSearchRefusal(), "");
+}
+
+// A query's wildcards may match 200,000 words in all, whatever its work: one more word, in one
+// term or over two, is refused with the wildcard message, while 200,000 are answered (their work
+// is estimated at under a fifth of the work bound).
+TEST(Search, WildcardsMatchAtMostTheWordBound) {
+    // 200,000 words "qaaaaa", "qabaaa", ... and one "qbaaaa", each once.
+    const auto word = [](int n) {
+        std::string text = "qa";
+        for (int digit = 0; digit < 4; ++digit, n /= 26) text += static_cast<char>('a' + n % 26);
+        return text;
+    };
+    std::vector<txtest::PageRecord> pages;
+    std::string line;
+    int lines = 0;
+    for (int n = 0; n <= 200000; ++n) {
+        line += (line.empty() ? "" : " ") + (n == 200000 ? std::string("qbaaaa") : word(n));
+        if (line.size() < 60 && n < 200000) continue;
+        if (lines % 25 == 0) pages.emplace_back();
+        pages.back().lines.push_back({lines++ % 25 + 1, line, ""});
+        line.clear();
+    }
+    const Index index = buildTranscriptIndex(pages);
+    const Found all = search(*index.client, "qa!");
+    EXPECT_EQ(all.result, ESCR_SUCCESS);
+    EXPECT_EQ(all.rows.size(), CSearchClient::kDefaultMaxResultRows);
+    EXPECT_LT(index.search().GetSearchEstimate(), CSearchClient::kMaxSearchWork / 5);
+    for (const char* query : {"q!", "qa! qb!"}) {
+        SCOPED_TRACE(query);
+        EXPECT_EQ(search(*index.client, query).result, ESCR_QUERY_MALFORMED);
+        EXPECT_EQ(index.search().GetSearchRefusal(), kWildcardsRefused);
+    }
+}
+
+// A phrase or proximity chain is answered up to the length whose estimated work reaches the two
+// seconds of the work bound and refused one term later, naming what makes it too costly: the
+// chain, or the wildcards when the chain with each wildcard narrowed to one word would fit. A
+// chain of one common word costs the same at every step, so its longest length is fixed by the
+// word's occurrences; these chains find nothing (no two cats or cows are neighbours, and "c!"
+// matches both), so those answered end at once: the estimate decides, not the time taken.
+TEST(Search, ChainsAreRefusedOneTermPastTheWorkBoundWithTheirCause) {
+    // 80 pages of "cat dog cow dog cat dog cow dog": 4,000 cats and 4,000 cows.
+    std::vector<txtest::PageRecord> pages(80);
+    for (txtest::PageRecord& page : pages)
+        for (int l = 1; l <= 25; ++l) page.lines.push_back({l, "cat dog cow dog cat dog cow dog", ""});
+    const Index index = buildTranscriptIndex(pages);
+    const auto quoted = [](const std::string& word, int count) { return "\"" + joined(word, " ", count) + "\""; };
+    const struct {
+        const char* name;
+        std::string longest;
+        std::string tooLong;
+        const char* refusal;
+    } cases[] = {
+        {"a quotation of one word", quoted("cat", 468), quoted("cat", 469), kChainRefused},
+        {"each before the next but one", joined("cat", " +2 ", 412), joined("cat", " +2 ", 413), kChainRefused},
+        {"a quotation of a wildcard", quoted("c!", 117), quoted("c!", 118), kWildcardsRefused},
+        // As long as the longest quotation of one of its words: narrowing would not help.
+        {"a wildcard quotation too long for one word", quoted("c!", 117), quoted("c!", 469), kChainRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Found longest = search(*index.client, c.longest);
+        EXPECT_EQ(longest.result, ESCR_SUCCESS);
+        EXPECT_TRUE(longest.rows.empty());
+        EXPECT_LE(index.search().GetSearchEstimate(), CSearchClient::kMaxSearchWork);
+        EXPECT_EQ(search(*index.client, c.tooLong).result, ESCR_QUERY_MALFORMED);
+        EXPECT_EQ(index.search().GetSearchRefusal(), c.refusal);
+    }
 }
 
 // The sample depositions mention their exhibits on the lines that link to them.

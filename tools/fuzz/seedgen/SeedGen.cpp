@@ -576,6 +576,27 @@ void searchQuerySeeds() {
     std::string terms = "cat";
     for (int i = 1; i < 10000; ++i) terms += i % 3 ? " dog" : " & bird";
     write("search_query", "hostile-many-terms", terms);
+    // Queries whose work the search estimates before it runs them: a long quotation of the target
+    // transcript's own lines, a common word quoted 24 times and 307 times on its own, and chains
+    // of a thousand proximity steps over common words and over wildcards.
+    const std::string lines = "Q. Did you sign the contract with Smith? A. Yes, the contract was signed in March. "
+                              "Q. Was the vehicle in the accident? A. The vehicle was damaged in the accident. ";
+    std::string quotation;
+    for (int i = 0; i < 4; ++i) quotation += lines;
+    write("search_query", "hostile-long-quotation", "\"" + quotation + "\"");
+    std::string the24, the307, near1000, wild1000;
+    for (int i = 0; i < 24; ++i) the24 += (i ? " " : "") + std::string("the");
+    for (int i = 0; i < 307; ++i) the307 += (i ? " " : "") + std::string("the");
+    const char* common[] = {"the", "of", "cat", "dog", "vehicle"};
+    const char* wild[] = {"c!", "t!", "a!", "d*g", "s!"};
+    for (int i = 0; i < 1000; ++i) {
+        near1000 += (i ? " /5 " : "") + std::string(common[i % 5]);
+        wild1000 += (i ? " +3 " : "") + std::string(wild[i % 5]);
+    }
+    write("search_query", "hostile-quoted-word-24", "\"" + the24 + "\"");
+    write("search_query", "hostile-word-307", the307);
+    write("search_query", "hostile-proximity-1000", near1000);
+    write("search_query", "hostile-wildcard-chain-1000", wild1000);
 }
 
 }  // namespace
