@@ -277,7 +277,9 @@ void CBundleManager::LeaveEmptyBundle() {
 }
 
 bool CBundleManager::CopyBundleFolderToTemp(const std::string& source, std::string& newPath) {
-    const std::string folder = WithTrailingSeparator(GetTempFolderPath()) + guidWordsName() + "/";
+    const std::string temp = GetTempFolderPath();
+    if (temp.empty()) return false;
+    const std::string folder = temp + guidWordsName() + "/";
     if (plat::fs::makeDirectory(folder) != 0) return false;
     std::string sourceRoot = WithTrailingSeparator(ForwardSlashes(FolderOfPath(source)));
     std::string relative;
@@ -296,7 +298,9 @@ bool CBundleManager::CopyBundleFolderToTemp(const std::string& source, std::stri
 bool CBundleManager::CreateWorkingFolder() {
     CPubBundle* bundle = GetCurrentBundle();
     if (!bundle->GetFilePath().empty()) return false;
-    const std::string folder = WithTrailingSeparator(GetTempFolderPath()) + NewGuidString() + "/";
+    const std::string temp = GetTempFolderPath();
+    if (temp.empty()) return false;
+    const std::string folder = temp + NewGuidString() + "/";
     if (plat::fs::exists(folder)) removeFolder(folder);
     if (plat::fs::makeDirectory(folder) != 0) return false;
     plat::fs::copyFile(m_strAppDataFolder + kBlankLogo, folder + kBlankLogo, true);
