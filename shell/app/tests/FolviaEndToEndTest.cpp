@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "controllers/core/AppManager.h"
 #include "display/documents/DocPageWnd.h"
 #include "display/transcript/TranscriptPageWnd.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/reg/HiveDatabase.h"
 #include "platform/ui/Application.h"
@@ -31,6 +36,7 @@
 #include "shell/app/tests/SampleViewer.h"
 #include "shell/kit/TranscriptDialogs.h"
 #include "shell/kit/frame/ShellIds.h"
+#include "transcript/container/TXSessionMgr.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -61,6 +67,35 @@ void answerPasswordAndConsent(ui::TestDriver& driver) {
         d.routeCommand(CConsentDlg::kAccept);
         return d.result();
     });
+}
+
+// The window system's runtime folder, which it makes in the temporary folder when it has none.
+bool isRuntimeFolder(const fs::path& path) {
+    return path.parent_path() == std::getenv("TMPDIR") && path.filename().string().rfind("runtime-", 0) == 0;
+}
+
+// The files below the temporary folder (TMPDIR), and those of them, with the folders, that
+// another user could read: every folder above them lets others in, and they let others read.
+std::set<std::string> filesInTemp() {
+    std::set<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(std::getenv("TMPDIR")); it != fs::recursive_directory_iterator();
+         ++it) {
+        if (isRuntimeFolder(it->path())) it.disable_recursion_pending();
+        if (!it->is_directory()) files.insert(it->path().string());
+    }
+    return files;
+}
+std::vector<std::string> openToOthers() {
+    constexpr fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    std::vector<std::string> open;
+    for (auto it = fs::recursive_directory_iterator(std::getenv("TMPDIR")); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::perms mode = it->symlink_status().permissions();
+        if ((mode & others) != fs::perms::none) open.push_back(it->path().string());
+        // What lies in a folder others cannot enter is out of their reach.
+        if (it->is_directory() && (mode & others) == fs::perms::none) it.disable_recursion_pending();
+    }
+    return open;
 }
 
 }  // namespace
@@ -222,4 +257,78 @@ TEST(FolviaEndToEnd, StartAndOpenReadSettingsInFewTransactions) {
     EXPECT_LT(openTransactions * 10, openStatements);
     EXPECT_EQ(app.ExitInstance(), 0);
     SetKvoSettingsKey("");
+}
+
+// The protected sample opened beside the sample bundle, declined at each prompt and then
+// accepted: its decrypted copies lie only where no other user can reach them, declining leaves
+// nothing of it behind, and Exit leaves nothing at all in the temporary folder. A start after a
+// crash removes what the crashed run left.
+TEST(FolviaEndToEnd, TheProtectedTranscriptsCopiesStayPrivateAndGoOnEveryRoadOut) {
+    const fs::path temp = std::getenv("TMPDIR");
+    {
+        viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+        CViewerMainFrame* frame = viewer.Frame();
+        ASSERT_NE(frame, nullptr);
+        ui::TestDriver& driver = viewer.Driver();
+        const std::string package = CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath();
+        viewer.OpenTranscript(viewertest::SampleViewer::SortedTranscripts().front().second);
+        ASSERT_EQ(transcriptPages(*frame).size(), 1u);
+        EXPECT_EQ(openToOthers(), std::vector<std::string>{}) << "the unpacked bundle";
+        const std::set<std::string> before = filesInTemp();
+
+        for (const bool atConsent : {false, true}) {
+            SCOPED_TRACE(atConsent ? "declined at the consent" : "cancelled at the password");
+            std::size_t filesWhileAsked = 0;
+            driver.onNextDialog([&](ui::Dialog& d) {
+                if (!atConsent) {
+                    d.routeCommand(ui::IDCANCEL);
+                    return d.result();
+                }
+                d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
+                d.routeCommand(ui::IDOK);
+                return d.result();
+            });
+            if (atConsent) {
+                driver.onNextDialog([&](ui::Dialog& d) {
+                    // The decrypted copy is there while the user decides, open to no one else.
+                    filesWhileAsked = filesInTemp().size();
+                    EXPECT_EQ(openToOthers(), std::vector<std::string>{});
+                    d.routeCommand(CConsentDlg::kCancel);
+                    return d.result();
+                });
+            }
+            frame->SetPath(PROTECTED_SAMPLE);
+            EXPECT_FALSE(frame->LoadViewerFile());
+            if (atConsent) EXPECT_GT(filesWhileAsked, before.size());
+            EXPECT_EQ(filesInTemp(), before) << "nothing of the declined transcript is left";
+            EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath(), package);
+            EXPECT_EQ(transcriptPages(*frame).size(), 1u);
+        }
+
+        answerPasswordAndConsent(driver);
+        frame->SetPath(PROTECTED_SAMPLE);
+        ASSERT_TRUE(frame->LoadViewerFile());
+        ASSERT_EQ(transcriptPages(*frame).size(), 1u);
+        const std::string readable =
+            CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptMap().begin()->second.m_strLocatorPath;
+        EXPECT_FALSE(CTXSessionMgr::IsFileEncrypted(readable.c_str()));
+        EXPECT_EQ(readable.rfind(GetTempFolderPath(), 0), 0u) << readable;
+        EXPECT_EQ(openToOthers(), std::vector<std::string>{});
+        EXPECT_EQ(viewer.Exit(), 0);
+        for (const auto& entry : fs::directory_iterator(temp))
+            EXPECT_TRUE(isRuntimeFolder(entry.path())) << "left in the temporary folder: " << entry.path();
+    }
+
+    // What a crashed run left in its folder (its process is gone) goes when the viewer starts.
+    const fs::path user = temp / ("tessaly-" + std::to_string(::geteuid()));
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const fs::path crashed = user / ("run-" + std::to_string(ended) + "-Xa1b2c");
+    fs::create_directories(crashed);
+    fs::permissions(user, fs::perms::owner_all);
+    fs::copy_file(PROTECTED_SAMPLE, crashed / "~tt1A2B.tmp");
+    viewertest::SampleViewer again({});
+    ASSERT_NE(again.Frame(), nullptr);
+    EXPECT_FALSE(fs::exists(crashed));
 }
