@@ -32,9 +32,9 @@ public:
     int Exit();
 
     // Opens the content as a double click in the navigation pane does.
-    void OpenFromPane(const CContentId& id, int kind);
-    void OpenTranscript(const std::string& id);
-    void OpenExhibit(const std::string& id);
+    static void OpenFromPane(const CContentId& id, int kind);
+    static void OpenTranscript(const std::string& id);
+    static void OpenExhibit(const std::string& id);
 
     // The current bundle's transcripts as (title, id), in title order.
     static std::vector<std::pair<std::string, std::string>> SortedTranscripts();
