@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "devkit/VXLogger.h"
-#include "foundation/files/PrivateFolder.h"
 #include "platform/docview/Docview.h"
 
 namespace {
@@ -20,9 +19,8 @@ void logFromLayer(int level, const std::string& text) {
 }
 
 bool startLayer() {
-    plat::docview::Settings settings = plat::docview::settingsFromRegistry();
-    settings.scratchRoot = GetPrivateTempFolder();
-    if (settings.scratchRoot.empty()) return false;
+    // The scratch folder lies in the process's temporary folder (the settings name no root).
+    const plat::docview::Settings settings = plat::docview::settingsFromRegistry();
     plat::docview::setLogSink(logFromLayer);
     return plat::docview::init(settings);
 }

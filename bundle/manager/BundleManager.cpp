@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "bundle/manager/BundlePaths.h"
@@ -209,19 +210,19 @@ bool CBundleManager::CloseCurrentBundle() {
     return true;
 }
 
-bool CBundleManager::LoadBundle(const std::string& path) {
+bool CBundleManager::LoadBundle(const std::string& path, const std::function<void()>& beforeSwitch) {
     m_strLoadFailure.clear();
     if (GetCurrentBundle()->IsDirty()) {
         m_strLoadFailure = "the open bundle has unsaved changes";
         return false;
     }
-    Fire(kBundleEventCategory, kBundleEventClosing);
-    DropCurrentBundle();
-    m_pReader.reset();
+    // The new bundle is read beside the open one, which stays as it is until the new one has
+    // loaded: a file that cannot be opened costs the user nothing of what was open.
     // The folder copy and the package reader look up every name in the folders they fill:
     // each folder is listed once for the whole load.
-    plat::fs::FolderListingCache listings;
-
+    std::optional<plat::fs::FolderListingCache> listings(std::in_place);
+    std::unique_ptr<CReaderPTZ> reader;
+    std::unique_ptr<CPubBundle> bundle;
     if (!isPackage(path)) {
         std::string copy;
         if (!plat::text::equalNoCase(FileNameOfPath(path), kBundleXml)) {
@@ -232,52 +233,51 @@ bool CBundleManager::LoadBundle(const std::string& path) {
         if (!CopyBundleFolderToTemp(path, copy)) {
             VXLogPPErrorF("Failed to copy the bundle folder of %s", path.c_str());
             m_strLoadFailure = "its folder could not be copied to the temporary folder";
-            LeaveEmptyBundle();
             return false;
         }
-        m_pBundle = std::make_unique<CPubBundle>(copy);
-        m_pBundle->SetPackagePath("");
-        m_pBundle->SetSourceXmlPath(path);
-        m_pBundle->SetWorkingCopy(true);
-        m_pBundle->SetConfinedToFolder(true);
+        // A working copy: its folder goes with the bundle, a refused one's at once.
+        bundle = std::make_unique<CPubBundle>(copy);
+        bundle->SetWorkingCopy(true);
+        bundle->SetPackagePath("");
+        bundle->SetSourceXmlPath(path);
+        bundle->SetConfinedToFolder(true);
     } else {
-        auto reader = std::make_unique<CReaderPTZ>();
+        reader = std::make_unique<CReaderPTZ>();
         std::string folder;
         const int result = reader->Open(path.c_str(), folder, false);
         if (result != CReaderPTZ::ok) {
             VXLogPPErrorF("Unable to open the bundle package %s (%d)", path.c_str(), result);
             m_strLoadFailure = packageFailureReason(result);
-            LeaveEmptyBundle();
             return false;
         }
-        m_pReader = std::move(reader);
-        m_pBundle = std::make_unique<CPubBundle>(folder + kBundleXml);
-        m_pBundle->SetPackagePath(path);
-        m_pBundle->SetWorkingCopy(false);
-        m_pBundle->SetConfinedToFolder(true);
+        bundle = std::make_unique<CPubBundle>(folder + kBundleXml);
+        bundle->SetPackagePath(path);
+        bundle->SetWorkingCopy(false);
+        bundle->SetConfinedToFolder(true);
     }
     // A description that is missing or refused leaves nothing to open.
-    if (!m_pBundle->IsLoaded()) {
-        m_strLoadFailure = "its bundle description could not be loaded: " + loadFailureReason(*m_pBundle);
+    if (!bundle->IsLoaded()) {
+        m_strLoadFailure = "its bundle description could not be loaded: " + loadFailureReason(*bundle);
         VXLogPPErrorF("Unable to load the bundle description of %s: %s", path.c_str(),
-                      loadFailureReason(*m_pBundle).c_str());
-        LeaveEmptyBundle();
+                      loadFailureReason(*bundle).c_str());
         return false;
     }
+    // What shows the open bundle lets go of it before it goes.
+    listings.reset();
+    if (beforeSwitch) beforeSwitch();
+    Fire(kBundleEventCategory, kBundleEventClosing);
+    DropCurrentBundle();
+    m_pReader = std::move(reader);
+    m_pBundle = std::move(bundle);
+    listings.emplace();
     Fire(kBundleEventCategory, kBundleEventOpened);
     return true;
 }
 
-// The bundle that failed to open goes with its copied folder, the package reader with the
-// folder it extracted; an empty bundle without file takes their place.
-void CBundleManager::LeaveEmptyBundle() {
-    m_pBundle = std::make_unique<CPubBundle>();
-    m_pBundle->SetWorkingCopy(true);
-    m_pReader.reset();
-}
-
 bool CBundleManager::CopyBundleFolderToTemp(const std::string& source, std::string& newPath) {
-    const std::string folder = WithTrailingSeparator(GetTempFolderPath()) + guidWordsName() + "/";
+    const std::string temp = GetTempFolderPath();
+    if (temp.empty()) return false;
+    const std::string folder = temp + guidWordsName() + "/";
     if (plat::fs::makeDirectory(folder) != 0) return false;
     std::string sourceRoot = WithTrailingSeparator(ForwardSlashes(FolderOfPath(source)));
     std::string relative;
@@ -296,7 +296,9 @@ bool CBundleManager::CopyBundleFolderToTemp(const std::string& source, std::stri
 bool CBundleManager::CreateWorkingFolder() {
     CPubBundle* bundle = GetCurrentBundle();
     if (!bundle->GetFilePath().empty()) return false;
-    const std::string folder = WithTrailingSeparator(GetTempFolderPath()) + NewGuidString() + "/";
+    const std::string temp = GetTempFolderPath();
+    if (temp.empty()) return false;
+    const std::string folder = temp + NewGuidString() + "/";
     if (plat::fs::exists(folder)) removeFolder(folder);
     if (plat::fs::makeDirectory(folder) != 0) return false;
     plat::fs::copyFile(m_strAppDataFolder + kBlankLogo, folder + kBlankLogo, true);

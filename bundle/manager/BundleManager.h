@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,10 +46,12 @@ public:
     // Fires 25000/22 and drops the open bundle.
     bool CloseCurrentBundle();
     // Opens a package or a folder's bundle.xml (copied to a temporary folder first). Refused
-    // while the open bundle has unsaved changes. A package that cannot be opened, a folder
-    // that cannot be copied, or a bundle.xml that is missing or refused leaves an empty bundle,
-    // fires no 25000/21 and gives false (the reason is logged and kept for the caller to show).
-    bool LoadBundle(const std::string& path);
+    // while the open bundle has unsaved changes. The new bundle is read first; only once it has
+    // loaded does `beforeSwitch` run (the caller lets go of the open bundle's files), 25000/22
+    // fire, the open bundle go and 25000/21 fire. A package that cannot be opened, a folder that
+    // cannot be copied, or a bundle.xml that is missing or refused leaves the open bundle as it
+    // was, fires nothing and gives false (the reason is logged and kept for the caller to show).
+    bool LoadBundle(const std::string& path, const std::function<void()>& beforeSwitch = {});
     // Why the last LoadBundle gave false, in words for the user; empty after one that opened.
     const std::string& GetLoadFailure() const { return m_strLoadFailure; }
     // Gives a bundle without file a temporary folder with Transcripts, Exhibits, Links and
@@ -105,7 +108,6 @@ private:
     CBundleManager();
     ~CBundleManager() override;
     void DropCurrentBundle();
-    void LeaveEmptyBundle();
     std::string LinkFilePath(const CContentId& id);
 
     std::unique_ptr<CPubBundle> m_pBundle;

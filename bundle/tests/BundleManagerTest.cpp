@@ -19,6 +19,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/events/EventProducer.h"
 #include "foundation/files/StdFolders.h"
+#include "foundation/files/XFileSys.h"
 #include "platform/sys/StateFolder.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -203,15 +204,36 @@ TEST_F(BundleManagerTest, SavesIntoAPackageAndOpensItAgain) {
     EXPECT_TRUE(opened->IsInsideBundleFolder(path));
 }
 
-TEST_F(BundleManagerTest, PackageWithBadSignatureLeavesAnEmptyBundle) {
+// A package that fails its signature is refused before anything of the open bundle goes: the
+// open bundle, its folder and its files stay, no event fires, and nothing is called on to let go.
+TEST_F(BundleManagerTest, PackageWithBadSignatureLeavesTheOpenBundle) {
+    MakeWorkingBundle({{"Letter", true}});
+    const std::string good = SavePackage("Good.ptz");
+    ASSERT_TRUE(m_manager->LoadBundle(good));
+    CPubBundle* open = m_manager->GetCurrentBundle();
+    const std::string transcript = m_manager->GetTranscriptPath(CContentId(0, kTranscript));
+
     const std::string package = (testsupport::testRoot() / "bad.ptz").string();
     WritePackage(package, {{"bundle.xml", "<Bundle/>"}}, {{"bundle.xml", "tampered"}});
     EventRecorder recorder(bundleEvents());
-    EXPECT_FALSE(m_manager->LoadBundle(package));
-    EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
-    EXPECT_TRUE(m_manager->IsCurrentBundleEmpty());
-    EXPECT_TRUE(m_manager->GetCurrentBundle()->GetFilePath().empty());
-    EXPECT_FALSE(m_manager->HasPackagePath());
+    bool letGo = false;
+    EXPECT_FALSE(m_manager->LoadBundle(package, [&] { letGo = true; }));
+    EXPECT_FALSE(letGo);
+    EXPECT_TRUE(recorder.m_events.empty());
+    EXPECT_EQ(m_manager->GetCurrentBundle(), open);
+    EXPECT_EQ(m_manager->GetCurrentBundle()->GetPackagePath(), good);
+    EXPECT_EQ(testsupport::readFile(transcript), "transcript bytes");
+    EXPECT_EQ(m_manager->GetLoadFailure(), "its signature is missing or does not match its contents");
+
+    // A good package then opens: the open bundle is let go of first, then closed.
+    std::vector<std::string> order;
+    recorder.m_events.clear();
+    ASSERT_TRUE(m_manager->LoadBundle(good, [&] {
+        order.push_back("let go");
+        EXPECT_EQ(m_manager->GetCurrentBundle(), open) << "still open while its pages close";
+    }));
+    EXPECT_EQ(order, std::vector<std::string>{"let go"});
+    EXPECT_EQ((std::vector<std::string>{"25000/22", "25000/21"}), recorder.m_events);
 }
 
 TEST_F(BundleManagerTest, RefusesToOpenOverUnsavedChanges) {
@@ -253,11 +275,11 @@ TEST_F(BundleManagerTest, FailedFolderCopyRefusesTheOpen) {
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
     std::strcpy(address.sun_path, socketPath.c_str());
     ASSERT_EQ(0, ::bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof address));
-    const fs::path temp = std::getenv("TMPDIR");
+    const fs::path temp = GetTempFolderPath();
     const int before = CountEntries(temp);
     EventRecorder recorder(bundleEvents());
     EXPECT_FALSE(m_manager->LoadBundle((folder / "bundle.xml").string()));
-    EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
+    EXPECT_TRUE(recorder.m_events.empty());
     EXPECT_EQ(before, CountEntries(temp));
     ::close(socketHandle);
 }
@@ -274,7 +296,7 @@ TEST_F(BundleManagerTest, AMissingOrRefusedDescriptionFailsTheOpen) {
         bomb += "\">\n";
     }
     bomb += "]>\n<Bundle GUID=\"g\">&j;</Bundle>";
-    const fs::path temp = std::getenv("TMPDIR");
+    const fs::path temp = GetTempFolderPath();
     struct Case {
         const char* name;
         std::function<std::string()> make;
@@ -309,8 +331,8 @@ TEST_F(BundleManagerTest, AMissingOrRefusedDescriptionFailsTheOpen) {
         const int before = CountEntries(temp);
         EventRecorder recorder(bundleEvents());
         EXPECT_FALSE(m_manager->LoadBundle(path));
-        EXPECT_EQ(std::vector<std::string>{"25000/22"}, recorder.m_events);
-        EXPECT_TRUE(m_manager->GetCurrentBundle()->GetFilePath().empty());
+        EXPECT_TRUE(recorder.m_events.empty());
+        EXPECT_TRUE(m_manager->GetCurrentBundle()->GetFilePath().empty()) << "the open (empty) bundle stays";
         EXPECT_FALSE(m_manager->HasPackagePath());
         EXPECT_EQ(before, CountEntries(temp)) << "the copy or extraction folder goes with the failed open";
     }

@@ -12,6 +12,7 @@
 #include "bundle/package/WriterPTZ.h"
 #include "bundle/tests/BundleTestSupport.h"
 #include "foundation/crypto/Ripemd160.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -340,7 +341,7 @@ TEST_F(PackageTest, ReaderResults) {
 TEST_F(PackageTest, FailedOpenLeavesNoFolderBehind) {
     const fs::path package = testsupport::testRoot() / "bad.ptz";
     WritePackage(package, {{"bundle.xml", "<Bundle/>"}, {"Links/a.xml", "x"}}, {{"bundle.xml", "other"}});
-    const fs::path temp = fs::path(std::getenv("TMPDIR"));
+    const fs::path temp = GetTempFolderPath();
     const int before = CountEntries(temp);
     CReaderPTZ reader;
     std::string folder;

@@ -10,7 +10,6 @@
 // mode 0700.
 bool MakePrivateFolder(const std::string& folder);
 
-// The user's private temporary folder, "tessaly-<user id>" in the temporary folder, with a
-// trailing separator; made on demand. Empty when it cannot be made private (another user made
-// a folder of that name first).
+// The process's own temporary folder (GetTempFolderPath), private to the user, with a trailing
+// separator; made on demand. Empty when it cannot be made private.
 std::string GetPrivateTempFolder();

@@ -13,6 +13,7 @@ constexpr int kNameTries = 101;
 
 CTempFolder::CTempFolder() {
     const std::string folder = GetTempFolderPath();
+    if (folder.empty()) return;  // never a folder of the current one
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "vxtmp%x", plat::sys::secureRandom());

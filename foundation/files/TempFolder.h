@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
-// A new folder "vxtmp<hex>" in the temporary folder, removed with its contents by the
-// destructor. When no folder could be made, the path names one that does not exist.
+// A new folder "vxtmp<hex>" in the process's temporary folder, removed with its contents by the
+// destructor. When no folder could be made, the path names none that exists (it is empty when
+// there is no temporary folder).
 class CTempFolder {
 public:
     CTempFolder();

@@ -11,9 +11,9 @@
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/proc/Process.h"
-#include "platform/sys/KnownFolders.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/Random.h"
+#include "platform/sys/TempFolders.h"
 
 namespace {
 
@@ -77,6 +77,11 @@ bool MakeTempFileName(const char* prefix, std::string& name) {
 }
 
 bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& name, const char* extension) {
+    // An empty folder is a temporary folder that could not be had, never the current one.
+    if (folder && !*folder) {
+        reportTempLimit();
+        return false;
+    }
     std::string directory = folder ? folder : "";
     if (!directory.empty() && directory.back() != '\\' && directory.back() != '/')
         directory += directory.find('\\') != std::string::npos ? '\\' : '/';
@@ -103,9 +108,8 @@ bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& n
 }
 
 std::string GetTempFolderPath() {
-    const std::string folder = plat::sys::knownFolder(plat::sys::KnownFolder::Temp);
-    if (folder.empty()) return {};
-    return plat::fs::fromHost(folder == "/" ? folder : folder + "/");
+    const std::string folder = plat::sys::processTempFolder();
+    return folder.empty() ? folder : plat::fs::fromHost(folder);
 }
 
 bool LaunchProgram(const char* program, const char* arguments, int, bool) {

@@ -36,9 +36,11 @@ public:
 // (its first three characters are used).
 bool MakeTempFileName(const char* prefix, std::string& name);
 // A new, empty file named <prefix 4 chars><4 hex digits>.<extension or "tmp"> in `folder`
-// (the current folder when null).
+// (the current folder when null; refused when empty).
 bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& name, const char* extension);
-// The temporary folder with a trailing separator.
+// The process's own temporary folder (mode 0700, inside the user's private folder in the
+// system's temporary folder) with a trailing separator, made on first use and removed when the
+// process ends; empty when it cannot be made. Every temporary file and folder goes there.
 std::string GetTempFolderPath();
 // Starts the program with its arguments (split as a command line: blanks separate, quotes
 // group) without a shell. showCommand and waitForIdle have no meaning on this host.

@@ -211,7 +211,8 @@ std::string CPubImageDoc::ExtractPackageOcr(const std::string& path) {
         // The image names the exhibit's OCR file after its GUID, else after the package's title.
         const std::string name = aux.m_strGUID.empty() ? XFileName(path.c_str()).GetTitle() : aux.m_strGUID;
         std::string folder;
-        if (plat::fs::makeTempFileName(GetTempFolderPath(), "ocr", folder) != 0) return {};
+        const std::string temp = GetTempFolderPath();
+        if (temp.empty() || plat::fs::makeTempFileName(temp, "ocr", folder) != 0) return {};
         plat::fs::removeFile(folder);
         if (plat::fs::makeDirectory(folder) != 0) return {};
         m_strOcrFolder = folder;

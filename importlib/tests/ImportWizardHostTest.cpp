@@ -78,7 +78,7 @@ W* findVisible(int id) {
 
 std::vector<std::string> tempTranscripts() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+    for (const auto& entry : fs::recursive_directory_iterator(fs::temp_directory_path()))
         if (entry.path().filename().string().rfind("~tx", 0) == 0) names.push_back(entry.path().string());
     return names;
 }

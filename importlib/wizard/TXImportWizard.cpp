@@ -440,7 +440,9 @@ std::string CTXImportWizard::ExportPtsVideoXML(CTxImportData& record) {
 
 const char* CTXImportWizard::GetXmlVideoFile() {
     if (m_strXmlVideoFile.empty() || !fileExists(m_strXmlVideoFile)) return nullptr;
-    std::string target = GetTempFolderPath() + CGuid(plat::sys::newGuid()).ToString() + ".xml";
+    const std::string temp = GetTempFolderPath();
+    if (temp.empty()) return nullptr;
+    std::string target = temp + CGuid(plat::sys::newGuid()).ToString() + ".xml";
     std::error_code ec;
     std::filesystem::copy_file(m_strXmlVideoFile, target, std::filesystem::copy_options::overwrite_existing,
                                ec);

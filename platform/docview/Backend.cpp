@@ -28,6 +28,7 @@
 #include "platform/reg/Registry.h"
 #include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/sys/TempFolders.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Markup.h"
 
@@ -69,7 +70,7 @@ struct State {
     std::mutex mutex;
     bool initialized = false;
     Settings settings;
-    std::string scratch;  // this process's scratch folder (host path)
+    std::string scratch;  // the scratch folder last used (host path)
     // Documents read, by content digest: those still open, and the last few closed ones, so that
     // a document viewed and then exported is read once.
     std::map<std::string, std::weak_ptr<const Model>> models;
@@ -123,19 +124,16 @@ std::string lowerExtension(const std::string& hostPath) {
     return extension;
 }
 
-bool processAlive(long pid) {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
-// Scratch folders of processes that ended without removing theirs.
-void removeStaleScratch(const std::string& root) {
-    std::error_code error;
-    for (const auto& entry : stdfs::directory_iterator(root, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("docview-", 0) != 0) continue;
-        const long pid = std::atol(name.c_str() + 8);
-        if (pid != long(::getpid()) && !processAlive(pid)) stdfs::remove_all(entry.path(), error);
-    }
+// The scratch folder, "docview" in the settings' root or else in the process's temporary folder
+// (which goes with the process, a crashed one's included); made private when missing, so that
+// it is there again after the temporary folder was removed and made anew. Empty when it cannot
+// be made.
+std::string scratchFolder(const Settings& settings) {
+    std::string root = settings.scratchRoot.empty() ? plat::sys::processTempFolder() : settings.scratchRoot;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root.empty()) return {};
+    const std::string folder = root + "/docview";
+    return plat::sys::makePrivateFolder(folder) ? folder : std::string();
 }
 
 // The layout program beside the running program; for a program of the build tree, the build's.
@@ -458,19 +456,16 @@ void setLogSink(std::function<void(int, const std::string&)> sink) {
 bool init(const Settings& settings) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.initialized) {
+        // Started already: the settings change, the scratch root stays the one it started with.
+        const std::string root = s.settings.scratchRoot;
+        s.settings = settings;
+        s.settings.scratchRoot = root;
+        return true;
+    }
     s.settings = settings;
-    if (s.initialized) return true;
-    if (settings.scratchRoot.empty()) return false;
-    std::string root = settings.scratchRoot;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    removeStaleScratch(root);
-    const std::string folder = root + "/docview-" + std::to_string(::getpid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return false;
-    ::chmod(folder.c_str(), 0700);
-    s.scratch = folder;
+    s.scratch = scratchFolder(settings);
+    if (s.scratch.empty()) return false;
     s.initialized = true;
     return true;
 }
@@ -507,8 +502,9 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (!state().initialized) return fail(kNotInitialized);
         settings = state().settings;
-        scratch = state().scratch;
+        scratch = state().scratch = scratchFolder(settings);
     }
+    if (scratch.empty()) return fail(kOpenFailed);
     const std::optional<std::string> host = plat::fs::hostPath(path);
     std::string bytes;
     if (!host || !readFile(*host, bytes)) return fail(kOpenFailed);

@@ -40,7 +40,8 @@ inline constexpr std::uint32_t kOptionTimeZone = 338691;
 inline constexpr std::uint32_t kOptionInputCharset = 342980;
 
 struct Settings {
-    // The private (mode 0700) folder below which this process keeps its scratch folder.
+    // The private (mode 0700) folder below which this process keeps its scratch folder; empty:
+    // the process's temporary folder.
     std::string scratchRoot;
     // Longest run of one conversion or layout, in seconds (waiting for the converter included).
     int convertSeconds = 120;

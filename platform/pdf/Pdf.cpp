@@ -24,6 +24,7 @@
 #include "platform/proc/Process.h"
 #include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/sys/TempFolders.h"
 
 namespace plat::pdf {
 
@@ -61,10 +62,10 @@ bool ranOutOfMemory(const std::string& logFile) {
 // Opens the bytes in the check program under the limits: Ok when they may be opened here.
 OpenStatus check(const std::uint8_t* data, std::size_t size) {
     const OpenLimits limits = openLimits();
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) folder = "/tmp";
-    std::string path = (folder / "tessaly-pdf-XXXXXX").string();
+    // The document's bytes go where only this process keeps its temporary files.
+    const std::string folder = plat::sys::processTempFolder();
+    if (folder.empty()) return OpenStatus::NotChecked;
+    std::string path = folder + "tessaly-pdf-XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) return OpenStatus::NotChecked;
     bool written = true;

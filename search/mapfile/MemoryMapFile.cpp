@@ -10,7 +10,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/text/LogLocation.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/sys/KnownFolders.h"
+#include "platform/sys/TempFolders.h"
 #include "platform/sys/LastError.h"
 
 namespace {
@@ -383,7 +383,7 @@ std::string& CMemoryMapFile::GetFileName(std::string& out) const {
 
 std::string& CMemoryMapFile::MakeTempFileName(std::string& out) const {
     out.clear();
-    const std::string folder = plat::sys::knownFolder(plat::sys::KnownFolder::Temp);
+    const std::string folder = plat::sys::processTempFolder();
     if (folder.empty()) return out;
     std::string name;
     if (plat::fs::makeTempFileName(plat::fs::fromHost(folder), "~MF", name) == 0) out = name;

@@ -49,7 +49,7 @@ public:
     virtual const std::string& GetName() const { return m_strName; }
     // The stored name; when there is none, a fresh temporary file's name (not stored).
     virtual std::string& GetFileName(std::string& out) const;
-    // A new empty file "~MF…" in the user's temporary folder; empty when none can be made.
+    // A new empty file "~MF…" in the process's temporary folder; empty when none can be made.
     virtual std::string& MakeTempFileName(std::string& out) const;
     virtual void SetDeleteOnClose(bool deleteOnClose) { m_bDeleteOnClose = deleteOnClose; }
     virtual void SetName(const std::string& name) { m_strName = name; }

@@ -33,6 +33,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/sys/TempFolders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
@@ -128,6 +129,9 @@ bool CFolviaApp::RunSteps(const std::vector<Step>& steps, const char* prefix, bo
 }
 
 bool CFolviaApp::InitInstance() {
+    // What a run that crashed or was killed left in its temporary folder (decrypted and unpacked
+    // copies of the user's files) goes before anything else.
+    plat::sys::removeStaleTempFolders();
     return RunSteps(StartSteps(), "start ", true);
 }
 
@@ -135,6 +139,8 @@ int CFolviaApp::ExitInstance() {
     // The framework destroys the main frame when it closes, before the exit steps.
     m_pMainFrame.reset();
     RunSteps(ExitSteps(), "exit ", false);
+    // Every temporary copy goes with the program, whatever still held one.
+    plat::sys::removeProcessTempFolder();
     return 0;
 }
 

@@ -94,7 +94,8 @@ void CViewerMenuBar::OnOpen() {
     if (dialog.doModal() != ui::IDOK) return;
     m_frame.SetPath(dialog.pathName());
     if (!m_frame.isCreated()) return;
-    m_frame.LoadViewerFile();
+    // A file that did not open leaves what was open, and shows no cover page again.
+    if (!m_frame.LoadViewerFile()) return;
     CBundleManager* bundles = CBundleManager::GetInstance();
     if (bundles && bundles->GetCurrentBundle()->GetShowCoverPage()) m_frame.ShowBundleCoverPage();
 }

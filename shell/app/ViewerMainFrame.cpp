@@ -210,7 +210,7 @@ bool CViewerMainFrame::onDockPaneNotify(int notification, ui::DockPane& pane) {
 void CViewerMainFrame::OpenFileFromCommandLine(const std::string& path) {
     m_strPath = path;
     if (!isCreated()) return;
-    LoadViewerFile();
+    if (!LoadViewerFile()) return;
     CPubBundle* bundle = currentBundle();
     if (bundle && bundle->GetShowCoverPage()) ShowBundleCoverPage();
 }
@@ -228,52 +228,62 @@ bool CViewerMainFrame::IsPaneCollapsed() const {
     return dockPane() && GetRememberedPaneWidth() != 0;
 }
 
-void CViewerMainFrame::LoadViewerFile() {
+bool CViewerMainFrame::LoadViewerFile() {
     m_bFileLoaded = true;
+    const bool opened = OpenChosenFile();
+    UpdateFrameTitle();
+    return opened;
+}
+
+// What is open stays open until the chosen file is known good: a bundle read, a transcript
+// unlocked, read and accepted, an exhibit read. A file that cannot be opened, or that the user
+// declines at any prompt, leaves the open bundle, its trees, tabs and pages as they were.
+bool CViewerMainFrame::OpenChosenFile() {
     const std::string extension = extensionWithoutDot(m_strPath);
     const auto is = [&extension](const char* wanted) { return plat::text::equalNoCase(extension, wanted); };
+    if (is("PTZ") || plat::text::equalNoCase(fileNameOf(m_strPath), "BUNDLE.XML")) {
+        CBundleManager* bundles = CBundleManager::GetInstance();
+        const bool loaded = bundles && bundles->LoadBundle(m_strPath, [this] {
+            // The new bundle is read: the pages of the open one close before it goes.
+            OnCloseAll();
+            if (GetNavigationPane() && IsPaneCollapsed()) RestorePane();
+            SetTabFlags(kBundleTabFlags);
+        });
+        if (!loaded) {
+            VXLogPPErrorF("%s\tViewerMainFrm 230 CViewerMainFrame::LoadViewerFile",
+                          formatted(kLoadFailure, m_strPath).c_str());
+            // Whether the file came through Open or the command line, the user hears why
+            // nothing changed.
+            const std::string reason = bundles ? bundles->GetLoadFailure() : std::string();
+            ui::messageBox(formatted(kBundleNotOpened, fileNameOf(m_strPath)) +
+                               (reason.empty() ? std::string(".") : ": " + reason + "."),
+                           std::string(), plat::msgbox::MB_OK | plat::msgbox::MB_ICONERROR);
+            return false;
+        }
+        SetUpPanelsForCurrentBundle();
+        return true;
+    }
     if (is("PTX") || is("EXE")) {
-        // The transcript is unlocked before anything open is closed: a cancelled password
-        // prompt, or a file that is no transcript, leaves the bundle, its trees and pages as
-        // they were.
+        std::unique_ptr<SPreparedTranscript> prepared;
         try {
-            if (!UnlockTranscriptFile()) return;
+            prepared = PrepareTranscript();
         } catch (CVXException* e) {
             // A damaged file, or one of another kind under a transcript's name, is refused with
             // the reason: the user hears it whether the file came through Open or the command line.
             VXLogPPWarnF("%s\tViewerMainFrm 261 CViewerMainFrame::LoadViewerFile", e->GetDevString().c_str());
             ReportVXException(e, nullptr, true);
-            return;
+            return false;
         }
-    }
-    OnCloseAll();
-    if (is("PTZ") || plat::text::equalNoCase(fileNameOf(m_strPath), "BUNDLE.XML")) {
-        if (GetNavigationPane() && IsPaneCollapsed()) RestorePane();
-        SetTabFlags(kBundleTabFlags);
-        CBundleManager* bundles = CBundleManager::GetInstance();
-        if (!bundles || !bundles->LoadBundle(m_strPath)) {
-            VXLogPPErrorF("%s\tViewerMainFrm 230 CViewerMainFrame::LoadViewerFile",
-                          formatted(kLoadFailure, m_strPath).c_str());
-            // Whether the file came through Open or the command line, the user hears why
-            // the viewer stays empty.
-            const std::string reason = bundles ? bundles->GetLoadFailure() : std::string();
-            ui::messageBox(formatted(kBundleNotOpened, fileNameOf(m_strPath)) +
-                               (reason.empty() ? std::string(".") : ": " + reason + "."),
-                           std::string(), plat::msgbox::MB_OK | plat::msgbox::MB_ICONERROR);
-        }
-        SetUpPanelsForCurrentBundle();
-    } else if (is("PTX") || is("EXE")) {
+        if (!prepared) return false;
+        OnCloseAll();
         RenewBundle(261);
         if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_signatureSelections.Clear();
-        LoadTranscriptFile();
-    } else if (is("PEX")) {
-        FireNavPaneAction(1, CNavPaneActionEvent::actionShow);
-        RenewBundle(277);
-        LoadPortableExhibit();
-    } else {
-        ui::messageBox(kNotATranscript);
+        ShowTranscript(std::move(prepared));
+        return true;
     }
-    UpdateFrameTitle();
+    if (is("PEX")) return LoadPortableExhibit();
+    ui::messageBox(kNotATranscript);
+    return false;
 }
 
 void CViewerMainFrame::RenewBundle(int line) {
@@ -304,37 +314,51 @@ void CViewerMainFrame::SetUpPanelsForCurrentBundle() {
     }
 }
 
-bool CViewerMainFrame::UnlockTranscriptFile() {
-    m_pUnlocked.reset();
-    // New copies: the pages still open read the frame's present ones.
-    auto unlocked = std::make_unique<SUnlockedTranscript>();
-    unlocked->tempCopy = std::make_unique<CTempFile>(m_strPath.c_str(), true);
-    unlocked->readableCopy = std::make_unique<CTempFile>(true);
-    unlocked->readablePath = unlocked->readableCopy->GetPath();
+std::unique_ptr<CViewerMainFrame::SPreparedTranscript> CViewerMainFrame::PrepareTranscript() {
+    SetUseReporterSettings(useReporterSettingsOption());
+    ScopeGuard clearReporterSettings([] { SetUseReporterSettings(false); });
+    // New copies, in the process's private temporary folder: the pages still open read the
+    // frame's present ones. Declined or failed, the copies go with this object.
+    auto prepared = std::make_unique<SPreparedTranscript>();
+    prepared->tempCopy = std::make_unique<CTempFile>(m_strPath.c_str(), true);
+    prepared->readableCopy = std::make_unique<CTempFile>(true);
+    prepared->readablePath = prepared->readableCopy->GetPath();
     // False only when the user cancelled the password prompt: nothing to say.
-    if (!IsTranscriptUnlocked(m_strPath, unlocked->readablePath, nullptr, true, nullptr)) return false;
+    if (!IsTranscriptUnlocked(m_strPath, prepared->readablePath, nullptr, true, nullptr)) return nullptr;
     // A transcript without password is its own readable copy: the page reads the frame's copy of
     // it, so that the chosen file stays as it is.
-    if (unlocked->readablePath == m_strPath) unlocked->readablePath = unlocked->tempCopy->GetPath();
-    m_pUnlocked = std::move(unlocked);
-    return true;
+    if (prepared->readablePath == m_strPath) prepared->readablePath = prepared->tempCopy->GetPath();
+
+    // The splash text or the electronic-signature consent is accepted before anything closes.
+    CTXSessionMgr* sessions = RqxGetTranscriptManager();
+    CThemeManager* themes = CThemeManager::GetThemeMgr(0);
+    CTXFile* session = sessions ? sessions->OpenSession(prepared->readablePath.c_str(), nullptr) : nullptr;
+    if (!session) {
+        VXLogPPError(formatted(kLoadFailure, m_strPath).c_str());
+        return nullptr;
+    }
+    const auto aux = std::make_unique<CTXAuxData>();
+    {
+        ScopeGuard release([&] { sessions->CloseSession(session); });
+        std::uint16_t mark = 0;
+        if (themes) session->ReadAuxData(*themes, *aux, mark);
+        aux->InstantiateFieldsInto(*aux, nullptr);
+    }
+    if (aux->HasSplashText() || aux->HasElectronicSignatures()) {
+        CConsentDlg consent(this, *aux);
+        if (consent.doModal() != CConsentDlg::kAccept) return nullptr;
+    }
+    clearReporterSettings.Dismiss();
+    return prepared;
 }
 
-void CViewerMainFrame::LoadTranscriptFile() {
-    const bool useReporterSettings = useReporterSettingsOption();
-    SetUseReporterSettings(useReporterSettings);
-    // Unlocked before the open bundle was closed (LoadViewerFile); a direct call unlocks here.
-    if (!m_pUnlocked && !UnlockTranscriptFile()) {
-        SetUseReporterSettings(false);
-        return;
-    }
-    const std::unique_ptr<SUnlockedTranscript> unlocked = std::move(m_pUnlocked);
-    m_pTempCopy = std::move(unlocked->tempCopy);
-    m_pReadableCopy = std::move(unlocked->readableCopy);
-    const std::string readable = unlocked->readablePath;
+void CViewerMainFrame::ShowTranscript(std::unique_ptr<SPreparedTranscript> prepared) {
+    m_pTempCopy = std::move(prepared->tempCopy);
+    m_pReadableCopy = std::move(prepared->readableCopy);
+    const std::string readable = prepared->readablePath;
 
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
-    if (useReporterSettings && themes) themes->ResetToDefaultPrintSetups();
+    if (useReporterSettingsOption() && themes) themes->ResetToDefaultPrintSetups();
     SetUseReporterSettings(false);
 
     CTXSessionMgr* sessions = RqxGetTranscriptManager();
@@ -347,15 +371,6 @@ void CViewerMainFrame::LoadTranscriptFile() {
     if (themes) session->ReadAuxData(*themes, *m_pAuxData, mark);
     m_pAuxData->InstantiateFieldsInto(*m_pAuxData, nullptr);
 
-    bool refused = false;
-    if (m_pAuxData->HasSplashText() || m_pAuxData->HasElectronicSignatures()) {
-        CConsentDlg consent(this, *m_pAuxData);
-        if (consent.doModal() != CConsentDlg::kAccept) {
-            OnCloseAll();
-            refused = true;
-        }
-    }
-
     CPubTranscriptInfo info;
     info.SetFromAuxData(*m_pAuxData);
     CPubBundleTranscript record;
@@ -364,7 +379,6 @@ void CViewerMainFrame::LoadTranscriptFile() {
     sessions->CloseSession(session);
     record.m_strLocatorPath = readable;
     record.m_strLocatorType = "FULL";
-    if (refused) return;
 
     CollapseNavigationForPage();
     CPubBundle* bundle = currentBundle();
@@ -374,17 +388,17 @@ void CViewerMainFrame::LoadTranscriptFile() {
     bundle->SetDirty(false);
 }
 
-void CViewerMainFrame::LoadPortableExhibit() {
+bool CViewerMainFrame::LoadPortableExhibit() {
     cui::CPubDocController* documents = RqxGetPubDocController();
     if (!GetExhibitFiles() || !documents) {
         ui::messageBox(kExhibitsWaiting);
-        return;
+        return false;
     }
     cui::CDocumentData data;
-    // A damaged exhibit gives no record: nothing is added to the bundle.
+    // A damaged exhibit gives no record: nothing open is closed.
     if (!documents->GetDocumentData(data, m_strPath) || data.m_strId.empty()) {
         ui::messageBox(kDocumentMissing);
-        return;
+        return false;
     }
     CPubBundleExhibit exhibit;
     exhibit.m_strGUID = data.m_strId;
@@ -402,13 +416,17 @@ void CViewerMainFrame::LoadPortableExhibit() {
     item.m_strPathType = "FULL";
     exhibit.AddExhibitItem(item);
 
+    OnCloseAll();
+    FireNavPaneAction(1, CNavPaneActionEvent::actionShow);
+    RenewBundle(277);
     if (GetNavigationPane() && !IsPaneCollapsed()) CollapsePane(kCollapsedPaneWidth);
     SetTabFlags(kSingleFileTabFlags);
     CPubBundle* bundle = currentBundle();
-    if (!bundle) return;
+    if (!bundle) return true;
     bundle->AddExhibit(exhibit, true);
     OpenContent(CContentId::kindDocument, CContentId(CContentId::kindTranscript, exhibit.m_strGUID), false);
     bundle->SetDirty(false);
+    return true;
 }
 
 void CViewerMainFrame::CollapseNavigationForPage() {

@@ -44,13 +44,10 @@ public:
     // The aux data of the transcript loaded last (the consent dialog shows it).
     const CTXAuxData& GetAuxData() const { return *m_pAuxData; }
 
-    void LoadViewerFile();
-    // Unlocks the transcript at the path into new copies that the next LoadTranscriptFile shows
-    // (asking for its password when it has one); false when the user cancelled the prompt.
-    // Throws CVXException* for a file that is not an intact transcript.
-    bool UnlockTranscriptFile();
-    void LoadTranscriptFile();
-    void LoadPortableExhibit();
+    // Opens the file at the path; true when it opened. What was open stays until the file is
+    // known good: false, with the open bundle, its trees, tabs and pages as they were, when the
+    // file cannot be opened or the user declined it at a prompt.
+    bool LoadViewerFile();
     // Kind 0 a transcript page, 1 a document page: an open page of the content is activated
     // unless a new one is asked for.
     virtual void OpenContent(int kind, const CContentId& id, bool newPage);
@@ -86,13 +83,22 @@ private:
     void FireNavPaneAction(int panel, int action);
     void SetTabFlags(unsigned flags);
 
-    // A transcript unlocked and not yet shown: its copy and its readable copy.
-    struct SUnlockedTranscript {
+    bool OpenChosenFile();
+    // A transcript unlocked, read and accepted, not yet shown: its copy and its readable copy.
+    struct SPreparedTranscript {
         std::unique_ptr<CTempFile> tempCopy;
         std::unique_ptr<CTempFile> readableCopy;
         std::string readablePath;
     };
-    std::unique_ptr<SUnlockedTranscript> m_pUnlocked;
+    // Unlocks the transcript at the path into new copies (asking for its password when it has
+    // one) and has its splash text or signature consent accepted; null, with the copies gone,
+    // when the user cancelled a prompt or the copy cannot be read. Throws CVXException* for a
+    // file that is not an intact transcript.
+    std::unique_ptr<SPreparedTranscript> PrepareTranscript();
+    // Adds the prepared transcript to the current bundle and opens its page.
+    void ShowTranscript(std::unique_ptr<SPreparedTranscript> prepared);
+    // Reads the portable exhibit at the path; only when it reads does it replace what is open.
+    bool LoadPortableExhibit();
     std::unique_ptr<CTempFile> m_pTempCopy;
     std::unique_ptr<CTempFile> m_pReadableCopy;
     std::string m_strPath;

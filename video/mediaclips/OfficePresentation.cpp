@@ -11,6 +11,7 @@
 
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/sys/TempFolders.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Markup.h"
 
@@ -447,9 +448,11 @@ bool Presentation::Save(const std::string& path) const {
     }
     if (!m_opened || parts.count("docProps/core.xml")) parts["docProps/core.xml"] = CoreProperties(m_author);
 
-    // The zip engine packs files: write the parts into a private folder first.
-    std::string pattern = (fs::temp_directory_path() / "pptxXXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
+    // The zip engine packs files: write the parts into a private folder first, in the process's
+    // own temporary folder.
+    const std::string temp = plat::sys::processTempFolder();
+    std::string pattern = temp + "pptxXXXXXX";
+    if (temp.empty() || !mkdtemp(pattern.data())) return false;
     const fs::path folder = pattern;
     std::vector<std::string> files, names;
     bool ok = true;

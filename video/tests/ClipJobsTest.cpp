@@ -126,7 +126,8 @@ TEST(ClipJobs, UtilityArguments) {
                           Case{INT_MAX, INT_MAX, "2147483647", "4294967294"}}) {
         CSaveWmvClip job(source, target, c.start, c.length, programs.string());
         const std::string temporary = job.GetTemporaryClip();
-        EXPECT_EQ(tmp, fs::path(temporary).parent_path());
+        // In the process's own folder in the temporary folder (tessaly-<user>/run-<process>-…).
+        EXPECT_EQ(tmp, fs::path(temporary).parent_path().parent_path().parent_path());
         EXPECT_EQ(0u, fs::path(temporary).filename().string().rfind("~vi", 0)) << temporary;
         ASSERT_TRUE(job.Start());
         EXPECT_TRUE(runToEnd(job));

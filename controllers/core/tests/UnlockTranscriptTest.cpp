@@ -57,9 +57,11 @@ protected:
     // Whatever the gate made in the temporary folder is gone.
     void expectNoTemporaryFiles() const {
         std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(m_tmp)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "runtime-root") left.push_back(name);  // the window system's runtime folder
+        for (auto it = fs::recursive_directory_iterator(m_tmp); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string name = it->path().filename().string();
+            // The window system's runtime folder, and the folders that hold temporary files.
+            if (name == "runtime-root") it.disable_recursion_pending();
+            if (!it->is_directory()) left.push_back(it->path().string());
         }
         EXPECT_TRUE(left.empty()) << left.front();
     }

@@ -13,6 +13,7 @@
 #include "foundation/files/TempFolder.h"
 #include "foundation/files/XDirectory.h"
 #include "foundation/files/XErrHandler.h"
+#include "foundation/files/XFileSys.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace stdfs = std::filesystem;
@@ -175,7 +176,7 @@ TEST_F(DirectoryTest, TempFileIsDeletedWithItsObject) {
         ASSERT_FALSE(temp.IsFailed());
         path = temp.GetPath();
         EXPECT_EQ(stdfs::path(path).filename().string().rfind("~tt", 0), 0u);
-        EXPECT_EQ(stdfs::path(path).parent_path(), stdfs::path(std::getenv("TMPDIR")));
+        EXPECT_EQ(path.rfind(GetTempFolderPath(), 0), 0u) << path;
         EXPECT_TRUE(stdfs::exists(path));
     }
     EXPECT_FALSE(stdfs::exists(path));

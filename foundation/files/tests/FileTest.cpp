@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "devkit/VXException.h"
+#include "foundation/files/TempFolder.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/files/XFileSys.h"
@@ -124,15 +127,42 @@ TEST_F(FileTest, UniqueTempFilesTakeThePrefixRule) {
     EXPECT_EQ(testsupport::readFile(full / "~abc12AB.tmp"), "taken");
 }
 
-TEST_F(FileTest, TempFileNamesLiveInTheTempFolder) {
+// Temporary files lie in the process's own folder below the system's temporary folder, which
+// no other user may enter.
+TEST_F(FileTest, TempFileNamesLiveInTheProcesssPrivateTempFolder) {
     const std::string folder = GetTempFolderPath();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(folder, std::string(std::getenv("TMPDIR")) + "/");
+    const stdfs::path own = stdfs::path(folder).parent_path();
+    EXPECT_EQ(own.parent_path().parent_path(), stdfs::path(std::getenv("TMPDIR")));
+    EXPECT_EQ(stdfs::status(own).permissions(), stdfs::perms::owner_all);
+    EXPECT_EQ(stdfs::status(own.parent_path()).permissions(), stdfs::perms::owner_all);
     std::string name;
     ASSERT_TRUE(MakeTempFileName(nullptr, name));
     EXPECT_EQ(name.rfind(folder + "~sf", 0), 0u);
     EXPECT_TRUE(stdfs::exists(name));
+}
+
+// When no private temporary folder can be had (here a file stands where the user's folder
+// belongs, as another user's folder would), nothing temporary is made at all: not in the
+// current folder, nor anywhere else.
+TEST_F(FileTest, WithoutAPrivateTempFolderNoTemporaryFileIsMadeElsewhere) {
+    const stdfs::path temp = std::getenv("TMPDIR");
+    testsupport::writeFile(temp / ("tessaly-" + std::to_string(::geteuid())), "in the way");
+    const stdfs::path current = stdfs::current_path();
+    stdfs::current_path(dir);
+    EXPECT_EQ(GetTempFolderPath(), "");
+    std::string name;
+    EXPECT_FALSE(MakeTempFileName("~tt", name));
+    EXPECT_FALSE(CreateUniqueTempFile("Cache", GetTempFolderPath().c_str(), name, ".pdf"));
+    EXPECT_STREQ(XErrGetErrorName(), "XERR_DEVICETEMPLIMIT");
+    {
+        CTempFolder folder;
+        EXPECT_FALSE(stdfs::exists(folder.GetPath())) << folder.GetPath();
+    }
+    stdfs::current_path(current);
+    EXPECT_TRUE(stdfs::is_empty(dir));
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(temp), stdfs::directory_iterator()), 1);
 }
 
 TEST_F(FileTest, CopyKeepsReadOnlyAndModificationTime) {

@@ -7,6 +7,7 @@
 
 #include "devkit/VXException.h"
 #include "foundation/files/XErrHandler.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "foundation/zip/tests/FileByteSource.h"
 #include "images/exhibits/PEXFile.h"
@@ -182,7 +183,7 @@ TEST_F(PexPackage, ConstructionCodes) {
     EXPECT_TRUE(fs::exists(deep));
     EXPECT_STREQ(XErrGetErrorName(), "");
     // Every build folder is gone, after failures too.
-    EXPECT_TRUE(fs::is_empty(testsupport::testRoot() / "tmp"));
+    EXPECT_TRUE(fs::is_empty(GetTempFolderPath()));
 
     const std::string text = log.text();
     EXPECT_NE(text.find("CPEXFileFactory::ConstructImagePEXFile Construction of PEX File '" + path("n.pex") +

@@ -18,6 +18,7 @@
 #include "platform/gfx/PrintBackend.h"
 #include "platform/gfx/QtBridge.h"
 #include "platform/proc/Process.h"
+#include "platform/sys/TempFolders.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/print/PrinterRegistry.h"
 
@@ -100,7 +101,10 @@ public:
     ~SystemBackend() override { abortDoc(); }
 
     bool startDoc(const gfx::DocInfo& doc, const gfx::JobSettings& settings) override {
-        m_folder = std::make_unique<QTemporaryDir>();
+        // The job's pages are spooled where only this process keeps its temporary files.
+        const std::string temp = plat::sys::processTempFolder();
+        if (temp.empty()) return false;
+        m_folder = std::make_unique<QTemporaryDir>(QString::fromStdString(temp + "spool-XXXXXX"));
         if (!m_folder->isValid()) {
             m_folder.reset();
             return false;

@@ -440,7 +440,8 @@ TEST(MemoryMapFile, TemporaryNamesComeFromTheTemporaryFolder) {
     const stdfs::path path(name);
     EXPECT_EQ(path.filename().string().substr(0, 3), "~MF");
     EXPECT_EQ(stdfs::file_size(path), 0u);
-    EXPECT_EQ(path.parent_path(), stdfs::path(std::getenv("TMPDIR")));
+    // The process's own folder in the temporary folder (TMPDIR/tessaly-<user>/run-<process>-…).
+    EXPECT_EQ(path.parent_path().parent_path().parent_path(), stdfs::path(std::getenv("TMPDIR")));
 
     std::string other;
     file.GetFileName(other);

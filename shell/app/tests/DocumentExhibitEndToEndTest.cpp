@@ -14,7 +14,6 @@
 #include "display/documents/VTContentUI.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
-#include "foundation/settings/KvoSettings.h"
 #include "images/engine/TzImageFIImpl.h"
 #include "images/ui/PubImageView.h"
 #include "platform/clip/Clipboard.h"
@@ -27,20 +26,13 @@
 #include "platform/ui/frame/MdiArea.h"
 #include "platform/ui/frame/ToolBar.h"
 #include "platform/ui/window/WindowActivation.h"
-#include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
-#include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "shell/app/tests/SampleViewer.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
 
 namespace {
-
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
 
 // How many pixels of the rectangle differ from its top-left pixel.
 int MarkedPixels(const gfx::Image& image, const gfx::Rect& r) {
@@ -69,75 +61,62 @@ protected:
 // A fresh start with no page open: the first thing opened from the Documents tree is the
 // sample's RTF exhibit, and it is shown at once, under its tab, with pictures on its bar.
 TEST(DocumentExhibitEndToEnd, FirstDocumentOpenedIsShownWithItsBar) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
-        ASSERT_TRUE(frame->GetPages().empty());
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ui::TestDriver& driver = viewer.Driver();
+    ASSERT_TRUE(frame->GetPages().empty());
 
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        ASSERT_NE(bundle, nullptr);
-        std::string exhibitId;
-        for (const auto& entry : bundle->GetExhibitMap())
-            if (entry.second.m_strExhibitName == "Ex 2") exhibitId = entry.first;
-        ASSERT_FALSE(exhibitId.empty());
-        Opener opener;
-        COpenPaneItemEvent open(CContentId(CContentId::kindDocument, exhibitId),
-                                COpenPaneItemEvent::kindDocument);
-        WaitCursorProbe probe;
-        // Opened from the tree, which has the keys until the page takes them.
-        ASSERT_NE(frame->GetNavigationPane(), nullptr);
-        ui::activateWindow(*frame);
-        ui::processEvents();
-        frame->GetNavigationPane()->setFocus();
-        ASSERT_TRUE(frame->GetNavigationPane()->hasFocus());
-        opener.Fire(&open);
-        ui::processEvents();
-        // The seconds that the converter takes to lay the RTF out run under the wait cursor,
-        // which is gone once the page is shown.
-        EXPECT_TRUE(probe.sawWaitCursor);
-        EXPECT_FALSE(ui::isWaitCursorShown());
+    CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+    ASSERT_NE(bundle, nullptr);
+    const std::string exhibitId = viewertest::SampleViewer::ExhibitId("Ex 2");
+    ASSERT_FALSE(exhibitId.empty());
+    WaitCursorProbe probe;
+    // Opened from the tree, which has the keys until the page takes them.
+    ASSERT_NE(frame->GetNavigationPane(), nullptr);
+    ui::activateWindow(*frame);
+    ui::processEvents();
+    frame->GetNavigationPane()->setFocus();
+    ASSERT_TRUE(frame->GetNavigationPane()->hasFocus());
+    viewer.OpenExhibit(exhibitId);
+    ui::processEvents();
+    // The seconds that the converter takes to lay the RTF out run under the wait cursor,
+    // which is gone once the page is shown.
+    EXPECT_TRUE(probe.sawWaitCursor);
+    EXPECT_FALSE(ui::isWaitCursorShown());
 
-        ASSERT_EQ(frame->GetPages().size(), 1u);
-        auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->GetPages().front());
-        ASSERT_NE(page, nullptr);
-        ASSERT_NE(frame->mdiArea(), nullptr);
-        EXPECT_EQ(frame->mdiArea()->activeChild(), page);
-        EXPECT_TRUE(frame->mdiArea()->isVisible());
-        EXPECT_TRUE(page->isVisible());
-        const gfx::Rect shown = page->clientRect();
-        EXPECT_EQ(shown.width(), frame->mdiArea()->childRect().width());
-        EXPECT_EQ(shown.height(), frame->mdiArea()->childRect().height());
-        EXPECT_GT(shown.height(), 100);
-        // The document in front has taken the keys from the tree (its view hands them on to the
-        // viewer inside it), so the menu's page commands (print, find) act on the document and not
-        // on the tree's selection.
-        ASSERT_NE(page->GetContentView(), nullptr);
-        EXPECT_FALSE(frame->GetNavigationPane()->hasFocus());
+    ASSERT_EQ(frame->GetPages().size(), 1u);
+    auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->GetPages().front());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(frame->mdiArea(), nullptr);
+    EXPECT_EQ(frame->mdiArea()->activeChild(), page);
+    EXPECT_TRUE(frame->mdiArea()->isVisible());
+    EXPECT_TRUE(page->isVisible());
+    const gfx::Rect shown = page->clientRect();
+    EXPECT_EQ(shown.width(), frame->mdiArea()->childRect().width());
+    EXPECT_EQ(shown.height(), frame->mdiArea()->childRect().height());
+    EXPECT_GT(shown.height(), 100);
+    // The document in front has taken the keys from the tree (its view hands them on to the
+    // viewer inside it), so the menu's page commands (print, find) act on the document and not
+    // on the tree's selection.
+    ASSERT_NE(page->GetContentView(), nullptr);
+    EXPECT_FALSE(frame->GetNavigationPane()->hasFocus());
 
-        // Each button of the document bar shows a picture, although no image exhibit was opened.
-        auto* content = dynamic_cast<CVTContentUI*>(page->GetDisplayRequest());
-        ASSERT_NE(content, nullptr);
-        CVTDocumentToolBar* bar = content->GetToolBar();
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(bar->isVisible());
-        const gfx::Image pixels = bar->grab();
-        for (const int id : {CVTDocumentToolBar::kProperties, CVTDocumentToolBar::kFitHeight,
-                             CVTDocumentToolBar::kFitWidth, CVTDocumentToolBar::kNativeSize,
-                             CVTDocumentToolBar::kPrevPage, CVTDocumentToolBar::kNextPage}) {
-            const gfx::Rect r = bar->control(id).rect();
-            ASSERT_FALSE(r.isEmpty()) << id;
-            EXPECT_GT(MarkedPixels(pixels, r), 40) << "button " << id << " is blank";
-        }
-        EXPECT_TRUE(driver.messageBoxes().empty());
-        EXPECT_EQ(app.ExitInstance(), 0);
+    // Each button of the document bar shows a picture, although no image exhibit was opened.
+    auto* content = dynamic_cast<CVTContentUI*>(page->GetDisplayRequest());
+    ASSERT_NE(content, nullptr);
+    CVTDocumentToolBar* bar = content->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const gfx::Image pixels = bar->grab();
+    for (const int id : {CVTDocumentToolBar::kProperties, CVTDocumentToolBar::kFitHeight,
+                         CVTDocumentToolBar::kFitWidth, CVTDocumentToolBar::kNativeSize,
+                         CVTDocumentToolBar::kPrevPage, CVTDocumentToolBar::kNextPage}) {
+        const gfx::Rect r = bar->control(id).rect();
+        ASSERT_FALSE(r.isEmpty()) << id;
+        EXPECT_GT(MarkedPixels(pixels, r), 40) << "button " << id << " is blank";
     }
-    SetKvoSettingsKey("");
+    EXPECT_TRUE(driver.messageBoxes().empty());
 }
 
 namespace {
@@ -200,107 +179,76 @@ void ExpectGlyphsAndTips(ui::ToolBar& bar, const char* name) {
 // pictures with a tip on every button; the transcript bar keeps its pictures after the exhibits
 // were shown.
 TEST(DocumentExhibitEndToEnd, EveryBarShowsItsPicturesAndTips) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        Opener opener;
-        COpenPaneItemEvent openTranscript(
-            CContentId(CContentId::kindTranscript, bundle->GetTranscriptMap().begin()->first),
-            COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&openTranscript);
-        ui::processEvents();
-        ASSERT_EQ(frame->GetPages().size(), 1u);
-        auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(frame->GetPages().front());
-        ASSERT_NE(transcript, nullptr);
-        CViewerTranscriptToolbar* transcriptBar = transcript->GetTranscriptWindow()->GetToolBar();
-        ASSERT_NE(transcriptBar, nullptr);
-        std::vector<gfx::Image> before;
-        for (const ui::ToolControl& button : transcriptBar->controls()) before.push_back(ButtonIcon(button));
-        ExpectGlyphsAndTips(*transcriptBar, "transcript");
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+    viewer.OpenTranscript(bundle->GetTranscriptMap().begin()->first);
+    ui::processEvents();
+    ASSERT_EQ(frame->GetPages().size(), 1u);
+    auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(frame->GetPages().front());
+    ASSERT_NE(transcript, nullptr);
+    CViewerTranscriptToolbar* transcriptBar = transcript->GetTranscriptWindow()->GetToolBar();
+    ASSERT_NE(transcriptBar, nullptr);
+    std::vector<gfx::Image> before;
+    for (const ui::ToolControl& button : transcriptBar->controls()) before.push_back(ButtonIcon(button));
+    ExpectGlyphsAndTips(*transcriptBar, "transcript");
 
-        for (const char* name : {"Ex 3", "Ex 10"}) {
-            std::string id;
-            for (const auto& entry : bundle->GetExhibitMap())
-                if (entry.second.m_strExhibitName == name) id = entry.first;
-            COpenPaneItemEvent open(CContentId(CContentId::kindDocument, id),
-                                    COpenPaneItemEvent::kindDocument);
-            opener.Fire(&open);
-            ui::processEvents();
-            auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->mdiArea()->activeChild());
-            ASSERT_NE(page, nullptr) << name;
-            if (auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest())) {
-                ASSERT_NE(image->GetToolBar(), nullptr);
-                ExpectGlyphsAndTips(*image->GetToolBar(), name);
-            } else {
-                auto* document = dynamic_cast<CVTContentUI*>(page->GetDisplayRequest());
-                ASSERT_NE(document, nullptr) << name;
-                ExpectGlyphsAndTips(*document->GetToolBar(), name);
-            }
-        }
-        frame->mdiArea()->activate(transcript);
+    for (const char* name : {"Ex 3", "Ex 10"}) {
+        viewer.OpenExhibit(viewertest::SampleViewer::ExhibitId(name));
         ui::processEvents();
-        std::size_t i = 0;
-        for (const ui::ToolControl& button : transcriptBar->controls()) {
-            EXPECT_TRUE(SamePixels(ButtonIcon(button), before[i])) << "transcript button " << button.id();
-            ++i;
+        auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->mdiArea()->activeChild());
+        ASSERT_NE(page, nullptr) << name;
+        if (auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest())) {
+            ASSERT_NE(image->GetToolBar(), nullptr);
+            ExpectGlyphsAndTips(*image->GetToolBar(), name);
+        } else {
+            auto* document = dynamic_cast<CVTContentUI*>(page->GetDisplayRequest());
+            ASSERT_NE(document, nullptr) << name;
+            ExpectGlyphsAndTips(*document->GetToolBar(), name);
         }
-        EXPECT_EQ(app.ExitInstance(), 0);
     }
-    SetKvoSettingsKey("");
+    frame->mdiArea()->activate(transcript);
+    ui::processEvents();
+    std::size_t i = 0;
+    for (const ui::ToolControl& button : transcriptBar->controls()) {
+        EXPECT_TRUE(SamePixels(ButtonIcon(button), before[i])) << "transcript button " << button.id();
+        ++i;
+    }
 }
 
 // The scanned exhibit carries its recognised text: a selection over the first typed line of its
 // first page copies that line's words beside the picture, read from the exhibit's OCR file.
 TEST(DocumentExhibitEndToEnd, TheScannedExhibitCopiesItsRecognisedText) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
-        std::string id;
-        for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetExhibitMap())
-            if (entry.second.m_strExhibitName == "Ex 3") id = entry.first;
-        Opener opener;
-        COpenPaneItemEvent open(CContentId(CContentId::kindDocument, id), COpenPaneItemEvent::kindDocument);
-        opener.Fire(&open);
-        ui::processEvents();
-        auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->mdiArea()->activeChild());
-        ASSERT_NE(page, nullptr);
-        auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
-        ASSERT_NE(image, nullptr);
-        CPubImageView* view = image->GetView();
-        ASSERT_NE(view, nullptr);
-        // The OCR file is looked for where the exhibit's file was unpacked, and found there.
-        auto* pages = dynamic_cast<CTzImageFIImpl*>(view->GetImage().get());
-        ASSERT_NE(pages, nullptr);
-        EXPECT_NE(pages->GetOcrFilePath().rfind("\\OCR\\", 0), 0u) << pages->GetOcrFilePath();
-        EXPECT_TRUE(plat::fs::exists(pages->GetOcrFilePath())) << pages->GetOcrFilePath();
-        EXPECT_TRUE(view->CanCopyText());
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ui::TestDriver& driver = viewer.Driver();
+    viewer.OpenExhibit(viewertest::SampleViewer::ExhibitId("Ex 3"));
+    ui::processEvents();
+    auto* page = dynamic_cast<CViewerDocPageWnd*>(frame->mdiArea()->activeChild());
+    ASSERT_NE(page, nullptr);
+    auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
+    ASSERT_NE(image, nullptr);
+    CPubImageView* view = image->GetView();
+    ASSERT_NE(view, nullptr);
+    // The OCR file is looked for where the exhibit's file was unpacked, and found there.
+    auto* pages = dynamic_cast<CTzImageFIImpl*>(view->GetImage().get());
+    ASSERT_NE(pages, nullptr);
+    EXPECT_NE(pages->GetOcrFilePath().rfind("\\OCR\\", 0), 0u) << pages->GetOcrFilePath();
+    EXPECT_TRUE(plat::fs::exists(pages->GetOcrFilePath())) << pages->GetOcrFilePath();
+    EXPECT_TRUE(view->CanCopyText());
 
-        // The first typed line of page 1 (page pixels 100..300 across, 160..172 down).
-        view->SetSelectionRect(TzImage::RectF{90, 150, 230, 30});
-        view->CopySelectionToClipboard();
-        plat::clip::Provider& board = plat::clip::provider();
-        board.open();
-        const std::optional<std::string> text = board.data(plat::clip::kText);
-        board.close();
-        ASSERT_TRUE(text.has_value());
-        EXPECT_EQ(*text, "\n\n[Image] Bay four ramp inspected\n");
-        // Nothing else is said (a later start in the same process may say its log is taken).
-        for (const auto& box : driver.messageBoxes())
-            EXPECT_NE(box.text.find("Logging will be disabled"), std::string::npos) << box.text;
-        EXPECT_EQ(app.ExitInstance(), 0);
-    }
-    SetKvoSettingsKey("");
+    // The first typed line of page 1 (page pixels 100..300 across, 160..172 down).
+    view->SetSelectionRect(TzImage::RectF{90, 150, 230, 30});
+    view->CopySelectionToClipboard();
+    plat::clip::Provider& board = plat::clip::provider();
+    board.open();
+    const std::optional<std::string> text = board.data(plat::clip::kText);
+    board.close();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "\n\n[Image] Bay four ramp inspected\n");
+    // Nothing else is said (a later start in the same process may say its log is taken).
+    for (const auto& box : driver.messageBoxes())
+        EXPECT_NE(box.text.find("Logging will be disabled"), std::string::npos) << box.text;
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "controllers/core/AppManager.h"
 #include "display/documents/DocPageWnd.h"
 #include "display/transcript/TranscriptPageWnd.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/reg/HiveDatabase.h"
 #include "platform/ui/Application.h"
@@ -28,9 +33,10 @@
 #include "shell/app/navpane/TxNavTreeCtrl.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
+#include "shell/app/tests/SampleViewer.h"
 #include "shell/kit/TranscriptDialogs.h"
-#include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "shell/kit/frame/ShellIds.h"
+#include "transcript/container/TXSessionMgr.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -50,12 +56,6 @@ std::size_t documentPages(CViewerMainFrame& frame) {
     return count;
 }
 
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
-
 // Answers the protected sample's password prompt and then its security warning.
 void answerPasswordAndConsent(ui::TestDriver& driver) {
     driver.onNextDialog([](ui::Dialog& d) {
@@ -69,150 +69,152 @@ void answerPasswordAndConsent(ui::TestDriver& driver) {
     });
 }
 
+// The window system's runtime folder, which it makes in the temporary folder when it has none.
+bool isRuntimeFolder(const fs::path& path) {
+    return path.parent_path() == std::getenv("TMPDIR") && path.filename().string().rfind("runtime-", 0) == 0;
+}
+
+// The files below the temporary folder (TMPDIR), and those of them, with the folders, that
+// another user could read: every folder above them lets others in, and they let others read.
+std::set<std::string> filesInTemp() {
+    std::set<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(std::getenv("TMPDIR")); it != fs::recursive_directory_iterator();
+         ++it) {
+        if (isRuntimeFolder(it->path())) it.disable_recursion_pending();
+        if (!it->is_directory()) files.insert(it->path().string());
+    }
+    return files;
+}
+std::vector<std::string> openToOthers() {
+    constexpr fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    std::vector<std::string> open;
+    for (auto it = fs::recursive_directory_iterator(std::getenv("TMPDIR")); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::perms mode = it->symlink_status().permissions();
+        if ((mode & others) != fs::perms::none) open.push_back(it->path().string());
+        // What lies in a folder others cannot enter is out of their reach.
+        if (it->is_directory() && (mode & others) == fs::perms::none) it.disable_recursion_pending();
+    }
+    return open;
+}
+
 }  // namespace
 
 // The viewer's real start-up on the sample bundle: the pane lists its transcripts, the first one
 // opens beside its word index, the protected sample opens with its password, and exit is clean.
 TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ui::TestDriver& driver = viewer.Driver();
 
-        // What the bundle library reads from the package, in title order.
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        // (title, id, the date text the pane puts before the title)
-        std::vector<std::tuple<std::string, std::string, std::string>> records;
-        for (const auto& entry : bundle->GetTranscriptMap())
-            records.emplace_back(entry.second.m_strTitle, entry.first, TxItemDateText(entry.second.m_date));
-        std::sort(records.begin(), records.end());
-        ASSERT_EQ(records.size(), 3u);
+    // What the bundle library reads from the package, in title order.
+    CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+    // (title, id, the date text the pane puts before the title)
+    std::vector<std::tuple<std::string, std::string, std::string>> records;
+    for (const auto& entry : bundle->GetTranscriptMap())
+        records.emplace_back(entry.second.m_strTitle, entry.first, TxItemDateText(entry.second.m_date));
+    std::sort(records.begin(), records.end());
+    ASSERT_EQ(records.size(), 3u);
 
-        auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
-        ASSERT_NE(pane, nullptr);
-        CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel() ? pane->GetTranscriptsPanel()->GetTree() : nullptr;
-        ASSERT_NE(tree, nullptr);
-        std::vector<std::string> listed;
-        for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
-            listed.push_back(tree->itemText(item));
-        ASSERT_EQ(listed.size(), records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            EXPECT_FALSE(std::get<2>(records[i]).empty()) << "every sample transcript has its date";
-            EXPECT_NE(listed[i].find(std::get<2>(records[i]) + std::get<0>(records[i])), std::string::npos)
-                << listed[i];
-        }
-
-        // The pane's open request for the first transcript (what a double click fires).
-        Opener opener;
-        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, std::get<1>(records[0])),
-                                COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&open);
-        std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
-        ASSERT_EQ(pages.size(), 1u);
-        EXPECT_EQ(pages[0]->GetTitle(), std::get<0>(records[0]));
-        EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
-        // View > Errata Sheet is grey with its reason: the sample depositions carry none.
-        ASSERT_TRUE(frame->menuBar()->openPopup({2}));
-        EXPECT_FALSE(frame->menuBar()->itemState(ID_VIEW_ERRATA).enabled);
-        EXPECT_EQ(frame->menuBar()->itemState(ID_VIEW_ERRATA).reason, "This transcript has no errata sheet.");
-        frame->menuBar()->closePopups();
-
-        // The exhibit "Ex 1" (a text exhibit with its side files) opens in a document page, through
-        // the pane's request and, copied out of the package, as a portable exhibit file on its own.
-        std::string exhibitId;
-        for (const auto& entry : bundle->GetExhibitMap())
-            if (entry.second.m_strExhibitName == "Ex 1") exhibitId = entry.first;
-        ASSERT_FALSE(exhibitId.empty());
-        const CContentId exhibit(CContentId::kindDocument, exhibitId);
-        COpenPaneItemEvent openExhibit(exhibit, COpenPaneItemEvent::kindDocument);
-        opener.Fire(&openExhibit);
-        opener.Fire(&openExhibit);
-        EXPECT_EQ(documentPages(*frame), 1u);
-        EXPECT_TRUE(driver.messageBoxes().empty());
-        const fs::path single = fs::temp_directory_path() / ("folvia-e2e-" + exhibitId + ".pex");
-        fs::copy_file(CBundleManager::GetInstance()->GetExhibitPath(exhibit), single,
-                      fs::copy_options::overwrite_existing);
-        frame->SetPath(single.string());
-        frame->LoadViewerFile();
-        EXPECT_EQ(documentPages(*frame), 1u);
-        EXPECT_TRUE(transcriptPages(*frame).empty());
-        EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPortableExhibitCount(), 1);
-        EXPECT_TRUE(driver.messageBoxes().empty());
-
-        // The protected sample beside the package, opened on its own with its password.
-        answerPasswordAndConsent(driver);
-        frame->SetPath(PROTECTED_SAMPLE);
-        frame->LoadViewerFile();
-        pages = transcriptPages(*frame);
-        ASSERT_EQ(pages.size(), 1u);
-        EXPECT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->IsSingleFile());
-        EXPECT_EQ(app.ExitInstance(), 0);
-        fs::remove(single);
+    auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
+    ASSERT_NE(pane, nullptr);
+    CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel() ? pane->GetTranscriptsPanel()->GetTree() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> listed;
+    for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
+        listed.push_back(tree->itemText(item));
+    ASSERT_EQ(listed.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_FALSE(std::get<2>(records[i]).empty()) << "every sample transcript has its date";
+        EXPECT_NE(listed[i].find(std::get<2>(records[i]) + std::get<0>(records[i])), std::string::npos)
+            << listed[i];
     }
-    EXPECT_EQ(ui::mainWindow(), nullptr);
-    SetKvoSettingsKey("");
+
+    // The pane's open request for the first transcript (what a double click fires).
+    viewer.OpenTranscript(std::get<1>(records[0]));
+    std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]->GetTitle(), std::get<0>(records[0]));
+    EXPECT_NE(pages[0]->GetWordIndexWindow(), nullptr);
+    // View > Errata Sheet is grey with its reason: the sample depositions carry none.
+    ASSERT_TRUE(frame->menuBar()->openPopup({2}));
+    EXPECT_FALSE(frame->menuBar()->itemState(ID_VIEW_ERRATA).enabled);
+    EXPECT_EQ(frame->menuBar()->itemState(ID_VIEW_ERRATA).reason, "This transcript has no errata sheet.");
+    frame->menuBar()->closePopups();
+
+    // The exhibit "Ex 1" (a text exhibit with its side files) opens in a document page, through
+    // the pane's request and, copied out of the package, as a portable exhibit file on its own.
+    const std::string exhibitId = viewertest::SampleViewer::ExhibitId("Ex 1");
+    ASSERT_FALSE(exhibitId.empty());
+    viewer.OpenExhibit(exhibitId);
+    viewer.OpenExhibit(exhibitId);
+    EXPECT_EQ(documentPages(*frame), 1u);
+    EXPECT_TRUE(driver.messageBoxes().empty());
+    const fs::path single = fs::temp_directory_path() / ("folvia-e2e-" + exhibitId + ".pex");
+    fs::copy_file(CBundleManager::GetInstance()->GetExhibitPath(CContentId(CContentId::kindDocument, exhibitId)),
+                  single, fs::copy_options::overwrite_existing);
+    frame->SetPath(single.string());
+    frame->LoadViewerFile();
+    EXPECT_EQ(documentPages(*frame), 1u);
+    EXPECT_TRUE(transcriptPages(*frame).empty());
+    EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPortableExhibitCount(), 1);
+    EXPECT_TRUE(driver.messageBoxes().empty());
+
+    // The protected sample beside the package, opened on its own with its password.
+    answerPasswordAndConsent(driver);
+    frame->SetPath(PROTECTED_SAMPLE);
+    frame->LoadViewerFile();
+    pages = transcriptPages(*frame);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->IsSingleFile());
+    EXPECT_EQ(viewer.Exit(), 0);
+    fs::remove(single);
 }
 
 // File > Open of the protected sample while the sample bundle is open, its first transcript in
 // front: Cancel at the password prompt keeps the bundle, its tree and its page, and says nothing.
 TEST(FolviaEndToEnd, ACancelledPasswordKeepsTheOpenBundle) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        const std::string package = bundle->GetPackagePath();
-        const std::string first = bundle->GetTranscriptMap().begin()->first;
-        Opener opener;
-        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, first),
-                                COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&open);
-        ASSERT_EQ(transcriptPages(*frame).size(), 1u);
-        auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
-        ASSERT_NE(pane, nullptr);
-        CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel()->GetTree();
-        const auto listed = [tree] {
-            std::vector<std::string> items;
-            for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
-                items.push_back(tree->itemText(item));
-            return items;
-        };
-        const std::vector<std::string> before = listed();
-        ASSERT_EQ(before.size(), 3u);
-        const std::size_t boxesBefore = driver.messageBoxes().size();
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ui::TestDriver& driver = viewer.Driver();
+    CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
+    const std::string package = bundle->GetPackagePath();
+    const std::string first = bundle->GetTranscriptMap().begin()->first;
+    viewer.OpenTranscript(first);
+    ASSERT_EQ(transcriptPages(*frame).size(), 1u);
+    auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
+    ASSERT_NE(pane, nullptr);
+    CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel()->GetTree();
+    const auto listed = [tree] {
+        std::vector<std::string> items;
+        for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
+            items.push_back(tree->itemText(item));
+        return items;
+    };
+    const std::vector<std::string> before = listed();
+    ASSERT_EQ(before.size(), 3u);
+    const std::size_t boxesBefore = driver.messageBoxes().size();
 
-        // The open dialog answered with the protected file, the password prompt cancelled.
-        driver.onNextDialog([](ui::Dialog& d) {
-            auto& chooser = static_cast<ui::FileDialog&>(d);
-            chooser.setTypedName(PROTECTED_SAMPLE);
-            chooser.accept();
-            return -1;
-        });
-        ASSERT_TRUE(frame->menuBar()->choose(ID_FILE_OPEN_BUNDLE));
-        ui::processEvents();
-        ASSERT_EQ(driver.dialogCaptions().size(), 2u);
-        EXPECT_EQ(driver.dialogCaptions()[1], "Enter Password for Penhallow-Deposition.ptx");
-        EXPECT_EQ(driver.messageBoxes().size(), boxesBefore);
-        EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath(), package);
-        EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptCount(), 3);
-        EXPECT_EQ(listed(), before);
-        const std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
-        ASSERT_EQ(pages.size(), 1u);
-        EXPECT_EQ(pages[0]->GetContentIdText(), first);
-        EXPECT_EQ(app.ExitInstance(), 0);
-    }
-    EXPECT_EQ(ui::mainWindow(), nullptr);
-    SetKvoSettingsKey("");
+    // The open dialog answered with the protected file, the password prompt cancelled.
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& chooser = static_cast<ui::FileDialog&>(d);
+        chooser.setTypedName(PROTECTED_SAMPLE);
+        chooser.accept();
+        return -1;
+    });
+    ASSERT_TRUE(frame->menuBar()->choose(ID_FILE_OPEN_BUNDLE));
+    ui::processEvents();
+    ASSERT_EQ(driver.dialogCaptions().size(), 2u);
+    EXPECT_EQ(driver.dialogCaptions()[1], "Enter Password for Penhallow-Deposition.ptx");
+    EXPECT_EQ(driver.messageBoxes().size(), boxesBefore);
+    EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath(), package);
+    EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptCount(), 3);
+    EXPECT_EQ(listed(), before);
+    const std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]->GetContentIdText(), first);
 }
 
 // The viewer's start and a transcript's opening read their settings (the print setups alone
@@ -255,4 +257,78 @@ TEST(FolviaEndToEnd, StartAndOpenReadSettingsInFewTransactions) {
     EXPECT_LT(openTransactions * 10, openStatements);
     EXPECT_EQ(app.ExitInstance(), 0);
     SetKvoSettingsKey("");
+}
+
+// The protected sample opened beside the sample bundle, declined at each prompt and then
+// accepted: its decrypted copies lie only where no other user can reach them, declining leaves
+// nothing of it behind, and Exit leaves nothing at all in the temporary folder. A start after a
+// crash removes what the crashed run left.
+TEST(FolviaEndToEnd, TheProtectedTranscriptsCopiesStayPrivateAndGoOnEveryRoadOut) {
+    const fs::path temp = std::getenv("TMPDIR");
+    {
+        viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+        CViewerMainFrame* frame = viewer.Frame();
+        ASSERT_NE(frame, nullptr);
+        ui::TestDriver& driver = viewer.Driver();
+        const std::string package = CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath();
+        viewer.OpenTranscript(viewertest::SampleViewer::SortedTranscripts().front().second);
+        ASSERT_EQ(transcriptPages(*frame).size(), 1u);
+        EXPECT_EQ(openToOthers(), std::vector<std::string>{}) << "the unpacked bundle";
+        const std::set<std::string> before = filesInTemp();
+
+        for (const bool atConsent : {false, true}) {
+            SCOPED_TRACE(atConsent ? "declined at the consent" : "cancelled at the password");
+            std::size_t filesWhileAsked = 0;
+            driver.onNextDialog([&](ui::Dialog& d) {
+                if (!atConsent) {
+                    d.routeCommand(ui::IDCANCEL);
+                    return d.result();
+                }
+                d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
+                d.routeCommand(ui::IDOK);
+                return d.result();
+            });
+            if (atConsent) {
+                driver.onNextDialog([&](ui::Dialog& d) {
+                    // The decrypted copy is there while the user decides, open to no one else.
+                    filesWhileAsked = filesInTemp().size();
+                    EXPECT_EQ(openToOthers(), std::vector<std::string>{});
+                    d.routeCommand(CConsentDlg::kCancel);
+                    return d.result();
+                });
+            }
+            frame->SetPath(PROTECTED_SAMPLE);
+            EXPECT_FALSE(frame->LoadViewerFile());
+            if (atConsent) EXPECT_GT(filesWhileAsked, before.size());
+            EXPECT_EQ(filesInTemp(), before) << "nothing of the declined transcript is left";
+            EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath(), package);
+            EXPECT_EQ(transcriptPages(*frame).size(), 1u);
+        }
+
+        answerPasswordAndConsent(driver);
+        frame->SetPath(PROTECTED_SAMPLE);
+        ASSERT_TRUE(frame->LoadViewerFile());
+        ASSERT_EQ(transcriptPages(*frame).size(), 1u);
+        const std::string readable =
+            CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptMap().begin()->second.m_strLocatorPath;
+        EXPECT_FALSE(CTXSessionMgr::IsFileEncrypted(readable.c_str()));
+        EXPECT_EQ(readable.rfind(GetTempFolderPath(), 0), 0u) << readable;
+        EXPECT_EQ(openToOthers(), std::vector<std::string>{});
+        EXPECT_EQ(viewer.Exit(), 0);
+        for (const auto& entry : fs::directory_iterator(temp))
+            EXPECT_TRUE(isRuntimeFolder(entry.path())) << "left in the temporary folder: " << entry.path();
+    }
+
+    // What a crashed run left in its folder (its process is gone) goes when the viewer starts.
+    const fs::path user = temp / ("tessaly-" + std::to_string(::geteuid()));
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const fs::path crashed = user / ("run-" + std::to_string(ended) + "-Xa1b2c");
+    fs::create_directories(crashed);
+    fs::permissions(user, fs::perms::owner_all);
+    fs::copy_file(PROTECTED_SAMPLE, crashed / "~tt1A2B.tmp");
+    viewertest::SampleViewer again({});
+    ASSERT_NE(again.Frame(), nullptr);
+    EXPECT_FALSE(fs::exists(crashed));
 }

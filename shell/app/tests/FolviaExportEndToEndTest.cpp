@@ -16,7 +16,6 @@
 #include "bundle/model/PubBundle.h"
 #include "controllers/ops/TxOpsUI.h"
 #include "exchange/tests/support/BundleMaker.h"
-#include "foundation/events/EventProducer.h"
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/proc/Process.h"
@@ -28,7 +27,7 @@
 #include "platform/ui/frame/MenuBar.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
-#include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "shell/app/tests/SampleViewer.h"
 #include "shell/kit/frame/ShellIds.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -95,12 +94,6 @@ std::vector<std::map<std::string, std::string>> mdbRows(const std::string& datab
     return rows;
 }
 
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
-
 // The viewer started on the sample bundle, as a user starts it with the package.
 class SampleExports : public ::testing::Test {
 protected:
@@ -114,36 +107,23 @@ protected:
         ASSERT_EQ(plat::proc::runLimited(REMEMBER_TOOL, {SAMPLE_BUNDLE}, options, exitCode),
                   plat::proc::RunEnd::Exited);
         ASSERT_EQ(exitCode, 0u);
-        m_driver = std::make_unique<ui::TestDriver>();
-        m_app = std::make_unique<CFolviaApp>();
-        m_app->SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = dynamic_cast<CViewerMainFrame*>(m_app->GetMainFrame());
+        m_viewer = std::make_unique<viewertest::SampleViewer>(std::vector<std::string>{SAMPLE_BUNDLE});
+        m_frame = m_viewer->Frame();
         ASSERT_NE(m_frame, nullptr);
-        ui::processEvents();
         m_bundle = CBundleManager::GetInstance()->GetCurrentBundle();
         ASSERT_NE(m_bundle, nullptr);
         ASSERT_EQ(m_bundle->GetTranscriptCount(), 3);
         m_out = testsupport::makeTempDir("sample-exports");
     }
     void TearDown() override {
-        if (m_app) {
-            EXPECT_EQ(m_app->ExitInstance(), 0);
-        }
-        m_app.reset();
-        m_driver.reset();
-        EXPECT_EQ(ui::mainWindow(), nullptr);
-        SetKvoSettingsKey("");
+        m_viewer.reset();
     }
 
     // Opens the transcript of that title in its page, as a double click in the pane does.
     void OpenTranscript(const std::string& title) {
         for (const auto& [id, record] : m_bundle->GetTranscriptMap()) {
             if (record.m_strTitle != title) continue;
-            Opener opener;
-            COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, id),
-                                    COpenPaneItemEvent::kindTranscript);
-            opener.Fire(&open);
+            m_viewer->OpenTranscript(id);
             return;
         }
         ADD_FAILURE() << "no transcript " << title;
@@ -153,10 +133,7 @@ protected:
     void OpenExhibit(const std::string& name) {
         for (const auto& [id, record] : m_bundle->GetExhibitMap()) {
             if (record.m_strExhibitName != name) continue;
-            Opener opener;
-            COpenPaneItemEvent open(CContentId(CContentId::kindDocument, id),
-                                    COpenPaneItemEvent::kindDocument);
-            opener.Fire(&open);
+            m_viewer->OpenExhibit(id);
             return;
         }
         ADD_FAILURE() << "no exhibit " << name;
@@ -171,7 +148,7 @@ protected:
             bar->closePopups();
             return false;
         }
-        m_driver->onNextDialog([&](ui::Dialog& d) {
+        m_viewer->Driver().onNextDialog([&](ui::Dialog& d) {
             m_caption = d.text();
             auto& save = static_cast<ui::FileDialog&>(d);
             save.setTypedName(target);
@@ -181,13 +158,12 @@ protected:
         const bool chosen = bar->choose(command);
         ui::processEvents();
         // No failure of the export is shown (start-up may say the log file is unavailable).
-        for (const auto& box : m_driver->messageBoxes())
+        for (const auto& box : m_viewer->Driver().messageBoxes())
             EXPECT_EQ(box.text.find("export"), std::string::npos) << box.text;
         return chosen;
     }
 
-    std::unique_ptr<ui::TestDriver> m_driver;
-    std::unique_ptr<CFolviaApp> m_app;
+    std::unique_ptr<viewertest::SampleViewer> m_viewer;
     CViewerMainFrame* m_frame = nullptr;
     CPubBundle* m_bundle = nullptr;
     fs::path m_out;

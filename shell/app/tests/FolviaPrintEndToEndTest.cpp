@@ -13,7 +13,6 @@
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
 #include "display/transcript/TranscriptPageWnd.h"
-#include "foundation/settings/KvoSettings.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
@@ -22,9 +21,8 @@
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/print/PrintDialog.h"
 #include "platform/ui/print/Printers.h"
-#include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
-#include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "shell/app/tests/SampleViewer.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
@@ -42,12 +40,6 @@ constexpr int kPrintTranscript = 32816;
 // Command 32798: print the transcript's word index.
 constexpr int kPrintWordIndex = 32798;
 
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
-
 // Runs of blanks become one, so that a line's text compares with the text layer's.
 std::string squeezed(const std::string& text) {
     std::string out;
@@ -63,32 +55,21 @@ std::string squeezed(const std::string& text) {
 }  // namespace
 
 TEST(FolviaPrintEndToEnd, PrintsASampleTranscriptToThePdfPrinterWithoutASystemPrinter) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
     const std::string pdfPath = (testsupport::makeTempDir("e2e-print") / "Transcript.pdf").string();
     const std::string indexPath = (testsupport::makeTempDir("e2e-print") / "Index.pdf").string();
     std::string line;  // a line of the transcript's second page
     {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
+        viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
         EXPECT_EQ(print::pdfPrinterName(), "Corvane Software Suite PDF Printer") << "recorded at start-up";
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        CViewerMainFrame* frame = viewer.Frame();
         ASSERT_NE(frame, nullptr);
-        ui::processEvents();
+        ui::TestDriver& driver = viewer.Driver();
 
         // The sample's first transcript by title, opened as a double click in the pane opens it.
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        ASSERT_NE(bundle, nullptr);
-        std::vector<std::pair<std::string, std::string>> records;  // (title, id)
-        for (const auto& entry : bundle->GetTranscriptMap())
-            records.emplace_back(entry.second.m_strTitle, entry.first);
+        const auto records = viewertest::SampleViewer::SortedTranscripts();
         ASSERT_FALSE(records.empty());
-        std::sort(records.begin(), records.end());
         const CContentId id(CContentId::kindTranscript, records[0].second);
-        Opener opener;
-        COpenPaneItemEvent open(id, COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&open);
+        viewer.OpenTranscript(records[0].second);
         CViewerTranscriptPageWnd* page = nullptr;
         for (ui::MdiChild* child : frame->GetPages())
             if (auto* transcript = dynamic_cast<CViewerTranscriptPageWnd*>(child)) page = transcript;
@@ -147,7 +128,6 @@ TEST(FolviaPrintEndToEnd, PrintsASampleTranscriptToThePdfPrinterWithoutASystemPr
         driver.answerNextMessageBox(plat::msgbox::IDNO);
         frame->routeCommand(kPrintWordIndex);
         ui::processEvents();
-        EXPECT_EQ(app.ExitInstance(), 0);
     }
 
     // The index's cover page and headers print the transcript's values, never field or page codes.
@@ -191,6 +171,4 @@ TEST(FolviaPrintEndToEnd, PrintsASampleTranscriptToThePdfPrinterWithoutASystemPr
         EXPECT_LT((*caseNo)->boundingBox().right(), frame);
         break;
     }
-    EXPECT_EQ(ui::mainWindow(), nullptr);
-    SetKvoSettingsKey("");
 }

@@ -9,7 +9,6 @@
 #include "bundle/model/PubBundle.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
-#include "foundation/settings/KvoSettings.h"
 #include "platform/clip/Clipboard.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
@@ -23,13 +22,12 @@
 #include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/WindowActivation.h"
-#include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
+#include "shell/app/tests/SampleViewer.h"
 #include "shell/app/navpane/TxNavTreeCtrl.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
-#include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TranscriptPage.h"
@@ -38,12 +36,6 @@ namespace gfx = plat::gfx;
 namespace ui = plat::ui;
 
 namespace {
-
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
 
 // The text of a line as the transcript file holds it.
 std::string LineText(CTXFile& document, int pageIndex, int lineNumber) {
@@ -83,119 +75,102 @@ void ExpectRowsShowTheirLines(CViewerTxUI& view, const std::string& where) {
 // painted row then holds its own line's text; a click selects the line under the pointer and a
 // drag selects lines that Ctrl+C copies.
 TEST(TranscriptDisplayEndToEnd, GoesToPagesClicksRowsAndTakesTheKeys) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ui::TestDriver& driver = viewer.Driver();
 
-        // The sample's first transcript in title order, opened as the pane's double click opens it.
-        CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-        ASSERT_NE(bundle, nullptr);
-        std::vector<std::pair<std::string, std::string>> records;  // (title, id)
-        for (const auto& entry : bundle->GetTranscriptMap())
-            records.emplace_back(entry.second.m_strTitle, entry.first);
-        ASSERT_FALSE(records.empty());
-        std::sort(records.begin(), records.end());
-        Opener opener;
-        COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, records[0].second),
-                                COpenPaneItemEvent::kindTranscript);
-        opener.Fire(&open);
-        CViewerTxUI* view = nullptr;
-        for (ui::MdiChild* child : frame->GetPages())
-            if (auto* page = dynamic_cast<CViewerTranscriptPageWnd*>(child);
-                page && page->GetTranscriptWindow())
-                view = page->GetTranscriptWindow()->GetView();
-        ASSERT_NE(view, nullptr);
-        ASSERT_NE(view->GetDocument(), nullptr);
-        const int pageCount = view->GetDocument()->GetPageCount();
-        ASSERT_GE(pageCount, 4);
-        ui::activateWindow(*frame);
-        ui::processEvents();
-        EXPECT_TRUE(view->HasFocus()) << "the opened transcript takes the keys";
-        ExpectRowsShowTheirLines(*view, "opened");
+    // The sample's first transcript in title order, opened as the pane's double click opens it.
+    const auto records = viewertest::SampleViewer::SortedTranscripts();
+    ASSERT_FALSE(records.empty());
+    viewer.OpenTranscript(records[0].second);
+    CViewerTxUI* view = nullptr;
+    for (ui::MdiChild* child : frame->GetPages())
+        if (auto* page = dynamic_cast<CViewerTranscriptPageWnd*>(child);
+            page && page->GetTranscriptWindow())
+            view = page->GetTranscriptWindow()->GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetDocument(), nullptr);
+    const int pageCount = view->GetDocument()->GetPageCount();
+    ASSERT_GE(pageCount, 4);
+    ui::activateWindow(*frame);
+    ui::processEvents();
+    EXPECT_TRUE(view->HasFocus()) << "the opened transcript takes the keys";
+    ExpectRowsShowTheirLines(*view, "opened");
 
-        // Edit > Go to, page 3.
-        driver.onNextDialog([](ui::Dialog& d) {
-            d.setItemText(CGoToPageDlg::kPageEdit, "3");
-            d.control(ui::IDOK).click();
-            return -1;
-        });
-        ui::sendCommand(*frame, CBaseTxUI::IDM_GOTO);
-        const int third = view->GetDocument()->FindPageIndex(3, false);
-        bool thirdShown = false;
-        for (const CTranscriptUI::PaintedRow& row : view->GetPaintedRows())
-            thirdShown = thirdShown || row.pageIndex == third;
-        EXPECT_TRUE(thirdShown);
-        ExpectRowsShowTheirLines(*view, "page 3");
+    // Edit > Go to, page 3.
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(CGoToPageDlg::kPageEdit, "3");
+        d.control(ui::IDOK).click();
+        return -1;
+    });
+    ui::sendCommand(*frame, CBaseTxUI::IDM_GOTO);
+    const int third = view->GetDocument()->FindPageIndex(3, false);
+    bool thirdShown = false;
+    for (const CTranscriptUI::PaintedRow& row : view->GetPaintedRows())
+        thirdShown = thirdShown || row.pageIndex == third;
+    EXPECT_TRUE(thirdShown);
+    ExpectRowsShowTheirLines(*view, "page 3");
 
-        // The keys, with the focus where the user left it.
-        ui::InputDriver input;
-        const int top = view->Layout().TopPage() * 100000 + view->Layout().TopOffset();
-        input.keyDown(*frame, ui::vk::kNext);
-        EXPECT_GT(view->Layout().TopPage() * 100000 + view->Layout().TopOffset(), top);
-        ExpectRowsShowTheirLines(*view, "page down");
-        input.keyDown(*frame, ui::vk::kUp);
-        ExpectRowsShowTheirLines(*view, "line up");
-        input.keyDown(*frame, ui::vk::kEnd, ui::mk::kControl);
-        EXPECT_EQ(view->Layout().TopPage(), pageCount - 1);
-        input.keyDown(*frame, ui::vk::kHome);
-        EXPECT_EQ(view->Layout().TopPage(), 0);
-        EXPECT_EQ(view->Layout().TopOffset(), 0);
-        driver.onNextDialog([](ui::Dialog& d) {
-            d.setItemText(CGoToPageDlg::kPageEdit, "2");
-            d.control(ui::IDOK).click();
-            return -1;
-        });
-        ui::sendCommand(*frame, CBaseTxUI::IDM_GOTO);
-        ExpectRowsShowTheirLines(*view, "page 2");
+    // The keys, with the focus where the user left it.
+    ui::InputDriver input;
+    const int top = view->Layout().TopPage() * 100000 + view->Layout().TopOffset();
+    input.keyDown(*frame, ui::vk::kNext);
+    EXPECT_GT(view->Layout().TopPage() * 100000 + view->Layout().TopOffset(), top);
+    ExpectRowsShowTheirLines(*view, "page down");
+    input.keyDown(*frame, ui::vk::kUp);
+    ExpectRowsShowTheirLines(*view, "line up");
+    input.keyDown(*frame, ui::vk::kEnd, ui::mk::kControl);
+    EXPECT_EQ(view->Layout().TopPage(), pageCount - 1);
+    input.keyDown(*frame, ui::vk::kHome);
+    EXPECT_EQ(view->Layout().TopPage(), 0);
+    EXPECT_EQ(view->Layout().TopOffset(), 0);
+    driver.onNextDialog([](ui::Dialog& d) {
+        d.setItemText(CGoToPageDlg::kPageEdit, "2");
+        d.control(ui::IDOK).click();
+        return -1;
+    });
+    ui::sendCommand(*frame, CBaseTxUI::IDM_GOTO);
+    ExpectRowsShowTheirLines(*view, "page 2");
 
-        // Clicks land on the row under the pointer, at its top, middle and bottom pixel.
-        const std::vector<CTranscriptUI::PaintedRow> rows = view->GetPaintedRows();
-        const int h = view->GetLineHeight();
-        std::vector<CTranscriptUI::PaintedRow> whole;
-        for (const CTranscriptUI::PaintedRow& row : rows)
-            if (row.top >= 0 && row.top + h <= view->clientRect().bottom && !row.text.empty())
-                whole.push_back(row);
-        ASSERT_GE(whole.size(), 10u);
-        const int textX = view->Layout().TextLeft() + 3 * view->GetCharWidth();
-        for (const std::size_t i : {std::size_t{1}, std::size_t{9}}) {
-            for (const int y : {whole[i].top, whole[i].top + h / 2, whole[i].top + h - 1}) {
-                input.click(*view, gfx::Point{textX, y});
-                EXPECT_EQ(view->GetSelectionAnchor().GetPage(), static_cast<unsigned>(whole[i].pageIndex));
-                EXPECT_EQ(view->GetSelectionAnchor().GetLine(), static_cast<unsigned>(whole[i].lineNumber))
-                    << "y " << y << " in the row at " << whole[i].top;
-            }
+    // Clicks land on the row under the pointer, at its top, middle and bottom pixel.
+    const std::vector<CTranscriptUI::PaintedRow> rows = view->GetPaintedRows();
+    const int h = view->GetLineHeight();
+    std::vector<CTranscriptUI::PaintedRow> whole;
+    for (const CTranscriptUI::PaintedRow& row : rows)
+        if (row.top >= 0 && row.top + h <= view->clientRect().bottom && !row.text.empty())
+            whole.push_back(row);
+    ASSERT_GE(whole.size(), 10u);
+    const int textX = view->Layout().TextLeft() + 3 * view->GetCharWidth();
+    for (const std::size_t i : {std::size_t{1}, std::size_t{9}}) {
+        for (const int y : {whole[i].top, whole[i].top + h / 2, whole[i].top + h - 1}) {
+            input.click(*view, gfx::Point{textX, y});
+            EXPECT_EQ(view->GetSelectionAnchor().GetPage(), static_cast<unsigned>(whole[i].pageIndex));
+            EXPECT_EQ(view->GetSelectionAnchor().GetLine(), static_cast<unsigned>(whole[i].lineNumber))
+                << "y " << y << " in the row at " << whole[i].top;
         }
-
-        // A drag from the start of one row to the start of the row after the next selects those
-        // two lines; Ctrl+C copies them.
-        const int columnZero = view->Layout().TextLeft() + 10;
-        input.press(*view, gfx::Point{columnZero, whole[2].top + h / 2});
-        input.moveTo(*view, gfx::Point{columnZero, whole[4].top + h / 2});
-        input.release(*view, gfx::Point{columnZero, whole[4].top + h / 2});
-        ASSERT_TRUE(view->HasSelection());
-        plat::clip::Provider& clipboard = plat::clip::provider();
-        ASSERT_TRUE(clipboard.open());
-        clipboard.empty();
-        clipboard.close();
-        input.keyDown(*frame, 'C', ui::mk::kControl);
-        const std::string copied = clipboard.text().value_or("");
-        for (const std::size_t i : {std::size_t{2}, std::size_t{3}}) {
-            std::string expected = whole[i].text;
-            expected.erase(0, expected.find_first_not_of(' '));
-            EXPECT_NE(copied.find(expected), std::string::npos) << copied;
-        }
-        EXPECT_EQ(copied.find(whole[4].text.substr(whole[4].text.find_first_not_of(' '))), std::string::npos);
-
-        EXPECT_EQ(app.ExitInstance(), 0);
     }
-    EXPECT_EQ(ui::mainWindow(), nullptr);
-    SetKvoSettingsKey("");
+
+    // A drag from the start of one row to the start of the row after the next selects those
+    // two lines; Ctrl+C copies them.
+    const int columnZero = view->Layout().TextLeft() + 10;
+    input.press(*view, gfx::Point{columnZero, whole[2].top + h / 2});
+    input.moveTo(*view, gfx::Point{columnZero, whole[4].top + h / 2});
+    input.release(*view, gfx::Point{columnZero, whole[4].top + h / 2});
+    ASSERT_TRUE(view->HasSelection());
+    plat::clip::Provider& clipboard = plat::clip::provider();
+    ASSERT_TRUE(clipboard.open());
+    clipboard.empty();
+    clipboard.close();
+    input.keyDown(*frame, 'C', ui::mk::kControl);
+    const std::string copied = clipboard.text().value_or("");
+    for (const std::size_t i : {std::size_t{2}, std::size_t{3}}) {
+        std::string expected = whole[i].text;
+        expected.erase(0, expected.find_first_not_of(' '));
+        EXPECT_NE(copied.find(expected), std::string::npos) << copied;
+    }
+    EXPECT_EQ(copied.find(whole[4].text.substr(whole[4].text.find_first_not_of(' '))), std::string::npos);
+
 }
 
 // Two sample transcripts open in tabs, through the real start-up and frame: the mouse resting
@@ -203,78 +178,63 @@ TEST(TranscriptDisplayEndToEnd, GoesToPagesClicksRowsAndTakesTheKeys) {
 // in its tip; a click on the other tab brings that page forward, repainted at the frame's new
 // size, and the transcript tree selects the transcript now in front.
 TEST(TranscriptDisplayEndToEnd, GreyButtonsSayWhyAndTheTreeFollowsTheTabInFront) {
-    ui::ensureApplication();
-    ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
-        // Two depositions that were not recorded on video (the sample's third was).
-        std::vector<std::string> ids;
-        for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptMap())
-            if (!entry.second.m_bIsMediaPresent) ids.push_back(entry.first);
-        ASSERT_GE(ids.size(), 2u);
-        Opener opener;
-        for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) {
-            COpenPaneItemEvent open(CContentId(CContentId::kindTranscript, ids[i]),
-                                    COpenPaneItemEvent::kindTranscript);
-            opener.Fire(&open);
-        }
-        ui::MdiArea* area = frame->mdiArea();
-        ASSERT_NE(area, nullptr);
-        ASSERT_EQ(area->tabCount(), 2);
-        ui::activateWindow(*frame);
-        ui::processEvents();
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    // Two depositions that were not recorded on video (the sample's third was).
+    std::vector<std::string> ids;
+    for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptMap())
+        if (!entry.second.m_bIsMediaPresent) ids.push_back(entry.first);
+    ASSERT_GE(ids.size(), 2u);
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}}) viewer.OpenTranscript(ids[i]);
+    ui::MdiArea* area = frame->mdiArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->tabCount(), 2);
+    ui::activateWindow(*frame);
+    ui::processEvents();
 
-        // The page in front is the second; the mouse moves onto its Play Video button.
-        auto* front = dynamic_cast<CViewerTranscriptPageWnd*>(area->activeChild());
-        ASSERT_NE(front, nullptr);
-        CViewerTranscriptToolbar* tools = front->GetTranscriptWindow()->GetToolBar();
-        ASSERT_NE(tools, nullptr);
-        ui::runIdlePass();
-        const gfx::Rect play = tools->control(CViewerTranscriptUIWnd::ID_PLAY_VIDEO).rect();
-        ui::InputDriver input;
-        const std::string tip =
-            input.hover(*tools, gfx::Point{(play.left + play.right) / 2, (play.top + play.bottom) / 2});
-        EXPECT_EQ(tip, "This transcript has no synchronized video.");
-        ASSERT_NE(frame->statusBar(), nullptr);
-        EXPECT_EQ(frame->statusBar()->shownText(0), "This transcript has no synchronized video.");
+    // The page in front is the second; the mouse moves onto its Play Video button.
+    auto* front = dynamic_cast<CViewerTranscriptPageWnd*>(area->activeChild());
+    ASSERT_NE(front, nullptr);
+    CViewerTranscriptToolbar* tools = front->GetTranscriptWindow()->GetToolBar();
+    ASSERT_NE(tools, nullptr);
+    ui::runIdlePass();
+    const gfx::Rect play = tools->control(CViewerTranscriptUIWnd::ID_PLAY_VIDEO).rect();
+    ui::InputDriver input;
+    const std::string tip =
+        input.hover(*tools, gfx::Point{(play.left + play.right) / 2, (play.top + play.bottom) / 2});
+    EXPECT_EQ(tip, "This transcript has no synchronized video.");
+    ASSERT_NE(frame->statusBar(), nullptr);
+    EXPECT_EQ(frame->statusBar()->shownText(0), "This transcript has no synchronized video.");
 
-        auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
-        ASSERT_NE(pane, nullptr);
-        CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel() ? pane->GetTranscriptsPanel()->GetTree() : nullptr;
-        ASSERT_NE(tree, nullptr);
-        // The tree shows the page in front selected, as a double click on its item leaves it.
-        const ui::TreeItem frontItem =
-            tree->FindItem(CContentId(CContentId::kindTranscript, front->GetContentIdText()));
-        ASSERT_NE(frontItem, nullptr);
-        tree->selectItem(frontItem);
-        // The frame grows, then a click on the first tab brings the first page forward.
-        const gfx::Rect before = frame->windowRect();
-        frame->moveWindow(gfx::Rect{before.left, before.top, before.right + 160, before.bottom + 120});
-        ui::processEvents();
-        int firstTab = -1;
-        for (int i = 0; i < area->tabCount(); ++i)
-            if (area->tabChild(i) != front) firstTab = i;
-        ASSERT_NE(firstTab, -1);
-        const gfx::Rect tab = area->tabRect(firstTab);
-        input.click(*area, gfx::Point{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
-        ui::processEvents();
-        auto* first = dynamic_cast<CViewerTranscriptPageWnd*>(area->activeChild());
-        ASSERT_NE(first, nullptr);
-        ASSERT_NE(first, front);
-        CViewerTxUI* view = first->GetTranscriptWindow()->GetView();
-        ExpectRowsShowTheirLines(*view, "first page in front after the frame grew");
+    auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
+    ASSERT_NE(pane, nullptr);
+    CTxNavTreeCtrl* tree = pane->GetTranscriptsPanel() ? pane->GetTranscriptsPanel()->GetTree() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    // The tree shows the page in front selected, as a double click on its item leaves it.
+    const ui::TreeItem frontItem =
+        tree->FindItem(CContentId(CContentId::kindTranscript, front->GetContentIdText()));
+    ASSERT_NE(frontItem, nullptr);
+    tree->selectItem(frontItem);
+    // The frame grows, then a click on the first tab brings the first page forward.
+    const gfx::Rect before = frame->windowRect();
+    frame->moveWindow(gfx::Rect{before.left, before.top, before.right + 160, before.bottom + 120});
+    ui::processEvents();
+    int firstTab = -1;
+    for (int i = 0; i < area->tabCount(); ++i)
+        if (area->tabChild(i) != front) firstTab = i;
+    ASSERT_NE(firstTab, -1);
+    const gfx::Rect tab = area->tabRect(firstTab);
+    input.click(*area, gfx::Point{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    ui::processEvents();
+    auto* first = dynamic_cast<CViewerTranscriptPageWnd*>(area->activeChild());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first, front);
+    CViewerTxUI* view = first->GetTranscriptWindow()->GetView();
+    ExpectRowsShowTheirLines(*view, "first page in front after the frame grew");
 
-        ASSERT_NE(tree->selectedItem(), nullptr);
-        EXPECT_EQ(tree->selectedItem(),
-                  tree->FindItem(CContentId(CContentId::kindTranscript, first->GetContentIdText())));
+    ASSERT_NE(tree->selectedItem(), nullptr);
+    EXPECT_EQ(tree->selectedItem(),
+              tree->FindItem(CContentId(CContentId::kindTranscript, first->GetContentIdText())));
 
-        EXPECT_EQ(app.ExitInstance(), 0);
-    }
-    EXPECT_EQ(ui::mainWindow(), nullptr);
-    SetKvoSettingsKey("");
 }

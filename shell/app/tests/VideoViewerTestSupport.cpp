@@ -1,28 +1,16 @@
 #include "shell/app/tests/VideoViewerTestSupport.h"
 
-#include <algorithm>
-
-#include "bundle/manager/BundleManager.h"
-#include "bundle/model/PubBundle.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "platform/gfx/Color.h"
 #include "platform/proc/Process.h"
 #include "shell/app/ViewerMainFrame.h"
+#include "shell/app/tests/SampleViewer.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/VideoServices.h"
 #include "video/pane/HistoricalVideoPane.h"
 
 namespace videotest {
-namespace {
-
-class Opener : public CEventProducer {
-public:
-    Opener() { RegisterProducer(COpenPaneItemEvent::kCategory, COpenPaneItemEvent::kCode); }
-    const char* GetRegistryName() override { return "Opener"; }
-};
-
-}  // namespace
 
 void RegisterSilentVideoArea() {
     RegisterHistoricalVideoArea([](plat::ui::Window* parent, IWmpClient* client) {
@@ -32,13 +20,7 @@ void RegisterSilentVideoArea() {
 }
 
 std::vector<std::pair<std::string, std::string>> SortedTranscripts() {
-    std::vector<std::pair<std::string, std::string>> records;
-    CPubBundle* bundle = CBundleManager::GetInstance()->GetCurrentBundle();
-    if (!bundle) return records;
-    for (const auto& entry : bundle->GetTranscriptMap())
-        records.emplace_back(entry.second.m_strTitle, entry.first);
-    std::sort(records.begin(), records.end());
-    return records;
+    return viewertest::SampleViewer::SortedTranscripts();
 }
 
 std::pair<std::string, std::string> VideoDeposition() {
@@ -57,9 +39,7 @@ bool RememberSampleVideo(const std::string& tool, const std::string& package) {
 
 CViewerTranscriptPageWnd* OpenTranscriptPage(CViewerMainFrame& frame, const CContentId& id,
                                              const std::string& title) {
-    Opener opener;
-    COpenPaneItemEvent open(id, COpenPaneItemEvent::kindTranscript);
-    opener.Fire(&open);
+    viewertest::SampleViewer::OpenFromPane(id, COpenPaneItemEvent::kindTranscript);
     for (plat::ui::MdiChild* child : frame.GetPages())
         if (auto* page = dynamic_cast<CViewerTranscriptPageWnd*>(child); page && page->GetTitle() == title)
             return page;

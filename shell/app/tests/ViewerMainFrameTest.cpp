@@ -251,20 +251,35 @@ TEST_F(ViewerFrameTest, AFolderBundleOpensFromItsDescriptionInAnyLetterCase) {
     EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
 }
 
-// A bundle that does not open leaves an empty bundle and tells the user why, whether it came
-// through Open or the command line: one error box naming the file and the reason.
-TEST_F(ViewerFrameTest, ABundleThatDoesNotOpenSaysWhyAndLeavesAnEmptyBundle) {
+// A file that does not open, of any kind, tells the user why, whether it came through Open or
+// the command line (one error box naming the file and the reason), and leaves what was open as
+// it was: the bundle, its panels, its page and tabs, and the title that names it.
+TEST_F(ViewerFrameTest, AFileThatDoesNotOpenSaysWhyAndLeavesWhatWasOpen) {
+    RegisterPexExhibitFiles();
+    const std::string open = Package("open.ptz", {"t-1", "t-2"}, 1);
+    Load(open);
+    OpenTranscript("t-2");
+    ASSERT_EQ(TranscriptPages().size(), 1u);
+    const std::string title = m_frame->text();
+    ASSERT_NE(title.find("open"), std::string::npos) << title;
+
     const fs::path package = testsupport::testRoot() / "broken.ptz";
     testsupport::writeFile(package, "not a package");
     const fs::path folder = testsupport::testRoot() / "case";
     fs::create_directories(folder);
     testsupport::writeFile(folder / "bundle.xml", "<bundle");
+    const fs::path exhibit = testsupport::testRoot() / "Torn.pex";
+    testsupport::writeFile(exhibit, "PK torn");
+    const fs::path document = testsupport::testRoot() / "Letter.doc";
+    testsupport::writeFile(document, "word processor");
     const struct {
         fs::path path;
         const char* reason;
     } cases[] = {
         {package, "not a bundle package"},
         {folder / "bundle.xml", "bundle description could not be loaded"},
+        {exhibit, "The document file is damaged or missing."},
+        {document, "The selected file can not be opened as a transcript."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
@@ -278,11 +293,18 @@ TEST_F(ViewerFrameTest, ABundleThatDoesNotOpenSaysWhyAndLeavesAnEmptyBundle) {
             }
             ASSERT_EQ(driver.messageBoxes().size(), 1u);
             const ui::MessageBoxRequest& box = driver.messageBoxes()[0];
-            EXPECT_NE(box.text.find(c.path.filename().string()), std::string::npos) << box.text;
             EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
-            EXPECT_EQ(box.icon(), plat::msgbox::MB_ICONERROR);
-            EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 1}, {0, 0}, {0, 1}, {1, 0}}));
-            EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+            if (c.path.extension() == ".ptz" || c.path.extension() == ".xml") {
+                EXPECT_NE(box.text.find(c.path.filename().string()), std::string::npos) << box.text;
+                EXPECT_EQ(box.icon(), plat::msgbox::MB_ICONERROR);
+            }
+            EXPECT_TRUE(actions.seen.empty());
+            EXPECT_EQ(Bundle()->GetPackagePath(), open);
+            EXPECT_EQ(Bundle()->GetTranscriptCount(), 2);
+            ASSERT_EQ(TranscriptPages().size(), 1u);
+            EXPECT_EQ(TranscriptPages()[0]->GetContentIdText(), "t-2");
+            EXPECT_EQ(m_frame->GetTabClient()->GetFlags(), CViewerMainFrame::kBundleTabFlags);
+            EXPECT_EQ(m_frame->text(), title);
         }
     }
 }
@@ -373,18 +395,29 @@ TEST_F(ViewerFrameTest, TheConsentDialogDecidesWhetherTheTranscriptIsAdded) {
     consent.SetSplashText("Certified copy for counsel only.");
     const std::string consentBit = Transcript("consent.ptx", consent);
 
-    // Splash text only: no statement is drawn; Cancel leaves no page and adds nothing.
+    // Splash text only: no statement is drawn. Cancel adds nothing and leaves what was open (a
+    // bundle with one of its transcripts in front) as it was.
+    const std::string package = Package("open.ptz", {"t-1"}, 0);
+    Load(package);
+    OpenTranscript("t-1");
+    ASSERT_EQ(TranscriptPages().size(), 1u);
     gfx::Image splashPicture;
     {
         ui::TestDriver driver;
         driver.onNextDialog([](ui::Dialog& d) { return pressButton(d, ui::IDOK); });  // the security warning
         driver.onNextDialog([&](ui::Dialog& d) {
+            // While the dialog asks, the open bundle and its page are still there.
+            EXPECT_EQ(TranscriptPages().size(), 1u);
+            EXPECT_EQ(Bundle()->GetPackagePath(), package);
             splashPicture = d.grab();
             return pressButton(d, CConsentDlg::kCancel);
         });
         Load(splashOnly);
-        EXPECT_TRUE(TranscriptPages().empty());
-        EXPECT_EQ(Bundle()->GetTranscriptCount(), 0);
+        EXPECT_EQ(driver.dialogCaptions().size(), 2u);
+        EXPECT_EQ(Bundle()->GetPackagePath(), package);
+        EXPECT_EQ(Bundle()->GetTranscriptCount(), 1);
+        ASSERT_EQ(TranscriptPages().size(), 1u);
+        EXPECT_EQ(TranscriptPages()[0]->GetContentIdText(), "t-1");
     }
     // The consent bit with the same splash text: the statement is drawn and the splash text
     // below it; "I Accept" opens the page.
@@ -420,19 +453,6 @@ TEST_F(ViewerFrameTest, TheConsentDialogDecidesWhetherTheTranscriptIsAdded) {
     // With the bit: the statement's further lines, then (after a gap) the splash text.
     EXPECT_GT(inkIn(consentPicture, 116, 150), 0);
     EXPECT_GT(inkIn(consentPicture, 160, 240), 0);
-}
-
-TEST_F(ViewerFrameTest, AnotherFileIsRefusedAfterThePagesAreClosed) {
-    ui::TestDriver driver;
-    Load(PlainTranscript("one.ptx", "One"));
-    ASSERT_EQ(TranscriptPages().size(), 1u);
-    const fs::path document = testsupport::testRoot() / "Letter.doc";
-    testsupport::writeFile(document, "word processor");
-    Load(document.string());
-    EXPECT_EQ(Texts(driver),
-              std::vector<std::string>{"The selected file can not be opened as a transcript."});
-    EXPECT_TRUE(TranscriptPages().empty());
-    EXPECT_EQ(Bundle()->GetTranscriptCount(), 1) << "the bundle stays as it was";
 }
 
 TEST_F(ViewerFrameTest, ContentRequestsOpenOnePagePerTranscriptAndShowARange) {
@@ -494,7 +514,7 @@ TEST_F(ViewerFrameTest, PortableExhibitsWaitForTheExhibitFilesAndADamagedOneAdds
         Load(exhibit.string());
         EXPECT_EQ(Texts(driver),
                   std::vector<std::string>{"Portable exhibits can not be opened in this version."});
-        EXPECT_EQ(actions.seen, (std::vector<std::pair<int, int>>{{1, 3}}));
+        EXPECT_TRUE(actions.seen.empty()) << "nothing changes for an exhibit that is not opened";
         EXPECT_EQ(Bundle()->GetPortableExhibitCount(), 0);
     }
     RegisterPexExhibitFiles();
