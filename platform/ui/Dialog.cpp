@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
 #include "platform/ui/controls/ControlFactory.h"
 
 namespace plat::ui {
@@ -179,10 +181,7 @@ int Dialog::doModal() {
     // The run's state lives here, not in the dialog, which a handler may delete.
     Loop run;
     m_loop = &run;
-    if (onInitDialog() && !run.gone) {
-        const std::vector<Control> controls = children();
-        if (!controls.empty()) Control(controls.front()).setFocus();
-    }
+    if (onInitDialog() && !run.gone) focusFirstField(*this);
     if (!run.gone && !m_ended) {
         QWidget* w = widgetOf(this);
         fitCaption(w);
@@ -205,6 +204,35 @@ int Dialog::doModal() {
     destroy();
     giveFocusBack();
     return m_result;
+}
+
+void Dialog::focusFirstField(const Window& holder) {
+    const QWidget* dialog = widgetOf(this);
+    if (dialog == nullptr) return;
+    const auto takesKeys = [dialog](const QWidget* w) {
+        return w != nullptr && w->isEnabled() && w->isVisibleTo(dialog) && (w->focusPolicy() & Qt::TabFocus);
+    };
+    // In template order; a label before its field takes no keys (typing into it goes nowhere).
+    for (const Control& c : holder.children()) {
+        QWidget* w = widgetOfControl(c);
+        if (!takesKeys(w) || qobject_cast<QPushButton*>(w) != nullptr) continue;
+        if (const QVariant readOnly = w->property("readOnly"); readOnly.isValid() && readOnly.toBool())
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+        return;
+    }
+    if (QWidget* button = widgetOfControl(control(defaultButton())); takesKeys(button)) {
+        button->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    for (const Control& c : children()) {
+        QWidget* w = widgetOfControl(c);
+        if (takesKeys(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 bool Dialog::createModeless() {
