@@ -16,6 +16,7 @@
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlAccess.h"
 #include "platform/ui/controls/ControlFactory.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace plat::ui {
 
@@ -59,6 +60,19 @@ int mulDiv(int a, int b, int c) {
 // that they stay centred, and the dialog moved back by as much so that it stays where it stood.
 void fitCaption(QWidget* w) {
     if (w == nullptr || w->windowTitle().isEmpty() || (w->windowFlags() & Qt::FramelessWindowHint)) return;
+    const int grow = captionFitWidth(w) - w->width();
+    if (grow <= 0) return;
+    for (QObject* object : w->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child != nullptr && !child->isWindow()) child->move(child->pos() + QPoint(grow / 2, 0));
+    }
+    w->resize(w->width() + grow, w->height());
+    w->move(w->x() - grow / 2, w->y());
+}
+
+}  // namespace
+
+int captionFitWidth(const QWidget* w) {
     QFont font = QApplication::font();
     font.setBold(true);
     const QFontMetrics fm(font);
@@ -67,18 +81,8 @@ void fitCaption(QWidget* w) {
     const int needed = fm.horizontalAdvance(w->windowTitle()) * 6 / 5 + 5 * fm.height() + 16;
     int limit = needed;
     if (const QScreen* screen = w->screen()) limit = screen->availableGeometry().width() * 9 / 10;
-    const int width = std::min(needed, limit);
-    const int grow = width - w->width();
-    if (grow <= 0) return;
-    for (QObject* object : w->children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (child != nullptr && !child->isWindow()) child->move(child->pos() + QPoint(grow / 2, 0));
-    }
-    w->resize(width, w->height());
-    w->move(w->x() - grow / 2, w->y());
+    return std::min(needed, limit);
 }
-
-}  // namespace
 
 Dialog::Dialog(DialogTemplate dialogTemplate, Window* parent)
     : Window(parent), m_template(std::move(dialogTemplate)) {}
@@ -112,6 +116,10 @@ bool Dialog::build() {
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (!m_template.titleBar) flags = Qt::Dialog | Qt::FramelessWindowHint;
     w->setWindowFlags(flags);
+    // A pop-up shows no caption, but the desktop still names its window in its lists and task
+    // switcher, by the program's file name when the window has no title: the program's name.
+    if (!m_template.titleBar && m_template.caption.empty())
+        w->setWindowTitle(gfx::qt::toQString(defaultCaption()));
     const gfx::FontSpec font = templateFont(m_template, w->logicalDpiY());
     applyFont(w, font);
     m_baseUnits = baseUnitsOf(w->font());

@@ -16,6 +16,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlFactory.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/WindowActivation.h"
 
@@ -552,4 +553,26 @@ TEST_F(DialogBehaviourTest, KeysStartOnTheFirstFieldOrTheDefaultButton) {
         EXPECT_EQ(dialog.doModal(), c.result);
         EXPECT_EQ(text, c.textAfter);
     }
+}
+
+// A pop-up dialog shows no title bar, but the desktop lists its window by name: the program's,
+// not the file name the desktop falls back on for a window without one.
+TEST_F(DialogBehaviourTest, APopupWithoutCaptionIsNamedByTheProgram) {
+    ui::setDefaultCaption("Viewer Program");
+    ui::DialogTemplate t = buttonsTemplate(ui::style::kDefaultButton, 0, 0);
+    t.caption.clear();
+    t.titleBar = false;
+    ui::TestDriver driver;
+    QString title;
+    Qt::WindowFlags flags;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        title = widgetOf(&d)->windowHandle()->title();
+        flags = widgetOf(&d)->windowFlags();
+        return ui::IDOK;
+    });
+    ui::Dialog dialog(t, nullptr);
+    dialog.doModal();
+    ui::setDefaultCaption("");
+    EXPECT_EQ(title.toStdString(), "Viewer Program");
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
 }
