@@ -352,6 +352,75 @@ TEST_F(FrameTest, MdiChildrenHearActivationAndMayRefuseToClose) {
     EXPECT_EQ(area->tabCount(), 1);
 }
 
+// The tabs answer the keyboard as the system's MDI client does: Ctrl+Tab (or Ctrl+F6) brings the
+// next tab to the front and Shift the one before, round the end; Ctrl+F4 or Ctrl+W closes the tab
+// in front, which may refuse. The keys go to the control that has the focus in the page in front,
+// as the user types them.
+TEST_F(FrameTest, TabsSwitchAndCloseFromTheKeyboard) {
+    class FocusedPage : public Page {
+    public:
+        using Page::Page;
+        ui::Control edit;
+
+    protected:
+        void onMdiActivate(bool active) override {
+            Page::onMdiActivate(active);
+            if (active) edit.setFocus();
+        }
+    };
+    TestFrame frame;
+    frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer");
+    ui::MdiArea* area = frame.createMdiArea();
+    frame.show();
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<FocusedPage>> pages;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        pages.push_back(std::make_unique<FocusedPage>(area, &log));
+        FocusedPage& page = *pages.back();
+        page.title = name;
+        ASSERT_TRUE(page.createChild(name));
+        ui::ControlRow row;
+        row.id = 1001;
+        row.kind = ui::ControlKind::Edit;
+        page.edit = ui::createControl(page, row, gfx::Rect{10, 10, 200, 30});
+        page.edit.setFocus();
+    }
+    const auto front = [area] { return static_cast<Page*>(area->activeChild())->title; };
+    ASSERT_EQ(front(), "D");
+    ui::InputDriver input;
+    const unsigned ctrl = ui::mk::kControl;
+    const unsigned ctrlShift = ui::mk::kControl | ui::mk::kShift;
+    const struct {
+        int key;
+        unsigned keys;
+        const char* front;
+    } steps[] = {
+        {ui::vk::kTab, ctrl, "A"},         {ui::vk::kTab, ctrl, "B"},      {ui::vk::kF1 + 5, ctrl, "C"},
+        {ui::vk::kTab, ctrlShift, "B"},    {ui::vk::kTab, ctrlShift, "A"}, {ui::vk::kTab, ctrlShift, "D"},
+        {ui::vk::kF1 + 5, ctrlShift, "C"},
+    };
+    for (const auto& step : steps) {
+        input.keyDown(frame, step.key, step.keys);
+        EXPECT_EQ(front(), step.front) << step.key << " " << step.keys;
+    }
+    // Ctrl+F4 closes C, Ctrl+W the tab that came to the front then; a page that refuses stays.
+    input.keyDown(frame, ui::vk::kF1 + 3, ctrl);
+    EXPECT_EQ(area->tabCount(), 3);
+    EXPECT_FALSE(pages[2]->isCreated());
+    const std::string next = front();
+    input.keyDown(frame, 'W', ctrl);
+    EXPECT_EQ(area->tabCount(), 2);
+    static_cast<Page*>(area->activeChild())->mayClose = false;
+    input.keyDown(frame, 'W', ctrl);
+    EXPECT_EQ(area->tabCount(), 2);
+    EXPECT_NE(front(), next);
+    // None of the keys reached the edits.
+    for (const auto& page : pages) {
+        if (!page->isCreated()) continue;
+        EXPECT_EQ(page->edit.text(), "") << page->title;
+    }
+}
+
 TEST_F(FrameTest, ThrowingCommandIsReportedAndTheProgramGoesOn) {
     std::vector<std::string> reports;
     ui::setExceptionReporter([&reports](const std::exception_ptr& error) {
