@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <utility>
 #include <vector>
 
@@ -736,4 +739,48 @@ TEST_F(FrameTest, AWiderFrameRepaintsItsStatusBarWithOneSizeGripAtTheRightEdge) 
     };
     EXPECT_EQ(greyDots(before), 0);
     EXPECT_GT(greyDots(after), 6);
+}
+
+// A bar's combo box shows every entry whole: one asked narrower than its entries need is laid out
+// wider, also when a longer entry comes later; one whose entries fit keeps the width asked.
+TEST_F(FrameTest, BarComboBoxesShowTheirEntriesWhole) {
+    ui::Window page;
+    ASSERT_TRUE(page.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 600, 200}, "Page"));
+    PageBar bar(&page);
+    ASSERT_TRUE(bar.createBar());
+    bar.moveWindow(gfx::Rect{0, 0, 600, 40});
+    page.show();
+    const auto fits = [](QComboBox* combo) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > field.width()) return false;
+        }
+        return true;
+    };
+    const std::pair<int, std::vector<const char*>> cases[] = {
+        {50, {"50%", "75%", "100%", "200%"}},
+        {61, {" 87%", "100%"}},
+    };
+    for (const auto& [width, entries] : cases) {
+        SCOPED_TRACE(width);
+        const int id = 2000 + width;
+        ui::ListControl box(bar.addComboBox(id, width).control());
+        for (const char* entry : entries) box.addString(entry);
+        ui::processEvents();
+        auto* combo = widgetOf(&bar)->findChild<QComboBox*>(QStringLiteral("id%1").arg(id));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(fits(combo));
+        if (width == 61) {
+            EXPECT_EQ(combo->width(), 61);
+        }
+        // A custom zoom far above the list.
+        box.addString("1000%");
+        ui::processEvents();
+        EXPECT_TRUE(fits(combo));
+    }
 }
