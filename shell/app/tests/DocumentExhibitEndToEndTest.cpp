@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
+#include "controllers/core/PubSaveAs.h"
 #include "display/documents/DocPageWnd.h"
 #include "display/documents/ImageContentUI.h"
 #include "display/documents/VTContentUI.h"
@@ -25,6 +27,8 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/MdiArea.h"
+#include "platform/ui/frame/MenuBar.h"
+#include "platform/ui/frame/StatusBar.h"
 #include "platform/ui/frame/ToolBar.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/FolviaApp.h"
@@ -300,6 +304,60 @@ TEST(DocumentExhibitEndToEnd, TheScannedExhibitCopiesItsRecognisedText) {
         // Nothing else is said (a later start in the same process may say its log is taken).
         for (const auto& box : driver.messageBoxes())
             EXPECT_NE(box.text.find("Logging will be disabled"), std::string::npos) << box.text;
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    SetKvoSettingsKey("");
+}
+
+namespace {
+
+// Starts the viewer on the sample bundle and opens the exhibit of that name from the tree's
+// open request; the page in front.
+CViewerDocPageWnd* OpenExhibit(CViewerMainFrame& frame, const char* name) {
+    std::string id;
+    for (const auto& entry : CBundleManager::GetInstance()->GetCurrentBundle()->GetExhibitMap())
+        if (entry.second.m_strExhibitName == name) id = entry.first;
+    Opener opener;
+    COpenPaneItemEvent open(CContentId(CContentId::kindDocument, id), COpenPaneItemEvent::kindDocument);
+    opener.Fire(&open);
+    ui::processEvents();
+    return dynamic_cast<CViewerDocPageWnd*>(frame.mdiArea()->activeChild());
+}
+
+}  // namespace
+
+// With a text exhibit in front, the grey commands of the menu say why they are grey, in their tip
+// and in the status bar: only a scanned exhibit saves as images, and no transcript is there to
+// play a video.
+TEST(DocumentExhibitEndToEnd, ATextExhibitInFrontSaysWhyImageAndVideoCommandsAreGrey) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ui::processEvents();
+        ASSERT_NE(OpenExhibit(*frame, "Ex 1"), nullptr);
+        ui::MenuBar* bar = frame->menuBar();
+        const struct {
+            std::vector<int> popup;
+            int command;
+            std::string reason;
+        } cases[] = {
+            {{0, 0, 2}, 33023, kSaveImageNeedsScannedExhibit},
+            {{2}, 33025, "There is no transcript in front."},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            ASSERT_TRUE(bar->openPopup(c.popup));
+            EXPECT_FALSE(bar->itemState(c.command).enabled);
+            EXPECT_EQ(bar->itemState(c.command).reason, c.reason);
+            frame->showCommandPrompt(c.command);
+            EXPECT_EQ(frame->statusBar()->shownText(0), c.reason);
+            bar->closePopups();
+        }
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     SetKvoSettingsKey("");
