@@ -30,6 +30,7 @@
 #include "platform/ui/frame/MenuBar.h"
 #include "platform/ui/frame/StatusBar.h"
 #include "platform/ui/frame/ToolBar.h"
+#include "platform/ui/window/Idle.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
@@ -358,6 +359,45 @@ TEST(DocumentExhibitEndToEnd, ATextExhibitInFrontSaysWhyImageAndVideoCommandsAre
             EXPECT_EQ(frame->statusBar()->shownText(0), c.reason);
             bar->closePopups();
         }
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    SetKvoSettingsKey("");
+}
+
+// The scanned exhibit fitted to the page's width: when the frame grows, the page is drawn larger
+// and the zoom box says so, with no click or key in between.
+TEST(DocumentExhibitEndToEnd, TheZoomBoxFollowsTheFrameWhenItGrows) {
+    ui::ensureApplication();
+    ui::TestDriver driver;
+    {
+        CFolviaApp app;
+        app.SetCommandLine({SAMPLE_BUNDLE});
+        ASSERT_TRUE(app.InitInstance());
+        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        frame->moveWindow(gfx::Rect{0, 0, 900, 700});
+        ui::processEvents();
+        CViewerDocPageWnd* page = OpenExhibit(*frame, "Ex 3");
+        ASSERT_NE(page, nullptr);
+        auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
+        ASSERT_NE(image, nullptr);
+        ui::ListControl box(image->GetToolBar()->control(1449).control());
+        const auto drawnAt = [&] {
+            return static_cast<int>(image->GetView()->GetImage()->GetZoomScale() * 100.0f + 0.5f);
+        };
+        const auto shown = [&] {
+            return box.curSel() < 0 ? -1 : std::atoi(box.itemText(box.curSel()).c_str());
+        };
+        ui::runIdlePass();
+        const int before = drawnAt();
+        ASSERT_EQ(shown(), before);
+        for (const int width : {1300, 1500}) {
+            frame->moveWindow(gfx::Rect{0, 0, width, 1000});
+            const int previous = shown();
+            EXPECT_TRUE(ui::waitForEvents([&] { return shown() != previous; }, 2000)) << width;
+            EXPECT_EQ(shown(), drawnAt()) << width;
+        }
+        EXPECT_GT(drawnAt(), before);
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     SetKvoSettingsKey("");
