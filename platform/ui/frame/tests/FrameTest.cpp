@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTest>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/PopupMenu.h"
+#include "platform/ui/window/WindowActivation.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -783,4 +786,41 @@ TEST_F(FrameTest, BarComboBoxesShowTheirEntriesWhole) {
         ui::processEvents();
         EXPECT_TRUE(fits(combo));
     }
+}
+
+// A grey menu item's reason depends on where the keys are (a tree's item, or the page in front).
+// The open menu holds the keys while the mouse rests on the item, but the status bar says the
+// same as the item's tip: what the menu found when it opened, with the keys where the user left
+// them.
+TEST_F(FrameTest, AGreyItemsPromptIsTheReasonFoundWhenItsMenuOpened) {
+    ui::Menu bar;
+    bar.appendPopup("&View").append(kOpen, "&Video Player");
+    ui::res::addMenu(7201, bar);
+    TestFrame frame;
+    ASSERT_TRUE(frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer"));
+    ASSERT_TRUE(frame.setMenuBar(std::make_unique<ui::MenuBar>(), 7201));
+    ASSERT_NE(frame.createStatusBar(), nullptr);
+    ui::ControlRow row;
+    row.id = 1001;
+    row.kind = ui::ControlKind::Edit;
+    ui::Control tree = ui::createControl(frame, row, gfx::Rect{10, 40, 200, 60});
+    frame.onUpdate(kOpen, [&tree](ui::CommandUI& ui) {
+        ui.enable(false);
+        ui.setPrompt(tree.hasFocus() ? "This transcript has no video." : "There is no transcript in front.");
+    });
+    frame.show();
+    ui::activateWindow(frame);
+    ASSERT_TRUE(ui::waitForEvents([&] { return ui::isActiveWindow(frame); }, 5000));
+    tree.setFocus();
+    ASSERT_TRUE(tree.hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(ui::waitForEvents(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000));
+    QAction* item = menu->actions().front();
+    EXPECT_EQ(item->toolTip().toStdString(), "This transcript has no video.");
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    ui::processEvents();
+    EXPECT_EQ(frame.statusBar()->shownText(0), "This transcript has no video.");
+    menu->hide();
 }
