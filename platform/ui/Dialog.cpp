@@ -1,6 +1,8 @@
 #include "platform/ui/Dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -226,6 +228,12 @@ void Dialog::focusFirstField(const Window& holder) {
         if (!takesKeys(w) || qobject_cast<QPushButton*>(w) != nullptr) continue;
         if (const QVariant readOnly = w->property("readOnly"); readOnly.isValid() && readOnly.toBool())
             continue;
+        // A group of radio buttons takes the keys on its chosen button: a key there changes nothing.
+        if (const auto* radio = qobject_cast<QAbstractButton*>(w);
+            radio != nullptr && radio->group() != nullptr) {
+            QAbstractButton* chosen = radio->group()->checkedButton();
+            if (chosen != nullptr && takesKeys(chosen)) w = chosen;
+        }
         w->setFocus(Qt::TabFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
         return;

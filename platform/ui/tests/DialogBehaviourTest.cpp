@@ -553,6 +553,42 @@ TEST_F(DialogBehaviourTest, KeysStartOnTheFirstFieldOrTheDefaultButton) {
         EXPECT_EQ(dialog.doModal(), c.result);
         EXPECT_EQ(text, c.textAfter);
     }
+
+    // A group of radio buttons first: the keys start on its chosen button, so that Space there
+    // changes nothing.
+    class Chosen : public ui::Dialog {
+    public:
+        using ui::Dialog::Dialog;
+        int chosen = 0;
+
+    protected:
+        bool onInitDialog() override {
+            item<ui::Button>(1002).setCheck(1);
+            return ui::Dialog::onInitDialog();
+        }
+        void onOK() override {
+            chosen = item<ui::Button>(1001).checked() ? 1001 : (item<ui::Button>(1002).checked() ? 1002 : 0);
+            ui::Dialog::onOK();
+        }
+    };
+    ui::DialogTemplate t;
+    t.caption = "Keys";
+    t.width = 160;
+    t.height = 80;
+    t.controls = {{1001, ControlKind::RadioButton, "&All", 7, 7, 60, 10, st::kGroup},
+                  {1002, ControlKind::RadioButton, "&Some", 7, 20, 60, 10, 0},
+                  ok,
+                  cancel};
+    ui::TestDriver driver;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); }, 5000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return -1;
+    });
+    Chosen dialog(t, nullptr);
+    EXPECT_EQ(dialog.doModal(), ui::IDOK);
+    EXPECT_EQ(dialog.chosen, 1002);
 }
 
 // A pop-up dialog shows no title bar, but the desktop lists its window by name: the program's,
