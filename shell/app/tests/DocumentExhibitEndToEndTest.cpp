@@ -34,6 +34,7 @@
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
+#include "shell/app/tests/StartedViewer.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
 
 namespace gfx = plat::gfx;
@@ -333,35 +334,28 @@ CViewerDocPageWnd* OpenExhibit(CViewerMainFrame& frame, const char* name) {
 TEST(DocumentExhibitEndToEnd, ATextExhibitInFrontSaysWhyImageAndVideoCommandsAreGrey) {
     ui::ensureApplication();
     ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
-        ASSERT_NE(OpenExhibit(*frame, "Ex 1"), nullptr);
-        ui::MenuBar* bar = frame->menuBar();
-        const struct {
-            std::vector<int> popup;
-            int command;
-            std::string reason;
-        } cases[] = {
-            {{0, 0, 2}, 33023, kSaveImageNeedsScannedExhibit},
-            {{2}, 33025, "There is no transcript in front."},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.command);
-            ASSERT_TRUE(bar->openPopup(c.popup));
-            EXPECT_FALSE(bar->itemState(c.command).enabled);
-            EXPECT_EQ(bar->itemState(c.command).reason, c.reason);
-            frame->showCommandPrompt(c.command);
-            EXPECT_EQ(frame->statusBar()->shownText(0), c.reason);
-            bar->closePopups();
-        }
-        EXPECT_EQ(app.ExitInstance(), 0);
+    apptest::StartedViewer viewer(SAMPLE_BUNDLE);
+    CViewerMainFrame* frame = viewer.frame;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(OpenExhibit(*frame, "Ex 1"), nullptr);
+    ui::MenuBar* bar = frame->menuBar();
+    const struct {
+        std::vector<int> popup;
+        int command;
+        std::string reason;
+    } cases[] = {
+        {{0, 0, 2}, 33023, kSaveImageNeedsScannedExhibit},
+        {{2}, 33025, "There is no transcript in front."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(bar->openPopup(c.popup));
+        EXPECT_FALSE(bar->itemState(c.command).enabled);
+        EXPECT_EQ(bar->itemState(c.command).reason, c.reason);
+        frame->showCommandPrompt(c.command);
+        EXPECT_EQ(frame->statusBar()->shownText(0), c.reason);
+        bar->closePopups();
     }
-    SetKvoSettingsKey("");
 }
 
 // The scanned exhibit fitted to the page's width: when the frame grows, the page is drawn larger
@@ -369,36 +363,28 @@ TEST(DocumentExhibitEndToEnd, ATextExhibitInFrontSaysWhyImageAndVideoCommandsAre
 TEST(DocumentExhibitEndToEnd, TheZoomBoxFollowsTheFrameWhenItGrows) {
     ui::ensureApplication();
     ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        frame->moveWindow(gfx::Rect{0, 0, 900, 700});
-        ui::processEvents();
-        CViewerDocPageWnd* page = OpenExhibit(*frame, "Ex 3");
-        ASSERT_NE(page, nullptr);
-        auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
-        ASSERT_NE(image, nullptr);
-        ui::ListControl box(image->GetToolBar()->control(1449).control());
-        const auto drawnAt = [&] {
-            return static_cast<int>(image->GetView()->GetImage()->GetZoomScale() * 100.0f + 0.5f);
-        };
-        const auto shown = [&] {
-            return box.curSel() < 0 ? -1 : std::atoi(box.itemText(box.curSel()).c_str());
-        };
-        ui::runIdlePass();
-        const int before = drawnAt();
-        ASSERT_EQ(shown(), before);
-        for (const int width : {1300, 1500}) {
-            frame->moveWindow(gfx::Rect{0, 0, width, 1000});
-            const int previous = shown();
-            EXPECT_TRUE(ui::waitForEvents([&] { return shown() != previous; }, 2000)) << width;
-            EXPECT_EQ(shown(), drawnAt()) << width;
-        }
-        EXPECT_GT(drawnAt(), before);
-        EXPECT_EQ(app.ExitInstance(), 0);
+    apptest::StartedViewer viewer(SAMPLE_BUNDLE);
+    CViewerMainFrame* frame = viewer.frame;
+    ASSERT_NE(frame, nullptr);
+    frame->moveWindow(gfx::Rect{0, 0, 900, 700});
+    ui::processEvents();
+    CViewerDocPageWnd* page = OpenExhibit(*frame, "Ex 3");
+    ASSERT_NE(page, nullptr);
+    auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
+    ASSERT_NE(image, nullptr);
+    ui::ListControl box(image->GetToolBar()->control(1449).control());
+    const auto drawnAt = [&] {
+        return static_cast<int>(image->GetView()->GetImage()->GetZoomScale() * 100.0f + 0.5f);
+    };
+    const auto shown = [&] { return box.curSel() < 0 ? -1 : std::atoi(box.itemText(box.curSel()).c_str()); };
+    ui::runIdlePass();
+    const int before = drawnAt();
+    ASSERT_EQ(shown(), before);
+    for (const int width : {1300, 1500}) {
+        frame->moveWindow(gfx::Rect{0, 0, width, 1000});
+        const int previous = shown();
+        EXPECT_TRUE(ui::waitForEvents([&] { return shown() != previous; }, 2000)) << width;
+        EXPECT_EQ(shown(), drawnAt()) << width;
     }
-    SetKvoSettingsKey("");
+    EXPECT_GT(drawnAt(), before);
 }

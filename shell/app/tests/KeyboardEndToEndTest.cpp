@@ -9,14 +9,13 @@
 
 #include "controllers/core/AppManager.h"
 #include "display/transcript/TranscriptPageWnd.h"
-#include "foundation/settings/KvoSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/window/WindowActivation.h"
-#include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
+#include "shell/app/tests/StartedViewer.h"
 
 namespace ui = plat::ui;
 
@@ -45,7 +44,8 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 std::size_t transcriptPages(CViewerMainFrame& frame) {
     std::size_t count = 0;
-    for (ui::MdiChild* page : frame.GetPages()) count += dynamic_cast<CViewerTranscriptPageWnd*>(page) ? 1 : 0;
+    for (ui::MdiChild* page : frame.GetPages())
+        count += dynamic_cast<CViewerTranscriptPageWnd*>(page) ? 1 : 0;
     return count;
 }
 
@@ -57,33 +57,25 @@ std::size_t transcriptPages(CViewerMainFrame& frame) {
 TEST(KeyboardEndToEnd, ThePasswordTypedAtThePromptOpensTheProtectedTranscript) {
     ui::ensureApplication();
     ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({PROTECTED_SAMPLE});
-        std::string consentTitle;
-        driver.onNextDialog([](ui::Dialog& prompt) {
-            EXPECT_TRUE(waitUntilActive(prompt));
-            type("sample");
-            press(Qt::Key_Return);
-            return -1;
-        });
-        driver.onNextDialog([&](ui::Dialog& consent) {
-            EXPECT_TRUE(waitUntilActive(consent));
-            consentTitle = consent.text();
-            press(Qt::Key_Return);
-            return -1;
-        });
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::processEvents();
-        EXPECT_EQ(driver.dialogCaptions().size(), 2u);
-        EXPECT_EQ(transcriptPages(*frame), 1u);
-        EXPECT_TRUE(driver.messageBoxes().empty());
-        EXPECT_EQ(consentTitle, RqxGetAppName());
-        EXPECT_EQ(app.ExitInstance(), 0);
-    }
-    SetKvoSettingsKey("");
+    std::string consentTitle;
+    driver.onNextDialog([](ui::Dialog& prompt) {
+        EXPECT_TRUE(waitUntilActive(prompt));
+        type("sample");
+        press(Qt::Key_Return);
+        return -1;
+    });
+    driver.onNextDialog([&](ui::Dialog& consent) {
+        EXPECT_TRUE(waitUntilActive(consent));
+        consentTitle = consent.text();
+        press(Qt::Key_Return);
+        return -1;
+    });
+    apptest::StartedViewer viewer(PROTECTED_SAMPLE);
+    ASSERT_NE(viewer.frame, nullptr);
+    EXPECT_EQ(driver.dialogCaptions().size(), 2u);
+    EXPECT_EQ(transcriptPages(*viewer.frame), 1u);
+    EXPECT_TRUE(driver.messageBoxes().empty());
+    EXPECT_EQ(consentTitle, RqxGetAppName());
 }
 
 // The menus answer their access keys: Alt+F, then P opens File > Print and T its Transcript
@@ -91,41 +83,35 @@ TEST(KeyboardEndToEnd, ThePasswordTypedAtThePromptOpensTheProtectedTranscript) {
 TEST(KeyboardEndToEnd, MenuItemsOpenWithTheirAccessKeys) {
     ui::ensureApplication();
     ui::TestDriver driver;
-    {
-        CFolviaApp app;
-        app.SetCommandLine({SAMPLE_BUNDLE});
-        ASSERT_TRUE(app.InitInstance());
-        auto* frame = dynamic_cast<CViewerMainFrame*>(app.GetMainFrame());
-        ASSERT_NE(frame, nullptr);
-        ui::activateWindow(*frame);
-        ASSERT_TRUE(waitUntilActive(*frame));
-        frame->GetNavigationPane()->setFocus();
-        const auto opened = [] {
-            const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu != nullptr ? menu->title().toStdString() : std::string();
-        };
-        const struct {
-            Qt::Key key;
-            Qt::KeyboardModifiers modifiers;
-            const char* menu;
-        } steps[] = {
-            {Qt::Key_F, Qt::AltModifier, "&File"},
-            {Qt::Key_P, Qt::NoModifier, "&Print"},
-            {Qt::Key_T, Qt::NoModifier, "&Transcript"},
-        };
-        for (const auto& step : steps) {
-            press(step.key, step.modifiers);
-            EXPECT_TRUE(ui::waitForEvents([&] { return opened() == step.menu; }, 2000)) << step.menu;
-        }
-        while (QApplication::activePopupWidget() != nullptr) press(Qt::Key_Escape);
-
-        press(Qt::Key_H, Qt::AltModifier);
-        ASSERT_TRUE(ui::waitForEvents([&] { return opened() == "&Help"; }, 2000));
-        press(Qt::Key_A);
-        ui::processEvents();
-        ASSERT_EQ(driver.dialogCaptions().size(), 1u);
-        EXPECT_EQ(driver.dialogCaptions()[0], std::string("About ") + RqxGetAppName());
-        EXPECT_EQ(app.ExitInstance(), 0);
+    apptest::StartedViewer viewer(SAMPLE_BUNDLE);
+    CViewerMainFrame* frame = viewer.frame;
+    ASSERT_NE(frame, nullptr);
+    ui::activateWindow(*frame);
+    ASSERT_TRUE(waitUntilActive(*frame));
+    frame->GetNavigationPane()->setFocus();
+    const auto opened = [] {
+        const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr ? menu->title().toStdString() : std::string();
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* menu;
+    } steps[] = {
+        {Qt::Key_F, Qt::AltModifier, "&File"},
+        {Qt::Key_P, Qt::NoModifier, "&Print"},
+        {Qt::Key_T, Qt::NoModifier, "&Transcript"},
+    };
+    for (const auto& step : steps) {
+        press(step.key, step.modifiers);
+        EXPECT_TRUE(ui::waitForEvents([&] { return opened() == step.menu; }, 2000)) << step.menu;
     }
-    SetKvoSettingsKey("");
+    while (QApplication::activePopupWidget() != nullptr) press(Qt::Key_Escape);
+
+    press(Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(ui::waitForEvents([&] { return opened() == "&Help"; }, 2000));
+    press(Qt::Key_A);
+    ui::processEvents();
+    ASSERT_EQ(driver.dialogCaptions().size(), 1u);
+    EXPECT_EQ(driver.dialogCaptions()[0], std::string("About ") + RqxGetAppName());
 }
