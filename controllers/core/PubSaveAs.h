@@ -8,6 +8,10 @@
 // Save kinds of a document: the portable exhibit, the native file the exhibit keeps, images.
 enum EPubDocSaveType { kPubDocSavePex = 0, kPubDocSaveNative = 1, kPubDocSaveImage = 2 };
 
+// Why a document cannot be saved as images: only a scanned exhibit has page images.
+inline constexpr const char* kSaveImageNeedsScannedExhibit =
+    "This exhibit is not a scanned exhibit: only scanned pages can be saved as an image file.";
+
 // One entry of the save dialog's type list. The filter and the extensions come from one table,
 // so entry i of the list is always the type of filter entry i.
 struct SSaveAsType {

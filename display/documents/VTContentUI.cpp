@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "controllers/core/AppManager.h"
+#include "controllers/core/PubSaveAs.h"
 #include "controllers/core/WordIndexManager.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
@@ -267,7 +268,11 @@ void CVTContentUI::RegisterCommands() {
     });
     onUpdate(33021, [](ui::CommandUI& c) { c.enable(); });
     onUpdate(33022, [](ui::CommandUI& c) { c.enable(); });
-    onUpdate(33023, [](ui::CommandUI& c) { c.enable(false); });
+    // A document page shows no scanned exhibit: an image exhibit opens in an image page.
+    onUpdate(33023, [](ui::CommandUI& c) {
+        c.enable(false);
+        c.setPrompt(kSaveImageNeedsScannedExhibit);
+    });
     // Print, preview and page setup go through the print commands; disabled while none exist.
     using Action = std::function<void(cui::CPrintUI&)>;
     const std::pair<int, Action> prints[] = {

@@ -49,8 +49,8 @@ void RegisterTxViewResources() {
         ui::Menu menu;
         menu.appendPopup("Transcript Context");
         ui::Menu& viewer = menu.appendPopup("Viewer Selected Text Context");
-        viewer.append(CViewerTxUI::IDM_CONTEXT_COPY, "Copy");
-        viewer.append(CViewerTxUI::IDM_PLAY_VIDEO, "Play Video");
+        viewer.append(CViewerTxUI::IDM_CONTEXT_COPY, "&Copy");
+        viewer.append(CViewerTxUI::IDM_PLAY_VIDEO, "&Play Video");
         ui::res::addMenu(CViewerTxUI::kContextMenu, menu);
         return true;
     }();

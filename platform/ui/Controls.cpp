@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -147,6 +148,16 @@ void Control::setText(const std::string& text) {
 
 void Control::enable(bool enabled) {
     if (QWidget* w = widget(m_ref)) w->setEnabled(enabled);
+}
+
+void Control::setReadableWhenDisabled() {
+    QWidget* w = widget(m_ref);
+    if (w == nullptr) return;
+    // The palette reaches the parts inside the control (a date field's edit, a list's rows).
+    QPalette palette = w->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    w->setPalette(palette);
 }
 
 bool Control::isEnabled() const {

@@ -27,6 +27,9 @@ public:
     void setText(const std::string& text);
     void enable(bool enabled = true);
     bool isEnabled() const;
+    // A disabled control that shows a value to read (a field of a read-only dialog) draws its
+    // text in the normal colours, not in the faint ones of a control that is unavailable.
+    void setReadableWhenDisabled();
     void show(bool visible = true);
     bool isVisible() const;  // shown by its own flag (the window may still be hidden)
     void setFocus();

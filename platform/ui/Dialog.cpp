@@ -1,8 +1,11 @@
 #include "platform/ui/Dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -13,7 +16,9 @@
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/controls/ControlAccess.h"
 #include "platform/ui/controls/ControlFactory.h"
+#include "platform/ui/dialogs/MessageBox.h"
 
 namespace plat::ui {
 
@@ -57,6 +62,19 @@ int mulDiv(int a, int b, int c) {
 // that they stay centred, and the dialog moved back by as much so that it stays where it stood.
 void fitCaption(QWidget* w) {
     if (w == nullptr || w->windowTitle().isEmpty() || (w->windowFlags() & Qt::FramelessWindowHint)) return;
+    const int grow = captionFitWidth(w) - w->width();
+    if (grow <= 0) return;
+    for (QObject* object : w->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child != nullptr && !child->isWindow()) child->move(child->pos() + QPoint(grow / 2, 0));
+    }
+    w->resize(w->width() + grow, w->height());
+    w->move(w->x() - grow / 2, w->y());
+}
+
+}  // namespace
+
+int captionFitWidth(const QWidget* w) {
     QFont font = QApplication::font();
     font.setBold(true);
     const QFontMetrics fm(font);
@@ -65,18 +83,8 @@ void fitCaption(QWidget* w) {
     const int needed = fm.horizontalAdvance(w->windowTitle()) * 6 / 5 + 5 * fm.height() + 16;
     int limit = needed;
     if (const QScreen* screen = w->screen()) limit = screen->availableGeometry().width() * 9 / 10;
-    const int width = std::min(needed, limit);
-    const int grow = width - w->width();
-    if (grow <= 0) return;
-    for (QObject* object : w->children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (child != nullptr && !child->isWindow()) child->move(child->pos() + QPoint(grow / 2, 0));
-    }
-    w->resize(width, w->height());
-    w->move(w->x() - grow / 2, w->y());
+    return std::min(needed, limit);
 }
-
-}  // namespace
 
 Dialog::Dialog(DialogTemplate dialogTemplate, Window* parent)
     : Window(parent), m_template(std::move(dialogTemplate)) {}
@@ -110,6 +118,10 @@ bool Dialog::build() {
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (!m_template.titleBar) flags = Qt::Dialog | Qt::FramelessWindowHint;
     w->setWindowFlags(flags);
+    // A pop-up shows no caption, but the desktop still names its window in its lists and task
+    // switcher, by the program's file name when the window has no title: the program's name.
+    if (!m_template.titleBar && m_template.caption.empty())
+        w->setWindowTitle(gfx::qt::toQString(defaultCaption()));
     const gfx::FontSpec font = templateFont(m_template, w->logicalDpiY());
     applyFont(w, font);
     m_baseUnits = baseUnitsOf(w->font());
@@ -179,10 +191,7 @@ int Dialog::doModal() {
     // The run's state lives here, not in the dialog, which a handler may delete.
     Loop run;
     m_loop = &run;
-    if (onInitDialog() && !run.gone) {
-        const std::vector<Control> controls = children();
-        if (!controls.empty()) Control(controls.front()).setFocus();
-    }
+    if (onInitDialog() && !run.gone) focusFirstField(*this);
     if (!run.gone && !m_ended) {
         QWidget* w = widgetOf(this);
         fitCaption(w);
@@ -205,6 +214,41 @@ int Dialog::doModal() {
     destroy();
     giveFocusBack();
     return m_result;
+}
+
+void Dialog::focusFirstField(const Window& holder) {
+    const QWidget* dialog = widgetOf(this);
+    if (dialog == nullptr) return;
+    const auto takesKeys = [dialog](const QWidget* w) {
+        return w != nullptr && w->isEnabled() && w->isVisibleTo(dialog) && (w->focusPolicy() & Qt::TabFocus);
+    };
+    // In template order; a label before its field takes no keys (typing into it goes nowhere).
+    for (const Control& c : holder.children()) {
+        QWidget* w = widgetOfControl(c);
+        if (!takesKeys(w) || qobject_cast<QPushButton*>(w) != nullptr) continue;
+        if (const QVariant readOnly = w->property("readOnly"); readOnly.isValid() && readOnly.toBool())
+            continue;
+        // A group of radio buttons takes the keys on its chosen button: a key there changes nothing.
+        if (const auto* radio = qobject_cast<QAbstractButton*>(w);
+            radio != nullptr && radio->group() != nullptr) {
+            QAbstractButton* chosen = radio->group()->checkedButton();
+            if (chosen != nullptr && takesKeys(chosen)) w = chosen;
+        }
+        w->setFocus(Qt::TabFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+        return;
+    }
+    if (QWidget* button = widgetOfControl(control(defaultButton())); takesKeys(button)) {
+        button->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    for (const Control& c : children()) {
+        QWidget* w = widgetOfControl(c);
+        if (takesKeys(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 bool Dialog::createModeless() {

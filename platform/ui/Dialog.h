@@ -67,8 +67,9 @@ public:
     bool onCmdMsg(CommandMessage& msg) override;
 
 protected:
-    // The controls exist; the default runs updateData(false). Returns whether the focus should
-    // go to the first control.
+    // The controls exist; the default runs updateData(false). Returns whether the keys should
+    // start where a dialog starts them (focusFirstField of the dialog itself); false when the
+    // dialog gave the focus to a control of its own choice.
     virtual bool onInitDialog();
     virtual void onOK();      // updateData(true), then endDialog(IDOK)
     virtual void onCancel();  // endDialog(IDCANCEL)
@@ -76,6 +77,11 @@ protected:
 
     void onClose() override;
     bool onDialogKey(bool escape) override;
+    // Gives the keys to the first control of `holder` (this dialog or one of its pages) that the
+    // user fills in and that takes them now (push buttons and read-only fields are passed over;
+    // an edit's text is selected, so that typing replaces it); without one, to the default
+    // button, else to the first push button that takes them.
+    void focusFirstField(const Window& holder);
 
 private:
     bool build();

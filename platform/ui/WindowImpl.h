@@ -152,6 +152,10 @@ void raiseStacking(QWidget* window);
 // Brings a top-level widget to the front and makes it the active window (window/WindowActivation).
 void activateTopLevel(QWidget* window);
 
+// The width a top-level window needs for the desktop's title bar to show its whole caption beside
+// the window's icon and buttons, at most nine tenths of its screen (Dialog.cpp).
+int captionFitWidth(const QWidget* window);
+
 // The text of the tool tip the layer last put on the screen ("" after it asked to hide it).
 std::string& shownToolTip();
 

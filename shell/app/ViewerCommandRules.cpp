@@ -103,7 +103,8 @@ std::string ViewerUnavailableReason(int command) {
         case ID_ZOOM_IN:
         case ID_ZOOM_OUT:
         case ID_ZOOM_CUSTOM:
-            return "There is no transcript in front.";
+        case ID_VIEW_VIDEO_PLAYER:
+            return kNoTranscriptInFront;
         case ID_SAVE_DOC_PEX:
         case ID_SAVE_DOC_NATIVE:
         case ID_SAVE_DOC_IMAGE:

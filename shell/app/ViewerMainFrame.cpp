@@ -118,10 +118,11 @@ CViewerMainFrame::CViewerMainFrame() : m_pAuxData(std::make_unique<CTXAuxData>()
     }
     // Video Player starts checked in the menu resource. When neither a transcript page nor the
     // transcript tree answers for it (a document page or the Documents panel in front), nothing
-    // plays: grey and unchecked.
+    // plays: grey and unchecked, with the reason.
     onUpdate(ID_VIEW_VIDEO_PLAYER, [](ui::CommandUI& cmd) {
         cmd.enable(false);
         cmd.setCheck(false);
+        cmd.setPrompt(ViewerUnavailableReason(ID_VIEW_VIDEO_PLAYER));
     });
     onUpdate(ID_SAVE_BUNDLE_TVX, [](ui::CommandUI& cmd) {
         const SViewerCommandState state = SaveBundleAsTvxState(TakeBundleSnapshot());

@@ -122,7 +122,8 @@ protected:
             return;
         }
         wipe(upper);
-        plat::ui::messageBox("This password is incorrect.", {}, plat::msgbox::MB_OK);
+        plat::ui::messageBox("This password is incorrect.", {},
+                             plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
         edit.setSel(0, -1);
         edit.setFocus();
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -190,6 +191,31 @@ TEST_F(PropertiesTest, ReadOnlyLookWithCloseSignatureAndHelp) {
     EXPECT_NE(opened[0].find("cshid=103"), std::string::npos) << opened[0];
     EXPECT_EQ(opened[1], opened[0]);
     SetDesktopOpener({});
+}
+
+// Read-only, every field still reads: its text is drawn dark, as a read-only field's, not in the
+// faint grey of a control that is merely unavailable.
+TEST_F(PropertiesTest, ReadOnlyFieldsAreReadable) {
+    m_info.m_strTitle = "Deposition of John Smith";
+    m_info.m_strComment = "Taken by video link.";
+    m_info.m_strTakingAttorney = "Cormac Abernathy";
+    Run([](Dlg& dialog) {
+        const plat::gfx::Image shown = dialog.grab();
+        for (const int id : {Dlg::kType, Dlg::kStatus, Dlg::kLastName, Dlg::kFirstName, Dlg::kVolume,
+                             Dlg::kDate, Dlg::kTitle, Dlg::kAttorney, Dlg::kComment}) {
+            // The text, left of a drop-down's arrow.
+            const plat::gfx::Rect r = dialog.control(id).rect();
+            int dark = 0;
+            for (int y = r.top; y < r.bottom; ++y) {
+                for (int x = r.left; x < r.right - 20; ++x) {
+                    const plat::gfx::Color c = shown.pixel(x, y);
+                    dark +=
+                        std::max({plat::gfx::redOf(c), plat::gfx::greenOf(c), plat::gfx::blueOf(c)}) < 100;
+                }
+            }
+            EXPECT_GT(dark, 10) << "field " << id << " is faint";
+        }
+    });
 }
 
 TEST_F(OpsTest, PropertiesCommandReadsTheTranscriptAndTheBundleRecord) {

@@ -834,7 +834,8 @@ TEST_F(TranscriptWndTest, ToolBarHoldsItsControlsInOrderWithPicturesOfItsOwn) {
 
     // The zoom box's lists: seven entries for the tool bars' kind, five for any other; a
     // missing percent goes before the first entry not below it.
-    EXPECT_EQ(controls[4].rect().width(), CXTPZoomComboBox::kWidth);
+    // At least as wide as asked; wider where its entries need it.
+    EXPECT_GE(controls[4].rect().width(), CXTPZoomComboBox::kWidth);
     ui::ToolBar other(&host);
     ASSERT_TRUE(other.createBar());
     CXTPZoomComboBox plain(other, 1, 2);

@@ -208,7 +208,7 @@ TEST_F(TxViewTest, MarginClickDoesNothingAndRightClickOutsideClearsTheSelection)
     const ui::Menu& menu = driver.menus()[1].menu;
     ASSERT_EQ(menu.items.size(), 2u);
     EXPECT_EQ(menu.items[0].id, CViewerTxUI::IDM_CONTEXT_COPY);
-    EXPECT_EQ(menu.items[1].text, "Play Video");
+    EXPECT_EQ(menu.items[1].text, "&Play Video");
 }
 
 TEST_F(TxViewTest, HitBlockRunsAcrossPageBoundaries) {

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -18,7 +20,7 @@ namespace mb = plat::msgbox;
 
 namespace {
 
-std::string& defaultCaption() {
+std::string& captionSlot() {
     static std::string caption;
     return caption;
 }
@@ -85,7 +87,7 @@ int answerFor(int button) {
 class QtMessageBoxSink : public mb::Sink {
 public:
     int show(const std::string& text, const std::string& caption, unsigned flags) override {
-        const MessageBoxRequest box{text, caption.empty() ? defaultCaption() : caption, flags};
+        const MessageBoxRequest box{text, caption.empty() ? captionSlot() : caption, flags};
         if (ModalDriver* driver = modalDriver()) return driver->answerMessageBox(box);
         // Nobody will click in an unattended process: the default button answers.
         if (mb::isUnattended())
@@ -103,6 +105,13 @@ public:
         QMessageBox dialog(iconFor(box.icon()), gfx::qt::toQString(box.caption), gfx::qt::toQString(box.text),
                            buttons);
         dialog.setDefaultButton(buttonFor(defaultButtonAnswer(box.flags)));
+        // The box sizes itself to its text: a short text under a long caption (the program's
+        // name) would leave the desktop too little title bar to show the caption whole.
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            grid->addItem(
+                new QSpacerItem(captionFitWidth(&dialog), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+        }
         if (owner != nullptr) {
             owner->winId();
             dialog.winId();
@@ -151,7 +160,11 @@ int messageBox(const std::string& text, const std::string& caption, unsigned fla
 }
 
 void setDefaultCaption(const std::string& caption) {
-    defaultCaption() = caption;
+    captionSlot() = caption;
+}
+
+const std::string& defaultCaption() {
+    return captionSlot();
 }
 
 void installMessageBoxSink() {

@@ -29,8 +29,10 @@ int defaultButtonAnswer(unsigned flags);
 int messageBox(const std::string& text, const std::string& caption = {},
                unsigned flags = plat::msgbox::MB_OK);
 
-// The caption used when a box has none; the program sets it to its name at start-up.
+// The caption used when a box has none; the program sets it to its name at start-up. A dialog
+// without a title bar or caption is named by it on the desktop too.
 void setDefaultCaption(const std::string& caption);
+const std::string& defaultCaption();
 
 // Installs the sink that shows boxes with Qt (or hands them to the modal driver). Called by
 // ensureApplication().

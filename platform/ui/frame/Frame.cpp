@@ -53,6 +53,7 @@ public:
 
 private:
     bool accelerator(QWidget* receiver, QKeyEvent* key);
+    bool tabKey(int vk, unsigned modifiers);
     // The pointer's x in the frame's client coordinates.
     int xOf(QEvent* mouse) const {
         return static_cast<int>(
@@ -79,7 +80,32 @@ bool FrameEvents::accelerator(QWidget* receiver, QKeyEvent* key) {
         });
         return true;
     }
-    return false;
+    return tabKey(vk, modifiers);
+}
+
+// The keys of the tabbed pages, as the system's MDI client has them: Ctrl+Tab and Ctrl+F6 bring
+// the next tab to the front and, with Shift, the one before (in the order the tabs show, round
+// the end); Ctrl+F4 and Ctrl+W close the tab in front (a page may refuse).
+bool FrameEvents::tabKey(int vk, unsigned modifiers) {
+    MdiArea* area = m_frame.mdiArea();
+    if (area == nullptr || (modifiers & res::kAccelControl) == 0 || (modifiers & res::kAccelAlt) != 0)
+        return false;
+    MdiChild* active = area->activeChild();
+    if (active == nullptr) return false;
+    const bool shift = (modifiers & res::kAccelShift) != 0;
+    if ((vk == vk::kF1 + 3 || vk == 'W') && !shift) {
+        callGuarded([active] { active->close(); });
+        return true;
+    }
+    if (vk != vk::kTab && vk != vk::kF1 + 5) return false;
+    const int count = area->tabCount();
+    int index = 0;
+    while (index < count && area->tabChild(index) != active) ++index;
+    if (count > 1 && index < count) {
+        MdiChild* next = area->tabChild((index + (shift ? count - 1 : 1)) % count);
+        callGuarded([area, next] { area->activate(next); });
+    }
+    return true;
 }
 
 bool FrameEvents::eventFilter(QObject* watched, QEvent* event) {

@@ -15,7 +15,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/frame/CommandStrings.h"
 #include "platform/ui/frame/Frame.h"
+#include "platform/ui/frame/StatusBar.h"
 
 namespace plat::ui {
 
@@ -26,6 +28,7 @@ struct MenuBar::Impl {
 
     void fill(QMenu* target, const Menu& menu);
     void update(QMenu* menu);
+    void showPrompt(const QAction* action) const;
     QAction* action(int id) const {
         const auto it = actions.find(id);
         return it != actions.end() ? it->second.data() : nullptr;
@@ -52,9 +55,19 @@ bool GreyItemHover::eventFilter(QObject* watched, QEvent* event) {
     auto* menu = static_cast<QMenu*>(watched);
     const QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     if (action == nullptr || action->isEnabled()) return false;
-    const QVariant id = action->property("platCommand");
-    if (id.isValid()) m_bar.frame->showCommandPrompt(id.toInt());
+    m_bar.showPrompt(action);
     return false;
+}
+
+// The prompt the item's update gave when its pop-up opened, else the command's own: the open menu
+// holds the keys, and a state asked for now would no longer see the control that had them.
+void MenuBar::Impl::showPrompt(const QAction* action) const {
+    const QVariant id = action->property("platCommand");
+    if (frame == nullptr || !id.isValid()) return;
+    StatusBar* status = frame->statusBar();
+    if (status == nullptr) return;
+    const QVariant prompt = action->property("platPrompt");
+    status->setPrompt(prompt.isValid() ? gfx::qt::fromQString(prompt.toString()) : commandPrompt(id.toInt()));
 }
 
 void MenuBar::Impl::fill(QMenu* target, const Menu& menu) {
@@ -81,9 +94,7 @@ void MenuBar::Impl::fill(QMenu* target, const Menu& menu) {
         QObject::connect(action, &QAction::triggered, target, [this, id] {
             if (frame != nullptr) callGuarded([this, id] { frame->routeCommand(id); });
         });
-        QObject::connect(action, &QAction::hovered, target, [this, id] {
-            if (frame != nullptr) frame->showCommandPrompt(id);
-        });
+        QObject::connect(action, &QAction::hovered, target, [this, action] { showPrompt(action); });
     }
     QObject::connect(target, &QMenu::aboutToShow, target, [this, target] { update(target); });
     QObject::connect(target, &QMenu::aboutToHide, target, [this] {
@@ -105,6 +116,7 @@ void MenuBar::Impl::update(QMenu* menu) {
         const QString reason = !ui.enabled && ui.prompt ? gfx::qt::toQString(*ui.prompt) : QString();
         action->setProperty("platReason", reason);
         action->setToolTip(reason);
+        action->setProperty("platPrompt", ui.prompt ? QVariant(gfx::qt::toQString(*ui.prompt)) : QVariant());
         // Only an update handler checks or renames an item; others keep what they had.
         if (!ui.claimed) continue;
         if (ui.checked) action->setCheckable(true);

@@ -320,8 +320,14 @@ int ToolBar::Impl::rowHeight() const {
 }
 
 int ToolBar::Impl::itemWidth(const ToolBar& bar, const ToolControl::Item& item) const {
-    if (item.type == ToolControlType::ComboBox || item.type == ToolControlType::Edit)
-        return item.width > 0 ? item.width : kDefaultControlWidth;
+    if (item.type == ToolControlType::ComboBox || item.type == ToolControlType::Edit) {
+        const int width = item.width > 0 ? item.width : kDefaultControlWidth;
+        // A combo box shows its entries whole ("100%", not "100" and a cut-off sign): it is
+        // never narrower than its widest entry needs.
+        const auto* combo = qobject_cast<const QComboBox*>(item.widget.data());
+        if (combo != nullptr && combo->count() > 0) return std::max(width, combo->sizeHint().width());
+        return width;
+    }
     if (item.type == ToolControlType::Slider) return item.width > 0 ? item.width : kMinStretchedSlider;
     if (item.width > 0) return item.width;
     const QFontMetrics metrics(gfx::qt::toQFont(bar.font(), 96));
@@ -440,6 +446,8 @@ ToolControl ToolBar::addComboBox(int id, int width, bool editable, bool beginGro
     item->width = width;
     auto* combo = new QComboBox(host);
     combo->setEditable(editable);
+    // Its size hint follows its entries; a change asks the bar to lay out again.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     markControl(combo, id, ControlKind::ComboBox);
     applyFont(combo, font());
     // Picking an entry, or Enter in the edit part, runs the control's command.
@@ -784,6 +792,10 @@ bool ToolBarInput::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseMove:
             setHot(itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::LayoutRequest:
+            // A combo box's entries changed its width.
+            m_bar.layout();
             break;
         case QEvent::Leave:
         case QEvent::Hide:

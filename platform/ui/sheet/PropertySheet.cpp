@@ -317,6 +317,11 @@ bool PropertySheet::onInitDialog() {
         if (m_active < 0) m_active = index;
     }
     Dialog::onInitDialog();
+    // The keys start on the page's first field, unless the page chose a control itself.
+    if (PropertyPage* p = activePage(); p != nullptr && p->isCreated()) {
+        const QWidget* focus = host->focusWidget();
+        if (focus == nullptr || !widgetOf(p)->isAncestorOf(focus)) focusFirstField(*p);
+    }
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlFactory.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/WindowActivation.h"
 
@@ -453,4 +454,161 @@ TEST_F(DialogBehaviourTest, TheActiveWindowIsActiveAgainWithItsFocusAfterAModalR
     EXPECT_TRUE(sawWarningActive);
     EXPECT_TRUE(ui::isActiveWindow(wizard));
     EXPECT_TRUE(wizard.control(1002).hasFocus());
+}
+
+// A dialog starts with the keys where the user types: its first field, or its default button
+// when it has none to fill in. The keys are typed into whatever has the focus once the dialog is
+// the active window, as the user's keyboard does, and Enter ends the dialog.
+TEST_F(DialogBehaviourTest, KeysStartOnTheFirstFieldOrTheDefaultButton) {
+    namespace st = ui::style;
+    const ui::ControlRow yes{6, ControlKind::Button, "&Yes", 7, 60, 50, 14, 0};
+    const ui::ControlRow no{7, ControlKind::Button, "&No", 60, 60, 50, 14, st::kDefaultButton};
+    const ui::ControlRow ok{1, ControlKind::Button, "OK", 7, 60, 50, 14, st::kDefaultButton};
+    const ui::ControlRow cancel{2, ControlKind::Button, "Cancel", 60, 60, 50, 14, 0};
+    struct Case {
+        const char* name;
+        std::vector<ui::ControlRow> controls;
+        const char* prefilled;  // the text of 1001 before the dialog shows
+        const char* typed;
+        Qt::Key last;  // the key that ends the dialog
+        int result;
+        const char* textAfter;  // of 1001
+    } cases[] = {
+        {"a label before its field",
+         {{-1, ControlKind::Static, "&Password:", 7, 9, 40, 8, 0},
+          {1001, ControlKind::Edit, "", 48, 7, 97, 14, st::kEditPassword},
+          ok,
+          cancel},
+         "",
+         "abc123",
+         Qt::Key_Return,
+         ui::IDOK,
+         "abc123"},
+        {"a field already filled in: typing replaces it",
+         {{-1, ControlKind::Static, "&Number:", 7, 9, 40, 8, 0},
+          {1001, ControlKind::Edit, "", 48, 7, 97, 14, st::kEditNumber},
+          ok,
+          cancel},
+         "17",
+         "5",
+         Qt::Key_Return,
+         ui::IDOK,
+         "5"},
+        {"buttons before the field",
+         {cancel, ok, {1001, ControlKind::Edit, "", 48, 7, 97, 14, 0}},
+         "",
+         "x",
+         Qt::Key_Return,
+         ui::IDOK,
+         "x"},
+        // Space presses the button that has the keys, so it tells which one has them.
+        {"read-only and disabled fields only: the default button",
+         {{1001, ControlKind::Edit, "", 7, 7, 97, 14, st::kEditReadOnly},
+          {1002, ControlKind::Edit, "", 7, 25, 97, 14, st::kDisabled},
+          yes,
+          no},
+         "kept",
+         "",
+         Qt::Key_Space,
+         ui::IDNO,
+         "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::DialogTemplate t;
+        t.caption = "Keys";
+        t.width = 160;
+        t.height = 80;
+        t.controls = c.controls;
+        ui::TestDriver driver;
+        std::string text;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            EXPECT_TRUE(
+                ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); }, 5000));
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_NE(focus, nullptr);
+            if (focus == nullptr) return ui::IDCANCEL;
+            QTest::keyClicks(focus, QString::fromLatin1(c.typed));
+            text = d.itemText(1001);
+            QTest::keyClick(QApplication::focusWidget(), c.last);
+            return -1;
+        });
+        class Prefilled : public ui::Dialog {
+        public:
+            Prefilled(ui::DialogTemplate t, std::string text)
+                : ui::Dialog(std::move(t), nullptr), m_text(std::move(text)) {
+                for (const int id : {ui::IDYES, ui::IDNO}) onCommand(id, [this, id] { endDialog(id); });
+            }
+
+        protected:
+            bool onInitDialog() override {
+                setItemText(1001, m_text);
+                return ui::Dialog::onInitDialog();
+            }
+
+        private:
+            std::string m_text;
+        };
+        Prefilled dialog(t, c.prefilled);
+        EXPECT_EQ(dialog.doModal(), c.result);
+        EXPECT_EQ(text, c.textAfter);
+    }
+
+    // A group of radio buttons first: the keys start on its chosen button, so that Space there
+    // changes nothing.
+    class Chosen : public ui::Dialog {
+    public:
+        using ui::Dialog::Dialog;
+        int chosen = 0;
+
+    protected:
+        bool onInitDialog() override {
+            item<ui::Button>(1002).setCheck(1);
+            return ui::Dialog::onInitDialog();
+        }
+        void onOK() override {
+            chosen = item<ui::Button>(1001).checked() ? 1001 : (item<ui::Button>(1002).checked() ? 1002 : 0);
+            ui::Dialog::onOK();
+        }
+    };
+    ui::DialogTemplate t;
+    t.caption = "Keys";
+    t.width = 160;
+    t.height = 80;
+    t.controls = {{1001, ControlKind::RadioButton, "&All", 7, 7, 60, 10, st::kGroup},
+                  {1002, ControlKind::RadioButton, "&Some", 7, 20, 60, 10, 0},
+                  ok,
+                  cancel};
+    ui::TestDriver driver;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); }, 5000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return -1;
+    });
+    Chosen dialog(t, nullptr);
+    EXPECT_EQ(dialog.doModal(), ui::IDOK);
+    EXPECT_EQ(dialog.chosen, 1002);
+}
+
+// A pop-up dialog shows no title bar, but the desktop lists its window by name: the program's,
+// not the file name the desktop falls back on for a window without one.
+TEST_F(DialogBehaviourTest, APopupWithoutCaptionIsNamedByTheProgram) {
+    ui::setDefaultCaption("Viewer Program");
+    ui::DialogTemplate t = buttonsTemplate(ui::style::kDefaultButton, 0, 0);
+    t.caption.clear();
+    t.titleBar = false;
+    ui::TestDriver driver;
+    QString title;
+    Qt::WindowFlags flags;
+    driver.onNextDialog([&](ui::Dialog& d) {
+        title = widgetOf(&d)->windowHandle()->title();
+        flags = widgetOf(&d)->windowFlags();
+        return ui::IDOK;
+    });
+    ui::Dialog dialog(t, nullptr);
+    dialog.doModal();
+    ui::setDefaultCaption("");
+    EXPECT_EQ(title.toStdString(), "Viewer Program");
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
 }

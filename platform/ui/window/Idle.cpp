@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <map>
 #include <vector>
 
@@ -11,11 +12,16 @@ namespace plat::ui {
 
 namespace {
 
-// Sees every event of the program and asks for a pass after those a user makes.
+// Sees every event of the program and asks for a pass after those a user makes, and after a
+// window changes size (the user or the desktop resized or maximised it): what its views show
+// then, such as a page's zoom fitted to the new width, is what the bars must say.
 class InputWatch : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+            case QEvent::Resize:
+                if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) requestIdlePass();
+                break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:

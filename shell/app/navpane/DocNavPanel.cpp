@@ -184,6 +184,7 @@ void CDocTreeItem::OnUpdateCommand(ui::CommandUI& cmd) {
             return;
         case kSaveImage:
             cmd.enable(document && files && IsImage());
+            if (document && files && !IsImage()) cmd.setPrompt(kSaveImageNeedsScannedExhibit);
             return;
         default:
             cmd.enable(false);

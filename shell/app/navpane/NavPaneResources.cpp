@@ -109,11 +109,11 @@ void RegisterNavPaneResources() {
     done = true;
     ui::res::addBitmap(CNavTreeCtrl::kStateImagesBitmap, makeStrip());
     ui::res::addMenu(IDR_TRANSCRIPT_CONTEXT_MENU,
-                     contextMenu("Transcript Context Menu", {{32955, "Open"}, {32845, "Properties..."}}));
-    ui::res::addMenu(IDR_LINK_DOC_CONTEXT, contextMenu("Link Doc Context", {{32988, "Open"}}));
+                     contextMenu("Transcript Context Menu", {{32955, "&Open"}, {32845, "P&roperties..."}}));
+    ui::res::addMenu(IDR_LINK_DOC_CONTEXT, contextMenu("Link Doc Context", {{32988, "&Open"}}));
     ui::res::addMenu(IDR_EXHIBIT_LINK_CONTEXT, contextMenu("Navtree Exhibit Link", {{32973, "&Open"}}));
     ui::res::addMenu(IDR_DOCUMENT_CONTEXT_MENU,
-                     contextMenu("Document Context Menu", {{32912, "Open"}, {32845, "Properties..."}}));
+                     contextMenu("Document Context Menu", {{32912, "&Open"}, {32845, "P&roperties..."}}));
     ui::res::addString(
         IDS_VIDEO_SYNC_INVALID,
         "Unable to play video, video synchronization information for this transcript is invalid");

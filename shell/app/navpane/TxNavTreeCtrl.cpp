@@ -25,6 +25,7 @@
 #include "shell/app/navpane/NavVideoArea.h"
 #include "shell/app/navpane/TxDocFolders.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "shell/kit/frame/ShellIds.h"
 #include "shell/kit/frame/TabPage.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXFile.h"
@@ -626,6 +627,7 @@ bool CViewerTxNavTreeCtrl::OnCmdMsgWithoutFocus(ui::CommandMessage& msg) {
     ui::MdiChild* page = area ? area->activeChild() : nullptr;
     auto* tabPage = dynamic_cast<ITabPage*>(page);
     if (page != nullptr && (tabPage == nullptr || !tabPage->IsDocument())) return false;
-    msg.update->enabled = false;
+    msg.update->enable(false);
+    msg.update->setPrompt(kNoTranscriptInFront);
     return true;
 }

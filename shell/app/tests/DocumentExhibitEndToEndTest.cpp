@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
+#include "controllers/core/PubSaveAs.h"
 #include "display/documents/DocPageWnd.h"
 #include "display/documents/ImageContentUI.h"
 #include "display/documents/VTContentUI.h"
@@ -24,7 +26,10 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/MdiArea.h"
+#include "platform/ui/frame/MenuBar.h"
+#include "platform/ui/frame/StatusBar.h"
 #include "platform/ui/frame/ToolBar.h"
+#include "platform/ui/window/Idle.h"
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/tests/SampleViewer.h"
@@ -251,4 +256,72 @@ TEST(DocumentExhibitEndToEnd, TheScannedExhibitCopiesItsRecognisedText) {
     // Nothing else is said (a later start in the same process may say its log is taken).
     for (const auto& box : driver.messageBoxes())
         EXPECT_NE(box.text.find("Logging will be disabled"), std::string::npos) << box.text;
+}
+
+namespace {
+
+// Opens the sample's exhibit of that name as the Documents tree does; the page in front.
+CViewerDocPageWnd* OpenExhibit(CViewerMainFrame& frame, const char* name) {
+    viewertest::SampleViewer::OpenExhibit(viewertest::SampleViewer::ExhibitId(name));
+    ui::processEvents();
+    return dynamic_cast<CViewerDocPageWnd*>(frame.mdiArea()->activeChild());
+}
+
+}  // namespace
+
+// With a text exhibit in front, the grey commands of the menu say why they are grey, in their tip
+// and in the status bar: only a scanned exhibit saves as images, and no transcript is there to
+// play a video.
+TEST(DocumentExhibitEndToEnd, ATextExhibitInFrontSaysWhyImageAndVideoCommandsAreGrey) {
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(OpenExhibit(*frame, "Ex 1"), nullptr);
+    ui::MenuBar* bar = frame->menuBar();
+    const struct {
+        std::vector<int> popup;
+        int command;
+        std::string reason;
+    } cases[] = {
+        {{0, 0, 2}, 33023, kSaveImageNeedsScannedExhibit},
+        {{2}, 33025, "There is no transcript in front."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(bar->openPopup(c.popup));
+        EXPECT_FALSE(bar->itemState(c.command).enabled);
+        EXPECT_EQ(bar->itemState(c.command).reason, c.reason);
+        frame->showCommandPrompt(c.command);
+        EXPECT_EQ(frame->statusBar()->shownText(0), c.reason);
+        bar->closePopups();
+    }
+}
+
+// The scanned exhibit fitted to the page's width: when the frame grows, the page is drawn larger
+// and the zoom box says so, with no click or key in between.
+TEST(DocumentExhibitEndToEnd, TheZoomBoxFollowsTheFrameWhenItGrows) {
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->moveWindow(gfx::Rect{0, 0, 900, 700});
+    ui::processEvents();
+    CViewerDocPageWnd* page = OpenExhibit(*frame, "Ex 3");
+    ASSERT_NE(page, nullptr);
+    auto* image = dynamic_cast<CImageContentUI*>(page->GetDisplayRequest());
+    ASSERT_NE(image, nullptr);
+    ui::ListControl box(image->GetToolBar()->control(1449).control());
+    const auto drawnAt = [&] {
+        return static_cast<int>(image->GetView()->GetImage()->GetZoomScale() * 100.0f + 0.5f);
+    };
+    const auto shown = [&] { return box.curSel() < 0 ? -1 : std::atoi(box.itemText(box.curSel()).c_str()); };
+    ui::runIdlePass();
+    const int before = drawnAt();
+    ASSERT_EQ(shown(), before);
+    for (const int width : {1300, 1500}) {
+        frame->moveWindow(gfx::Rect{0, 0, width, 1000});
+        const int previous = shown();
+        EXPECT_TRUE(ui::waitForEvents([&] { return shown() != previous; }, 2000)) << width;
+        EXPECT_EQ(shown(), drawnAt()) << width;
+    }
+    EXPECT_GT(drawnAt(), before);
 }

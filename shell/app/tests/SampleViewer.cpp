@@ -25,9 +25,11 @@ public:
 
 }  // namespace
 
-SampleViewer::SampleViewer(std::vector<std::string> arguments) {
+SampleViewer::SampleViewer(std::vector<std::string> arguments,
+                           const std::function<void(plat::ui::TestDriver&)>& prepare) {
     plat::ui::ensureApplication();
     m_driver = std::make_unique<plat::ui::TestDriver>();
+    if (prepare) prepare(*m_driver);
     m_app = std::make_unique<CFolviaApp>();
     m_app->SetCommandLine(std::move(arguments));
     if (!m_app->InitInstance()) {

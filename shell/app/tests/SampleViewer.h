@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,9 +18,11 @@ namespace viewertest {
 
 class SampleViewer {
 public:
-    // Starts the viewer on the arguments. `Frame()` is null (and the test has failed) when the
+    // Starts the viewer on the arguments; `prepare` is given the test driver before the start, to
+    // answer the dialogs the start shows. `Frame()` is null (and the test has failed) when the
     // start failed.
-    explicit SampleViewer(std::vector<std::string> arguments);
+    explicit SampleViewer(std::vector<std::string> arguments,
+                          const std::function<void(plat::ui::TestDriver&)>& prepare = {});
     // Exits when the test did not, then checks that no main window is left.
     ~SampleViewer();
     SampleViewer(const SampleViewer&) = delete;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,115 +42,137 @@ void flatten(const ui::Menu& menu, const std::string& path, std::vector<std::str
     }
 }
 
+// Every item and pop-up under `menu` has its own access key: one letter after a single "&",
+// not shared with another entry of the same pop-up.
+void expectAccessKeys(const ui::Menu& menu, const std::string& path) {
+    std::set<char> used;
+    for (const ui::MenuItem& item : menu.items) {
+        if (item.separator) continue;
+        const std::string where = path + item.text;
+        std::vector<char> keys;
+        for (std::size_t i = 0; i + 1 < item.text.size(); ++i) {
+            if (item.text[i] != '&') continue;
+            if (item.text[i + 1] != '&') keys.push_back(static_cast<char>(std::toupper(item.text[i + 1])));
+            ++i;
+        }
+        ASSERT_EQ(keys.size(), 1u) << where;
+        EXPECT_TRUE(used.insert(keys[0]).second) << where << " shares its key";
+        if (item.popup) expectAccessKeys(*item.popup, where + ">");
+    }
+}
+
 }  // namespace
 
 TEST(ViewerMenu, HoldsEveryCommandOfMenu129InItsPlace) {
     std::vector<std::string> lines;
     flatten(BuildViewerMenu(), "", lines);
     const std::vector<std::string> expected = {
-        "&File>|32869|Open\tCtrl+O",
-        "&File>Save As>Bundle>|32877|Scrivex Bundle...",
-        "&File>Save As>Bundle>|-",
-        "&File>Save As>Bundle>|32879|Zevudezir 4 Bundle...",
-        "&File>Save As>Bundle>|32880|Tessaly 10 TVX...",
-        "&File>Save As>Bundle>|-",
-        "&File>Save As>Bundle>|32875|Summation SBF...",
-        "&File>Save As>Bundle>|-",
-        "&File>Save As>Bundle>|32876|Sanction MDB...",
-        "&File>Save As>Transcript>|33017|Scrivex...",
-        "&File>Save As>Transcript>|-",
-        "&File>Save As>Transcript>|33018|ASCII...",
-        "&File>Save As>Transcript>|33019|RTF...",
-        "&File>Save As>Transcript>|33020|XML...",
-        "&File>Save As>Transcript>|33037|PTF...",
-        "&File>Save As>Transcript>|-",
-        "&File>Save As>Transcript>|33058|Summation SBF...",
-        "&File>Save As>Transcript>|-",
-        "&File>Save As>Transcript>|33059|Sanction MDB...",
-        "&File>Save As>Document>|33021|PEX Document...",
-        "&File>Save As>Document>|-",
-        "&File>Save As>Document>|33022|Native File...",
-        "&File>Save As>Document>|33023|Image File...",
+        "&File>|32869|&Open\tCtrl+O",
+        "&File>Save &As>&Bundle>|32877|&Scrivex Bundle...",
+        "&File>Save &As>&Bundle>|-",
+        "&File>Save &As>&Bundle>|32879|&Zevudezir 4 Bundle...",
+        "&File>Save &As>&Bundle>|32880|&Tessaly 10 TVX...",
+        "&File>Save &As>&Bundle>|-",
+        "&File>Save &As>&Bundle>|32875|Summation S&BF...",
+        "&File>Save &As>&Bundle>|-",
+        "&File>Save &As>&Bundle>|32876|Sanction &MDB...",
+        "&File>Save &As>&Transcript>|33017|&Scrivex...",
+        "&File>Save &As>&Transcript>|-",
+        "&File>Save &As>&Transcript>|33018|&ASCII...",
+        "&File>Save &As>&Transcript>|33019|&RTF...",
+        "&File>Save &As>&Transcript>|33020|&XML...",
+        "&File>Save &As>&Transcript>|33037|&PTF...",
+        "&File>Save &As>&Transcript>|-",
+        "&File>Save &As>&Transcript>|33058|Summation S&BF...",
+        "&File>Save &As>&Transcript>|-",
+        "&File>Save &As>&Transcript>|33059|Sanction &MDB...",
+        "&File>Save &As>&Document>|33021|&PEX Document...",
+        "&File>Save &As>&Document>|-",
+        "&File>Save &As>&Document>|33022|&Native File...",
+        "&File>Save &As>&Document>|33023|&Image File...",
         "&File>|-",
-        "&File>Page Setup>Transcript>|32790|Full-sized...",
-        "&File>Page Setup>Transcript>|32791|Condensed...",
-        "&File>Page Setup>Transcript>|-",
-        "&File>Page Setup>Transcript>|32792|Word Index...",
-        "&File>Page Setup>Transcript>|-",
-        "&File>Page Setup>Transcript>|33070|Cover Page...",
-        "&File>Page Setup>Transcript>|33071|Errata Sheet...",
-        "&File>Page Setup>Transcript>|33085|Witness Certificate...",
-        "&File>Page Setup>Document>|32979|Full-sized...",
-        "&File>Page Setup>Document>|32980|Condensed...",
-        "&File>Print Preview>Transcript>|32793|Full-sized...",
-        "&File>Print Preview>Transcript>|32814|Condensed...",
-        "&File>Print Preview>Transcript>|-",
-        "&File>Print Preview>Transcript>|32815|Word Index...",
-        "&File>Print Preview>Transcript>|-",
-        "&File>Print Preview>Transcript>|33068|Cover Page...",
-        "&File>Print Preview>Transcript>|33069|Errata Sheet...",
-        "&File>Print Preview>Transcript>|33086|Witness Certificate...",
-        "&File>Print Preview>Document>|32975|Full-sized...",
-        "&File>Print Preview>Document>|32976|Condensed...",
-        "&File>Print>Transcript>|32816|Full-sized...",
-        "&File>Print>Transcript>|32797|Condensed...",
-        "&File>Print>Transcript>|-",
-        "&File>Print>Transcript>|32798|Word Index...",
-        "&File>Print>Transcript>|-",
-        "&File>Print>Transcript>|33062|Cover Page...",
-        "&File>Print>Transcript>|33063|Errata Sheet...",
-        "&File>Print>Transcript>|33087|Witness Certificate...",
-        "&File>Print>Document>|32977|Full-sized...",
-        "&File>Print>Document>|32978|Condensed...",
+        "&File>Page Set&up>&Transcript>|32790|&Full-sized...",
+        "&File>Page Set&up>&Transcript>|32791|&Condensed...",
+        "&File>Page Set&up>&Transcript>|-",
+        "&File>Page Set&up>&Transcript>|32792|&Word Index...",
+        "&File>Page Set&up>&Transcript>|-",
+        "&File>Page Set&up>&Transcript>|33070|Co&ver Page...",
+        "&File>Page Set&up>&Transcript>|33071|&Errata Sheet...",
+        "&File>Page Set&up>&Transcript>|33085|Witness Cer&tificate...",
+        "&File>Page Set&up>&Document>|32979|&Full-sized...",
+        "&File>Page Set&up>&Document>|32980|&Condensed...",
+        "&File>Print Pre&view>&Transcript>|32793|&Full-sized...",
+        "&File>Print Pre&view>&Transcript>|32814|&Condensed...",
+        "&File>Print Pre&view>&Transcript>|-",
+        "&File>Print Pre&view>&Transcript>|32815|&Word Index...",
+        "&File>Print Pre&view>&Transcript>|-",
+        "&File>Print Pre&view>&Transcript>|33068|Co&ver Page...",
+        "&File>Print Pre&view>&Transcript>|33069|&Errata Sheet...",
+        "&File>Print Pre&view>&Transcript>|33086|Witness Cer&tificate...",
+        "&File>Print Pre&view>&Document>|32975|&Full-sized...",
+        "&File>Print Pre&view>&Document>|32976|&Condensed...",
+        "&File>&Print>&Transcript>|32816|&Full-sized...",
+        "&File>&Print>&Transcript>|32797|&Condensed...",
+        "&File>&Print>&Transcript>|-",
+        "&File>&Print>&Transcript>|32798|&Word Index...",
+        "&File>&Print>&Transcript>|-",
+        "&File>&Print>&Transcript>|33062|Co&ver Page...",
+        "&File>&Print>&Transcript>|33063|&Errata Sheet...",
+        "&File>&Print>&Transcript>|33087|Witness Cer&tificate...",
+        "&File>&Print>&Document>|32977|&Full-sized...",
+        "&File>&Print>&Document>|32978|&Condensed...",
         "&File>|-",
-        "&File>|32870|Properties...",
+        "&File>|32870|P&roperties...",
         "&File>|-",
         "&File>|57665|E&xit",
-        "Edit>|57634|Copy\tCtrl+C",
+        "Edit>|57634|&Copy\tCtrl+C",
         "Edit>|-",
-        "Edit>|32946|Find...\tCtrl+F",
-        "Edit>|32931|Find Next\tF3",
-        "Edit>|32930|Find Previous\tShift+F3",
+        "Edit>|32946|&Find...\tCtrl+F",
+        "Edit>|32931|Find &Next\tF3",
+        "Edit>|32930|Find &Previous\tShift+F3",
         "Edit>|-",
-        "Edit>|32844|Go to...\tCtrl+G",
+        "Edit>|32844|&Go to...\tCtrl+G",
         "Edit>|-",
-        "Edit>|32845|Properties...\tAlt+Enter",
-        "View>|33024|Word Index",
-        "View>|33025|Video Player",
+        "Edit>|32845|P&roperties...\tAlt+Enter",
+        "View>|33024|&Word Index",
+        "View>|33025|&Video Player",
         "View>|-",
-        "View>|32846|Bundle Cover Page...",
-        "View>|33055|Transcript Cover Page...",
-        "View>|32847|Errata Sheet...",
-        "View>|32848|Signature...",
-        "View>|33088|Witness Certificate...",
+        "View>|32846|&Bundle Cover Page...",
+        "View>|33055|&Transcript Cover Page...",
+        "View>|32847|&Errata Sheet...",
+        "View>|32848|&Signature...",
+        "View>|33088|Witness &Certificate...",
         "View>|-",
-        "View>Zoom>|33026|Zoom In",
-        "View>Zoom>|33027|Zoom Out",
-        "View>Zoom>|-",
-        "View>Zoom>|33028|Zoom Custom",
-        "View>Zoom Image>|1434|Best Fit",
-        "View>Zoom Image>|1433|Fit to Width",
-        "View>Zoom Image>|-",
-        "View>Zoom Image>|1443|Zoom In",
-        "View>Zoom Image>|1431|Zoom Out",
-        "View>Zoom Image>|32982|Zoom Custom...",
-        "View>Zoom Image>|-",
-        "View>Zoom Image>|32860|Actual Size",
-        "View>Rotate Image>|1444|Left (90 degrees)",
-        "View>Rotate Image>|1445|Right (90 degrees)",
-        "View>Rotate Image>|-",
-        "View>Rotate Image>|1446|Flip (180 degrees)",
-        "Tools>|32864|Options...",
-        "Tools>|33030|Schedule Court Reporter...",
-        "&Help>|33050|Contents...\tF1",
-        "&Help>|33084|Privacy Statement...",
+        "View>&Zoom>|33026|Zoom &In",
+        "View>&Zoom>|33027|Zoom &Out",
+        "View>&Zoom>|-",
+        "View>&Zoom>|33028|Zoom &Custom",
+        "View>Zoom &Image>|1434|&Best Fit",
+        "View>Zoom &Image>|1433|Fit to &Width",
+        "View>Zoom &Image>|-",
+        "View>Zoom &Image>|1443|Zoom &In",
+        "View>Zoom &Image>|1431|Zoom &Out",
+        "View>Zoom &Image>|32982|Zoom &Custom...",
+        "View>Zoom &Image>|-",
+        "View>Zoom &Image>|32860|&Actual Size",
+        "View>&Rotate Image>|1444|&Left (90 degrees)",
+        "View>&Rotate Image>|1445|&Right (90 degrees)",
+        "View>&Rotate Image>|-",
+        "View>&Rotate Image>|1446|&Flip (180 degrees)",
+        "Tools>|32864|&Options...",
+        "Tools>|33030|&Schedule Court Reporter...",
+        "&Help>|33050|&Contents...\tF1",
+        "&Help>|33084|&Privacy Statement...",
         "&Help>|-",
-        "&Help>|33031|About Mardane Scrivex Bundle Viewer...",
+        "&Help>|33031|&About Mardane Scrivex Bundle Viewer...",
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "entry " << i;
-    // Word Index starts inactive, Video Player checked.
+    // Each pop-up of the bar (which gives "Edit", "View" and "Tools" their first letters) has an
+    // access key for every entry.
     const ui::Menu menu = BuildViewerMenu();
+    for (const ui::MenuItem& popup : menu.items) expectAccessKeys(*popup.popup, popup.text + ">");
+    // Word Index starts inactive, Video Player checked.
     EXPECT_TRUE(menu.find(33024)->grayed);
     EXPECT_TRUE(menu.find(33025)->checked);
     // Every catch-all command of the frames is marked so in the table.

@@ -15,8 +15,10 @@ void MakeDialogReadOnly(plat::ui::Dialog& dialog, const std::vector<int>& keep) 
             control.setText(text);
             continue;
         }
-        // Disabling a combo box disables its edit part with it.
+        // Disabling a combo box disables its edit part with it. A field's value stays readable;
+        // a push button looks unavailable.
         control.enable(false);
+        if (control.kind() != plat::ui::ControlKind::Button) control.setReadableWhenDisabled();
     }
     dialog.setText(dialog.text() + " (Read-Only)");
 }

@@ -32,15 +32,15 @@ void RegisterSortMenuResources() {
     static bool done = false;
     if (done) return;
     done = true;
-    ui::res::addMenu(
-        8137, SortMenu("Key Facts Sort Menu",
-                       {{32909, "Sort by Title"}, {32910, "Sort by Date"}, {32911, "Sort by Reverse Date"}}));
-    ui::res::addMenu(
-        800, SortMenu("Tx Data Groups Secondary Sort",
-                      {{40310, "Sort By Title"}, {40311, "Sort By Date"}, {40312, "Sort By Reverse Date"}}));
-    ui::res::addMenu(
-        801, SortMenu("Doc Data Groups Secondary Sort",
-                      {{40319, "Sort By Title"}, {40320, "Sort By Date"}, {40321, "Sort By Reverse Date"}}));
+    ui::res::addMenu(8137, SortMenu("Key Facts Sort Menu", {{32909, "Sort by &Title"},
+                                                            {32910, "Sort by &Date"},
+                                                            {32911, "Sort by &Reverse Date"}}));
+    ui::res::addMenu(800, SortMenu("Tx Data Groups Secondary Sort", {{40310, "Sort By &Title"},
+                                                                     {40311, "Sort By &Date"},
+                                                                     {40312, "Sort By &Reverse Date"}}));
+    ui::res::addMenu(801, SortMenu("Doc Data Groups Secondary Sort", {{40319, "Sort By &Title"},
+                                                                      {40320, "Sort By &Date"},
+                                                                      {40321, "Sort By &Reverse Date"}}));
     for (const auto& entry : {std::pair<int, const char*>{32909, "Sort by Title"},
                               {32910, "Sort by Date"},
                               {32911, "Sort by Reverse Date"}})

@@ -171,7 +171,7 @@ void RegisterFrameFurnitureResources() {
                        closePicture(gfx::rgb(180, 60, 50), gfx::rgb(255, 255, 255)));
     ui::Menu bar;
     ui::Menu& popup = bar.appendPopup("Tab Context Menu");
-    popup.append(ID_WINDOW_CLOSE_ALL, "Close All");
-    popup.append(ID_WINDOW_CLOSE_ALL_BUT_THIS, "Close All But This");
+    popup.append(ID_WINDOW_CLOSE_ALL, "Close &All");
+    popup.append(ID_WINDOW_CLOSE_ALL_BUT_THIS, "Close All &But This");
     ui::res::addMenu(IDR_TAB_CONTEXT_MENU, bar);
 }

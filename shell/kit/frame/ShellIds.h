@@ -9,6 +9,10 @@ constexpr int IDR_TAB_CONTEXT_MENU = 131;  // "Tab Context Menu": Close All, Clo
 constexpr int IDR_COMMAND_ICONS = 8179;    // the tool-bar resource that gives commands their icons
 constexpr int IDR_BUNDLE_TOOLBAR = 8158;
 
+// Why the transcript commands of the menu are grey while no transcript is in front (a document
+// page, or no page at all).
+inline constexpr const char* kNoTranscriptInFront = "There is no transcript in front.";
+
 // Window messages to the main frame (WM_USER + 2006 and + 2009).
 constexpr int WM_CURRENT_TRANSCRIPT_QUERY = 3030;  // WPARAM: a CContentId* to fill; non-zero when found
 constexpr int WM_TRANSCRIPT_VIDEO_STARTING = 3033;

@@ -70,6 +70,7 @@ TEST_F(TranscriptDialogsTest, PasswordPromptRefusesAWrongEntryAndTakesTheRightOn
     ASSERT_EQ(driver.messageBoxes().size(), 1u);
     EXPECT_EQ(driver.messageBoxes()[0].text, "This password is incorrect.");
     EXPECT_EQ(driver.messageBoxes()[0].buttons(), plat::msgbox::MB_OK);
+    EXPECT_EQ(driver.messageBoxes()[0].icon(), plat::msgbox::MB_ICONWARNING);
     EXPECT_EQ(driver.messageBoxes()[0].caption, "Orvik Zevudezir");  // the layer's default caption
 
     // Cancel leaves the path in the buffer.

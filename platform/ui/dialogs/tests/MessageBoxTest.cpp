@@ -89,3 +89,40 @@ TEST(ShownMessageBox, TheActiveWindowIsActiveAgainWithItsFocusAfterTheBoxCloses)
     EXPECT_TRUE(ui::isActiveWindow(wizard));
     EXPECT_TRUE(wizard.control(1002).hasFocus());
 }
+
+// A short text under the program's long name: the box is as wide as a dialog makes itself for the
+// same caption, so that the desktop's title bar shows the caption whole.
+TEST(ShownMessageBox, IsWideEnoughToShowItsCaptionWhole) {
+    ui::ensureApplication();
+    const std::string caption = "Mardane Scrivex Bundle Viewer";
+    int dialogWidth = 0;
+    {
+        ui::DialogTemplate t;
+        t.caption = caption;
+        t.width = 60;
+        t.height = 30;
+        t.controls = {{1, ui::ControlKind::Button, "OK", 5, 10, 50, 14, ui::style::kDefaultButton}};
+        ui::TestDriver driver;
+        driver.onNextDialog([&](ui::Dialog& d) {
+            dialogWidth = d.windowRect().width();
+            return ui::IDOK;
+        });
+        ui::Dialog dialog(t, nullptr);
+        dialog.doModal();
+    }
+    ASSERT_GT(dialogWidth, 0);
+
+    mb::setUnattended(false);
+    int boxWidth = 0;
+    int ticks = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box != nullptr && box->isVisible()) boxWidth = box->width();
+        if (box != nullptr && (boxWidth > 0 || ++ticks > 100)) box->close();
+    });
+    closer.start(10);
+    ui::messageBox("This password is incorrect.", caption, mb::MB_OK | mb::MB_ICONWARNING);
+    mb::setUnattended(true);
+    EXPECT_GE(boxWidth, dialogWidth);
+}

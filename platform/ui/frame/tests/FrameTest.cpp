@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <utility>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/PopupMenu.h"
+#include "platform/ui/window/WindowActivation.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -352,6 +358,75 @@ TEST_F(FrameTest, MdiChildrenHearActivationAndMayRefuseToClose) {
     EXPECT_EQ(area->tabCount(), 1);
 }
 
+// The tabs answer the keyboard as the system's MDI client does: Ctrl+Tab (or Ctrl+F6) brings the
+// next tab to the front and Shift the one before, round the end; Ctrl+F4 or Ctrl+W closes the tab
+// in front, which may refuse. The keys go to the control that has the focus in the page in front,
+// as the user types them.
+TEST_F(FrameTest, TabsSwitchAndCloseFromTheKeyboard) {
+    class FocusedPage : public Page {
+    public:
+        using Page::Page;
+        ui::Control edit;
+
+    protected:
+        void onMdiActivate(bool active) override {
+            Page::onMdiActivate(active);
+            if (active) edit.setFocus();
+        }
+    };
+    TestFrame frame;
+    frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer");
+    ui::MdiArea* area = frame.createMdiArea();
+    frame.show();
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<FocusedPage>> pages;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        pages.push_back(std::make_unique<FocusedPage>(area, &log));
+        FocusedPage& page = *pages.back();
+        page.title = name;
+        ASSERT_TRUE(page.createChild(name));
+        ui::ControlRow row;
+        row.id = 1001;
+        row.kind = ui::ControlKind::Edit;
+        page.edit = ui::createControl(page, row, gfx::Rect{10, 10, 200, 30});
+        page.edit.setFocus();
+    }
+    const auto front = [area] { return static_cast<Page*>(area->activeChild())->title; };
+    ASSERT_EQ(front(), "D");
+    ui::InputDriver input;
+    const unsigned ctrl = ui::mk::kControl;
+    const unsigned ctrlShift = ui::mk::kControl | ui::mk::kShift;
+    const struct {
+        int key;
+        unsigned keys;
+        const char* front;
+    } steps[] = {
+        {ui::vk::kTab, ctrl, "A"},         {ui::vk::kTab, ctrl, "B"},      {ui::vk::kF1 + 5, ctrl, "C"},
+        {ui::vk::kTab, ctrlShift, "B"},    {ui::vk::kTab, ctrlShift, "A"}, {ui::vk::kTab, ctrlShift, "D"},
+        {ui::vk::kF1 + 5, ctrlShift, "C"},
+    };
+    for (const auto& step : steps) {
+        input.keyDown(frame, step.key, step.keys);
+        EXPECT_EQ(front(), step.front) << step.key << " " << step.keys;
+    }
+    // Ctrl+F4 closes C, Ctrl+W the tab that came to the front then; a page that refuses stays.
+    input.keyDown(frame, ui::vk::kF1 + 3, ctrl);
+    EXPECT_EQ(area->tabCount(), 3);
+    EXPECT_FALSE(pages[2]->isCreated());
+    const std::string next = front();
+    input.keyDown(frame, 'W', ctrl);
+    EXPECT_EQ(area->tabCount(), 2);
+    static_cast<Page*>(area->activeChild())->mayClose = false;
+    input.keyDown(frame, 'W', ctrl);
+    EXPECT_EQ(area->tabCount(), 2);
+    EXPECT_NE(front(), next);
+    // None of the keys reached the edits.
+    for (const auto& page : pages) {
+        if (!page->isCreated()) continue;
+        EXPECT_EQ(page->edit.text(), "") << page->title;
+    }
+}
+
 TEST_F(FrameTest, ThrowingCommandIsReportedAndTheProgramGoesOn) {
     std::vector<std::string> reports;
     ui::setExceptionReporter([&reports](const std::exception_ptr& error) {
@@ -667,4 +742,85 @@ TEST_F(FrameTest, AWiderFrameRepaintsItsStatusBarWithOneSizeGripAtTheRightEdge) 
     };
     EXPECT_EQ(greyDots(before), 0);
     EXPECT_GT(greyDots(after), 6);
+}
+
+// A bar's combo box shows every entry whole: one asked narrower than its entries need is laid out
+// wider, also when a longer entry comes later; one whose entries fit keeps the width asked.
+TEST_F(FrameTest, BarComboBoxesShowTheirEntriesWhole) {
+    ui::Window page;
+    ASSERT_TRUE(page.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 600, 200}, "Page"));
+    PageBar bar(&page);
+    ASSERT_TRUE(bar.createBar());
+    bar.moveWindow(gfx::Rect{0, 0, 600, 40});
+    page.show();
+    const auto fits = [](QComboBox* combo) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > field.width()) return false;
+        }
+        return true;
+    };
+    const std::pair<int, std::vector<const char*>> cases[] = {
+        {50, {"50%", "75%", "100%", "200%"}},
+        {61, {" 87%", "100%"}},
+    };
+    for (const auto& [width, entries] : cases) {
+        SCOPED_TRACE(width);
+        const int id = 2000 + width;
+        ui::ListControl box(bar.addComboBox(id, width).control());
+        for (const char* entry : entries) box.addString(entry);
+        ui::processEvents();
+        auto* combo = widgetOf(&bar)->findChild<QComboBox*>(QStringLiteral("id%1").arg(id));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(fits(combo));
+        if (width == 61) {
+            EXPECT_EQ(combo->width(), 61);
+        }
+        // A custom zoom far above the list.
+        box.addString("1000%");
+        ui::processEvents();
+        EXPECT_TRUE(fits(combo));
+    }
+}
+
+// A grey menu item's reason depends on where the keys are (a tree's item, or the page in front).
+// The open menu holds the keys while the mouse rests on the item, but the status bar says the
+// same as the item's tip: what the menu found when it opened, with the keys where the user left
+// them.
+TEST_F(FrameTest, AGreyItemsPromptIsTheReasonFoundWhenItsMenuOpened) {
+    ui::Menu bar;
+    bar.appendPopup("&View").append(kOpen, "&Video Player");
+    ui::res::addMenu(7201, bar);
+    TestFrame frame;
+    ASSERT_TRUE(frame.createFrame(gfx::Rect{0, 0, 600, 400}, "Viewer"));
+    ASSERT_TRUE(frame.setMenuBar(std::make_unique<ui::MenuBar>(), 7201));
+    ASSERT_NE(frame.createStatusBar(), nullptr);
+    ui::ControlRow row;
+    row.id = 1001;
+    row.kind = ui::ControlKind::Edit;
+    ui::Control tree = ui::createControl(frame, row, gfx::Rect{10, 40, 200, 60});
+    frame.onUpdate(kOpen, [&tree](ui::CommandUI& ui) {
+        ui.enable(false);
+        ui.setPrompt(tree.hasFocus() ? "This transcript has no video." : "There is no transcript in front.");
+    });
+    frame.show();
+    ui::activateWindow(frame);
+    ASSERT_TRUE(ui::waitForEvents([&] { return ui::isActiveWindow(frame); }, 5000));
+    tree.setFocus();
+    ASSERT_TRUE(tree.hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(ui::waitForEvents(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000));
+    QAction* item = menu->actions().front();
+    EXPECT_EQ(item->toolTip().toStdString(), "This transcript has no video.");
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    ui::processEvents();
+    EXPECT_EQ(frame.statusBar()->shownText(0), "This transcript has no video.");
+    menu->hide();
 }

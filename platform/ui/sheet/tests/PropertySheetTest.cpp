@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ControlAnchors.h"
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/sheet/PropertySheet.h"
@@ -369,3 +371,23 @@ TEST_F(PropertySheetTest, OwnTaskbarEntryAndPlacementOverAnOwner) {
 }
 
 }  // namespace
+
+// The keys start on the start page's first field (its number, after the label), as typed once the
+// sheet is the active window; Enter then presses OK.
+TEST_F(PropertySheetTest, KeysStartOnTheStartPagesFirstField) {
+    LoggingPage first("First", log), second("Second", log);
+    ui::PropertySheet sheet("Options", nullptr, 1);
+    sheet.addPage(&first);
+    sheet.addPage(&second);
+    driver.onNextDialog([&](ui::Dialog& d) {
+        EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); }, 5000));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        if (focus == nullptr) return ui::IDCANCEL;
+        QTest::keyClicks(focus, QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return -1;
+    });
+    EXPECT_EQ(sheet.doModal(), ui::IDOK);
+    EXPECT_EQ(second.number, 7);
+}

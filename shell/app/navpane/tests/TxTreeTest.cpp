@@ -271,8 +271,8 @@ TEST_F(TxTreeTest, ContextMenuOffersTheItemsCommandsAndRoutesTheChoiceToIt) {
     ASSERT_EQ(driver.menus().size(), 1u);
     const ui::Menu& menu = driver.menus()[0].menu;
     ASSERT_EQ(menu.items.size(), 2u);
-    EXPECT_EQ(menu.items[0].text, "Open");
-    EXPECT_EQ(menu.items[1].text, "Properties...");
+    EXPECT_EQ(menu.items[0].text, "&Open");
+    EXPECT_EQ(menu.items[1].text, "P&roperties...");
     ASSERT_EQ(opened.events.size(), 1u);
     EXPECT_EQ(static_cast<COpenPaneItemEvent*>(opened.events[0].get())->m_contentId, id);
     EXPECT_EQ(tree->GetRightClickedItem(), nullptr);
