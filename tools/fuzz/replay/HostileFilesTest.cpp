@@ -19,6 +19,7 @@
 #include "foundation/zip/ZipTempDir.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "importlib/readers/package/ZPFile.h"
+#include "platform/sys/TempFolders.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/fuzz/targets/ExtractionLimits.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -78,6 +79,9 @@ TEST_F(HostileFiles, ZipEntriesThatWouldLeaveTheFolderAreRefused) {
         {"hostile-case.zip", {"Readme.txt", "README.TXT"}},
     };
     const bool etcHadX = fs::exists("/etc/x");
+    // The unpacked copies go to the process's private temporary folder: made first, anything
+    // left inside it or beside it shows as new.
+    plat::sys::processTempFolder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string archivePath = copyIn("zip", c.file);

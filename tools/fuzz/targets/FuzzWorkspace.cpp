@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/sys/TempFolders.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 
 namespace fuzz {
@@ -22,6 +23,9 @@ Workspace::Workspace()
     std::error_code ignored;
     fs::remove_all(m_input, ignored);
     fs::create_directories(m_input);
+    // The parsers' copies go to the process's private folder below TMPDIR; made now, it is part
+    // of what was there before, and what is left inside it is seen below.
+    plat::sys::processTempFolder();
     m_tempBefore = listTemp();
 }
 
@@ -49,8 +53,9 @@ std::string Workspace::writeInput(const std::string& name, const std::uint8_t* d
 std::set<std::string> Workspace::listTemp() const {
     std::set<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(m_temp, error), end; !error && it != end; it.increment(error))
-        names.insert(it->path().filename().string());
+    for (fs::recursive_directory_iterator it(m_temp, fs::directory_options::none, error), end;
+         !error && it != end; it.increment(error))
+        names.insert(it->path().lexically_relative(m_temp).string());
     return names;
 }
 

@@ -8,9 +8,10 @@
 namespace fuzz {
 
 // The folders one input may touch: the input file is written into a private folder below
-// HOME, and the parsers' temporary files go to TMPDIR. On destruction it checks that the
-// parsers left nothing behind in TMPDIR (an extracted name that escaped its folder would
-// show up there) and empties the input folder for the next input.
+// HOME, and the parsers' temporary files go to TMPDIR (the process's private folder there). On
+// destruction it checks that the parsers left nothing behind anywhere below TMPDIR (an extracted
+// name that escaped its folder would show up there) and empties the input folder for the next
+// input.
 class Workspace {
 public:
     Workspace();
