@@ -177,7 +177,11 @@ std::vector<CFolviaApp::Step> CFolviaApp::StartSteps() {
          [this] { return m_pLocale = std::make_shared<CTxImportLocale>(2, 1, ""), true; }},
         {11, "help file",
          [] {
-             SetHelpFilePath(joinFolder(TESSALY_DATA_DIR, kHelpFileName));
+             // The help file lies in the installed data folder, found from the program's real
+             // folder rather than from the prefix the build was configured with.
+             const std::string program = plat::sys::modulePath();
+             const std::string folder = program.substr(0, program.find_last_of('/') + 1);
+             SetHelpFilePath(joinFolder(folder + TESSALY_DATA_FROM_PROGRAM, kHelpFileName));
              return true;
          }},
         {12, "application manager",
