@@ -510,9 +510,12 @@ bool CBaseTXPreParser::IsAboveTheText(int i) {
 }
 
 int CBaseTXPreParser::UnnumberedTextLines() {
+    // Only a page number printed above the text takes its blanks with it: blank lines alone at
+    // the top of a page count, as they always did.
     int top = 0;
     while (top < m_nNumberedLines && IsAboveTheText(top)) ++top;
-    return top < m_nNumberedLines ? m_nNumberedLines - top : m_nNumberedLines;
+    const bool numberOnTop = m_nPageNumberLine >= 0 && m_nPageNumberLine < top;
+    return numberOnTop && top < m_nNumberedLines ? m_nNumberedLines - top : m_nNumberedLines;
 }
 
 CBaseTXPreParser::STextSpan CBaseTXPreParser::TextSpan(int index) {

@@ -153,8 +153,8 @@ protected:
     STextSpan TextSpan(int index);
     // Whether ring line `i` is a blank or the page-number line holding nothing but the number.
     bool IsAboveTheText(int i);
-    // The lines of the unnumbered page just read without the blanks and the page number above
-    // its text: the page length the layout analysis proposes.
+    // The lines of the unnumbered page just read, without the page number above its text and the
+    // blanks around it: the page length the layout analysis proposes.
     int UnnumberedTextLines();
     bool IsBlank(int i) { return Line(i).m_nWords == 0; }
     // Lines of the current page: the ring without the lines carried to the next one.
