@@ -9,10 +9,12 @@
 
 #include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
+#include "foundation/text/LineEnds.h"
 #include "foundation/text/LogLocation.h"
 #include "foundation/tzfc/TzfcException.h"
 #include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/ImportStrings.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TxIndexedPreParser.h"
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/ZpxFile.h"
@@ -98,9 +100,9 @@ void CTextToScxConverter::SkipStartPoints(XFile& input) {
         return;
     }
     const auto lineBreak = [&](int i) {
-        if (i < n && buffer[i] == '\r') ++i;
-        if (i < n && buffer[i] == '\n') return i + 1;
-        return -1;
+        const std::size_t length =
+            i < n ? LineEndLength(std::string_view(buffer + i, static_cast<std::size_t>(n - i))) : 0;
+        return length > 0 ? i + static_cast<int>(length) : -1;
     };
     int pos = headerLength;
     if (int after = lineBreak(pos); after > 0) pos = after;
@@ -297,6 +299,10 @@ bool CTextToScxConverter::WriteLine(const std::string& text, const std::string& 
         if (flags & kTxLineFooter) m_sFooter = text;
     }
     if (!(flags & kTxLinePageEnd)) return true;
+    if (static_cast<std::size_t>(m_nPagesWritten) >= kMaxTranscriptPages) {
+        RecordTooManyPages(m_sInputPath);
+        return false;
+    }
     std::uint32_t pageFlags = 0;
     if (flags & kTxLineNoLineNumbers) pageFlags |= 2;
     if (flags & kTxLineSequencePage) pageFlags |= 1;
@@ -470,11 +476,12 @@ bool CTextToScxConverter::LoadZPN(const std::string& path, CTZV8to10PreParser* p
         if (got <= 0) break;
         for (int i = 0; i < got; ++i) {
             const char c = buffer[i];
-            if (c == '\n') {
+            // LF, CR LF and CR all end a list line; the empty line between CR and LF is passed over.
+            if (IsLineEndByte(static_cast<unsigned char>(c))) {
                 take();
                 line.clear();
                 tooLong = false;
-            } else if (c != '\r') {
+            } else {
                 if (line.size() < 127)
                     line += c;
                 else

@@ -503,6 +503,56 @@ bool CBaseTXPreParser::IsPageNumberOnlyLine(int i) {
     return numbers == 1;
 }
 
+bool CBaseTXPreParser::IsAboveTheText(int i) {
+    // The page number printed above the text ("12", "-12-", "Page 12") goes with the blanks
+    // around it, as it is cut from a page of numbered lines.
+    return IsBlank(i) || (i == m_nPageNumberLine && !TextSpan(i).word);
+}
+
+int CBaseTXPreParser::UnnumberedTextLines() {
+    // Only a page number printed above the text takes its blanks with it: blank lines alone at
+    // the top of a page count, as they always did.
+    int top = 0;
+    while (top < m_nNumberedLines && IsAboveTheText(top)) ++top;
+    const bool numberOnTop = m_nPageNumberLine >= 0 && m_nPageNumberLine < top;
+    return numberOnTop && top < m_nNumberedLines ? m_nNumberedLines - top : m_nNumberedLines;
+}
+
+CBaseTXPreParser::STextSpan CBaseTXPreParser::TextSpan(int index) {
+    const STxLineRecord& rec = Line(index);
+    const std::vector<STxToken>& tok = rec.m_Tokens;
+    STextSpan span;
+    span.cut = rec.m_nTokens;
+    while (span.first < span.cut && tok[span.first].m_nKind == eTokWhitespace) ++span.first;
+    const int first = span.first;
+    if (index == m_nPageNumberLine) {
+        int last = span.cut - 1;
+        while (last >= 0 && isLayout(tok[last])) --last;
+        int number = -1;
+        if (last >= 0 && tok[last].m_nKind == eTokInteger)
+            number = last;
+        else if (last >= 1 && isDash(tok[last]) && tok[last - 1].m_nKind == eTokInteger)
+            number = last - 1;  // "-12-"
+        if (number >= 0 && number >= first) {
+            int c = number;
+            const auto ws = [&](int k) { return k >= 0 && tok[k].m_nKind == eTokWhitespace; };
+            if (c >= 1 && isDash(tok[c - 1]))
+                c -= 1;
+            else if (c >= 2 && ws(c - 1) && isDash(tok[c - 2]))
+                c -= 2;
+            if (c >= 2 && ws(c - 1) && strcasecmp(tok[c - 2].m_sText.c_str(), "page") == 0) c -= 2;
+            if (c >= 2 && ws(c - 1) && isVolumeWord(tok[c - 2])) c -= 2;
+            if (ws(c - 1)) c -= 1;
+            span.cut = c;
+        } else if (rec.m_bHasNumber && first < span.cut && tok[first].m_nKind == eTokInteger) {
+            span.skipLeadingNumber = true;
+        }
+    }
+    for (int k = first; k < span.cut; ++k)
+        if (!isLayout(tok[k]) && !(span.skipLeadingNumber && k == first)) span.word = true;
+    return span;
+}
+
 bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLine, int* nextPageLine,
                                       int* headerLines, int* footerLines) {
     const int n = m_nRingLines;
@@ -791,8 +841,7 @@ std::string CBaseTXPreParser::NextLine(bool joinFooter) {
         } else {
             ++m_nLineNumber;
             if (m_nLineNumber == 1) {
-                while (cur < pageLines && pageLines - cur > m_nLinesPerPage &&
-                       (IsBlank(cur) || (cur == m_nPageNumberLine && IsPageNumberOnlyLine(cur)))) {
+                while (cur < pageLines && pageLines - cur > m_nLinesPerPage && IsAboveTheText(cur)) {
                     ++cur;
                     ++m_nOutputStart;
                 }
@@ -855,37 +904,11 @@ void CBaseTXPreParser::AppendLineText(int index, std::string& out, bool noNewlin
     const bool preserve = rec.m_bNumbered || keepIndent || unnumberedPage;
     if (!rec.m_sTime.empty()) m_sOutTime = rec.m_sTime;
     const std::vector<STxToken>& tok = rec.m_Tokens;
-    int cut = rec.m_nTokens;
-    int first = 0;
-    while (first < cut && tok[first].m_nKind == eTokWhitespace) ++first;
-    bool skipLeadingNumber = false;
-    if (index == m_nPageNumberLine) {
-        int last = cut - 1;
-        while (last >= 0 && isLayout(tok[last])) --last;
-        int number = -1;
-        if (last >= 0 && tok[last].m_nKind == eTokInteger)
-            number = last;
-        else if (last >= 1 && isDash(tok[last]) && tok[last - 1].m_nKind == eTokInteger)
-            number = last - 1;  // "-12-"
-        if (number >= 0 && number >= first) {
-            int c = number;
-            const auto ws = [&](int k) { return k >= 0 && tok[k].m_nKind == eTokWhitespace; };
-            if (c >= 1 && isDash(tok[c - 1]))
-                c -= 1;
-            else if (c >= 2 && ws(c - 1) && isDash(tok[c - 2]))
-                c -= 2;
-            if (c >= 2 && ws(c - 1) && strcasecmp(tok[c - 2].m_sText.c_str(), "page") == 0) c -= 2;
-            if (c >= 2 && ws(c - 1) && isVolumeWord(tok[c - 2])) c -= 2;
-            if (ws(c - 1)) c -= 1;
-            cut = c;
-        } else if (rec.m_bHasNumber && first < cut && tok[first].m_nKind == eTokInteger) {
-            skipLeadingNumber = true;
-        }
-    }
-    bool word = false;
-    for (int k = first; k < cut; ++k)
-        if (!isLayout(tok[k]) && !(skipLeadingNumber && k == first)) word = true;
-    if (cut <= 0 || rec.m_nWords == 0 || !word) return;
+    const STextSpan span = TextSpan(index);
+    const int first = span.first;
+    const int cut = span.cut;
+    const bool skipLeadingNumber = span.skipLeadingNumber;
+    if (cut <= 0 || rec.m_nWords == 0 || !span.word) return;
     if (!noNewline) out += '\n';
     int start = first;
     int indent = 0;
@@ -941,7 +964,7 @@ bool CBaseTXPreParser::Analyse(int* firstPage, int* secondPage, int* linesPerPag
         if (m_nRingLines == 0) break;
         const bool numberLine = m_nPageNumberLine >= 0;
         lastHadNumberLine = numberLine;
-        lastNumberedCount = m_nNumberedLines;
+        lastNumberedCount = m_bPageNumbered ? m_nNumberedLines : UnnumberedTextLines();
         if (numbered >= 2 && numberLine) break;
         if (m_bPageNumbered) {
             ++numbered;

@@ -141,6 +141,21 @@ protected:
     bool CheckLinesPerPage(bool* discard);
     int FindPageEnd(int lastNumbered, int pageNumberLine, int nextPageLine, int headerLines);
     bool IsPageNumberOnlyLine(int i);
+    // The tokens of ring line `index` that make its text: from the first non-blank one to `cut`,
+    // which ends before the page number on the page-number line ("12", "-12-", "Page 12",
+    // "IV Page 12"); a number leading that line is skipped instead. `word`: some text is left.
+    struct STextSpan {
+        int first = 0;
+        int cut = 0;
+        bool skipLeadingNumber = false;
+        bool word = false;
+    };
+    STextSpan TextSpan(int index);
+    // Whether ring line `i` is a blank or the page-number line holding nothing but the number.
+    bool IsAboveTheText(int i);
+    // The lines of the unnumbered page just read, without the page number above its text and the
+    // blanks around it: the page length the layout analysis proposes.
+    int UnnumberedTextLines();
     bool IsBlank(int i) { return Line(i).m_nWords == 0; }
     // Lines of the current page: the ring without the lines carried to the next one.
     int PageLines() const { return m_nRingLines - m_nCarried; }

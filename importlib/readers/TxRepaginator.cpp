@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/files/XErrHandler.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/WizardUtility.h"
 #include "transcript/auxdata/TXAuxData.h"
 #include "transcript/auxdata/TXWriteFile.h"
@@ -280,6 +281,12 @@ bool CTxRepaginator::PageFull() const {
 }
 
 bool CTxRepaginator::WritePage() {
+    if (static_cast<std::size_t>(m_nPagesWritten) >= kMaxTranscriptPages) {
+        XErrSetError(kTooManyPagesErrorName,
+                     ("The repaginated transcript cannot be written: " + TooManyPagesReason() + ".").c_str());
+        return false;
+    }
+    ++m_nPagesWritten;
     CTranscriptPage page(static_cast<std::uint32_t>(m_nPageNumber), m_nPageFlags, std::move(m_lines),
                          m_header, m_footer);
     m_lines.clear();
@@ -344,6 +351,7 @@ bool CTxRepaginator::Repaginate(CTXFile& transcript, const char* target, SRepagi
         options.firstPageNumber = static_cast<int>(transcript.GetPageNumber(0));
     m_nPageNumber = options.firstPageNumber;
     m_nLineNumber = 1;
+    m_nPagesWritten = 0;
     m_lines.clear();
     m_heading.reset();
     m_pendingLabel.clear();

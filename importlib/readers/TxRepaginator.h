@@ -87,6 +87,7 @@ private:
     std::string m_header;
     std::string m_footer;
     int m_nPageNumber = 1;
+    int m_nPagesWritten = 0;
     int m_nLineNumber = 1;
     bool m_bPaging = false;
     int m_nLinesPerPage = 25;

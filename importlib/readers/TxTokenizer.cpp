@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/files/XErrHandler.h"
+#include "foundation/text/LineEnds.h"
 
 namespace {
 
@@ -313,11 +314,14 @@ bool CTxTokenizer::NextToken(STxToken& token) {
             while (r.at(n) == ' ') ++n;
             return Produce(token, n, eTokWhitespace);
         case '\n':
-        case '\r':
-            while (r.at(n) == '\r') ++n;
-            if (r.at(n) == '\n') ++n;
-            while (r.at(n) == '\r') ++n;
-            return Produce(token, n, eTokNewline);
+        case '\r': {
+            // One line end per token: a blank line of a text with CR line ends is a line too.
+            char ahead[kMaxLineEndLength];
+            std::size_t got = 0;
+            for (int b; got < kMaxLineEndLength && (b = r.at(static_cast<int>(got))) >= 0; ++got)
+                ahead[got] = static_cast<char>(b);
+            return Produce(token, static_cast<int>(LineEndLength({ahead, got})), eTokNewline);
+        }
         case '\f':
             return Produce(token, 1, eTokFormFeed);
         case '!':

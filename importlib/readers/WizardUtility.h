@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+class CTXFile;
 class CTXSessionMgr;
 
 // The import library's one transcript session manager: every transcript the library opens,
@@ -15,3 +16,7 @@ public:
 // cannot open it: this writes a finished copy of `bodyPath` to `copyPath` (the theme left out)
 // that it can open. The caller deletes the copy when done. False when the copy was not made.
 bool MakeFinishedCopy(const std::string& bodyPath, const std::string& copyPath);
+
+// The lines per page the import takes for a transcript it reads as it is: the line count of its
+// first readable page of 21 to 60 lines, 25 when no page has such a count.
+int ContainerLinesPerPage(CTXFile& file);

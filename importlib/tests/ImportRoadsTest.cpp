@@ -172,6 +172,38 @@ std::vector<std::string> ExpectedLines() {
     return lines;
 }
 
+// A deposition without typed line numbers: each of its four pages opens with "Page N" and a
+// blank line above 25 lines of text, in Windows-1252, its lines ended by `end`; with form feeds
+// between the pages or not.
+std::string UnnumberedDeposition(bool formFeeds, const std::string& end) {
+    std::string text;
+    for (int page = 1; page <= 4; ++page) {
+        if (page > 1 && formFeeds) text += "\f";
+        text += std::string(35, ' ') + "Page " + std::to_string(page) + end + end;
+        for (int line = 1; line <= 25; ++line) {
+            if (line % 2 == 1)
+                text += "     Q. Page " + std::to_string(page) + " line " + std::to_string(line) +
+                        ": the caf\xe9 on the corner?" + end;
+            else
+                text += "     A. Line " + std::to_string(line) + ", the \x93" "Clos\xe9" "\x94 sign." + end;
+        }
+    }
+    return text;
+}
+
+// The lines a person reads in the printed pages of UnnumberedDeposition: 25 a page, from the
+// first line of text.
+std::vector<std::string> UnnumberedLines() {
+    std::vector<std::string> lines;
+    for (int page = 1; page <= 4; ++page)
+        for (int line = 1; line <= 25; ++line)
+            lines.push_back(std::to_string(page) + "/" + std::to_string(line) + " " +
+                            (line % 2 == 1 ? "Q. Page " + std::to_string(page) + " line " +
+                                                 std::to_string(line) + ": the caf\xe9 on the corner?"
+                                           : "A. Line " + std::to_string(line) + ", the \x93" "Clos\xe9" "\x94 sign."));
+    return lines;
+}
+
 }  // namespace
 
 // The same deposition as plain text (Windows-1252 and UTF-8), as RTF and as .docx saved by
@@ -255,4 +287,28 @@ TEST_F(ImportRoadsTest, ATranscriptDatabaseOfATranscriptWithVideoImportsWithItsP
     const std::string saved = Import(database);
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(ReadSaved(saved), expected);
+}
+
+// A deposition without typed line numbers whose pages open with "Page N" and a blank line comes
+// in as pages of its 25 lines of text, line 1 the first of them, as the printed pages read: the
+// page number and its blank are cut as on pages of numbered lines. So it does as plain text
+// with LF, CR LF or CR line ends, its pages ended by form feeds.
+TEST_F(ImportRoadsTest, AnUnnumberedDepositionKeepsItsPrintedLines) {
+    const std::vector<std::string> expected = UnnumberedLines();
+    struct Input {
+        std::string name;
+        std::string path;
+    };
+    std::vector<Input> inputs;
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        const std::string name = std::string("Depo") + (end == "\n" ? " LF" : end == "\r" ? " CR" : " CRLF") + ".txt";
+        testsupport::writeFile(dir / name, UnnumberedDeposition(true, end));
+        inputs.push_back({name, (dir / name).string()});
+    }
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        const std::string saved = Import(input.path);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(ReadSaved(saved), expected);
+    }
 }

@@ -206,18 +206,27 @@ TEST_F(ImportWizardPagesTest, LayoutProposesTwentyFiveOutsideTheRangeAndTicksAdv
         bool numbered;
         const char* proposed;
         int advanced;
+        bool repeatedLine = false;
     };
     // 21 and 60 lines are the limits kept, 20 lies below them. On a page of 61 lines the 61st
     // carries no line number (line numbers run from 1 to 60), so its page is read as 60 lines.
+    // A second page whose line 3 is numbered twice counts 61 numbered lines (a repeated number
+    // below the last page number is kept): the analysis gives 61, just over the upper limit.
     for (const Case c : {Case{20, true, "25", 0}, Case{21, true, "21", 0}, Case{30, true, "30", 0},
-                         Case{60, true, "60", 0}, Case{61, true, "60", 0}, Case{25, false, nullptr, 1}}) {
-        SCOPED_TRACE(c.lines * 10 + c.numbered);
+                         Case{60, true, "60", 0}, Case{61, true, "60", 0}, Case{60, true, "25", 0, true},
+                         Case{25, false, nullptr, 1}}) {
+        SCOPED_TRACE(c.lines * 10 + c.numbered + (c.repeatedLine ? 1000 : 0));
         auto wizard = makeWizard();
         showWithLayout(*wizard);
         importtest::TextTranscriptLayout layout;
         layout.pages = 3;
         layout.linesPerPage = c.lines;
         layout.firstPage = 4;
+        if (c.repeatedLine)
+            layout.text = [](int page, int line) {
+                const std::string text = importtest::LineText(page, line);
+                return page == 5 && line == 3 ? text + "\r\n 3   the same number again" : text;
+            };
         if (!c.numbered) layout.unnumberedPages = {0, 1, 2};
         impora::CTXLayoutPage& page = enterLayout(*wizard, text("layout.txt", layout));
         ASSERT_EQ(wizard->activePage(), &page);

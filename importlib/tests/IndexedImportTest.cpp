@@ -265,6 +265,30 @@ TEST_F(IndexedImportTest, AZpnListStandsInForAMissingIndex) {
     EXPECT_NE(Log().find("Can't find an .zpx file"), std::string::npos);
 }
 
+// LF, CR LF and CR each end a list line: the second page and a later line keep their numbers.
+TEST_F(IndexedImportTest, AZpnListReadsWithEveryLineEnd) {
+    // The page numbers come from the list alone: the text carries none.
+    const std::string crlf =
+        importtest::MakeZpn(importtest::ZpxPages({Numbers(1, 25), Numbers(1, 25)}, {31, 32}));
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::string zpn;
+        for (std::size_t at = 0, next; at < crlf.size(); at = next + 2) {
+            next = crlf.find("\r\n", at);
+            if (next == std::string::npos) next = crlf.size();
+            zpn += crlf.substr(at, next - at) + (next < crlf.size() ? end : "");
+        }
+        testsupport::writeFile(dir / "Depo.zpn", zpn);
+        const auto pages = Convert(Text({Lines(25, "a"), Lines(25, "b")}));
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0].number, 31);
+        EXPECT_EQ(pages[1].number, 32);
+        ASSERT_EQ(pages[1].lines.size(), 25u);
+        EXPECT_EQ(pages[1].lines[1].first, 2);
+        EXPECT_EQ(pages[1].lines[24].first, 25);
+    }
+}
+
 TEST_F(IndexedImportTest, AHugeOrdinalConvertsPromptly) {
     std::vector<ZpxEntry> entries = importtest::ZpxPages({Numbers(1, 25), Numbers(1, 25)}, {1, 2});
     entries.push_back({0, 2000000000, "1"});

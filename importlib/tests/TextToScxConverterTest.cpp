@@ -138,28 +138,36 @@ TEST_F(TextToScxConverterTest, ThirtyPagesRoundTrip) {
     }
 }
 
+// The start-points header is skipped, and the transcript after it read, whichever line end the
+// file uses.
 TEST_F(TextToScxConverterTest, StartPointsHeaderIsSkipped) {
-    TextTranscriptLayout layout;
-    layout.pages = 2;
-    const std::string text = importtest::MakeTextTranscript(layout);
-    struct Row {
-        const char* name;
-        std::string prefix;
-        bool converts;
-    } const rows[] = {
-        {"with header", "MPEGSTARTPOINTS:\r\na.mpg:1 2^3^4;\r\nb.mpg:10 20^30^40;\r\nc.mpg:0 0^0^0;\r\n",
-         true},
-        {"without header", "", true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        CTextToScxConverter c;
-        SetUpConverter(c, Input(row.prefix + text, "in.pts"));
-        ASSERT_TRUE(c.Convert());
-        const auto pages = ReadBack(Output());
-        ASSERT_EQ(pages.size(), 2u);
-        EXPECT_EQ(pages[0].lines[0].second, importtest::LineText(1, 1));
-        EXPECT_EQ(pages[0].header, "");
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+        TextTranscriptLayout layout;
+        layout.pages = 2;
+        layout.eol = end;
+        const std::string text = importtest::MakeTextTranscript(layout);
+        struct Row {
+            const char* name;
+            std::string prefix;
+        } const rows[] = {
+            {"with header", "MPEGSTARTPOINTS:" + end + "a.mpg:1 2^3^4;" + end + "b.mpg:10 20^30^40;" + end +
+                                "c.mpg:0 0^0^0;" + end},
+            {"without header", ""},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name + (" " + testing::PrintToString(end)));
+            CTextToScxConverter c;
+            SetUpConverter(c, Input(row.prefix + text, "in.pts"));
+            ASSERT_TRUE(c.Convert());
+            const auto pages = ReadBack(Output());
+            ASSERT_EQ(pages.size(), 2u);
+            ASSERT_EQ(pages[1].lines.size(), 25u);
+            EXPECT_EQ(pages[0].lines[0].second, importtest::LineText(1, 1));
+            EXPECT_EQ(pages[0].lines[1].second, importtest::LineText(1, 2));
+            EXPECT_EQ(pages[1].lines[1].second, importtest::LineText(2, 2));
+            EXPECT_EQ(pages[1].lines[24].second, importtest::LineText(2, 25));
+            EXPECT_EQ(pages[0].header, "");
+        }
     }
 }
 
@@ -279,4 +287,28 @@ TEST_F(TextToScxConverterTest, WithoutWindowPresetsAnswerAndLinesPerPageFollow) 
     ASSERT_TRUE(shown.Convert());
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_EQ(ui.lastLineShown, 24);
+}
+
+// A transcript holds 65,535 pages: a text of that many pages converts, one of a page more is
+// refused with the message every reader gives, and no transcript is left behind.
+TEST_F(TextToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
+    for (const int pages : {65535, 65536}) {
+        SCOPED_TRACE(pages);
+        std::string text;
+        for (int page = 0; page < pages; ++page) text += " 1 x\f";
+        CTextToScxConverter c;
+        SetUpConverter(c, Input(text), false, 1);
+        XErrClearError();
+        if (pages == 65535) {
+            EXPECT_TRUE(c.Convert());
+            EXPECT_EQ(c.GetPagesWritten(), 65535);
+            continue;
+        }
+        EXPECT_FALSE(c.Convert());
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_TOOMANYPAGES");
+        EXPECT_EQ(XErrGetHandler().GetErrorMessage(),
+                  "The file " + (dir / "in.txt").string() +
+                      " cannot be imported: it has more than 65535 pages, more than a transcript can hold.");
+        EXPECT_FALSE(std::filesystem::exists(Output()));
+    }
 }

@@ -520,8 +520,14 @@ TEST(TxPreParser, AnalyseProposesTheLayout) {
     captionFirst.firstPage = 1;
     captionFirst.text = caseNumber;
     captionFirst.pageNumbers = {{0, 0}};
+    // "Page N" and a blank above 25 lines of text: the page length is the text's.
+    TextTranscriptLayout pageOnTop = noNumbers;
+    pageOnTop.pageNumberStyle = importtest::PageNumberStyle::PageWord;
+    pageOnTop.pageNumberOnTop = true;
+    pageOnTop.blankAfter = 0;
     const Row rows[] = {
         {"numbered from 7", numbered, 7, 8, 24, 0, 0, 1},
+        {"a page number and a blank above the text", pageOnTop, 1, 2, 25, -1, 0, 1},
         {"no line numbers", noNumbers, 1, 2, 28, -1, 0, 1},
         {"two title pages", leading, 1, 2, 25, 2, 1, 1},
         {"a case number on a title page", captionTitle, 1, 2, 25, 2, 1, 1},

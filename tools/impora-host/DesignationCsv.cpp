@@ -1,5 +1,6 @@
 #include "tools/impora-host/DesignationCsv.h"
 
+#include "foundation/text/LineEnds.h"
 #include "platform/text/Cp1252.h"
 
 namespace imporahost {
@@ -98,10 +99,10 @@ std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text) {
         } else if (c == ',') {
             endField();
             rowHasText = true;
-        } else if (c == '\n') {
+        } else if (IsLineEndByte(static_cast<unsigned char>(c))) {
+            // LF, CR LF and CR each end a row.
+            i += LineEndLength(text.substr(i, kMaxLineEndLength)) - 1;
             endRow();
-        } else if (c == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) {
-            // The carriage return of a CR LF row end.
         } else {
             current += c;
             if (c != ' ' && c != '\t') rowHasText = true;

@@ -15,8 +15,8 @@ constexpr std::size_t kMaxCsvRows = 1000000;
 constexpr std::size_t kMaxCsvFields = 256;
 
 // Splits the text into rows of fields: fields separated by commas, a field in double quotes
-// may hold commas, line breaks and doubled quotes; rows end with a line feed (a carriage return
-// before it is dropped); blank rows are left out. A text in UTF-8 (with or without its mark)
+// may hold commas, line breaks and doubled quotes; LF, CR LF and CR each end a row; blank rows
+// are left out. A text in UTF-8 (with or without its mark)
 // becomes Windows-1252, as every text of the system; any other is taken as Windows-1252. Text
 // past kMaxCsvBytes, rows past kMaxCsvRows and fields past kMaxCsvFields are not read.
 std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text);

@@ -1,7 +1,10 @@
 #include "wizardlib/loadfile/LoadFileParser.h"
 
+#include <algorithm>
+#include <cstring>
 #include <system_error>
 
+#include "foundation/text/LineEnds.h"
 #include "platform/fs/File.h"
 #include "platform/msgbox/MessageBox.h"
 #include "wizardlib/loadfile/LoadFileMgr.h"
@@ -11,6 +14,14 @@ namespace {
 // The first character of a delimiter as a byte value, or -1 (matches nothing) when it is empty.
 int firstChar(const std::string& text, std::size_t index = 0) {
     return index < text.size() ? static_cast<unsigned char>(text[index]) : -1;
+}
+
+// Whether the row delimiter stands for a line end ("{newline}", "[13]", "[10]", "[13][10]"): then
+// LF, CR LF and CR each end a row, whichever of them the program that wrote the file used.
+bool isLineEnd(const std::string& rowDelim) {
+    return !rowDelim.empty() && std::all_of(rowDelim.begin(), rowDelim.end(), [](char c) {
+        return IsLineEndByte(static_cast<unsigned char>(c));
+    });
 }
 
 }  // namespace
@@ -87,6 +98,26 @@ int CLoadFileParser::NextChar() {
     return static_cast<unsigned char>(m_buffer[m_pos++]);
 }
 
+std::string_view CLoadFileParser::Ahead(std::size_t count) {
+    const std::size_t from = m_pos - 1;
+    if (m_end - from < count && !m_eof) {
+        // Keep the bytes from the one delivered last at the buffer's start and read on behind them.
+        std::memmove(m_buffer.data(), m_buffer.data() + from, m_end - from);
+        m_end -= from;
+        m_pos = 1;
+        while (m_end < count && !m_eof) {
+            std::size_t done = 0;
+            if (const int error = m_file->read(m_buffer.data() + m_end, m_buffer.size() - m_end, done)) {
+                m_eof = true;
+                throw std::system_error(error, std::generic_category());
+            }
+            if (done == 0) m_eof = true;
+            m_end += done;
+        }
+    }
+    return {m_buffer.data() + m_pos - 1, std::min(count, m_end - (m_pos - 1))};
+}
+
 void CLoadFileParser::TidyField(std::string& field) {
     const bool quoted = field[0] == '"';
     const char* trimmed = quoted ? "\" \t" : " \t";
@@ -106,6 +137,7 @@ int CLoadFileParser::ReadRow(std::vector<std::string>& fields) {
     const int r1 = firstChar(m_strRowDelim);
     const int r2 = firstChar(m_strRowDelim, 1);
     const bool oneCharRow = m_strRowDelim.size() == 1;
+    const bool lineEndRows = isLineEnd(m_strRowDelim);
     const bool keepQualifiers = m_strTypeName == "Custom";
 
     std::string field;
@@ -164,6 +196,11 @@ int CLoadFileParser::ReadRow(std::vector<std::string>& fields) {
         }
         if (open != kClosed) continue;  // delimiters and line ends belong to a qualified section
 
+        if (lineEndRows && IsLineEndByte(c)) {
+            m_pos += LineEndLength(Ahead(kMaxLineEndLength)) - 1;
+            field.pop_back();
+            break;
+        }
         if (c == r1) {
             if (oneCharRow) {
                 field.pop_back();

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wizardlib/api/WizardApi.h"
@@ -15,7 +16,9 @@ class File;
 // and works on bytes: no code-page conversion happens here.
 //
 // Only the first character of the field delimiter and of the text qualifier is used, and the
-// first one or two characters of the row delimiter; an empty one matches nothing. A qualified
+// first one or two characters of the row delimiter; an empty one matches nothing. A row
+// delimiter made of line-end characters ("{newline}") stands for any line end: LF, CR LF and CR
+// each end a row. A qualified
 // section may start anywhere in a field and holds delimiters and line ends; a doubled qualifier
 // stands for one. A row ends only at the row delimiter or at the end of the file, however many
 // fields it holds.
@@ -50,6 +53,8 @@ private:
 
     int NextChar();
     void PutBack() { --m_pos; }
+    // Up to `count` bytes from the one NextChar delivered last, fewer only at the end of the file.
+    std::string_view Ahead(std::size_t count);
     // Whether any byte is left, reading the next block when the buffer is used up.
     bool BytesLeft();
     bool Fill();

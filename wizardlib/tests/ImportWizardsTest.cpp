@@ -896,6 +896,41 @@ TEST_F(KeyFactWizardTest, ACsvBecomesRecordsWithKeyFactsAndTheErrorList) {
     EXPECT_EQ(boxes[0], "Problems found in the rows of facts.csv:\n\n" + errors[0] + "\n" + errors[1]);
 }
 
+// A key-facts file with LF, CR LF or CR line ends gives one record per row: the header's last
+// field never runs into the next row's first.
+TEST_F(KeyFactWizardTest, EveryLineEndEndsARow) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const std::string csv = "Title,Description" + end + "Caf\xE9 meeting,first" + end +
+                                "\x93Quoted\x94 call,\"two" + end + "lines\"" + end + "Letter,third" + end +
+                                "\xCE\xB1 note,fourth" + end;
+        writeCsv("facts.csv", csv);
+        CKeyFactImportWizard wizard(settings, nullptr);
+        wizard.Init();
+        driver.onNextDialog([&](ui::Dialog&) {
+            browse(wizard, "facts.csv");
+            press(wizard, ui::kIdWizNext);
+            auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+            map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+            ui::processEvents();
+            EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Description"}));
+            press(wizard, ui::kIdWizFinish);
+            return -1;
+        });
+        ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+        ASSERT_EQ(wizard.GetData().size(), 4u);
+        const CKeyfactImportData* second = wizard.GetData()[1].KeyfactImportData();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->m_title, "\x93Quoted\x94 call");
+        EXPECT_EQ(second->m_description, "two" + end + "lines");
+        const CKeyfactImportData* fourth = wizard.GetData()[3].KeyfactImportData();
+        ASSERT_NE(fourth, nullptr);
+        EXPECT_EQ(fourth->m_title, "\xCE\xB1 note");
+        EXPECT_EQ(fourth->m_description, "fourth");
+        EXPECT_TRUE(wizard.GetErrorList().empty());
+    }
+}
+
 // Load files through the wizards -----------------------------------------------------------
 
 namespace {

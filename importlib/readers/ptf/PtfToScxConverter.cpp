@@ -11,6 +11,7 @@
 #include "bundle/model/OleDateTime.h"
 #include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/ImportReaderUi.h"
 #include "importlib/readers/TxStructureParser.h"
@@ -846,6 +847,10 @@ bool CPtfToScxConverter::AddTextLine(const char* text, int number, bool endOfPag
     if (m_Lines.empty()) return true;
 
     const int pageNumber = GetPageName(m_nPageIndex, m_nRunningPage);
+    if (static_cast<std::size_t>(m_nPagesWritten) >= kMaxTranscriptPages) {
+        m_bTooManyPages = true;
+        return false;
+    }
     CTranscriptPage page(static_cast<std::uint32_t>(pageNumber), 0, std::move(m_Lines));
     m_Lines.clear();
     if (!ProcessPage(page) || !m_Writer.WriteLump(page)) return false;
@@ -1065,6 +1070,7 @@ void CPtfToScxConverter::ReportParseError() {
 
 bool CPtfToScxConverter::Convert() {
     m_bCancelled = false;
+    m_bTooManyPages = false;
     m_pInput = std::make_unique<LineSource>();
     bool ok = m_pInput->Open(m_sInputPath);
     if (ok) m_nFileLength = static_cast<std::uint32_t>(std::clamp<long>(m_pInput->Length(), 0, UINT32_MAX));
@@ -1074,7 +1080,12 @@ bool CPtfToScxConverter::Convert() {
     if (ok && m_pRecogniser && m_nPagesWritten > 0) m_pRecogniser->FlushStructure();
     if (ok) ok = FinishOutput();
     if (!ok) {
-        ReportParseError();
+        if (m_bTooManyPages) {
+            RecordTooManyPages(m_sInputPath);
+            if (m_pOwner) XErrShowError();
+        } else {
+            ReportParseError();
+        }
         FinishOutput();
         // A transcript cut short is not left behind as if it were whole.
         std::error_code error;

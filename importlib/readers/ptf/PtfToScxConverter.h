@@ -207,6 +207,7 @@ private:
     int m_nTextLinesOnPage = 0;
     std::unique_ptr<LineSource> m_pInput;
     int m_nPagesWritten = 0;
+    bool m_bTooManyPages = false;  // the input has more pages than a transcript holds
     CTxStructureParser* m_pRecogniser;
     LineMap* m_pLineMap = nullptr;
 };

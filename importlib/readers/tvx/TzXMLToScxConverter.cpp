@@ -80,6 +80,7 @@ XmlNodePtr CTzXMLToScxConverter::Root() {
 bool CTzXMLToScxConverter::Convert() {
     m_bCancelled = false;
     m_strRefusal.clear();
+    m_bTooManyPages = false;
     if (m_pAuxData) m_pAuxData->Reset();
     if (!Load(m_strInputFile, true)) {
         Refuse(GetLastError().empty() ? "it does not load" : "it does not parse (" + GetLastError() + ")");
@@ -189,6 +190,7 @@ bool CTzXMLToScxConverter::ReadBody() {
     m_bStopped = false;
     WalkFrontMatter(frontMatter);
     if (Reading()) WalkProceedings(speech);
+    if (m_bTooManyPages) return Refuse(TooManyPagesReason(m_nPageCeiling));
     if (m_bWriteFailed) return Refuse("page " + std::to_string(m_nPageNumber) + " could not be written");
     return !m_bCancelled;
 }
@@ -226,6 +228,11 @@ void CTzXMLToScxConverter::EmitPendingLine() {
 
 void CTzXMLToScxConverter::WritePage() {
     if (!Reading() || m_Lines.empty()) return;
+    if (static_cast<std::size_t>(m_nPagesWritten) >= m_nPageCeiling) {
+        m_bTooManyPages = true;
+        m_bStopped = true;
+        return;
+    }
     CTranscriptPage page(static_cast<std::uint32_t>(m_nPageNumber), 0, std::move(m_Lines), m_strHeader,
                          m_strFooter);
     m_Lines.clear();

@@ -10,6 +10,7 @@
 #include "foundation/text/LogLocation.h"
 #include "importlib/api/PtfData.h"
 #include "importlib/readers/ImportReaderUi.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/xml/XmlReadHelpers.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/text/CharClass.h"
@@ -145,6 +146,8 @@ bool CXMLToScxConverter::Refuse(const std::string& why) {
 void CXMLToScxConverter::RecordRefusal() {
     if (m_bCancelled) return;
     if (m_strRefusal.empty()) m_strRefusal = "it cannot be read";
+    // Every reader refuses an input of more pages than a transcript holds with the same message.
+    if (m_bTooManyPages) return RecordTooManyPages(m_strInputFile, m_nPageCeiling);
     const std::string text = "Error parsing XML file " + m_strInputFile + ": " + m_strRefusal + ".";
     XErrSetError(kRefusalErrorName, text.c_str());
     XML_IMPORT_LOG(2, text);
@@ -153,13 +156,15 @@ void CXMLToScxConverter::RecordRefusal() {
 bool CXMLToScxConverter::Convert() {
     m_bCancelled = false;
     m_strRefusal.clear();
+    m_bTooManyPages = false;
     if (m_pAuxData) m_pAuxData->Reset();
     bool ok = true;
     // The document is held whole while it is read, some twenty times its size: a layout of more
     // pages than a transcript holds is refused by a streaming count before it is loaded.
     LayoutPageCounter counter(m_nPageCeiling);
     if (plat::xml::parseSaxFile(m_strInputFile, counter).code == LayoutPageCounter::kBeyond) {
-        ok = Refuse("its layout has more than " + std::to_string(m_nPageCeiling) + " pages");
+        m_bTooManyPages = true;
+        ok = Refuse(TooManyPagesReason(m_nPageCeiling));
     } else if (!Load(m_strInputFile, false)) {
         ok = Refuse(GetLastError().empty() ? "it does not load"
                                            : "it does not parse (" + GetLastError() + ")");

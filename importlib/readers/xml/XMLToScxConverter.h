@@ -7,6 +7,7 @@
 #include "bundle/xml/BinderXMLDoc.h"
 #include "foundation/files/XFile.h"
 #include "importlib/readers/ImportReaderUi.h"
+#include "importlib/readers/PageLimit.h"
 #include "transcript/auxdata/TXWriteFile.h"
 
 class CNumberedLine;
@@ -90,8 +91,7 @@ public:
         "Error parsing XML file.  Either the file is bad or it is not a supported transcript XML.";
     static constexpr const char* kProgressCaption = "Reading Transcript XML";
     static constexpr const char* kRefusalErrorName = "XERR_XMLPARSE";
-    // A transcript's pages are addressed in 16 bits by its structure items and the case exports.
-    static constexpr std::size_t kMaxPages = 65535;
+    static constexpr std::size_t kMaxPages = kMaxTranscriptPages;
 
     // Why the last conversion failed; empty after a success or a cancel.
     const std::string& GetRefusal() const { return m_strRefusal; }
@@ -133,5 +133,6 @@ protected:
     bool m_bWriterOpen = false;
     int m_nPagesWritten = 0;
     std::string m_strRefusal;
+    bool m_bTooManyPages = false;
     std::size_t m_nPageCeiling = kMaxPages;
 };

@@ -35,13 +35,6 @@ void wipe(std::string& text) {
     text.clear();
 }
 
-// The numbered lines of a page.
-int lineCount(const CTranscriptPage& page) {
-    int count = 0;
-    for (const CNumberedLine* line = page.GetFirstLine(); line != nullptr; line = line->GetNext()) ++count;
-    return count;
-}
-
 }  // namespace
 
 std::string CTZTxImportWiz::BuiltInPassword() {
@@ -156,17 +149,7 @@ int CTZTxImportWiz::ReadBinaryTranscript(CTxImportData& record, bool& notify) {
         aux.m_dwEarlierBodyCrc = file->GetBodyCrc();
         aux.m_dwAuxValue = 0;
         m_nPageCount = file->GetPageCount();
-        m_nLinesPerPage = 25;
-        for (unsigned index = 0; index < file->GetPageCount(); ++index) {
-            CTranscriptPage* page = file->GetPage(index);
-            if (page == nullptr) continue;
-            const int lines = lineCount(*page);
-            file->ReleasePage(page);
-            if (lines >= 21 && lines <= 60) {
-                m_nLinesPerPage = lines;
-                break;
-            }
-        }
+        m_nLinesPerPage = ContainerLinesPerPage(*file);
         const std::uint32_t first = sessions->GetPageNumber(m_strRawTranscript.c_str(), 0, nullptr);
         m_nFirstPage = first < 1 ? 1 : static_cast<int>(first);
         if (m_nMode == 2 && !ConfirmUpdate(m_strRawTranscript, aux)) return 0;

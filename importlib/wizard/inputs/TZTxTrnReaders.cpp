@@ -5,6 +5,7 @@
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "importlib/readers/AnnotationPlaces.h"
 #include "importlib/readers/tvx/TrnAnnotations.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -51,13 +52,7 @@ int CTZTxImportWiz::ReadTrnTranscript(CTxImportData& record) {
 }
 
 void CTZTxImportWiz::FixupTrnAnnotationPageNumbers(CTxImportData& record) {
-    if (record.m_pPtfData == nullptr) return;
-    // The annotation file gives page numbers; the transcript counts pages from 0.
-    for (_annotationElement* note = record.m_pPtfData->GetFirstAnnotation(); note != nullptr;
-         note = record.m_pPtfData->GetNextAnnotation()) {
-        note->m_nStartPageIndex -= m_nFirstPage;
-        note->m_nEndPageIndex -= m_nFirstPage;
-    }
+    if (record.m_pPtfData != nullptr) ShiftTrnAnnotationPages(*record.m_pPtfData, m_nFirstPage);
 }
 
 }  // namespace impora

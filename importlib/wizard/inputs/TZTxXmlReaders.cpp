@@ -5,6 +5,7 @@
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "importlib/readers/AnnotationPlaces.h"
 #include "importlib/readers/ImportStrings.h"
 #include "importlib/readers/tvx/TrnAnnotations.h"
 #include "importlib/readers/xml/XMLToScxConverter.h"
@@ -124,22 +125,7 @@ int CTZTxImportWiz::ReadTzXMLTranscript(CTxImportData& record) {
 }
 
 void CTZTxImportWiz::FixupTvxPageNumbers(CTxImportData& record) {
-    if (record.m_pPtfData == nullptr) return;
-    for (_annotationElement* note = record.m_pPtfData->GetFirstAnnotation(); note != nullptr;
-         note = record.m_pPtfData->GetNextAnnotation()) {
-        if (const auto at = m_TvxLineMap.find(note->m_nStartAbsLine); at != m_TvxLineMap.end()) {
-            note->m_nStartLine = at->second & 0xFF;
-            note->m_nStartPageIndex = at->second >> 8;
-            VXLogPPDebugF("FixupTvxPageNumbers: absoluteStartLine: %d startLine: %d startPage: %d",
-                          note->m_nStartAbsLine, note->m_nStartLine, note->m_nStartPageIndex);
-        }
-        if (const auto at = m_TvxLineMap.find(note->m_nEndAbsLine); at != m_TvxLineMap.end()) {
-            note->m_nEndLine = at->second & 0xFF;
-            note->m_nEndPageIndex = at->second >> 8;
-            VXLogPPDebugF("FixupTvxPageNumbers: absoluteendLine: %d endLine: %d endPage: %d",
-                          note->m_nEndAbsLine, note->m_nEndLine, note->m_nEndPageIndex);
-        }
-    }
+    if (record.m_pPtfData != nullptr) PlaceTvxAnnotationLines(*record.m_pPtfData, m_TvxLineMap);
 }
 
 }  // namespace impora

@@ -54,6 +54,11 @@ void tvxSeeds(const std::filesystem::path& corpus) {
     mixed.annotationsUnderInformation = true;
     mixed.activeIssues = std::vector<std::pair<std::string, std::string>>{{"1", "A"}, {"2", "B"}};
     write(tvx, "seed-mixed.xml", makeTvxTranscriptXml(mixed));
+    // The same transcripts for the placing of their annotations.
+    const std::filesystem::path places = corpus / "tvx_annotation_places";
+    std::filesystem::create_directories(places);
+    write(places, "seed-sample.xml", makeTvxTranscriptXml(sample));
+    write(places, "seed-mixed.xml", makeTvxTranscriptXml(mixed));
 
     const std::filesystem::path trn = corpus / "trn";
     std::filesystem::create_directories(trn);
@@ -76,6 +81,12 @@ void tvxSeeds(const std::filesystem::path& corpus) {
     file.crlf = true;
     file.notes[1].textLines = {std::string(2100, 'y')};
     write(trn, "seed-crlf.trn", makeTrnFile(file));
+    const std::filesystem::path trnPlaces = corpus / "trn_annotation_places";
+    std::filesystem::create_directories(trnPlaces);
+    write(trnPlaces, "seed-crlf.trn", makeTrnFile(file));
+    file.crlf = false;
+    file.notes[0].range = "-2147483648:1,2147483647:3";
+    write(trnPlaces, "seed-page-ends.trn", makeTrnFile(file));
 }
 
 }  // namespace seedgen

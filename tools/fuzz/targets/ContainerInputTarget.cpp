@@ -1,8 +1,8 @@
 // A transcript container as the import's container input takes it: its type from the name and
 // the container check, the plain copy the import reads (without a password, then with the one
-// the seeds use), the container opened with its aux data, each page's lines counted and the
-// copy's first page number. Whatever the file holds, the type is a container's or none, a copy
-// is there exactly when it is reported, and the reads end.
+// the seeds use), the container opened with its aux data, its lines per page taken as the import
+// takes them and the copy's first page number. Whatever the file holds, the type is a
+// container's or none, a copy is there exactly when it is reported, and the reads end.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -38,17 +38,9 @@ void readContainer(CTXSessionMgr& sessions, const std::string& input, const std:
     std::uint16_t mark = 0;
     file->ReadAuxData(*themes, aux, mark);
     FUZZ_CHECK(aux.m_strTxTitle.size() <= 255);
-    const unsigned pages = file->GetPageCount();
-    for (unsigned index = 0; index < pages; ++index) {
-        CTranscriptPage* page = file->GetPage(index);
-        if (page == nullptr) continue;
-        int lines = 0;
-        for (const CNumberedLine* line = page->GetFirstLine(); line != nullptr; line = line->GetNext()) {
-            ++lines;
-            FUZZ_CHECK(lines <= 0x10000);
-        }
-        file->ReleasePage(page);
-    }
+    // The lines per page the import takes, by the import's own reading of the pages.
+    const int linesPerPage = ContainerLinesPerPage(*file);
+    FUZZ_CHECK(linesPerPage >= 21 && linesPerPage <= 60);
     sessions.CloseSession(file);
     sessions.GetPageNumber(copy.c_str(), 0, nullptr);
 }

@@ -48,6 +48,8 @@ void fuzzTvxPackage(const std::uint8_t* data, std::size_t size);
 void fuzzTranscriptXml(const std::uint8_t* data, std::size_t size);
 void fuzzTvxXml(const std::uint8_t* data, std::size_t size);
 void fuzzTrn(const std::uint8_t* data, std::size_t size);
+void fuzzTvxAnnotationPlaces(const std::uint8_t* data, std::size_t size);
+void fuzzTrnAnnotationPlaces(const std::uint8_t* data, std::size_t size);
 void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
 void fuzzPresentation(const std::uint8_t* data, std::size_t size);
 void fuzzInputType(const std::uint8_t* data, std::size_t size);
@@ -104,6 +106,8 @@ const std::vector<Target>& allTargets() {
         {"transcript_xml", fuzzTranscriptXml},
         {"tvx_xml", fuzzTvxXml},
         {"trn", fuzzTrn},
+        {"tvx_annotation_places", fuzzTvxAnnotationPlaces},
+        {"trn_annotation_places", fuzzTrnAnnotationPlaces},
         {"zpx_zpn", fuzzZpxZpn},
         {"presentation", fuzzPresentation},
         {"input_type", fuzzInputType},

@@ -329,6 +329,21 @@ TEST(ImporaHostDesignationFile, RowsFieldsQuotesAndHeadingsAsTheHostReadsThem) {
     EXPECT_EQ(imporahost::ReadCsvRows("Mu\xF1oz,1\n\"open,2")[1], std::vector<std::string>{"open,2"});
 }
 
+// LF, CR LF and CR each end a row of a designation file.
+TEST(ImporaHostDesignationFile, EveryLineEndEndsARow) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const auto rows = imporahost::ReadCsvRows("Transcript,Start Page,Start Line,End Page,End Line" + end +
+                                                  "Hale,3,4,3,9,Plaintiff" + end + end + "\"Mu\xF1oz" + end +
+                                                  "R.\",12,1,13,25,Defense" + end + "Hale,20,1,20,2" + end);
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[1], (std::vector<std::string>{"Hale", "3", "4", "3", "9", "Plaintiff"}));
+        EXPECT_EQ(rows[2][0], "Mu\xF1oz" + end + "R.");
+        EXPECT_EQ(rows[2][4], "25");
+        EXPECT_EQ(rows[3], (std::vector<std::string>{"Hale", "20", "1", "20", "2"}));
+    }
+}
+
 // A file to update that is no transcript is refused with its name before the wizard opens, and
 // left as it was.
 TEST_F(ImporaHostTest, AFileToUpdateThatIsNoTranscriptIsRefusedByName) {

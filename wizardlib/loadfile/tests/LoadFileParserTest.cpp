@@ -60,14 +60,12 @@ TEST_F(LoadFileParserTest, CommaAndDoubleQuoteRows) {
         {"two commas", ",,\r\n", {{"", ""}}},
         {"section inside a field", "ab\"c,d\"e,f\r\n", {{"abc,de", "f"}}},
         {"blanks trimmed", " a \t, b\r\n", {{"a", "b"}}},
-        {"lone LF stays", "a\nb,c\r\n", {{"a\nb", "c"}}},
-        {"lone CR stays", "a\rb,c\r\n", {{"a\rb", "c"}}},
         {"empty line", "a\r\n\r\nb\r\n", {{"a"}, {}, {"b"}}},
         {"last line untrimmed", "a\r\n b , c ", {{"a"}, {"b", " c "}}},
         {"qualifier left open", "a,\"b\r\nc,d\r\n", {{"a", "b\r\nc,d\r\n"}}},
         {"qualifier closing at the end", "a,\"b\"", {{"a", "b"}}},
         {"qualifier opening at the end", "a,b\"", {{"a", "b"}}},
-        {"CR at the end", "a,b\r", {{"a", "b\r"}}},
+        {"CR at the end", "a,b\r", {{"a", "b"}}},
         {"multi-line value", "\"1\r\n2\",\"3\"\r\nx\r\n", {{"1\r\n2", "3"}, {"x"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.bytes), c.rows) << c.name;
@@ -119,6 +117,30 @@ TEST_F(LoadFileParserTest, RowsAcrossBlocks) {
         const std::string bytes = std::string(pad, 'p') + "\r\n\"x\"\"y\",z\r\n";
         EXPECT_EQ(parse(bytes), (Rows{{std::string(pad, 'p')}, {"x\"y", "z"}})) << pad;
     }
+}
+
+// "{newline}" stands for any line end: LF, CR LF and CR each end a row, also where a row ends
+// in the middle of a CR LF cut by a block boundary. A qualified value keeps its line ends.
+TEST_F(LoadFileParserTest, EveryLineEndEndsARow) {
+    const Rows expected = {{"BEGBATES", "FILE"},
+                           {"ACME000001", "one.pdf"},
+                           {"ACME000002", "two\xE9.pdf"},
+                           {},
+                           {"ACME000003", "a\nb"},
+                           {"ACME000004", "last"}};
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        const std::string bytes = "BEGBATES,FILE" + end + "ACME000001,one.pdf" + end + "ACME000002,two\xE9.pdf" +
+                                  end + end + "ACME000003,\"a\nb\"" + end + "ACME000004,last" + end;
+        for (const std::string rowDelim : {"\r\n", "\r", "\n"})
+            EXPECT_EQ(parse(bytes, ",", "\"", "Comma Separated Values", rowDelim), expected)
+                << testing::PrintToString(end) << " " << testing::PrintToString(rowDelim);
+        // A CR LF's carriage return is the last byte of the first block.
+        const std::string pad(65536 - 1, 'p');
+        EXPECT_EQ(parse(pad + end + "x,y" + end + "z"), (Rows{{pad}, {"x", "y"}, {"z"}}))
+            << testing::PrintToString(end);
+    }
+    // Carriage returns doubled before a line feed end one row.
+    EXPECT_EQ(parse("a\r\r\nb\r\n"), (Rows{{"a"}, {"b"}}));
 }
 
 TEST_F(LoadFileParserTest, RowDelimiters) {

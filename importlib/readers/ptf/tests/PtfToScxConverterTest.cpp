@@ -487,3 +487,28 @@ TEST_F(PtfToScxConverterTest, CharacterPositionsAreHeldWhereContinuationShiftsCa
     EXPECT_EQ(data.m_Annotations[0]->m_nStartChar, (1 << 30) + 6);  // after "first\n"
     EXPECT_EQ(data.m_Annotations[0]->m_nEndChar, 7 + 6);
 }
+
+// A transcript holds 65,535 pages: a file of that many pages converts, one of a page more is
+// refused with the message every reader gives, and nothing is left behind.
+TEST_F(PtfToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
+    for (const int pages : {65535, 65536}) {
+        SCOPED_TRACE(pages);
+        PtfDocument doc;
+        doc.version = "1.3";
+        doc.pageLength = 1;
+        doc.text = ptftest::NumberedLines(pages, 1);
+        XErrClearError();
+        const bool converted = Convert(ptftest::MakePtf(doc));
+        if (pages == 65535) {
+            EXPECT_TRUE(converted);
+            EXPECT_EQ(converter->GetPageCount(), 65535);
+            continue;
+        }
+        EXPECT_FALSE(converted);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_TOOMANYPAGES");
+        EXPECT_EQ(XErrGetHandler().GetErrorMessage(),
+                  "The file " + (dir / "in.ptf").string() +
+                      " cannot be imported: it has more than 65535 pages, more than a transcript can hold.");
+        EXPECT_FALSE(std::filesystem::exists(Output()));
+    }
+}

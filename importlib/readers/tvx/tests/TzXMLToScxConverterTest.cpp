@@ -390,3 +390,28 @@ TEST_F(TzXmlTest, SampleDocumentRoundTrip) {
 }
 
 }  // namespace
+
+// A transcript holds 65,535 pages: a transcript.xml of that many pages converts, one of a page
+// more is refused with the message every reader gives.
+TEST_F(TzXmlTest, MorePagesThanATranscriptHoldsAreRefused) {
+    for (const int pages : {65535, 65536}) {
+        SCOPED_TRACE(pages);
+        std::vector<TvxItem> items;
+        for (int page = 1; page <= pages; ++page) {
+            items.push_back(line(1, page, "x"));
+            if (page < pages) items.push_back(pageBreak(page + 1));
+        }
+        XErrClearError();
+        const bool converted = Convert(Proceedings(std::move(items)));
+        if (pages == 65535) {
+            EXPECT_TRUE(converted);
+            EXPECT_EQ(m_reader->GetPagesWritten(), 65535);
+            continue;
+        }
+        EXPECT_FALSE(converted);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_TOOMANYPAGES");
+        EXPECT_EQ(XErrGetHandler().GetErrorMessage(),
+                  "The file " + (m_dir / "transcript.xml").string() +
+                      " cannot be imported: it has more than 65535 pages, more than a transcript can hold.");
+    }
+}

@@ -486,9 +486,10 @@ TEST_F(XmlImportTest, ALayoutOfMorePagesThanATranscriptHoldsIsRefusedBeforeItIsL
         }
         EXPECT_FALSE(reader->GetDocumentElement());  // never loaded
         EXPECT_EQ(reader->GetPagesWritten(), 0);
-        EXPECT_STREQ(XErrGetErrorName(), "XERR_XMLPARSE");
-        EXPECT_NE(reader->GetRefusal().find("its layout has more than 10 pages"), std::string::npos)
-            << reader->GetRefusal();
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_TOOMANYPAGES");
+        EXPECT_EQ(XErrGetHandler().GetErrorMessage(),
+                  "The file " + Input() + " cannot be imported: it has more than 10 pages, more than a "
+                  "transcript can hold.");
     }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// A transcript addresses its pages in 16 bits: its points, page directory look-ups, structure
+// items and case exports hold a page index in 16 bits, 0xFFFF standing for none. Every reader
+// that writes a transcript keeps to this many pages and refuses an input with more.
+inline constexpr std::size_t kMaxTranscriptPages = 65535;
+inline constexpr const char* kTooManyPagesErrorName = "XERR_TOOMANYPAGES";
+
+// Why such an input is refused: "it has more than N pages, more than a transcript can hold".
+std::string TooManyPagesReason(std::size_t ceiling = kMaxTranscriptPages);
+
+// Records the refusal of `inputFile` under kTooManyPagesErrorName in the foundation's error
+// record and logs it: "The file NAME cannot be imported: " and the reason.
+void RecordTooManyPages(const std::string& inputFile, std::size_t ceiling = kMaxTranscriptPages);
