@@ -123,8 +123,9 @@ void fuzzSanctionImport(const std::uint8_t* data, std::size_t size) {
             FUZZ_CHECK(last.pageIndex >= 0 && static_cast<std::size_t>(last.pageIndex) <= i);
             FUZZ_CHECK(last.lineIndex >= 0 && static_cast<std::size_t>(last.lineIndex) <= i);
         }
-        // The transcript the video XML describes: a page per page number, at most 255 lines each.
-        if (i > 0 && row.page != rows[i - 1].page) pages.emplace_back();
+        // The transcript the video XML describes: a page per page number (at most 1,000 pages, the
+        // later rows stay on the last), at most 255 lines each.
+        if (i > 0 && row.page != rows[i - 1].page && pages.size() < 1000) pages.emplace_back();
         if (pages.back().lines.size() < 255)
             pages.back().lines.push_back(
                 {static_cast<int>(pages.back().lines.size()) + 1, row.text.substr(0, 200), {}});
