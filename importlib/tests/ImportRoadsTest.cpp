@@ -5,12 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bundle/manager/BundleManager.h"
 #include "exchange/PubCaseExportMDB.h"
+#include "exchange/PubCaseExportPTF.h"
+#include "exchange/PubCaseExportTVX.h"
+#include "exchange/TXExporter.h"
+#include "exchange/TXToXML.h"
 #include "exchange/tests/ExportTestSupport.h"
+#include "foundation/crypto/BinData.h"
 #include "images/engine/ImageLibrary.h"
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
@@ -21,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
+#include "printstyles/ThemeManager.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
@@ -311,4 +319,111 @@ TEST_F(ImportRoadsTest, AnUnnumberedDepositionKeepsItsPrintedLines) {
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(ReadSaved(saved), expected);
     }
+}
+
+namespace {
+
+// A deposition laid out like the viewer's sample (pages of 16, 13, 25, 23 and 10 lines, numbered
+// from 1), in Windows-1252: accented letters, curly quotes, a run of blanks and an empty line.
+exchtest::TranscriptSpec ShortPagedDeposition(std::vector<std::string>& expected) {
+    exchtest::TranscriptSpec spec;
+    spec.title = "Vesey";
+    spec.witnessFirst = "Harlan";
+    spec.witnessLast = "Vesey";
+    const int lengths[] = {16, 13, 25, 23, 10};
+    for (int page = 0; page < 5; ++page) {
+        std::vector<exchtest::LineSpec> lines;
+        for (int line = 1; line <= lengths[page]; ++line) {
+            std::string text;
+            if (page == 0 && line == 2)
+                text = "";
+            else if (line % 2 == 1)
+                text = "Q. On page " + std::to_string(page + 1) +
+                       ", the \x93"
+                       "caf\xe9\x94 at line " +
+                       std::to_string(line) + "?";
+            else
+                text = "A. Yes  \x96  the na\xefve one, line " + std::to_string(line) + ".";
+            lines.emplace_back(text);
+            expected.push_back(std::to_string(page + 1) + "/" + std::to_string(line) + " " + text);
+        }
+        spec.pages.push_back(lines);
+    }
+    return spec;
+}
+
+}  // namespace
+
+// Every export of the bundle viewer that the wizard lists as an input, made by our exchange code
+// as the viewer makes it, imports through the bundle viewer's wizard to the same pages and lines,
+// with no question asked on the way (short pages among them).
+TEST_F(ImportRoadsTest, TheViewersOwnExportsImportBackLineByLine) {
+    StartImageLibrary();
+    std::vector<std::string> expected;
+    exchtest::BundleMaker maker((dir / "bundle").string());
+    const std::string tx = maker.AddTranscript(ShortPagedDeposition(expected));
+    ASSERT_EQ(expected.size(), 87u);
+    ASSERT_FALSE(maker.Save().empty());
+    CBundleManager* bundles = CBundleManager::GetInstance();
+    ASSERT_TRUE(bundles->LoadBundle((dir / "bundle" / "bundle.xml").string()));
+    CPubBundle* bundle = bundles->GetCurrentBundle();
+    ASSERT_NE(bundle, nullptr);
+    const CContentId id(0, tx);
+    const std::string transcript = bundles->GetTranscriptPath(id);
+
+    struct Export {
+        const char* format;
+        std::string file;
+        std::function<bool(const std::string&)> write;
+    };
+    const auto caseExport = [&]<class Exporter>(Exporter*) {
+        return [&](const std::string& target) {
+            const exchtest::Outcome outcome = exchtest::Capture([&] {
+                Exporter exporter;
+                exporter.Export(target.c_str(), bundle, id);
+            });
+            EXPECT_EQ(outcome.code, -1) << outcome.text << " " << outcome.details;
+            return outcome.code == -1;
+        };
+    };
+    const Export exports[] = {
+        // File > Save As > Transcript > "Scrivex XML File".
+        {"transcript XML", "Vesey.xml",
+         [&](const std::string& target) {
+             CTXSessionMgr sessions;
+             CTXFile* file = sessions.OpenSession(transcript.c_str(), nullptr);
+             if (file == nullptr) return false;
+             CBinData xml;
+             const bool converted = CTXToXML().ConvertToMemory(xml, 0, file);
+             sessions.CloseSession(file);
+             testsupport::writeFile(target, std::string(reinterpret_cast<const char*>(xml.GetData()),
+                                                        static_cast<std::size_t>(xml.GetLength())));
+             return converted;
+         }},
+        // "Vivuri XML File": the transcript summary.
+        {"transcript summary XML", "Vesey summary.xml",
+         [&](const std::string& target) { return ExportTranscriptXml(transcript, id, target); }},
+        {"PTF", "Vesey.ptf", caseExport(static_cast<CPubCaseExportPTF*>(nullptr))},
+        {"Tvx", "Vesey.tvx", caseExport(static_cast<CPubCaseExportTVX*>(nullptr))},
+        {"Sanction MDB", "Vesey.mdb", caseExport(static_cast<CPubCaseExportMDB*>(nullptr))},
+    };
+    for (const Export& road : exports) {
+        SCOPED_TRACE(road.format);
+        const fs::path folder = dir / road.format;
+        fs::create_directories(folder);
+        const std::string target = (folder / road.file).string();
+        ASSERT_TRUE(road.write(target));
+        const std::size_t boxes = driver.messageBoxes().size();
+        const std::size_t dialogs = driver.dialogCaptions().size();
+        const std::string saved = Import(target);
+        for (std::size_t i = boxes; i < driver.messageBoxes().size(); ++i)
+            ADD_FAILURE() << "message box: " << driver.messageBoxes()[i].text;
+        // The one dialog on the way: the notice that the transcript carries no signature.
+        for (std::size_t i = dialogs; i < driver.dialogCaptions().size(); ++i)
+            if (driver.dialogCaptions()[i] != "Warning")
+                ADD_FAILURE() << "dialog: " << driver.dialogCaptions()[i];
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(ReadSaved(saved), expected);
+    }
+    CBundleManager::DestroyInstance();
 }

@@ -13,6 +13,7 @@
 #include "importlib/readers/ptf/tests/support/PtfGen.h"
 #include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
 #include "importlib/readers/tvx/tests/support/TvxGen.h"
+#include "importlib/tests/support/TranscriptReadBack.h"
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "importlib/wizard/pages/TzTxOpenPage.h"
@@ -713,6 +714,54 @@ TEST_F(SanctionInputTest, TimeCodesBeyondAnIntOrNotANumberReadAsNoTime) {
     const std::string xml = testsupport::readFile(text.m_sVideoFile);
     EXPECT_NE(xml.find("<Offset ID=\"Off-Line001-0\" Off=\"0\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Offset ID=\"Off-Line002-0\" Off=\"4294967295\"/>"), std::string::npos) << xml;
+}
+
+// Untimed rows numbered with two digits, as our case export writes them ("10    text"), lose
+// their empty time column as one-digit rows do (three-digit rows: SanctionImportTest), and import
+// with their own numbers and texts beside timed rows, up to the 60 numbered lines a page of text
+// may hold; a page shorter than the stated page length is read as it is, without a question.
+TEST_F(SanctionInputTest, UntimedRowsOfTwoDigitsImportWithTheirNumbers) {
+    SanctionWizard wizard;
+    sanctiontest::SanctionContent content = deposition();
+    content.info[0].startPage = 1;
+    content.info[0].linesPerPage = 25;
+    content.lines.clear();
+    content.mpegs = {{1, "MG1", "tape1", "/media/tape1.mpg", 600.0f, 0.0f}};
+    int index = 1;
+    const auto text = [](int line) {
+        return std::to_string(line) + "    Line " + std::to_string(line) + ".";
+    };
+    // Page 1: 60 lines, timed only on lines 9 and 59. Page 2: 16 lines, none timed.
+    for (int line = 1; line <= 60; ++line) {
+        const std::optional<float> time = line == 9    ? std::optional<float>(9.0f)
+                                          : line == 59 ? std::optional<float>(59.0f)
+                                                       : std::nullopt;
+        content.lines.push_back({index++, time, "", "LN", 1, line, text(line)});
+    }
+    content.lines.push_back({index++, std::nullopt, "", "PG", 1, 0, ""});
+    for (int line = 1; line <= 16; ++line)
+        content.lines.push_back({index++, std::nullopt, "", "LN", 2, line, text(line)});
+    content.lines.push_back({index++, std::nullopt, "", "PG", 2, 0, ""});
+    ASSERT_EQ(readSanction(wizard, database(content)), 1);
+    const std::string written = "\n" + testsupport::readFile(wizard.m_ImportData[1].m_sInputFile);
+    for (const char* row :
+         {"\n 1    Line 1.\n", "\n00:00:09 9    Line 9.\n", "\n 10    Line 10.\n",
+          "\n00:00:59 59    Line 59.\n", "\n 60    Line 60.\n", "\f         \n 1    Line 1.\n"})
+        EXPECT_NE(written.find(row), std::string::npos) << row;
+    // No question about the page lengths (a question would have ended the read).
+    EXPECT_TRUE(driver.dialogCaptions().empty());
+    const std::vector<importtest::ReadPage> pages =
+        importtest::FinalizeAndReadBack(wizard.m_strRawTranscript);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].lines.size(), 60u);
+    ASSERT_EQ(pages[1].lines.size(), 16u);
+    for (int line : {1, 2, 9, 10, 11, 59, 60}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(pages[0].lines[line - 1],
+                  (std::pair<int, std::string>(line, "Line " + std::to_string(line) + ".")));
+    }
+    EXPECT_EQ(pages[1].lines[9], (std::pair<int, std::string>(10, "Line 10.")));
+    EXPECT_EQ(pages[1].lines[15], (std::pair<int, std::string>(16, "Line 16.")));
 }
 
 TEST_F(SanctionInputTest, AnEmptyInfoTableKeepsTheLayoutOfTheAnalysis) {

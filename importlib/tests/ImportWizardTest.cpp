@@ -415,7 +415,9 @@ TEST_F(ImportWizardTest, SelectionRefusalsKeepTheInputPage) {
     };
     const Case cases[] = {
         {{(dir / "missing.dat").string()}, "The file does not exist"},
-        {{bad.string()}, "The file binary.dat is not a valid transcript file."},
+        {{bad.string()},
+         "The file binary.dat is not a valid transcript file.\n\nIts extension is none the import reads, and "
+         "it is not plain text: it holds control characters or nothing at all."},
         {{pcf.string()}, kMsgCaseFile},
         {{good, text("second.txt")}, kMsgCannotImportTogether},
     };

@@ -51,6 +51,10 @@ TEST(TxFileType, DetectsTypesByNameAndContent) {
         {write("comment.xml", kDecl + "<!-- c --><Transcript/>"), -1},
         {write("doctype.xml", kDecl + "<!DOCTYPE Transcript SYSTEM \"t.dtd\"><Transcript/>"), 6},
         {write("vivuri.xml", kDecl + "<!DOCTYPE Vivuri><Vivuri/>"), 6},
+        // The transcript summary the viewer saves ("Vivuri XML File").
+        {write("summary.xml", kDecl + "<!DOCTYPE BinderTranscriptInfo SYSTEM \"bndr2001_02_12.dtd\" >\r\n"),
+         6},
+        {write("binder.xml", kDecl + "<BinderTranscriptInfo>"), -1},
         {write("bare.xml", kDecl + "<Transcript>"), 9},
         {write("attr.xml", kDecl + "<Transcript Date=\"1/2/2003\">"), 9},
         {write("legal.xml", kDecl + "<Doc xmlns=\"" + std::string(kXmlLegalNamespacePrefix) + "court/1.0\">"),
@@ -68,6 +72,31 @@ TEST(TxFileType, DetectsTypesByNameAndContent) {
         {dir + "/missing.dat", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(CTxFileTypes::_TxFileType(c.path.c_str()), c.type) << c.path;
+}
+
+// A refused input says why, the second part of its refusal.
+TEST(TxFileType, RefusalsSayWhy) {
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {write("why-bom.xml", "\xEF\xBB\xBF" + kDecl + "<Transcript/>"),
+         "It does not begin with an XML declaration (\"<?xml version\")."},
+        {write("why-other.xml", kDecl + "<!-- a\r\nnote --><Transcript/>"),
+         "Its XML declaration is followed by \"<!-- a  note -->\", where a transcript document (a "
+         "Transcript, BinderTranscriptInfo or Vivuri document type, or a Transcript element) or an xmlLegal "
+         "document was expected."},
+        {write("why-nothing.xml", kDecl), "Nothing follows its XML declaration."},
+        {write("why-open.xml", "<?xml version"), "Its XML declaration does not end."},
+        {write("why.wlx", "text"), "Word lists (.wlx) are not transcripts."},
+        {write("why.dat", std::string("ab\0cd", 5)),
+         "Its extension is none the import reads, and it is not plain text: it holds control characters or "
+         "nothing at all."},
+        {write("fine.xml", kDecl + "<!DOCTYPE Transcript SYSTEM \"t.dtd\"><Transcript/>"), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CTxFileTypes::RefusalReason(c.path.c_str()), c.reason) << c.path;
+    EXPECT_EQ(CTxFileTypes::NotValidText("why.wlx", cases[4].path),
+              "The file why.wlx is not a valid transcript file.\n\nWord lists (.wlx) are not transcripts.");
 }
 
 TEST(TxFileType, IntactAnswerFollowsChangesToTheFile) {
@@ -111,8 +140,10 @@ TEST(TxFileType, WhichFilesGoTogether) {
     const std::string bad = write("bad2.ptx", "not a container");
     auto one = records({bad.c_str()});
     one[0].m_sFileName = "bad2.ptx";
-    EXPECT_EQ(CTxFileTypes::RefusalText(one, -1, byName),
-              "The file bad2.ptx is not a valid transcript file.");
+    EXPECT_EQ(
+        CTxFileTypes::RefusalText(one, -1, byName),
+        "The file bad2.ptx is not a valid transcript file.\n\nIt is no intact transcript: it is damaged "
+        "(its check sum does not match) or it is another kind of file.");
     EXPECT_EQ(CTxFileTypes::RefusalText(records({"/nowhere/x.ptx"}), -1, byName), kMsgInputMissing);
     EXPECT_EQ(CTxFileTypes::RefusalText(records({"/"}), -1, byName), kMsgInputIsDirectory);
 

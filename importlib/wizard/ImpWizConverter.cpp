@@ -1,11 +1,20 @@
 #include "importlib/wizard/ImpWizConverter.h"
 
+#include "importlib/readers/TxPreParser.h"
 #include "importlib/wizard/TXImportWizard.h"
 
 namespace impora {
 
 CImpWizConverter::CImpWizConverter(CTXImportWizard& wizard)
-    : m_wizard(wizard), m_bExcludeUnnumbered(wizard.Options().m_bExcludeUnnumberedPages != 0) {}
+    : m_wizard(wizard),
+      m_bExcludeUnnumbered(wizard.Options().m_bExcludeUnnumberedPages != 0),
+      m_bPagesDelimited(wizard.m_bPagesDelimited) {}
+
+int CImpWizConverter::OnQuery(int kind, int style, int value1, int value2, int* answer) {
+    if (m_bPagesDelimited && (kind == kTxQueryTooFewLines || kind == kTxQueryTooManyLines))
+        style |= kTxStyleAutomatic | kTxStyleIgnoreDefault;
+    return CTextToScxStructure::OnQuery(kind, style, value1, value2, answer);
+}
 
 bool CImpWizConverter::WriteLine(const std::string& text, const std::string& timeStamp, int pageNumber,
                                  int lineNumber, int flags) {

@@ -189,6 +189,10 @@ public:
     int m_bStructure = 0;
     int m_nFirstPage = 0;
     int m_nLinesPerPage = 0;
+    // Set while the text being read comes from an input that delimits every page itself (the
+    // rows of a Sanction database): a page's line count is then what the page holds, never a
+    // question to the user.
+    bool m_bPagesDelimited = false;
     std::string m_strInputTitle;
     std::string m_strRawTranscript;
     std::string m_strRepaginated;

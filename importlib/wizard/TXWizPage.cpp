@@ -300,7 +300,7 @@ int CTXWizPage::SetupFilelist() {
         if (!first.m_sInputFile.empty() && plat::fs::isDirectory(first.m_sInputFile))
             return RefuseSelection(kMsgInputIsDirectory);
         if (!plat::fs::exists(first.m_sInputFile)) return RefuseSelection(kMsgInputMissing);
-        return RefuseSelection("The file " + first.m_sFileName + " is not a valid transcript file.");
+        return RefuseSelection(CTxFileTypes::NotValidText(first.m_sFileName, first.m_sInputFile));
     }
     if (several && !CanImportTogether()) return RefuseSelection(kMsgCannotImportTogether);
     {

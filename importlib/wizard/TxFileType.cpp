@@ -1,9 +1,11 @@
 #include "importlib/wizard/TxFileType.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <tuple>
 
+#include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "importlib/readers/WizardUtility.h"
@@ -53,23 +55,46 @@ bool declaresXmlLegalNamespace(const std::string& text) {
     return false;
 }
 
-int xmlType(const char* path) {
+// The first markup after the XML declaration, for a refusal: up to its closing '>' (or the
+// bytes read), at most 60 characters.
+std::string firstMarkup(const std::string& text) {
+    std::string markup = "<" + text.substr(0, std::min(text.find('>'), std::size_t(60)));
+    if (text.find('>') <= 60) markup += '>';
+    for (char& c : markup)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    return markup;
+}
+
+// The XML test: the type of an ".xml" file from its first 511 bytes; -1 with the reason in
+// `why` when it is none the import reads.
+int xmlType(const char* path, std::string* why) {
+    const auto refuse = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return -1;
+    };
     std::string head;
-    if (!readHead(path, head, 511)) return -1;
+    if (!readHead(path, head, 511)) return refuse("It cannot be read.");
     // The bytes stop at the first NUL, as a C string of them would.
     head.resize(std::strlen(head.c_str()));
-    if (!startsWith(head, "<?xml version")) return -1;
+    if (!startsWith(head, "<?xml version"))
+        return refuse("It does not begin with an XML declaration (\"<?xml version\").");
     const std::size_t close = head.find('>');
-    if (close == std::string::npos) return -1;
+    if (close == std::string::npos) return refuse("Its XML declaration does not end.");
     const std::size_t open = head.find('<', close + 1);
-    if (open == std::string::npos) return -1;
+    if (open == std::string::npos) return refuse("Nothing follows its XML declaration.");
     const std::string t = head.substr(open + 1);
     if (startsWith(t, "Transcript ")) return CTxImportData::eTxTvxXml;
     if (declaresXmlLegalNamespace(t)) return CTxImportData::eTxXmlLegal;
     if (startsWith(t, "Transcript")) return CTxImportData::eTxTvxXml;
-    if (startsWith(t, "!DOCTYPE Vivuri") || startsWith(t, "!DOCTYPE Transcript"))
+    // The viewer saves a transcript as a transcript document (DOCTYPE Transcript) or as a
+    // transcript summary (DOCTYPE BinderTranscriptInfo), which the XML transcript reader reads
+    // alike.
+    if (startsWith(t, "!DOCTYPE Vivuri") || startsWith(t, "!DOCTYPE Transcript") ||
+        startsWith(t, "!DOCTYPE BinderTranscriptInfo"))
         return CTxImportData::eTxXml;
-    return -1;
+    return refuse("Its XML declaration is followed by \"" + firstMarkup(t) +
+                  "\", where a transcript document (a Transcript, BinderTranscriptInfo or Vivuri "
+                  "document type, or a Transcript element) or an xmlLegal document was expected.");
 }
 
 }  // namespace
@@ -92,22 +117,33 @@ bool CTxFileTypes::IsIntactContainer(const char* path) {
     return intact;
 }
 
-int CTxFileTypes::_TxFileType(const char* path) {
+namespace {
+
+int typeOf(const char* path, std::string* why) {
+    const auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        return -1;
+    };
     if (!path) return -1;
     const std::string full = path;
     const std::size_t slash = full.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
     // A bare root (or any path ending in a separator) names no file.
-    if (name.empty() || (name.size() == 2 && name[1] == ':')) return -1;
+    if (name.empty() || (name.size() == 2 && name[1] == ':')) return refuse("It names no file.");
     const std::size_t dot = name.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : lowerCopy(name.substr(dot));
     if (ext.size() > 4) ext.resize(4);
 
     if (ext == ".tvx") return CTxImportData::eTxTvxPackage;
-    if (ext == ".exe" || ext == ".ptx") return IsIntactContainer(path) ? CTxImportData::eTxBinary : -1;
+    if (ext == ".exe" || ext == ".ptx")
+        return CTxFileTypes::IsIntactContainer(path)
+                   ? CTxImportData::eTxBinary
+                   : refuse(
+                         "It is no intact transcript: it is damaged (its check sum does not match) or it "
+                         "is another kind of file.");
     if (lowerCopy(name) == "bundle.xml") return CTxImportData::eTxBundleXml;
     if (ext == ".ptf") return CTxImportData::eTxPtf;
-    if (ext == ".xml") return xmlType(path);
+    if (ext == ".xml") return xmlType(path, why);
     if (ext == ".trn") return CTxImportData::eTxTrn;
     if (ext == ".pts") return CTxImportData::eTxPts;
     if (ext == ".txt" || ext == ".asc" || startsWith(ext, ".pr")) return CTxImportData::eTxAscii;
@@ -116,12 +152,34 @@ int CTxFileTypes::_TxFileType(const char* path) {
     if (ext == ".exh") return CTxImportData::eTxExhibits;
     if (ext == ".ptz") return CTxImportData::eTxBundlePackage;
     if (ext == ".pcf") return CTxImportData::eTxCaseFile;
-    if (ext == ".wlx") return -1;
+    if (ext == ".wlx") return refuse("Word lists (.wlx) are not transcripts.");
     if (ext == ".mdb") return CTxImportData::eTxSanction;
     if (ext == ".doc" || ext == ".wri" || ext == ".wpd" || ext == ".wp")
         return CTxImportData::eTxWordProcessor;
     if (ext == ".rtf") return CTxImportData::eTxRtf;
-    return IsTextFile(path) ? CTxImportData::eTxAscii : -1;
+    return CTxFileTypes::IsTextFile(path)
+               ? CTxImportData::eTxAscii
+               : refuse(
+                     "Its extension is none the import reads, and it is not plain text: it holds control "
+                     "characters or nothing at all.");
+}
+
+}  // namespace
+
+int CTxFileTypes::_TxFileType(const char* path) {
+    return typeOf(path, nullptr);
+}
+
+std::string CTxFileTypes::RefusalReason(const char* path) {
+    std::string why;
+    if (typeOf(path, &why) != -1) return {};
+    return why;
+}
+
+std::string CTxFileTypes::NotValidText(const std::string& name, const std::string& path) {
+    std::string text = "The file " + name + " is not a valid transcript file.";
+    if (const std::string why = RefusalReason(path.c_str()); !why.empty()) text += "\n\n" + why;
+    return text;
 }
 
 bool CTxFileTypes::IsTextFile(const char* path) {
@@ -159,7 +217,7 @@ std::string CTxFileTypes::RefusalText(const std::vector<CTxImportData>& records,
     if (firstType == -1) {
         if (plat::fs::isDirectory(first.m_sInputFile)) return kMsgInputIsDirectory;
         if (!plat::fs::exists(first.m_sInputFile)) return kMsgInputMissing;
-        return "The file " + first.m_sFileName + " is not a valid transcript file.";
+        return NotValidText(first.m_sFileName, first.m_sInputFile);
     }
     if (records.size() > 1 && !CanImportTogether(records, typeOf)) return kMsgCannotImportTogether;
     if (firstType == CTxImportData::eTxCaseFile) return kMsgCaseFile;
@@ -167,6 +225,7 @@ std::string CTxFileTypes::RefusalText(const std::vector<CTxImportData>& records,
 }
 
 void CTxFileTypes::RecordRefusal(const std::string& text) {
+    VXLogPPWarnF("Input refused: %s", text.c_str());
     XErrSetError("WZM_INVALIDENVELOPE", text.c_str());
 }
 

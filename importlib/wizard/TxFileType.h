@@ -12,7 +12,7 @@ inline constexpr const char* kXmlLegalNamespacePrefix = "http://www.xmllegal.org
 // "WZM_INVALIDENVELOPE".
 inline constexpr const char* kMsgInputIsDirectory = "The filename entered is a directory";
 inline constexpr const char* kMsgInputMissing = "The file does not exist";
-// "The file <name> is not a valid transcript file."
+// "The file <name> is not a valid transcript file.", followed by the reason (NotValidText).
 inline constexpr const char* kMsgCannotImportTogether =
     "The files you have selected cannot all be imported at the same time.\r\nOnly valid PTF, PTX, or XML "
     "file files may be imported together.\r\n\r\nYou must change the selection before continuing.";
@@ -26,6 +26,11 @@ class CTxFileTypes {
 public:
     // The type code of `path` (CTxImportData::ETxFileTypes); -1 when it cannot be imported.
     static int _TxFileType(const char* path);
+    // Why `path` cannot be imported (a sentence), or empty when it can (or there is no reason
+    // beyond the text of the refusal).
+    static std::string RefusalReason(const char* path);
+    // "The file <name> is not a valid transcript file.", a blank line and the reason.
+    static std::string NotValidText(const std::string& name, const std::string& path);
     // Whether the file's first 4096 bytes hold no control character but tab, line feed,
     // form feed and carriage return.
     static bool IsTextFile(const char* path);
@@ -38,7 +43,7 @@ public:
     // type of the first record.
     static std::string RefusalText(const std::vector<CTxImportData>& records, int firstType,
                                    const std::function<int(const char*)>& typeOf);
-    // Records a refusal under "WZM_INVALIDENVELOPE".
+    // Records a refusal under "WZM_INVALIDENVELOPE" and logs it.
     static void RecordRefusal(const std::string& text);
     // A name word in capitals as a capitalised word; acronyms, roman numerals and words
     // already in mixed case are kept.

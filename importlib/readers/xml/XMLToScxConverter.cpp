@@ -153,8 +153,32 @@ void CXMLToScxConverter::RecordRefusal() {
     XML_IMPORT_LOG(2, text);
 }
 
+XmlNodePtr CXMLToScxConverter::NodeById(const std::string& id) {
+    if (XmlNodePtr node = GetNodeFromID(id)) return node;
+    if (!m_bIdsIndexed) {
+        m_bIdsIndexed = true;
+        // Every element, in document order, without recursion; the first of equal IDs stands.
+        std::vector<XmlNodePtr> pending;
+        if (XmlNodePtr root = GetDocumentElement()) pending.push_back(root);
+        while (!pending.empty()) {
+            const XmlNodePtr node = pending.back();
+            pending.pop_back();
+            if (node.type() != plat::xml::NodeType::Element) continue;
+            if (node.hasAttribute("ID")) m_Ids.emplace(node.attribute("ID"), node);
+            std::vector<XmlNodePtr> children;
+            for (XmlNodePtr child = node.firstChild(); child; child = child.nextSibling())
+                if (child.type() == plat::xml::NodeType::Element) children.push_back(child);
+            pending.insert(pending.end(), children.rbegin(), children.rend());
+        }
+    }
+    const auto found = m_Ids.find(id);
+    return found != m_Ids.end() ? found->second : XmlNodePtr();
+}
+
 bool CXMLToScxConverter::Convert() {
     m_bCancelled = false;
+    m_bIdsIndexed = false;
+    m_Ids.clear();
     m_strRefusal.clear();
     m_bTooManyPages = false;
     if (m_pAuxData) m_pAuxData->Reset();
@@ -321,7 +345,7 @@ bool CXMLToScxConverter::ReadBody() {
             bool firstChild = true;
             for (XmlNodePtr child = line.firstChild(); child; child = child.nextSibling()) {
                 if (XMLDoc::GetNodeName(child) == "SpanRef") {
-                    const XmlNodePtr span = GetNodeFromID(attr(child, "IDREF"));
+                    const XmlNodePtr span = NodeById(attr(child, "IDREF"));
                     if (span) {
                         if (firstChild && XMLDoc::HasAttribute(span, "Begin")) label = attr(span, "Begin");
                         appendBounded(m_strLineText, static_cast<std::size_t>(indent), ' ');
@@ -356,7 +380,7 @@ bool CXMLToScxConverter::ReadBody() {
 int CXMLToScxConverter::GetLineNumberOfLine(const XmlNodePtr& line) {
     const std::string id = attr(line, "ID");
     const std::string firstId = (id.size() >= 2 ? id.substr(0, id.size() - 2) : std::string()) + "00";
-    const XmlNodePtr first = GetNodeFromID(firstId);
+    const XmlNodePtr first = NodeById(firstId);
     // Without the page's first line there is nothing to count from: the line's own number.
     if (!first) return Decimal(attr(line, "Number"));
     int number = Decimal(attr(first, "Number")) - 1;
@@ -373,7 +397,7 @@ bool CXMLToScxConverter::ParsePoint(const XmlNodePtr& point, int& page, int& lin
     line = Decimal(id.size() >= 2 ? id.substr(id.size() - 2) : id) + 1;
     page = pageOfLineId(id);
     character = Decimal(pos);
-    const XmlNodePtr element = GetNodeFromID(id);
+    const XmlNodePtr element = NodeById(id);
     if (!element) return true;
     line = GetLineNumberOfLine(element);
     if (XMLDoc::HasAttribute(element, "Number")) return true;
@@ -382,7 +406,7 @@ bool CXMLToScxConverter::ParsePoint(const XmlNodePtr& point, int& page, int& lin
     for (XmlNodePtr node = element.previousSibling(); node; node = node.previousSibling()) {
         if (XMLDoc::GetNodeName(node) != "Line") continue;
         const XmlNodePtr spanRef = Child(node, "SpanRef");
-        const XmlNodePtr span = spanRef ? GetNodeFromID(attr(spanRef, "IDREF")) : XmlNodePtr();
+        const XmlNodePtr span = spanRef ? NodeById(attr(spanRef, "IDREF")) : XmlNodePtr();
         const std::size_t length = span ? Trimmed(ElementText(span)).size() : 0;
         const long long sum =
             static_cast<long long>(character) + indentOf(node) + 1 + static_cast<long long>(length);
@@ -407,7 +431,7 @@ bool CXMLToScxConverter::ParseLocationRange(const XmlNodePtr& element, int& star
     // (start) or after (end) it; `fallback` when the walk runs out of siblings.
     const auto locate = [&](const char* name, bool backwards, const char* fallback, int& page, int& number) {
         const std::string id = attr(Child(element, name), "LineID");
-        const XmlNodePtr line = id.empty() ? XmlNodePtr() : GetNodeFromID(id);
+        const XmlNodePtr line = id.empty() ? XmlNodePtr() : NodeById(id);
         if (!line) return false;
         std::string text = attr(line, "Number");
         for (XmlNodePtr node = line; text.empty();) {

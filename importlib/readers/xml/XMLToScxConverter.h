@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bundle/xml/BinderXMLDoc.h"
@@ -108,6 +109,10 @@ protected:
     bool Refuse(const std::string& why);
     // Records the reason (unless the user cancelled) under kRefusalErrorName and logs it.
     void RecordRefusal();
+    // The element whose "ID" is `id`: through the document's own ID registry, which holds only
+    // attributes a read DTD declares as IDs, else through an index of every element's "ID"
+    // attribute, built on the first miss (a document without its DTD has no registry).
+    XmlNodePtr NodeById(const std::string& id);
 
     bool m_bNeedsStructure = false;
     XmlNodePtr m_pLayout;
@@ -135,4 +140,6 @@ protected:
     std::string m_strRefusal;
     bool m_bTooManyPages = false;
     std::size_t m_nPageCeiling = kMaxPages;
+    bool m_bIdsIndexed = false;
+    std::unordered_map<std::string, XmlNodePtr> m_Ids;
 };

@@ -1,21 +1,16 @@
 // The Sanction database reader of the main import wizard and its progress dialog.
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "bundle/model/OleDateTime.h"
 #include "devkit/VXLogger.h"
-#include "exchange/SancTxToXml.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileSys.h"
-#include "foundation/text/GuidText.h"
 #include "foundation/zip/ZipTempDir.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/sanction/SanctionDB.h"
+#include "importlib/readers/sanction/SanctionImport.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/ui/Dialog.h"
@@ -31,42 +26,7 @@ namespace impora {
 
 namespace {
 
-struct SVideoSection {
-    int index = 0;
-    std::string mediaGroup;
-    std::string label;
-    std::string file;
-    double duration = 0;
-    double offset = 0;
-};
-
-struct SVideoOffset {
-    float seconds = 0;
-    int pageIndex = 0;
-    int lineIndex = 0;
-};
-
-// "hh:mm:ss" of a time code, or 8 blanks for none. A time code that is not a number or lies
-// beyond what an int counts in seconds (68 years) stands for no time either.
-std::string timeText(double seconds) {
-    if (!(seconds > INT_MIN && seconds < INT_MAX)) return std::string(8, ' ');
-    const int whole = static_cast<int>(seconds);
-    const int hours = whole / 3600;
-    const int minutes = static_cast<int>(seconds - hours * 3600) / 60;
-    const int rest = static_cast<int>(seconds - hours * 3600 - minutes * 60);
-    if (hours == 0 && minutes == 0 && rest == 0) return std::string(8, ' ');
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, rest);
-    return text;
-}
-
-// Whether a row's text starts with its line number and a blank, as our case export writes it
-// ("12    text").
-bool startsWithLineNumber(const std::string& text) {
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    return digits > 0 && digits <= 3 && digits < text.size() && (text[digits] == ' ' || text[digits] == '\t');
-}
+using sanctionimport::SVideoSection;
 
 std::string withExtension(const std::string& path, const char* extension) {
     const std::size_t dot = path.rfind('.');
@@ -74,42 +34,6 @@ std::string withExtension(const std::string& path, const char* extension) {
     std::string result = path;
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) result.erase(dot);
     return result + extension;
-}
-
-// Writes the video XML: one source per section, each offset added to the section its time
-// falls in; an offset past the last section ends the walk.
-bool writeVideoXml(CTXFile* transcript, CTXAuxData& aux, const std::string& path,
-                   const std::vector<SVideoSection>& sections, const std::vector<SVideoOffset>& offsets) {
-    char guid[40] = {};
-    GuidToString(aux.m_guidTx, guid);
-    CSancTxToXmlSuper xml(transcript, guid, aux.m_strTxTitle, aux.m_dwTxDate,
-                          static_cast<std::uint16_t>(aux.m_nFirstPage), aux.IsDraft());
-    if (!xml.BeginSummary(path)) return false;
-    std::size_t k = 0;
-    xml.AddVideoSource(sections[0].file, 0, sections[0].label);
-    bool open = true;
-    for (std::size_t i = 0; i < offsets.size(); ++i) {
-        const SVideoOffset& offset = offsets[i];
-        VXLogPPDebugF("vOffsets[%d]: (page)%d, (line) %d, (offset) %f", static_cast<int>(i), offset.pageIndex,
-                      offset.lineIndex, static_cast<double>(offset.seconds));
-        if (offset.seconds > sections[k].offset + sections[k].duration) {
-            xml.EndVideoSource();
-            open = false;
-            ++k;
-            if (k >= sections.size()) break;
-            xml.AddVideoSource(sections[k].file, static_cast<unsigned long>(k), sections[k].label);
-            open = true;
-        }
-        const auto key = static_cast<std::uint32_t>(offset.pageIndex * 100 + offset.lineIndex);
-        // Milliseconds into the section, within what the offset's 32 bits hold (an offset that
-        // is not a number counts from the section's start).
-        const double fromStart = std::trunc((offset.seconds - sections[k].offset) * 1000.0);
-        const auto millis = static_cast<std::uint32_t>(
-            fromStart > 0 ? std::min(fromStart, double(std::numeric_limits<std::uint32_t>::max())) : 0.0);
-        xml.AddOffset(key, millis);
-    }
-    if (open) xml.EndVideoSource();
-    return xml.EndSummary();
 }
 
 // Records why the database is refused, for the host and the log; 0.
@@ -198,7 +122,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         }
     }
 
-    std::vector<SVideoOffset> offsets;
+    sanctionimport::CRowsToText lines;
     {
         CSanctionTranscriptDataQS rows(&database, nullptr);
         if (!rows.EnsureOpen() || !rows.MoveFirst()) {
@@ -210,36 +134,16 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         const int total = static_cast<int>(rows.GetSize());
         InitProgress(total, "Extracting Transcript", records.front().m_sFileName.c_str(), "Reading line");
         int counter = 1;
-        int pageIndex = 0;
-        int lineIndex = 0;
-        int currentPage = rows.m_nPageNum;
-        bool firstRow = true;
         do {
-            std::string time = timeText(rows.m_dTimecode);
-            VXLogPPDebugF("%d:%d %s %s", rows.m_nPageNum, rows.m_nLineNum, time.c_str(),
-                          rows.m_strText.c_str());
-            // The text pre-parser takes a time before a line number out of the line and keeps the
-            // blank after it; eight blanks in place of a missing time would set that row's number
-            // eight columns further in than the timed rows around it, where it is no line number
-            // and the row joins the line before. A numbered row without a time has no time column.
-            if (time.front() == ' ' && startsWithLineNumber(rows.m_strText)) time.clear();
-            if (rows.m_strTemp == "PG" && !firstRow)
-                std::fprintf(out, "\f%s %s\n", time.c_str(), rows.m_strText.c_str());
-            else
-                std::fprintf(out, "%s %s\n", time.c_str(), rows.m_strText.c_str());
-            firstRow = false;
+            VXLogPPDebugF("%d:%d %s %s", rows.m_nPageNum, rows.m_nLineNum,
+                          sanctionimport::TimeText(rows.m_dTimecode).c_str(), rows.m_strText.c_str());
+            const std::string line =
+                lines.Add(rows.m_dTimecode, rows.m_strTemp, rows.m_nPageNum, rows.m_nLineNum, rows.m_strText);
+            std::fwrite(line.data(), 1, line.size(), out);
             char progress[64];
             std::snprintf(progress, sizeof progress, "Reading line %d of %d", counter, total);
             ++counter;
-            if (rows.m_nPageNum != currentPage) {
-                currentPage = rows.m_nPageNum;
-                ++pageIndex;
-            }
-            if (rows.m_nLineNum == 1 && lineIndex != 1) lineIndex = 0;
-            if (rows.m_dTimecode > 0)
-                offsets.push_back({static_cast<float>(rows.m_dTimecode), pageIndex, lineIndex});
             UpdateProgress(1, progress, nullptr);
-            ++lineIndex;
         } while (rows.MoveNext());
         const bool written = std::ferror(out) == 0;
         const bool closed = std::fclose(out) == 0;
@@ -276,7 +180,12 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
             info.Close();
         }
     }
-    if (ReadTranscript(text, true) == 0) return 0;
+    // The rows delimit every page (a form feed before each page's first row): pages of any
+    // length are read as they are, whatever the particulars give as the page length.
+    m_bPagesDelimited = true;
+    const int textRead = ReadTranscript(text, true);
+    m_bPagesDelimited = false;
+    if (textRead == 0) return 0;
     // ReadTranscript may have moved the list; take the record again.
     CTxImportData& read = records[1];
     read.m_sTitle = read.GetAuxData().m_strTxTitle;
@@ -300,7 +209,7 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
     if (transcript != nullptr && !sections.empty()) {
         const std::string xmlPath = withExtension(m_strRawTranscript, ".xml");
         read.m_sVideoFile = xmlPath;
-        if (!writeVideoXml(transcript, read.GetAuxData(), xmlPath, sections, offsets))
+        if (!sanctionimport::WriteVideoXml(transcript, read.GetAuxData(), xmlPath, sections, lines.Offsets()))
             VXLogPPErrorF("Unable to write the video file %s\tTzTxImportWiz %d", xmlPath.c_str(), __LINE__);
     }
     if (transcript != nullptr) sessions->CloseSession(transcript);

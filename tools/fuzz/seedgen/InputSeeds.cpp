@@ -1,10 +1,12 @@
 #include "tools/fuzz/seedgen/InputSeeds.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,6 +206,49 @@ void sanctionSeeds(const fs::path& corpus, const fs::path& scratch) {
     add("seed-empty.mdb", empty);
 }
 
+// The rows of a Sanction database as the import proper takes them (one a line, fields split by
+// tabs: "S" sections, "R" rows), in the order the reader walks them.
+void sanctionImportSeeds(const fs::path& corpus) {
+    const fs::path folder = corpus / "sanction_import";
+    const auto number = [](std::optional<float> value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value.value_or(0.0f)));
+        return std::string(text);
+    };
+    const auto rowsOf = [&](sanctiontest::SanctionContent content) {
+        std::sort(content.lines.begin(), content.lines.end(),
+                  [](const auto& a, const auto& b) { return a.index < b.index; });
+        std::string text;
+        for (const sanctiontest::SanctionMpegRow& m : content.mpegs)
+            text += "S\t" + m.id.value_or("") + "\t" + m.fullPath.value_or("") + "\t" + number(m.duration) +
+                    "\t" + number(m.offset) + "\n";
+        for (const sanctiontest::SanctionLineRow& l : content.lines)
+            text += "R\t" + number(l.timecode) + "\t" + l.temp.value_or("") + "\t" +
+                    std::to_string(l.pageNum.value_or(0)) + "\t" + std::to_string(l.lineNum.value_or(0)) +
+                    "\t" + l.text.value_or("") + "\n";
+        return text;
+    };
+    write(folder, "seed-sample.txt", rowsOf(sanctiontest::SampleSanction()));
+    // As our case export writes a transcript: "LN" rows numbered in their text, timed and not, and a
+    // "PG" row after each page; pages of 16 and 13 lines, line numbers of one to three digits.
+    sanctiontest::SanctionContent exported;
+    exported.mpegs = {{1, "", "tape1", "tape1.mpg", 60.0f, 0.0f},
+                      {2, "", "tape2", "tape2.mpg", 30.0f, 60.0f}};
+    int index = 1;
+    const int lengths[] = {16, 13, 123};
+    for (int page = 0; page < 3; ++page) {
+        for (int line = 1; line <= lengths[page]; ++line) {
+            const std::optional<float> time =
+                page == 1 ? std::optional<float>() : std::optional<float>(0.75f * static_cast<float>(index));
+            exported.lines.push_back(
+                {index++, time, "", "LN", page + 5, line,
+                 std::to_string(line) + "    Q. Line " + std::to_string(line) + " at the caf\xe9?"});
+        }
+        exported.lines.push_back({index++, {}, "", "PG", page + 5, 0, ""});
+    }
+    write(folder, "seed-exported.txt", rowsOf(exported));
+}
+
 }  // namespace
 
 void importInputSeeds(const fs::path& corpus, const fs::path& scratch) {
@@ -236,6 +281,7 @@ void importInputSeeds(const fs::path& corpus, const fs::path& scratch) {
     copySeed(corpus, "container_password", "seed-transcript.ptx", "repaginate", "seed-password.ptx");
 
     sanctionSeeds(corpus, scratch / "sanction-input");
+    sanctionImportSeeds(corpus);
     tvxInputSeeds(corpus);
     statedSizeSeeds(corpus);
 }

@@ -54,6 +54,7 @@ void fuzzZpxZpn(const std::uint8_t* data, std::size_t size);
 void fuzzPresentation(const std::uint8_t* data, std::size_t size);
 void fuzzInputType(const std::uint8_t* data, std::size_t size);
 void fuzzSanction(const std::uint8_t* data, std::size_t size);
+void fuzzSanctionImport(const std::uint8_t* data, std::size_t size);
 void fuzzVideoExport(const std::uint8_t* data, std::size_t size);
 void fuzzTvxInput(const std::uint8_t* data, std::size_t size);
 void fuzzContainerInput(const std::uint8_t* data, std::size_t size);
@@ -112,6 +113,7 @@ const std::vector<Target>& allTargets() {
         {"presentation", fuzzPresentation},
         {"input_type", fuzzInputType},
         {"sanction", fuzzSanction},
+        {"sanction_import", fuzzSanctionImport},
         {"tvx_input", fuzzTvxInput},
         {"container_input", fuzzContainerInput},
         {"repaginate", fuzzRepaginate},

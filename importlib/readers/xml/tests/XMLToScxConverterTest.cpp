@@ -452,6 +452,51 @@ TEST_F(XmlImportTest, DocumentKindsAndWhatEachNeeds) {
         << XErrGetHandler().GetErrorMessage();
 }
 
+// A document that declares none of its ID attributes (no document type, or one of its own that
+// declares no attributes) has no ID registry of its own: every span is found by its "ID" all the
+// same, and the lines keep their texts, in a transcript and in a binder document alike.
+TEST_F(XmlImportTest, SpansAreFoundWhereNoIdAttributeIsDeclared) {
+    const std::string ownSubset = "<!DOCTYPE Transcript [<!ELEMENT Transcript ANY>]>\r\n";
+    const std::string ownBinderSubset =
+        "<!DOCTYPE BinderTranscriptInfo [<!ELEMENT BinderTranscriptInfo ANY>]>\r\n";
+    struct Row {
+        const char* name;
+        DocKind kind;
+        std::string doctype;  // put after the declaration of a document written without one
+    } const rows[] = {
+        {"no document type", DocKind::NoDoctype, ""},
+        {"a transcript document type of its own", DocKind::NoDoctype, ownSubset},
+        {"a binder document type of its own", DocKind::Binder, ownBinderSubset},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TranscriptXmlLayout gen;
+        gen.kind = row.kind;
+        if (row.kind == DocKind::Binder) gen.caseData = SampleCaseData();
+        AddSimplePages(gen, 2, 12);
+        std::string xml = MakeTranscriptXml(gen);
+        if (row.kind == DocKind::Binder) {
+            const std::size_t doctype = xml.find("<!DOCTYPE");
+            xml.erase(doctype, xml.find('\n', doctype) + 1 - doctype);
+        }
+        xml.insert(xml.find('\n') + 1, row.doctype);
+        ASSERT_TRUE(Convert(xml)) << reader->GetRefusal();
+        const auto pages = Pages();
+        ASSERT_EQ(pages.size(), 2u);
+        for (int p = 0; p < 2; ++p) {
+            ASSERT_EQ(pages[p].lines.size(), 12u);
+            // The first, the second, the tenth and the last line of each page.
+            for (int line : {1, 2, 10, 12})
+                EXPECT_EQ(pages[p].lines[line - 1].text, LineText(p + 1, line)) << p << "/" << line;
+        }
+        if (row.kind == DocKind::Binder) {
+            // The case data's ranges name lines by their IDs too.
+            ASSERT_EQ(data.m_Annotations.size(), 2u);
+            EXPECT_EQ(data.m_Annotations[0]->m_nEndLine, 5);
+        }
+    }
+}
+
 // The document is held whole while it is read (some twenty times its size): a layout of more
 // pages than a transcript holds (65,535) is refused by a streaming count before the document is
 // loaded, in a transcript and in a binder document. The work is counted in what was loaded.
