@@ -325,8 +325,8 @@ std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t page, 
     return out + data;
 }
 
-// A one-page file (64 x 48) whose page holds one immediate text region of the given width
-// (48 high) that refers to no symbol dictionary and declares `instances` symbol instances.
+// A one-page file (48 high, 64 wide or as wide as the region) whose page holds one immediate
+// text region of the given width (48 high) that refers to no symbol dictionary and declares `instances` symbol instances.
 // Its coded data are 0xFF bytes, which the decoder reads as instance after instance, each
 // with a symbol out of range. `regionFlags` and the bytes that follow them as the flags ask.
 std::string withTextRegion(std::uint32_t width, std::uint32_t instances, unsigned regionFlags = 0,
@@ -335,7 +335,7 @@ std::string withTextRegion(std::uint32_t width, std::uint32_t instances, unsigne
     file.push_back(0x01);  // sequential, page count known
     putBigEndian(file, 1);
     std::string info;
-    for (std::uint32_t v : {64u, 48u, 0u, 0u}) putBigEndian(info, v);
+    for (std::uint32_t v : {std::max(64u, width), 48u, 0u, 0u}) putBigEndian(info, v);
     info += std::string(3, '\0');
     file += segment(0, 48, 1, info);
     std::string region;
@@ -395,6 +395,239 @@ TEST(Jbig2, TextRegionsDeclaringMoreInstancesThanTheirAreaOrTheFileAreRefused) {
             // Every instance makes a message; the sink gets 300 and one that counts the rest.
             ASSERT_EQ(messages.size(), 301u);
             EXPECT_NE(messages.back().find("further messages"), std::string::npos) << messages.back();
+        }
+    }
+}
+
+namespace {
+
+// The data of an immediate region segment (at 0, 0, combined by OR) of the given type and size:
+// its region information, its flags, what its flags call for and a few bytes of coded data.
+// A halftone region's grid is `grid` cells wide and one high.
+std::string regionData(std::uint8_t type, std::uint32_t width, std::uint32_t height, std::uint32_t grid = 1) {
+    std::string data;
+    for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(data, v);
+    data.push_back(0);
+    switch (type) {
+        case 38:  // generic: template 0 and its four adaptive pixels
+            data.push_back(0);
+            data += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);
+            break;
+        case 42:  // refinement: template 0 and its two adaptive pixels
+            data.push_back(0);
+            data += std::string("\xFF\xFF\xFF\xFF", 4);
+            break;
+        case 22:  // halftone: the grid's size, position and vector
+            data.push_back(0);
+            for (std::uint32_t v : {grid, 1u, 0u, 0u}) putBigEndian(data, v);
+            data += std::string("\x01\x00\x00\x00", 4);
+            break;
+        default:  // text: two bytes of flags and one symbol instance
+            data += std::string(2, '\0');
+            putBigEndian(data, 1);
+            break;
+    }
+    return data + std::string("\xA5\x5A", 2);
+}
+
+struct PageSpec {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::vector<std::pair<std::uint8_t, std::string>> segments;  // type and data, after the page's information
+};
+
+// A file of the pages given, each its information, its segments and its end, then the end of
+// the file; sequential, or in the random-access organisation (all headers first).
+std::string pagesFile(const std::vector<PageSpec>& pages, bool randomAccess = false) {
+    std::string headers(reinterpret_cast<const char*>(kFileId), 8);
+    headers.push_back(randomAccess ? 0x00 : 0x01);
+    putBigEndian(headers, std::uint32_t(pages.size()));
+    std::string datas;
+    std::uint32_t number = 0;
+    const auto add = [&](std::uint8_t type, std::uint8_t page, const std::string& data) {
+        const std::string whole = segment(number++, type, page, data);
+        if (randomAccess) {
+            headers += whole.substr(0, whole.size() - data.size());
+            datas += data;
+        } else {
+            headers += whole;
+        }
+    };
+    std::uint8_t page = 1;
+    for (const PageSpec& spec : pages) {
+        std::string info;
+        for (std::uint32_t v : {spec.width, spec.height, 0u, 0u}) putBigEndian(info, v);
+        info += spec.height == 0xFFFFFFFFu ? std::string("\x00\x80\x10", 3) : std::string(3, '\0');
+        add(48, page, info);
+        for (const auto& [type, data] : spec.segments) add(type, page, data);
+        add(49, page, "");
+        ++page;
+    }
+    add(51, 0, "");
+    return headers + datas;
+}
+
+}  // namespace
+
+// Every region is bounded by the page the decoder puts it on (by area), or by the page-pixel
+// ceiling where that page's height is unknown, before the decoder starts: a 104-byte file
+// would otherwise have it decode a region of 400 million pixels on a page of 3,072.
+TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    const std::uint32_t striped = 0xFFFFFFFFu;
+    std::string unknownLength = pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}});
+    unknownLength.replace(13 + 30 + 7, 4, "\xFF\xFF\xFF\xFF");
+    // A region of unknown length ends with its marker and row count: the region after it is seen.
+    std::string markedLength = pagesFile({{64, 48,
+                                           {{38, regionData(38, 8, 8) + std::string("\xFF\xAC\0\0\0\x08", 6)},
+                                            {38, regionData(38, 64, 49)}}}});
+    markedLength.replace(13 + 30 + 7, 4, "\xFF\xFF\xFF\xFF");
+    struct Case {
+        const char* name;
+        std::string file;
+        int page;
+        Limits limits;
+        const char* refusal;  // the message, or null when the region is decoded
+    };
+    const Case cases[] = {
+        {"8,388,672 x 48 on 64 x 48", pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}}), 0, {},
+         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
+        {"generic, the page's size", pagesFile({{64, 48, {{38, regionData(38, 64, 48)}}}}), 0, {}, nullptr},
+        {"generic, the page's area in one line", pagesFile({{64, 48, {{38, regionData(38, 3072, 1)}}}}), 0, {},
+         nullptr},
+        {"generic, one pixel over", pagesFile({{64, 48, {{38, regionData(38, 3073, 1)}}}}), 0, {},
+         "A generic region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
+        {"generic, one line over", pagesFile({{64, 48, {{38, regionData(38, 64, 49)}}}}), 0, {},
+         "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"refinement, the page's area", pagesFile({{64, 48, {{42, regionData(42, 1, 3072)}}}}), 0, {}, nullptr},
+        {"refinement, one pixel over", pagesFile({{64, 48, {{42, regionData(42, 1, 3073)}}}}), 0, {},
+         "A refinement region of 1 x 3073 pixels is larger than its page of 64 x 48 pixels."},
+        {"halftone, the page's area", pagesFile({{64, 48, {{22, regionData(22, 3072, 1, 3072)}}}}), 0, {},
+         nullptr},
+        {"halftone, one pixel over", pagesFile({{64, 48, {{22, regionData(22, 3073, 1)}}}}), 0, {},
+         "A halftone region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
+        {"halftone, a grid one cell over", pagesFile({{64, 48, {{22, regionData(22, 64, 48, 3073)}}}}), 0, {},
+         "A halftone region's grid of 3073 x 1 cells is larger than its page of 64 x 48 pixels."},
+        {"text, the page's area", pagesFile({{64, 48, {{6, regionData(6, 64, 48)}}}}), 0, {}, nullptr},
+        {"text, one pixel over", pagesFile({{64, 48, {{6, regionData(6, 3073, 1)}}}}), 0, {},
+         "A text region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
+        {"the second region over", pagesFile({{64, 48, {{38, regionData(38, 8, 8)}, {38, regionData(38, 64, 49)}}}}),
+         0, {}, "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"a region of unknown length", unknownLength, 0, {},
+         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
+        {"the region after a region of unknown length", markedLength, 0, {},
+         "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"a striped page, at the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10000, 1)}}}}), 0,
+         ceiling, nullptr},
+        {"a striped page, one pixel over the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10001, 1)}}}}),
+         0, ceiling,
+         "A generic region of 10001 x 1 pixels is larger than the page-pixel ceiling of 10000 pixels, which "
+         "bounds a page of unknown height."},
+        // The second page's region is bounded by the second page, alone or going through the file.
+        {"the second page's region, its page's area",
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}), 1, {}, nullptr},
+        {"the first page's region, the second page's area",
+         pagesFile({{64, 48, {{38, regionData(38, 128, 96)}}}, {128, 96, {}}}), 0, {},
+         "A generic region of 128 x 96 pixels is larger than its page of 64 x 48 pixels."},
+        {"random access, the second page's area",
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}, true), 0, {}, nullptr},
+        {"random access, one pixel over the second page",
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128 * 96 + 1, 1)}}}}, true), 0, {},
+         "A generic region of 12289 x 1 pixels is larger than its page of 128 x 96 pixels."},
+    };
+    EXPECT_EQ(cases[0].file.size(), 104u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Document> document;
+        std::vector<std::string> errors;
+        ASSERT_EQ(Document::Start(
+                      readerOf(c.file),
+                      [&](const std::string& text, int level) {
+                          if (level == kError) errors.push_back(text);
+                      },
+                      c.limits, document),
+                  kOk);
+        ASSERT_EQ(document->SetPage(c.page), kOk);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
+        } else {
+            EXPECT_NE(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        }
+    }
+}
+
+// A page comes out of the decoder once: kept, it is not decoded again; a page the file holds
+// no page information for is not decoded at all; and where a page needs the whole file (its
+// segments could not all be found), one pass decodes every page of it.
+TEST(Jbig2, EachPageIsDecodedOnce) {
+    // A page of noise, so that the file is large enough to hold the ten pages it declares.
+    Page first(160, 60), second(40, 20);
+    std::mt19937 random(99);
+    for (auto& byte : first.bits) byte = std::uint8_t(random());
+    second.set(39, 19);
+    // Ten pages declared after the file id and its flags.
+    const auto declaringTen = [](std::string file) { return file.replace(9, 4, std::string("\0\0\0\x0A", 4)); };
+    // The end-of-file segment replaced by three bytes that are no segment header.
+    const auto unreadableEnd = [](std::string file) {
+        return file.substr(0, file.size() - 11) + std::string(3, '\0');
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t pages;
+        Code absent;
+        std::uint64_t runs;
+    };
+    const Case cases[] = {
+        {"one page, every segment found", declaringTen(encode({first})), 1, kNoSuchPage, 1},
+        {"one page, the end unreadable", unreadableEnd(declaringTen(encode({first}))), 1, kDecodeFailed, 1},
+        {"two pages, every segment found", declaringTen(encode({first, second})), 2, kNoSuchPage, 2},
+        {"two pages, the end unreadable", unreadableEnd(declaringTen(encode({first, second}))), 2, kDecodeFailed,
+         1},
+    };
+    const std::vector<const Page*> pages = {&first, &second};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Document> document;
+        std::vector<std::string> errors;
+        ASSERT_EQ(Document::Start(
+                      readerOf(c.file),
+                      [&](const std::string& text, int level) {
+                          if (level == kError) errors.push_back(text);
+                      },
+                      Limits{}, document),
+                  kOk);
+        EXPECT_EQ(document->PageCount(), 10);
+        const std::uint64_t runs = DecoderRuns();
+        for (int round = 0; round < 2; ++round)
+            for (int page : {3, 1, 0, 9, 2, 1, 0}) {
+                SCOPED_TRACE(page);
+                ASSERT_EQ(document->SetPage(page), kOk);
+                if (std::size_t(page) >= c.pages) {
+                    EXPECT_EQ(document->DecompressPage(nullptr), c.absent);
+                    continue;
+                }
+                const Page& expected = *pages[std::size_t(page)];
+                long height = 0;
+                ASSERT_EQ(document->GetProperty(kPageHeight, height), kOk);
+                EXPECT_EQ(height, long(expected.height));
+                Page decoded(expected.width, expected.height);
+                ASSERT_EQ(document->DecompressPage([&](const std::uint8_t* data, int line, unsigned) {
+                    std::memcpy(&decoded.bits[std::size_t(line) * decoded.stride()], data, decoded.stride());
+                }),
+                          kOk);
+                EXPECT_EQ(decoded.bits, expected.bits);
+            }
+        EXPECT_EQ(DecoderRuns() - runs, c.runs);
+        if (c.absent == kNoSuchPage) {
+            EXPECT_EQ(errors.at(0), "The file declares 10 pages but holds page information for " +
+                                        std::to_string(c.pages) + ".");
         }
     }
 }

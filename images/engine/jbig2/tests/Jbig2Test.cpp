@@ -406,3 +406,83 @@ TEST_F(Jbig2PluginTest, TheImageOpensJbig2FilesAsMultiPage) {
     EXPECT_EQ(picture->PixelArgb(29, 0), 0xFF000000u);
     EXPECT_EQ(picture->PixelArgb(29, 1), 0xFFFFFFFFu);
 }
+
+namespace {
+
+void putBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
+}
+
+std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t page, const std::string& data) {
+    std::string out;
+    putBigEndian(out, number);
+    out.push_back(char(type));
+    out.push_back(0);  // no referred-to segments
+    out.push_back(char(page));
+    putBigEndian(out, std::uint32_t(data.size()));
+    return out + data;
+}
+
+}  // namespace
+
+// A 104-byte file whose page of 64 x 48 holds an immediate generic region of 8,388,672 x 48
+// pixels: the image refuses the page, naming the codec's error, before the decoder starts.
+TEST_F(Jbig2PluginTest, ARegionLargerThanItsPageIsRefusedBeforeItIsDecoded) {
+    std::string bytes(reinterpret_cast<const char*>(plat::jbig2::kFileId), 8);
+    bytes.push_back(0x01);
+    putBigEndian(bytes, 1);
+    std::string info;
+    for (std::uint32_t v : {64u, 48u, 0u, 0u}) putBigEndian(info, v);
+    bytes += segment(0, 48, 1, info + std::string(3, '\0'));
+    std::string region;
+    for (std::uint32_t v : {8388672u, 48u, 0u, 0u}) putBigEndian(region, v);
+    region += std::string(2, '\0') + std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE\xA5\x5A", 10);
+    bytes += segment(1, 38, 1, region) + segment(2, 49, 1, "") + segment(3, 51, 0, "");
+    ASSERT_EQ(bytes.size(), 104u);
+    testsupport::writeFile(file("region.jb2"), bytes);
+
+    const std::uint64_t runs = plat::jbig2::DecoderRuns();
+    CTzImageFIImpl image(false);
+    g_strLastImageError.clear();
+    EXPECT_EQ(image.Load(file("region.jb2"), 0), 0);
+    EXPECT_EQ(g_strLastImageError, "JBIG2 Decompress error 11 decompressing page.");
+    EXPECT_EQ(plat::jbig2::DecoderRuns(), runs);
+}
+
+// A file declaring ten pages that holds page information for the first only: the pages after it
+// fail without being decoded.
+TEST_F(Jbig2PluginTest, PagesWithoutPageInformationAreNotDecoded) {
+    // Lines of noise, so that the file is large enough to hold the ten pages it declares.
+    plat::jbig2::Encoder encoder;
+    ASSERT_EQ(encoder.StartPage(160, 40, 3780, 3780), plat::jbig2::kOk);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < 40; ++y) {
+        std::uint8_t line[20];
+        for (std::uint8_t& byte : line) byte = std::uint8_t((noise = noise * 1103515245u + 12345u) >> 16);
+        ASSERT_EQ(encoder.AddLine(line), plat::jbig2::kOk);
+    }
+    ASSERT_EQ(encoder.EndPage(), plat::jbig2::kOk);
+    std::string bytes;
+    ASSERT_EQ(encoder.Finish(bytes), plat::jbig2::kOk);
+    ASSERT_GE(bytes.size(), 300u);
+    bytes.replace(9, 4, std::string("\0\0\0\x0A", 4));
+    testsupport::writeFile(file("ten.jb2"), bytes);
+
+    FIMULTIBITMAP* pages = FreeImage_OpenMultiBitmap(format, file("ten.jb2").c_str(), FALSE, TRUE, TRUE, 0);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(FreeImage_GetPageCount(pages), 10);
+    const std::uint64_t runs = plat::jbig2::DecoderRuns();
+    FIBITMAP* first = FreeImage_LockPage(pages, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FreeImage_GetWidth(first), 160u);
+    FreeImage_UnlockPage(pages, first, FALSE);
+    EXPECT_EQ(plat::jbig2::DecoderRuns(), runs + 1);
+    for (int page = 1; page < 10; ++page) {
+        SCOPED_TRACE(page);
+        g_strLastImageError.clear();
+        EXPECT_EQ(FreeImage_LockPage(pages, page), nullptr);
+        EXPECT_EQ(g_strLastImageError, "JBIG2 Decompress error 3 retrieving property 'Page Height'.");
+    }
+    EXPECT_EQ(plat::jbig2::DecoderRuns(), runs + 1);
+    FreeImage_CloseMultiBitmap(pages, 0);
+}
