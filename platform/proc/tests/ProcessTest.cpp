@@ -227,6 +227,11 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
     const auto apps = root / "share" / "applications";
     write(apps / "text.desktop", "[Desktop Entry]\nExec=textbrowser %u\nTerminal=true\n");
     write(apps / "window.desktop", "[Desktop Entry]\nName=Window\nExec=windowbrowser %u\n");
+    // Blanks around the "=" are allowed.
+    write(apps / "spaced.desktop", "[Desktop Entry]\nName = Spaced\nExec = spacedbrowser %u\n");
+    write(apps / "spacedterminal.desktop", "[Desktop Entry]\nExec=textbrowser %u\nTerminal = true\n");
+    write(apps / "spacedhidden.desktop", "[Desktop Entry]\nExec\t=windowbrowser %u\nHidden =true\n");
+    write(apps / "emptyexec.desktop", "[Desktop Entry]\nName=Empty\nExec = \n");
     const auto reset = [&] {
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
@@ -253,6 +258,16 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
          false},
         {"a windowed handler for another scheme",
          [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\nx-scheme-handler/mailto=window.desktop;\n"); },
+         false},
+        {"an entry with blanks around its equals signs",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\nx-scheme-handler/https=spaced.desktop;\n"); },
+         true},
+        {"a terminal program, hidden entries and an empty Exec, blanks around their equals signs",
+         [&] {
+             write(apps / "mimeinfo.cache",
+                   "[MIME Cache]\nx-scheme-handler/https=spacedterminal.desktop;spacedhidden.desktop;"
+                   "emptyexec.desktop;\n");
+         },
          false},
         {"the user's default",
          [&] {
