@@ -326,11 +326,20 @@ TEST_F(DialogTest, TimersFireUntilKilled) {
     } window;
     ASSERT_TRUE(window.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 50, 50}));
     window.setTimer(7, 10);
-    ui::runEventsFor(120);
-    EXPECT_GE(window.ticks, 3);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return window.ticks >= 3; }, [] { ui::processEvents(); }));
     window.killTimer(7);
     const int before = window.ticks;
-    ui::runEventsFor(50);
+    // Another timer of the same period ticks three times; the killed one not once.
+    struct Clock : ui::Window {
+        int ticks = 0;
+        void onTimer(int id) override {
+            if (id == 8) ++ticks;
+        }
+    } clock;
+    ASSERT_TRUE(clock.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 50, 50}));
+    clock.setTimer(8, 10);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return clock.ticks >= 3; }, [] { ui::processEvents(); }));
+    clock.killTimer(8);
     EXPECT_EQ(window.ticks, before);
     // A killed timer stays silent when a test steps it; a running one ticks at once.
     window.fireTimer(7);
@@ -357,8 +366,8 @@ TEST_F(DialogTest, ResourcesAndAnimationFrames) {
     EXPECT_FALSE(animation.open(1));
     ASSERT_TRUE(animation.open(9754));
     ASSERT_TRUE(animation.play(0, -1, 1));
-    ui::runEventsFor(100);
-    EXPECT_FALSE(animation.isPlaying());  // played once and stopped
+    // Played once and stopped.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !animation.isPlaying(); }, [] { ui::processEvents(); }));
     EXPECT_EQ(animation.currentFrame(), 2);
 }
 
