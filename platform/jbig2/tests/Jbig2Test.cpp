@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/tests/Jbig2Files.h"
 
 using namespace plat::jbig2;
+using namespace jbig2files;
 
 namespace {
 
@@ -92,6 +94,19 @@ Code decode(const std::string& file, int pageNumber, Page& out, const Limits& li
         ASSERT_EQ(w, out.width);
         std::memcpy(&out.bits[std::size_t(line) * out.stride()], data, out.stride());
     });
+}
+
+// Starts a document whose error messages go to `errors`; null when it does not start.
+std::unique_ptr<Document> startCollectingErrors(const std::string& file, const Limits& limits,
+                                                std::vector<std::string>& errors) {
+    std::unique_ptr<Document> document;
+    Document::Start(
+        readerOf(file),
+        [&errors](const std::string& text, int level) {
+            if (level == kError) errors.push_back(text);
+        },
+        limits, document);
+    return document;
 }
 
 }  // namespace
@@ -228,10 +243,6 @@ TEST(Jbig2, EncoderRefusesMisuse) {
 
 namespace {
 
-void putBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
-}
-
 // A symbol dictionary segment (arithmetic coding, template 0) declaring the symbols given,
 // associated with a page (0: global), its coded data a few bytes of noise.
 std::string symbolDictionary(std::uint32_t number, std::uint8_t page, std::uint32_t exported,
@@ -315,16 +326,6 @@ TEST(Jbig2, PageCountsAndSymbolDictionariesBeyondTheFileOrTheCeilingAreRefused) 
 
 namespace {
 
-std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t page, const std::string& data) {
-    std::string out;
-    putBigEndian(out, number);
-    out.push_back(char(type));
-    out.push_back(0);  // no referred-to segments
-    out.push_back(char(page));
-    putBigEndian(out, std::uint32_t(data.size()));
-    return out + data;
-}
-
 // A one-page file (48 high, 64 wide or as wide as the region) whose page holds one immediate
 // text region of the given width (48 high) that refers to no symbol dictionary and declares `instances` symbol instances.
 // Its coded data are 0xFF bytes, which the decoder reads as instance after instance, each
@@ -399,76 +400,6 @@ TEST(Jbig2, TextRegionsDeclaringMoreInstancesThanTheirAreaOrTheFileAreRefused) {
     }
 }
 
-namespace {
-
-// The data of an immediate region segment (at 0, 0, combined by OR) of the given type and size:
-// its region information, its flags, what its flags call for and a few bytes of coded data.
-// A halftone region's grid is `grid` cells wide and one high.
-std::string regionData(std::uint8_t type, std::uint32_t width, std::uint32_t height, std::uint32_t grid = 1) {
-    std::string data;
-    for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(data, v);
-    data.push_back(0);
-    switch (type) {
-        case 38:  // generic: template 0 and its four adaptive pixels
-            data.push_back(0);
-            data += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);
-            break;
-        case 42:  // refinement: template 0 and its two adaptive pixels
-            data.push_back(0);
-            data += std::string("\xFF\xFF\xFF\xFF", 4);
-            break;
-        case 22:  // halftone: the grid's size, position and vector
-            data.push_back(0);
-            for (std::uint32_t v : {grid, 1u, 0u, 0u}) putBigEndian(data, v);
-            data += std::string("\x01\x00\x00\x00", 4);
-            break;
-        default:  // text: two bytes of flags and one symbol instance
-            data += std::string(2, '\0');
-            putBigEndian(data, 1);
-            break;
-    }
-    return data + std::string("\xA5\x5A", 2);
-}
-
-struct PageSpec {
-    std::uint32_t width;
-    std::uint32_t height;
-    std::vector<std::pair<std::uint8_t, std::string>> segments;  // type and data, after the page's information
-};
-
-// A file of the pages given, each its information, its segments and its end, then the end of
-// the file; sequential, or in the random-access organisation (all headers first).
-std::string pagesFile(const std::vector<PageSpec>& pages, bool randomAccess = false) {
-    std::string headers(reinterpret_cast<const char*>(kFileId), 8);
-    headers.push_back(randomAccess ? 0x00 : 0x01);
-    putBigEndian(headers, std::uint32_t(pages.size()));
-    std::string datas;
-    std::uint32_t number = 0;
-    const auto add = [&](std::uint8_t type, std::uint8_t page, const std::string& data) {
-        const std::string whole = segment(number++, type, page, data);
-        if (randomAccess) {
-            headers += whole.substr(0, whole.size() - data.size());
-            datas += data;
-        } else {
-            headers += whole;
-        }
-    };
-    std::uint8_t page = 1;
-    for (const PageSpec& spec : pages) {
-        std::string info;
-        for (std::uint32_t v : {spec.width, spec.height, 0u, 0u}) putBigEndian(info, v);
-        info += spec.height == 0xFFFFFFFFu ? std::string("\x00\x80\x10", 3) : std::string(3, '\0');
-        add(48, page, info);
-        for (const auto& [type, data] : spec.segments) add(type, page, data);
-        add(49, page, "");
-        ++page;
-    }
-    add(51, 0, "");
-    return headers + datas;
-}
-
-}  // namespace
-
 // Every region is bounded by the page the decoder puts it on (by area), or by the page-pixel
 // ceiling where that page's height is unknown, before the decoder starts: a 104-byte file
 // would otherwise have it decode a region of 400 million pixels on a page of 3,072.
@@ -539,15 +470,9 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
     EXPECT_EQ(cases[0].file.size(), 104u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<Document> document;
         std::vector<std::string> errors;
-        ASSERT_EQ(Document::Start(
-                      readerOf(c.file),
-                      [&](const std::string& text, int level) {
-                          if (level == kError) errors.push_back(text);
-                      },
-                      c.limits, document),
-                  kOk);
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, c.limits, errors);
+        ASSERT_TRUE(document);
         ASSERT_EQ(document->SetPage(c.page), kOk);
         const std::uint64_t runs = DecoderRuns();
         const Code code = document->DecompressPage(nullptr);
@@ -594,15 +519,9 @@ TEST(Jbig2, EachPageIsDecodedOnce) {
     const std::vector<const Page*> pages = {&first, &second};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<Document> document;
         std::vector<std::string> errors;
-        ASSERT_EQ(Document::Start(
-                      readerOf(c.file),
-                      [&](const std::string& text, int level) {
-                          if (level == kError) errors.push_back(text);
-                      },
-                      Limits{}, document),
-                  kOk);
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
         EXPECT_EQ(document->PageCount(), 10);
         const std::uint64_t runs = DecoderRuns();
         for (int round = 0; round < 2; ++round)

@@ -320,8 +320,10 @@ TEST_F(DialogTest, ModalRunDisablesTheOwnerAndKeysEndIt) {
 TEST_F(DialogTest, TimersFireUntilKilled) {
     struct Ticking : ui::Window {
         int ticks = 0;
+        int clockTicks = 0;  // timer 8, the clock a killed timer is watched by
         void onTimer(int id) override {
             if (id == 7) ++ticks;
+            if (id == 8) ++clockTicks;
         }
     } window;
     ASSERT_TRUE(window.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 50, 50}));
@@ -330,16 +332,9 @@ TEST_F(DialogTest, TimersFireUntilKilled) {
     window.killTimer(7);
     const int before = window.ticks;
     // Another timer of the same period ticks three times; the killed one not once.
-    struct Clock : ui::Window {
-        int ticks = 0;
-        void onTimer(int id) override {
-            if (id == 8) ++ticks;
-        }
-    } clock;
-    ASSERT_TRUE(clock.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 50, 50}));
-    clock.setTimer(8, 10);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return clock.ticks >= 3; }, [] { ui::processEvents(); }));
-    clock.killTimer(8);
+    window.setTimer(8, 10);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return window.clockTicks >= 3; }, [] { ui::processEvents(); }));
+    window.killTimer(8);
     EXPECT_EQ(window.ticks, before);
     // A killed timer stays silent when a test steps it; a running one ticks at once.
     window.fireTimer(7);

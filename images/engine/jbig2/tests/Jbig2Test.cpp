@@ -9,6 +9,7 @@
 #include "images/engine/jbig2/Jbig2FreeImage.h"
 #include "images/engine/tests/EngineTestSupport.h"
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/tests/Jbig2Files.h"
 
 using imgtest::file;
 
@@ -407,37 +408,10 @@ TEST_F(Jbig2PluginTest, TheImageOpensJbig2FilesAsMultiPage) {
     EXPECT_EQ(picture->PixelArgb(29, 1), 0xFFFFFFFFu);
 }
 
-namespace {
-
-void putBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
-}
-
-std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t page, const std::string& data) {
-    std::string out;
-    putBigEndian(out, number);
-    out.push_back(char(type));
-    out.push_back(0);  // no referred-to segments
-    out.push_back(char(page));
-    putBigEndian(out, std::uint32_t(data.size()));
-    return out + data;
-}
-
-}  // namespace
-
 // A 104-byte file whose page of 64 x 48 holds an immediate generic region of 8,388,672 x 48
 // pixels: the image refuses the page, naming the codec's error, before the decoder starts.
 TEST_F(Jbig2PluginTest, ARegionLargerThanItsPageIsRefusedBeforeItIsDecoded) {
-    std::string bytes(reinterpret_cast<const char*>(plat::jbig2::kFileId), 8);
-    bytes.push_back(0x01);
-    putBigEndian(bytes, 1);
-    std::string info;
-    for (std::uint32_t v : {64u, 48u, 0u, 0u}) putBigEndian(info, v);
-    bytes += segment(0, 48, 1, info + std::string(3, '\0'));
-    std::string region;
-    for (std::uint32_t v : {8388672u, 48u, 0u, 0u}) putBigEndian(region, v);
-    region += std::string(2, '\0') + std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE\xA5\x5A", 10);
-    bytes += segment(1, 38, 1, region) + segment(2, 49, 1, "") + segment(3, 51, 0, "");
+    const std::string bytes = jbig2files::pagesFile({{64, 48, {{38, jbig2files::regionData(38, 8388672, 48)}}}});
     ASSERT_EQ(bytes.size(), 104u);
     testsupport::writeFile(file("region.jb2"), bytes);
 
