@@ -485,8 +485,7 @@ Code Document::Impl::Decode(int page) {
             if (span.page == 0 || span.page == number) own.append(file, span.start, span.end - span.start);
         input = &own;
     }
-    // Going through the file, every page of it is decoded.
-    for (int i = ownSegments ? page : 0; i < (ownSegments ? page + 1 : int(pages.size())); ++i) {
+    for (int i = ownSegments ? page : 0; i <= page && i < int(pages.size()); ++i) {
         const PageInfo& info = pages[std::size_t(i)];
         const std::uint64_t height = info.height == kUnknownHeight ? 1 : info.height;
         if (std::uint64_t(info.width) * height > limits.maxPagePixels) return kPageTooLarge;
@@ -520,8 +519,8 @@ Code Document::Impl::Decode(int page) {
     ++s_decoderRuns;
     int seen = 0;
     Code result = kDecodeFailed;
-    // A page decoded from its own segments leaves the decoder as soon as it is complete. A page
-    // that needs the whole file is decoded with every other page of it, once: each is kept.
+    // Pages leave the decoder as soon as they are complete, so the data after the wanted page
+    // is never decoded. Going through the file, the pages before it are kept too.
     // Completing the data at the end marks the decoder's last page complete again even when it
     // came out already: a page image seen before is not taken for the next page.
     std::vector<const Jbig2Image*> taken;
@@ -543,7 +542,7 @@ Code Document::Impl::Decode(int page) {
                 }
             }
             jbig2_release_page(ctx, image);
-            if (ownSegments) return true;
+            if (index == page) return true;
         }
         return false;
     };
@@ -558,8 +557,8 @@ Code Document::Impl::Decode(int page) {
         takePages();
     }
     jbig2_ctx_free(ctx);
-    // Through the whole file: another run would find no other page.
-    if (!ownSegments) pagesFound = seen;
+    // Through the whole file without the page: another run would find no other page.
+    if (!done && !ownSegments) pagesFound = seen;
     if (messages && messagesSeen > kMessagesPerPage)
         messages(std::to_string(messagesSeen - kMessagesPerPage) +
                      " further messages of the page were not reported.",

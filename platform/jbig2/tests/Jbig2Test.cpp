@@ -549,4 +549,19 @@ TEST(Jbig2, EachPageIsDecodedOnce) {
                                         std::to_string(c.pages) + ".");
         }
     }
+
+    // A page the decoder cannot give (its page information three bytes short of what the
+    // decoder reads) fails again without being decoded again.
+    std::string info;
+    for (std::uint32_t v : {8u, 8u, 0u, 0u}) putBigEndian(info, v);
+    std::string shortInfo(reinterpret_cast<const char*>(kFileId), 8);
+    shortInfo += std::string("\x01\0\0\0\x01", 5);
+    shortInfo += segment(0, 48, 1, info) + segment(1, 49, 1, "") + segment(2, 51, 0, "");
+    std::unique_ptr<Document> document;
+    ASSERT_EQ(Document::Start(readerOf(shortInfo), nullptr, Limits{}, document), kOk);
+    const std::uint64_t runs = DecoderRuns();
+    const Code failed = document->DecompressPage(nullptr);
+    EXPECT_NE(failed, kOk);
+    EXPECT_EQ(document->DecompressPage(nullptr), failed);
+    EXPECT_EQ(DecoderRuns(), runs + 1);
 }
