@@ -28,6 +28,7 @@ constexpr std::uint8_t kTextRegionTypes[] = {4, 6, 7};
 constexpr std::uint8_t kPageInformation = 48;
 // The fewest bytes a page takes: its page information segment, an 11-byte header and 19 bytes.
 constexpr std::size_t kLeastPageBytes = 11 + 19;
+constexpr std::uint8_t kEndOfStripe = 50;
 constexpr std::uint8_t kEndOfFile = 51;
 constexpr std::uint8_t kImmediateGenericRegion = 38;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
@@ -237,6 +238,9 @@ struct Document::Impl {
         std::uint32_t gridHeight;
     };
     std::vector<Region> regions;
+    // A page of unknown height grows to the last row its ends of stripe name: per page (in the
+    // order of the page information), the rows it reaches, 0 before any.
+    std::vector<std::uint64_t> stripedRows;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
 
@@ -282,6 +286,16 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
                                  u32(bytes + data + 12)});
         pageNumbers.push_back(header.page);
+        stripedRows.push_back(0);
+        return;
+    }
+    if (header.type == kEndOfStripe) {
+        if (available < 4 || pages.empty()) return;
+        // Counted for the page of its association (decoding a page alone) and for the page last
+        // begun (the page the decoder grows going through the file).
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (pageNumbers[i] == header.page || i + 1 == pages.size())
+                stripedRows[i] = std::max(stripedRows[i], std::uint64_t(u32(bytes + data)) + 1);
         return;
     }
     if (header.type == kSymbolDictionary) {
@@ -487,8 +501,15 @@ Code Document::Impl::Decode(int page) {
     }
     for (int i = ownSegments ? page : 0; i <= page && i < int(pages.size()); ++i) {
         const PageInfo& info = pages[std::size_t(i)];
-        const std::uint64_t height = info.height == kUnknownHeight ? 1 : info.height;
-        if (std::uint64_t(info.width) * height > limits.maxPagePixels) return kPageTooLarge;
+        const std::uint64_t height =
+            info.height == kUnknownHeight ? std::max<std::uint64_t>(stripedRows[std::size_t(i)], 1) : info.height;
+        if (std::uint64_t(info.width) * height <= limits.maxPagePixels) continue;
+        if (messages)
+            messages("A page of " + std::to_string(info.width) + " x " + std::to_string(height) +
+                         " pixels is larger than the page-pixel ceiling of " +
+                         std::to_string(limits.maxPagePixels) + " pixels.",
+                     kError);
+        return kPageTooLarge;
     }
     if (Code code = CheckRegions(ownSegments, page)) return code;
     CeilingAllocator allocator(limits.maxMemoryBytes);

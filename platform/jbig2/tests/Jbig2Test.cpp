@@ -487,6 +487,44 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
     }
 }
 
+// A page of unknown height grows to the last row its ends of stripe name: the page-pixel ceiling
+// bounds that height before the decoder starts.
+TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    const auto endOfStripe = [](std::uint32_t row) {
+        std::string data;
+        putBigEndian(data, row);
+        return std::pair<std::uint8_t, std::string>(50, data);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint8_t, std::string>> segments;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"156 rows of 64 pixels", {endOfStripe(15), endOfStripe(155)}, false},
+        {"157 rows of 64 pixels", {endOfStripe(15), endOfStripe(156)}, true},
+        {"the last of its stripes far down", {endOfStripe(15), endOfStripe(31), endOfStripe(0x7FFFFFFF)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document =
+            startCollectingErrors(pagesFile({{64, 0xFFFFFFFFu, c.segments}}), ceiling, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        EXPECT_EQ(code == kPageTooLarge, c.refused) << code;
+        EXPECT_EQ(DecoderRuns(), c.refused ? runs : runs + 1);
+        if (c.refused) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("is larger than the page-pixel ceiling of 10000 pixels."), std::string::npos)
+                << errors[0];
+        }
+    }
+}
+
 // A page comes out of the decoder once: kept, it is not decoded again; a page the file holds
 // no page information for is not decoded at all; and where a page needs the whole file (its
 // segments could not all be found), one pass decodes every page of it.
