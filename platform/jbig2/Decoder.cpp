@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/jbig2/Jbig2.h"
 
@@ -25,8 +28,51 @@ constexpr std::uint8_t kTextRegionTypes[] = {4, 6, 7};
 constexpr std::uint8_t kPageInformation = 48;
 // The fewest bytes a page takes: its page information segment, an 11-byte header and 19 bytes.
 constexpr std::size_t kLeastPageBytes = 11 + 19;
+constexpr std::uint8_t kEndOfStripe = 50;
 constexpr std::uint8_t kEndOfFile = 51;
+constexpr std::uint8_t kImmediateGenericRegion = 38;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
+constexpr std::uint32_t kUnknownHeight = 0xFFFFFFFFu;
+constexpr std::size_t kRegionInformationBytes = 17;
+
+// The segments whose data start with a region's information: its width, height, position and
+// combination operator. Each kind, intermediate, immediate and immediate lossless.
+enum class RegionKind { kNone, kGeneric, kRefinement, kHalftone, kText };
+RegionKind regionKind(std::uint8_t type) {
+    switch (type) {
+        case 36:
+        case 38:
+        case 39:
+            return RegionKind::kGeneric;
+        case 40:
+        case 42:
+        case 43:
+            return RegionKind::kRefinement;
+        case 20:
+        case 22:
+        case 23:
+            return RegionKind::kHalftone;
+        case 4:
+        case 6:
+        case 7:
+            return RegionKind::kText;
+        default:
+            return RegionKind::kNone;
+    }
+}
+const char* regionName(RegionKind kind) {
+    switch (kind) {
+        case RegionKind::kGeneric:
+            return "generic region";
+        case RegionKind::kRefinement:
+            return "refinement region";
+        case RegionKind::kHalftone:
+            return "halftone region";
+        default:
+            return "text region";
+    }
+}
+std::atomic<std::uint64_t> s_decoderRuns{0};
 // A text region places each of its symbol instances at a pixel of its own and codes it in some
 // of the file's bits: more instances than its pixels, or than these per byte of the file (and
 // the allowance), are refused before the decoder spends its time on each of them.
@@ -97,6 +143,22 @@ struct SegmentHeader {
     std::size_t headerEnd = 0;  // offset just past the header
 };
 
+// The data length of a segment whose data start at `data`, or npos when it cannot be found. An
+// immediate generic region may leave its length unknown: its data then end with a marker (0x00
+// 0x00 when MMR coded, 0xFF 0xAC otherwise) and a four-byte row count, looked for after the
+// region's information and flags, as the decoder looks for them.
+std::size_t dataLengthOf(const std::string& file, const SegmentHeader& header, std::size_t data) {
+    if (header.dataLength != kUnknownLength) return header.dataLength;
+    if (header.type != kImmediateGenericRegion || data > file.size() ||
+        file.size() - data < kRegionInformationBytes + 1)
+        return std::string::npos;
+    const bool mmr = std::uint8_t(file[data + kRegionInformationBytes]) & 0x01;
+    const std::string_view marker = mmr ? std::string_view("\x00\x00", 2) : std::string_view("\xFF\xAC", 2);
+    const std::size_t found = std::string_view(file).find(marker, data + kRegionInformationBytes + 1);
+    if (found == std::string::npos || file.size() - found < 2 + 4) return std::string::npos;
+    return found + 2 + 4 - data;
+}
+
 // Reads one segment header at `at`; false when the bytes run out.
 bool readSegmentHeader(const std::string& file, std::size_t at, SegmentHeader& out) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
@@ -147,6 +209,9 @@ struct Document::Impl {
         std::uint32_t page;
     };
     bool walked = false;
+    // Every segment of the file was found (in either organisation): a page without page
+    // information cannot come out of the decoder.
+    bool complete = false;
     std::vector<Span> segments;
     // The symbols each symbol dictionary declares (new and exported) and its page association.
     struct Dictionary {
@@ -161,48 +226,81 @@ struct Document::Impl {
         std::uint64_t instances;
     };
     std::vector<TextRegion> textRegions;
+    // Every region's size, its page association and the page information that came last before
+    // it (the page the decoder puts it on; -1 for none), and for a halftone region its grid.
+    struct Region {
+        RegionKind kind;
+        std::uint32_t page;
+        int pageBefore;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t gridWidth;
+        std::uint32_t gridHeight;
+    };
+    std::vector<Region> regions;
+    // A page of unknown height grows to the last row its ends of stripe name: per page (in the
+    // order of the page information), the rows it reaches, 0 before any.
+    std::vector<std::uint64_t> stripedRows;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
 
-    // The decoded current page, kept for the properties of a striped page and the lines.
-    int decodedPage = -1;
-    std::vector<std::uint8_t> decoded;
-    std::uint32_t decodedWidth = 0;
-    std::uint32_t decodedHeight = 0;
+    // The pages decoded, kept for the properties of a striped page and the lines, as long as
+    // together they stay within the memory ceiling.
+    struct Bitmap {
+        std::vector<std::uint8_t> bits;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    std::map<int, Bitmap> decoded;
+    std::size_t decodedBytes = 0;
+    // After the decoder went through the whole file: the pages it gave. -1 before.
+    int pagesFound = -1;
+    // The pages the decoder could not give, and why.
+    std::map<int, Code> failed;
 
     // The decoder's messages of the page being decoded: handed on, then counted only.
     std::size_t messagesSeen = 0;
 
     void ReadLayout();
+    // Notes what the decoder's work depends on in a segment's data: page information, symbol
+    // counts, region sizes. `length` may reach past the file; only the bytes there are read.
+    void NoteSegment(const SegmentHeader& header, std::size_t data, std::size_t length);
     // kTooManySymbols (with a message) when a text region the page uses declares more symbol
     // instances than its area or the file can hold.
     Code CheckTextRegions(bool ownSegments, int page);
+    // kRegionTooLarge (with a message) when a region the page uses is larger than the page it is
+    // decoded into, or than the page-pixel ceiling where that page's height is unknown.
+    Code CheckRegions(bool ownSegments, int page);
+    // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
+    // needed; otherwise it is not kept.
+    void Keep(int page, const Jbig2Image& image, bool needed);
     Code Decode(int page);
 };
 
-// The page information of each page, from the segment headers of either organisation. A
-// segment of unknown length ends the walk: the decoder finds the rest.
-void Document::Impl::ReadLayout() {
+void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, std::size_t length) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    const std::uint8_t flags = bytes[8];
-    std::size_t at = 9;
-    if (!(flags & 0x02)) {
-        if (file.size() < 13) return;
-        declaredPages = int(std::min<std::uint32_t>(u32(bytes + 9), 0x7FFFFFFF));
-        at = 13;
-    }
-    headerBytes = at;
-    auto addPage = [&](std::size_t data, std::uint32_t length, std::uint32_t number) {
-        if (length < 16 || data > file.size() || file.size() - data < 16) return;
+    if (data > file.size()) return;
+    const std::size_t available = std::min(length, file.size() - data);
+    if (header.type == kPageInformation) {
+        if (available < 16) return;
         pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
                                  u32(bytes + data + 12)});
-        pageNumbers.push_back(number);
-    };
-    // The symbol counts of a symbol dictionary: after its flags and the adaptive template
-    // pixels its flags call for come the exported and the new symbols.
-    auto addDictionary = [&](std::size_t data, std::uint32_t length, std::uint32_t number) {
-        if (data > file.size()) return;
-        const std::size_t available = std::min<std::size_t>(length, file.size() - data);
+        pageNumbers.push_back(header.page);
+        stripedRows.push_back(0);
+        return;
+    }
+    if (header.type == kEndOfStripe) {
+        if (available < 4 || pages.empty()) return;
+        // Counted for the page of its association (decoding a page alone) and for the page last
+        // begun (the page the decoder grows going through the file).
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (pageNumbers[i] == header.page || i + 1 == pages.size())
+                stripedRows[i] = std::max(stripedRows[i], std::uint64_t(u32(bytes + data)) + 1);
+        return;
+    }
+    if (header.type == kSymbolDictionary) {
+        // After its flags and the adaptive template pixels its flags call for come the exported
+        // and the new symbols.
         if (available < 2) return;
         const unsigned dictionaryFlags = (unsigned(bytes[data]) << 8) | bytes[data + 1];
         const bool huffman = dictionaryFlags & 0x01;
@@ -213,62 +311,87 @@ void Document::Impl::ReadLayout() {
         if (!huffman) counts += genericTemplate == 0 ? 8 : 2;
         if (refinement && refinementTemplate == 0) counts += 4;
         if (available < counts + 8) return;
-        dictionaries.push_back(
-            Dictionary{number, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4)});
-    };
-    // A text region's data: its region information (17 bytes), its flags, the Huffman table
-    // choice when Huffman coded, the refinement's adaptive pixels for template 0, then the
-    // number of symbol instances.
-    auto addTextRegion = [&](std::size_t data, std::uint32_t length, std::uint32_t number) {
-        if (data > file.size()) return;
-        const std::size_t available = std::min<std::size_t>(length, file.size() - data);
-        if (available < 19) return;
-        const unsigned regionFlags = (unsigned(bytes[data + 17]) << 8) | bytes[data + 18];
-        const bool huffman = regionFlags & 0x01;
-        const bool refinement = regionFlags & 0x02;
-        const bool refinementTemplate = regionFlags & 0x8000;
-        std::size_t count = 19;
-        if (huffman) count += 2;
-        if (refinement && !refinementTemplate) count += 4;
-        if (available < count + 4) return;
-        textRegions.push_back(TextRegion{number, std::uint64_t(u32(bytes + data)) * u32(bytes + data + 4),
-                                         u32(bytes + data + count)});
-    };
-    auto isTextRegion = [](std::uint8_t type) {
-        return std::find(std::begin(kTextRegionTypes), std::end(kTextRegionTypes), type) !=
-               std::end(kTextRegionTypes);
-    };
+        dictionaries.push_back(Dictionary{
+            header.page, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4)});
+        return;
+    }
+    const RegionKind kind = regionKind(header.type);
+    if (kind == RegionKind::kNone || available < kRegionInformationBytes) return;
+    Region region{kind, header.page, int(pages.size()) - 1, u32(bytes + data), u32(bytes + data + 4), 0, 0};
+    // A halftone region's flags are followed by the width and height of its grid.
+    if (kind == RegionKind::kHalftone && available >= kRegionInformationBytes + 1 + 8) {
+        region.gridWidth = u32(bytes + data + kRegionInformationBytes + 1);
+        region.gridHeight = u32(bytes + data + kRegionInformationBytes + 5);
+    }
+    regions.push_back(region);
+    if (kind != RegionKind::kText || available < 19) return;
+    // A text region's two bytes of flags, the Huffman table choice when Huffman coded, the
+    // refinement's adaptive pixels for template 0, then the number of symbol instances.
+    const unsigned regionFlags = (unsigned(bytes[data + 17]) << 8) | bytes[data + 18];
+    const bool huffman = regionFlags & 0x01;
+    const bool refinement = regionFlags & 0x02;
+    const bool refinementTemplate = regionFlags & 0x8000;
+    std::size_t count = 19;
+    if (huffman) count += 2;
+    if (refinement && !refinementTemplate) count += 4;
+    if (available < count + 4) return;
+    textRegions.push_back(
+        TextRegion{header.page, std::uint64_t(region.width) * region.height, u32(bytes + data + count)});
+}
+
+// What the decoder's work depends on, from the segment headers of either organisation. A
+// segment whose length cannot be found, or that reaches past the file, ends the walk: the
+// decoder cannot go past it either.
+void Document::Impl::ReadLayout() {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::uint8_t flags = bytes[8];
+    std::size_t at = 9;
+    if (!(flags & 0x02)) {
+        if (file.size() < 13) return;
+        declaredPages = int(std::min<std::uint32_t>(u32(bytes + 9), 0x7FFFFFFF));
+        at = 13;
+    }
+    headerBytes = at;
     SegmentHeader header;
     if (flags & 0x01) {  // sequential: each header followed by its data
         while (at < file.size() && readSegmentHeader(file, at, header)) {
-            if (header.dataLength == kUnknownLength || header.dataLength > file.size() - header.headerEnd)
+            const std::size_t length = dataLengthOf(file, header, header.headerEnd);
+            if (length == std::string::npos || length > file.size() - header.headerEnd) {
+                NoteSegment(header, header.headerEnd, file.size() - header.headerEnd);
                 return;
-            if (header.type == kPageInformation) addPage(header.headerEnd, header.dataLength, header.page);
-            if (header.type == kSymbolDictionary)
-                addDictionary(header.headerEnd, header.dataLength, header.page);
-            if (isTextRegion(header.type)) addTextRegion(header.headerEnd, header.dataLength, header.page);
-            const std::size_t end = header.headerEnd + header.dataLength;
+            }
+            NoteSegment(header, header.headerEnd, length);
+            const std::size_t end = header.headerEnd + length;
             segments.push_back(Span{at, end, header.page});
             at = end;
             if (header.type == kEndOfFile) break;
         }
         walked = at == file.size() || header.type == kEndOfFile;
+        complete = walked;
         return;
     }
-    // Random access: every header first, then the data in the same order.
+    // Random access: every header first, up to the end of the file's, then the data in the same
+    // order.
     std::vector<SegmentHeader> headers;
+    bool ended = false;
     while (readSegmentHeader(file, at, header)) {
         headers.push_back(header);
         at = header.headerEnd;
-        if (header.type == kEndOfFile || header.dataLength == kUnknownLength) break;
+        if (header.type == kEndOfFile) {
+            ended = true;
+            break;
+        }
     }
     for (const SegmentHeader& h : headers) {
-        if (h.dataLength == kUnknownLength) return;
-        if (h.type == kPageInformation) addPage(at, h.dataLength, h.page);
-        if (h.type == kSymbolDictionary) addDictionary(at, h.dataLength, h.page);
-        if (isTextRegion(h.type)) addTextRegion(at, h.dataLength, h.page);
-        at += h.dataLength;
+        const std::size_t length = dataLengthOf(file, h, at);
+        if (length == std::string::npos || at > file.size() || length > file.size() - at) {
+            NoteSegment(h, at, at > file.size() ? 0 : file.size() - at);
+            return;
+        }
+        NoteSegment(h, at, length);
+        at += length;
     }
+    complete = ended;
 }
 
 Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
@@ -286,13 +409,73 @@ Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
     return kOk;
 }
 
+Code Document::Impl::CheckRegions(bool ownSegments, int page) {
+    for (const Region& region : regions) {
+        // Decoding a page alone, the decoder sees its own segments and the global ones, and puts
+        // every region on that page; going through the file, on the page last begun before it.
+        int onPage = region.pageBefore;
+        if (ownSegments) {
+            if (region.page != 0 && region.page != pageNumbers[std::size_t(page)]) continue;
+            onPage = page;
+        }
+        std::uint64_t bound = limits.maxPagePixels;
+        std::string what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
+        if (onPage >= 0 && pages[std::size_t(onPage)].height != kUnknownHeight) {
+            const PageInfo& info = pages[std::size_t(onPage)];
+            bound = std::min(bound, std::uint64_t(info.width) * info.height);
+            what = "its page of " + std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
+        } else if (onPage >= 0) {
+            what += ", which bounds a page of unknown height";
+        }
+        std::string text;
+        if (std::uint64_t(region.width) * region.height > bound)
+            text = std::string("A ") + regionName(region.kind) + " of " + std::to_string(region.width) + " x " +
+                   std::to_string(region.height) + " pixels is larger than " + what + ".";
+        else if (std::uint64_t(region.gridWidth) * region.gridHeight > bound)
+            text = "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
+                   std::to_string(region.gridHeight) + " cells is larger than " + what + ".";
+        else
+            continue;
+        if (messages) messages(text, kError);
+        return kRegionTooLarge;
+    }
+    return kOk;
+}
+
+void Document::Impl::Keep(int page, const Jbig2Image& image, bool needed) {
+    const std::size_t stride = (std::size_t(image.width) + 7) / 8;
+    const std::size_t size = stride * image.height;
+    if (decodedBytes + size > limits.maxMemoryBytes) {
+        if (!needed) return;
+        decoded.clear();
+        decodedBytes = 0;
+    }
+    Bitmap& bitmap = decoded[page];
+    bitmap.bits.resize(size);
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        std::memcpy(bitmap.bits.data() + y * stride, image.data + std::size_t(y) * image.stride, stride);
+    bitmap.width = image.width;
+    bitmap.height = image.height;
+    decodedBytes += size;
+}
+
 Code Document::Impl::Decode(int page) {
-    if (decodedPage == page) return kOk;
+    if (decoded.count(page)) return kOk;
+    // A page the decoder could not give is not decoded again.
+    if (auto it = failed.find(page); it != failed.end()) return it->second;
+    if (complete && page >= int(pages.size())) {
+        if (messages)
+            messages("The file declares " + std::to_string(declaredPages) + " pages but holds page information for " +
+                         std::to_string(pages.size()) + ".",
+                     kError);
+        return kNoSuchPage;
+    }
+    // The decoder went through the whole file before and did not find this page.
+    if (pagesFound >= 0 && page >= pagesFound) return kDecodeFailed;
     // In a walked sequential file a page needs only its own segments and the global ones
     // (segments refer to no other page), so the pages before it are not decoded.
     std::string own;
     const std::string* input = &file;
-    int wanted = page;
     // The symbol dictionaries the decoder reads for the page: the global ones and the page's own
     // in a walked file, all of them otherwise. Their symbols bound the work of the page.
     const bool ownSegments = walked && page < int(pageNumbers.size());
@@ -315,13 +498,20 @@ Code Document::Impl::Decode(int page) {
         for (const Span& span : segments)
             if (span.page == 0 || span.page == number) own.append(file, span.start, span.end - span.start);
         input = &own;
-        wanted = 0;
     }
-    for (int i = wanted == 0 ? page : 0; i <= page && i < int(pages.size()); ++i) {
+    for (int i = ownSegments ? page : 0; i <= page && i < int(pages.size()); ++i) {
         const PageInfo& info = pages[std::size_t(i)];
-        const std::uint64_t height = info.height == 0xFFFFFFFFu ? 1 : info.height;
-        if (std::uint64_t(info.width) * height > limits.maxPagePixels) return kPageTooLarge;
+        const std::uint64_t height =
+            info.height == kUnknownHeight ? std::max<std::uint64_t>(stripedRows[std::size_t(i)], 1) : info.height;
+        if (std::uint64_t(info.width) * height <= limits.maxPagePixels) continue;
+        if (messages)
+            messages("A page of " + std::to_string(info.width) + " x " + std::to_string(height) +
+                         " pixels is larger than the page-pixel ceiling of " +
+                         std::to_string(limits.maxPagePixels) + " pixels.",
+                     kError);
+        return kPageTooLarge;
     }
+    if (Code code = CheckRegions(ownSegments, page)) return code;
     CeilingAllocator allocator(limits.maxMemoryBytes);
     auto report = [](void* data, const char* msg, Jbig2Severity severity, std::uint32_t) {
         auto* self = static_cast<Impl*>(data);
@@ -347,29 +537,33 @@ Code Document::Impl::Decode(int page) {
     messagesSeen = 0;
     Jbig2Ctx* ctx = jbig2_ctx_new(&allocator.base, Jbig2Options(0), nullptr, report, this);
     if (!ctx) return kOutOfMemory;
+    ++s_decoderRuns;
     int seen = 0;
     Code result = kDecodeFailed;
-    // Pages leave the decoder as soon as they are complete, so the data after the wanted
-    // page is never decoded.
+    // Pages leave the decoder as soon as they are complete, so the data after the wanted page
+    // is never decoded. Going through the file, the pages before it are kept too.
+    // Completing the data at the end marks the decoder's last page complete again even when it
+    // came out already: a page image seen before is not taken for the next page.
+    std::vector<const Jbig2Image*> taken;
     auto takePages = [&]() {
         while (Jbig2Image* image = jbig2_page_out(ctx)) {
-            if (seen++ == wanted) {
-                const std::size_t stride = (std::size_t(image->width) + 7) / 8;
+            if (std::find(taken.begin(), taken.end(), image) != taken.end()) {
+                jbig2_release_page(ctx, image);
+                continue;
+            }
+            taken.push_back(image);
+            const int index = ownSegments ? page : seen++;
+            if (index == page || !decoded.count(index)) {
                 try {
-                    decoded.resize(stride * image->height);
-                    for (std::uint32_t y = 0; y < image->height; ++y)
-                        std::memcpy(decoded.data() + y * stride, image->data + std::size_t(y) * image->stride,
-                                    stride);
-                    decodedWidth = image->width;
-                    decodedHeight = image->height;
-                    decodedPage = page;
-                    result = kOk;
+                    Keep(index, *image, index == page);
+                    if (index == page) result = kOk;
                 } catch (const std::bad_alloc&) {
-                    result = kOutOfMemory;
+                    decoded.erase(index);
+                    if (index == page) result = kOutOfMemory;
                 }
             }
             jbig2_release_page(ctx, image);
-            if (seen > wanted) return true;
+            if (index == page) return true;
         }
         return false;
     };
@@ -384,12 +578,19 @@ Code Document::Impl::Decode(int page) {
         takePages();
     }
     jbig2_ctx_free(ctx);
+    // Through the whole file without the page: another run would find no other page.
+    if (!done && !ownSegments) pagesFound = seen;
     if (messages && messagesSeen > kMessagesPerPage)
         messages(std::to_string(messagesSeen - kMessagesPerPage) +
                      " further messages of the page were not reported.",
                  kWarning);
-    if (result != kOk && allocator.exhausted) return kOutOfMemory;
+    if (result != kOk && allocator.exhausted) result = kOutOfMemory;
+    if (result != kOk) failed[page] = result;
     return result;
+}
+
+std::uint64_t DecoderRuns() {
+    return s_decoderRuns;
 }
 
 Document::Document(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -454,8 +655,9 @@ Code Document::GetProperty(int property, long& value) const {
     if (!known || (property == kPageHeight && info.height == 0xFFFFFFFFu)) {
         if (property == kPageWidth || property == kPageHeight) {
             if (Code code = d.Decode(d.current)) return code;
-            info.width = d.decodedWidth;
-            info.height = d.decodedHeight;
+            const Impl::Bitmap& bitmap = d.decoded[d.current];
+            info.width = bitmap.width;
+            info.height = bitmap.height;
         }
     }
     switch (property) {
@@ -478,10 +680,11 @@ Code Document::GetProperty(int property, long& value) const {
 Code Document::DecompressPage(const LineSink& lines) {
     Impl& d = *m_impl;
     if (Code code = d.Decode(d.current)) return code;
-    const std::size_t stride = (std::size_t(d.decodedWidth) + 7) / 8;
+    const Impl::Bitmap& bitmap = d.decoded[d.current];
+    const std::size_t stride = (std::size_t(bitmap.width) + 7) / 8;
     if (lines)
-        for (std::uint32_t y = 0; y < d.decodedHeight; ++y)
-            lines(d.decoded.data() + y * stride, int(y), d.decodedWidth);
+        for (std::uint32_t y = 0; y < bitmap.height; ++y)
+            lines(bitmap.bits.data() + y * stride, int(y), bitmap.width);
     return kOk;
 }
 

@@ -25,6 +25,9 @@ enum Code : int {
     // A page's symbol dictionaries over the symbol ceiling, or a text region of the page
     // declaring more symbol instances than its pixels or the file's size can hold.
     kTooManySymbols = 10,
+    // A region (generic, refinement, halftone or text) larger than the page it is decoded into,
+    // or a halftone region's grid of more cells than that page has pixels.
+    kRegionTooLarge = 11,
 };
 
 // Property numbers shared by the decoder and the encoder.
@@ -79,7 +82,10 @@ public:
     Code GetProperty(int property, long& value) const;
     // Decodes the current page and hands its lines to the sink from the top. Of the decoder's
     // messages the first few hundred of the page reach the message sink, then one that counts
-    // the rest.
+    // the rest. Each page is decoded once: the pages decoded are kept (within the memory
+    // ceiling), a page the file holds no page information for is refused without decoding, and
+    // where the decoder had to go through the whole file, the pages it did not find are not
+    // looked for again.
     Code DecompressPage(const LineSink& lines);
 
     struct Impl;
@@ -88,6 +94,10 @@ private:
     explicit Document(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
+
+// How many times this process has started the decoder over a file's data: tests read it to
+// see that a page was decoded once, or not at all.
+std::uint64_t DecoderRuns();
 
 // Writes JBIG2 files in the sequential organisation: per page its page information and one
 // immediate lossless generic region (template 0, its nominal adaptive pixels, no typical

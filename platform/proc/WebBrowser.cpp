@@ -114,9 +114,13 @@ bool isWindowedApplication(const std::string& entry) {
                 inEntry = line == "[Desktop Entry]";
                 continue;
             }
-            if (!inEntry) continue;
-            if (line.rfind("Exec=", 0) == 0 && line.size() > 5) exec = true;
-            if (line == "Terminal=true" || line == "Hidden=true") refused = true;
+            const std::size_t equals = line.find('=');
+            if (!inEntry || equals == std::string::npos) continue;
+            // "Key=Value", blanks allowed around the "=".
+            const std::string key = trimmed(line.substr(0, equals));
+            const std::string value = trimmed(line.substr(equals + 1));
+            if (key == "Exec" && !value.empty()) exec = true;
+            if ((key == "Terminal" || key == "Hidden") && value == "true") refused = true;
         }
         // The first file of the name hides those of later folders.
         return exec && !refused;

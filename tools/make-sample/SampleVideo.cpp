@@ -7,11 +7,10 @@
 #include <memory>
 
 #include "tools/make-sample/SampleTranscript.h"
+#include "tools/testsupport/ClipEncoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 }
 
 namespace sample {
@@ -72,7 +71,7 @@ constexpr std::uint8_t kTextLuma = 235;
 
 // Text in the luma plane, each font pixel a square of `scale` pixels, a pixel of space after
 // each glyph, centred on the picture's width.
-void DrawText(AVFrame* picture, const std::string& text, int top, int scale) {
+void DrawText(unsigned char* luma, int lineSize, const std::string& text, int top, int scale) {
     const int advance = 6 * scale;
     const int width = static_cast<int>(text.size()) * advance - scale;
     int left = (kWidth - width) / 2;
@@ -84,26 +83,11 @@ void DrawText(AVFrame* picture, const std::string& text, int top, int scale) {
                     for (int y = top + row * scale; y < top + (row + 1) * scale; ++y)
                         for (int x = left + column * scale; x < left + (column + 1) * scale; ++x)
                             if (x >= 0 && x < kWidth && y >= 0 && y < kHeight)
-                                picture->data[0][y * picture->linesize[0] + x] = kTextLuma;
+                                luma[y * lineSize + x] = kTextLuma;
                 }
         }
         left += advance;
     }
-}
-
-constexpr int kNumberBlocks = 16;
-constexpr int kBlockWidth = 10;
-constexpr int kBlockHeight = 16;
-
-void DrawFrameNumber(AVFrame* picture, int number) {
-    for (int y = 0; y < kBlockHeight; ++y)
-        for (int x = 0; x < kNumberBlocks * kBlockWidth; ++x)
-            picture->data[0][y * picture->linesize[0] + x] = ((number >> (x / kBlockWidth)) & 1) ? 235 : 16;
-    for (int y = 0; y < kBlockHeight / 2; ++y)
-        for (int x = 0; x < kNumberBlocks * kBlockWidth / 2; ++x) {
-            picture->data[1][y * picture->linesize[1] + x] = 128;
-            picture->data[2][y * picture->linesize[2] + x] = 128;
-        }
 }
 
 std::string ClockText(int ms) {
@@ -122,21 +106,21 @@ const SampleVideoLine* LineAt(const SampleVideo& video, int ms) {
     return spoken;
 }
 
-void DrawPicture(AVFrame* picture, const SampleVideo& video, int frame) {
+void DrawPicture(unsigned char* const planes[3], const int lineSizes[3], const SampleVideo& video, int frame) {
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) picture->data[0][y * picture->linesize[0] + x] = kBackgroundLuma;
+        for (int x = 0; x < kWidth; ++x) planes[0][y * lineSizes[0] + x] = kBackgroundLuma;
     for (int y = 0; y < kHeight / 2; ++y)
         for (int x = 0; x < kWidth / 2; ++x) {
-            picture->data[1][y * picture->linesize[1] + x] = 150;  // a dark blue ground
-            picture->data[2][y * picture->linesize[2] + x] = 118;
+            planes[1][y * lineSizes[1] + x] = 150;  // a dark blue ground
+            planes[2][y * lineSizes[2] + x] = 118;
         }
-    DrawFrameNumber(picture, frame);
+    testsupport::drawFrameNumber(planes, lineSizes, frame);
     const int ms = frame * 1000 / kFps;
-    DrawText(picture, video.caption, 34, 2);
-    DrawText(picture, ClockText(ms), 78, 6);
+    DrawText(planes[0], lineSizes[0], video.caption, 34, 2);
+    DrawText(planes[0], lineSizes[0], ClockText(ms), 78, 6);
     if (const SampleVideoLine* line = LineAt(video, ms)) {
         // Pages are printed with their number, which is the page's index plus one.
-        DrawText(picture,
+        DrawText(planes[0], lineSizes[0],
                  "PAGE " + std::to_string(line->pageIndex + 1) + "  LINE " + std::to_string(line->line), 164,
                  3);
     }
@@ -152,21 +136,6 @@ double SoundAt(const SampleVideo& video, std::int64_t n) {
     return value;
 }
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct OutputFree {
-    void operator()(AVFormatContext* f) const {
-        if (f->pb) avio_closep(&f->pb);
-        avformat_free_context(f);
-    }
-};
 struct InputClose {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
@@ -175,27 +144,6 @@ std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
-}
-
-struct Stream {
-    std::unique_ptr<AVCodecContext, CodecContextFree> codec;
-    AVStream* stream = nullptr;
-};
-
-// Sends one frame (null: flush) and writes every packet the encoder gives back.
-int Encode(AVFormatContext* output, Stream& s, AVFrame* frame) {
-    int result = avcodec_send_frame(s.codec.get(), frame);
-    if (result < 0) return result;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    for (;;) {
-        result = avcodec_receive_packet(s.codec.get(), packet.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
-        if (result < 0) return result;
-        av_packet_rescale_ts(packet.get(), s.codec->time_base, s.stream->time_base);
-        packet->stream_index = s.stream->index;
-        result = av_interleaved_write_frame(output, packet.get());
-        if (result < 0) return result;
-    }
 }
 
 }  // namespace
@@ -218,108 +166,32 @@ std::optional<SampleVideo> DescribeSampleVideo(int index) {
 }
 
 bool WriteSampleVideo(const std::string& path, const SampleVideo& video, std::string& error) {
-    auto fail = [&](const std::string& why) {
-        error = why;
-        return false;
-    };
-    av_log_set_level(AV_LOG_ERROR);
-    AVFormatContext* raw = nullptr;
-    int result = avformat_alloc_output_context2(&raw, nullptr, "mpeg", path.c_str());
-    if (result < 0 || !raw) return fail("no MPEG muxer: " + AvError(result));
-    std::unique_ptr<AVFormatContext, OutputFree> output(raw);
-
-    const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
-    const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_MP2);
-    if (!videoCodec || !audioCodec) return fail("the MPEG-1 video or MPEG audio encoder is missing");
-
-    Stream picture, sound;
-    picture.codec.reset(avcodec_alloc_context3(videoCodec));
-    AVCodecContext& v = *picture.codec;
-    v.width = kWidth;
-    v.height = kHeight;
-    v.time_base = AVRational{1, kFps};
-    v.framerate = AVRational{kFps, 1};
-    v.pix_fmt = AV_PIX_FMT_YUV420P;
-    v.gop_size = 25;
-    v.max_b_frames = 0;
+    testsupport::ClipEncoding encoding;
+    encoding.muxer = "mpeg";
+    encoding.videoEncoder = "mpeg1video";
+    encoding.audioEncoder = "mp2";
+    encoding.width = kWidth;
+    encoding.height = kHeight;
+    encoding.fps = kFps;
+    encoding.gopSize = 25;
     // A still picture whose text changes: a fixed quantiser keeps the file small and the text sharp.
-    v.flags |= AV_CODEC_FLAG_QSCALE;
-    v.global_quality = FF_QP2LAMBDA * 6;
-    v.bit_rate = 2000000;  // what the program stream's mux rate is reckoned from
-    if ((result = avcodec_open2(&v, videoCodec, nullptr)) < 0)
-        return fail("video encoder: " + AvError(result));
-
-    sound.codec.reset(avcodec_alloc_context3(audioCodec));
-    AVCodecContext& a = *sound.codec;
-    a.sample_fmt = AV_SAMPLE_FMT_S16;
-    a.sample_rate = kSampleRate;
-    av_channel_layout_default(&a.ch_layout, 1);
-    a.bit_rate = 64000;
-    a.time_base = AVRational{1, kSampleRate};
-    if ((result = avcodec_open2(&a, audioCodec, nullptr)) < 0)
-        return fail("audio encoder: " + AvError(result));
-
-    for (Stream* s : {&picture, &sound}) {
-        s->stream = avformat_new_stream(output.get(), nullptr);
-        if (!s->stream) return fail("no stream");
-        s->stream->time_base = s->codec->time_base;
-        if ((result = avcodec_parameters_from_context(s->stream->codecpar, s->codec.get())) < 0)
-            return fail("stream parameters: " + AvError(result));
-    }
-    if ((result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
-        return fail("cannot write " + path + ": " + AvError(result));
+    encoding.fixedQuantiser = 6;
+    encoding.videoBitRate = 2000000;  // what the program stream's mux rate is reckoned from
+    encoding.sampleRate = kSampleRate;
+    encoding.channels = 1;
+    encoding.audioBitRate = 64000;
     // The streams start a twentieth of a second in, just enough for the first picture to arrive,
     // instead of the muxer's half second: players that count the position from the streams' time
     // stamps then stay within two frames of the times the synchronisation gives.
-    AVDictionary* muxOptions = nullptr;
-    av_dict_set(&muxOptions, "preload", "50000", 0);
-    result = avformat_write_header(output.get(), &muxOptions);
-    av_dict_free(&muxOptions);
-    if (result < 0) return fail("header: " + AvError(result));
-
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return fail("no picture buffer");
-    std::unique_ptr<AVFrame, FrameFree> samples(av_frame_alloc());
-    const int perFrame = a.frame_size > 0 ? a.frame_size : 1152;
-    samples->format = a.sample_fmt;
-    samples->sample_rate = kSampleRate;
-    samples->nb_samples = perFrame;
-    av_channel_layout_copy(&samples->ch_layout, &a.ch_layout);
-    if (av_frame_get_buffer(samples.get(), 0) < 0) return fail("no sound buffer");
-
-    const int frames = video.durationMs * kFps / 1000;
-    const std::int64_t totalSamples = static_cast<std::int64_t>(video.durationMs) * kSampleRate / 1000;
-    std::int64_t written = 0;
-    for (int f = 0; f < frames || written < totalSamples;) {
-        // Whichever stream is behind gets the next frame.
-        const bool pictureNext =
-            f < frames && (written >= totalSamples ||
-                           static_cast<double>(f) / kFps <= static_cast<double>(written) / kSampleRate);
-        if (pictureNext) {
-            if (av_frame_make_writable(frame.get()) < 0) return fail("picture busy");
-            DrawPicture(frame.get(), video, f);
-            frame->quality = v.global_quality;
-            frame->pts = f++;
-            if ((result = Encode(output.get(), picture, frame.get())) < 0)
-                return fail("video: " + AvError(result));
-        } else {
-            if (av_frame_make_writable(samples.get()) < 0) return fail("sound busy");
-            auto* data = reinterpret_cast<std::int16_t*>(samples->data[0]);
-            for (int i = 0; i < perFrame; ++i)
-                data[i] = static_cast<std::int16_t>(SoundAt(video, written + i) * 32767);
-            samples->pts = written;
-            written += perFrame;
-            if ((result = Encode(output.get(), sound, samples.get())) < 0)
-                return fail("audio: " + AvError(result));
-        }
-    }
-    if ((result = Encode(output.get(), picture, nullptr)) < 0) return fail("video flush: " + AvError(result));
-    if ((result = Encode(output.get(), sound, nullptr)) < 0) return fail("audio flush: " + AvError(result));
-    if ((result = av_write_trailer(output.get())) < 0) return fail("trailer: " + AvError(result));
-    return true;
+    encoding.muxOptions = {{"preload", "50000"}};
+    encoding.frames = video.durationMs * kFps / 1000;
+    encoding.samples = static_cast<std::int64_t>(video.durationMs) * kSampleRate / 1000;
+    return testsupport::encodeClip(
+        path, encoding,
+        [&](unsigned char* const planes[3], const int lineSizes[3], int frame) {
+            DrawPicture(planes, lineSizes, video, frame);
+        },
+        [&](std::int64_t n) { return SoundAt(video, n); }, error);
 }
 
 bool WriteSampleVideoFiles(int index, const std::string& folder, const std::string& base,

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "tools/testsupport/ClipEncoder.h"
+
 namespace testsupport {
 
 // Short test clips made with libav's encoders: a moving picture (160x120 unless asked otherwise) at
@@ -34,7 +36,6 @@ struct NumberedClipOptions {
 bool writeNumberedClip(const std::string& path, ClipFormat format, double seconds,
                        const NumberedClipOptions& options, std::string* error = nullptr);
 
-// Reads that number back from a decoded picture's luma plane (width at least 160).
-int readFrameNumber(const unsigned char* luma, int lineSize);
+// readFrameNumber (ClipEncoder.h) reads that number back from a decoded picture.
 
 }  // namespace testsupport

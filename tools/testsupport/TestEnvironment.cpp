@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace testsupport {
 namespace fs = std::filesystem;
@@ -29,6 +30,17 @@ void setEnv(const char* name, const fs::path& value) {
     ::setenv(name, value.c_str(), 1);
 }
 }  // namespace
+
+bool waitUntil(const std::function<bool()>& done, const std::function<void()>& between,
+               std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        if (between) between();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 fs::path testRoot() {
     return g_root;

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -16,5 +18,14 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+
+// How long a test waits for an event before it takes the wait for a hang: far longer than any
+// event takes on a machine under load, so that only a hang reaches it.
+inline constexpr std::chrono::seconds kHangBound{60};
+
+// Asks `done` until it answers true, running `between` (a window program's events, say) or else
+// sleeping a few milliseconds in between; false when the bound passed first.
+bool waitUntil(const std::function<bool()>& done, const std::function<void()>& between = {},
+               std::chrono::milliseconds bound = kHangBound);
 
 }  // namespace testsupport

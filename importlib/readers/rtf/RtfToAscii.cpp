@@ -367,41 +367,30 @@ void CRtfToAscii::WriteOwnLine(std::vector<CRtfToAsciiChunk>& chunks) {
     chunks.assign(1, CRtfToAsciiChunk());
 }
 
+// A header or footer line with the page number in place of each "%" and the character after it.
+std::string CRtfToAscii::WithPageNumber(const std::string& line) const {
+    const std::string number = std::to_string(m_nPageNumber);
+    std::string text;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        if (line[k] == '%') {
+            text += number;
+            ++k;
+        } else {
+            text += line[k];
+        }
+    }
+    return text;
+}
+
 void CRtfToAscii::StartOwnPage() {
     const CRtfToAsciiHeaderFooter& header = Select(false);
-    for (int i = 0; i < header.lines; ++i) {
-        const std::string& line = header.buffers[static_cast<std::size_t>(i)];
-        std::string text;
-        const std::string number = std::to_string(m_nPageNumber);
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            if (line[k] == '%') {
-                text += number;
-                ++k;
-            } else {
-                text += line[k];
-            }
-        }
-        Write(text);
-    }
+    for (int i = 0; i < header.lines; ++i) Write(WithPageNumber(header.buffers[static_cast<std::size_t>(i)]));
     m_bAtPageStart = false;
 }
 
 void CRtfToAscii::EndOwnPage(bool formFeed) {
     const CRtfToAsciiHeaderFooter& footer = Select(true);
-    const std::string number = std::to_string(m_nPageNumber);
-    for (int i = 0; i < footer.lines; ++i) {
-        const std::string& line = footer.buffers[static_cast<std::size_t>(i)];
-        std::string text;
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            if (line[k] == '%') {
-                text += number;
-                ++k;
-            } else {
-                text += line[k];
-            }
-        }
-        Write(text);
-    }
+    for (int i = 0; i < footer.lines; ++i) Write(WithPageNumber(footer.buffers[static_cast<std::size_t>(i)]));
     if (formFeed) Write("\f");
     if (m_nPageIndex < 2147483647) ++m_nPageIndex;
     ++m_nPageNumber;
@@ -591,20 +580,9 @@ CRtfToAsciiHeaderFooter& CRtfToAscii::Select(bool footer) {
 void CRtfToAscii::WriteHeaderFooter(const CRtfToAsciiHeaderFooter& headerFooter, bool footer) {
     if (headerFooter.lines == 0) return;
     if (footer) Write("\r\n");
-    const std::string number = std::to_string(m_nPageNumber);
     for (int i = 0; i < headerFooter.lines; ++i) {
-        const std::string& line = headerFooter.buffers[static_cast<std::size_t>(i)];
-        std::string text;
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            if (line[k] == '%') {
-                text += number;
-                ++k;
-            } else {
-                text += line[k];
-            }
-        }
         Write(kUnnumbered);
-        Write(text);
+        Write(WithPageNumber(headerFooter.buffers[static_cast<std::size_t>(i)]));
     }
     if (!footer) Write("\r\n");
 }

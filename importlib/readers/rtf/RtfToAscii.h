@@ -119,6 +119,7 @@ private:
 
     CRtfToAsciiHeaderFooter& Select(bool footer);
     void WriteHeaderFooter(const CRtfToAsciiHeaderFooter& headerFooter, bool footer);
+    std::string WithPageNumber(const std::string& line) const;
 
     void Write(std::string_view text);
     void WriteSpaces(long long count);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/tests/Jbig2Files.h"
 
 using namespace plat::jbig2;
+using namespace jbig2files;
 
 namespace {
 
@@ -92,6 +94,19 @@ Code decode(const std::string& file, int pageNumber, Page& out, const Limits& li
         ASSERT_EQ(w, out.width);
         std::memcpy(&out.bits[std::size_t(line) * out.stride()], data, out.stride());
     });
+}
+
+// Starts a document whose error messages go to `errors`; null when it does not start.
+std::unique_ptr<Document> startCollectingErrors(const std::string& file, const Limits& limits,
+                                                std::vector<std::string>& errors) {
+    std::unique_ptr<Document> document;
+    Document::Start(
+        readerOf(file),
+        [&errors](const std::string& text, int level) {
+            if (level == kError) errors.push_back(text);
+        },
+        limits, document);
+    return document;
 }
 
 }  // namespace
@@ -228,10 +243,6 @@ TEST(Jbig2, EncoderRefusesMisuse) {
 
 namespace {
 
-void putBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
-}
-
 // A symbol dictionary segment (arithmetic coding, template 0) declaring the symbols given,
 // associated with a page (0: global), its coded data a few bytes of noise.
 std::string symbolDictionary(std::uint32_t number, std::uint8_t page, std::uint32_t exported,
@@ -315,18 +326,8 @@ TEST(Jbig2, PageCountsAndSymbolDictionariesBeyondTheFileOrTheCeilingAreRefused) 
 
 namespace {
 
-std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t page, const std::string& data) {
-    std::string out;
-    putBigEndian(out, number);
-    out.push_back(char(type));
-    out.push_back(0);  // no referred-to segments
-    out.push_back(char(page));
-    putBigEndian(out, std::uint32_t(data.size()));
-    return out + data;
-}
-
-// A one-page file (64 x 48) whose page holds one immediate text region of the given width
-// (48 high) that refers to no symbol dictionary and declares `instances` symbol instances.
+// A one-page file (48 high, 64 wide or as wide as the region) whose page holds one immediate
+// text region of the given width (48 high) that refers to no symbol dictionary and declares `instances` symbol instances.
 // Its coded data are 0xFF bytes, which the decoder reads as instance after instance, each
 // with a symbol out of range. `regionFlags` and the bytes that follow them as the flags ask.
 std::string withTextRegion(std::uint32_t width, std::uint32_t instances, unsigned regionFlags = 0,
@@ -335,7 +336,7 @@ std::string withTextRegion(std::uint32_t width, std::uint32_t instances, unsigne
     file.push_back(0x01);  // sequential, page count known
     putBigEndian(file, 1);
     std::string info;
-    for (std::uint32_t v : {64u, 48u, 0u, 0u}) putBigEndian(info, v);
+    for (std::uint32_t v : {std::max(64u, width), 48u, 0u, 0u}) putBigEndian(info, v);
     info += std::string(3, '\0');
     file += segment(0, 48, 1, info);
     std::string region;
@@ -397,4 +398,208 @@ TEST(Jbig2, TextRegionsDeclaringMoreInstancesThanTheirAreaOrTheFileAreRefused) {
             EXPECT_NE(messages.back().find("further messages"), std::string::npos) << messages.back();
         }
     }
+}
+
+// Every region is bounded by the page the decoder puts it on (by area), or by the page-pixel
+// ceiling where that page's height is unknown, before the decoder starts: a 104-byte file
+// would otherwise have it decode a region of 400 million pixels on a page of 3,072.
+TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    const std::uint32_t striped = 0xFFFFFFFFu;
+    std::string unknownLength = pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}});
+    unknownLength.replace(13 + 30 + 7, 4, "\xFF\xFF\xFF\xFF");
+    // A region of unknown length ends with its marker and row count: the region after it is seen.
+    std::string markedLength = pagesFile({{64, 48,
+                                           {{38, regionData(38, 8, 8) + std::string("\xFF\xAC\0\0\0\x08", 6)},
+                                            {38, regionData(38, 64, 49)}}}});
+    markedLength.replace(13 + 30 + 7, 4, "\xFF\xFF\xFF\xFF");
+    struct Case {
+        const char* name;
+        std::string file;
+        int page;
+        Limits limits;
+        const char* refusal;  // the message, or null when the region is decoded
+    };
+    const Case cases[] = {
+        {"8,388,672 x 48 on 64 x 48", pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}}), 0, {},
+         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
+        {"generic, the page's size", pagesFile({{64, 48, {{38, regionData(38, 64, 48)}}}}), 0, {}, nullptr},
+        {"generic, the page's area in one line", pagesFile({{64, 48, {{38, regionData(38, 3072, 1)}}}}), 0, {},
+         nullptr},
+        {"generic, one pixel over", pagesFile({{64, 48, {{38, regionData(38, 3073, 1)}}}}), 0, {},
+         "A generic region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
+        {"generic, one line over", pagesFile({{64, 48, {{38, regionData(38, 64, 49)}}}}), 0, {},
+         "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"refinement, the page's area", pagesFile({{64, 48, {{42, regionData(42, 1, 3072)}}}}), 0, {}, nullptr},
+        {"refinement, one pixel over", pagesFile({{64, 48, {{42, regionData(42, 1, 3073)}}}}), 0, {},
+         "A refinement region of 1 x 3073 pixels is larger than its page of 64 x 48 pixels."},
+        {"halftone, the page's area", pagesFile({{64, 48, {{22, regionData(22, 3072, 1, 3072)}}}}), 0, {},
+         nullptr},
+        {"halftone, one pixel over", pagesFile({{64, 48, {{22, regionData(22, 3073, 1)}}}}), 0, {},
+         "A halftone region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
+        {"halftone, a grid one cell over", pagesFile({{64, 48, {{22, regionData(22, 64, 48, 3073)}}}}), 0, {},
+         "A halftone region's grid of 3073 x 1 cells is larger than its page of 64 x 48 pixels."},
+        {"text, the page's area", pagesFile({{64, 48, {{6, regionData(6, 64, 48)}}}}), 0, {}, nullptr},
+        {"text, one pixel over", pagesFile({{64, 48, {{6, regionData(6, 3073, 1)}}}}), 0, {},
+         "A text region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
+        {"the second region over", pagesFile({{64, 48, {{38, regionData(38, 8, 8)}, {38, regionData(38, 64, 49)}}}}),
+         0, {}, "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"a region of unknown length", unknownLength, 0, {},
+         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
+        {"the region after a region of unknown length", markedLength, 0, {},
+         "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"a striped page, at the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10000, 1)}}}}), 0,
+         ceiling, nullptr},
+        {"a striped page, one pixel over the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10001, 1)}}}}),
+         0, ceiling,
+         "A generic region of 10001 x 1 pixels is larger than the page-pixel ceiling of 10000 pixels, which "
+         "bounds a page of unknown height."},
+        // The second page's region is bounded by the second page, alone or going through the file.
+        {"the second page's region, its page's area",
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}), 1, {}, nullptr},
+        {"the first page's region, the second page's area",
+         pagesFile({{64, 48, {{38, regionData(38, 128, 96)}}}, {128, 96, {}}}), 0, {},
+         "A generic region of 128 x 96 pixels is larger than its page of 64 x 48 pixels."},
+        {"random access, the second page's area",
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}, true), 0, {}, nullptr},
+        {"random access, one pixel over the second page",
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128 * 96 + 1, 1)}}}}, true), 0, {},
+         "A generic region of 12289 x 1 pixels is larger than its page of 128 x 96 pixels."},
+    };
+    EXPECT_EQ(cases[0].file.size(), 104u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, c.limits, errors);
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->SetPage(c.page), kOk);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
+        } else {
+            EXPECT_NE(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        }
+    }
+}
+
+// A page of unknown height grows to the last row its ends of stripe name: the page-pixel ceiling
+// bounds that height before the decoder starts.
+TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    const auto endOfStripe = [](std::uint32_t row) {
+        std::string data;
+        putBigEndian(data, row);
+        return std::pair<std::uint8_t, std::string>(50, data);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint8_t, std::string>> segments;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"156 rows of 64 pixels", {endOfStripe(15), endOfStripe(155)}, false},
+        {"157 rows of 64 pixels", {endOfStripe(15), endOfStripe(156)}, true},
+        {"the last of its stripes far down", {endOfStripe(15), endOfStripe(31), endOfStripe(0x7FFFFFFF)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document =
+            startCollectingErrors(pagesFile({{64, 0xFFFFFFFFu, c.segments}}), ceiling, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        EXPECT_EQ(code == kPageTooLarge, c.refused) << code;
+        EXPECT_EQ(DecoderRuns(), c.refused ? runs : runs + 1);
+        if (c.refused) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("is larger than the page-pixel ceiling of 10000 pixels."), std::string::npos)
+                << errors[0];
+        }
+    }
+}
+
+// A page comes out of the decoder once: kept, it is not decoded again; a page the file holds
+// no page information for is not decoded at all; and where a page needs the whole file (its
+// segments could not all be found), one pass decodes every page of it.
+TEST(Jbig2, EachPageIsDecodedOnce) {
+    // A page of noise, so that the file is large enough to hold the ten pages it declares.
+    Page first(160, 60), second(40, 20);
+    std::mt19937 random(99);
+    for (auto& byte : first.bits) byte = std::uint8_t(random());
+    second.set(39, 19);
+    // Ten pages declared after the file id and its flags.
+    const auto declaringTen = [](std::string file) { return file.replace(9, 4, std::string("\0\0\0\x0A", 4)); };
+    // The end-of-file segment replaced by three bytes that are no segment header.
+    const auto unreadableEnd = [](std::string file) {
+        return file.substr(0, file.size() - 11) + std::string(3, '\0');
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t pages;
+        Code absent;
+        std::uint64_t runs;
+    };
+    const Case cases[] = {
+        {"one page, every segment found", declaringTen(encode({first})), 1, kNoSuchPage, 1},
+        {"one page, the end unreadable", unreadableEnd(declaringTen(encode({first}))), 1, kDecodeFailed, 1},
+        {"two pages, every segment found", declaringTen(encode({first, second})), 2, kNoSuchPage, 2},
+        {"two pages, the end unreadable", unreadableEnd(declaringTen(encode({first, second}))), 2, kDecodeFailed,
+         1},
+    };
+    const std::vector<const Page*> pages = {&first, &second};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->PageCount(), 10);
+        const std::uint64_t runs = DecoderRuns();
+        for (int round = 0; round < 2; ++round)
+            for (int page : {3, 1, 0, 9, 2, 1, 0}) {
+                SCOPED_TRACE(page);
+                ASSERT_EQ(document->SetPage(page), kOk);
+                if (std::size_t(page) >= c.pages) {
+                    EXPECT_EQ(document->DecompressPage(nullptr), c.absent);
+                    continue;
+                }
+                const Page& expected = *pages[std::size_t(page)];
+                long height = 0;
+                ASSERT_EQ(document->GetProperty(kPageHeight, height), kOk);
+                EXPECT_EQ(height, long(expected.height));
+                Page decoded(expected.width, expected.height);
+                ASSERT_EQ(document->DecompressPage([&](const std::uint8_t* data, int line, unsigned) {
+                    std::memcpy(&decoded.bits[std::size_t(line) * decoded.stride()], data, decoded.stride());
+                }),
+                          kOk);
+                EXPECT_EQ(decoded.bits, expected.bits);
+            }
+        EXPECT_EQ(DecoderRuns() - runs, c.runs);
+        if (c.absent == kNoSuchPage) {
+            EXPECT_EQ(errors.at(0), "The file declares 10 pages but holds page information for " +
+                                        std::to_string(c.pages) + ".");
+        }
+    }
+
+    // A page the decoder cannot give (its page information three bytes short of what the
+    // decoder reads) fails again without being decoded again.
+    std::string info;
+    for (std::uint32_t v : {8u, 8u, 0u, 0u}) putBigEndian(info, v);
+    std::string shortInfo(reinterpret_cast<const char*>(kFileId), 8);
+    shortInfo += std::string("\x01\0\0\0\x01", 5);
+    shortInfo += segment(0, 48, 1, info) + segment(1, 49, 1, "") + segment(2, 51, 0, "");
+    std::unique_ptr<Document> document;
+    ASSERT_EQ(Document::Start(readerOf(shortInfo), nullptr, Limits{}, document), kOk);
+    const std::uint64_t runs = DecoderRuns();
+    const Code failed = document->DecompressPage(nullptr);
+    EXPECT_NE(failed, kOk);
+    EXPECT_EQ(document->DecompressPage(nullptr), failed);
+    EXPECT_EQ(DecoderRuns(), runs + 1);
 }

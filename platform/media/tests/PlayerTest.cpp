@@ -49,13 +49,8 @@ public:
     std::vector<std::string> errors, order;
 };
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        plat::ui::runEventsFor(20);
-    }
-    return true;
+bool waitFor(const std::function<bool()>& condition) {
+    return testsupport::waitUntil(condition, [] { plat::ui::runEventsFor(20); });
 }
 
 // The back end the environment named when the tests started, before the player chose one.

@@ -44,8 +44,7 @@ TEST(Process, KillsAChildThatIgnoresTheStopRequest) {
                               marker.string()},
                              stubborn),
               0u);
-    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(marker); }));
     EXPECT_TRUE(stubborn.stop(std::chrono::milliseconds(200)));
     std::uint32_t code = 0;
     EXPECT_EQ(stubborn.poll(code), State::Exited);
@@ -95,11 +94,7 @@ TEST(Process, DroppedChildLeavesNoZombie) {
         pid = child.pid();
     }
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        gone = testsupport::readFile(stat).empty();
-    }
+    const bool gone = testsupport::waitUntil([&] { return testsupport::readFile(stat).empty(); });
     EXPECT_TRUE(gone) << "child " << pid << " still listed: " << testsupport::readFile(stat);
 }
 
@@ -114,19 +109,14 @@ TEST(Process, StopGroupEndsTheChildAndWhatItStarted) {
                              {"-c", "(trap '' TERM; sleep 30) & echo $! > \"$0\"; wait", pidFile.string()},
                              options, leader),
               0u);
-    for (int i = 0; i < 300 && testsupport::readFile(pidFile).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::readFile(pidFile).empty(); }));
     const int grandchild = std::stoi(testsupport::readFile(pidFile));
     leader.stopGroup(std::chrono::milliseconds(200));
     std::uint32_t code = 0;
     EXPECT_EQ(leader.poll(code), State::Exited);
     // Once init has reaped it, nothing of the group is left.
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        gone = ::kill(-leader.pid(), 0) != 0 && ::kill(grandchild, 0) != 0;
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return ::kill(-leader.pid(), 0) != 0 && ::kill(grandchild, 0) != 0; }));
 }
 
 TEST(Process, EnvironmentChangesAndOutputFileReachTheChild) {
@@ -187,8 +177,7 @@ TEST(Process, StartDetachedLeavesNoChildBehind) {
     ASSERT_EQ(startDetached("/bin/sh",
                             {"-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; sleep 1", pidFile.string()}),
               0u);
-    for (int i = 0; i < 300 && testsupport::readFile(pidFile).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::readFile(pidFile).empty(); }));
     const std::string text = testsupport::readFile(pidFile);
     ASSERT_FALSE(text.empty());
     const int pid = std::stoi(text);
@@ -227,6 +216,11 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
     const auto apps = root / "share" / "applications";
     write(apps / "text.desktop", "[Desktop Entry]\nExec=textbrowser %u\nTerminal=true\n");
     write(apps / "window.desktop", "[Desktop Entry]\nName=Window\nExec=windowbrowser %u\n");
+    // Blanks around the "=" are allowed.
+    write(apps / "spaced.desktop", "[Desktop Entry]\nName = Spaced\nExec = spacedbrowser %u\n");
+    write(apps / "spacedterminal.desktop", "[Desktop Entry]\nExec=textbrowser %u\nTerminal = true\n");
+    write(apps / "spacedhidden.desktop", "[Desktop Entry]\nExec\t=windowbrowser %u\nHidden =true\n");
+    write(apps / "emptyexec.desktop", "[Desktop Entry]\nName=Empty\nExec = \n");
     const auto reset = [&] {
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
@@ -253,6 +247,16 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
          false},
         {"a windowed handler for another scheme",
          [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\nx-scheme-handler/mailto=window.desktop;\n"); },
+         false},
+        {"an entry with blanks around its equals signs",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\nx-scheme-handler/https=spaced.desktop;\n"); },
+         true},
+        {"a terminal program, hidden entries and an empty Exec, blanks around their equals signs",
+         [&] {
+             write(apps / "mimeinfo.cache",
+                   "[MIME Cache]\nx-scheme-handler/https=spacedterminal.desktop;spacedhidden.desktop;"
+                   "emptyexec.desktop;\n");
+         },
          false},
         {"the user's default",
          [&] {

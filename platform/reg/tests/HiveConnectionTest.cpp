@@ -201,9 +201,12 @@ TEST(HiveConnection, RemovedHiveFileIsMadeAgain) {
     ASSERT_EQ(makeApp().setDword("Old", 1), kSuccess);
     const std::string file = hivePath(Hive::CurrentUser);
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
-    std::this_thread::sleep_for(HiveDatabase::kIdentityRecheck + std::chrono::milliseconds(20));
-    ASSERT_EQ(makeApp().setDword("New", 2), kSuccess);
-    EXPECT_TRUE(std::filesystem::exists(file));
+    // Values stored before the removal is noticed go with the removed file; the file is made
+    // again once it is.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        EXPECT_EQ(makeApp().setDword("New", 2), kSuccess);
+        return std::filesystem::exists(file);
+    }));
     Key app = makeApp();
     EXPECT_EQ(readDword(app, "New"), 2u);
     EXPECT_EQ(readDword(app, "Old"), 0xFFFFFFFF);

@@ -275,11 +275,15 @@ TEST(Registry, KilledWriterLeavesCommittedValues) {
         key.setDword("BeforeKill", 1);
         char ready = 'r';
         (void)!::write(pipeFds[1], &ready, 1);
-        for (std::uint32_t i = 0;; ++i) key.setDword("Busy", i);
+        // Killed while it writes: once it is well into its writes, it says so.
+        for (std::uint32_t i = 0;; ++i) {
+            key.setDword("Busy", i);
+            if (i == 100) (void)!::write(pipeFds[1], &ready, 1);
+        }
     }
     char ready = 0;
     ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1);
-    ::usleep(50000);
+    ASSERT_EQ(::read(pipeFds[0], &ready, 1), 1);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(pipeFds[0]);

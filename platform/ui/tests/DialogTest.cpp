@@ -320,17 +320,21 @@ TEST_F(DialogTest, ModalRunDisablesTheOwnerAndKeysEndIt) {
 TEST_F(DialogTest, TimersFireUntilKilled) {
     struct Ticking : ui::Window {
         int ticks = 0;
+        int clockTicks = 0;  // timer 8, the clock a killed timer is watched by
         void onTimer(int id) override {
             if (id == 7) ++ticks;
+            if (id == 8) ++clockTicks;
         }
     } window;
     ASSERT_TRUE(window.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 50, 50}));
     window.setTimer(7, 10);
-    ui::runEventsFor(120);
-    EXPECT_GE(window.ticks, 3);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return window.ticks >= 3; }, [] { ui::processEvents(); }));
     window.killTimer(7);
     const int before = window.ticks;
-    ui::runEventsFor(50);
+    // Another timer of the same period ticks three times; the killed one not once.
+    window.setTimer(8, 10);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return window.clockTicks >= 3; }, [] { ui::processEvents(); }));
+    window.killTimer(8);
     EXPECT_EQ(window.ticks, before);
     // A killed timer stays silent when a test steps it; a running one ticks at once.
     window.fireTimer(7);
@@ -357,8 +361,8 @@ TEST_F(DialogTest, ResourcesAndAnimationFrames) {
     EXPECT_FALSE(animation.open(1));
     ASSERT_TRUE(animation.open(9754));
     ASSERT_TRUE(animation.play(0, -1, 1));
-    ui::runEventsFor(100);
-    EXPECT_FALSE(animation.isPlaying());  // played once and stopped
+    // Played once and stopped.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !animation.isPlaying(); }, [] { ui::processEvents(); }));
     EXPECT_EQ(animation.currentFrame(), 2);
 }
 

@@ -29,13 +29,8 @@ namespace ui = plat::ui;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        ui::runEventsFor(20);
-    }
-    return true;
+bool WaitFor(const std::function<bool()>& condition) {
+    return testsupport::waitUntil(condition, [] { ui::runEventsFor(20); });
 }
 
 }  // namespace

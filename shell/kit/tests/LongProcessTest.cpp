@@ -6,6 +6,7 @@
 #include "platform/ui/TestDriver.h"
 #include "shell/kit/LongProcessDlg.h"
 #include "shell/kit/LongProcessProgress.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -92,7 +93,7 @@ TEST_F(LongProcessTest, JobDialogPollsOnItsOwnTimer) {
     FakeJob job(1, true);
     ui::TestDriver driver;
     driver.onNextDialog([](ui::Dialog& d) {
-        for (int i = 0; i < 30 && !d.isEnded(); ++i) ui::runEventsFor(100);
+        testsupport::waitUntil([&] { return d.isEnded(); }, [] { ui::runEventsFor(10); });
         return ui::IDCANCEL;
     });
     CLongProcessDlg dlg(&job, &owner);

@@ -67,6 +67,25 @@ TEST_P(CorpusReplay, EveryCorpusFilePassesItsTarget) {
     }
 }
 
+// The targets whose ordinary inputs run close to libFuzzer's usual unit time-out take a longer
+// one of their own: a shorter -timeout is raised by a flag after it, a longer one stays.
+TEST(FuzzTargetList, SlowTargetsRaiseAShortUnitTimeout) {
+    using Arguments = std::vector<std::string>;
+    const Arguments shortRun = {"fuzz", "-timeout=10", "corpus"};
+    for (const char* name : {"jbig2", "docview_model"}) {
+        const bool built = std::any_of(fuzz::allTargets().begin(), fuzz::allTargets().end(),
+                                       [&](const fuzz::Target& t) { return std::string(t.name) == name; });
+        if (!built) continue;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fuzz::withUnitTimeout(name, shortRun), (Arguments{"fuzz", "-timeout=10", "corpus", "-timeout=30"}));
+        EXPECT_EQ(fuzz::withUnitTimeout(name, {"fuzz", "-timeout=29"}).back(), "-timeout=30");
+        EXPECT_EQ(fuzz::withUnitTimeout(name, {"fuzz", "-timeout=30"}), (Arguments{"fuzz", "-timeout=30"}));
+        EXPECT_EQ(fuzz::withUnitTimeout(name, {"fuzz", "-timeout=60"}), (Arguments{"fuzz", "-timeout=60"}));
+        EXPECT_EQ(fuzz::withUnitTimeout(name, {"fuzz", "corpus"}), (Arguments{"fuzz", "corpus"}));
+    }
+    EXPECT_EQ(fuzz::withUnitTimeout("xml", shortRun), shortRun);
+}
+
 INSTANTIATE_TEST_SUITE_P(FuzzTargets, CorpusReplay, ::testing::ValuesIn(targetNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -1,5 +1,7 @@
 #include "tools/fuzz/targets/FuzzTargets.h"
 
+#include <cstdlib>
+
 namespace fuzz {
 
 void fuzzLh5(const std::uint8_t* data, std::size_t size);
@@ -89,7 +91,7 @@ const std::vector<Target>& allTargets() {
         {"image_pages", fuzzImagePages},
         {"rtf", fuzzRtf},
         {"rtf_to_text", fuzzRtfToText},
-        {"jbig2", fuzzJbig2},
+        {"jbig2", fuzzJbig2, 30},
         {"jet_file", fuzzJetFile},
         {"ocr_sax", fuzzOcrSax},
         {"tiff_header", fuzzTiffHeader},
@@ -134,7 +136,7 @@ const std::vector<Target>& allTargets() {
         {"html_flatten", fuzzHtmlFlatten},
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_MODEL
-        {"docview_model", fuzzDocviewModel},
+        {"docview_model", fuzzDocviewModel, 30},
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_CONTENT
         {"page_info", fuzzPageInfo},
@@ -143,6 +145,18 @@ const std::vector<Target>& allTargets() {
 #endif
     };
     return targets;
+}
+
+std::vector<std::string> withUnitTimeout(const std::string& target, std::vector<std::string> arguments) {
+    int least = 0;
+    for (const Target& candidate : allTargets())
+        if (target == candidate.name) least = candidate.unitSeconds;
+    if (least <= 0) return arguments;
+    int given = -1;
+    for (const std::string& argument : arguments)
+        if (argument.rfind("-timeout=", 0) == 0) given = std::atoi(argument.c_str() + 9);
+    if (given >= 0 && given < least) arguments.push_back("-timeout=" + std::to_string(least));
+    return arguments;
 }
 
 }  // namespace fuzz

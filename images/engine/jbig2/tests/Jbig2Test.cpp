@@ -9,6 +9,7 @@
 #include "images/engine/jbig2/Jbig2FreeImage.h"
 #include "images/engine/tests/EngineTestSupport.h"
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/tests/Jbig2Files.h"
 
 using imgtest::file;
 
@@ -405,4 +406,57 @@ TEST_F(Jbig2PluginTest, TheImageOpensJbig2FilesAsMultiPage) {
     EXPECT_EQ(picture->Width(), 30);
     EXPECT_EQ(picture->PixelArgb(29, 0), 0xFF000000u);
     EXPECT_EQ(picture->PixelArgb(29, 1), 0xFFFFFFFFu);
+}
+
+// A 104-byte file whose page of 64 x 48 holds an immediate generic region of 8,388,672 x 48
+// pixels: the image refuses the page, naming the codec's error, before the decoder starts.
+TEST_F(Jbig2PluginTest, ARegionLargerThanItsPageIsRefusedBeforeItIsDecoded) {
+    const std::string bytes = jbig2files::pagesFile({{64, 48, {{38, jbig2files::regionData(38, 8388672, 48)}}}});
+    ASSERT_EQ(bytes.size(), 104u);
+    testsupport::writeFile(file("region.jb2"), bytes);
+
+    const std::uint64_t runs = plat::jbig2::DecoderRuns();
+    CTzImageFIImpl image(false);
+    g_strLastImageError.clear();
+    EXPECT_EQ(image.Load(file("region.jb2"), 0), 0);
+    EXPECT_EQ(g_strLastImageError, "JBIG2 Decompress error 11 decompressing page.");
+    EXPECT_EQ(plat::jbig2::DecoderRuns(), runs);
+}
+
+// A file declaring ten pages that holds page information for the first only: the pages after it
+// fail without being decoded.
+TEST_F(Jbig2PluginTest, PagesWithoutPageInformationAreNotDecoded) {
+    // Lines of noise, so that the file is large enough to hold the ten pages it declares.
+    plat::jbig2::Encoder encoder;
+    ASSERT_EQ(encoder.StartPage(160, 40, 3780, 3780), plat::jbig2::kOk);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < 40; ++y) {
+        std::uint8_t line[20];
+        for (std::uint8_t& byte : line) byte = std::uint8_t((noise = noise * 1103515245u + 12345u) >> 16);
+        ASSERT_EQ(encoder.AddLine(line), plat::jbig2::kOk);
+    }
+    ASSERT_EQ(encoder.EndPage(), plat::jbig2::kOk);
+    std::string bytes;
+    ASSERT_EQ(encoder.Finish(bytes), plat::jbig2::kOk);
+    ASSERT_GE(bytes.size(), 300u);
+    bytes.replace(9, 4, std::string("\0\0\0\x0A", 4));
+    testsupport::writeFile(file("ten.jb2"), bytes);
+
+    FIMULTIBITMAP* pages = FreeImage_OpenMultiBitmap(format, file("ten.jb2").c_str(), FALSE, TRUE, TRUE, 0);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(FreeImage_GetPageCount(pages), 10);
+    const std::uint64_t runs = plat::jbig2::DecoderRuns();
+    FIBITMAP* first = FreeImage_LockPage(pages, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(FreeImage_GetWidth(first), 160u);
+    FreeImage_UnlockPage(pages, first, FALSE);
+    EXPECT_EQ(plat::jbig2::DecoderRuns(), runs + 1);
+    for (int page = 1; page < 10; ++page) {
+        SCOPED_TRACE(page);
+        g_strLastImageError.clear();
+        EXPECT_EQ(FreeImage_LockPage(pages, page), nullptr);
+        EXPECT_EQ(g_strLastImageError, "JBIG2 Decompress error 3 retrieving property 'Page Height'.");
+    }
+    EXPECT_EQ(plat::jbig2::DecoderRuns(), runs + 1);
+    FreeImage_CloseMultiBitmap(pages, 0);
 }

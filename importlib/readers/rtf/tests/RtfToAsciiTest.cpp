@@ -421,6 +421,20 @@ TEST(RtfToAscii, ATranscriptTypedWithItsNumbersKeepsItsOwnLines) {
     EXPECT_TRUE(converter.WroteOwnLines());
     EXPECT_EQ(testsupport::readFile(dir / "own.txt"), expected);
 
+    // Its header and footer are written at each page's start and end, with the page's number.
+    const std::string framed = "{\\header Page %p of the record\\par}{\\footer End of %p\\par}";
+    testsupport::writeFile(dir / "framed.rtf", rtf.substr(0, rtf.find("\\f0\\fs20 ")) + framed +
+                                                    rtf.substr(rtf.find("\\f0\\fs20 ")) + "}");
+    CRtfToAscii withFrame(metrics);
+    ASSERT_TRUE(withFrame.ConvertToText((dir / "framed.rtf").string(), (dir / "framed.txt").string()));
+    EXPECT_TRUE(withFrame.WroteOwnLines());
+    const std::vector<std::string> framedLines = Lines(testsupport::readFile(dir / "framed.txt"));
+    for (const char* line : {"Page 1 of the record", "Page 2 of the record", "End of 1", "End of 2"})
+        EXPECT_EQ(std::count_if(framedLines.begin(), framedLines.end(),
+                                [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+                  1)
+            << line;
+
     // A document with a few numbered paragraphs among prose is laid out on the grid.
     std::string prose = "{\\rtf1 ";
     for (int i = 1; i <= 12; ++i) prose += std::to_string(i) + " item\\par Some prose about it.\\par ";

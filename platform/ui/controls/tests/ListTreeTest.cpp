@@ -15,6 +15,7 @@
 #include "platform/ui/controls/TreeView.h"
 #include "platform/ui/draw/CheckBoxCell.h"
 #include "platform/ui/window/InputDriver.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -304,11 +305,11 @@ TEST_F(ListTreeTest, TreeItemsDrawnByTheirOwnerShowOnlyTheOwnersText) {
     const int drawn = tree.prePaints;
     tree.insertItem("Third");
     tree.setItemText(item, "Deposition of Jones");
-    ui::runEventsFor(50);
+    // The paints the changes asked for are waiting events: run, they draw nothing.
+    ui::processEvents();
     EXPECT_EQ(tree.prePaints, drawn);
     tree.setRedraw(true);
-    ui::runEventsFor(50);
-    EXPECT_GT(tree.prePaints, drawn);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return tree.prePaints > drawn; }, [] { ui::processEvents(); }));
     EXPECT_GT(countDark(host.grab(), text), 10);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/controls/SystemIcon.h"
 #include "platform/ui/controls/TextBrowser.h"
 #include "platform/ui/window/InputDriver.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -233,13 +234,16 @@ TEST_F(SmallControlsTest, BusyProgressBarMovesWithoutAPosition) {
         make(6869, ControlKind::ProgressBar, ui::style::kProgressMarquee, gfx::Rect{10, 10, 300, 30});
     EXPECT_TRUE(bar.isMarquee());
     const gfx::Image before = host.grab().copy(10, 10, 290, 20);
-    ui::runEventsFor(300);
-    const gfx::Image after = host.grab().copy(10, 10, 290, 20);
-    int differing = 0;
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 290; ++x) differing += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
-    }
-    EXPECT_GT(differing, 0);
+    // The bar moves on its own timer: its picture changes.
+    const auto differing = [&] {
+        const gfx::Image after = host.grab().copy(10, 10, 290, 20);
+        int count = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 290; ++x) count += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return differing() > 0; }, [] { ui::runEventsFor(20); }));
     bar.setMarquee(false);
     EXPECT_FALSE(bar.isMarquee());
     bar.setPos(40);

@@ -20,6 +20,7 @@
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/frame/Desktop.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 using ui::ControlKind;
@@ -390,7 +391,7 @@ TEST_F(FileDialogTest, TheChooserTellsTypesFromNamesWithoutReadingTheFiles) {
         auto* model = widgetOf(&d)->findChild<QFileSystemModel*>();
         if (model == nullptr) return ui::IDCANCEL;
         const QString path = QString::fromStdString(listed + "/notes");
-        for (int i = 0; i < 50 && !model->index(path).isValid(); ++i) ui::runEventsFor(20);
+        testsupport::waitUntil([&] { return model->index(path).isValid(); }, [] { ui::runEventsFor(10); });
         type = model->type(model->index(path)).toStdString();
         return ui::IDCANCEL;
     });

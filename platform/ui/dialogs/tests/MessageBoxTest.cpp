@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <vector>
 
 #include "platform/msgbox/MessageBox.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/window/WindowActivation.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 namespace mb = plat::msgbox;
@@ -71,21 +73,26 @@ TEST(ShownMessageBox, TheActiveWindowIsActiveAgainWithItsFocusAfterTheBoxCloses)
     ASSERT_TRUE(wizard.control(1002).hasFocus());
 
     mb::setUnattended(false);
-    // The box is closed once it has become the active window (or after a second at most).
+    // The box is closed once it has become the active window, or when only a hang would have
+    // kept it from becoming so.
     bool sawBoxActive = false;
-    int ticks = 0;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kHangBound;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
         sawBoxActive = box != nullptr && QApplication::activeWindow() == box;
-        if (box != nullptr && (sawBoxActive || ++ticks > 100)) box->close();
+        if (box != nullptr && (sawBoxActive || std::chrono::steady_clock::now() > end)) box->close();
     });
     closer.start(10);
     const int answer = ui::messageBox("The file gives a warning.", "Warning", mb::MB_OK | mb::MB_ICONWARNING);
+    closer.stop();
     mb::setUnattended(true);
-    QCoreApplication::processEvents();
     EXPECT_EQ(answer, mb::IDOK);
     EXPECT_TRUE(sawBoxActive);
+    // The activation comes back through the window system's events.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return ui::isActiveWindow(wizard) && wizard.control(1002).hasFocus(); },
+        [] { QCoreApplication::processEvents(); }));
     EXPECT_TRUE(ui::isActiveWindow(wizard));
     EXPECT_TRUE(wizard.control(1002).hasFocus());
 }

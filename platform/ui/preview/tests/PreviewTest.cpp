@@ -15,6 +15,7 @@
 #include "platform/ui/preview/PreviewDialog.h"
 #include "platform/ui/window/Idle.h"
 #include "platform/ui/window/InputDriver.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 namespace gfx = plat::gfx;
@@ -125,7 +126,7 @@ TEST_F(PreviewTest, PreviewDialogCoversTheMainWindowStartsLaterAndSizesByRubberB
         // The start waits for the message the dialog posted itself.
         EXPECT_EQ(preview.starts, 0);
         EXPECT_TRUE(main.isVisible());
-        ui::runEventsFor(20);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return preview.starts > 0; }, [] { ui::processEvents(); }));
         EXPECT_EQ(preview.starts, 1);
         EXPECT_FALSE(main.isVisible());
         EXPECT_EQ(preview.windowRect(), mainRect);  // over the main window

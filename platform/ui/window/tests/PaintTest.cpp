@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/window/InputDriver.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -126,8 +127,7 @@ TEST_F(PaintTest, CaretIsDrawnOverThePictureAndBlinks) {
     // The blink takes it away and brings it back (waited for, since a loaded machine runs the
     // blink timer late).
     const auto waitFor = [&](bool shown) {
-        for (int waited = 0; waited < 5000 && w.isCaretShown() != shown; waited += 20) ui::runEventsFor(20);
-        return w.isCaretShown() == shown;
+        return testsupport::waitUntil([&] { return w.isCaretShown() == shown; }, [] { ui::runEventsFor(10); });
     };
     ASSERT_GT(QApplication::cursorFlashTime(), 0);
     ASSERT_TRUE(waitFor(false));

@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/jbig2/Jbig2.h"
+
+// JBIG2 files written segment by segment, for the tests of what the decoder is given.
+namespace jbig2files {
+
+inline void putBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
+}
+
+// One segment: its header (no referred-to segments, the page association in one byte) and data.
+inline std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t page, const std::string& data) {
+    std::string out;
+    putBigEndian(out, number);
+    out.push_back(char(type));
+    out.push_back(0);  // no referred-to segments
+    out.push_back(char(page));
+    putBigEndian(out, std::uint32_t(data.size()));
+    return out + data;
+}
+
+// The data of an immediate region segment (at 0, 0, combined by OR) of the given type and size:
+// its region information, its flags, what its flags call for and a few bytes of coded data.
+// A halftone region's grid is `grid` cells wide and one high.
+inline std::string regionData(std::uint8_t type, std::uint32_t width, std::uint32_t height, std::uint32_t grid = 1) {
+    std::string data;
+    for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(data, v);
+    data.push_back(0);
+    switch (type) {
+        case 38:  // generic: template 0 and its four adaptive pixels
+            data.push_back(0);
+            data += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);
+            break;
+        case 42:  // refinement: template 0 and its two adaptive pixels
+            data.push_back(0);
+            data += std::string("\xFF\xFF\xFF\xFF", 4);
+            break;
+        case 22:  // halftone: the grid's size, position and vector
+            data.push_back(0);
+            for (std::uint32_t v : {grid, 1u, 0u, 0u}) putBigEndian(data, v);
+            data += std::string("\x01\x00\x00\x00", 4);
+            break;
+        default:  // text: two bytes of flags and one symbol instance
+            data += std::string(2, '\0');
+            putBigEndian(data, 1);
+            break;
+    }
+    return data + std::string("\xA5\x5A", 2);
+}
+
+struct PageSpec {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::vector<std::pair<std::uint8_t, std::string>> segments;  // type and data, after the page's information
+};
+
+// A file of the pages given, each its information, its segments and its end, then the end of
+// the file; sequential, or in the random-access organisation (all headers first).
+inline std::string pagesFile(const std::vector<PageSpec>& pages, bool randomAccess = false) {
+    std::string headers(reinterpret_cast<const char*>(plat::jbig2::kFileId), 8);
+    headers.push_back(randomAccess ? 0x00 : 0x01);
+    putBigEndian(headers, std::uint32_t(pages.size()));
+    std::string datas;
+    std::uint32_t number = 0;
+    const auto add = [&](std::uint8_t type, std::uint8_t page, const std::string& data) {
+        const std::string whole = segment(number++, type, page, data);
+        if (randomAccess) {
+            headers += whole.substr(0, whole.size() - data.size());
+            datas += data;
+        } else {
+            headers += whole;
+        }
+    };
+    std::uint8_t page = 1;
+    for (const PageSpec& spec : pages) {
+        std::string info;
+        for (std::uint32_t v : {spec.width, spec.height, 0u, 0u}) putBigEndian(info, v);
+        info += spec.height == 0xFFFFFFFFu ? std::string("\x00\x80\x10", 3) : std::string(3, '\0');
+        add(48, page, info);
+        for (const auto& [type, data] : spec.segments) add(type, page, data);
+        add(49, page, "");
+        ++page;
+    }
+    add(51, 0, "");
+    return headers + datas;
+}
+
+}  // namespace jbig2files
