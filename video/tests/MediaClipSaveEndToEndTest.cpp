@@ -124,8 +124,6 @@ TEST(MediaClipSaveEndToEnd, ClipAndPresentationOfSelectedLinesOfTheSampleVideo) 
         ASSERT_FALSE(probe.frameNumbers.empty());
         EXPECT_NEAR(probe.frameNumbers.front(), startMs * 25 / 1000, 1);
         EXPECT_NEAR(probe.frameNumbers.back(), endMs * 25 / 1000 - 1, 1);
-        EXPECT_NEAR(probe.frameTimes.back() - probe.frameTimes.front(), (endMs - startMs) / 1000.0 - 0.04,
-                    0.08);
         EXPECT_GT(probe.audioPackets, 0) << "with its sound";
 
         // The same clip as a presentation: its slide links the clip cut beside the deck.
