@@ -32,18 +32,18 @@ int stateCode(QMediaPlayer::PlaybackState state) {
     }
 }
 
-// Esc in full screen brings the picture back into its window.
-class LeaveFullScreenOnEscape : public QObject {
+// Esc or a double click on the full-screen picture brings it back into its window.
+class LeaveFullScreen : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* video = qobject_cast<QVideoWidget*>(watched);
-        if (video && event->type() == QEvent::KeyPress && video->isFullScreen() &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            video->setFullScreen(false);
-            return true;
-        }
-        return false;
+        if (video == nullptr || !video->isFullScreen()) return false;
+        const bool escape =
+            event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (!escape && event->type() != QEvent::MouseButtonDblClick) return false;
+        video->setFullScreen(false);
+        return true;
     }
 };
 
@@ -56,6 +56,8 @@ struct Player::Impl {
     QMediaPlayer player;
     std::unique_ptr<QAudioOutput> audio;
     std::unique_ptr<QVideoWidget> video;
+    // The picture's place in its window, kept while it shows full screen.
+    QRect placed;
     std::string file;
     // Playing was asked for before the media was open: reported once its length is known.
     bool playingPending = false;
@@ -136,7 +138,16 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         d.video = std::make_unique<QVideoWidget>(host);
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
         d.player.setVideoOutput(d.video.get());
-        d.video->installEventFilter(new LeaveFullScreenOnEscape(d.video.get()));
+        d.video->installEventFilter(new LeaveFullScreen(d.video.get()));
+        // Back from full screen, however it is left, the picture takes its place in its window
+        // again: the widget keeps the full-screen size otherwise and covers the whole window.
+        QObject::connect(d.video.get(), &QVideoWidget::fullScreenChanged, d.video.get(), [this](bool on) {
+            Impl& impl = *m_impl;
+            if (on) return;
+            impl.video->setGeometry(impl.placed);
+            impl.video->show();
+            if (QWidget* window = impl.video->window()) window->activateWindow();
+        });
         d.video->show();
     }
     QObject::connect(&d.player, &QMediaPlayer::playbackStateChanged, &d.player,
@@ -223,7 +234,10 @@ bool Player::backendAvailable() {
 }
 
 void Player::move(const gfx::Rect& rect) {
-    if (m_impl->video) m_impl->video->setGeometry(rect.left, rect.top, rect.width(), rect.height());
+    Impl& d = *m_impl;
+    d.placed = QRect(rect.left, rect.top, rect.width(), rect.height());
+    // A full-screen picture keeps the screen; it takes this place when it leaves full screen.
+    if (d.video && !d.video->isFullScreen()) d.video->setGeometry(d.placed);
 }
 
 void Player::setFile(const std::string& path) {
@@ -322,7 +336,11 @@ bool Player::muted() const {
 }
 
 void Player::setFullScreen(bool on) {
-    if (m_impl->video) m_impl->video->setFullScreen(on);
+    QVideoWidget* video = m_impl->video.get();
+    if (video == nullptr) return;
+    video->setFullScreen(on);
+    // The full-screen picture takes the keys, so that Esc reaches it.
+    if (on) video->activateWindow();
 }
 
 bool Player::isFullScreen() const {

@@ -1,6 +1,9 @@
 #include "platform/text/Cp1252.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 namespace plat::text {
 namespace {
@@ -101,6 +104,25 @@ bool fitsCp1252(std::string_view utf8) {
         if (cp < 0 || byteFor(static_cast<char32_t>(cp)) < 0) return false;
     }
     return true;
+}
+
+std::string charactersOutsideCp1252(std::string_view utf8) {
+    std::vector<std::string> named;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t at = pos;
+        const long cp = decodeUtf8(utf8, pos);
+        if (cp >= 0 && byteFor(static_cast<char32_t>(cp)) >= 0) continue;
+        char name[32];
+        if (cp < 0)
+            std::snprintf(name, sizeof name, "invalid byte 0x%02X", static_cast<unsigned char>(utf8[at]));
+        else
+            std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(cp));
+        if (std::find(named.begin(), named.end(), name) == named.end()) named.emplace_back(name);
+    }
+    std::string out;
+    for (const std::string& name : named) out += (out.empty() ? "" : ", ") + name;
+    return out;
 }
 
 std::string utf16ToCp1252(std::u16string_view units) {

@@ -25,4 +25,9 @@ std::string utf16ToCp1252(std::u16string_view units);
 // Whether every character of the UTF-8 text has a Windows-1252 form.
 bool fitsCp1252(std::string_view utf8);
 
+// The characters of the UTF-8 text that have no Windows-1252 form, each named once by its code
+// ("U+03A9, U+4E2D"), in the order they first appear; empty when the text fits. A byte that is
+// no UTF-8 is named "invalid byte 0xNN". For messages that refuse a text rather than change it.
+std::string charactersOutsideCp1252(std::string_view utf8);
+
 }  // namespace plat::text

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "platform/gfx/QtBridge.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WindowImpl.h"
@@ -106,20 +107,32 @@ bool Control::startsGroup() const {
     return w != nullptr && w->property("platGroupStart").toBool();
 }
 
+namespace {
+
+// The text a control shows, as Qt holds it.
+QString shownText(QWidget* w) {
+    if (w->property("platText").isValid()) return w->property("platText").toString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText();
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) return rich->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title();
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        return list->currentItem() != nullptr ? list->currentItem()->text() : QString();
+    return w->windowTitle();
+}
+
+}  // namespace
+
 std::string Control::text() const {
     QWidget* w = widget(m_ref);
-    if (w == nullptr) return {};
-    if (w->property("platText").isValid()) return fromQString(w->property("platText").toString());
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) return fromQString(edit->text());
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return fromQString(plain->toPlainText());
-    if (auto* rich = qobject_cast<QTextEdit*>(w)) return fromQString(rich->toPlainText());
-    if (auto* combo = qobject_cast<QComboBox*>(w)) return fromQString(combo->currentText());
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) return fromQString(button->text());
-    if (auto* group = qobject_cast<QGroupBox*>(w)) return fromQString(group->title());
-    if (auto* list = qobject_cast<QListWidget*>(w)) {
-        return list->currentItem() != nullptr ? fromQString(list->currentItem()->text()) : std::string();
-    }
-    return fromQString(w->windowTitle());
+    return w != nullptr ? fromQString(shownText(w)) : std::string();
+}
+
+std::string Control::unkeptCharacters() const {
+    QWidget* w = widget(m_ref);
+    return w != nullptr ? plat::text::charactersOutsideCp1252(shownText(w).toStdString()) : std::string();
 }
 
 void Control::setText(const std::string& text) {

@@ -25,6 +25,9 @@ public:
     bool startsGroup() const;  // the template row carried the group style
     std::string text() const;
     void setText(const std::string& text);
+    // The characters of the text shown that the system's Windows-1252 text cannot hold, named as
+    // plat::text::charactersOutsideCp1252 names them; empty when text() holds them all.
+    std::string unkeptCharacters() const;
     void enable(bool enabled = true);
     bool isEnabled() const;
     // A disabled control that shows a value to read (a field of a read-only dialog) draws its

@@ -1,5 +1,6 @@
 #include "video/mediaclips/CreateClipDialog.h"
 
+#include "platform/msgbox/MessageBox.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
 #include "video/mediaclips/VideoClipForUI.h"
@@ -36,6 +37,20 @@ bool CCreateClipDialog::onInitDialog() {
     setText(m_title);
     item<ui::Edit>(IDC_DESCRIPTION).setSel(0, -1);
     return focus;
+}
+
+// Clip descriptions are kept, listed and put on slides as the program's Windows-1252 text: a
+// character outside it would silently become '?'. The user is told which, and the dialog stays.
+void CCreateClipDialog::onOK() {
+    const std::string lost = item<ui::Edit>(IDC_DESCRIPTION).unkeptCharacters();
+    if (!lost.empty()) {
+        plat::msgbox::show(
+            "The description holds characters that cannot be kept: " + lost + ".\nUse other characters.", "",
+            plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+        item<ui::Edit>(IDC_DESCRIPTION).setFocus();
+        return;
+    }
+    ui::Dialog::onOK();
 }
 
 void CCreateClipDialog::doDataExchange(ui::DataExchange& dx) {

@@ -23,6 +23,8 @@ public:
 
 protected:
     bool onInitDialog() override;
+    // Refuses a description with characters the clip records cannot hold, naming them.
+    void onOK() override;
     void doDataExchange(plat::ui::DataExchange& dx) override;
 
 private:

@@ -389,16 +389,18 @@ void CHistoricalVideoWnd::RegisterCommands() {
         c.enable(m_nPlayerState == kPlaying || m_nPlayerState == kPaused);
         c.setCheck(m_nPlayerState == kStopped);
     });
+    // Sound and picture size are the player's, not the playback's: they work while paused too.
+    const auto playingOrPaused = [this] { return m_nPlayerState == kPlaying || m_nPlayerState == kPaused; };
     onCommand(ID_VIDEO_MUTE, [this] { OnVideoMute(); });
-    onUpdate(ID_VIDEO_MUTE, [this](ui::CommandUI& c) {
-        c.enable(m_nPlayerState == kPlaying);
+    onUpdate(ID_VIDEO_MUTE, [this, playingOrPaused](ui::CommandUI& c) {
+        c.enable(playingOrPaused());
         if (c.control != nullptr && m_pPlayer) {
             const int icon = m_pPlayer->GetMute() ? ID_VIDEO_MUTE : ID_VIDEO_UNMUTED_ICON;
             if (c.control->iconId() != icon) const_cast<ui::ToolControl*>(c.control)->setIconId(icon);
         }
     });
     onCommand(ID_VIDEO_FULLSCREEN, [this] { OnVideoFullscreen(); });
-    onUpdate(ID_VIDEO_FULLSCREEN, [this](ui::CommandUI& c) { c.enable(m_nPlayerState == kPlaying); });
+    onUpdate(ID_VIDEO_FULLSCREEN, [playingOrPaused](ui::CommandUI& c) { c.enable(playingOrPaused()); });
 
     onNotify(ID_VIDEO_VOLUME, ui::notify::kSliderMoved, [this] { OnVideoVolume(); });
     onUpdate(ID_VIDEO_VOLUME, [this](ui::CommandUI& c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,40 +37,79 @@ std::map<std::string, std::string> ReadPackage(const std::string& path) {
     return parts;
 }
 
-// The relationships a slide names (r:id, r:embed, r:link) that its relationship part does not
-// have, or whose internal target is no part of the package: "<slide>: <id>" each.
-std::vector<std::string> DanglingRelationships(const std::map<std::string, std::string>& parts) {
-    static const std::regex slideRe(R"(^ppt/slides/(slide\d+\.xml)$)");
-    static const std::regex usedRe(R"(\br:(?:id|embed|link)="([^"]+)\")");
+// A part's relationships by id: type and target, an internal target resolved against the
+// part's folder ("" for an external one).
+struct Relationship {
+    std::string type, target;
+};
+std::map<std::string, Relationship> RelationshipsOf(const std::map<std::string, std::string>& parts,
+                                                    const std::string& part) {
     static const std::regex relRe(R"(<Relationship\b[^>]*>)");
-    static const std::regex idRe(R"(\bId="([^"]*)\")"), targetRe(R"(\bTarget="([^"]*)\")");
-    std::vector<std::string> dangling;
+    static const std::regex idRe(R"(\bId="([^"]*)\")"), typeRe(R"(\bType="([^"]*)\")"),
+        targetRe(R"(\bTarget="([^"]*)\")");
+    const fs::path name(part);
+    const auto relsPart =
+        parts.find((name.parent_path() / "_rels" / name.filename()).generic_string() + ".rels");
+    std::map<std::string, Relationship> found;
+    if (relsPart == parts.end()) return found;
+    const std::string& rels = relsPart->second;
+    for (std::sregex_iterator it(rels.begin(), rels.end(), relRe), end; it != end; ++it) {
+        const std::string rel = it->str();
+        std::smatch id, type, target;
+        if (!std::regex_search(rel, id, idRe) || !std::regex_search(rel, target, targetRe)) continue;
+        Relationship r;
+        if (std::regex_search(rel, type, typeRe)) r.type = type[1];
+        if (rel.find("TargetMode=\"External\"") == std::string::npos)
+            r.target = (name.parent_path() / target[1].str()).lexically_normal().generic_string();
+        found[id[1]] = r;
+    }
+    return found;
+}
+
+bool IsType(const Relationship& r, const std::string& word) {
+    return r.type.ends_with("/" + word);
+}
+
+// What the package format asks of every slide and that a reader may not forgive: the
+// relationships a slide names (r:id, r:embed, r:link) are in its relationship part, each internal
+// target is a part of the package (the poster picture of a video among them), and the slide has
+// one layout that is a part, whose own relationships name a master that is a part and one of the
+// presentation's masters. One line "<slide>: <fault>" each.
+std::vector<std::string> RelationshipFaults(const std::map<std::string, std::string>& parts) {
+    static const std::regex slideRe(R"(^ppt/slides/slide\d+\.xml$)");
+    static const std::regex usedRe(R"(\br:(?:id|embed|link)="([^"]+)\")");
+    const auto isPart = [&parts](const std::string& name) { return parts.count(name) != 0; };
+    std::vector<std::string> faults;
+    std::vector<std::string> masters;
+    for (const auto& [id, r] : RelationshipsOf(parts, "ppt/presentation.xml"))
+        if (IsType(r, "slideMaster")) masters.push_back(r.target);
     for (const auto& [name, xml] : parts) {
-        std::smatch slide;
-        if (!std::regex_match(name, slide, slideRe)) continue;
-        const auto relsPart = parts.find("ppt/slides/_rels/" + slide[1].str() + ".rels");
-        const std::string rels = relsPart == parts.end() ? std::string() : relsPart->second;
-        std::map<std::string, std::string> targets;  // id -> internal target, "" for an external one
-        for (std::sregex_iterator it(rels.begin(), rels.end(), relRe), end; it != end; ++it) {
-            const std::string rel = it->str();
-            std::smatch id, target;
-            if (!std::regex_search(rel, id, idRe) || !std::regex_search(rel, target, targetRe)) continue;
-            targets[id[1]] = rel.find("TargetMode=\"External\"") == std::string::npos ? target[1].str() : "";
-        }
+        if (!std::regex_match(name, slideRe)) continue;
+        const auto rels = RelationshipsOf(parts, name);
         for (std::sregex_iterator it(xml.begin(), xml.end(), usedRe), end; it != end; ++it) {
             const std::string id = (*it)[1];
-            const auto target = targets.find(id);
-            bool resolves = target != targets.end();
-            if (resolves && !target->second.empty()) {
-                // Relative to the slides' folder.
-                const std::string resolved =
-                    fs::path("ppt/slides/" + target->second).lexically_normal().generic_string();
-                resolves = parts.count(resolved) != 0;
-            }
-            if (!resolves) dangling.push_back(name + ": " + id);
+            if (rels.count(id) == 0) faults.push_back(name + ": " + id);
         }
+        int layouts = 0;
+        for (const auto& [id, r] : rels) {
+            if (!r.target.empty() && !isPart(r.target)) faults.push_back(name + ": " + id);
+            if (!IsType(r, "slideLayout")) continue;
+            ++layouts;
+            if (!isPart(r.target)) continue;
+            int layoutMasters = 0;
+            for (const auto& [masterId, master] : RelationshipsOf(parts, r.target)) {
+                if (!IsType(master, "slideMaster")) continue;
+                ++layoutMasters;
+                if (!isPart(master.target) ||
+                    std::find(masters.begin(), masters.end(), master.target) == masters.end())
+                    faults.push_back(name + ": master " + master.target);
+            }
+            if (layoutMasters != 1)
+                faults.push_back(name + ": " + std::to_string(layoutMasters) + " masters");
+        }
+        if (layouts != 1) faults.push_back(name + ": " + std::to_string(layouts) + " layouts");
     }
-    return dangling;
+    return faults;
 }
 
 int CountOf(const std::string& text, const std::string& what) {
@@ -160,7 +200,7 @@ TEST_F(ClipPresentationTest, NewPresentationHasOneSlidePerClipWithItsLinkedVideo
     bool anyMedia = false;
     for (const auto& [name, bytes] : parts) anyMedia = anyMedia || name.ends_with(".mpg");
     EXPECT_FALSE(anyMedia);
-    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{});
+    EXPECT_EQ(RelationshipFaults(parts), std::vector<std::string>{});
 }
 
 TEST_F(ClipPresentationTest, AppendKeepsExistingSlidesAndOverwriteReplacesThem) {
@@ -175,7 +215,7 @@ TEST_F(ClipPresentationTest, AppendKeepsExistingSlidesAndOverwriteReplacesThem) 
     EXPECT_EQ(deck->SlideCount(), 6);
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(SlideXml(appended, n), SlideXml(before, n)) << n;
     EXPECT_NE(SlideXml(appended, 6).find("New 1</a:t>"), std::string::npos);
-    EXPECT_EQ(DanglingRelationships(appended), std::vector<std::string>{});
+    EXPECT_EQ(RelationshipFaults(appended), std::vector<std::string>{});
 
     ASSERT_TRUE(Write(path, 2, true, "Over"));
     deck = office::Presentation::Open(path, error);
@@ -300,21 +340,65 @@ TEST(PptSlideTest, LongTitlesShrinkPointByPointDownToEight) {
 
 namespace {
 
-// The check itself: a slide whose video relationship went missing, or whose poster is no part.
+// The check itself: a slide whose video relationship went missing, whose poster is no part, or
+// whose layout, or its master, is missing or not related.
 TEST(PresentationPartsTest, ARelationshipThatIsNotThereIsFound) {
     const std::string slide =
         "<p:pic><a:videoFile r:link=\"rIdVideo1\"/><a:blip r:embed=\"rIdPoster1\"/></p:pic>";
     const std::string rels =
+        "<Relationship Id=\"rId1\" Type=\"x/slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>"
         "<Relationship Id=\"rIdVideo1\" Type=\"v\" Target=\"file:///c.mpg\" TargetMode=\"External\"/>"
         "<Relationship Id=\"rIdPoster1\" Type=\"i\" Target=\"../media/p1.png\"/>";
-    std::map<std::string, std::string> parts = {{"ppt/slides/slide1.xml", slide},
-                                                {"ppt/slides/_rels/slide1.xml.rels", rels},
-                                                {"ppt/media/p1.png", "png"}};
-    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{});
-    parts.erase("ppt/media/p1.png");
-    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{"ppt/slides/slide1.xml: rIdPoster1"});
-    parts["ppt/slides/_rels/slide1.xml.rels"] = "";
-    EXPECT_EQ(DanglingRelationships(parts).size(), 2u);
+    const std::map<std::string, std::string> whole = {
+        {"ppt/presentation.xml", "<p:presentation/>"},
+        {"ppt/_rels/presentation.xml.rels",
+         "<Relationship Id=\"rId1\" Type=\"x/slideMaster\" Target=\"slideMasters/slideMaster1.xml\"/>"},
+        {"ppt/slideMasters/slideMaster1.xml", "<p:sldMaster/>"},
+        {"ppt/slideLayouts/slideLayout1.xml", "<p:sldLayout/>"},
+        {"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+         "<Relationship Id=\"rId1\" Type=\"x/slideMaster\" Target=\"../slideMasters/slideMaster1.xml\"/>"},
+        {"ppt/slides/slide1.xml", slide},
+        {"ppt/slides/_rels/slide1.xml.rels", rels},
+        {"ppt/media/p1.png", "png"}};
+    EXPECT_EQ(RelationshipFaults(whole), std::vector<std::string>{});
+    struct Case {
+        const char* name;
+        std::string part, content;  // content "-": the part is taken out
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"no poster", "ppt/media/p1.png", "-", {"ppt/slides/slide1.xml: rIdPoster1"}},
+        {"no relationships",
+         "ppt/slides/_rels/slide1.xml.rels",
+         "",
+         {"ppt/slides/slide1.xml: rIdVideo1", "ppt/slides/slide1.xml: rIdPoster1",
+          "ppt/slides/slide1.xml: 0 layouts"}},
+        {"no layout relationship",
+         "ppt/slides/_rels/slide1.xml.rels",
+         rels.substr(rels.find("<Relationship Id=\"rIdVideo1")),
+         {"ppt/slides/slide1.xml: 0 layouts"}},
+        {"no layout part", "ppt/slideLayouts/slideLayout1.xml", "-", {"ppt/slides/slide1.xml: rId1"}},
+        {"no master relationship",
+         "ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+         "",
+         {"ppt/slides/slide1.xml: 0 masters"}},
+        {"no master part",
+         "ppt/slideMasters/slideMaster1.xml",
+         "-",
+         {"ppt/slides/slide1.xml: master ppt/slideMasters/slideMaster1.xml"}},
+        {"a master the presentation does not name",
+         "ppt/_rels/presentation.xml.rels",
+         "",
+         {"ppt/slides/slide1.xml: master ppt/slideMasters/slideMaster1.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> parts = whole;
+        if (c.content == "-")
+            parts.erase(c.part);
+        else
+            parts[c.part] = c.content;
+        EXPECT_EQ(RelationshipFaults(parts), c.faults);
+    }
 }
 
 // Transcript text is Windows-1252: accented letters and the curly quotes and dashes of real
@@ -345,7 +429,7 @@ TEST_F(ClipPresentationTest, AccentedTextAndCurlyQuotesReachTheOfficeSuiteOnEver
                   std::string::npos);
     }
     EXPECT_NE(parts.at("docProps/core.xml").find("Tr\xc3\xa9garthen"), std::string::npos);
-    EXPECT_EQ(DanglingRelationships(parts), std::vector<std::string>{});
+    EXPECT_EQ(RelationshipFaults(parts), std::vector<std::string>{});
 
     const bool xmllint = fs::exists("/usr/bin/xmllint");
     if (xmllint) {

@@ -1,8 +1,13 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVideoWidget>
 #include <chrono>
 #include <functional>
 
 #include "platform/media/Player.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/WindowImpl.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "video/tests/VideoPlayerFixture.h"
 
@@ -267,7 +272,7 @@ TEST_F(HistoricalVideoWndTest, CommandStatesFollowThePlayerState) {
     m_wnd->DurationRead(4.0);
     check({"playing", false, true, true, false, true, false, true, true, true});
     m_wnd->OnVideoPause();
-    check({"paused", true, false, false, true, true, false, false, false, true});
+    check({"paused", true, false, false, true, true, false, true, true, true});
     m_wnd->OnVideoStop();
     m_wnd->PlayStateChanged(0);
     check({"stopped", true, false, false, false, false, true, false, false, true});
@@ -389,6 +394,84 @@ TEST_F(HistoricalVideoWndTest, ARealClipPlaysAndTheTranscriptFollows) {
     const long paused = m_wnd->GetPlayerCurrentPosition();
     plat::ui::runEventsFor(300);
     EXPECT_NEAR(m_wnd->GetPlayerCurrentPosition(), paused, 50) << "paused stays";
+}
+
+// Paused, Mute and Full Screen stay offered and work. The full-screen picture comes back into
+// its window, at the window's place and size, by Esc and by a double click, and again after
+// the window was resized while the picture filled the screen.
+TEST_F(HistoricalVideoWndTest, PausedTheRealPictureGoesFullScreenAndComesBackByEscOrDoubleClick) {
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip((m_root / "c" / "a.mpg").string(), testsupport::ClipFormat::Mpeg,
+                                            3.0, &error))
+        << error;
+    testsupport::SyncDocument sync;
+    testsupport::SyncSource a;
+    a.source = "a.mpg";
+    a.lines = {{1, 1, 100}, {1, 2, 600}};
+    sync.sources = {a};
+    OpenDocument(sync);
+    m_wnd = std::make_unique<CHistoricalVideoWnd>(
+        &m_doc, m_drives, [](plat::ui::Window* parent, IWmpClient* client) {
+            return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
+                                   plat::gfx::rgb(0, 0, 0), true);
+        });
+    m_wnd->SetVideoLocationsFolder(m_appData.string());
+    ASSERT_TRUE(m_wnd->Create(&m_frame, 0));
+    m_wnd->moveWindow({10, 20, 250, 200});
+    QWidget* frame = plat::ui::widgetOf(&m_frame);
+    auto* picture = frame->findChild<QVideoWidget*>();
+    ASSERT_NE(picture, nullptr);
+    m_wnd->Play(-1, -1, -1, -1, -1, -1);
+    ASSERT_TRUE(WaitFor([this] { return State() == State::kPlaying; })) << "state " << State();
+    ASSERT_TRUE(plat::ui::sendCommand(*m_wnd, ID_VIDEO_PAUSE));
+    ASSERT_TRUE(WaitFor([this] { return State() == State::kPaused; }));
+
+    ASSERT_TRUE(plat::ui::queryCommandState(*m_wnd, ID_VIDEO_MUTE).enabled);
+    EXPECT_FALSE(RqxGetVideoDataOpts()->m_bMute);
+    ASSERT_TRUE(plat::ui::sendCommand(*m_wnd, ID_VIDEO_MUTE));
+    EXPECT_TRUE(RqxGetVideoDataOpts()->m_bMute) << "paused, Mute mutes";
+    EXPECT_TRUE(m_wnd->GetPlayer()->GetMute());
+
+    // The picture in its window: where it was before full screen.
+    const auto inItsWindow = [&](int width, int height) {
+        return !picture->isFullScreen() && !picture->isWindow() && picture->window() == frame &&
+               picture->isVisible() && picture->mapTo(frame, QPoint(0, 0)) == QPoint(10, 20) &&
+               picture->size() == QSize(width, height);
+    };
+    ASSERT_TRUE(inItsWindow(240, 180));
+    const auto enterFullScreen = [&] {
+        ASSERT_TRUE(plat::ui::queryCommandState(*m_wnd, ID_VIDEO_FULLSCREEN).enabled);
+        ASSERT_TRUE(plat::ui::sendCommand(*m_wnd, ID_VIDEO_FULLSCREEN));
+        ASSERT_TRUE(WaitFor([&] { return picture->isFullScreen() && picture->isWindow(); }));
+    };
+    const auto pressEscape = [picture] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(picture, &press);
+    };
+    const auto doubleClick = [picture] {
+        const QPointF at(picture->width() / 2.0, picture->height() / 2.0);
+        QMouseEvent click(QEvent::MouseButtonDblClick, at, picture->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picture, &click);
+    };
+
+    enterFullScreen();
+    pressEscape();
+    EXPECT_TRUE(WaitFor([&] { return inItsWindow(240, 180); })) << "Esc";
+    EXPECT_EQ(State(), State::kPaused);
+
+    enterFullScreen();
+    doubleClick();
+    EXPECT_TRUE(WaitFor([&] { return inItsWindow(240, 180); })) << "double click";
+
+    // The window changes size behind the full-screen picture: it comes back at the new size.
+    enterFullScreen();
+    m_wnd->moveWindow({10, 20, 210, 170});
+    EXPECT_TRUE(picture->isFullScreen());
+    pressEscape();
+    EXPECT_TRUE(WaitFor([&] { return inItsWindow(200, 150); })) << "after a resize";
+    EXPECT_EQ(State(), State::kPaused);
 }
 
 }  // namespace

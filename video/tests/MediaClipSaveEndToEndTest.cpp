@@ -35,7 +35,7 @@ namespace {
 // the player find it: its page plays the video, a clip of lines the user selected is made in the
 // clip pane below the player, and the pane's Save As cuts it from the player's file behind the
 // progress dialog, then writes a presentation of it. The clip holds the frames from the first
-// selected line's time to the last one's; the presentation links it.
+// selected line's time to the time the line after the last begins; the presentation links it.
 TEST(MediaClipSaveEndToEnd, ClipAndPresentationOfSelectedLinesOfTheSampleVideo) {
     ui::ensureApplication();
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
@@ -69,15 +69,18 @@ TEST(MediaClipSaveEndToEnd, ClipAndPresentationOfSelectedLinesOfTheSampleVideo) 
         auto* video = dynamic_cast<CHistoricalVideoPane*>(panel->GetVideoPane());
         ASSERT_NE(video, nullptr);
 
-        // Lines 5 to 9 of the first examination page (page index 2), as the user selects them.
-        const CTranscriptRange selected(CTranscriptPoint(2, 5, 0), CTranscriptPoint(2, 9, 255));
+        // Lines 3 to 13 of the first examination page (page index 2), as the user selects them. The
+        // clip holds line 13 whole: it ends where line 14 begins.
+        const CTranscriptRange selected(CTranscriptPoint(2, 3, 0), CTranscriptPoint(2, 13, 255));
         window->GetView()->SetSelection(selected.GetStart(), selected.GetEnd());
         window->GetView()->OnSelectionChanged(true);  // as the mouse button's release ends it
         ui::processEvents();
         EXPECT_EQ(clips->GetRange().GetStart(), selected.GetStart()) << "the selection reached the clip pane";
-        const int startMs = video->GetDocument().GetVideoLocation(2, 5, -1).m_nPosition;
-        const int endMs = video->GetDocument().GetVideoLocation(2, 9, -1).m_nPosition;
-        ASSERT_GT(endMs, startMs + 1000);
+        const int startMs = video->GetDocument().GetVideoLocation(2, 3, -1).m_nPosition;
+        const int lastLineMs = video->GetDocument().GetVideoLocation(2, 13, -1).m_nPosition;
+        const int endMs = video->GetDocument().GetVideoLocation(2, 14, -1).m_nPosition;
+        ASSERT_GT(lastLineMs, startMs + 1000);
+        ASSERT_GT(endMs, lastLineMs + 200) << "line 13 takes some time";
         // New Clip from the clip pane's bar: the clip dialog takes its description.
         driver.onNextDialog([](ui::Dialog& dialog) {
             dialog.setItemText(CCreateClipDialog::IDC_DESCRIPTION, "Vesey: bay four");
@@ -108,14 +111,14 @@ TEST(MediaClipSaveEndToEnd, ClipAndPresentationOfSelectedLinesOfTheSampleVideo) 
         driver.answerNextMessageBox("Would you like to view the new video clip?", ui::IDNO);
         // The bar's Save As button.
         EXPECT_TRUE(ui::sendCommand(*clips, CMediaClipPane::ID_SAVE_CLIPS));
-        EXPECT_EQ(proposed, "Vesey_ bay four 3_5");
+        EXPECT_EQ(proposed, "Vesey_ bay four 3_3");
         EXPECT_TRUE(progressShown);
         EXPECT_EQ(fs::path(clips->GetVideoPath()),
                   fs::path(SAMPLE_BUNDLE).parent_path() / "Vesey-Deposition.mpg")
             << "the player's file";
 
-        // The clip holds the frames of the selected lines' times (25 a second), give or take the
-        // frame a time falls in.
+        // The clip holds the frames from the first selected line's time to the time the line after
+        // the last begins (25 a second), give or take the frame a time falls in.
         const cliptest::MediaProbe probe = cliptest::probeMedia(target);
         ASSERT_TRUE(probe.opened) << target;
         ASSERT_FALSE(probe.frameNumbers.empty());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -192,24 +193,63 @@ TEST_F(MediaClipSaveTest, SeveralClipsAreCutFromTheirOwnSourceWithItsExtension) 
     EXPECT_EQ(cutter.jobs[0].source, (media / "tape1.mpg").string());
     EXPECT_EQ(cutter.jobs[0].target, Out("depo-12_5 - 13_2.mpg"));
     EXPECT_EQ(cutter.jobs[0].start, 1000);
-    EXPECT_EQ(cutter.jobs[0].length, 2000);
+    EXPECT_EQ(cutter.jobs[0].length, 4000);
     EXPECT_EQ(cutter.jobs[1].source, (media / "tape2.wmv").string()) << "not the player's current file";
     EXPECT_EQ(cutter.jobs[1].target, Out("depo-20_1 - 20_9.wmv"));
     EXPECT_EQ(cutter.jobs[1].start, 500);
-    EXPECT_EQ(cutter.jobs[1].length, 2000);
+    EXPECT_EQ(cutter.jobs[1].length, 4000);
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-// A clip whose end lies in the next video stops at the end of the one it starts in.
-TEST_F(MediaClipSaveTest, AClipOverTwoVideosEndsWithItsFirst) {
-    CreatePane("{S-SPAN}");
-    m_pane->AddClip(Span(1, 1, 2, 5), Span(2, 1, 3, 5), "over");
-    SelectRows({0});
-    m_pane->SaveClipsAsVideo(Out("span.mpg"));
-    ASSERT_EQ(cutter.jobs.size(), 1u);
-    EXPECT_EQ(cutter.jobs[0].source, (media / "tape1.mpg").string());
-    EXPECT_EQ(cutter.jobs[0].start, 5000);
-    EXPECT_EQ(cutter.jobs[0].length, 2000);
+// A clip holds its last line whole: it ends where the next line of its video begins (a line
+// without a time of its own is passed over), else at the end of that video: its length from the
+// synchronisation, or where its data end when the synchronisation does not say. A clip whose end
+// lies in the next video stops at the end of the one it starts in. (Transcript lines are one
+// above the synchronisation's numbering.)
+TEST_F(MediaClipSaveTest, AClipEndsWhereTheLineAfterItsLastBeginsOrWithItsVideo) {
+    CreatePane("{S-ENDS}");
+    testsupport::SyncDocument sync;
+    testsupport::SyncSource first;
+    first.source = "E:\\Depo\\tape1.mpg";
+    first.mediaSourceDuration = "9000";
+    first.lines = {{0, 1, 1000}, {0, 2, 2000}, {0, 3, 2000}, {0, 4, 3500}, {1, 1, 5000}, {1, 5, 7000}};
+    testsupport::SyncSource second;
+    second.source = "E:\\Depo\\tape2.wmv";
+    second.lines = {{2, 1, 500}, {2, 5, 2500}, {3, 1, 4500}};
+    sync.sources = {first, second};
+    testsupport::writeFile(media / "ends.xml", testsupport::makeVideoSyncXml(sync));
+    ASSERT_TRUE(m_pane->GetDocument().Open((media / "ends.xml").string()));
+    constexpr int kToTheEnd = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        CTranscriptRange range;
+        int start, end;
+    } cases[] = {
+        {"one line", Lines(0, 2, 2), 1000, 2000},
+        {"the next line has no time of its own", Lines(0, 2, 3), 1000, 3500},
+        {"the next line is on the next page", Lines(0, 5, 9), 3500, 5000},
+        {"the last line of the video", Lines(1, 6, 9), 7000, 9000},
+        {"over two videos", Span(1, 2, 2, 6), 5000, 9000},
+        {"the second video's first line", Lines(2, 2, 2), 500, 2500},
+        {"the last line of a video of unknown length", Lines(3, 2, 5), 4500, kToTheEnd},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cutter.jobs.clear();
+        while (!m_pane->GetClips().empty()) {
+            SelectRows({0});
+            boxes.script = {{"Remove the selected video clip?", mb::IDYES}};
+            m_pane->OnRemoveClips();
+        }
+        m_pane->AddClip(c.range, c.range, c.name);
+        SelectRows({0});
+        boxes.script = {{"Would you like to view the new video clip?", mb::IDNO}};
+        m_pane->SaveClipsAsVideo(Out("end" + std::to_string(++made) + ".mpg"));
+        ASSERT_EQ(cutter.jobs.size(), 1u);
+        EXPECT_EQ(cutter.jobs[0].start, c.start);
+        EXPECT_EQ(cutter.jobs[0].length, c.end - c.start);
+    }
 }
 
 // The overwrite question names the file that would be written (the source's extension), and
@@ -305,6 +345,7 @@ TEST_F(MediaClipSaveTest, NoVideoFileToCutFromFailsWithTheMessage) {
         {"source missing", (media / "tape1.mpg").string(), 1, Out("gone.wmv")},
     };
     fs::remove(media / "tape2.wmv");
+    int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cutter.jobs.clear();
@@ -394,7 +435,7 @@ TEST_F(MediaClipSaveTest, AClipOfTheSecondVideoIsCutFromItsFile) {
     const cliptest::MediaProbe probe = cliptest::probeMedia(Out("later.mpg"));
     ASSERT_FALSE(probe.frameNumbers.empty());
     EXPECT_EQ(probe.frameNumbers.front(), 75);
-    EXPECT_EQ(probe.frameNumbers.back(), 99);
+    EXPECT_EQ(probe.frameNumbers.back(), 124) << "the clip of the video's last line runs to its end";
 }
 #endif
 
@@ -566,5 +607,49 @@ TEST_F(MediaClipSaveTest, NewClipRefusalsAndTheTwoVideosQuestion) {
         m_pane.reset();
     }
 }
+
+#ifdef TESSALY_HAVE_CLIP_PROBE
+// The names typed are the names written: a deck named with accented letters and curly quotes, and
+// its clip file named after it, lie on disk with exactly those characters (in UTF-8), the slide
+// links that clip file, and the clip's description with the same characters is on the slide.
+TEST_F(MediaClipSaveTest, ADeckAndItsClipKeepTheAccentsAndCurlyQuotesTyped) {
+    CreatePane("{S-NAMES}");
+    std::string error;
+    ASSERT_TRUE(testsupport::writeNumberedClip((media / "a.mpg").string(), testsupport::ClipFormat::Mpeg, 3.0,
+                                               {}, &error))
+        << error;
+    testsupport::SyncDocument sync;
+    testsupport::SyncSource only;
+    only.source = "D:\\a.mpg";
+    only.lines = {{0, 1, 400}, {0, 2, 1200}, {0, 3, 2000}};
+    sync.sources = {only};
+    testsupport::writeFile(media / "names.xml", testsupport::makeVideoSyncXml(sync));
+    ASSERT_TRUE(m_pane->GetDocument().Open((media / "names.xml").string()));
+    m_pane->SetMediaName((media / "a.mpg").string());
+    m_pane->SetCutService(nullptr);
+    m_pane->AddClip(Lines(0, 2, 3), Lines(3, 3, 4), "T\xe9moin \x93Vesey\x94 \x96 bay four");
+    SelectRows({0});
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& progress) {
+        for (int i = 0; i < 600 && !progress.isEnded(); ++i) ui::runEventsFor(100);
+        return ui::IDCANCEL;
+    });
+    boxes.script = {{"Open new slide in PowerPoint?", mb::IDNO}};
+    m_pane->SaveAsPpt(Out("Pr\xe9sentation \x93Vesey\x94.pptx"));
+    const fs::path deck = out / "Pr\xc3\xa9sentation \xe2\x80\x9cVesey\xe2\x80\x9d.pptx";
+    const fs::path clip = out / "Pr\xc3\xa9sentation \xe2\x80\x9cVesey\xe2\x80\x9d-3_3 - 3_4.mpg";
+    ASSERT_TRUE(fs::exists(deck));
+    EXPECT_TRUE(fs::exists(clip));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2) << "no other name";
+    const auto parts = ReadPackage(Out("Pr\xe9sentation \x93Vesey\x94.pptx"));  // the program's name for it
+    EXPECT_NE(parts.at("ppt/slides/slide1.xml")
+                  .find("T\xc3\xa9moin \xe2\x80\x9cVesey\xe2\x80\x9d \xe2\x80\x93 bay four"),
+              std::string::npos);
+    EXPECT_NE(parts.at("ppt/slides/_rels/slide1.xml.rels")
+                  .find("Pr%C3%A9sentation%20%E2%80%9CVesey%E2%80%9D-3_3%20-%203_4.mpg"),
+              std::string::npos)
+        << parts.at("ppt/slides/_rels/slide1.xml.rels");
+}
+#endif
 
 }  // namespace

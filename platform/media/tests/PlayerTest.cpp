@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QAudioDevice>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QMediaDevices>
 #include <QVideoWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,19 +202,38 @@ TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
     EXPECT_EQ(client.errors.size(), 1u);
 }
 
-// Qt's FFmpeg back end is used where it is installed, unless the environment named a back end.
+// The Qt Multimedia back ends this process has loaded, from its memory map: "ffmpeg" for
+// .../multimedia/libffmpegmediaplugin.so.
+std::vector<std::string> loadedBackends() {
+    std::vector<std::string> names;
+    std::ifstream maps("/proc/self/maps");
+    const std::string folder = "/multimedia/lib", suffix = "mediaplugin.so";
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t at = line.rfind(folder);
+        if (at == std::string::npos || !line.ends_with(suffix)) continue;
+        const std::size_t begin = at + folder.size();
+        const std::string name = line.substr(begin, line.size() - suffix.size() - begin);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+// The back end that plays is Qt's FFmpeg one (installed with Qt Multimedia), unless the
+// environment named another: a clip plays, and the plug-in loaded into the process says which.
 TEST_F(PlayerTest, TheFFmpegBackEndIsChosenUnlessTheEnvironmentNamesOne) {
-    QStringList folders = QCoreApplication::libraryPaths();
-    folders.prepend(QLibraryInfo::path(QLibraryInfo::PluginsPath));
-    const bool installed = std::any_of(folders.begin(), folders.end(), [](const QString& folder) {
-        return QFileInfo::exists(folder + "/multimedia/libffmpegmediaplugin.so");
-    });
-    if (!kBackendAtStart.isEmpty())
-        EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), kBackendAtStart);
-    else if (installed)
-        EXPECT_EQ(qgetenv("QT_MEDIA_BACKEND"), "ffmpeg");
-    else
-        EXPECT_TRUE(qgetenv("QT_MEDIA_BACKEND").isEmpty());
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 2.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true});
+    player.setFile(path);
+    player.play();
+    // The GStreamer back end can take seconds to start media on a loaded machine.
+    ASSERT_TRUE(waitFor([&] { return player.position() > 0.3 || !client.errors.empty(); }, 60000))
+        << "the clip does not play";
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    const std::string expected = kBackendAtStart.isEmpty() ? "ffmpeg" : kBackendAtStart.toStdString();
+    EXPECT_EQ(loadedBackends(), std::vector<std::string>{expected});
 }
 
 TEST_F(PlayerTest, AFileThatIsNoMediaReportsAnError) {

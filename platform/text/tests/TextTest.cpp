@@ -48,6 +48,15 @@ TEST(Cp1252, ReplacesWhatItCannotHoldAndBrokenUtf8) {
     EXPECT_FALSE(fitsCp1252("\xF0\x9F\x98\x80"));
 }
 
+// A refusal names what cannot be kept: each character once, in order, by its code.
+TEST(Cp1252, NamesTheCharactersItCannotHold) {
+    EXPECT_EQ(charactersOutsideCp1252("Pr\xC3\xA9sentation \xE2\x80\x9Cquoted\xE2\x80\x9D"), "");
+    // "Ωμέγα Ω 中", an emoji, and a lone continuation byte.
+    EXPECT_EQ(charactersOutsideCp1252("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xCE\xA9 \xE4\xB8\xAD"
+                                      "\xF0\x9F\x98\x80\x80"),
+              "U+03A9, U+03BC, U+03AD, U+03B3, U+03B1, U+4E2D, U+1F600, invalid byte 0x80");
+}
+
 TEST(CharClass, ClassifiesWindows1252Letters) {
     struct Case {
         char c;

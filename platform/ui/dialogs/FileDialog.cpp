@@ -24,6 +24,7 @@
 #include "platform/gfx/QtBridge.h"
 #include "platform/sys/KnownFolders.h"
 #include "platform/text/CharClass.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
@@ -542,6 +543,17 @@ void FileDialog::tryAccept() {
         path += QLatin1Char('.') + toQString(m_file->defaultExt);
     info = QFileInfo(path);
     const std::string caption = text();
+    // The program names files in Windows-1252: a new file's name with a character outside it
+    // would be written with '?' in that place. It is refused, naming those characters.
+    if (!m_file->open) {
+        const std::string lost = text::charactersOutsideCp1252(path.toStdString());
+        if (!lost.empty()) {
+            messageBox(fromQString(info.fileName()) + "\nThe name holds characters that cannot be kept: " +
+                           lost + ".\nUse other characters.",
+                       caption, msgbox::MB_OK | msgbox::MB_ICONWARNING);
+            return;
+        }
+    }
     if ((m_file->flags & ofn::kPathMustExist) && !info.absoluteDir().exists()) {
         messageBox(fromQString(info.absolutePath()) + "\nPath does not exist.\nCheck the path and try again.",
                    caption, msgbox::MB_OK | msgbox::MB_ICONWARNING);

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
@@ -92,17 +94,31 @@ CVideoClip CMediaClipPane::ClipToCut(const CVideoClipForUI& clip, const std::str
     const CVideoLocation end =
         m_document.GetVideoLocation(range.GetEnd().GetPage(), range.GetEnd().GetLine(), -1);
     const CVideoSource& source = m_document.GetVideoSource(start);
-    int endPosition = end.m_nPosition;
-    if (end.m_nSourceIndex != start.m_nSourceIndex) {
-        // The clip stops at the end of the video it starts in: the last place of that source.
-        endPosition = start.m_nPosition;
-        for (const CVideoLocation& location : m_document.GetVideoLocations())
-            if (location.m_nSourceIndex == start.m_nSourceIndex)
-                endPosition = std::max(endPosition, location.m_nPosition);
+    // A clip holds its last line whole: it ends where the next line of its video begins. A clip
+    // over two videos stops at the end of the video it starts in.
+    std::optional<int> endPosition;
+    if (end.m_nSourceIndex == start.m_nSourceIndex) {
+        for (const CVideoLocation* next = &m_document.GetNextVideoLocation(end);
+             !next->m_bEnd && next->m_nSourceIndex == start.m_nSourceIndex;
+             next = &m_document.GetNextVideoLocation(*next)) {
+            if (next->m_nPosition > end.m_nPosition) {
+                endPosition = next->m_nPosition;
+                break;
+            }
+        }
     }
+    // Its last line is the last of its video: the clip runs to the end of the video, whose length
+    // the synchronisation gives when it reaches past that line; else the cut stops where the
+    // video's data end.
+    int lastLine = start.m_nPosition;
+    for (const CVideoLocation& location : m_document.GetVideoLocations())
+        if (!location.m_bEnd && location.m_nSourceIndex == start.m_nSourceIndex)
+            lastLine = std::max(lastLine, location.m_nPosition);
+    if (!endPosition)
+        endPosition = source.m_nDuration > lastLine ? source.m_nDuration : std::numeric_limits<int>::max();
     // Cut from the clip's own source, looked for beside the player's current file.
     return CVideoClip(ClipSourceFile(m_videoPath, source.m_strSource), start.m_nPosition,
-                      std::max(0, endPosition - start.m_nPosition), suffix);
+                      std::max(0, *endPosition - start.m_nPosition), suffix);
 }
 
 std::string CMediaClipPane::ClipTargetPath(const std::string& target, const CVideoClipForUI& clip) {

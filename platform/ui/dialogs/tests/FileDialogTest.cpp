@@ -191,6 +191,42 @@ TEST_F(FileDialogTest, StandardChecksAskBeforeAcceptingAName) {
               folder + "/nowhere\nPath does not exist.\nCheck the path and try again.");
 }
 
+// A new file's name is the name typed: accented letters and curly quotes are kept; a name with
+// characters the program's names cannot hold (Greek, CJK) is refused with a message naming
+// them, not written with '?' in their place.
+TEST_F(FileDialogTest, ASaveNameKeepsEveryCharacterOrIsRefusedNamingThoseItCannotKeep) {
+    ui::TestDriver driver;
+    const auto typeInTheBox = [](ui::FileDialog& save, const char* utf8) {
+        auto* box = ui::widgetOf(&save)->findChild<QFileDialog*>()->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(box, nullptr);
+        box->setText(QString::fromUtf8(utf8));
+    };
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& save = dynamic_cast<ui::FileDialog&>(d);
+        typeInTheBox(save, "Pr\xC3\xA9sentation \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1.pptx");
+        save.accept();
+        EXPECT_FALSE(save.isEnded());
+        typeInTheBox(save, "\xE8\xAD\x89\xE4\xBA\xBA");
+        save.accept();
+        EXPECT_FALSE(save.isEnded());
+        typeInTheBox(save, "Pr\xC3\xA9sentation \xE2\x80\x9CVesey\xE2\x80\x9D.pptx");
+        save.accept();
+        return -1;
+    });
+    ui::FileDialog save(false, "pptx", "", ui::ofn::kOverwritePrompt, "PowerPoint File (*.pptx)|*.pptx||",
+                        nullptr);
+    save.setInitialDir(folder);
+    EXPECT_EQ(save.doModal(), ui::IDOK);
+    EXPECT_EQ(save.pathName(), folder + "/Pr\xE9sentation \x93Vesey\x94.pptx");
+    ASSERT_EQ(driver.messageBoxes().size(), 2u);
+    EXPECT_EQ(driver.messageBoxes()[0].text,
+              "Pr\xE9sentation ?????.pptx\nThe name holds characters that cannot be kept: U+03A9, U+03BC, "
+              "U+03AD, U+03B3, U+03B1.\nUse other characters.");
+    EXPECT_EQ(
+        driver.messageBoxes()[1].text,
+        "??.pptx\nThe name holds characters that cannot be kept: U+8B49, U+4EBA.\nUse other characters.");
+}
+
 // A name typed without an extension gets the default one that the type change set; a dot
 // inside the name ("Dr. Smith") does not make what follows it an extension.
 TEST_F(FileDialogTest, ABareNameGetsTheDefaultExtensionSetForThePickedType) {
