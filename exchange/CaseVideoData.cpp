@@ -8,7 +8,9 @@
 #include <limits>
 #include <map>
 
+#include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundleTranscript.h"
+#include "controllers/core/VideoLocationDoc.h"
 #include "devkit/VXLogger.h"
 #include "exchange/CaseExportException.h"
 #include "exchange/PubCaseExportBase.h"
@@ -77,7 +79,63 @@ std::string LineNodeId(const std::string& pointId) {
     return id;
 }
 
+// The transcript's GUID: the synchronisation this system writes has the summary root
+// "BinderTranscriptInfo" itself, so its head is the root's own "Transcript/Head/GUID".
+std::string TranscriptGuidOf(const XmlNodePtr& root) {
+    XmlNodeListPtr guids = XMLDoc::SelectNodes(root, "BinderTranscriptInfo/Transcript/Head/GUID");
+    if ((!guids || guids.length() == 0) && root.name() == "BinderTranscriptInfo")
+        guids = XMLDoc::SelectNodes(root, "Transcript/Head/GUID");
+    return guids && guids.length() > 0 ? XMLDoc::GetNodeText(guids.item(0)) : std::string();
+}
+
+// A source's label and file, and the transcript it plays.
+void ReadSourceHead(const XmlNodePtr& node, const std::string& guid, CCaseVideo& video) {
+    if (XmlNodePtr label = Child(node, "MediaLabel")) video.mediaLabel = XMLDoc::GetNodeText(label);
+    // The video file's path is the source's "Source" attribute; a "Source" child element is
+    // read when the attribute is missing.
+    video.sourcePath = XMLDoc::GetAttributeValue(node, "Source");
+    if (video.sourcePath.empty())
+        if (XmlNodePtr source = Child(node, "Source")) video.sourcePath = XMLDoc::GetNodeText(source);
+    video.transcriptGuid = guid;
+}
+
 }  // namespace
+
+bool ReadCaseVideoSources(const std::string& documentPath, std::vector<CCaseVideo>& sources) {
+    sources.clear();
+    if (!plat::fs::exists(documentPath)) return false;
+    XMLDoc doc;
+    if (!doc.Load(documentPath)) return false;
+    const XmlNodePtr root = doc.GetDocumentElement();
+    if (!root) return false;
+    const std::string guid = TranscriptGuidOf(root);
+    const XmlNodeListPtr nodes = XMLDoc::SelectNodes(root, "VideoEx/VideoSources/VideoSource");
+    for (std::size_t s = 0; nodes && s < nodes.length(); ++s) {
+        const XmlNodePtr node = nodes.item(s);
+        if (!node) continue;
+        CCaseVideo video;
+        ReadSourceHead(node, guid, video);
+        sources.push_back(std::move(video));
+    }
+    return !sources.empty();
+}
+
+bool CopyCaseVideoFile(const CCaseVideo& source, const std::string& transcriptGuid,
+                       const std::string& destination) {
+    if (plat::fs::copyFile(source.sourcePath, destination, false) == 0) return true;
+    // The drive root of the program has no counterpart here; the folder remembered for the
+    // transcript, where the player found the video, is tried next.
+    std::string locations;
+    if (CBundleManager* manager = GetBundleManager()) locations = manager->GetApplicationDataFolder();
+    if (locations.empty()) return false;
+    if (locations.back() != '/' && locations.back() != '\\') locations += "/";
+    CVideoLocationDoc doc(locations + CVideoLocationDoc::kFileName);
+    std::string folder = doc.GetLocation(source.transcriptGuid.empty() ? transcriptGuid : source.transcriptGuid);
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    if (folder.empty()) return false;
+    const std::string stored = folder + "/" + FileNamePart(source.sourcePath);
+    return plat::fs::exists(stored) && plat::fs::copyFile(stored, destination, false) == 0;
+}
 
 bool ParseVideoLineId(const std::string& id, int& pageIndex, int& lineIndex) {
     pageIndex = 0;
@@ -136,27 +194,14 @@ bool CPubCaseExportBase::LoadVideoData(const CPubBundleTranscript& record, CCase
         data.linesPerPage[i] = static_cast<std::uint8_t>(lines > 255 ? 255 : lines);
     }
 
-    // The transcript's GUID: the synchronisation this system writes has the summary root
-    // "BinderTranscriptInfo" itself, so its head is the root's own "Transcript/Head/GUID".
-    std::string guid;
-    XmlNodeListPtr guids = XMLDoc::SelectNodes(root, "BinderTranscriptInfo/Transcript/Head/GUID");
-    if ((!guids || guids.length() == 0) && root.name() == "BinderTranscriptInfo")
-        guids = XMLDoc::SelectNodes(root, "Transcript/Head/GUID");
-    if (guids && guids.length() > 0) guid = XMLDoc::GetNodeText(guids.item(0));
-
+    const std::string guid = TranscriptGuidOf(root);
     const XmlNodeListPtr sources = XMLDoc::SelectNodes(root, "VideoEx/VideoSources/VideoSource");
     const std::size_t sourceCount = sources ? sources.length() : 0;
     for (std::size_t s = 0; s < sourceCount; ++s) {
         const XmlNodePtr node = sources.item(s);
         if (!node) ThrowCaseExportInvalidData(__FILE__, __LINE__);
         CCaseVideo video;
-        if (XmlNodePtr label = Child(node, "MediaLabel")) video.mediaLabel = XMLDoc::GetNodeText(label);
-        // The video file's path is the source's "Source" attribute; a "Source" child element is
-        // read when the attribute is missing.
-        video.sourcePath = XMLDoc::GetAttributeValue(node, "Source");
-        if (video.sourcePath.empty())
-            if (XmlNodePtr source = Child(node, "Source")) video.sourcePath = XMLDoc::GetNodeText(source);
-        video.transcriptGuid = guid;
+        ReadSourceHead(node, guid, video);
         const XmlNodePtr offsets = Child(node, "Offsets");
         if (offsets) {
             const XmlNodePtr start = FindById(doc, XMLDoc::GetAttributeValue(offsets, "StartID"));

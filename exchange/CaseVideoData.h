@@ -46,6 +46,17 @@ public:
 // text holds no digits for a line.
 bool ParseVideoLineId(const std::string& id, int& pageIndex, int& lineIndex);
 
+// The video sources a synchronisation document names (label, file path, transcript GUID), read
+// without the transcript; false when the document does not load or names none.
+bool ReadCaseVideoSources(const std::string& documentPath, std::vector<CCaseVideo>& sources);
+
+// Copies a video source's file to the destination, replacing a file there: the file at the path
+// the synchronisation names, else the file of that name in the folder remembered for the
+// transcript (the source's GUID, else transcriptGuid) in VideoLocations.xml of the bundle
+// manager's application-data folder. False when neither holds it or the copy fails.
+bool CopyCaseVideoFile(const CCaseVideo& source, const std::string& transcriptGuid,
+                       const std::string& destination);
+
 // Writes the binary VID file of a transcript's video data.
 class CCaseExportVID {
 public:

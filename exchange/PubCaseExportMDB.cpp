@@ -9,7 +9,6 @@
 
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
-#include "controllers/core/VideoLocationDoc.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "exchange/CaseExportException.h"
@@ -633,27 +632,10 @@ void CPubCaseExportMDB::AddTranscriptRow(const std::string& guid, const std::str
 
 std::vector<bool> CPubCaseExportMDB::CopyVideoFiles(const std::string& caseFolder, const std::string& guid) {
     std::vector<bool> copied;
-    std::string locations;
-    if (CBundleManager* manager = GetBundleManager()) locations = manager->GetApplicationDataFolder();
     for (const CCaseVideo& source : videoData.sources) {
-        const std::string name = Safe(FileNamePart(source.sourcePath));
-        const std::string destination = caseFolder + "/CaseItems/Videos/" + name;
+        const std::string destination = caseFolder + "/CaseItems/Videos/" + Safe(FileNamePart(source.sourcePath));
         CheckPathLength(destination);
-        bool ok = plat::fs::copyFile(source.sourcePath, destination, false) == 0;
-        // The drive root of the program has no counterpart here; the stored video location of
-        // the transcript is tried next.
-        if (!ok && !locations.empty()) {
-            std::string base = locations;
-            if (!base.empty() && base.back() != '/' && base.back() != '\\') base += "/";
-            CVideoLocationDoc doc(base + CVideoLocationDoc::kFileName);
-            std::string folder =
-                doc.GetLocation(source.transcriptGuid.empty() ? guid : source.transcriptGuid);
-            while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-            if (!folder.empty()) {
-                const std::string stored = folder + "/" + FileNamePart(source.sourcePath);
-                if (plat::fs::exists(stored)) ok = plat::fs::copyFile(stored, destination, false) == 0;
-            }
-        }
+        const bool ok = CopyCaseVideoFile(source, guid, destination);
         if (!ok) m_leftOut.push_back("video " + source.sourcePath);
         copied.push_back(ok);
     }
@@ -676,8 +658,14 @@ void CPubCaseExportMDB::AddVideoRows(const std::string& caseFolder, const std::s
             rows.Set("ID", Printf("%s - %d", guid.c_str(), sequence));
             rows.Set("PageNum", Variant::int32(sequence));
             rows.Set("SourceID", rows.NextCount());
-            rows.Set("Filepath", caseFolder + "/CaseItems/Videos");
-            rows.Set("File", Safe(FileNamePart(source.sourcePath)));
+            // The folder with its closing separator and the copy's size, as the exhibit rows give
+            // theirs.
+            const std::string folder = caseFolder + "/CaseItems/Videos/";
+            const std::string file = Safe(FileNamePart(source.sourcePath));
+            plat::fs::Status status;
+            const bool measured = plat::fs::status(folder + file, status) == 0;
+            rows.Set("Filepath", folder);
+            rows.Set("File", file);
             rows.Set("AddedBy", m_userName);
             rows.Set("IsRoot", std::string("-1"));
             rows.Set("IsMulti", std::string("0"));
@@ -688,7 +676,7 @@ void CPubCaseExportMDB::AddVideoRows(const std::string& caseFolder, const std::s
             rows.Set("TranTable", lineTable);
             rows.Set("Length", Variant::dbl(seconds));
             rows.Set("Offset", Variant::dbl(offset));
-            rows.Set("FileSize", Variant::int32(0));
+            if (measured) rows.Set("FileSize", Printf("%lld", static_cast<long long>(status.size)));
             rows.Set("Sequence", Variant::int32(sequence));
             rows.Update();
         }

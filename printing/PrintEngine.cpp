@@ -393,9 +393,12 @@ int CPrintEngine::StartPrintJob(gfx::PrintContext* dc, gfx::DocInfo& doc, int& c
 }
 
 int CPrintEngine::EndPrintJob(gfx::PrintContext* dc) {
-    if (!dc->endDoc())
-        logError("EndDoc returned -1 Last error = " + std::to_string(plat::sys::lastError()), 824,
-                 "virtual int __thiscall CPrintEngine::EndPrintJob(struct HDC__ *)");
+    constexpr const char* kFunction = "virtual int __thiscall CPrintEngine::EndPrintJob(struct HDC__ *)";
+    const bool ended = dc->endDoc();
+    // The printer printed the job otherwise than asked (its PostScript could not be made): the
+    // job went out, and the log says why it may look different.
+    if (!dc->jobNote().empty()) logError(dc->jobNote(), 825, kFunction);
+    if (!ended) logError("EndDoc returned -1 Last error = " + std::to_string(plat::sys::lastError()), 824, kFunction);
     return 0;
 }
 

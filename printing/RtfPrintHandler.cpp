@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "devkit/VXLogger.h"
+#include "platform/docview/Formats.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Device.h"
 #include "platform/ui/print/RichTextRange.h"
@@ -76,7 +77,17 @@ CBasePS* CRTFPrintHandler::GetPrintSetup() {
 
 bool CRTFPrintHandler::LoadText() {
     if (!m_loaded) {
-        m_loaded = m_pText->load(std::string_view(m_pRtf, static_cast<std::size_t>(m_nRtfLength)));
+        const std::string_view rtf(m_pRtf, static_cast<std::size_t>(m_nRtfLength));
+        // The bounds the document view puts on an RTF before it lays one out: beyond them the
+        // reader and the layout would not end in time, so the text is refused for the view's
+        // reason before either sees it.
+        std::string reason;
+        if (!plat::docview::rtfWithinBounds(rtf, reason)) {
+            VXLogPPError(plat::docview::tooLargeToShow(reason).c_str());
+            m_loaded = false;
+        } else {
+            m_loaded = m_pText->load(rtf);
+        }
         // The reader refused the text (or none is registered): nothing is streamed in.
         if (!*m_loaded) VXLogPPErrorF("RichEdit Streaming Error: %d", -1);
         VXLogPPDebugF("lTextLength: %d", m_pText->length());

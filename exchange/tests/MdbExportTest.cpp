@@ -154,10 +154,10 @@ protected:
     std::string Folder() const { return m_maker->Folder(); }
 
     // A video file that exists, named as the video document stores it.
-    std::string VideoFile(const std::string& name) {
+    std::string VideoFile(const std::string& name, const std::string& bytes = {}) {
         const std::string path = Folder() + "/media/" + name;
         fs::create_directories(Folder() + "/media");
-        std::ofstream(path, std::ios::binary) << "video " << name;
+        std::ofstream(path, std::ios::binary) << (bytes.empty() ? "video " + name : bytes);
         return path;
     }
 
@@ -227,7 +227,8 @@ TEST_F(MdbExportTest, TranscriptsGetTheirRowsLineTablesTimesAndVideos) {
     const std::string vesey = m_maker->AddTranscript(timed);
     m_maker->WriteVideo(vesey,
                         {{"Tape 1", VideoFile("one.mpg"), 0, 4000000, {{0, 0, 3725500}, {0, 1, 3725500}}},
-                         {"Tape 2", VideoFile("two.mpg"), 0, 30000, {{1, 1, 2000}, {0, 0, 9000}}}});
+                         {"Tape 2", VideoFile("two.mpg", std::string(1234, 'v')), 0, 30000,
+                          {{1, 1, 2000}, {0, 0, 9000}}}});
     TranscriptSpec plain = Deposition("Quenby");
     plain.pid = -1;
     const std::string quenby = m_maker->AddTranscript(plain);
@@ -283,8 +284,14 @@ TEST_F(MdbExportTest, TranscriptsGetTheirRowsLineTablesTimesAndVideos) {
     ASSERT_EQ(videos.size(), 2u);
     // ... ID, PageNum, SourceID, Filepath, File ... SegmentInfo ... TranTable, Length, Offset, Sequence
     EXPECT_EQ(videos[0][3], vesey + " - 1");
-    EXPECT_EQ(videos[1][6], caseFolder + "/CaseItems/Videos");
+    // Each row's folder ends in its separator and its size is its own copy's, as the exhibit
+    // rows give theirs.
+    EXPECT_EQ(videos[0][6], caseFolder + "/CaseItems/Videos/");
+    EXPECT_EQ(videos[1][6], caseFolder + "/CaseItems/Videos/");
+    EXPECT_EQ(videos[0][7], "one.mpg");
     EXPECT_EQ(videos[1][7], "two.mpg");
+    EXPECT_EQ(videos[0][21], "13");
+    EXPECT_EQ(videos[1][21], "1234");
     EXPECT_EQ(videos[0][19], "0|4000.000|0.0+0.0|0");
     EXPECT_EQ(videos[1][19], "0|30.000|0.0+0.0|0");
     EXPECT_EQ(std::vector<std::string>(videos[1].begin() + 22, videos[1].begin() + 26),

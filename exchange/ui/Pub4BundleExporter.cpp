@@ -12,6 +12,8 @@
 #include "controllers/core/OptionsController.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "exchange/CaseVideoData.h"
+#include "exchange/ExportText.h"
 #include "foundation/files/StdFolderFileList.h"
 #include "foundation/imaging/DibApi.h"
 #include "images/engine/ImageManager.h"
@@ -254,8 +256,41 @@ bool CPub4BundleExporter::Export(bool viewer) {
 
     if (!m_bCancelled) ok = CheckAndFixPdfExport(m_strTarget, viewer) && ok;
     if (!m_bCancelled) ok = FixTranscriptLinks(m_strTarget) && ok;
+    if (!m_bCancelled) CopyVideoFiles(m_strTarget);
     ProgressEnd();
     return ok && !m_bCancelled;
+}
+
+int CPub4BundleExporter::CopyVideoFiles(const std::string& target) {
+    // The videos lie outside the bundle folder, where the synchronisation or the player's
+    // remembered folder says; the saved bundle carries a copy of each in its "Videos" folder, as
+    // the case database export does.
+    CBundleManager* bundles = GetBundleManager();
+    CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
+    if (!bundle) return 0;
+    const std::string folder = target + "Videos";
+    std::set<std::string> names;
+    int copied = 0;
+    for (const auto& [guid, record] : bundle->GetTranscriptMap()) {
+        (void)record;
+        // The GUID names the synchronisation document.
+        if (!IsGuidText(guid)) continue;
+        std::vector<CCaseVideo> sources;
+        if (!ReadCaseVideoSources(target + "Video/" + guid + ".xml", sources)) continue;
+        for (const CCaseVideo& source : sources) {
+            const std::string name = exporttext::Safe(exporttext::FileNamePart(source.sourcePath));
+            // One copy of each file name: the player looks a video up by its name.
+            if (!names.insert(name).second) continue;
+            if (!plat::fs::isDirectory(folder)) plat::fs::makeDirectory(folder);
+            if (CopyCaseVideoFile(source, guid, folder + "/" + name))
+                ++copied;
+            else
+                VXLogPPWarnF("Save Zevudezir 4 Bundle: the video %s of %s was not found; the saved bundle "
+                             "has no copy of it",
+                             source.sourcePath.c_str(), guid.c_str());
+        }
+    }
+    return copied;
 }
 
 void CPub4BundleExporter::UpdateLocator(XmlNodePtr locator, const std::string& guid) {

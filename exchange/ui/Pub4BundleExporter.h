@@ -46,7 +46,9 @@ public:
 // of the bundle folder in which every PDF, PNG, JBIG2 and native-document exhibit gets an
 // image-only package "V1/<guid>.pex" beside it that its locator's Path names (the current file
 // kept as PathV2), every transcript link to an exhibit of the bundle is marked, and bundle.xml
-// carries Version 4. The target folder is the chosen path without its extension.
+// carries Version 4. The video files the transcripts' synchronisation plays, which lie outside
+// the bundle folder, are copied into its "Videos" folder. The target folder is the chosen path
+// without its extension.
 class CPub4BundleExporter : public IPubDataUtilityProgressInterface, public IPdfExtractorProgress {
 public:
     CPub4BundleExporter(const std::string& target, plat::ui::Window* parent);
@@ -64,6 +66,9 @@ public:
     bool ConvertJbig2Exhibit(const XmlNodePtr& exhibit);
     // Marks the links and sets the version; false when a document could not be saved.
     bool FixTranscriptLinks(const std::string& target);
+    // Copies the video files of the transcripts' synchronisation into the target's "Videos"
+    // folder; the number copied. A video that is not found is left out (logged).
+    int CopyVideoFiles(const std::string& target);
 
     void ProgressBegin(int range, const char* caption, const char* firstLabel,
                        const char* secondLabel) override;

@@ -314,7 +314,7 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
         const std::size_t at = output.find("refused: ");
         const std::string reason =
             at == std::string::npos ? std::string() : output.substr(at + 9, output.find('\n', at) - at - 9);
-        return fail(kInvalidFile, "The document is too large to show: " + reason + ".");
+        return fail(kInvalidFile, tooLargeToShow(reason));
     }
     return fail(kInvalidFile, "The layout program ended with code " + std::to_string(exitCode) + ".");
 }
@@ -348,7 +348,7 @@ std::uint32_t convert(const Settings& settings, const Format& format, const std:
         case Road::Office: {
             std::string details;
             if (!officeWithinBounds(format, bytes, details))
-                return fail(kInvalidFile, "The document is too large to show: " + details + ".");
+                return fail(kInvalidFile, tooLargeToShow(details));
             result = convertOffice(settings, format, copy, folder, pdfPath, details,
                                    [](const std::string& line) { log(0, "soffice: " + line); });
             if (result != kOk) fail(result, details);

@@ -315,6 +315,8 @@ bool zipWithinBounds(const Format& format, std::string_view bytes, std::string& 
     return true;
 }
 
+}  // namespace
+
 // One pass over the RTF's tokens: control words and their parameters bounded as RTF writes them,
 // binary runs within the file, page breaks and the cells of one row counted.
 bool rtfWithinBounds(std::string_view bytes, std::string& reason) {
@@ -370,12 +372,14 @@ bool rtfWithinBounds(std::string_view bytes, std::string& reason) {
     return true;
 }
 
-}  // namespace
-
 bool officeWithinBounds(const Format& format, std::string_view bytes, std::string& reason) {
     if (startsWith(bytes, "PK\x03\x04")) return zipWithinBounds(format, bytes, reason);
     if (format.fileId == 1002) return rtfWithinBounds(bytes, reason);
     return true;
+}
+
+std::string tooLargeToShow(const std::string& reason) {
+    return "The document is too large to show: " + reason + ".";
 }
 
 }  // namespace plat::docview

@@ -39,5 +39,10 @@ inline constexpr std::size_t kMaxRtfParameterDigits = 10;
 // package's declared member sizes and counts and, for word-processing text, its page breaks and
 // table columns, without converting anything. False with `reason` when it is beyond them.
 bool officeWithinBounds(const Format& format, std::string_view bytes, std::string& reason);
+// The same for RTF bytes whatever their head: control words and their numbers, binary runs, page
+// breaks and the cells of a row. Printing checks the RTF it lays out by it.
+bool rtfWithinBounds(std::string_view bytes, std::string& reason);
+// What the user is told of a document beyond the bounds, with the reason they gave.
+std::string tooLargeToShow(const std::string& reason);
 
 }  // namespace plat::docview

@@ -603,6 +603,49 @@ void DC::drawImage(const Rect& dest, const Image& image) {
     m_impl->touch(toQRect(dest));
 }
 
+namespace {
+
+// The picture as one bit a pixel (0 black, 1 white) when every pixel is opaque black or white;
+// a null image otherwise.
+QImage bilevelOf(const QImage& picture) {
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32 &&
+        picture.format() != QImage::Format_ARGB32)
+        return {};
+    QImage bits(picture.size(), QImage::Format_Mono);
+    if (bits.isNull()) return {};
+    // Black 0 and white 1: the colour table a PDF writer keeps as a one-bit grey image.
+    bits.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    bits.setDotsPerMeterX(picture.dotsPerMeterX());
+    bits.setDotsPerMeterY(picture.dotsPerMeterY());
+    const bool opaqueFormat = picture.format() == QImage::Format_RGB32;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        uchar* out = bits.scanLine(y);
+        std::fill(out, out + bits.bytesPerLine(), uchar(0xFF));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = opaqueFormat ? (row[x] | 0xFF000000u) : row[x];
+            if (pixel == 0xFF000000u)
+                out[x >> 3] = static_cast<uchar>(out[x >> 3] & ~(0x80 >> (x & 7)));
+            else if (pixel != 0xFFFFFFFFu)
+                return {};
+        }
+    }
+    return bits;
+}
+
+}  // namespace
+
+void DC::drawImageBilevel(const Rect& dest, const Image& image) {
+    if (image.isNull()) return;
+    const QImage bits = bilevelOf(image.impl().image);
+    if (bits.isNull()) {
+        drawImage(dest, image);
+        return;
+    }
+    m_impl->painter->drawImage(toQRect(dest), bits);
+    m_impl->touch(toQRect(dest));
+}
+
 void DC::drawImageBordered(const Rect& dest, const Image& image, int border) {
     if (image.isNull() || dest.isEmpty()) return;
     const QImage& picture = image.impl().image;

@@ -134,6 +134,10 @@ public:
     void lineTo(int x, int y);
     void drawImage(int x, int y, const Image& image);  // blends by the picture's alpha
     void drawImage(const Rect& dest, const Image& image);
+    // Draws a picture whose pixels are all opaque black or white (a bilevel scan) at one bit a
+    // pixel: a PDF or a printer gets a one-bit grey image instead of a colour one, a screen the
+    // same picture. Any other picture as drawImage.
+    void drawImageBilevel(const Rect& dest, const Image& image);
     // Stretches the picture over the destination keeping a border of that many pixels on every
     // side at its own size (corners unscaled, edges stretched along one axis), blended by alpha.
     void drawImageBordered(const Rect& dest, const Image& image, int border);

@@ -20,6 +20,9 @@ public:
     // Ends the document; the file written, when the device writes one, goes to written.
     virtual bool endDoc(std::string& written) = 0;
     virtual void abortDoc() = 0;
+    // What the last ended document's device did otherwise than asked while still printing it
+    // (a conversion that fell back), for the caller to log; empty when nothing.
+    virtual std::string jobNote() const { return {}; }
 };
 
 namespace qt {

@@ -248,6 +248,7 @@ bool PrintContext::endDoc() {
     m_inDoc = false;
     std::string written;
     ok = m_backend->endDoc(written) && ok;
+    m_note = m_backend->jobNote();
     if (ok) m_written = std::move(written);
     return ok;
 }

@@ -76,6 +76,9 @@ public:
     bool inPage() const { return m_inPage; }
     // The file the last ended document wrote (a PDF or a print-to-file output); empty for none.
     const std::string& writtenFile() const { return m_written; }
+    // What the device did otherwise than asked with the last ended document while still printing
+    // it (the queue got the PDF because its PostScript could not be made); empty when nothing.
+    const std::string& jobNote() const { return m_note; }
 
 private:
     void measureBetweenPages();
@@ -86,6 +89,7 @@ private:
     bool m_inDoc = false;
     bool m_inPage = false;
     std::string m_written;
+    std::string m_note;
 };
 
 }  // namespace plat::gfx

@@ -265,11 +265,12 @@ void CTzImagePrintHandler::PrintImage(gfx::DC& dc, const gfx::Rect& cell, bool f
     UpdatePrintSize(dc, fullPage);
     int status = 0;
     // The page at its own pixels (hilites and rotation applied), drawn at the printed size:
-    // one unit is one pixel of the drawing context.
+    // one unit is one pixel of the drawing context. A bilevel scan without coloured hilites
+    // stays bilevel on the printer, at a fraction of a colour page's size.
     if (std::optional<gfx::Image> picture = GetDisplayBitmap(false)) {
         const gfx::Rect dest{cell.left, cell.top, cell.left + static_cast<int>(m_fPrintWidth + 0.5f),
                              cell.top + static_cast<int>(m_fPrintHeight + 0.5f)};
-        if (!dest.isEmpty()) dc.drawImage(dest, *picture);
+        if (!dest.isEmpty()) dc.drawImageBilevel(dest, *picture);
     } else {
         status = kNoPicture;
     }

@@ -5,10 +5,13 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRegularExpression>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "devkit/VXLogger.h"
 #include "display/tests/TestTranscript.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/PrintContext.h"
@@ -205,6 +208,56 @@ TEST_F(RtfPrintHandlerTest, PageCountsForEmptyRefusedAndDuplexTexts) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_GT(countPixels(pages[0], isInk), 100);
     EXPECT_EQ(countPixels(pages[1], isInk), 0);
+}
+
+// Rich text beyond the bounds the document view refuses is refused here for the view's reason,
+// before the reader or the layout sees it; text at the bounds prints.
+TEST_F(RtfPrintHandlerTest, RichTextBeyondTheViewsBoundsIsRefusedForTheViewsReason) {
+    const auto logFile = testsupport::testRoot() / "rtf-bounds.log";
+    CVXLogger::Reset();
+    CVXLogger::InitLoggerWithLogFileName(logFile.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(0);
+    auto dc = gfx::DC::information(printerSpec(300));
+    auto pageCount = [&](const std::string& text) {
+        CRTFPrintHandler handler;
+        handler.SetRtfText(text.data(), static_cast<int>(text.size()));
+        return handler.Paginate(nullptr, nullptr, dc, false);
+    };
+    std::string pages;
+    for (int n = 0; n < 10000; ++n) pages += "p\\page ";
+    const std::string word10M = "{\\rtf1\\ansi \\" + std::string(10 << 20, 'a') + " x}";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // null: within the bounds, one page or more
+    } cases[] = {
+        {"a control word of 10 MiB", word10M, "a control word of more than 32 letters"},
+        {"33 letters", "{\\rtf1 \\" + std::string(33, 'a') + " x}", "a control word of more than 32 letters"},
+        {"32 letters", "{\\rtf1 \\" + std::string(32, 'a') + " x}", nullptr},
+        {"11 digits", "{\\rtf1 \\xyz12345678901 x}", "a control word's number of more than 10 digits"},
+        {"10 digits", "{\\rtf1 \\xyz1234567890 x}", nullptr},
+        {"10001 pages", "{\\rtf1 " + pages + "p\\page p}", "more than 10000 pages"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t mark = std::filesystem::file_size(logFile);
+        const auto began = std::chrono::steady_clock::now();
+        const int count = pageCount(c.text);
+        // Only a hang reaches this: the 10 MiB word was laid out for minutes.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+        const std::string log = testsupport::readFile(logFile).substr(mark);
+        if (c.reason) {
+            EXPECT_EQ(count, 0);
+            EXPECT_NE(log.find("The document is too large to show: " + std::string(c.reason) + "."),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(log.find("RichEdit Streaming Error: -1"), std::string::npos) << log;
+        } else {
+            EXPECT_GE(count, 1);
+            EXPECT_EQ(log.find("too large"), std::string::npos) << log;
+        }
+    }
+    CVXLogger::Destroy();
 }
 
 TEST_F(RtfPrintHandlerTest, PreviewAtZoomTwoDrawsThePrintedPixelsAtEqualResolution) {

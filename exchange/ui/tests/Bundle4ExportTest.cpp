@@ -12,6 +12,7 @@
 #include "bundle/manager/BundleManager.h"
 #include "bundle/xml/DtdFolder.h"
 #include "controllers/core/AppManager.h"
+#include "controllers/core/VideoLocationDoc.h"
 #include "controllers/ops/BundleSaveAsDlg.h"
 #include "controllers/ops/CaseExport.h"
 #include "controllers/ops/TxOpsUI.h"
@@ -278,6 +279,46 @@ TEST_F(Bundle4ExportTest, WithoutExhibitsOnlyFilesAreCopied) {
     XMLDoc doc;
     ASSERT_TRUE(doc.Load((m_out / "plain" / "bundle.xml").string()));
     EXPECT_EQ(XMLDoc::GetAttributeValue(doc.GetDocumentElement(), "Version"), "4");
+}
+
+TEST_F(Bundle4ExportTest, TheVideosOfTheSynchronisationAreCopiedBesideIt) {
+    // One video where the synchronisation names it, one found in the folder the player
+    // remembered for the transcript, one nowhere; a second transcript plays the first again.
+    TranscriptSpec timed = Deposition("Vesey");
+    timed.media = true;
+    m_tx1 = m_maker->AddTranscript(timed);
+    timed.title = "Dale";
+    m_tx2 = m_maker->AddTranscript(timed);
+    const fs::path media = testsupport::makeTempDir("media");
+    const fs::path remembered = testsupport::makeTempDir("remembered");
+    WriteFile(media / "tape one.mpg", std::string(1000, 'a'));
+    WriteFile(remembered / "tape two.mpg", std::string(2000, 'b'));
+    m_maker->WriteVideo(m_tx1, {{"Tape 1", (media / "tape one.mpg").string(), 0, 60000, {{0, 0, 1000}}},
+                                {"Tape 2", "E:\\VESEY\\tape two.mpg", 0, 60000, {{0, 1, 2000}}},
+                                {"Tape 3", "E:\\VESEY\\lost.mpg", 0, 60000, {{0, 2, 3000}}}});
+    m_maker->WriteVideo(m_tx2, {{"Tape 1", (media / "tape one.mpg").string(), 0, 60000, {{0, 0, 1000}}}});
+    const fs::path source = Open();
+    const fs::path appData = testsupport::makeTempDir("appdata");
+    CBundleManager::GetInstance()->SetApplicationDataFolder(appData.string() + "/");
+    {
+        CVideoLocationDoc locations((appData / CVideoLocationDoc::kFileName).string());
+        locations.SetLocation(m_tx1, remembered.string() + "/");
+    }
+
+    CPub4BundleExporter exporter((m_out / "video.xml").string(), nullptr);
+    EXPECT_TRUE(exporter.Export(true));
+    const fs::path videos = m_out / "video" / "Videos";
+    EXPECT_EQ(filesBelow(videos), (std::set<std::string>{"tape one.mpg", "tape two.mpg"}));
+    EXPECT_EQ(testsupport::readFile(videos / "tape one.mpg"), std::string(1000, 'a'));
+    EXPECT_EQ(testsupport::readFile(videos / "tape two.mpg"), std::string(2000, 'b'));
+    // The bundle's own files are copied as they are; the synchronisation is unchanged.
+    std::set<std::string> saved = filesBelow(m_out / "video");
+    for (const char* name : {"Videos/tape one.mpg", "Videos/tape two.mpg"}) saved.erase(name);
+    EXPECT_EQ(saved, filesBelow(source));
+    EXPECT_EQ(testsupport::readFile(m_out / "video" / "Video" / (m_tx1 + ".xml")),
+              testsupport::readFile(source / "Video" / (m_tx1 + ".xml")));
+    const std::string log = testsupport::readFile(testsupport::testRoot() / "export.log");
+    EXPECT_NE(log.find("the video E:\\VESEY\\lost.mpg of " + m_tx1 + " was not found"), std::string::npos);
 }
 
 TEST_F(Bundle4ExportTest, CancelAtAPageBuildsNothingAndKeepsTheLocator) {

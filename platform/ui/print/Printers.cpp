@@ -146,6 +146,7 @@ public:
     }
     bool endPage() override { return true; }
     bool endDoc(std::string& written) override {
+        m_note.clear();
         if (!m_writer) return false;
         bool ok = !m_painter.isActive() || m_painter.end();
         m_writer.reset();
@@ -166,11 +167,12 @@ public:
         m_writer.reset();
         m_folder.reset();
     }
+    std::string jobNote() const override { return m_note; }
 
 private:
     // The pages as PostScript from poppler's cairo writer, or the PDF when that is not installed
-    // or fails.
-    QString postscript() const {
+    // or fails; a failure is noted with the converter's own words, for the job's log.
+    QString postscript() {
         const QString converter = QStandardPaths::findExecutable(QStringLiteral("pdftocairo"));
         if (converter.isEmpty()) return m_pages;
         const QString out = m_folder->filePath(QStringLiteral("job.ps"));
@@ -182,7 +184,22 @@ private:
         const proc::RunEnd end = proc::runLimited(
             converter.toStdString(), {"-ps", "-origpagesizes", m_pages.toStdString(), out.toStdString()},
             options, code);
-        return end == proc::RunEnd::Exited && code == 0 && QFileInfo(out).size() > 0 ? out : m_pages;
+        if (end == proc::RunEnd::Exited && code == 0 && QFileInfo(out).size() > 0) return out;
+        std::string why = end == proc::RunEnd::NotStarted ? "did not start"
+                          : end == proc::RunEnd::TimedOut ? "did not finish in time"
+                          : code != 0                     ? "ended with code " + std::to_string(code)
+                                                          : "wrote no pages";
+        QFile log(QString::fromStdString(options.logFile));
+        if (log.open(QIODevice::ReadOnly)) {
+            // The converter's last words, on one line.
+            if (log.size() > 4096) log.seek(log.size() - 4096);
+            QByteArray said = log.readAll().trimmed();
+            said.replace('\r', ' ').replace('\n', ' ');
+            if (!said.isEmpty()) why += ": " + said.toStdString();
+        }
+        m_note = "The PostScript of the job could not be made (" + converter.toStdString() + " " + why +
+                 "); the queue got the PDF, whose text it may print as shapes.";
+        return m_pages;
     }
     // Hands the file to the queue; false when lp is missing or refuses it.
     bool submit(const QString& job) const {
@@ -215,6 +232,7 @@ private:
     QString m_pages;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
+    std::string m_note;
 };
 
 // The PDF writer, asking for the file in the "Save As PDF" dialog when the document names none.

@@ -29,6 +29,7 @@
 #include "bundle/model/ContentId.h"
 #include "bundle/model/PubBundle.h"
 #include "bundle/model/PubBundleTranscript.h"
+#include "devkit/VXLogger.h"
 #include "display/tests/TestTranscript.h"
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/text/GuidText.h"
@@ -318,7 +319,7 @@ protected:
 };
 
 // A three-page transcript printed to a PDF queue and to a PostScript queue reaches each device
-// with its pages and its text.
+// with its pages and its text; a job whose PostScript cannot be made reaches it as PDF, logged.
 TEST_F(CupsPrintTest, AThreePageTranscriptPrintedToAQueueReachesItsDevice) {
     const auto queue = print::findPrinter(kQueue);
     ASSERT_TRUE(queue) << "the scheduler's queue is listed";
@@ -361,6 +362,46 @@ TEST_F(CupsPrintTest, AThreePageTranscriptPrintedToAQueueReachesItsDevice) {
             if (other != p) {
                 EXPECT_EQ(text.find(kPageWords[other]), std::string::npos) << "one page a sheet";
             }
+    }
+
+    // When the job's PostScript cannot be made, the queue still gets the job (as PDF) and the
+    // program's log says why its text may print as shapes, in the converter's own words. (The
+    // print system of the process is this scheduler: a second one in the same process is not
+    // seen, so this runs here.)
+    {
+        SCOPED_TRACE("a failing pdftocairo");
+        const fs::path stubs = testsupport::makeTempDir("stubs");
+        testsupport::writeFile(stubs / "pdftocairo", "#!/bin/sh\necho 'Syntax Error: no pages here' >&2\nexit 3\n");
+        fs::permissions(stubs / "pdftocairo", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const std::string kept = path ? path : "";
+        ::setenv("PATH", (stubs.string() + ":" + kept).c_str(), 1);
+        const fs::path logFile = testsupport::testRoot() / "cups-print.log";
+        CVXLogger::Reset();
+        CVXLogger::InitLoggerWithLogFileName(logFile.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+        CVXLogger::GetLogger()->SetLogLevel(0);
+        std::error_code ignored;
+        fs::remove(scheduler->output, ignored);
+        driver.onNextDialog([](ui::Dialog& d) {
+            auto& dialog = static_cast<print::PrintDialog&>(d);
+            EXPECT_TRUE(dialog.pickPrinter(kQueue));
+            dialog.control(ui::IDOK).click();
+            return -1;
+        });
+        const bool printed =
+            controller.Print(CContentId{CContentId::kindTranscript, kGuid}, 0, false, false, nullptr);
+        ::setenv("PATH", kept.c_str(), 1);
+        const std::string log = testsupport::readFile(logFile);
+        CVXLogger::Destroy();
+        EXPECT_TRUE(printed);
+        for (const auto& box : driver.messageBoxes()) ADD_FAILURE() << "message box: " << box.text;
+        EXPECT_NE(log.find("The PostScript of the job could not be made (" + (stubs / "pdftocairo").string() +
+                           " ended with code 3: Syntax Error: no pages here); the queue got the PDF"),
+                  std::string::npos)
+            << log;
+        auto again = jobOutput(scheduler->output, 3);
+        ASSERT_NE(again, nullptr) << "the job did not reach the queue\n" << errorLines(scheduler->log());
+        EXPECT_EQ(again->numPages(), 3);
     }
 
     // A queue that takes PostScript: the print system converts the job (cups-filters), and a PDF

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,81 @@ TEST_F(PrintControllerContentTest, AnImageExhibitPrintedToThePdfPrinterHasItsPag
     ASSERT_TRUE(pdf) << "no PDF written";
     EXPECT_EQ(pdf->pageCount(), 3);
     EXPECT_TRUE(opened.empty());
+}
+
+// A scanned fax keeps its bilevel pages bilevel on paper: each is one bit a pixel in the PDF
+// (its grey page too, whose pixels are all black or white), where colour pages were JPEG.
+TEST_F(PrintControllerContentTest, ABilevelScanPrintsAsOneBitImages) {
+    const std::string lister = plat::task::findProgram("pdfimages");
+    if (lister.empty()) GTEST_SKIP() << "pdfimages (Debian poppler-utils) lists the printed images";
+    const std::string tiff = imgtest::file("fax.tif");
+    ASSERT_TRUE(imgtest::writeFaxTiff(tiff));  // G4 and G3 bilevel pages, an 8-bit one in black and white
+    const std::string fax = imgtest::file("fax.pex");
+    std::remove(fax.c_str());
+    ASSERT_TRUE(imgtest::writePex(fax, {{tiff, 3}}));
+    CPubBundleExhibit exhibit;
+    exhibit.m_strExhibitTitle = "Fax";
+    exhibit.SetIsImage(true);
+    CPubBundleExhibitItem item;
+    item.m_strPath = fax;
+    item.m_strPathType = "ABSOLUTE";
+    item.m_strImageType = "PEX";
+    exhibit.AddExhibitItem(item);
+    ASSERT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->AddExhibit(exhibit, false));
+
+    CPrintEngine::RecordPdfPrinterName();
+    SetDesktopOpener([](const std::string&) { return 0ul; });
+    const std::string pdfPath = (testsupport::makeTempDir("faxpdf") / "Fax.pdf").string();
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<print::PrintDialog&>(d);
+        EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
+        dialog.control(ui::IDOK).click();
+        return -1;
+    });
+    driver.onNextDialog([&](ui::Dialog& d) {
+        auto& save = static_cast<ui::FileDialog&>(d);
+        save.typeName(pdfPath);
+        save.accept();
+        return -1;
+    });
+    driver.answerNextMessageBox(plat::msgbox::IDNO);
+    controller.Print(CContentId(CContentId::kindDocument, exhibit.m_strGUID), 1, false, false, nullptr);
+    SetDesktopOpener({});
+
+    std::string listing;
+    std::uint32_t code = 1;
+    ASSERT_TRUE(plat::task::processRunner().run(lister, {"-list", pdfPath}, listing, code));
+    ASSERT_EQ(code, 0u) << listing;
+    // "page num type width height color comp bpc enc ...", two heading lines: the page, the
+    // colour space, the components and the bits of each image.
+    std::vector<std::string> images;
+    std::istringstream lines(listing);
+    std::string line;
+    for (int skip = 0; skip < 2 && std::getline(lines, line);) ++skip;
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        std::string page, num, type, width, height, color, comp, bpc;
+        if (cells >> page >> num >> type >> width >> height >> color >> comp >> bpc)
+            images.push_back(page + " " + width + "x" + height + " " + color + " " + comp + " " + bpc);
+    }
+    EXPECT_EQ(images, (std::vector<std::string>{"1 64x48 gray 1 1", "2 64x48 gray 1 1", "3 64x48 gray 1 1"}))
+        << listing;
+    // Black where the scan is black and white elsewhere: the page shows its square, not its
+    // negative.
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pageCount(), 3);
+    double width = 0, height = 0;
+    ASSERT_TRUE(pdf->pageSize(0, width, height));
+    const int w = static_cast<int>(width * 50 / 72), h = static_cast<int>(height * 50 / 72);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
+    ASSERT_TRUE(pdf->render(0, 50, w, h, pixels.data(), static_cast<std::size_t>(w) * 3));
+    std::size_t dark = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3) dark += pixels[i] < 64 ? 1 : 0;
+    // The square is a twelfth of the scan's area; the scan covers part of the sheet.
+    EXPECT_GT(dark, 0u);
+    EXPECT_LT(dark, pixels.size() / 3 / 12);
 }
 
 TEST_F(PrintControllerContentTest, ThePreviewsZoomCommandsReachTheHandlerAndPageSetupReopensTheImageSheet) {
@@ -378,7 +454,9 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     // Ghostscript of a PDF queue) the words stay text.
     const std::string cairo = plat::task::findProgram("pdftocairo"),
                       ghostscript = plat::task::findProgram("gs");
-    if (cairo.empty() || ghostscript.empty()) return;
+    if (cairo.empty() || ghostscript.empty())
+        GTEST_SKIP() << "the printed PDF was checked; its PostScript road needs pdftocairo (Debian poppler-utils) "
+                        "and gs (Debian ghostscript)";
     const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
     std::string output;
     std::uint32_t code = 1;
