@@ -229,7 +229,7 @@ TEST_F(PlayerTest, TheFFmpegBackEndIsChosenUnlessTheEnvironmentNamesOne) {
     player.setFile(path);
     player.play();
     // The GStreamer back end can take seconds to start media on a loaded machine.
-    ASSERT_TRUE(waitFor([&] { return player.position() > 0.3 || !client.errors.empty(); }, 60000))
+    ASSERT_TRUE(waitFor([&] { return player.position() > 0.3 || !client.errors.empty(); }))
         << "the clip does not play";
     ASSERT_TRUE(client.errors.empty()) << client.errors[0];
     const std::string expected = kBackendAtStart.isEmpty() ? "ffmpeg" : kBackendAtStart.toStdString();
