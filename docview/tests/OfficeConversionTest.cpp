@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "docview/ViewerTech.h"
 #include "docview/tests/OfficeFiles.h"
@@ -114,8 +113,10 @@ TEST(OfficeConversion, ATimeLimitStopsTheConverterAndEverythingItStarted) {
     const stdfs::path dir = testsupport::makeTempDir("standin");
     const stdfs::path pidFile = dir / "child.pid";
     const stdfs::path soffice = dir / "soffice";
-    testsupport::writeFile(
-        soffice, "#!/bin/sh\n(trap '' TERM; sleep 60) & echo $! > '" + pidFile.string() + "'\nwait\n");
+    // The stand-in and its child, deaf to a polite stop, would outlive the hang bound three times.
+    const std::string outlives = std::to_string(3 * testsupport::kHangBound.count());
+    testsupport::writeFile(soffice, "#!/bin/sh\n(trap '' TERM; sleep " + outlives + ") & echo $! > '" +
+                                        pidFile.string() + "'\nwait\n");
     stdfs::permissions(soffice, stdfs::perms::owner_all);
     setSetting("OfficeProgram", soffice.string());
     setSeconds(1);
@@ -123,14 +124,10 @@ TEST(OfficeConversion, ATimeLimitStopsTheConverterAndEverythingItStarted) {
     dv::Handle doc = 0;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(dv::openDocument(makeDocx(dir / "slow.docx"), doc), dv::kTimedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // Stopped by the limit, not ended by the stand-in.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testsupport::kHangBound);
     const int child = std::stoi(testsupport::readFile(pidFile));
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        gone = ::kill(child, 0) != 0;
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ::kill(child, 0) != 0; }));
     ViewerTechDeInit();
 }
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "controllers/core/WordIndexManager.h"
 #include "devkit/VXException.h"
@@ -141,17 +139,17 @@ TEST_F(WordIndexManagerTest, FailuresKeepNoEntry) {
 
 TEST_F(WordIndexManagerTest, WorkerBuildsAreTakenAsTheirOwnOrDropped) {
     std::atomic<int> finished{0};
-    const auto wait = [&](const std::string& id) {
-        for (int i = 0; i < 10000 && !m_manager->IsSearchClientBuildFinished(id); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return m_manager->IsSearchClientBuildFinished(id);
+    // The worker marks its build finished and then calls back: the call is the last thing it does.
+    const auto wait = [&](const std::string& id, int calls) {
+        return testsupport::waitUntil([&] { return finished == calls; }) &&
+               m_manager->IsSearchClientBuildFinished(id);
     };
     // One build per item: a second start is refused while the first runs or is untaken.
     ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "tx", NDocumentsTbl::eTranscript,
                                                   m_transcript, [&] { ++finished; }));
     EXPECT_FALSE(m_manager->StartSearchClientBuild(m_root.string(), "tx", NDocumentsTbl::eTranscript,
                                                    m_transcript, nullptr));
-    ASSERT_TRUE(wait("tx"));
+    ASSERT_TRUE(wait("tx", 1));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(m_manager->GetItemCount(), 0u);  // not taken yet
     auto client = request("tx");
@@ -165,7 +163,7 @@ TEST_F(WordIndexManagerTest, WorkerBuildsAreTakenAsTheirOwnOrDropped) {
     ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "gone", NDocumentsTbl::eTranscript,
                                                   (m_root.parent_path() / "missing.ptx").string(),
                                                   [&] { ++finished; }));
-    ASSERT_TRUE(wait("gone"));
+    ASSERT_TRUE(wait("gone", 2));
     EXPECT_FALSE(
         m_manager->GetSearchClientForItem(m_root.string(), "gone", NDocumentsTbl::eTranscript, m_transcript));
     EXPECT_FALSE(fs::exists(m_root / "gone"));

@@ -2,9 +2,7 @@
 // so until the worker's result arrives through the event loop; a short one is built with the pane.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "display/wordindex/tests/WordIndexFixture.h"
 #include "platform/gfx/Color.h"
@@ -46,12 +44,12 @@ protected:
     }
     // Waits, without running the event loop, until the item's worker build has ended.
     bool waitForWorker() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.id.m_strId)) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testsupport::waitUntil(
+            [&] { return RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.id.m_strId); });
+    }
+    // Runs the event loop until the worker's message has been delivered and the list taken.
+    static bool waitForList(CSimpleWordIndexControl& control) {
+        return testsupport::waitUntil([&] { return !control.IsBuilding(); }, [] { ui::processEvents(); });
     }
     static int entries(CSimpleWordIndexControl& control) {
         return control.GetWordList() ? control.GetWordList()->GetEntryCount() : 0;
@@ -89,8 +87,8 @@ TEST_F(DeferredBuildTest, ALongItemsIndexIsBuiltAfterThePaneIsFirstPainted) {
     EXPECT_TRUE(control->IsBuilding());
     EXPECT_EQ(entries(*control), 0);
     EXPECT_EQ(control->grab().pixel(60, 8), building.pixel(60, 8));
-    ui::processEvents();
-    EXPECT_FALSE(control->IsBuilding());
+    // The worker posts its message after it has marked its build finished.
+    ASSERT_TRUE(waitForList(*control));
     EXPECT_GT(entries(*control), 10);
     EXPECT_NE(control->GetWordList()->GetEntry(0), nullptr);
     EXPECT_EQ(control->GetWordList()->GetEntry(0)->kind, WordListEntry::kHeading);

@@ -273,9 +273,9 @@ TEST_F(TipTest, TipAtTheWorkAreasRightEdgeOpensLeftOfTheReference) {
     ui::InputDriver input;
     input.moveTo(*control, on);
     // The tip comes from the pane's own rest timer, run by the event loop.
-    ui::runEventsFor(CTipUI::kTimerPeriod + 300);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return control->GetTipUI()->TipWindow() != nullptr; },
+                                       [] { ui::runEventsFor(20); }));
     ui::Window* tip = control->GetTipUI()->TipWindow();
-    ASSERT_NE(tip, nullptr);
     const int referenceLeft = control->clientToScreen(gfx::Point{control->GetSelectedRect().left, 0}).x;
     EXPECT_EQ(tip->windowRect().right, referenceLeft - 2);
 }

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "devkit/VXException.h"
 #include "foundation/files/TempFolder.h"
@@ -254,9 +253,7 @@ TEST_F(FileTest, FoldersSizesAndRoots) {
 TEST_F(FileTest, LaunchesProgramsWithoutAShell) {
     const std::string marker = path("launched; touch injected");
     ASSERT_TRUE(LaunchProgram("/usr/bin/touch", ("\"" + marker + "\"").c_str(), 1, false));
-    for (int i = 0; i < 200 && !stdfs::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(stdfs::exists(marker));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return stdfs::exists(marker); }));
     EXPECT_FALSE(stdfs::exists("injected"));
 
     EXPECT_FALSE(LaunchProgram(path("no-such-tool").c_str(), "-x", 1, false));

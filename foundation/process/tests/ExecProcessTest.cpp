@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
 
 #include "foundation/process/ExecProcess.h"
 #include "platform/sys/KnownFolders.h"
@@ -38,11 +37,7 @@ std::string script(const std::string& name, const std::string& body) {
 
 // Polls as the long-process dialog does until the job reports that it finished.
 bool pollUntilDone(CExecProcess& job, bool& succeeded) {
-    for (int i = 0; i < 500; ++i) {
-        if (job.Poll(succeeded)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return testsupport::waitUntil([&] { return job.Poll(succeeded); });
 }
 
 }  // namespace
@@ -74,18 +69,19 @@ TEST(ExecProcess, ChildExitingZeroOrOneGivesTheOutcome) {
 
 TEST(ExecProcess, StopEndsARunningChild) {
     auto marker = testsupport::makeTempDir("marker") / "started";
-    CExecProcess job(script("slow.sh", "touch \"$1\"; exec sleep 30").c_str(), "Waiting",
+    // The child would outlive the hang bound three times: only Stop ends it in time.
+    const std::string outlives = std::to_string(3 * testsupport::kHangBound.count());
+    CExecProcess job(script("slow.sh", "touch \"$1\"; exec sleep " + outlives).c_str(), "Waiting",
                      ("\"" + marker.string() + "\"").c_str(), nullptr);
     ASSERT_TRUE(job.Start());
-    for (int i = 0; i < 300 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(marker); }));
     bool succeeded = false;
     EXPECT_FALSE(job.Poll(succeeded));
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(job.GetExitCode(), 259u);
     auto before = std::chrono::steady_clock::now();
     job.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, testsupport::kHangBound);
     EXPECT_EQ(job.GetExitCode(), 0xFFFFFFFFu);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "foundation/tzfc/TzfcString.h"
 #include "foundation/tzfc/TzfcSync.h"
 #include "platform/sys/LastError.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 using namespace TZFC;
 
@@ -92,18 +94,29 @@ TEST(TzfcSync, TimedMutexIsReentrantAndThrowsOnTimeOut) {
 }
 
 TEST(TzfcSync, BuildMutexKeepsBuildsApart) {
-    std::atomic<int> inside{0}, most{0};
-    auto build = [&] {
+    // The second build asks for the lock only once the first holds it, so that without the lock
+    // the two would surely meet.
+    std::atomic<bool> firstInside{false}, secondAsking{false}, secondInside{false};
+    bool secondGotInEarly = true;
+    std::thread first([&] {
         LBuildMutexGuard guard(true);
-        int now = ++inside;
-        most = std::max(most.load(), now);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        --inside;
-    };
-    std::thread a(build), b(build);
-    a.join();
-    b.join();
-    EXPECT_EQ(most.load(), 1);
+        firstInside = true;
+        testsupport::waitUntil([&] { return secondAsking.load(); });
+        // A short fixed wait that only looks for what must not happen (the second build inside
+        // while the first holds the lock): it cannot fail a sound lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        secondGotInEarly = secondInside;
+    });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return firstInside.load(); }));
+    std::thread second([&] {
+        secondAsking = true;
+        LBuildMutexGuard guard(true);
+        secondInside = true;
+    });
+    first.join();
+    second.join();
+    EXPECT_FALSE(secondGotInEarly);
+    EXPECT_TRUE(secondInside);  // once the first build left
 
     LMutex section;
     section.Lock();
