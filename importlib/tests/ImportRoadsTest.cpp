@@ -193,7 +193,11 @@ std::string UnnumberedDeposition(bool formFeeds, const std::string& end) {
                 text += "     Q. Page " + std::to_string(page) + " line " + std::to_string(line) +
                         ": the caf\xe9 on the corner?" + end;
             else
-                text += "     A. Line " + std::to_string(line) + ", the \x93" "Clos\xe9" "\x94 sign." + end;
+                text += "     A. Line " + std::to_string(line) +
+                        ", the \x93"
+                        "Clos\xe9"
+                        "\x94 sign." +
+                        end;
         }
     }
     return text;
@@ -208,7 +212,10 @@ std::vector<std::string> UnnumberedLines() {
             lines.push_back(std::to_string(page) + "/" + std::to_string(line) + " " +
                             (line % 2 == 1 ? "Q. Page " + std::to_string(page) + " line " +
                                                  std::to_string(line) + ": the caf\xe9 on the corner?"
-                                           : "A. Line " + std::to_string(line) + ", the \x93" "Clos\xe9" "\x94 sign."));
+                                           : "A. Line " + std::to_string(line) +
+                                                 ", the \x93"
+                                                 "Clos\xe9"
+                                                 "\x94 sign."));
     return lines;
 }
 
@@ -300,24 +307,36 @@ TEST_F(ImportRoadsTest, ATranscriptDatabaseOfATranscriptWithVideoImportsWithItsP
 // A deposition without typed line numbers whose pages open with "Page N" and a blank line comes
 // in as pages of its 25 lines of text, line 1 the first of them, as the printed pages read: the
 // page number and its blank are cut as on pages of numbered lines. So it does as plain text
-// with LF, CR LF or CR line ends, its pages ended by form feeds.
+// with LF, CR LF or CR line ends, its pages ended by form feeds, and as RTF and .docx saved by
+// LibreOffice from that text, its pages ended by the word processor's page breaks.
 TEST_F(ImportRoadsTest, AnUnnumberedDepositionKeepsItsPrintedLines) {
     const std::vector<std::string> expected = UnnumberedLines();
-    struct Input {
-        std::string name;
-        std::string path;
-    };
-    std::vector<Input> inputs;
-    for (const std::string end : {"\n", "\r\n", "\r"}) {
-        const std::string name = std::string("Depo") + (end == "\n" ? " LF" : end == "\r" ? " CR" : " CRLF") + ".txt";
-        testsupport::writeFile(dir / name, UnnumberedDeposition(true, end));
-        inputs.push_back({name, (dir / name).string()});
-    }
-    for (const Input& input : inputs) {
-        SCOPED_TRACE(input.name);
-        const std::string saved = Import(input.path);
+    ASSERT_EQ(expected.size(), 100u);
+    const auto check = [&](const std::string& name, const std::string& path) {
+        SCOPED_TRACE(name);
+        const std::string saved = Import(path);
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(ReadSaved(saved), expected);
+    };
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        const std::string name = std::string("Depo") +
+                                 (end == "\n"   ? " LF"
+                                  : end == "\r" ? " CR"
+                                                : " CRLF") +
+                                 ".txt";
+        testsupport::writeFile(dir / name, UnnumberedDeposition(true, end));
+        check(name, (dir / name).string());
+    }
+    const std::string office = plat::convert::findOfficeProgram("");
+    if (office.empty() || !plat::convert::hasModule(office, "libswlo.so"))
+        GTEST_SKIP() << "LibreOffice with its writer is not installed (libreoffice-writer-nogui)";
+    // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
+    testsupport::writeFile(dir / "unnumbered.txt",
+                           plat::text::cp1252ToUtf8(UnnumberedDeposition(true, "\n")));
+    for (const std::string format : {"rtf", "docx"}) {
+        const std::string converted = Office(dir / "unnumbered.txt", format);
+        ASSERT_FALSE(converted.empty()) << format;
+        check(format, converted);
     }
 }
 

@@ -936,10 +936,11 @@ TEST_F(ImportWizardInputsTest, ATranscriptSavedAsRtfImportsWithItsPagesThroughTh
     CTxImportData record = docRecord((dir / "Saved.rtf").string(), CTxImportData::eTxRtf);
     std::string input = record.m_sInputFile;
     ASSERT_EQ(wizard->PrepareDocTranscript(input, record), 1);
-    // Each page laid out under its own number, its lines under theirs.
+    // Its pages, set by its page breaks, come out as its own lines: each page under the number its
+    // header prints, its lines as they are.
     const std::string text = testsupport::readFile(record.m_sInputFile);
     for (const char* expected :
-         {"00007\r\n", "00009\r\n", " 01     Q. Page 7 line 1\r\n", " 25     Q. Page 9 line 25\r\n"})
+         {"7\r\n  Q. Page 7 line 1\r\n", "\f9\r\n  Q. Page 9 line 1\r\n", "  Q. Page 9 line 25\r\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     // What the layout page's analysis gives such a text.
     wizard->m_nLinesPerPage = 25;

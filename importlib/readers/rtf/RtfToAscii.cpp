@@ -89,6 +89,14 @@ bool CRtfToAscii::CarriesOwnNumbers(const SRtfOwnNumbering& counts) {
            counts.inSequence * 4 >= counts.numbered * 3 && counts.fitting * 4 >= counts.numbered * 3;
 }
 
+bool CRtfToAscii::SetsOwnPages(const SRtfOwnNumbering& counts) {
+    // A page break at least and no page filled by its text; ten paragraphs with text at least
+    // and ten lines a page on average (a page of a transcript holds some 25; a page break after
+    // every word sets no such pages); nine in ten paragraphs with text short enough for one line.
+    return counts.breaks >= 1 && counts.overflows == 0 && counts.paragraphs >= 10 &&
+           counts.lines >= 10 * (counts.breaks + 1) && counts.shortParagraphs * 10 >= counts.paragraphs * 9;
+}
+
 bool CRtfToAscii::ConvertToText(const std::string& rtfPath, const std::string& textPath) {
     std::error_code sizeError;
     const auto inputSize = std::filesystem::file_size(rtfPath, sizeError);
@@ -107,7 +115,7 @@ bool CRtfToAscii::ConvertToText(const std::string& rtfPath, const std::string& t
             m_nLastError = measure.m_bTooLarge ? kRtfTextTooLarge : measure.GetLastError();
             return false;
         }
-        m_bOwnLines = CarriesOwnNumbers(measure.m_Numbering);
+        m_bOwnLines = CarriesOwnNumbers(measure.m_Numbering) || SetsOwnPages(measure.m_Numbering);
     }
     stat.Analyse();
     m_nLinesPerPage = stat.GetLinesPerPage();
@@ -138,6 +146,7 @@ void CRtfToAscii::FinishLastPage(bool restoreSpacing) {
     if (m_bOwnLines) {
         if (!m_bPageSetupDone || m_bAtPageStart) return;
         if (m_Body.size() > 1 || !m_Body.front().text.empty()) WriteOwnLine(m_Body);
+        WriteHeldBlank();
         EndOwnPage(false);
         return;
     }
@@ -213,8 +222,12 @@ void CRtfToAscii::AddChar(std::vector<CRtfToAsciiChunk>& chunks, int c) {
 // Ends the page where the text stands: text before the break belongs to the page it ends; when
 // laying it out ended that page, the break has happened.
 void CRtfToAscii::BreakPage() {
+    if (m_bStatistics) ++m_Numbering.breaks;
     if (m_bOwnLines) {
         if (m_Body.size() > 1 || !m_Body.front().text.empty()) WriteOwnLine(m_Body);
+        // An empty paragraph just before the break is the empty start of a line that a form feed
+        // begins ("\n\f" in a text): no line of the page, as a text reader does not count it.
+        m_bBlankHeld = false;
         EndOwnPage(true);
         return;
     }
@@ -332,21 +345,31 @@ int CRtfToAscii::EndGroupAction(int dest) {
 }
 
 void CRtfToAscii::CountOwnNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
+    ++m_Numbering.lines;
     const int number = LeadingLineNumber(chunks);
     if (number < 0) return;
     ++m_Numbering.paragraphs;
+    std::size_t length = 0;
+    for (const CRtfToAsciiChunk& chunk : chunks) length += chunk.tab ? 1 : chunk.text.size();
+    const bool fits = length <= kOwnLineChars;
+    if (fits) ++m_Numbering.shortParagraphs;
     if (number == 0) return;
     ++m_Numbering.numbered;
     if (number == m_Numbering.last + 1) ++m_Numbering.inSequence;
-    std::size_t length = 0;
-    for (const CRtfToAsciiChunk& chunk : chunks) length += chunk.tab ? 1 : chunk.text.size();
-    if (length <= kOwnLineChars) ++m_Numbering.fitting;
+    if (fits) ++m_Numbering.fitting;
     m_Numbering.last = number;
 }
 
-// A paragraph of a transcript typed with its numbers is one of its lines: its indent, its text
-// and its tabs as they are, so that the text pre-parser reads it as it reads the plain text.
+// A paragraph of a transcript typed line by line is one of its lines: its indent, its text and
+// its tabs as they are, so that the text pre-parser reads it as it reads the plain text.
 void CRtfToAscii::WriteOwnLine(std::vector<CRtfToAsciiChunk>& chunks) {
+    WriteHeldBlank();
+    m_bPageEmpty = false;
+    // An empty paragraph waits: a page break that follows it drops it.
+    if (chunks.size() == 1 && chunks.front().text.empty() && !chunks.front().tab) {
+        m_bBlankHeld = true;
+        return;
+    }
     const SRtfParaProps& para = m_State.para;
     const long long indent =
         m_Row.inRow ? m_Row.left : static_cast<long long>(para.leftIndent) + para.firstIndent;
@@ -363,7 +386,6 @@ void CRtfToAscii::WriteOwnLine(std::vector<CRtfToAsciiChunk>& chunks) {
     }
     for (const CRtfToAsciiChunk& chunk : chunks) Write(chunk.tab ? std::string_view("\t") : chunk.text);
     Write("\r\n");
-    m_bPageEmpty = false;
     chunks.assign(1, CRtfToAsciiChunk());
 }
 
@@ -380,6 +402,12 @@ std::string CRtfToAscii::WithPageNumber(const std::string& line) const {
         }
     }
     return text;
+}
+
+void CRtfToAscii::WriteHeldBlank() {
+    if (!m_bBlankHeld) return;
+    m_bBlankHeld = false;
+    Write("\r\n");
 }
 
 void CRtfToAscii::StartOwnPage() {
@@ -524,7 +552,10 @@ bool CRtfToAscii::EndBodyLine(bool forcedBreak) {
     if (space < kBaseLineHeight + m_nHeightUsed || (forcedBreak && (m_nLinesPerPage < m_nNextLine || full))) {
         Write("\r\n");
         WriteHeaderFooter(Select(true), true);
-        if (m_bStatistics) m_pStat->AddPage(m_nPageIndex, m_nLineCount, m_nPageEndMarker);
+        if (m_bStatistics) {
+            m_pStat->AddPage(m_nPageIndex, m_nLineCount, m_nPageEndMarker);
+            if (m_nPageEndMarker < 0) ++m_Numbering.overflows;
+        }
         if (m_nPageIndex < 2147483647) ++m_nPageIndex;
         ++m_nPageNumber;
         m_nHeightUsed = 0;

@@ -20,14 +20,18 @@ struct CRtfToAsciiChunk {
     bool tab = false;
 };
 
-// Body paragraphs as the measuring pass counts them, to tell a transcript whose lines carry their
-// own numbers.
+// Body paragraphs and pages as the measuring pass counts them, to tell a transcript whose lines
+// carry their own numbers, or a transcript typed without them whose pages the document sets.
 struct SRtfOwnNumbering {
     long long paragraphs = 0;  // with any text
     long long numbered = 0;    // starting with a line number (1 to 60) and a blank
     long long inSequence = 0;  // numbered one more than the numbered paragraph before
     long long fitting = 0;     // numbered and no longer than a printed line
     int last = -1;
+    long long lines = 0;            // every paragraph, blank ones too
+    long long shortParagraphs = 0;  // with text, numbered or not, no longer than a printed line
+    long long breaks = 0;           // page breaks the document asks for
+    long long overflows = 0;        // pages ended because the text filled them
 };
 
 // The font text is laid out in: what the document asks for, and the fixed grid it maps to.
@@ -77,9 +81,9 @@ public:
     // bound, or the text cannot be written.
     bool ConvertToText(const std::string& rtfPath, const std::string& textPath);
 
-    // After ConvertToText: whether the document's paragraphs carried their own line numbers and
-    // were written as its own lines (each paragraph a line, each break a form feed) instead of
-    // laid out on the numbered grid.
+    // After ConvertToText: whether the document's paragraphs carried their own line numbers, or
+    // its page breaks set its pages of typed lines, and were written as its own lines (each
+    // paragraph a line, each break a form feed) instead of laid out on the numbered grid.
     bool WroteOwnLines() const { return m_bOwnLines; }
     // The work of the conversion, both passes: characters taken into paragraphs, looked at for a
     // line break, and written (also by the measuring pass, which writes nothing).
@@ -88,6 +92,10 @@ public:
     // most carry a number, most numbers follow the one before, and most numbered paragraphs fit
     // on a line (numbered paragraphs of prose do not).
     static bool CarriesOwnNumbers(const SRtfOwnNumbering& counts);
+    // Whether the counted paragraphs are the pages of a transcript typed without line numbers:
+    // the document's page breaks end its pages before the text fills them, its pages hold lines
+    // enough to be pages of a transcript, and nearly every paragraph fits on a line.
+    static bool SetsOwnPages(const SRtfOwnNumbering& counts);
 
 protected:
     int BodyChar(int c) override;
@@ -107,6 +115,7 @@ private:
     void BreakPage();
     void CountOwnNumber(const std::vector<CRtfToAsciiChunk>& chunks);
     void WriteOwnLine(std::vector<CRtfToAsciiChunk>& chunks);
+    void WriteHeldBlank();
     void StartOwnPage();
     void EndOwnPage(bool formFeed);
     void AddChar(std::vector<CRtfToAsciiChunk>& chunks, int c);
@@ -155,6 +164,7 @@ private:
 
     SRtfOwnNumbering m_Numbering;  // measuring pass
     bool m_bOwnLines = false;      // output pass: the document's own lines
+    bool m_bBlankHeld = false;     // an empty paragraph not yet written as a blank line
 
     long long m_nWork = 0;
     long long m_nTextLimit = 0;  // 0: no bound (set by ConvertToText)

@@ -474,6 +474,99 @@ TEST(RtfToAscii, OwnNumberingIsToldByItsShare) {
     }
 }
 
+// A transcript typed without line numbers in pages its page breaks set comes out as its own
+// lines, as its plain text reads: an empty paragraph just before a break (the empty start of a
+// line a form feed begins) is no line; other empty paragraphs are blank lines.
+TEST(RtfToAscii, ATranscriptTypedWithoutNumbersInItsOwnPagesKeepsItsOwnLines) {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs20 ";
+    std::string expected;
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1) {
+            // Empty paragraphs before the break: one after page 1, two after page 2.
+            for (int i = 1; i < page; ++i) rtf += "\\par ";
+            rtf += "\\pard\\pagebb ";
+            expected += page == 3 ? "\r\n\f" : "\f";
+        }
+        const std::string number = std::string(30, ' ') + "Page " + std::to_string(page);
+        rtf += number + "\\par\\pard\\par ";
+        expected += number + "\r\n\r\n";
+        for (int line = 1; line <= 25; ++line) {
+            const std::string text = "     Q. Page " + std::to_string(page) + " line " + std::to_string(line);
+            rtf += text + (line == 3 ? "\\tab caf\\u233\\'e9 \\ldblquote x\\rdblquote" : "");
+            expected += text + (line == 3 ? "\tcaf\xe9 \"x\"" : "") + "\r\n";
+            rtf += "\\par ";
+        }
+    }
+    // An empty paragraph at the end of the document stays a blank line.
+    rtf += "\\par ";
+    expected += "\r\n";
+    const auto dir = testsupport::makeTempDir("rtfpages");
+    testsupport::writeFile(dir / "own.rtf", rtf + "}");
+    CFixedAdvanceMetrics metrics;
+    CRtfToAscii converter(metrics);
+    ASSERT_TRUE(converter.ConvertToText((dir / "own.rtf").string(), (dir / "own.txt").string()));
+    EXPECT_TRUE(converter.WroteOwnLines());
+    EXPECT_EQ(testsupport::readFile(dir / "own.txt"), expected);
+
+    // The same pages as paragraphs of prose are laid out on the grid.
+    std::string prose = "{\\rtf1 ";
+    for (int page = 1; page <= 2; ++page) {
+        if (page > 1) prose += "\\page ";
+        for (int i = 1; i <= 12; ++i) prose += std::string(120, 'p') + "\\par ";
+    }
+    testsupport::writeFile(dir / "prose.rtf", prose + "}");
+    CRtfToAscii grid(metrics);
+    ASSERT_TRUE(grid.ConvertToText((dir / "prose.rtf").string(), (dir / "prose.txt").string()));
+    EXPECT_FALSE(grid.WroteOwnLines());
+    EXPECT_EQ(Lines(testsupport::readFile(dir / "prose.txt"))[0], "00001");
+    // So are short paragraphs whose first page holds more than it can: 54 lines where 53 fit.
+    testsupport::writeFile(dir / "long.rtf",
+                           "{\\rtf1 " + Paragraphs(1, 54) + "\\page " + Paragraphs(61, 70) + "}");
+    CRtfToAscii overflow(metrics);
+    ASSERT_TRUE(overflow.ConvertToText((dir / "long.rtf").string(), (dir / "long.txt").string()));
+    EXPECT_FALSE(overflow.WroteOwnLines());
+    // ... and not when they fit: 53 lines.
+    testsupport::writeFile(dir / "full.rtf",
+                           "{\\rtf1 " + Paragraphs(1, 53) + "\\page " + Paragraphs(61, 70) + "}");
+    CRtfToAscii full(metrics);
+    ASSERT_TRUE(full.ConvertToText((dir / "full.rtf").string(), (dir / "full.txt").string()));
+    EXPECT_TRUE(full.WroteOwnLines());
+}
+
+TEST(RtfToAscii, OwnPagesAreToldByTheirBreaksLengthsAndLines) {
+    // paragraphs, lines (blank ones too), short paragraphs, breaks, overflows
+    const auto counts = [](long long paragraphs, long long lines, long long shortOnes, long long breaks,
+                           long long overflows) {
+        SRtfOwnNumbering c;
+        c.paragraphs = paragraphs;
+        c.lines = lines;
+        c.shortParagraphs = shortOnes;
+        c.breaks = breaks;
+        c.overflows = overflows;
+        return c;
+    };
+    struct Row {
+        const char* name;
+        SRtfOwnNumbering counts;
+        bool own;
+    };
+    const Row rows[] = {
+        {"four pages of a page number, a blank and 25 lines", counts(104, 108, 104, 3, 0), true},
+        {"no page break", counts(104, 108, 104, 0, 0), false},
+        {"a page the text filled", counts(104, 108, 104, 3, 1), false},
+        {"ten paragraphs with text", counts(10, 20, 10, 1, 0), true},
+        {"nine are too few", counts(9, 20, 9, 1, 0), false},
+        {"ten lines a page", counts(20, 30, 20, 2, 0), true},
+        {"fewer than ten lines a page", counts(20, 29, 20, 2, 0), false},
+        {"nine in ten fit a line", counts(40, 50, 36, 1, 0), true},
+        {"fewer than nine in ten", counts(40, 50, 35, 1, 0), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CRtfToAscii::SetsOwnPages(row.counts), row.own);
+    }
+}
+
 // Hostile documents cost work in proportion to their size, and the text they make stays within
 // its bound of the input's size: a conversion that would outgrow it stops as a failure.
 TEST(RtfToAscii, HostileDocumentsCostWorkInProportionToTheirSize) {
