@@ -19,6 +19,7 @@
 #include "importlib/wizard/TXImportWizard.h"
 #include "importlib/wizard/TxFileType.h"
 #include "importlib/wizard/WizardResources.h"
+#include "foundation/files/XFileSys.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Input.h"
@@ -619,6 +620,14 @@ bool CTXWizPage::OnNextEntry() {
         ReportFailures();
     }
     FillSummaryList(type);
+    // The user's own files only: not a text the wizard converted a document into.
+    wizard->m_RetryInputs.clear();
+    const std::string temporary = GetTempFolderPath();
+    for (const CTxImportData& record : records)
+        if (record.ItemExists() && plat::fs::exists(record.m_sInputFile) &&
+            !plat::fs::isDirectory(record.m_sInputFile) &&
+            (temporary.empty() || record.m_sInputFile.rfind(temporary, 0) != 0))
+            wizard->m_RetryInputs.push_back(record.m_sInputFile);
     wizard->CleanupTempFiles();
     records.clear();
     return true;
