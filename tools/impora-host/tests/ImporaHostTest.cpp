@@ -684,6 +684,9 @@ TEST_F(ImporaHostTest, ASanctionDatabaseGivesOneRecordForItsTranscriptWithItsPag
     // The video synchronisation is XML, named so.
     EXPECT_EQ(filesIn(outDir), (std::vector<std::string>{"Vesey, Harlan.ptx", "Vesey, Harlan.xml"}));
     EXPECT_EQ(testsupport::readFile(outDir / "Vesey, Harlan.xml").rfind("<", 0), 0u);
+    // The summary names the database and tells its pages.
+    ASSERT_EQ(walk.summary.size(), 1u);
+    EXPECT_EQ(walk.summary[0], (std::vector<std::string>{"Vesey", "1", "3", "25"}));
 }
 
 // A Tvx package: its transcript is the one record, under the package's name; the package's
