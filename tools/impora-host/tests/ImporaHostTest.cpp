@@ -317,10 +317,23 @@ protected:
         err.str("");
         return imporahost::RunHost(args, out, err);
     }
+    // The bundle viewer's wizard on one input, walked with Next to the summary and closed; the
+    // transcripts go to a fresh output folder. Its exit code.
+    int importWithPub(const fs::path& input) {
+        outDir = testsupport::makeTempDir("out");
+        walk = TranscriptWalk{};
+        user.onWizard = std::ref(walk);
+        const int code = run({"pub", input.string(), "--out", outDir.string()});
+        EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+        return code;
+    }
 
     fs::path dir;
     std::ostringstream out;
     std::ostringstream err;
+    UserAtScreen user;
+    TranscriptWalk walk;
+    fs::path outDir;
 };
 
 }  // namespace
@@ -662,14 +675,7 @@ TEST_F(ImporaHostTest, ASanctionDatabaseGivesOneRecordForItsTranscriptWithItsPag
     const fs::path database = dir / "Vesey.mdb";
     std::string error;
     ASSERT_TRUE(sanctiontest::WriteSanctionDatabase(database.string(), content, error)) << error;
-    const fs::path outDir = testsupport::makeTempDir("out");
-
-    UserAtScreen user;
-    TranscriptWalk walk;
-    user.onWizard = std::ref(walk);
-    EXPECT_EQ(run({"pub", database.string(), "--out", outDir.string()}), imporahost::kExitDone)
-        << err.str() << out.str();
-    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    EXPECT_EQ(importWithPub(database), imporahost::kExitDone) << err.str() << out.str();
     for (const std::string& box : user.boxes) EXPECT_EQ(box.find("Import failed"), std::string::npos) << box;
 
     const fs::path saved = outDir / "Vesey, Harlan.ptx";
@@ -698,14 +704,7 @@ TEST_F(ImporaHostTest, ATvxPackageGivesOneRecordForItsTranscriptAndNoneForItsMem
     const fs::path package = dir / "Vesey.tvx";
     testsupport::writeFile(package, std::string("<Tvx><NumberOfFiles>2</NumberOfFiles></Tvx>") + '\x1A' +
                                         ziptest::MakeTestZip(members));
-    const fs::path outDir = testsupport::makeTempDir("out");
-
-    UserAtScreen user;
-    TranscriptWalk walk;
-    user.onWizard = std::ref(walk);
-    EXPECT_EQ(run({"pub", package.string(), "--out", outDir.string()}), imporahost::kExitDone)
-        << err.str() << out.str();
-    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    EXPECT_EQ(importWithPub(package), imporahost::kExitDone) << err.str() << out.str();
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
 
     const auto printed = printedLines(out.str(), "transcript");
@@ -743,14 +742,7 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     rtf += "}\n";
     const fs::path source = dir / "Mu\xC3\xB1oz deposition.rtf";
     testsupport::writeFile(source, rtf);
-    const fs::path outDir = testsupport::makeTempDir("out");
-
-    UserAtScreen user;
-    TranscriptWalk walk;
-    user.onWizard = std::ref(walk);
-    EXPECT_EQ(run({"pub", source.string(), "--out", outDir.string()}), imporahost::kExitDone)
-        << err.str() << out.str();
-    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    EXPECT_EQ(importWithPub(source), imporahost::kExitDone) << err.str() << out.str();
     const auto printed = printedLines(out.str(), "transcript");
     ASSERT_EQ(printed.size(), 1u) << out.str();
     EXPECT_EQ(printed[0][1], "Mu\xC3\xB1oz deposition.rtf");
@@ -785,12 +777,7 @@ TEST_F(ImporaHostTest, ABinaryVideoSynchronisationIsWrittenAsVid) {
     ptftest::WritePtf(dir / "Hearing.ptf", document);
     const std::string vid = std::string("VIDEONOTE1\0\x01\0\0\0", 15) + std::string(16, '\0');
     testsupport::writeFile(dir / "hearing.VID", vid);
-    const fs::path outDir = testsupport::makeTempDir("out");
-    UserAtScreen user;
-    TranscriptWalk walk;
-    user.onWizard = std::ref(walk);
-    EXPECT_EQ(run({"pub", (dir / "Hearing.ptf").string(), "--out", outDir.string()}), imporahost::kExitDone)
-        << err.str() << out.str();
+    EXPECT_EQ(importWithPub(dir / "Hearing.ptf"), imporahost::kExitDone) << err.str() << out.str();
     EXPECT_EQ(filesIn(outDir), (std::vector<std::string>{"Hearing of Dale.ptx", "Hearing of Dale.vid"}));
     EXPECT_EQ(testsupport::readFile(outDir / "Hearing of Dale.vid"), vid);
 }
