@@ -13,8 +13,8 @@
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/sheet/WizardSheet.h"
 #include "tools/impora-host/DesignationCsv.h"
-#include "tools/impora-host/WizardRunners.h"
 #include "tools/impora-host/ImporaHost.h"
+#include "tools/impora-host/WizardRunners.h"
 
 namespace imporahost {
 
@@ -120,7 +120,7 @@ int RunDesignationsWizard(const HostOptions& options, std::ostream& out, std::os
         result = wizard.DoModal();
     }
     return result == plat::ui::kIdWizFinish && callbacks.m_finished && callbacks.m_imported > 0 ? kExitDone
-                                                                                         : kExitNotAll;
+                                                                                                : kExitNotAll;
 }
 
 }  // namespace imporahost

@@ -9,8 +9,8 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/dialogs/MessageBox.h"
-#include "tools/impora-host/WizardRunners.h"
 #include "tools/impora-host/ImporaHost.h"
+#include "tools/impora-host/WizardRunners.h"
 #include "wizardlib/importwiz/ImportWizards.h"
 #include "wizardlib/importwiz/KeyFactImportWizard.h"
 #include "wizardlib/loadfile/LoadFileTypes.h"
@@ -121,7 +121,8 @@ int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostrea
             return kExitBadArguments;
     }
     // The wizard's messages come under its title (its first page's).
-    plat::ui::setDefaultCaption(options.wizard == WizardKind::KeyFacts ? "Import Wizard" : "Data Import Wizard");
+    plat::ui::setDefaultCaption(options.wizard == WizardKind::KeyFacts ? "Import Wizard"
+                                                                       : "Data Import Wizard");
     if (wizard->DoModal() != plat::ui::IDOK) return kExitNotAll;
     printRecords(*wizard, kind, out);
     // Warnings about a row keep its record; an error row's record was dropped or lost its fact.

@@ -20,11 +20,11 @@
 #include "platform/ui/dialogs/MessageBox.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/kit/GenericProgress.h"
-#include "tools/impora-host/WizardRunners.h"
 #include "tools/impora-host/ImporaHost.h"
+#include "tools/impora-host/WizardRunners.h"
 #include "transcript/auxdata/TXAuxData.h"
-#include "transcript/container/TXFile.h"
 #include "transcript/container/NumberedLine.h"
+#include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
 #include "transcript/container/TranscriptPage.h"
 
@@ -187,7 +187,8 @@ private:
         if (!outcome.m_sError.empty()) {
             told = HostText(outcome.m_sError);
             m_anyFailed = true;
-        } else if (saved.m_sSavedFile.empty() || !fs::is_regular_file(plat::fs::hostName(saved.m_sSavedFile), ec)) {
+        } else if (saved.m_sSavedFile.empty() ||
+                   !fs::is_regular_file(plat::fs::hostName(saved.m_sSavedFile), ec)) {
             // Neither a transcript nor a reason: the import of this input did not happen.
             layout = {};
             told = fail("No transcript was saved for " + input + ".");
@@ -231,8 +232,8 @@ private:
         Print(input, saved, written, layout, told);
     }
 
-    void Print(const std::string& input, CTxImportData& record, const std::string& written, const Layout& layout,
-               const std::string& outcome) {
+    void Print(const std::string& input, CTxImportData& record, const std::string& written,
+               const Layout& layout, const std::string& outcome) {
         m_out << "transcript\t" << HostField(input) << '\t' << Field(record.GetAuxData().m_strTxTitle) << '\t'
               << HostField(written) << '\t' << layout.firstPage << '\t' << layout.pages << '\t'
               << layout.linesPerPage << '\t' << HostField(outcome) << std::endl;
@@ -244,7 +245,8 @@ private:
         char magic[11] = {};
         std::ifstream in(path, std::ios::binary);
         in.read(magic, sizeof magic);
-        return in.gcount() == sizeof magic && std::string(magic, sizeof magic) == std::string("VIDEONOTE1", 11)
+        return in.gcount() == sizeof magic &&
+                       std::string(magic, sizeof magic) == std::string("VIDEONOTE1", 11)
                    ? ".vid"
                    : ".xml";
     }

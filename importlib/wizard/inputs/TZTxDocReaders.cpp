@@ -19,8 +19,8 @@
 #include "platform/text/CharClass.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/sheet/WizardSheet.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/sheet/WizardSheet.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
-#include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
@@ -28,8 +28,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ModalDriver.h"
-#include "platform/ui/sheet/PropertySheet.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/sheet/PropertySheet.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/impora-host/DesignationCsv.h"
 #include "tools/impora-host/HostOptions.h"
@@ -64,7 +64,8 @@ ProgramRun runProgram(const std::vector<std::string>& args, bool withoutDisplay 
     options.start.newGroup = true;
     if (withoutDisplay)
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            if (std::none_of(environment.begin(), environment.end(), [&](const auto& set) { return set.first == name; }))
+            if (std::none_of(environment.begin(), environment.end(),
+                             [&](const auto& set) { return set.first == name; }))
                 options.start.unsetEnvironment.push_back(name);
     options.start.environment = environment;
     ProgramRun run;
@@ -301,7 +302,8 @@ struct TranscriptWalk {
 // The names of the files in a folder.
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -405,20 +407,13 @@ TEST(ImporaHostDisplay, APlatformThatNeedsADisplayIsRefusedWithoutOne) {
         bool shown;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, false},
-        {nullptr, ":15", nullptr, true},
-        {nullptr, nullptr, "wayland-0", true},
-        {"xcb", nullptr, nullptr, false},
-        {"xcb", nullptr, "wayland-0", false},
-        {"xcb", ":15", nullptr, true},
-        {"xcb:nograb", nullptr, nullptr, false},
-        {"wayland", ":15", nullptr, false},
-        {"wayland-egl", nullptr, "wayland-0", true},
-        {"wayland;xcb", ":15", nullptr, true},
-        {"xcb;wayland", nullptr, nullptr, false},
-        {"offscreen", nullptr, nullptr, true},
-        {"minimal", nullptr, nullptr, true},
-        {"xcb;offscreen", nullptr, nullptr, true},
+        {nullptr, nullptr, nullptr, false},          {nullptr, ":15", nullptr, true},
+        {nullptr, nullptr, "wayland-0", true},       {"xcb", nullptr, nullptr, false},
+        {"xcb", nullptr, "wayland-0", false},        {"xcb", ":15", nullptr, true},
+        {"xcb:nograb", nullptr, nullptr, false},     {"wayland", ":15", nullptr, false},
+        {"wayland-egl", nullptr, "wayland-0", true}, {"wayland;xcb", ":15", nullptr, true},
+        {"xcb;wayland", nullptr, nullptr, false},    {"offscreen", nullptr, nullptr, true},
+        {"minimal", nullptr, nullptr, true},         {"xcb;offscreen", nullptr, nullptr, true},
     };
     struct Saved {
         const char* name;
@@ -436,8 +431,9 @@ TEST(ImporaHostDisplay, APlatformThatNeedsADisplayIsRefusedWithoutOne) {
             ::unsetenv(name);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.platform != nullptr ? c.platform : "(unset)") + " DISPLAY=" +
-                     (c.display != nullptr ? c.display : "") + " WAYLAND_DISPLAY=" + (c.wayland != nullptr ? c.wayland : ""));
+        SCOPED_TRACE(std::string(c.platform != nullptr ? c.platform : "(unset)") +
+                     " DISPLAY=" + (c.display != nullptr ? c.display : "") +
+                     " WAYLAND_DISPLAY=" + (c.wayland != nullptr ? c.wayland : ""));
         put("QT_QPA_PLATFORM", c.platform);
         put("DISPLAY", c.display);
         put("WAYLAND_DISPLAY", c.wayland);
@@ -602,7 +598,8 @@ TEST_F(ImporaHostTest, APlainTextDepositionGoesThroughPubToASavedTranscriptEqual
     ASSERT_EQ(records.size(), 2u) << out.str();
     EXPECT_EQ(records[1][3], renamed.string());
     EXPECT_EQ(records[1][7], "imported");
-    EXPECT_EQ(filesIn(outDir), (std::vector<std::string>{renamed.filename().string(), saved.filename().string()}));
+    EXPECT_EQ(filesIn(outDir),
+              (std::vector<std::string>{renamed.filename().string(), saved.filename().string()}));
 }
 
 // The road of a load file: impora-host runs the document wizard, the user picks the CSV with
@@ -667,10 +664,10 @@ TEST_F(ImporaHostTest, ASanctionDatabaseGivesOneRecordForItsTranscriptWithItsPag
     int index = 1;
     for (int page = 1; page <= 3; ++page)
         for (int line = 1; line <= 25; ++line, ++index)
-            content.lines.push_back({index, 10.0f * static_cast<float>(index), "", line == 1 ? "PG" : "LN", page,
-                                     line,
-                                     std::to_string(line) + "   Q. Line " + std::to_string(line) + " of page " +
-                                         std::to_string(page) + "."});
+            content.lines.push_back({index, 10.0f * static_cast<float>(index), "", line == 1 ? "PG" : "LN",
+                                     page, line,
+                                     std::to_string(line) + "   Q. Line " + std::to_string(line) +
+                                         " of page " + std::to_string(page) + "."});
     content.mpegs = {{1, "MG1", "tape1", "/media/tape1.mpg", 2000.0f, 0.0f}};
     const fs::path database = dir / "Vesey.mdb";
     std::string error;
@@ -681,8 +678,8 @@ TEST_F(ImporaHostTest, ASanctionDatabaseGivesOneRecordForItsTranscriptWithItsPag
     const fs::path saved = outDir / "Vesey, Harlan.ptx";
     const auto printed = printedLines(out.str(), "transcript");
     ASSERT_EQ(printed.size(), 1u) << out.str();
-    EXPECT_EQ(printed[0], (std::vector<std::string>{"transcript", "Vesey.mdb", "Vesey, Harlan", saved.string(),
-                                                    "1", "3", "25", "imported"}));
+    EXPECT_EQ(printed[0], (std::vector<std::string>{"transcript", "Vesey.mdb", "Vesey, Harlan",
+                                                    saved.string(), "1", "3", "25", "imported"}));
     const std::vector<SourcePage> read = readTranscript(saved);
     ASSERT_EQ(read.size(), 3u);
     ASSERT_EQ(read[1].lines.size(), 25u);
@@ -721,7 +718,8 @@ TEST_F(ImporaHostTest, ATvxPackageGivesOneRecordForItsTranscriptAndNoneForItsMem
     // Its video synchronisation, made from the package's time stamps, is XML.
     fs::path video = saved;
     video.replace_extension(".xml");
-    EXPECT_EQ(filesIn(outDir), (std::vector<std::string>{saved.filename().string(), video.filename().string()}));
+    EXPECT_EQ(filesIn(outDir),
+              (std::vector<std::string>{saved.filename().string(), video.filename().string()}));
     EXPECT_EQ(testsupport::readFile(video).rfind("<", 0), 0u);
     ASSERT_EQ(walk.summary.size(), 1u);
     EXPECT_EQ(walk.summary[0][0], "Vesey.tvx");
