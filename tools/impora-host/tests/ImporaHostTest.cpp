@@ -325,9 +325,7 @@ protected:
         outDir = testsupport::makeTempDir("out");
         walk = TranscriptWalk{};
         user.onWizard = std::ref(walk);
-        const int code = run({"pub", input.string(), "--out", outDir.string()});
-        EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
-        return code;
+        return run({"pub", input.string(), "--out", outDir.string()});
     }
 
     fs::path dir;
@@ -637,6 +635,7 @@ TEST_F(ImporaHostTest, ACsvLoadFileGoesThroughDocumentToItsRecords) {
         EXPECT_TRUE(press(wizard, kFinish));
     };
     EXPECT_EQ(run({"document"}), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
     const auto documents = printedLines(out.str(), "document");
     ASSERT_EQ(documents.size(), 2u) << out.str();
@@ -673,6 +672,7 @@ TEST_F(ImporaHostTest, ASanctionDatabaseGivesOneRecordForItsTranscriptWithItsPag
     std::string error;
     ASSERT_TRUE(sanctiontest::WriteSanctionDatabase(database.string(), content, error)) << error;
     EXPECT_EQ(importWithPub(database), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
     for (const std::string& box : user.boxes) EXPECT_EQ(box.find("Import failed"), std::string::npos) << box;
 
     const fs::path saved = outDir / "Vesey, Harlan.ptx";
@@ -702,6 +702,7 @@ TEST_F(ImporaHostTest, ATvxPackageGivesOneRecordForItsTranscriptAndNoneForItsMem
     testsupport::writeFile(package, std::string("<Tvx><NumberOfFiles>2</NumberOfFiles></Tvx>") + '\x1A' +
                                         ziptest::MakeTestZip(members));
     EXPECT_EQ(importWithPub(package), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
 
     const auto printed = printedLines(out.str(), "transcript");
@@ -741,6 +742,7 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     const fs::path source = dir / "Mu\xC3\xB1oz deposition.rtf";
     testsupport::writeFile(source, rtf);
     EXPECT_EQ(importWithPub(source), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
     const auto printed = printedLines(out.str(), "transcript");
     ASSERT_EQ(printed.size(), 1u) << out.str();
     EXPECT_EQ(printed[0][1], "Mu\xC3\xB1oz deposition.rtf");
@@ -776,6 +778,7 @@ TEST_F(ImporaHostTest, ABinaryVideoSynchronisationIsWrittenAsVid) {
     const std::string vid = std::string("VIDEONOTE1\0\x01\0\0\0", 15) + std::string(16, '\0');
     testsupport::writeFile(dir / "hearing.VID", vid);
     EXPECT_EQ(importWithPub(dir / "Hearing.ptf"), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
     EXPECT_EQ(filesIn(outDir), (std::vector<std::string>{"Hearing of Dale.ptx", "Hearing of Dale.vid"}));
     EXPECT_EQ(testsupport::readFile(outDir / "Hearing of Dale.vid"), vid);
 }
@@ -803,4 +806,20 @@ TEST_F(ImporaHostTest, AKeyFactsFileTypedIntoTheEditEnablesNext) {
     EXPECT_TRUE(disabledFirst);
     EXPECT_TRUE(wentOn);
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+}
+
+// A Tvx package whose transcript no reader can read is refused with its name: the user is not
+// left on the first page without a word, and nothing is recorded as imported.
+TEST_F(ImporaHostTest, ATvxPackageWithoutAReadableTranscriptIsRefusedWithItsName) {
+    const fs::path package = dir / "Vesey.tvx";
+    testsupport::writeFile(package, std::string("<Tvx><NumberOfFiles>1</NumberOfFiles></Tvx>") + '\x1A' +
+                                        ziptest::MakeTestZip({{"transcript.xml", "this is no XML"}}));
+    EXPECT_EQ(importWithPub(package), imporahost::kExitNotAll);
+    // Each Next on the first page is refused so.
+    ASSERT_FALSE(user.boxes.empty());
+    for (const std::string& box : user.boxes)
+        EXPECT_EQ(box, "The file Vesey.tvx cannot be imported: no transcript could be read from it.");
+    EXPECT_FALSE(walk.stuck.empty());
+    EXPECT_TRUE(printedLines(out.str(), "transcript").empty()) << out.str();
+    EXPECT_TRUE(filesIn(outDir).empty());
 }
