@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/sheet/WizardSheet.h"
 #include "printstyles/ThemeManager.h"
 #include "search/db/MardaneDB.h"
 #include "shell/kit/TranscriptDialogs.h"
@@ -436,6 +438,57 @@ TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedLeavesItsRecord
         EXPECT_EQ(record.m_sInputFile, document.string());
         EXPECT_EQ(wizard->GetImportFileType(), CTxImportData::eTxWordProcessor);
     }
+}
+
+// While LibreOffice converts a word-processor file the wizard says so in its title and holds its
+// buttons, so that a Next pressed meanwhile does not count for the page that follows; both come
+// back when the conversion ends.
+TEST_F(ImportWizardInputsTest, TheWizardHoldsItsButtonsAndShowsTheWaitWhileAWordDocumentIsConverted) {
+    const fs::path document = dir / "Brief.docx";
+    testsupport::writeFile(document, kRtf);
+    const fs::path started = dir / "started";
+    const fs::path release = dir / "release";
+    // A converter that runs until the test lets it go (a minute at most), then fails.
+    const fs::path office = dir / "held-office";
+    testsupport::writeFile(office, "#!/bin/sh\ntouch '" + started.string() + "'\nn=0\nwhile [ ! -e '" +
+                                       release.string() +
+                                       "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\nexit 1\n");
+    fs::permissions(office, fs::perms::owner_all);
+    auto wizard = makeWizard();
+    wizard->m_OfficeOptions.program = office.string();
+    wizard->m_OfficeOptions.seconds = 120;
+    wizard->ReplacePages(nullptr);
+    ASSERT_TRUE(wizard->create());
+    ui::processEvents();
+    const std::string title = wizard->text();
+    const int buttons[] = {ui::kIdWizBack, ui::kIdWizNext, ui::IDCANCEL};
+    // As on the input page with a file chosen.
+    for (const int id : buttons) wizard->control(id).enable(true);
+    const std::vector<bool> before(std::size(buttons), true);
+
+    std::string heldTitle;
+    std::vector<bool> held;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!held.empty() || !fs::exists(started)) return;
+        heldTitle = wizard->text();
+        for (const int id : buttons) held.push_back(wizard->control(id).isEnabled());
+        testsupport::writeFile(release, "");
+    });
+    watch.start();
+    wizard->SetFileType(CTxImportData::eTxWordProcessor);
+    CTxImportData record = docRecord(document.string(), CTxImportData::eTxWordProcessor);
+    std::string input = document.string();
+    EXPECT_EQ(wizard->PrepareDocTranscript(input, record), 0);
+    watch.stop();
+    ASSERT_FALSE(held.empty()) << "the converter never started";
+    EXPECT_EQ(held, std::vector<bool>(std::size(buttons), false));
+    EXPECT_EQ(heldTitle, "Converting Brief.docx - " + title);
+    EXPECT_EQ(wizard->text(), title);
+    std::vector<bool> after;
+    for (const int id : buttons) after.push_back(wizard->control(id).isEnabled());
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ImportWizardInputsTest, AWordDocumentImportsThroughLibreOffice) {
@@ -954,14 +1007,21 @@ TEST_F(ImportWizardInputsTest, ATranscriptSavedAsRtfImportsWithItsPagesThroughTh
 TEST_F(ImportWizardInputsTest, TheSignatureWarningNamesTheProductAndClearsTheFlag) {
     auto wizard = makeWizard();
     std::vector<std::string> texts;
+    std::string shownSecond;
     driver.onNextDialog([&](ui::Dialog& d) {
         auto& warning = dynamic_cast<CSignatureWarningDlg&>(d);
         texts.assign(std::begin(warning.m_strReplacement), std::end(warning.m_strReplacement));
+        shownSecond = d.control(CSignatureWarningDlg::kFirstText + 1).text();
         return ui::IDOK;
     });
     bool notify = true;
     wizard->ComplainAboutNoSig(notify);
     EXPECT_FALSE(notify);
+    // The label wraps the text at its own width: the text's break after "with" and its doubled
+    // blank are not shown.
+    EXPECT_EQ(shownSecond,
+              "Ask your court reporter to authenticate transcripts with Mardane Scrivex Signatures, thereby "
+              "enabling");
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0],
               "This transcript has not been signed electronically. Viewer cannot verify the authenticity of "

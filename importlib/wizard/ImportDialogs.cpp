@@ -272,6 +272,24 @@ void FitLabelsToText(plat::ui::Dialog& dialog, std::initializer_list<int> labelI
 
 namespace {
 
+// The text with each run of line breaks and blanks inside it made one blank; a blank at its end
+// stays (the texts are joined to what follows them).
+std::string FlowingText(const std::string& text) {
+    std::string flowing;
+    bool blank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\r' || c == '\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !flowing.empty()) flowing += ' ';
+        blank = false;
+        flowing += c;
+    }
+    if (blank) flowing += ' ';
+    return flowing;
+}
+
 class UnsignedTranscriptNotice : public CSignatureWarningDlg {
 public:
     using CSignatureWarningDlg::CSignatureWarningDlg;
@@ -279,6 +297,12 @@ public:
 protected:
     bool onInitDialog() override {
         const bool result = CSignatureWarningDlg::onInitDialog();
+        // A text's own line breaks and doubled blanks were placed for another font and width:
+        // here the label wraps the text at its own width, so that no word is left alone on a line.
+        for (int id = kFirstText; id < kFirstText + 4; ++id) {
+            plat::ui::Control label = control(id);
+            if (label.isValid()) label.setText(FlowingText(label.text()));
+        }
         FitLabelsToText(*this, {kFirstText, kFirstText + 1, kFirstText + 2, kFirstText + 3});
         return result;
     }

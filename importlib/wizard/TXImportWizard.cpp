@@ -241,6 +241,9 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
         record.m_eType = static_cast<CTxImportData::ETxFileTypes>(TxFileType(record.m_sInputFile.c_str()));
     int result = 0;
     CTxImportData* target = &record;
+    // The file the summary line names, when it is not the file read (a database read through
+    // the text it was written into).
+    std::string summaryInput;
     switch (record.m_eType) {
         case CTxImportData::eTxBinary:
             m_bBinaryInput = 1;
@@ -303,6 +306,7 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
             const bool inList = &record >= m_ImportData.data() && at < m_ImportData.size();
             result = ReadSanctionTranscript(m_ImportData);
             if (inList) target = &m_ImportData[at];
+            summaryInput = target->m_sInputFile;
             break;
         }
         default:
@@ -327,7 +331,14 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
     } else {
         target->m_sError = "Error parsing input file.";
     }
-    m_bSummaryLineAdded = AddMultiSummaryEntry(*target);
+    if (summaryInput.empty()) {
+        m_bSummaryLineAdded = AddMultiSummaryEntry(*target);
+    } else {
+        const std::string read = m_strInputFile;
+        m_strInputFile = summaryInput;
+        m_bSummaryLineAdded = AddMultiSummaryEntry(*target);
+        m_strInputFile = read;
+    }
     return result;
 }
 

@@ -173,6 +173,10 @@ public:
 
     std::string m_strCmdFile;
     std::vector<CTxImportData> m_ImportData;
+    // The inputs of the last run that the host refused because its case holds their transcript
+    // already: "Again" offers them on the input page, so that they can be imported under
+    // another title.
+    std::vector<std::string> m_RetryInputs;
     CWizardOptions m_Options;
     std::map<int, std::shared_ptr<CTXWizPage>> m_Pages;
     CThemeVX* m_pImportTheme = nullptr;

@@ -14,6 +14,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/files/StdFolders.h"
 #include "foundation/files/XErrHandler.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/process/Progress.h"
 #include "foundation/text/GuidHolder.h"
 #include "importlib/wizard/TXImportWizard.h"
@@ -363,10 +364,18 @@ int CTXWizPage::SetupFilelist() {
         EnableBack(true);
     } else {
         switch (current) {
-            case CTxImportData::eTxTvxPackage:
+            case CTxImportData::eTxTvxPackage: {
+                const std::string name = records.front().m_sFileName;
+                XErrClearError();
                 result = PrepareTvxPackage(notify);
+                // A refusal empties the record list, so that Next again starts from the input.
+                if (result == 0) {
+                    ExplainRefusal(name);
+                    records.clear();
+                }
                 m_bNotifyNotSigned = notify ? 1 : 0;
                 return result;
+            }
             case CTxImportData::eTxPtf:
             case CTxImportData::eTxXml:
                 wizard->ComplainAboutNoSig(notify);
@@ -375,10 +384,14 @@ int CTXWizPage::SetupFilelist() {
             case CTxImportData::eTxBinary:
                 result = wizard->ReadOneTranscript(records.front(), notify, false);
                 break;
-            case CTxImportData::eTxSanction:
+            case CTxImportData::eTxSanction: {
+                const std::string name = records.front().m_sFileName;
+                XErrClearError();
                 result = wizard->ReadOneTranscript(records.front(), notify, false);
                 if (result != 0) wizard->ComplainAboutNoSig(notify);
+                if (result == 0) ExplainRefusal(name);
                 break;
+            }
             case CTxImportData::eTxTrn:
                 wizard->ComplainAboutNoSig(notify);
                 result = wizard->PrepareTrnTranscript(records.front());
@@ -399,6 +412,19 @@ int CTXWizPage::SetupFilelist() {
     }
     m_bNotifyNotSigned = notify ? 1 : 0;
     return result;
+}
+
+// A package or database that no reader explained is refused with its name, so that the user is
+// never left on the input page without a word.
+void CTXWizPage::ExplainRefusal(const std::string& fileName) {
+    if (XErrGetHandler().HasError()) {
+        XErrShowError();
+        return;
+    }
+    XErrSetError(
+        "XERR_FILEGENERIC",
+        ("The file " + fileName + " cannot be imported: no transcript could be read from it.").c_str());
+    XErrShowError();
 }
 
 int CTXWizPage::PrepareTvxPackage(bool& notify) {
@@ -619,6 +645,14 @@ bool CTXWizPage::OnNextEntry() {
         ReportFailures();
     }
     FillSummaryList(type);
+    // The user's own files only: not a text the wizard converted a document into.
+    wizard->m_RetryInputs.clear();
+    const std::string temporary = GetTempFolderPath();
+    for (const CTxImportData& record : records)
+        if (record.ItemExists() && plat::fs::exists(record.m_sInputFile) &&
+            !plat::fs::isDirectory(record.m_sInputFile) &&
+            (temporary.empty() || record.m_sInputFile.rfind(temporary, 0) != 0))
+            wizard->m_RetryInputs.push_back(record.m_sInputFile);
     wizard->CleanupTempFiles();
     records.clear();
     return true;

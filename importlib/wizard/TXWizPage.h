@@ -94,6 +94,9 @@ public:
     // The import run's reading and saving of the inputs by input type; true when the user
     // cancelled the progress (the records not reached are marked so).
     virtual bool ImportInputs(int type);
+    // Shows why the input named was refused: the reason a reader recorded, else that no
+    // transcript could be read from it.
+    void ExplainRefusal(const std::string& fileName);
     // The list the import run fills; the summary page's.
     virtual plat::ui::ListView* SummaryList() { return nullptr; }
 

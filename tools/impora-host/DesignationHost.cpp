@@ -10,31 +10,19 @@
 
 #include "importlib/api/DesignationsWizard.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/text/Cp1252.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/sheet/WizardSheet.h"
 #include "tools/impora-host/DesignationCsv.h"
-#include "tools/impora-host/HostParts.h"
 #include "tools/impora-host/ImporaHost.h"
+#include "tools/impora-host/WizardRunners.h"
 
 namespace imporahost {
 
 namespace {
 
-constexpr int kWizardFinished = 12325;
-
 // Swatch colours (0x00BBGGRR) of the types, in the order the file names them; solid fills.
 constexpr int kColours[] = {0x0000C0, 0xC00000, 0x008000, 0x0080C0, 0x800080, 0x808000};
 constexpr int kSolid = 6;
-
-std::string host(const std::string& systemText) {
-    return plat::text::cp1252ToUtf8(systemText);
-}
-
-std::string field(const std::string& systemText) {
-    std::string text = host(systemText);
-    for (char& c : text)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return text;
-}
 
 class DesignationsHost : public IImportDesignations {
 public:
@@ -80,9 +68,9 @@ public:
                 (options->m_nMode == 2 || (options->m_nMode == 0 && items.empty())))
                 items = {options->m_Chosen.front()};
             const std::string note = options != nullptr && options->m_bDiscardNotes ? "" : record->m_strNote;
-            m_out << "designation\t" << field(record->m_strTranscript) << '\t' << record->m_nStartPage << ':'
+            m_out << "designation\t" << Field(record->m_strTranscript) << '\t' << record->m_nStartPage << ':'
                   << record->m_nStartLine << '\t' << record->m_nEndPage << ':' << record->m_nEndLine << '\t'
-                  << (items.empty() ? "" : field(items.front().m_strName)) << '\t' << field(note) << '\n';
+                  << (items.empty() ? "" : Field(items.front().m_strName)) << '\t' << Field(note) << '\n';
             ++m_imported;
         }
         m_out.flush();
@@ -127,10 +115,12 @@ int RunDesignationsWizard(const HostOptions& options, std::ostream& out, std::os
         CDesignationsWiz wizard(&callbacks, nullptr, false);
         if (!options.files.empty()) wizard.SetFile(plat::fs::fromHost(options.files.front()).c_str());
         wizard.ResetPages();
+        // The wizard's messages come under its title (its first page's).
+        plat::ui::setDefaultCaption("Transcript Designations File");
         result = wizard.DoModal();
     }
-    return result == kWizardFinished && callbacks.m_finished && callbacks.m_imported > 0 ? kExitDone
-                                                                                         : kExitNotAll;
+    return result == plat::ui::kIdWizFinish && callbacks.m_finished && callbacks.m_imported > 0 ? kExitDone
+                                                                                                : kExitNotAll;
 }
 
 }  // namespace imporahost

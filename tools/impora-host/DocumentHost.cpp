@@ -7,10 +7,10 @@
 
 #include "bundle/model/ItemDataGroupDlgFn.h"
 #include "platform/fs/FileSystem.h"
-#include "platform/text/Cp1252.h"
 #include "platform/ui/Dialog.h"
-#include "tools/impora-host/HostParts.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "tools/impora-host/ImporaHost.h"
+#include "tools/impora-host/WizardRunners.h"
 #include "wizardlib/importwiz/ImportWizards.h"
 #include "wizardlib/importwiz/KeyFactImportWizard.h"
 #include "wizardlib/loadfile/LoadFileTypes.h"
@@ -37,50 +37,34 @@ private:
     unsigned long m_category = 1;
 };
 
-std::string host(const std::string& systemText) {
-    return plat::text::cp1252ToUtf8(systemText);
-}
-
-// A host (UTF-8) text as one field of a printed line: tabs and line breaks become blanks.
-std::string hostField(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return text;
-}
-
-// A system text as one field of a printed line.
-std::string field(const std::string& systemText) {
-    return hostField(host(systemText));
-}
-
 std::string dateText(const OleDateTime& date) {
     return date.IsValid() && date.GetStatus() == OleDateTime::valid ? date.Format("%Y-%m-%d") : std::string();
 }
 
 std::string joined(const CKeyfactImportData::Entries& entries) {
     std::string text;
-    for (const auto& entry : entries) text += (text.empty() ? "" : " | ") + field(entry.first);
+    for (const auto& entry : entries) text += (text.empty() ? "" : " | ") + Field(entry.first);
     return text;
 }
 
 void printRecords(CWizardSheet& wizard, const char* kind, std::ostream& out) {
     for (CDataImportData& record : wizard.GetData()) {
         if (const CKeyfactImportData* fact = record.KeyfactImportData()) {
-            out << "keyfact\t" << field(fact->m_title) << '\t' << dateText(fact->m_startDate) << '\t'
-                << dateText(fact->m_endDate) << '\t' << field(fact->m_description) << '\t'
+            out << "keyfact\t" << Field(fact->m_title) << '\t' << dateText(fact->m_startDate) << '\t'
+                << dateText(fact->m_endDate) << '\t' << Field(fact->m_description) << '\t'
                 << joined(fact->m_issues) << '\t' << joined(fact->m_characters) << '\n';
             continue;
         }
         if (std::string(kind) == "keyfact") continue;
         std::string files;
         for (const std::string& file : record.GetFileNames())
-            files += (files.empty() ? "" : " | ") + hostField(plat::fs::hostName(file));
-        out << kind << '\t' << field(record.GetTitle()) << '\t' << field(record.GetType()) << '\t' << files
-            << '\t' << dateText(record.GetDate()) << '\t' << field(record.GetAuthor()) << '\t'
-            << field(record.GetTo()) << '\t' << field(record.GetBatesStart()) << '\t'
-            << field(record.GetBatesEnd()) << '\n';
+            files += (files.empty() ? "" : " | ") + HostField(plat::fs::hostName(file));
+        out << kind << '\t' << Field(record.GetTitle()) << '\t' << Field(record.GetType()) << '\t' << files
+            << '\t' << dateText(record.GetDate()) << '\t' << Field(record.GetAuthor()) << '\t'
+            << Field(record.GetTo()) << '\t' << Field(record.GetBatesStart()) << '\t'
+            << Field(record.GetBatesEnd()) << '\n';
     }
-    for (const std::string& error : wizard.GetRowErrors()) out << "error\t" << field(error) << '\n';
+    for (const std::string& error : wizard.GetRowErrors()) out << "error\t" << Field(error) << '\n';
     out.flush();
 }
 
@@ -136,6 +120,9 @@ int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostrea
         default:
             return kExitBadArguments;
     }
+    // The wizard's messages come under its title (its first page's).
+    plat::ui::setDefaultCaption(options.wizard == WizardKind::KeyFacts ? "Import Wizard"
+                                                                       : "Data Import Wizard");
     if (wizard->DoModal() != plat::ui::IDOK) return kExitNotAll;
     printRecords(*wizard, kind, out);
     // Warnings about a row keep its record; an error row's record was dropped or lost its fact.

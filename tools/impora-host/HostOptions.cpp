@@ -158,8 +158,8 @@ Transcript wizards of the import library (import mode):
   FILE...        the inputs the wizard starts with; without, its first page asks for them
 Options of the transcript wizards:
   --out DIR          the folder the imported transcripts are copied to, each as "TITLE.ptx"
-                     with its video-synchronisation XML beside it as "TITLE.xml" when it has
-                     one (default: the current folder). A transcript whose file is already
+                     with its video synchronisation beside it when it has one, as "TITLE.xml"
+                     (XML) or "TITLE.vid" (the binary VID format) (default: the current folder). A transcript whose file is already
                      there is reported as already in the case and not written: nothing is
                      ever overwritten.
   --update FILE.ptx  (pub and tz) update mode: FILE.ptx is the transcript being updated;
@@ -167,9 +167,11 @@ Options of the transcript wizards:
                      written to the output folder under FILE.ptx's title (FILE.ptx itself is
                      never changed)
   --open             starts the viewer Folvia on the first transcript written, on its own
-Prints one line per record the wizard hands back, fields separated by tabs:
-  transcript  INPUT-FILE  TITLE  WRITTEN-TO ("-" when nothing was written)  FIRST-PAGE  PAGES
-              LINES-PER-PAGE  OUTCOME ("imported", "updated", or why not)
+Prints one line per transcript the wizard imported or failed to import, fields separated by
+tabs (a package or a Sanction database is one transcript; its other files are no records):
+  transcript  INPUT-FILE (as the user chose it)  TITLE  WRITTEN-TO ("-" when nothing was
+              written)  FIRST-PAGE  PAGES  LINES-PER-PAGE (as the saved transcript has them)
+              OUTCOME ("imported", "updated", or why not)
 
 designations [FILE.csv]
   The designations wizard; the host reads the file, one designation per row:
@@ -192,9 +194,12 @@ Prints per record:
 found in a load file's rows:
   error  TEXT
 
+The wizards need a display: DISPLAY (X11) or WAYLAND_DISPLAY, or a QT_QPA_PLATFORM that needs
+none (such as "offscreen"); without one the program says so and ends with status 2.
+
 Exit status: 0 when the wizard finished and everything it handed back was imported; 1 when it
 was cancelled, handed back nothing, or a record failed (the wizard has said why); 2 for a bad
-argument; 3 when --open could not start the viewer.
+argument or no display; 3 when --open could not start the viewer.
 )";
 }
 

@@ -7,9 +7,10 @@
 #include "platform/proc/Process.h"
 #include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/dialogs/MessageBox.h"
-#include "tools/impora-host/HostParts.h"
+#include "tools/impora-host/WizardRunners.h"
 
 namespace imporahost {
 
@@ -26,20 +27,51 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << UsageText();
         return kExitDone;
     }
-    // The wizards are windows: without a display (or Qt's offscreen platform) there is nothing
-    // to show them on, and the window system library would end the program with its own words.
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
-        err << "impora-host: no display to show the " << options.wizardName
-            << " wizard on (neither DISPLAY nor WAYLAND_DISPLAY is set)" << std::endl;
+    // The wizards are windows: without a display there is nothing to show them on, and the
+    // window system library would end the program with its own words.
+    if (const std::string missing = MissingDisplay(); !missing.empty()) {
+        err << "impora-host: no display to show the " << options.wizardName << " wizard on (" << missing
+            << ")" << std::endl;
         return kExitBadArguments;
     }
     plat::ui::ensureApplication();
     plat::ui::setDefaultCaption("impora-host");
     return RunWizard(options, out, err);
+}
+
+std::string MissingDisplay() {
+    const auto value = [](const char* name) {
+        const char* text = std::getenv(name);
+        return std::string(text != nullptr ? text : "");
+    };
+    const bool x11 = !value("DISPLAY").empty();
+    const bool wayland = !value("WAYLAND_DISPLAY").empty();
+    const std::string platforms = value("QT_QPA_PLATFORM");
+    if (platforms.empty())
+        return x11 || wayland ? std::string() : "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    // The window library tries the platforms named, separated by ';', in turn; each may carry
+    // options after a ':'. The X11 and Wayland ones need their display, the others (offscreen,
+    // a frame buffer, VNC) none.
+    std::size_t start = 0;
+    while (start <= platforms.size()) {
+        std::size_t end = platforms.find(';', start);
+        if (end == std::string::npos) end = platforms.size();
+        const std::string entry = platforms.substr(start, end - start);
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (name == "xcb") {
+            if (x11) return {};
+        } else if (name.rfind("wayland", 0) == 0) {
+            if (wayland) return {};
+        } else if (!name.empty()) {
+            return {};
+        }
+        start = end + 1;
+    }
+    return "QT_QPA_PLATFORM is \"" + platforms + "\", but " +
+           (platforms.find("wayland") != std::string::npos && platforms.find("xcb") == std::string::npos
+                ? "WAYLAND_DISPLAY"
+                : "DISPLAY") +
+           " is not set";
 }
 
 int RunWizard(const HostOptions& options, std::ostream& out, std::ostream& err) {
@@ -67,6 +99,20 @@ std::string TranscriptFileName(const std::string& title, const std::string& fall
     while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
     if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
     return name + ".ptx";
+}
+
+std::string HostText(const std::string& systemText) {
+    return plat::text::cp1252ToUtf8(systemText);
+}
+
+std::string HostField(std::string hostText) {
+    for (char& c : hostText)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return hostText;
+}
+
+std::string Field(const std::string& systemText) {
+    return HostField(HostText(systemText));
 }
 
 std::string ViewerProgram() {

@@ -21,6 +21,10 @@ constexpr int kExitViewerNotStarted = 3;
 // name; the records go to `out`, messages about the arguments and the viewer to `err`.
 int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Why the wizards have no display to be shown on, from the environment (DISPLAY,
+// WAYLAND_DISPLAY and the window library's QT_QPA_PLATFORM); empty when they have one.
+std::string MissingDisplay();
+
 // Runs the wizard that the options name (the options are checked already).
 int RunWizard(const HostOptions& options, std::ostream& out, std::ostream& err);
 

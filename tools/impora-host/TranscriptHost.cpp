@@ -1,6 +1,8 @@
 // The host of the transcript wizards: its callbacks copy what the wizard saved into the output
 // folder and print one line per record.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <list>
 #include <memory>
 #include <ostream>
@@ -12,15 +14,19 @@
 #include "importlib/api/ImportWizards.h"
 #include "importlib/api/VariantWizards.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/text/CharClass.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/kit/GenericProgress.h"
-#include "tools/impora-host/HostParts.h"
 #include "tools/impora-host/ImporaHost.h"
+#include "tools/impora-host/WizardRunners.h"
 #include "transcript/auxdata/TXAuxData.h"
+#include "transcript/container/NumberedLine.h"
 #include "transcript/container/TXFile.h"
 #include "transcript/container/TXSessionMgr.h"
+#include "transcript/container/TranscriptPage.h"
 
 namespace imporahost {
 
@@ -28,23 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWizardFinished = 12325;
-
 // The name of the suite, which the main wizard puts into its notice about unsigned transcripts.
 constexpr const char* kProductName = "Tessaly";
-
-std::string host(const std::string& systemText) {
-    return plat::text::cp1252ToUtf8(systemText);
-}
-
-bool endsWithNoCase(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) return false;
-    for (std::size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) !=
-            std::tolower(static_cast<unsigned char>(end[i])))
-            return false;
-    return true;
-}
 
 class TranscriptHost : public ITxWizardCallbacks {
 public:
@@ -97,73 +88,167 @@ public:
     }
 
 private:
+    // What the saved transcript holds, read from the file itself.
+    struct Layout {
+        int firstPage = 0;
+        int pages = 0;
+        int linesPerPage = 0;
+    };
+
     int Deliver(std::vector<CTxImportData>& records, bool update) {
         m_progress.reset();
-        for (CTxImportData& record : records) DeliverOne(record, update);
+        if (!records.empty()) {
+            CTxImportData& first = records.front();
+            const auto type = first.m_eType;
+            if ((type == CTxImportData::eTxTvxPackage || type == CTxImportData::eTxSanction) &&
+                records.size() > 1) {
+                // A Tvx package or a Sanction database gives one transcript, saved from the
+                // second record; the others are the package's members (exhibits, its video
+                // list) or the database's text, no transcripts. The outcome is the input's.
+                DeliverOne(InputName(first), records[1], first, update);
+                if (!first.m_sError.empty()) m_anyFailed = true;
+            } else if (type == CTxImportData::eTxBundleXml || type == CTxImportData::eTxBundlePackage ||
+                       type == CTxImportData::eTxBundleUnpacked) {
+                // A bundle is imported whole by a case; this host imports transcripts only.
+                first.m_sError = plat::text::utf8ToCp1252(
+                    "A bundle is imported into a case by the viewer; impora-host imports transcripts only.");
+                Print(InputName(first), first, "-", {}, HostText(first.m_sError));
+                m_anyFailed = true;
+            } else {
+                for (CTxImportData& record : records) DeliverOne(InputName(record), record, record, update);
+            }
+        }
         // In update mode a refusal is told by the wizard from the first record's text.
         if (update && !records.empty() && !records.front().m_sError.empty() && !m_anyImported) return 0;
         return 1;
+    }
+
+    // The name of the file the user chose for the record: the input page names it; a word
+    // processor's file keeps that name when its converted text is read; the transcript
+    // manager's save page puts the name chosen for the output there instead, and a container
+    // read from a self-extracting program gets ".ptx" for ".exe" when saved.
+    std::string InputName(const CTxImportData& record) const {
+        const std::string input = fs::path(plat::fs::hostName(record.m_sInputFile)).filename().string();
+        if (m_options.wizard == WizardKind::Scx || record.m_eType == CTxImportData::eTxBinary ||
+            record.m_sFileName.empty())
+            return input.empty() ? HostText(record.m_sFileName) : input;
+        return HostText(record.m_sFileName);
     }
 
     // Where the record's transcript goes in the output folder.
     fs::path TargetOf(CTxImportData& record, bool update) const {
         if (update) return fs::path(m_options.outDir) / TranscriptFileName(m_updateTitle, "update");
         // The transcript manager's save page has named the file.
-        if (m_options.wizard == WizardKind::Scx && endsWithNoCase(record.m_sFileName, ".ptx")) {
+        if (m_options.wizard == WizardKind::Scx && plat::text::endsWithNoCase(record.m_sFileName, ".ptx")) {
             const std::string name = fs::path(plat::fs::hostName(record.m_sFileName)).filename().string();
             if (!name.empty()) return fs::path(m_options.outDir) / name;
         }
-        const std::string fallback = fs::path(host(record.m_sFileName)).stem().string();
+        const std::string fallback = fs::path(HostText(record.m_sFileName)).stem().string();
         return fs::path(m_options.outDir) /
-               TranscriptFileName(host(record.GetAuxData().m_strTxTitle), fallback);
+               TranscriptFileName(HostText(record.GetAuxData().m_strTxTitle), fallback);
     }
 
-    void DeliverOne(CTxImportData& record, bool update) {
-        std::string written = "-";
-        std::string outcome;
-        if (!record.m_sError.empty()) {
-            outcome = host(record.m_sError);
+    // The pages of the transcript file (a system path); false when it is no transcript.
+    static bool ReadLayout(const std::string& path, const std::string& password, Layout& layout) {
+        CTXSessionMgr sessions;
+        CTXFile* file = sessions.OpenSession(path.c_str(), password.empty() ? nullptr : password.c_str());
+        if (file == nullptr) return false;
+        layout = {};
+        layout.pages = file->GetPageCount();
+        bool whole = layout.pages > 0;
+        for (unsigned i = 0; whole && i < static_cast<unsigned>(layout.pages); ++i) {
+            CTranscriptPage* page = file->GetPage(i);
+            if (page == nullptr) {
+                whole = false;
+                break;
+            }
+            if (i == 0) layout.firstPage = static_cast<int>(page->GetPageNumber());
+            int lines = 0;
+            for (CNumberedLine* line = page->GetFirstLine(); line != nullptr; line = line->GetNext()) ++lines;
+            layout.linesPerPage = std::max(layout.linesPerPage, lines);
+            file->ReleasePage(page);
+        }
+        sessions.CloseSession(file);
+        return whole;
+    }
+
+    // Copies the transcript saved from `saved` into the output folder and prints its record
+    // under the input's name; the outcome goes into `outcome`'s error for the wizard to tell.
+    void DeliverOne(const std::string& input, CTxImportData& saved, CTxImportData& outcome, bool update) {
+        const auto fail = [&](const std::string& text) {
+            outcome.m_sError = plat::text::utf8ToCp1252(text);
             m_anyFailed = true;
-        } else if (record.m_sSavedFile.empty()) {
-            outcome = "no transcript was saved for this record";
+            return text;
+        };
+        std::string written = "-";
+        std::string told;
+        Layout layout{saved.m_nFirstPage, saved.m_nPages, saved.m_nLinesPerPage};
+        std::error_code ec;
+        if (!outcome.m_sError.empty()) {
+            told = HostText(outcome.m_sError);
+            m_anyFailed = true;
+        } else if (saved.m_sSavedFile.empty() ||
+                   !fs::is_regular_file(plat::fs::hostName(saved.m_sSavedFile), ec)) {
+            // Neither a transcript nor a reason: the import of this input did not happen.
+            layout = {};
+            told = fail("No transcript was saved for " + input + ".");
+        } else if (!ReadLayout(saved.m_sSavedFile, saved.GetAuxData().m_header.m_strPassword, layout)) {
+            layout = {};
+            told = fail("The file saved for " + input + " is not a transcript that can be read.");
         } else {
-            const fs::path target = TargetOf(record, update);
-            std::error_code ec;
+            const fs::path target = TargetOf(saved, update);
             if (fs::exists(target, ec)) {
-                // A host's case holds the transcript already: the wizard tells the user.
+                // A host's case holds the transcript already: the wizard tells the user, naming
+                // the file that is there.
                 if (update) {
-                    record.m_sError =
+                    outcome.m_sError =
                         plat::text::utf8ToCp1252("The updated transcript was not written: the file " +
                                                  target.string() + " already exists.");
                 } else {
-                    record.m_sError = CTxImportData::kItemExists;
+                    outcome.m_sError = CTxImportData::kItemExists;
+                    outcome.m_sFileName = plat::fs::fromHost(target.string());
                 }
-                outcome = "already exists: " + target.string();
+                told = "already exists: " + target.string();
                 m_anyFailed = true;
-            } else if (!CopyNew(plat::fs::hostName(record.m_sSavedFile), target)) {
-                record.m_sError = plat::text::utf8ToCp1252("Unable to write " + target.string() + ".");
-                outcome = host(record.m_sError);
-                m_anyFailed = true;
+            } else if (!CopyNew(plat::fs::hostName(saved.m_sSavedFile), target)) {
+                told = fail("Unable to write " + target.string() + ".");
             } else {
-                if (!record.m_sVideoFile.empty()) {
-                    fs::path video = target;
-                    video.replace_extension(".xml");
-                    if (!fs::exists(video, ec)) CopyNew(plat::fs::hostName(record.m_sVideoFile), video);
+                if (!saved.m_sVideoFile.empty()) {
+                    const std::string video = plat::fs::hostName(saved.m_sVideoFile);
+                    fs::path beside = target;
+                    beside.replace_extension(VideoExtension(video));
+                    if (!fs::exists(beside, ec)) CopyNew(video, beside);
                 }
                 written = target.string();
                 m_written.push_back(written);
                 m_anyImported = true;
-                outcome = update ? "updated" : "imported";
+                told = update ? "updated" : "imported";
+                // The summary of a package tells what was saved.
+                outcome.m_nFirstPage = layout.firstPage;
+                outcome.m_nPages = layout.pages;
+                outcome.m_nLinesPerPage = layout.linesPerPage;
             }
         }
-        // The input's own name (the transcript manager's save page puts the name chosen for the
-        // output into m_sFileName).
-        const std::string input = record.m_sInputFile.empty()
-                                      ? host(record.m_sFileName)
-                                      : fs::path(plat::fs::hostName(record.m_sInputFile)).filename().string();
-        m_out << "transcript\t" << input << '\t' << host(record.GetAuxData().m_strTxTitle) << '\t' << written
-              << '\t' << record.m_nFirstPage << '\t' << record.m_nPages << '\t' << record.m_nLinesPerPage
-              << '\t' << outcome << std::endl;
+        Print(input, saved, written, layout, told);
+    }
+
+    void Print(const std::string& input, CTxImportData& record, const std::string& written,
+               const Layout& layout, const std::string& outcome) {
+        m_out << "transcript\t" << HostField(input) << '\t' << Field(record.GetAuxData().m_strTxTitle) << '\t'
+              << HostField(written) << '\t' << layout.firstPage << '\t' << layout.pages << '\t'
+              << layout.linesPerPage << '\t' << HostField(outcome) << std::endl;
+    }
+
+    // A video synchronisation file keeps the extension of its format: the binary one begins
+    // with "VIDEONOTE1" and a zero byte, the other is XML.
+    static std::string VideoExtension(const std::string& path) {
+        char magic[11] = {};
+        std::ifstream in(path, std::ios::binary);
+        in.read(magic, sizeof magic);
+        return in.gcount() == sizeof magic &&
+                       std::string(magic, sizeof magic) == std::string("VIDEONOTE1", 11)
+                   ? ".vid"
+                   : ".xml";
     }
 
     // Copies into a file that does not exist yet; a half-written copy is removed.
@@ -200,7 +285,7 @@ int RunTranscriptWizard(const HostOptions& options, std::ostream& out, std::ostr
                 << "\" cannot be read as a transcript (damaged, or protected by a password)" << std::endl;
             return kExitBadArguments;
         }
-        callbacks.m_updateTitle = host(aux.m_strTxTitle);
+        callbacks.m_updateTitle = HostText(aux.m_strTxTitle);
         if (callbacks.m_updateTitle.empty())
             callbacks.m_updateTitle = fs::path(options.updateFile).stem().string();
         updateGuid = CGuid(aux.m_guidTx).ToString();
@@ -240,6 +325,8 @@ int RunTranscriptWizard(const HostOptions& options, std::ostream& out, std::ostr
     }
     if (update) wizard->SetSyncingTxInfo(updateGuid, plat::text::utf8ToCp1252(callbacks.m_updateTitle));
     wizard->ResetPages(inputs.empty() ? nullptr : &inputs);
+    // The wizard's messages (a refused input, the outcome of the run) come under its title.
+    plat::ui::setDefaultCaption(update ? "Update Transcript" : "Transcript Import Wizard");
     const int result = wizard->DoModal();
     wizard.reset();
     CThemeManager::DestroyThemeMgr(false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/controls/ControlAnchors.h"
@@ -54,6 +55,17 @@ CKeyFactOpenFilePage::CKeyFactOpenFilePage() : CWizardPage(registered(), true) {
     setHeaderTitle("Key Facts Import");
     setHeaderSubTitle("Select the file to import");
     onCommand(kBrowse, [this] { OnBrowse(); });
+    // A path typed or pasted into the edit is as good as one chosen with Browse: Next comes on
+    // once the edit names a file (leaving checks it again).
+    onNotify(kPathEdit, ui::notify::kEditChange, [this] { OnPathChange(); });
+}
+
+void CKeyFactOpenFilePage::OnPathChange() {
+    if (m_bFileChosen) return;
+    const std::string path = control(kPathEdit).text();
+    if (path.empty() || !plat::fs::exists(path) || plat::fs::isDirectory(path)) return;
+    m_bFileChosen = true;
+    EnableNext(true);
 }
 
 CKeyFactOpenFilePage::~CKeyFactOpenFilePage() = default;
@@ -101,13 +113,13 @@ bool CKeyFactOpenFilePage::OnSetActive() {
 }
 
 bool CKeyFactOpenFilePage::CanLeaveForward() {
+    // The edit's text is the system's (Windows-1252) name of the file.
     const std::string path = control(kPathEdit).text();
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
+    if (plat::fs::isDirectory(path)) {
         ui::messageBox("The filename entered is a directory");
         return false;
     }
-    if (!fs::exists(path, error)) {
+    if (!plat::fs::exists(path)) {
         ui::messageBox("The file does not exist");
         return false;
     }

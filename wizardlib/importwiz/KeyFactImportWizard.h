@@ -23,6 +23,8 @@ public:
     // The library's own settings key, as the load-file manager's, whatever the host's key is.
     plat::reg::Key OpenAppKey() override;
     void OnBrowse();
+    // The path in the edit changed (typed or pasted).
+    void OnPathChange();
     bool OnSetActive() override;
     bool CanLeaveForward() override;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "bundle/package/ReaderPTZ.h"
 #include "devkit/VXLogger.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/sheet/WizardSheet.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +34,39 @@ std::string formatted(const char* pattern, const std::string& value) {
     if (at != std::string::npos) text.replace(at, 2, value);
     return text;
 }
+
+// While a word-processor file is converted the wizard shows the wait in its title and holds
+// its buttons, so that the Next pressed meanwhile is not taken for one on the page that follows;
+// the keys typed meanwhile wait in the queue and reach the window that has the keys after.
+class ConversionHold {
+public:
+    ConversionHold(plat::ui::Dialog& wizard, const std::string& fileName)
+        : m_wizard(wizard), m_title(wizard.text()) {
+        for (const int id : kButtons) {
+            plat::ui::Control button = wizard.control(id);
+            m_enabled.push_back(button.isValid() && button.isEnabled());
+            if (button.isValid()) button.enable(false);
+        }
+        wizard.setText("Converting " + fileName + " - " + m_title);
+        plat::ui::processEvents();
+    }
+    ~ConversionHold() {
+        for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+            plat::ui::Control button = m_wizard.control(kButtons[i]);
+            if (button.isValid() && m_enabled[i]) button.enable(true);
+        }
+        m_wizard.setText(m_title);
+    }
+    ConversionHold(const ConversionHold&) = delete;
+    ConversionHold& operator=(const ConversionHold&) = delete;
+
+private:
+    static constexpr int kButtons[] = {plat::ui::kIdWizBack, plat::ui::kIdWizNext, plat::ui::kIdWizFinish,
+                                       plat::ui::IDCANCEL, plat::ui::kIdHelpButton};
+    plat::ui::Dialog& m_wizard;
+    std::string m_title;
+    std::vector<bool> m_enabled;
+};
 
 }  // namespace
 
@@ -89,6 +124,7 @@ int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& recor
         // LibreOffice takes seconds: it runs beside the window events, so that the wizard keeps
         // painting under the wait cursor (the user's input waits until it is done).
         plat::ui::WaitCursor wait;
+        ConversionHold hold(*this, fileName);
         CDocToRtf converter(m_OfficeOptions);
         std::atomic<bool> done{false};
         int converted = -3;
@@ -157,12 +193,14 @@ int CTZTxImportWiz::PreparePtzTranscript(std::string& path, std::vector<CTxImpor
                                           .c_str());
         return 0;
     }
+    // The refusal names the file the user chose, not the working copy.
+    const std::string chosen = path;
     path = copy;
     m_pReaderPTZ = std::make_unique<CReaderPTZ>();
     std::string unpacked;
     const int opened = m_pReaderPTZ->Open(copy.c_str(), unpacked, false);
     if (opened != CReaderPTZ::ok) {
-        XErrSetError("XERR_BADPACKAGE", formatted(PackageResultText(opened), copy).c_str());
+        XErrSetError("XERR_BADPACKAGE", formatted(PackageResultText(opened), chosen).c_str());
         m_pReaderPTZ.reset();
         return 0;
     }

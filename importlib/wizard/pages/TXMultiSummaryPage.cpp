@@ -57,11 +57,18 @@ bool CTXMultiSummaryPage::OnNextEntry() {
     if (wizard == nullptr) return true;
     if (wizard->GetMode() != 2) EnableNext(true);
     wizard->control(ui::IDCANCEL).setText("Close");
+    // Enter closes the wizard: the run is over, and "<< Again" would start another. Posted
+    // after the button words of the run, each of which makes Next the default again.
+    wizard->postMessage(ui::kMsgSetDefId, static_cast<std::uintptr_t>(ui::IDCANCEL));
     return true;
 }
 
 bool CTXMultiSummaryPage::OnNextExit() {
-    if (CTXImportWizard* wizard = Wizard()) wizard->ClearMultiSummary();
+    if (CTXImportWizard* wizard = Wizard()) {
+        wizard->ClearMultiSummary();
+        // Again: Enter goes on with Next on the pages of the new run.
+        wizard->setDefaultButton(ui::kIdWizNext);
+    }
     return true;
 }
 

@@ -193,6 +193,14 @@ bool CTzTxOpenPage::OnNextEntry() {
     wizard->ClearErrorFiles();
     ShowInputList();
     AddInitialInputs();
+    // Again after a run whose inputs the host's case holds already: they are offered again, so
+    // that the user can give them another title on the following pages.
+    if (wizard->m_ImportData.empty() && !wizard->m_RetryInputs.empty()) {
+        for (const std::string& path : wizard->m_RetryInputs) AddInput(path);
+        wizard->m_RetryInputs.clear();
+        ShowInputList();
+        SetDefaultsForType();
+    }
     EnableBack(false);
     wizard->GetExamine().show(false);
     wizard->ClearPasswords();

@@ -3,16 +3,24 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/zip/tests/support/TestZipWriter.h"
+#include "importlib/readers/ptf/tests/support/PtfGen.h"
+#include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
+#include "importlib/readers/tvx/tests/support/TvxGen.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/proc/Process.h"
@@ -21,6 +29,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/sheet/PropertySheet.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/impora-host/DesignationCsv.h"
 #include "tools/impora-host/HostOptions.h"
@@ -46,13 +55,19 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun runProgram(const std::vector<std::string>& args, bool withoutDisplay = false) {
+ProgramRun runProgram(const std::vector<std::string>& args, bool withoutDisplay = false,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     const fs::path log = testsupport::makeTempDir("run") / "output.txt";
     plat::proc::RunOptions options;
     options.seconds = 30;
     options.logFile = log.string();
     options.start.newGroup = true;
-    if (withoutDisplay) options.start.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    if (withoutDisplay)
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            if (std::none_of(environment.begin(), environment.end(),
+                             [&](const auto& set) { return set.first == name; }))
+                options.start.unsetEnvironment.push_back(name);
+    options.start.environment = environment;
     ProgramRun run;
     EXPECT_EQ(plat::proc::runLimited(IMPORA_HOST_PROGRAM, args, options, run.code),
               plat::proc::RunEnd::Exited);
@@ -77,6 +92,7 @@ public:
     std::function<int(ui::Dialog&)> otherDialog;
 
     std::vector<std::string> boxes;
+    std::vector<std::string> boxCaptions;
     std::vector<std::string> captions;
 
     int runDialog(ui::Dialog& dialog) override {
@@ -94,6 +110,7 @@ public:
     }
     int answerMessageBox(const ui::MessageBoxRequest& box) override {
         boxes.push_back(box.text);
+        boxCaptions.push_back(box.caption);
         return ui::defaultButtonAnswer(box.flags);
     }
     int answerMenu(const ui::MenuRequest&) override { return 0; }
@@ -215,6 +232,82 @@ std::vector<std::vector<std::string>> printedLines(const std::string& output, co
     return lines;
 }
 
+// The rows of the transcript wizards' summary list (File, First Page, Pages, Lines per Page).
+std::vector<std::vector<std::string>> summaryRows() {
+    std::vector<std::vector<std::string>> rows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (auto* list : top->findChildren<QTreeWidget*>()) {
+            if (!list->isVisible() || list->headerItem()->text(0) != QStringLiteral("File")) continue;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                std::vector<std::string> row;
+                for (int c = 0; c < list->columnCount(); ++c)
+                    row.push_back(list->topLevelItem(i)->text(c).toStdString());
+                rows.push_back(row);
+            }
+        }
+    }
+    return rows;
+}
+
+// Presses Enter where the keys are in the wizard.
+void pressEnter(ui::Dialog& wizard) {
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle().toStdString() == wizard.text()) window = top;
+    if (window == nullptr) {
+        ADD_FAILURE() << "no window " << wizard.text();
+        return;
+    }
+    window->activateWindow();
+    ui::waitForEvents([&] { return QApplication::activeWindow() == window; }, 5000);
+    QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    ui::processEvents();
+}
+
+// A transcript wizard walked as a person does: Next (or Finish) through the pages until the
+// summary offers Close, then Close (or Enter). What the summary listed, and the page it stuck
+// on when it never got there.
+struct TranscriptWalk {
+    bool enterCloses = false;
+    std::string stuck;
+    bool reachedSummary = false;
+    bool endedByEnter = false;
+    std::vector<std::vector<std::string>> summary;
+
+    void operator()(ui::Dialog& wizard) {
+        for (int steps = 0; steps < 20; ++steps) {
+            if (wizard.control(kCancel).text() == "Close") {
+                reachedSummary = true;
+                summary = summaryRows();
+                if (enterCloses) {
+                    pressEnter(wizard);
+                    endedByEnter = wizard.isEnded() && wizard.result() == kFinish;
+                    if (endedByEnter) return;
+                }
+                press(wizard, kCancel);
+                return;
+            }
+            if (!press(wizard, kNext) && !press(wizard, kFinish)) break;
+        }
+        stuck = wizard.text();
+        press(wizard, kCancel);
+    }
+};
+
+// The names of the files in a folder.
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class ImporaHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -226,10 +319,21 @@ protected:
         err.str("");
         return imporahost::RunHost(args, out, err);
     }
+    // The bundle viewer's wizard on one input, walked with Next to the summary and closed; the
+    // transcripts go to a fresh output folder. Its exit code.
+    int importWithPub(const fs::path& input) {
+        outDir = testsupport::makeTempDir("out");
+        walk = TranscriptWalk{};
+        user.onWizard = std::ref(walk);
+        return run({"pub", input.string(), "--out", outDir.string()});
+    }
 
     fs::path dir;
     std::ostringstream out;
     std::ostringstream err;
+    UserAtScreen user;
+    TranscriptWalk walk;
+    fs::path outDir;
 };
 
 }  // namespace
@@ -281,6 +385,63 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
     EXPECT_EQ(headless.code, 2u);
     EXPECT_NE(headless.output.find("no display to show the document wizard on"), std::string::npos)
         << headless.output;
+    // The window library's X11 platform named without an X display: refused the same way, not
+    // ended by the window library.
+    const ProgramRun x11 = runProgram({"keyfacts"}, true, {{"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(x11.code, 2u);
+    EXPECT_NE(x11.output.find("no display to show the keyfacts wizard on (QT_QPA_PLATFORM is \"xcb\", but "
+                              "DISPLAY is not set)"),
+              std::string::npos)
+        << x11.output;
+}
+
+// Which environments give the wizards a display: the window library's platform, when named,
+// decides; the X11 and Wayland ones need their display, the others none.
+TEST(ImporaHostDisplay, APlatformThatNeedsADisplayIsRefusedWithoutOne) {
+    struct Case {
+        const char* platform;  // null: unset
+        const char* display;
+        const char* wayland;
+        bool shown;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, false},          {nullptr, ":15", nullptr, true},
+        {nullptr, nullptr, "wayland-0", true},       {"xcb", nullptr, nullptr, false},
+        {"xcb", nullptr, "wayland-0", false},        {"xcb", ":15", nullptr, true},
+        {"xcb:nograb", nullptr, nullptr, false},     {"wayland", ":15", nullptr, false},
+        {"wayland-egl", nullptr, "wayland-0", true}, {"wayland;xcb", ":15", nullptr, true},
+        {"xcb;wayland", nullptr, nullptr, false},    {"offscreen", nullptr, nullptr, true},
+        {"minimal", nullptr, nullptr, true},         {"xcb;offscreen", nullptr, nullptr, true},
+    };
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+    }
+    const auto put = [](const char* name, const char* value) {
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform != nullptr ? c.platform : "(unset)") +
+                     " DISPLAY=" + (c.display != nullptr ? c.display : "") +
+                     " WAYLAND_DISPLAY=" + (c.wayland != nullptr ? c.wayland : ""));
+        put("QT_QPA_PLATFORM", c.platform);
+        put("DISPLAY", c.display);
+        put("WAYLAND_DISPLAY", c.wayland);
+        const std::string missing = imporahost::MissingDisplay();
+        EXPECT_EQ(missing.empty(), c.shown) << missing;
+        if (c.platform != nullptr && !c.shown) {
+            EXPECT_NE(missing.find(std::string("\"") + c.platform + "\""), std::string::npos) << missing;
+        }
+    }
+    for (const Saved& s : saved) put(s.name, s.value ? s.value->c_str() : nullptr);
 }
 
 TEST(ImporaHostNames, TranscriptFileNamesComeFromTheTitleWithoutWhatAFolderCannotHold) {
@@ -371,24 +532,17 @@ TEST_F(ImporaHostTest, APlainTextDepositionGoesThroughPubToASavedTranscriptEqual
     const fs::path outDir = testsupport::makeTempDir("out");
 
     UserAtScreen user;
-    int steps = 0;
-    std::string stuck;
-    user.onWizard = [&](ui::Dialog& wizard) {
-        // Next through the pages until the summary offers Close.
-        for (; steps < 20; ++steps) {
-            if (wizard.control(kCancel).text() == "Close") {
-                press(wizard, kCancel);
-                return;
-            }
-            if (!press(wizard, kNext) && !press(wizard, kFinish)) break;
-        }
-        stuck = wizard.text();
-        press(wizard, kCancel);
-    };
+    TranscriptWalk walk;
+    // Enter on the summary closes the wizard; it does not start again.
+    walk.enterCloses = true;
+    user.onWizard = std::ref(walk);
     EXPECT_EQ(run({"pub", source.string(), "--out", outDir.string()}), imporahost::kExitDone) << err.str();
-    EXPECT_TRUE(stuck.empty()) << "stuck on " << stuck << " after " << steps << " steps";
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    EXPECT_TRUE(walk.endedByEnter);
     // The bundle viewer's wizard tells about the unsigned transcript; nothing else interrupted.
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+    ASSERT_EQ(walk.summary.size(), 1u);
+    EXPECT_EQ(walk.summary[0], (std::vector<std::string>{"Deposition of Ana Mu\xC3\xB1oz", "1", "3", "25"}));
 
     const auto printed = printedLines(out.str(), "transcript");
     ASSERT_EQ(printed.size(), 1u) << out.str();
@@ -413,15 +567,52 @@ TEST_F(ImporaHostTest, APlainTextDepositionGoesThroughPubToASavedTranscriptEqual
     // over the first: the host reports it as already there and the wizard says so.
     EXPECT_EQ(testsupport::readFile(source), sourceBytes);
     const std::string first = testsupport::readFile(saved);
-    steps = 0;
     user.boxes.clear();
+    user.boxCaptions.clear();
+    user.captions.clear();
+    // After the refusal "<< Again" offers the deposition again, and the user imports it under
+    // another title.
+    const fs::path renamed = outDir / "Ana Mu\xC3\xB1oz, second day.ptx";
+    TranscriptWalk again;
+    bool titleChanged = false;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        walk = TranscriptWalk{};
+        walk.enterCloses = false;
+        for (int steps = 0; steps < 20 && wizard.control(kCancel).text() != "Close"; ++steps)
+            if (!press(wizard, kNext) && !press(wizard, kFinish)) break;
+        ASSERT_EQ(wizard.control(kCancel).text(), "Close");
+        ASSERT_TRUE(press(wizard, kNext)) << "Again";
+        for (int steps = 0; steps < 20 && wizard.control(kCancel).text() != "Close"; ++steps) {
+            auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard);
+            ui::Control title = sheet != nullptr ? sheet->activePage()->control(1001) : ui::Control();
+            if (title.isValid() && title.isVisible() && !titleChanged) {
+                title.setText(plat::fs::fromHost("Ana Mu\xC3\xB1oz, second day"));
+                titleChanged = true;
+            }
+            if (!press(wizard, kNext) && !press(wizard, kFinish)) break;
+        }
+        again.summary = summaryRows();
+        press(wizard, kCancel);
+    };
     EXPECT_EQ(run({"pub", source.string(), "--out", outDir.string()}), imporahost::kExitNotAll);
+    EXPECT_TRUE(titleChanged);
+    EXPECT_EQ(readTranscript(renamed).size(), 3u);
+    ASSERT_EQ(again.summary.size(), 1u);
     EXPECT_EQ(testsupport::readFile(saved), first);
+    // The refusal names the transcript that is there, under the wizard's title.
     ASSERT_EQ(user.boxes.size(), 1u);
-    EXPECT_EQ(
-        user.boxes[0],
-        "The file Deposition of Ana Mu\xF1oz.txt already exists in the case and cannot be imported again.");
+    EXPECT_EQ(user.boxes[0], "The file " + plat::fs::fromHost(saved.string()) +
+                                 " already exists in the case and cannot be imported again.");
+    ASSERT_FALSE(user.captions.empty());
+    EXPECT_EQ(user.boxCaptions[0], user.captions[0]);
+    EXPECT_EQ(user.boxCaptions[0], "Transcript Import Wizard");
     EXPECT_NE(out.str().find("already exists: " + saved.string()), std::string::npos) << out.str();
+    const auto records = printedLines(out.str(), "transcript");
+    ASSERT_EQ(records.size(), 2u) << out.str();
+    EXPECT_EQ(records[1][3], renamed.string());
+    EXPECT_EQ(records[1][7], "imported");
+    EXPECT_EQ(filesIn(outDir),
+              (std::vector<std::string>{renamed.filename().string(), saved.filename().string()}));
 }
 
 // The road of a load file: impora-host runs the document wizard, the user picks the CSV with
@@ -459,6 +650,7 @@ TEST_F(ImporaHostTest, ACsvLoadFileGoesThroughDocumentToItsRecords) {
         EXPECT_TRUE(press(wizard, kFinish));
     };
     EXPECT_EQ(run({"document"}), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
     EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
     const auto documents = printedLines(out.str(), "document");
     ASSERT_EQ(documents.size(), 2u) << out.str();
@@ -468,4 +660,181 @@ TEST_F(ImporaHostTest, ACsvLoadFileGoesThroughDocumentToItsRecords) {
     EXPECT_EQ(documents[1][1], "The \xE2\x80\x9CLetter\xE2\x80\x9D");
     EXPECT_EQ(documents[1][3], (dir / "letter.pdf").string());
     EXPECT_TRUE(printedLines(out.str(), "error").empty()) << out.str();
+}
+
+// A Sanction database through the bundle viewer's wizard: the one transcript the database
+// holds is the one record, under the database's name with the pages it has, and its video
+// synchronisation (XML) lies beside it. The text the database was read into is no record and
+// is not written.
+TEST_F(ImporaHostTest, ASanctionDatabaseGivesOneRecordForItsTranscriptWithItsPages) {
+    sanctiontest::SanctionContent content;
+    sanctiontest::SanctionInfoRow info;
+    info.firstName = "Harlan";
+    info.lastName = "Vesey";
+    info.startPage = 1;
+    info.endPage = 3;
+    info.linesPerPage = 25;
+    content.info.push_back(info);
+    int index = 1;
+    for (int page = 1; page <= 3; ++page)
+        for (int line = 1; line <= 25; ++line, ++index)
+            content.lines.push_back({index, 10.0f * static_cast<float>(index), "", line == 1 ? "PG" : "LN",
+                                     page, line,
+                                     std::to_string(line) + "   Q. Line " + std::to_string(line) +
+                                         " of page " + std::to_string(page) + "."});
+    content.mpegs = {{1, "MG1", "tape1", "/media/tape1.mpg", 2000.0f, 0.0f}};
+    const fs::path database = dir / "Vesey.mdb";
+    std::string error;
+    ASSERT_TRUE(sanctiontest::WriteSanctionDatabase(database.string(), content, error)) << error;
+    EXPECT_EQ(importWithPub(database), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    for (const std::string& box : user.boxes) EXPECT_EQ(box.find("Import failed"), std::string::npos) << box;
+
+    const fs::path saved = outDir / "Vesey, Harlan.ptx";
+    const auto printed = printedLines(out.str(), "transcript");
+    ASSERT_EQ(printed.size(), 1u) << out.str();
+    EXPECT_EQ(printed[0], (std::vector<std::string>{"transcript", "Vesey.mdb", "Vesey, Harlan",
+                                                    saved.string(), "1", "3", "25", "imported"}));
+    const std::vector<SourcePage> read = readTranscript(saved);
+    ASSERT_EQ(read.size(), 3u);
+    ASSERT_EQ(read[1].lines.size(), 25u);
+    EXPECT_NE(read[1].lines[9].text.find("Line 10 of page 2."), std::string::npos) << read[1].lines[9].text;
+    // The video synchronisation is XML, named so.
+    EXPECT_EQ(filesIn(outDir), (std::vector<std::string>{"Vesey, Harlan.ptx", "Vesey, Harlan.xml"}));
+    EXPECT_EQ(testsupport::readFile(outDir / "Vesey, Harlan.xml").rfind("<", 0), 0u);
+    // The summary names the database and tells its pages.
+    ASSERT_EQ(walk.summary.size(), 1u);
+    EXPECT_EQ(walk.summary[0], (std::vector<std::string>{"Vesey", "1", "3", "25"}));
+}
+
+// A Tvx package: its transcript is the one record, under the package's name; the package's
+// other files (an exhibit) are no records; the summary lists what was saved.
+TEST_F(ImporaHostTest, ATvxPackageGivesOneRecordForItsTranscriptAndNoneForItsMembers) {
+    const std::vector<ziptest::TestZipMember> members = {
+        {"transcript.xml", tvxgen::makeTvxTranscriptXml(tvxgen::makeTvxSample(2, 25, 1))},
+        {"ex1.pdf", "%PDF-1.4\n"}};
+    const fs::path package = dir / "Vesey.tvx";
+    testsupport::writeFile(package, std::string("<Tvx><NumberOfFiles>2</NumberOfFiles></Tvx>") + '\x1A' +
+                                        ziptest::MakeTestZip(members));
+    EXPECT_EQ(importWithPub(package), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+
+    const auto printed = printedLines(out.str(), "transcript");
+    ASSERT_EQ(printed.size(), 1u) << out.str();
+    ASSERT_EQ(printed[0].size(), 8u);
+    EXPECT_EQ(printed[0][1], "Vesey.tvx");
+    EXPECT_EQ(printed[0][7], "imported");
+    const fs::path saved = printed[0][3];
+    EXPECT_EQ(saved.parent_path(), outDir);
+    const std::vector<SourcePage> read = readTranscript(saved);
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(printed[0][4], std::to_string(read.front().number));
+    EXPECT_EQ(printed[0][5], std::to_string(read.size()));
+    // Its video synchronisation, made from the package's time stamps, is XML.
+    fs::path video = saved;
+    video.replace_extension(".xml");
+    EXPECT_EQ(filesIn(outDir),
+              (std::vector<std::string>{saved.filename().string(), video.filename().string()}));
+    EXPECT_EQ(testsupport::readFile(video).rfind("<", 0), 0u);
+    ASSERT_EQ(walk.summary.size(), 1u);
+    EXPECT_EQ(walk.summary[0][0], "Vesey.tvx");
+    EXPECT_EQ(walk.summary[0][2], printed[0][5]);
+}
+
+// A deposition given as RTF is recorded under the file the user gave, not the text it was
+// converted into.
+TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs24\n";
+    for (int page = 1; page <= 2; ++page) {
+        for (int line = 1; line <= 25; ++line)
+            rtf += (line < 10 ? " " : "") + std::to_string(line) + "   Q. Line " + std::to_string(line) +
+                   " of page " + std::to_string(page) + ".\\par\n";
+        rtf += "           " + std::to_string(page) + "\\par\n";
+        if (page < 2) rtf += "\\page\n";
+    }
+    rtf += "}\n";
+    const fs::path source = dir / "Mu\xC3\xB1oz deposition.rtf";
+    testsupport::writeFile(source, rtf);
+    EXPECT_EQ(importWithPub(source), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    const auto printed = printedLines(out.str(), "transcript");
+    ASSERT_EQ(printed.size(), 1u) << out.str();
+    EXPECT_EQ(printed[0][1], "Mu\xC3\xB1oz deposition.rtf");
+    EXPECT_EQ(printed[0][7], "imported");
+    EXPECT_EQ(printed[0][5], std::to_string(readTranscript(printed[0][3]).size()));
+}
+
+// A bundle package that fails its check is refused naming the file the user chose (not the
+// working copy), in a box captioned with the wizard's title.
+TEST_F(ImporaHostTest, ARefusedPackageIsNamedAsTheUserChoseIt) {
+    const fs::path package = dir / "Broken.ptz";
+    testsupport::writeFile(package, std::string("PK\x03\x04", 4) + "not a package at all");
+    const fs::path outDir = testsupport::makeTempDir("out");
+    UserAtScreen user;
+    TranscriptWalk walk;
+    user.onWizard = std::ref(walk);
+    EXPECT_EQ(run({"pub", package.string(), "--out", outDir.string()}), imporahost::kExitNotAll);
+    EXPECT_FALSE(walk.stuck.empty());
+    ASSERT_FALSE(user.boxes.empty());
+    EXPECT_NE(user.boxes[0].find(package.string()), std::string::npos) << user.boxes[0];
+    ASSERT_FALSE(user.captions.empty());
+    EXPECT_EQ(user.boxCaptions[0], user.captions[0]);
+    EXPECT_TRUE(filesIn(outDir).empty());
+}
+
+// A portable transcript with its binary video synchronisation file beside it: the copy in the
+// output folder keeps the format's extension.
+TEST_F(ImporaHostTest, ABinaryVideoSynchronisationIsWrittenAsVid) {
+    ptftest::PtfDocument document;
+    document.title = "Hearing of Dale";
+    document.text = ptftest::NumberedLines(50, 25);
+    ptftest::WritePtf(dir / "Hearing.ptf", document);
+    const std::string vid = std::string("VIDEONOTE1\0\x01\0\0\0", 15) + std::string(16, '\0');
+    testsupport::writeFile(dir / "hearing.VID", vid);
+    EXPECT_EQ(importWithPub(dir / "Hearing.ptf"), imporahost::kExitDone) << err.str() << out.str();
+    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
+    EXPECT_EQ(filesIn(outDir), (std::vector<std::string>{"Hearing of Dale.ptx", "Hearing of Dale.vid"}));
+    EXPECT_EQ(testsupport::readFile(outDir / "Hearing of Dale.vid"), vid);
+}
+
+// Key facts: a path typed into "File" lets the user go on, as one chosen with Browse does.
+TEST_F(ImporaHostTest, AKeyFactsFileTypedIntoTheEditEnablesNext) {
+    const fs::path csv = dir / "Fa\xC3\xA7ts.csv";
+    testsupport::writeFile(csv, "Title,Start Date\nMeeting,03/05/2014\n");
+    UserAtScreen user;
+    bool disabledFirst = false;
+    bool wentOn = false;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        disabledFirst = !press(wizard, kNext);
+        auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard);
+        ASSERT_NE(sheet, nullptr);
+        ui::Control edit = sheet->activePage()->control(4072);
+        ASSERT_TRUE(edit.isValid());
+        edit.setText("");
+        edit.typeText(plat::fs::fromHost(csv.string()));
+        const ui::PropertyPage* first = sheet->activePage();
+        wentOn = press(wizard, kNext) && sheet->activePage() != first;
+        press(wizard, kCancel);
+    };
+    run({"keyfacts"});
+    EXPECT_TRUE(disabledFirst);
+    EXPECT_TRUE(wentOn);
+    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+}
+
+// A Tvx package whose transcript no reader can read is refused with its name: the user is not
+// left on the first page without a word, and nothing is recorded as imported.
+TEST_F(ImporaHostTest, ATvxPackageWithoutAReadableTranscriptIsRefusedWithItsName) {
+    const fs::path package = dir / "Vesey.tvx";
+    testsupport::writeFile(package, std::string("<Tvx><NumberOfFiles>1</NumberOfFiles></Tvx>") + '\x1A' +
+                                        ziptest::MakeTestZip({{"transcript.xml", "this is no XML"}}));
+    EXPECT_EQ(importWithPub(package), imporahost::kExitNotAll);
+    // Each Next on the first page is refused so.
+    ASSERT_FALSE(user.boxes.empty());
+    for (const std::string& box : user.boxes)
+        EXPECT_EQ(box, "The file Vesey.tvx cannot be imported: no transcript could be read from it.");
+    EXPECT_FALSE(walk.stuck.empty());
+    EXPECT_TRUE(printedLines(out.str(), "transcript").empty()) << out.str();
+    EXPECT_TRUE(filesIn(outDir).empty());
 }

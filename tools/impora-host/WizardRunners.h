@@ -4,7 +4,8 @@
 
 #include "tools/impora-host/HostOptions.h"
 
-// The parts of impora-host, one per wizard family; each returns the program's exit code.
+// The wizard runners of impora-host, one per wizard family, and what they share; each runner
+// returns the program's exit code.
 namespace imporahost {
 
 int RunTranscriptWizard(const HostOptions& options, std::ostream& out, std::ostream& err);
@@ -14,5 +15,13 @@ int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostrea
 // Starts the viewer on the transcript (a host path) as a process of its own, not waited for;
 // false, with the reason on `err`, when it cannot be started.
 bool StartViewer(const std::string& transcript, std::ostream& err);
+
+// A system (Windows-1252) text of a record as host (UTF-8) text.
+std::string HostText(const std::string& systemText);
+
+// A system text as one field of a printed line: host text, its tabs and line breaks blanks.
+std::string Field(const std::string& systemText);
+// The same for a text that is host text already.
+std::string HostField(std::string hostText);
 
 }  // namespace imporahost
