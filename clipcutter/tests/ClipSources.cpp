@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "platform/proc/Process.h"
 #include "platform/task/Runner.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +76,15 @@ std::uint32_t runProgram(const std::string& program, const std::vector<std::stri
     options.outputFile = log.string();
     plat::proc::Process process;
     if (plat::proc::Process::start(program, arguments, options, process) != 0) return 127;
-    const std::uint32_t code = process.wait();
+    // Its end, up to the hang bound: a program that hangs is stopped and reported as such.
+    std::uint32_t code = 0;
+    plat::proc::State state = plat::proc::State::Running;
+    if (!testsupport::waitUntil([&] { return (state = process.poll(code)) != plat::proc::State::Running; })) {
+        process.stop(std::chrono::seconds(2));
+        code = kHung;
+    } else if (state == plat::proc::State::Failed) {
+        code = static_cast<std::uint32_t>(-1);  // the child could not be waited for
+    }
     if (output) {
         std::ifstream in(log);
         std::ostringstream text;

@@ -28,6 +28,9 @@ std::string madeSource(MadeSource which, std::string* error = nullptr);
 // The path of a program on PATH; empty when it is not installed.
 std::string programPath(const std::string& name);
 
+// The code runProgram gives for a program that did not end within the hang bound (and was stopped).
+inline constexpr std::uint32_t kHung = 0xFFFFFFFEu;
+
 // Runs a program with host arguments to its end and returns its exit code; its standard output
 // and error together in output when given.
 std::uint32_t runProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -15,7 +15,6 @@
 #include "clipcutter/tests/ClipSources.h"
 #include "clipcutter/tests/MediaProbe.h"
 #include "devkit/VXLogger.h"
-#include "platform/proc/Process.h"
 #include "tools/testsupport/MediaClipFile.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -101,11 +100,7 @@ TEST_F(MovrexTest, ProgramExitStatus) {
     const std::string source = numberedWmv(2);
     const std::string target = (testsupport::makeTempDir("out dir") / "c.wmv").string();
     auto run = [](const std::vector<std::string>& arguments) {
-        plat::proc::StartOptions options;
-        options.hostArguments = true;
-        plat::proc::Process process;
-        EXPECT_EQ(0u, plat::proc::Process::start(MOVREX_PROGRAM, arguments, options, process));
-        return process.wait();
+        return cliptest::runProgram(MOVREX_PROGRAM, arguments);
     };
     EXPECT_EQ(254u, run({source, target, "1"}));
     EXPECT_EQ(255u, run({"a.mpg", target, "0", "1"}));
@@ -367,8 +362,10 @@ private:
         std::string request;
         char buffer[4096];
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+            // The request, or the server's end; a client silent for the hang bound is dropped.
             pollfd readable = {connection, POLLIN, 0};
-            if (m_stop || ::poll(&readable, 1, 5000) <= 0) break;
+            if (!testsupport::waitUntil([&] { return m_stop || ::poll(&readable, 1, 50) != 0; }) || m_stop)
+                break;
             const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
             if (got <= 0) break;
             request.append(buffer, static_cast<std::size_t>(got));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -27,13 +26,9 @@ public:
     std::vector<std::string> errors;
 };
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        ui::runEventsFor(20);
-    }
-    return true;
+// Runs window events until the condition holds; false only when the hang bound passed first.
+bool waitFor(const std::function<bool()>& condition) {
+    return testsupport::waitUntil(condition, [] { ui::runEventsFor(20); });
 }
 
 // A clip of a generated MPEG and of a generated WMV, each cut behind the long-process dialog
@@ -61,7 +56,7 @@ TEST(ClipJobsEndToEnd, ClipsCutBehindTheDialogPlayToTheEnd) {
                                                  fs::path(MOVREX_PROGRAM).parent_path().string());
         ui::TestDriver driver;
         driver.onNextDialog([](ui::Dialog& d) {
-            for (int i = 0; i < 300 && !d.isEnded(); ++i) ui::runEventsFor(100);
+            EXPECT_TRUE(waitFor([&] { return d.isEnded(); })) << "the job did not end";
             return ui::IDCANCEL;
         });
         CLongProcessDlg dialog(job.get(), &owner);
@@ -72,11 +67,11 @@ TEST(ClipJobsEndToEnd, ClipsCutBehindTheDialogPlayToTheEnd) {
         player.move({0, 0, 320, 240});
         player.setFile(target);
         player.play();
-        ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }));
         ASSERT_TRUE(client.errors.empty()) << client.errors[0];
         EXPECT_NEAR(2.0, player.duration(), 0.15);
-        ASSERT_TRUE(waitFor([&] { return player.position() > 1.5; }, 10000)) << player.position();
-        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return player.position() > 1.5; })) << player.position();
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }));
         EXPECT_TRUE(client.errors.empty());
     }
 }
@@ -105,7 +100,7 @@ TEST(ClipJobsEndToEnd, ClipPastTheEndFailsBehindTheDialog) {
                                                  fs::path(MOVREX_PROGRAM).parent_path().string());
         ui::TestDriver driver;
         driver.onNextDialog([](ui::Dialog& d) {
-            for (int i = 0; i < 300 && !d.isEnded(); ++i) ui::runEventsFor(100);
+            EXPECT_TRUE(waitFor([&] { return d.isEnded(); })) << "the job did not end";
             return ui::IDCANCEL;
         });
         CLongProcessDlg dialog(job.get(), &owner);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "clipcutter/tests/MediaProbe.h"
 #include "devkit/VXLogger.h"
@@ -60,7 +59,6 @@ std::vector<std::string> recordedArguments(const fs::path& folder) {
     return lines;
 }
 
-// Polls as the long-process dialog does, until the job ends; the job's outcome.
 // A 30-frame MPEG source, and an empty folder but for an old clip where the jobs cut to.
 struct MpegSource {
     fs::path source;
@@ -78,16 +76,13 @@ void makeMpegSource(MpegSource& mpeg) {
     testsupport::writeFile(mpeg.target, "old clip");
 }
 
+// Polls as the long-process dialog does, until the job ends; the job's outcome.
 bool runToEnd(ILongProcess& job) {
     bool succeeded = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!job.Poll(succeeded)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            job.Stop();
-            ADD_FAILURE() << "the job did not end";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!testsupport::waitUntil([&] { return job.Poll(succeeded); })) {
+        job.Stop();
+        ADD_FAILURE() << "the job did not end";
+        return false;
     }
     return succeeded;
 }
@@ -173,7 +168,9 @@ TEST(ClipJobs, OutcomesOfTheUtility) {
         const char* targetAfter;
         bool writesClip = true;
     };
-    for (const Case& c : {Case{3, 0, false, "old clip"}, Case{0, 30, true, "old clip"},
+    // The cancelled utility would outlive the hang bound three times: Stop must end it.
+    const int longer = 3 * static_cast<int>(testsupport::kHangBound.count());
+    for (const Case& c : {Case{3, 0, false, "old clip"}, Case{0, longer, true, "old clip"},
                           Case{0, 0, false, "old clip", false}, Case{0, 0, false, "clip"}}) {
         const fs::path programs = testsupport::makeTempDir("prog" + std::to_string(c.exitCode));
         writeFakeUtility(programs, c.exitCode, c.sleepSeconds, c.writesClip);
@@ -181,12 +178,12 @@ TEST(ClipJobs, OutcomesOfTheUtility) {
         ASSERT_TRUE(job.Start());
         if (c.cancel) {
             bool succeeded = false;
-            while (recordedArguments(programs).empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !recordedArguments(programs).empty(); }))
+                << "the utility did not start";
             EXPECT_FALSE(job.Poll(succeeded));
             const auto began = std::chrono::steady_clock::now();
             job.Stop();
-            EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+            EXPECT_LT(std::chrono::steady_clock::now() - began, testsupport::kHangBound);
         } else {
             EXPECT_EQ(c.exitCode == 0 && c.writesClip, runToEnd(job));
         }

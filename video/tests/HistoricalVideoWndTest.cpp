@@ -2,13 +2,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVideoWidget>
-#include <chrono>
 #include <functional>
 
 #include "platform/media/Player.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/WindowImpl.h"
 #include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/TestEnvironment.h"
 #include "video/tests/VideoPlayerFixture.h"
 
 using videotest::VideoPlayerFixture;
@@ -354,13 +354,9 @@ TEST_F(HistoricalVideoWndTest, ASecondDocumentOpenedWhilePlaying) {
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        plat::ui::runEventsFor(20);
-    }
-    return true;
+// Runs window events until the condition holds; false only when the hang bound passed first.
+bool WaitFor(const std::function<bool()>& condition) {
+    return testsupport::waitUntil(condition, [] { plat::ui::runEventsFor(20); });
 }
 
 // The window over the platform's media player on a generated clip, its timer running.
@@ -392,6 +388,7 @@ TEST_F(HistoricalVideoWndTest, ARealClipPlaysAndTheTranscriptFollows) {
     m_wnd->OnVideoPause();
     ASSERT_TRUE(WaitFor([this] { return State() == State::kPaused; }));
     const long paused = m_wnd->GetPlayerCurrentPosition();
+    // A short fixed wait only to see that nothing moves: a paused player has no event to wait for.
     plat::ui::runEventsFor(300);
     EXPECT_NEAR(m_wnd->GetPlayerCurrentPosition(), paused, 50) << "paused stays";
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -104,7 +103,8 @@ TEST(MediaClipSaveEndToEnd, ClipAndPresentationOfSelectedLinesOfTheSampleVideo) 
         bool progressShown = false;
         const auto waitForTheCut = [&](ui::Dialog& dialog) {
             progressShown = true;
-            for (int i = 0; i < 600 && !dialog.isEnded(); ++i) ui::runEventsFor(100);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return dialog.isEnded(); }, [] { ui::runEventsFor(20); }))
+                << "the cut did not end";
             return ui::IDCANCEL;
         };
         driver.onNextDialog(waitForTheCut);

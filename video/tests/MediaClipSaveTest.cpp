@@ -426,7 +426,8 @@ TEST_F(MediaClipSaveTest, AClipOfTheSecondVideoIsCutFromItsFile) {
     SelectRows({0});
     ui::TestDriver driver;
     driver.onNextDialog([](ui::Dialog& progress) {
-        for (int i = 0; i < 600 && !progress.isEnded(); ++i) ui::runEventsFor(100);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return progress.isEnded(); }, [] { ui::runEventsFor(20); }))
+            << "the cut did not end";
         return ui::IDCANCEL;
     });
     boxes.script = {{"Would you like to view the new video clip?", mb::IDNO}};
@@ -631,7 +632,8 @@ TEST_F(MediaClipSaveTest, ADeckAndItsClipKeepTheAccentsAndCurlyQuotesTyped) {
     SelectRows({0});
     ui::TestDriver driver;
     driver.onNextDialog([](ui::Dialog& progress) {
-        for (int i = 0; i < 600 && !progress.isEnded(); ++i) ui::runEventsFor(100);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return progress.isEnded(); }, [] { ui::runEventsFor(20); }))
+            << "the cut did not end";
         return ui::IDCANCEL;
     });
     boxes.script = {{"Open new slide in PowerPoint?", mb::IDNO}};

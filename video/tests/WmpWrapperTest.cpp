@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -30,13 +29,9 @@ public:
     std::vector<double> durations;
 };
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        plat::ui::runEventsFor(20);
-    }
-    return true;
+// Runs window events until the condition holds; false only when the hang bound passed first.
+bool waitFor(const std::function<bool()>& condition) {
+    return testsupport::waitUntil(condition, [] { plat::ui::runEventsFor(20); });
 }
 
 class WmpWrapperTest : public ::testing::Test {

@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +21,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bundle/manager/BundleManager.h"
@@ -190,28 +188,29 @@ public:
             m_pid = -1;
             return "cannot start " + std::string(kCupsd) + ": " + std::strerror(spawned);
         }
-        for (int i = 0; i < 200; ++i) {
-            if (canConnect(m_socket)) return {};
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return "the scheduler stopped at start: " + errorLines(log()) +
-                       testsupport::readFile(m_dir / "log/console");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Until the scheduler answers on its socket, or has stopped.
+        bool stopped = false;
+        const bool answered = testsupport::waitUntil([&] {
+            if (canConnect(m_socket)) return true;
+            stopped = ::waitpid(m_pid, nullptr, WNOHANG) == m_pid;
+            return stopped;
+        });
+        if (stopped) {
+            m_pid = -1;
+            return "the scheduler stopped at start: " + errorLines(log()) +
+                   testsupport::readFile(m_dir / "log/console");
         }
-        return "the scheduler does not answer on its socket after 10 s: " + errorLines(log());
+        if (answered) return {};
+        return "the scheduler does not answer on its socket after " +
+               std::to_string(testsupport::kHangBound.count()) + " s: " + errorLines(log());
     }
 
     void stop() {
         if (m_pid <= 0) return;
         ::kill(m_pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (testsupport::waitUntil([&] { return ::waitpid(m_pid, nullptr, WNOHANG) == m_pid; })) {
+            m_pid = -1;
+            return;
         }
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
@@ -231,17 +230,17 @@ private:
     pid_t m_pid = -1;
 };
 
-// The job's output once the queue has written all of it: a PDF of `pages` pages, or null after
-// the time allowed.
+// The job's output once the queue has written all of it: a PDF of `pages` pages, or null when
+// the queue wrote none within the hang bound.
 std::unique_ptr<Poppler::Document> jobOutput(const fs::path& file, int pages) {
-    for (int i = 0; i < 600; ++i) {
+    std::unique_ptr<Poppler::Document> document;
+    testsupport::waitUntil([&] {
         std::error_code error;
-        if (fs::file_size(file, error) > 0 && !error) {
-            auto document = Poppler::Document::load(QString::fromStdString(file.string()));
-            if (document && document->numPages() >= pages) return document;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        if (fs::file_size(file, error) == 0 || error) return false;
+        document = Poppler::Document::load(QString::fromStdString(file.string()));
+        return document && document->numPages() >= pages;
+    });
+    if (document && document->numPages() >= pages) return document;
     return nullptr;
 }
 
@@ -418,12 +417,12 @@ TEST_F(CupsPrintTest, AThreePageTranscriptPrintedToAQueueReachesItsDevice) {
         return -1;
     });
     ASSERT_TRUE(controller.Print(CContentId{CContentId::kindTranscript, kGuid}, 0, false, false, nullptr));
+    // Until the queue has written the whole PostScript job.
     std::string postscript;
-    for (int i = 0; i < 600; ++i) {
+    testsupport::waitUntil([&] {
         postscript = testsupport::readFile(scheduler->postscriptOutput);
-        if (postscript.find("%%EOF") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return postscript.find("%%EOF") != std::string::npos;
+    });
     ASSERT_EQ(postscript.rfind("%!", 0), 0u) << "no PostScript job at " << scheduler->postscriptOutput << "\n"
                                              << errorLines(scheduler->log());
     const fs::path pdf = scheduler->postscriptOutput.parent_path() / "queue.pdf";

@@ -247,10 +247,12 @@ TEST_F(PrintControllerContentTest, ThePreviewsZoomCommandsReachTheHandlerAndPage
     setup->m_nZoomScale = 100;
     int pageCount = -1;
     driver.onNextDialog([&](ui::Dialog& d) {
-        ui::runEventsFor(20);
         auto* dialog = dynamic_cast<CTzImagePreviewUI*>(&d);
         EXPECT_NE(dialog, nullptr) << "the image preview, with the image toolbar";
         if (!dialog) return -1;
+        // The preview is shown by the dialog's deferred start, a posted message.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return dialog->GetPreview()->isCreated(); },
+                                           [] { ui::processEvents(); }));
         CNewPreviewUI& preview = *dialog->GetPreview();
         pageCount = preview.GetPageCount();
         preview.OnPreviewCommand(5002);  // Best Fit: out of best fit
@@ -279,8 +281,10 @@ TEST_F(PrintControllerContentTest, ABrokenImageIsReportedOnceAndHasNothingToPrev
         std::fputs("not a picture", f);
         std::fclose(f);
     }
-    driver.onNextDialog([](ui::Dialog&) {
-        ui::runEventsFor(20);
+    // The dialog's deferred start finds nothing to preview and says so.
+    driver.onNextDialog([&](ui::Dialog&) {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return driver.messageBoxes().size() >= 2; },
+                                           [] { ui::processEvents(); }));
         return -1;
     });
     controller.PrintPreview(broken.c_str(), 1, false, true, nullptr);
@@ -325,11 +329,12 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
 
     int pageCount = -1;
     driver.onNextDialog([&](ui::Dialog& d) {
-        ui::runEventsFor(20);
         auto* dialog = dynamic_cast<CTzPreviewUI*>(&d);
         EXPECT_NE(dialog, nullptr);
         EXPECT_EQ(dynamic_cast<CTzImagePreviewUI*>(&d), nullptr) << "documents have the plain preview";
         if (!dialog) return -1;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return dialog->GetPreview()->isCreated(); },
+                                           [] { ui::processEvents(); }));
         pageCount = dialog->GetPreview()->GetPageCount();
         EXPECT_EQ(controller.GetCurrentPrintKind(), 16);
         dialog->GetPreview()->OnPreviewCommand(51);  // Page Setup

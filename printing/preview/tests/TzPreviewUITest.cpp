@@ -15,6 +15,7 @@
 #include "printing/preview/PreviewToolbar.h"
 #include "printing/preview/TzPreviewUI.h"
 #include "printing/preview/tests/PreviewFixture.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -40,6 +41,12 @@ protected:
         ++sizes;
     }
 };
+
+// Runs the window events until the dialog's deferred start has shown its preview; false only
+// when the hang bound passed first.
+bool started(CTzPreviewUI& dialog) {
+    return testsupport::waitUntil([&] { return dialog.GetPreview()->isCreated(); }, [] { ui::processEvents(); });
+}
 
 std::string pages(int n) {
     std::string text = "{\\rtf1 ";
@@ -74,7 +81,7 @@ TEST_F(TzPreviewUITest, DialogCoversTheMainWindowStartsLaterAndClosesWithOk) {
     driver.onNextDialog([&](ui::Dialog&) {
         EXPECT_TRUE(main.isVisible()) << "hidden only once the preview starts";
         EXPECT_FALSE(dialog.GetPreview()->isCreated());
-        ui::runEventsFor(20);
+        EXPECT_TRUE(started(dialog));
         EXPECT_FALSE(main.isVisible());
         EXPECT_EQ(dialog.windowRect(), mainRect);
         EXPECT_EQ(dialog.text(), "Print Preview");
@@ -113,7 +120,7 @@ TEST_F(TzPreviewUITest, PageSetupChangeLaysThePreviewOutAgainAndKeepsThePageWith
     CTzImagePreviewUI dialog(&cover, {}, &main, nullptr);
     SetupNotifier notifier;
     driver.onNextDialog([&](ui::Dialog&) {
-        ui::runEventsFor(20);
+        EXPECT_TRUE(started(dialog));
         CNewPreviewUI& preview = *dialog.GetPreview();
         EXPECT_TRUE(dialog.GetToolbar()->control(5002).isValid()) << "the image toolbar";
         EXPECT_EQ(preview.GetPageCount(), 5);
@@ -141,7 +148,7 @@ TEST_F(TzPreviewUITest, RubberBandResizesTheDialogOnceWhenTheDragEnds) {
     ProbeHandler handler(file, &aux, 1, &full);
     SizedPreview dialog(&handler, {}, &main, nullptr);
     driver.onNextDialog([&](ui::Dialog&) {
-        ui::runEventsFor(20);
+        EXPECT_TRUE(started(dialog));
         const gfx::Rect before = dialog.windowRect();
         const int previewWidth = dialog.GetPreview()->windowRect().width();
         dialog.sizes = 0;
