@@ -12,6 +12,7 @@
 #include <vector>
 #include <cstdio>
 
+#include "platform/ui/ModalDriver.h"
 #include "platform/ui/dialogs/MessageBox.h"
 
 namespace plat::ui {
@@ -74,6 +75,9 @@ void ensureApplication() {
         static char name[] = "tessaly";
         static char* argv[] = {name, nullptr};
         new Application(argc, argv);  // lives as long as the process
+        // A driver set before the application existed is known only to this copy of the layer:
+        // it goes onto the application now, where the copies in shared libraries find it too.
+        if (ModalDriver* driver = modalDriver()) setModalDriver(driver);
     }
     installMessageBoxSink();
     installClipboardProvider();
