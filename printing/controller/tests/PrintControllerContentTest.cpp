@@ -101,6 +101,24 @@ protected:
         return texts;
     }
 
+    // Answers the next print: the PDF printer is picked, the file named `pdfPath`, and the
+    // question whether to open the PDF is answered No.
+    void AnswerPrintToPdfFile(const std::string& pdfPath) {
+        driver.onNextDialog([](ui::Dialog& d) {
+            auto& dialog = static_cast<print::PrintDialog&>(d);
+            EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
+            dialog.control(ui::IDOK).click();
+            return -1;
+        });
+        driver.onNextDialog([pdfPath](ui::Dialog& d) {
+            auto& save = static_cast<ui::FileDialog&>(d);
+            save.typeName(pdfPath);
+            save.accept();
+            return -1;
+        });
+        driver.answerNextMessageBox(plat::msgbox::IDNO);
+    }
+
     print::PrintTestDriver printers;
     ui::TestDriver driver;
     std::shared_ptr<plat::gfx::ImageJobLog> jobs;
@@ -145,19 +163,7 @@ TEST_F(PrintControllerContentTest, AnImageExhibitPrintedToThePdfPrinterHasItsPag
         return 0ul;
     });
     const std::string pdfPath = (testsupport::makeTempDir("imagepdf") / "Photographs.pdf").string();
-    driver.onNextDialog([](ui::Dialog& d) {
-        auto& dialog = static_cast<print::PrintDialog&>(d);
-        EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
-        dialog.control(ui::IDOK).click();
-        return -1;
-    });
-    driver.onNextDialog([&](ui::Dialog& d) {
-        auto& save = static_cast<ui::FileDialog&>(d);
-        save.typeName(pdfPath);
-        save.accept();
-        return -1;
-    });
-    driver.answerNextMessageBox(plat::msgbox::IDNO);
+    AnswerPrintToPdfFile(pdfPath);
     controller.Print(id, 1, false, false, nullptr);
     SetDesktopOpener({});
     const std::string bytes = testsupport::readFile(pdfPath);
@@ -190,19 +196,7 @@ TEST_F(PrintControllerContentTest, ABilevelScanPrintsAsOneBitImages) {
     CPrintEngine::RecordPdfPrinterName();
     SetDesktopOpener([](const std::string&) { return 0ul; });
     const std::string pdfPath = (testsupport::makeTempDir("faxpdf") / "Fax.pdf").string();
-    driver.onNextDialog([](ui::Dialog& d) {
-        auto& dialog = static_cast<print::PrintDialog&>(d);
-        EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
-        dialog.control(ui::IDOK).click();
-        return -1;
-    });
-    driver.onNextDialog([&](ui::Dialog& d) {
-        auto& save = static_cast<ui::FileDialog&>(d);
-        save.typeName(pdfPath);
-        save.accept();
-        return -1;
-    });
-    driver.answerNextMessageBox(plat::msgbox::IDNO);
+    AnswerPrintToPdfFile(pdfPath);
     controller.Print(CContentId(CContentId::kindDocument, exhibit.m_strGUID), 1, false, false, nullptr);
     SetDesktopOpener({});
 
@@ -379,19 +373,7 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
 
     CPrintEngine::RecordPdfPrinterName();
     const std::string pdfPath = (testsupport::makeTempDir("documentpdf") / "Letter.pdf").string();
-    driver.onNextDialog([](ui::Dialog& d) {
-        auto& dialog = static_cast<print::PrintDialog&>(d);
-        EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
-        dialog.control(ui::IDOK).click();
-        return -1;
-    });
-    driver.onNextDialog([&](ui::Dialog& d) {
-        auto& save = static_cast<ui::FileDialog&>(d);
-        save.setTypedName(pdfPath);
-        save.accept();
-        return -1;
-    });
-    driver.answerNextMessageBox(plat::msgbox::IDNO);
+    AnswerPrintToPdfFile(pdfPath);
     ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
     ui::setMainWindow(nullptr);
     ViewerTechDeInit();

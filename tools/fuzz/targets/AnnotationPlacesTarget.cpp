@@ -20,25 +20,13 @@
 #include "importlib/readers/tvx/TrnAnnotations.h"
 #include "importlib/readers/tvx/TzXMLToScxConverter.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 #include "transcript/auxdata/TXAuxData.h"
 
 namespace fuzz {
 
 namespace {
-
-// The annotation reader's record, or null after its exception.
-template <class Reader>
-std::unique_ptr<CPtfData> readNotes(const std::string& path) {
-    Reader reader;
-    std::string description;
-    try {
-        return std::unique_ptr<CPtfData>(reader.Parse(path, description));
-    } catch (CVXException* e) {
-        e->Delete();
-        return nullptr;
-    }
-}
 
 struct Ends {
     std::int32_t startPage, endPage;
@@ -68,7 +56,7 @@ void fuzzTvxAnnotationPlaces(const std::uint8_t* data, std::size_t size) {
     XErrClearError();
     if (!converted) return;
     for (const auto& [line, place] : lineMap) FUZZ_CHECK(place >= 0 && (place >> 8) < pagesWritten);
-    const auto notes = readNotes<CParseTzXmlAnnotations>(input);
+    const auto notes = parseAnnotations<CParseTzXmlAnnotations>(input);
     if (!notes) return;
     PlaceTvxAnnotationLines(*notes, lineMap);
     for (const _annotationElement* note : notes->m_Annotations) {
@@ -92,7 +80,7 @@ void fuzzTrnAnnotationPlaces(const std::uint8_t* data, std::size_t size) {
         XErrClearError();
         return;
     }
-    if (const auto notes = readNotes<CParseTrnAnnotations>(xml)) {
+    if (const auto notes = parseAnnotations<CParseTrnAnnotations>(xml)) {
         std::vector<Ends> read;
         for (const _annotationElement* note : notes->m_Annotations)
             read.push_back({note->m_nStartPageIndex, note->m_nEndPageIndex});

@@ -21,19 +21,6 @@ namespace fuzz {
 
 namespace {
 
-// The annotation reader's record, or null after its exception.
-template <class Reader>
-std::unique_ptr<CPtfData> parseAnnotations(const std::string& path) {
-    Reader reader;
-    std::string description;
-    try {
-        return std::unique_ptr<CPtfData>(reader.Parse(path, description));
-    } catch (CVXException* e) {
-        e->Delete();
-        return nullptr;
-    }
-}
-
 void checkAnnotations(const CPtfData& data) {
     for (const _annotationElement* annotation : data.m_Annotations) {
         FUZZ_CHECK(annotation != nullptr);
