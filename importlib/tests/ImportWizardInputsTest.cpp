@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/sheet/WizardSheet.h"
 #include "printstyles/ThemeManager.h"
 #include "search/db/MardaneDB.h"
@@ -1008,15 +1010,23 @@ TEST_F(ImportWizardInputsTest, TheSignatureWarningNamesTheProductAndClearsTheFla
     auto wizard = makeWizard();
     std::vector<std::string> texts;
     std::string shownSecond;
+    bool fixedSize = false;
     driver.onNextDialog([&](ui::Dialog& d) {
         auto& warning = dynamic_cast<CSignatureWarningDlg&>(d);
         texts.assign(std::begin(warning.m_strReplacement), std::end(warning.m_strReplacement));
         shownSecond = d.control(CSignatureWarningDlg::kFirstText + 1).text();
+        // A notice of fixed layout, at the size its grown labels gave it: the user cannot resize
+        // it, so the desktop draws no grip below its button.
+        const QWidget* window = ui::widgetOf(&d);
+        fixedSize = window != nullptr && window->minimumSize() == window->maximumSize() &&
+                    window->size() == window->maximumSize() &&
+                    d.control(CSignatureWarningDlg::kFirstText + 3).rect().bottom < window->height();
         return ui::IDOK;
     });
     bool notify = true;
     wizard->ComplainAboutNoSig(notify);
     EXPECT_FALSE(notify);
+    EXPECT_TRUE(fixedSize);
     // The label wraps the text at its own width: the text's break after "with" and its doubled
     // blank are not shown.
     EXPECT_EQ(shownSecond,

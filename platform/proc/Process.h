@@ -109,6 +109,12 @@ bool isDesktopOpener(const std::string& program, const std::vector<std::string>&
 // with "access denied".
 bool recordTestFault(const std::string& text);
 
+// Whether the desktop knows a program that opens files of this MIME type
+// ("application/vnd.ms-powerpoint") in a window: a handler application in the freedesktop lists
+// (mimeapps.list, defaults.list, mimeinfo.cache of the XDG config and data folders) whose desktop
+// entry starts a program and is neither a terminal program nor hidden.
+bool hasDesktopApplication(const std::string& mimeType);
+
 // The error openWebPage gives when the desktop has no program that shows web pages in a window.
 inline constexpr unsigned long kNoWebBrowser = 1155;  // "no application is associated"
 

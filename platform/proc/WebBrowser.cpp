@@ -10,8 +10,9 @@
 
 #include "platform/proc/Process.h"
 
-// Which program the desktop would show a web address with, found as xdg-open finds it, so that
-// the viewer can tell the user when only a text-mode browser (or nothing) is left.
+// Which program the desktop would open a document or show a web address with, found as xdg-open
+// finds it, so that the suite offers to open only what a windowed program would show, and can
+// tell the user when only a text-mode browser (or nothing) is left.
 namespace plat::proc {
 namespace {
 
@@ -139,20 +140,25 @@ bool onPath(const std::string& program) {
 
 }  // namespace
 
-bool hasWindowedBrowser(const std::string& scheme) {
-    const std::string type = "x-scheme-handler/" + scheme;
+bool hasDesktopApplication(const std::string& mimeType) {
+    if (mimeType.empty()) return false;
     std::vector<std::string> entries;
     for (const std::string& folder : configFolders())
-        collectEntries(folder + "/mimeapps.list", type, {"Default Applications", "Added Associations"},
+        collectEntries(folder + "/mimeapps.list", mimeType, {"Default Applications", "Added Associations"},
                        entries);
     for (const std::string& folder : applicationFolders()) {
-        collectEntries(folder + "/mimeapps.list", type, {"Default Applications", "Added Associations"},
+        collectEntries(folder + "/mimeapps.list", mimeType, {"Default Applications", "Added Associations"},
                        entries);
-        collectEntries(folder + "/defaults.list", type, {}, entries);
-        collectEntries(folder + "/mimeinfo.cache", type, {}, entries);
+        collectEntries(folder + "/defaults.list", mimeType, {}, entries);
+        collectEntries(folder + "/mimeinfo.cache", mimeType, {}, entries);
     }
     for (const std::string& entry : entries)
         if (isWindowedApplication(entry)) return true;
+    return false;
+}
+
+bool hasWindowedBrowser(const std::string& scheme) {
+    if (hasDesktopApplication("x-scheme-handler/" + scheme)) return true;
     if (!environment("BROWSER").empty()) return true;
     // The windowed browsers xdg-open tries when the lists name none; after them it tries only
     // text-mode ones.

@@ -57,6 +57,11 @@ int mulDiv(int a, int b, int c) {
     return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
+// Marks a top-level window whose size the user may not change (Dialog::isResizable).
+constexpr const char* kFixedSizeProperty = "platFixedSize";
+// Marks a window whose controls follow its size, whatever its dialog class says (allowUserResize).
+constexpr const char* kResizableProperty = "platResizable";
+
 // The desktop cuts a caption that does not fit the title bar. A dialog too narrow for its
 // caption is widened (up to nine tenths of the screen), its controls moved by half the growth so
 // that they stay centred, and the dialog moved back by as much so that it stays where it stood.
@@ -68,11 +73,28 @@ void fitCaption(QWidget* w) {
         auto* child = qobject_cast<QWidget*>(object);
         if (child != nullptr && !child->isWindow()) child->move(child->pos() + QPoint(grow / 2, 0));
     }
-    w->resize(w->width() + grow, w->height());
+    resizeTopLevel(w, w->width() + grow, w->height());
     w->move(w->x() - grow / 2, w->y());
 }
 
 }  // namespace
+
+void resizeTopLevel(QWidget* w, int width, int height) {
+    if (w->property(kFixedSizeProperty).toBool()) {
+        w->setFixedSize(width, height);
+    } else {
+        w->resize(width, height);
+    }
+}
+
+void allowUserResize(QWidget* w) {
+    if (w == nullptr) return;
+    w->setProperty(kResizableProperty, true);
+    if (!w->property(kFixedSizeProperty).toBool()) return;
+    w->setProperty(kFixedSizeProperty, false);
+    w->setMinimumSize(w->size());
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
 
 int captionFitWidth(const QWidget* w) {
     QFont font = QApplication::font();
@@ -195,6 +217,7 @@ int Dialog::doModal() {
     if (!run.gone && !m_ended) {
         QWidget* w = widgetOf(this);
         fitCaption(w);
+        fixSizeUnlessResizable();
         if (ModalDriver* driver = modalDriver()) {
             w->show();
             const int answer = driver->runDialog(*this);
@@ -257,8 +280,17 @@ bool Dialog::createModeless() {
     if (m_keepsInput) widgetOf(this)->setWindowModality(Qt::ApplicationModal);
     onInitDialog();
     fitCaption(widgetOf(this));
+    fixSizeUnlessResizable();
     if (m_template.visible) show();
     return true;
+}
+
+void Dialog::fixSizeUnlessResizable() {
+    QWidget* w = widgetOf(this);
+    if (w == nullptr || !w->isWindow() || isResizable() || w->property(kResizableProperty).toBool()) return;
+    // Its smallest and largest sizes are its size: the desktop offers no border or grip to drag.
+    w->setProperty(kFixedSizeProperty, true);
+    w->setFixedSize(w->size());
 }
 
 void Dialog::setKeepsInput(bool keeps) {

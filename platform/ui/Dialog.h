@@ -77,6 +77,12 @@ protected:
 
     void onClose() override;
     bool onDialogKey(bool escape) override;
+    // Whether the user may resize the dialog's window. A dialog laid out from its template keeps
+    // its controls where the template placed them, so its window has a fixed size by default
+    // (the desktop then offers no border or grip to drag); a dialog that lays itself out again
+    // at every size says true, as does one given ControlAnchors. The program still sizes a fixed
+    // dialog (moveWindow), which then stays fixed at its new size.
+    virtual bool isResizable() const { return false; }
     // Gives the keys to the first control of `holder` (this dialog or one of its pages) that the
     // user fills in and that takes them now (push buttons and read-only fields are passed over;
     // an edit's text is selected, so that typing replaces it); without one, to the default
@@ -86,6 +92,9 @@ protected:
 private:
     bool build();
     void createControl(const ControlRow& row);
+    // Just before the dialog's window first shows: a window that is not resizable gets its size
+    // as its smallest and largest.
+    void fixSizeUnlessResizable();
 
     DialogTemplate m_template;
     bool m_hasTemplate = true;

@@ -315,7 +315,7 @@ void Window::moveWindow(const gfx::Rect& rect) {
     // A top-level rectangle includes the frame; Qt sizes the client area.
     const QSize frameExtra = w->frameGeometry().size() - w->size();
     w->move(rect.left, rect.top);
-    w->resize(rect.width() - frameExtra.width(), rect.height() - frameExtra.height());
+    resizeTopLevel(w, rect.width() - frameExtra.width(), rect.height() - frameExtra.height());
 }
 
 void Window::centerOver(const Window* other, bool overItself) {
@@ -368,7 +368,7 @@ void Window::setPlacement(const Placement& placement) {
     if (w->isWindow()) {
         // As placement() reads it: the frame's position and the client's size.
         w->move(placement.normalRect.left, placement.normalRect.top);
-        w->resize(placement.normalRect.width(), placement.normalRect.height());
+        resizeTopLevel(w, placement.normalRect.width(), placement.normalRect.height());
     } else {
         moveWindow(placement.normalRect);
     }

@@ -156,6 +156,13 @@ void activateTopLevel(QWidget* window);
 // the window's icon and buttons, at most nine tenths of its screen (Dialog.cpp).
 int captionFitWidth(const QWidget* window);
 
+// Sizes a top-level window's client area. A window of fixed size (a dialog the user may not
+// resize, Dialog.cpp) stays fixed at the new size: it becomes both its smallest and largest.
+void resizeTopLevel(QWidget* window, int width, int height);
+// Lets the user resize a window whose controls follow its size (ControlAnchors): a fixed size it
+// has ends (its present size becomes its smallest), and a dialog shown later keeps it resizable.
+void allowUserResize(QWidget* window);
+
 // The text of the tool tip the layer last put on the screen ("" after it asked to hide it).
 std::string& shownToolTip();
 

@@ -1,5 +1,7 @@
 #include "video/mediaclips/PptVideoClipFile.h"
 
+#include <cctype>
+
 #include "devkit/VXLogger.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
@@ -61,11 +63,32 @@ bool CPptVideoClipFile::SaveAs(const std::string& path, bool overwrite) {
     return result;
 }
 
+namespace {
+
+// Whether the desktop has a program that would open the written presentation. It is Open XML
+// whatever its name; a name ending in ".ppt" may be typed by its name or by its content.
+bool DesktopOpensPresentation(const std::string& path) {
+    const char* const openXml = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+    if (plat::proc::hasDesktopApplication(openXml)) return true;
+    const std::size_t dot = path.find_last_of('.');
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".ppt" && plat::proc::hasDesktopApplication("application/vnd.ms-powerpoint");
+}
+
+}  // namespace
+
 bool SaveClipPresentation(CPptVideoClipFile& file, const std::string& path, bool overwrite) {
     if (!file.SaveAs(path, overwrite)) {
         plat::msgbox::show("Error creating Power Point slide for video clip", "", plat::msgbox::MB_OK);
         VXLogPPError("Unable to create Power Point slide for video clip");
         return false;
+    }
+    // Offered only when the desktop has a program for the file: without one the answer Yes
+    // could do nothing.
+    if (!DesktopOpensPresentation(path)) {
+        VXLogPPDebugF("No desktop program opens %s; not offering to open it", path.c_str());
+        return true;
     }
     if (plat::msgbox::show("Open new slide in PowerPoint?", "", plat::msgbox::MB_YESNO) ==
         plat::msgbox::IDYES) {

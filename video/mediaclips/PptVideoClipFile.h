@@ -33,5 +33,5 @@ private:
 };
 
 // SaveAs with the user's messages: "Error creating Power Point slide for video clip" on
-// failure, else the offer to open the new presentation.
+// failure, else the offer to open the new presentation when the desktop has a program for it.
 bool SaveClipPresentation(CPptVideoClipFile& file, const std::string& path, bool overwrite);

@@ -16,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/xml/Xml.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "video/tests/PrivateDesktop.h"
 #include "video/mediaclips/PptVideoClipFile.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,7 @@ protected:
         return it == parts.end() ? std::string() : it->second;
     }
 
+    PrivateDesktop desktop;  // no program of the machine's opens presentations here
     Boxes boxes;
     fs::path dir;
 
@@ -258,12 +260,48 @@ TEST_F(ClipPresentationTest, LockedFileAsksToRetryAndCancelReportsTheError) {
 
     // Once the lock is gone the question ends and the offer to open follows.
     fs::remove(dir / ".~lock.locked.pptx#");
+    PrivateDesktop::installProgram("slides", PrivateDesktop::kPptx);
     boxes.texts.clear();
     boxes.answers = {plat::msgbox::IDNO};
     CPptVideoClipFile again;
     again.AddSlide(std::make_shared<CTzPPTVideoSlide>("t", "x", "/v/c.mpg"));
     EXPECT_TRUE(SaveClipPresentation(again, path, false));
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Open new slide in PowerPoint?"}));
+}
+
+// The offer to open the written deck comes only when the desktop has a windowed program for it:
+// the default for the Open XML type, or for the older type when the name ends in ".ppt".
+TEST_F(ClipPresentationTest, OffersToOpenOnlyWhenTheDesktopHasAProgramForIt) {
+    struct Case {
+        const char* name;
+        const char* program;  // the MIME type a program is the default for, or none
+        bool terminal;
+        const char* file;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"no program", nullptr, false, "none.pptx", false},
+        {"a terminal program", PrivateDesktop::kPptx, true, "terminal.pptx", false},
+        {"a program for the older type, the name .pptx", "application/vnd.ms-powerpoint", false, "older.pptx",
+         false},
+        {"a program for the older type, the name .ppt", "application/vnd.ms-powerpoint", false, "older.ppt",
+         true},
+        {"the default for the Open XML type", PrivateDesktop::kPptx, false, "openxml.pptx", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(fs::path(std::getenv("XDG_CONFIG_HOME")) / "mimeapps.list");
+        if (c.program) PrivateDesktop::installProgram("slides", c.program, c.terminal);
+        boxes.texts.clear();
+        boxes.answers = {plat::msgbox::IDNO};
+        CPptVideoClipFile file;
+        file.AddSlide(std::make_shared<CTzPPTVideoSlide>("t", "x", "/v/c.mpg"));
+        const std::string path = (dir / c.file).string();
+        EXPECT_TRUE(SaveClipPresentation(file, path, false));
+        EXPECT_TRUE(fs::exists(path)) << "written either way";
+        EXPECT_EQ(boxes.texts, c.asked ? std::vector<std::string>{"Open new slide in PowerPoint?"}
+                                       : std::vector<std::string>{});
+    }
 }
 
 TEST_F(ClipPresentationTest, NotAPresentationIsNotOverwrittenByAnAppend) {

@@ -24,6 +24,7 @@
 #include "video/mediaclips/OfficePresentation.h"
 #include "video/mediaclips/ui/MediaClipPane.h"
 #include "video/pane/HistoricalVideoPane.h"
+#include "video/tests/PrivateDesktop.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -129,6 +130,7 @@ TEST(MediaClipSaveEndToEnd, ClipAndPresentationOfSelectedLinesOfTheSampleVideo) 
         // The same clip as a presentation: its slide links the clip cut beside the deck.
         const std::string deck = (home / "bay four.pptx").string();
         driver.onNextDialog(waitForTheCut);
+        PrivateDesktop::installProgram("slides", PrivateDesktop::kPptx);  // the desktop can open it
         driver.answerNextMessageBox("Open new slide in PowerPoint?", ui::IDNO);
         clips->SaveAsPpt(deck);
         ASSERT_TRUE(fs::exists(deck));

@@ -23,6 +23,7 @@
 #include "video/mediaclips/OfficePresentation.h"
 #include "video/mediaclips/ui/MediaClipPane.h"
 #include "video/mediaclips/ui/SaveClipDialogs.h"
+#include "video/tests/PrivateDesktop.h"
 #ifdef TESSALY_HAVE_CLIP_PROBE
 #include "clipcutter/tests/MediaProbe.h"
 #include "tools/testsupport/MediaClipFile.h"
@@ -479,6 +480,8 @@ TEST_F(MediaClipSaveTest, SaveAsPresentationThroughTheDialog) {
         file.accept();
         return ui::IDOK;
     });
+    // The desktop has a program for presentations: the written deck is offered for opening.
+    PrivateDesktop::installProgram("slides", PrivateDesktop::kPptx);
     boxes.script = {{"Open new slide in PowerPoint?", mb::IDNO}};  // not opened afterwards
     m_pane->OnSaveClips();
     EXPECT_EQ(proposed, "Vesey_ Day 1") << "the transcript's name for several clips";
@@ -636,6 +639,7 @@ TEST_F(MediaClipSaveTest, ADeckAndItsClipKeepTheAccentsAndCurlyQuotesTyped) {
             << "the cut did not end";
         return ui::IDCANCEL;
     });
+    PrivateDesktop::installProgram("slides", PrivateDesktop::kPptx);
     boxes.script = {{"Open new slide in PowerPoint?", mb::IDNO}};
     m_pane->SaveAsPpt(Out("Pr\xe9sentation \x93Vesey\x94.pptx"));
     const fs::path deck = out / "Pr\xc3\xa9sentation \xe2\x80\x9cVesey\xe2\x80\x9d.pptx";

@@ -25,6 +25,7 @@ struct ControlAnchors::Impl : public QObject {
     explicit Impl(Window& w) : window(w), widget(widgetOf(&w)) {
         if (widget == nullptr) return;
         base = widget->size();
+        allowUserResize(widget);
         widget->setMinimumSize(base);
         widget->installEventFilter(this);
     }

@@ -181,6 +181,10 @@ public:
     Panel(int templateId, FileDialog& owner) : Dialog(templateId, &owner), m_owner(owner) {}
     bool onCmdMsg(CommandMessage& msg) override { return m_owner.onCmdMsg(msg); }
 
+protected:
+    // A part of the file dialog, placed by its layout.
+    bool isResizable() const override { return true; }
+
 private:
     FileDialog& m_owner;
 };

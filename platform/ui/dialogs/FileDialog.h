@@ -97,6 +97,8 @@ protected:
     bool onInitDialog() override;
     void onOK() override;
     void onCancel() override;
+    // The folder list and the name box follow the dialog's size.
+    bool isResizable() const override { return true; }
 
 private:
     struct Impl;

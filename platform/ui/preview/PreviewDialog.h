@@ -33,6 +33,8 @@ public:
 
 protected:
     bool onInitDialog() override;
+    // The user sizes the preview (sizeCommand or the desktop's frame).
+    bool isResizable() const override { return true; }
     // The dialog is visible: the preview starts.
     virtual void onDeferredStart();
 

@@ -58,6 +58,8 @@ protected:
     void onCancel() override;
     // Enter and Escape go on to the sheet.
     bool onDialogKey(bool escape) override;
+    // The sheet sizes its pages to its page area.
+    bool isResizable() const override { return true; }
 
 private:
     PropertySheet* m_sheet = nullptr;
@@ -141,6 +143,8 @@ protected:
     void onOK() override;
     void onCancel() override;
     void onSize(int width, int height) override;
+    // The pages and buttons follow the sheet's size (at least the size the largest page needs).
+    bool isResizable() const override { return true; }
     // A page has become the active one and is shown; keysWereOnPage tells whether the keyboard
     // focus was inside the page left. Nothing by default.
     virtual void onPageShown(bool keysWereOnPage) { (void)keysWereOnPage; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
@@ -58,7 +60,54 @@ protected:
     }
 };
 
+// A dialog that lays itself out at any size and says so.
+class StretchDialog : public ui::Dialog {
+public:
+    using ui::Dialog::Dialog;
+
+protected:
+    bool isResizable() const override { return true; }
+};
+
 }  // namespace
+
+// A dialog laid out from its template has a fixed size, its smallest and largest sizes being its
+// size, so that the desktop offers no border or grip to drag (under openbox, a stray handle line
+// below its buttons); the program still sizes it, and it stays fixed at the new size. A dialog
+// that says it is resizable keeps a size the user may change. Modal and modeless alike.
+TEST_F(DialogTest, TemplateDialogsHaveAFixedSizeUnlessTheySayTheyAreResizable) {
+    // Whether the window is fixed at its size, and stays so once the program makes it larger.
+    const auto check = [](ui::Dialog& d, bool resizable) {
+        QWidget* w = ui::widgetOf(&d);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->minimumSize() == w->maximumSize(), !resizable);
+        if (!resizable) EXPECT_EQ(w->maximumSize(), w->size());
+        const gfx::Rect before = d.windowRect();
+        d.moveWindow(gfx::Rect{before.left, before.top, before.right + 30, before.bottom + 20});
+        EXPECT_EQ(d.clientRect().width(), 330) << "the program sizes it";
+        EXPECT_EQ(d.clientRect().height(), 170);
+        EXPECT_EQ(w->minimumSize() == w->maximumSize(), !resizable) << "after the program sized it";
+        if (!resizable) EXPECT_EQ(w->maximumSize(), QSize(330, 170));
+    };
+    for (const bool resizable : {false, true}) {
+        SCOPED_TRACE(resizable ? "resizable" : "fixed");
+        {
+            ui::TestDriver driver;
+            std::unique_ptr<ui::Dialog> dlg = resizable ? std::make_unique<StretchDialog>(sampleTemplate(), nullptr)
+                                                        : std::make_unique<ui::Dialog>(sampleTemplate(), nullptr);
+            driver.onNextDialog([&](ui::Dialog& d) {
+                check(d, resizable);
+                return ui::IDCANCEL;
+            });
+            EXPECT_EQ(dlg->doModal(), ui::IDCANCEL);
+        }
+        std::unique_ptr<ui::Dialog> modeless = resizable ? std::make_unique<StretchDialog>(sampleTemplate(), nullptr)
+                                                         : std::make_unique<ui::Dialog>(sampleTemplate(), nullptr);
+        ASSERT_TRUE(modeless->createModeless());
+        check(*modeless, resizable);
+        modeless->destroy();
+    }
+}
 
 TEST_F(DialogTest, PlacesControlsInDialogUnitsOfTheTemplateFont) {
     ui::TestDriver driver;

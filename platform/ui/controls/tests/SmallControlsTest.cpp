@@ -4,13 +4,16 @@
 #include <QListWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWidget>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/ControlAnchors.h"
 #include "platform/ui/controls/ControlFactory.h"
@@ -329,6 +332,38 @@ TEST_F(SmallControlsTest, AnchoredControlsFollowTheResizedDialog) {
         return ui::IDOK;
     });
     ui::Dialog dlg(t, nullptr);
+    EXPECT_EQ(dlg.doModal(), ui::IDOK);
+}
+
+// A dialog that anchors its controls as it starts stays one the user may resize: its smallest
+// size is its layout's, its largest unbounded.
+TEST_F(SmallControlsTest, ADialogAnchoredAtItsStartStaysResizable) {
+    class AnchoredDialog : public ui::Dialog {
+    public:
+        using ui::Dialog::Dialog;
+
+    protected:
+        bool onInitDialog() override {
+            anchors = std::make_unique<ui::ControlAnchors>(*this);
+            anchors->setAnchor(25258, ui::kAnchorTopLeft, ui::kAnchorBottomRight);
+            return ui::Dialog::onInitDialog();
+        }
+        std::unique_ptr<ui::ControlAnchors> anchors;
+    };
+    ui::DialogTemplate t;
+    t.caption = "Signed";
+    t.width = 200;
+    t.height = 100;
+    t.controls = {{25258, ControlKind::RichEdit, "", 10, 10, 180, 60, 0},
+                  {1, ControlKind::Button, "OK", 150, 80, 40, 14, ui::style::kDefaultButton}};
+    ui::TestDriver driver;
+    driver.onNextDialog([](ui::Dialog& d) {
+        const QWidget* w = ui::widgetOf(&d);
+        EXPECT_EQ(w->minimumSize(), w->size());
+        EXPECT_EQ(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        return ui::IDOK;
+    });
+    AnchoredDialog dlg(t, nullptr);
     EXPECT_EQ(dlg.doModal(), ui::IDOK);
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/Color.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/sheet/WizardSheet.h"
 #include "platform/ui/window/InputDriver.h"
@@ -181,6 +185,13 @@ TEST_F(WizardSheetTest, HeaderShowsPictureAndResizingKeepsButtonsAtTheCorner) {
     const int pictureX = header.right - 8 - 12;
     const int pictureY = header.top + header.height() / 2;
     EXPECT_EQ(shot.pixel(pictureX, pictureY), gfx::rgb(255, 0, 0));
+
+    // The user may resize a wizard (its pages follow), unlike a dialog of fixed layout.
+    for (const ui::Window* window : std::initializer_list<const ui::Window*>{&sheet, &a}) {
+        const QWidget* w = ui::widgetOf(window);
+        ASSERT_NE(w, nullptr);
+        EXPECT_NE(w->minimumSize(), w->maximumSize());
+    }
 
     const gfx::Rect cancel = sheet.control(ui::IDCANCEL).rect();
     const gfx::Rect line = sheet.control(ui::kIdHeaderLine).rect();
