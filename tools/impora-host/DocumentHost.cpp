@@ -68,6 +68,14 @@ void printRecords(CWizardSheet& wizard, const char* kind, std::ostream& out) {
     out.flush();
 }
 
+// The first page's destination: a host lists the places of its case the items may go to, and
+// without one the list is empty. This host has one, the one its settings name, and selects it.
+template <class Wizard>
+void giveDestination(Wizard& wizard, std::string name, unsigned long id) {
+    wizard.SetCategorylist({SCommonNavigationCateogry{"", name, id}});
+    wizard.SetCategoryInCmb(name);
+}
+
 }  // namespace
 
 int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostream&) {
@@ -87,6 +95,7 @@ int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostrea
                                 : std::make_unique<CDataImportWizard>(settings, files, groups, nullptr,
                                                                       nullptr, false, false, nullptr);
             document->Init("Document", false);
+            giveDestination(*document, "Documents", settings.GetNavCatID());
             wizard = std::move(document);
             break;
         }
@@ -97,6 +106,7 @@ int RunDocumentWizard(const HostOptions& options, std::ostream& out, std::ostrea
                                 : std::make_unique<CPleadingsImportWizard>(settings, files, groups, nullptr,
                                                                            nullptr, false, false, nullptr);
             pleading->Init("Pleading");
+            giveDestination(*pleading, "Pleadings", settings.GetNavCatID());
             wizard = std::move(pleading);
             kind = "pleading";
             break;

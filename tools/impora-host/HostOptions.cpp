@@ -197,6 +197,10 @@ found in a load file's rows:
 The wizards need a display: DISPLAY (X11) or WAYLAND_DISPLAY, or a QT_QPA_PLATFORM that needs
 none (such as "offscreen"); without one the program says so and ends with status 2.
 
+Log: what the wizard refuses, and why, is also written to impora-host.log in the folder
+Folvia/Log of the user's Documents folder (XDG_DOCUMENTS_DIR, else ~/Documents), beside the
+viewer's Folvia.log; warnings and errors unless TZLogLevel.xml there sets another level.
+
 Exit status: 0 when the wizard finished and everything it handed back was imported; 1 when it
 was cancelled, handed back nothing, or a record failed (the wizard has said why); 2 for a bad
 argument or no display; 3 when --open could not start the viewer.

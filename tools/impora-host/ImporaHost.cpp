@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "foundation/logstartup/VXLogInit.h"
 #include "platform/proc/Process.h"
 #include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
@@ -34,9 +35,36 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             << ")" << std::endl;
         return kExitBadArguments;
     }
+    StartLogging(err);
     plat::ui::ensureApplication();
     plat::ui::setDefaultCaption("impora-host");
     return RunWizard(options, out, err);
+}
+
+namespace {
+
+// The viewer's log start-up with the host's file, at warning level by default: a refused
+// input is logged as a warning, and the log is where a person looks for why.
+class HostLogInit : public CVXLogInit {
+public:
+    HostLogInit()
+        : CVXLogInit("impora-host", "6.6.0.48", "Copyright (c) Tessaly. All rights reserved.", kLogFileName,
+                     "TZLogLevel.xml", kLogSubFolder, true, false, 20971520, 5, true) {
+        m_nLevel = 2;
+    }
+};
+
+}  // namespace
+
+bool StartLogging(std::ostream& err) {
+    HostLogInit init;
+    const int result = init.Startup();
+    if (result == 0) return true;
+    err << "impora-host: "
+        << (result == 1 ? "the log folder " + HostText(init.GetLogFolder()) + " cannot be created"
+                        : "the log file " + HostText(init.GetLogFile()) + " cannot be opened")
+        << "; nothing is logged" << std::endl;
+    return false;
 }
 
 std::string MissingDisplay() {

@@ -25,6 +25,16 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // WAYLAND_DISPLAY and the window library's QT_QPA_PLATFORM); empty when they have one.
 std::string MissingDisplay();
 
+// The log the host writes: "impora-host.log" in the viewer's log folder ("Folvia/Log" in the
+// user's Documents folder), at warning level unless "TZLogLevel.xml" says otherwise, so that
+// the wizards' refusals and failures reach it. The name of the log file, as the system gives it.
+constexpr const char* kLogFileName = "impora-host.log";
+constexpr const char* kLogSubFolder = "Folvia/Log/";
+
+// Starts the process's logger on the host's log; false, with the reason on `err`, when the
+// log cannot be written (the wizard still runs).
+bool StartLogging(std::ostream& err);
+
 // Runs the wizard that the options name (the options are checked already).
 int RunWizard(const HostOptions& options, std::ostream& out, std::ostream& err);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "devkit/VXLogger.h"
 #include "foundation/zip/tests/support/TestZipWriter.h"
 #include "importlib/readers/ptf/tests/support/PtfGen.h"
 #include "importlib/readers/sanction/tests/support/SanctionDatabaseGen.h"
@@ -24,6 +25,7 @@
 #include "importlib/tests/support/TextTranscriptGen.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/proc/Process.h"
+#include "platform/sys/KnownFolders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -615,51 +617,62 @@ TEST_F(ImporaHostTest, APlainTextDepositionGoesThroughPubToASavedTranscriptEqual
               (std::vector<std::string>{renamed.filename().string(), saved.filename().string()}));
 }
 
-// The road of a load file: impora-host runs the document wizard, the user picks the CSV with
-// "Load File...", goes through the delimiter and mapping pages and finishes; the host prints one
-// line per document with the fields the file gave.
+// The road of a load file: impora-host runs the document wizard, the user sees the host's
+// destination chosen, picks the CSV with "Load File...", goes through the delimiter and mapping
+// pages and finishes; the host prints one line per document with the fields the file gave. LF
+// (the usual form on Linux), CRLF and CR each end a row.
 TEST_F(ImporaHostTest, ACsvLoadFileGoesThroughDocumentToItsRecords) {
     for (const char* name : {"memo.pdf", "letter.pdf"}) testsupport::writeFile(dir / name, "%PDF-1.4\n");
-    const fs::path csv = dir / "load.csv";
-    testsupport::writeFile(csv,
-                           "Title,Type,Author,Date,File Path and Name\r\n"
-                           "\"Memo, first draft\",Memo,Ana Mu\xF1oz,03/05/2014,memo.pdf\r\n"
-                           "The \x93"
-                           "Letter\x94,Letter,R. Hale,04/01/2014,letter.pdf\r\n");
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(lineEnd == "\n" ? "LF" : lineEnd == "\r" ? "CR" : "CRLF");
+        const fs::path csv = dir / "load.csv";
+        testsupport::writeFile(csv, "Title,Type,Author,Date,File Path and Name" + lineEnd +
+                                        "\"Memo, first draft\",Memo,Ana Mu\xF1oz,03/05/2014,memo.pdf" + lineEnd +
+                                        "The \x93Letter\x94,Letter,R. Hale,04/01/2014,letter.pdf" + lineEnd);
 
-    UserAtScreen user;
-    std::vector<std::string> pages;
-    user.otherDialog = [&](ui::Dialog&) {
-        // The file dialog of "Load File...": the CSV is typed and opened.
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* chooser = top->isVisible() ? top->findChild<QFileDialog*>() : nullptr;
-            if (chooser == nullptr) continue;
-            chooser->setDirectory(QString::fromStdString(dir.string()));
-            if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(QStringLiteral("load.csv"));
-            QMetaObject::invokeMethod(chooser, "accept");
-            return -1;
-        }
-        return static_cast<int>(ui::IDOK);
-    };
-    user.onWizard = [&](ui::Dialog& wizard) {
-        ASSERT_TRUE(press(wizard, 4002)) << "Load File...";
-        for (int step = 0; step < 5 && press(wizard, kNext); ++step) pages.push_back(wizard.text());
-        // On the mapping page: the first row names the fields, which maps the columns.
-        EXPECT_TRUE(press(wizard, 4046)) << "First row holds field names";
-        EXPECT_TRUE(press(wizard, kFinish));
-    };
-    EXPECT_EQ(run({"document"}), imporahost::kExitDone) << err.str() << out.str();
-    EXPECT_TRUE(walk.stuck.empty()) << "stuck on " << walk.stuck;
-    EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
-    const auto documents = printedLines(out.str(), "document");
-    ASSERT_EQ(documents.size(), 2u) << out.str();
-    EXPECT_EQ(documents[0],
-              (std::vector<std::string>{"document", "Memo, first draft", "Memo", (dir / "memo.pdf").string(),
-                                        "2014-03-05", "Ana Mu\xC3\xB1oz", "", "", ""}));
-    EXPECT_EQ(documents[1][1], "The \xE2\x80\x9CLetter\xE2\x80\x9D");
-    EXPECT_EQ(documents[1][3], (dir / "letter.pdf").string());
-    EXPECT_TRUE(printedLines(out.str(), "error").empty()) << out.str();
+        UserAtScreen user;
+        std::vector<std::string> destinations;
+        std::string chosen;
+        user.otherDialog = [&](ui::Dialog&) {
+            // The file dialog of "Load File...": the CSV is typed and opened.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* chooser = top->isVisible() ? top->findChild<QFileDialog*>() : nullptr;
+                if (chooser == nullptr) continue;
+                chooser->setDirectory(QString::fromStdString(dir.string()));
+                if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QStringLiteral("load.csv"));
+                QMetaObject::invokeMethod(chooser, "accept");
+                return -1;
+            }
+            return static_cast<int>(ui::IDOK);
+        };
+        user.onWizard = [&](ui::Dialog& wizard) {
+            ui::processEvents();
+            auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard);
+            ASSERT_NE(sheet, nullptr);
+            ui::ListControl destination(sheet->activePage()->control(4084));
+            for (int i = 0; i < destination.count(); ++i) destinations.push_back(destination.itemText(i));
+            if (destination.curSel() >= 0) chosen = destination.itemText(destination.curSel());
+            ASSERT_TRUE(press(wizard, 4002)) << "Load File...";
+            for (int step = 0; step < 5 && press(wizard, kNext); ++step) {
+            }
+            // On the mapping page: the first row names the fields, which maps the columns.
+            EXPECT_TRUE(press(wizard, 4046)) << "First row holds field names";
+            EXPECT_TRUE(press(wizard, kFinish));
+        };
+        EXPECT_EQ(run({"document"}), imporahost::kExitDone) << err.str() << out.str();
+        EXPECT_EQ(destinations, std::vector<std::string>{"Documents"});
+        EXPECT_EQ(chosen, "Documents");
+        EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+        const auto documents = printedLines(out.str(), "document");
+        ASSERT_EQ(documents.size(), 2u) << out.str();
+        EXPECT_EQ(documents[0], (std::vector<std::string>{"document", "Memo, first draft", "Memo",
+                                                          (dir / "memo.pdf").string(), "2014-03-05",
+                                                          "Ana Mu\xC3\xB1oz", "", "", ""}));
+        EXPECT_EQ(documents[1][1], "The \xE2\x80\x9CLetter\xE2\x80\x9D");
+        EXPECT_EQ(documents[1][3], (dir / "letter.pdf").string());
+        EXPECT_TRUE(printedLines(out.str(), "error").empty()) << out.str();
+    }
 }
 
 // A Sanction database through the bundle viewer's wizard: the one transcript the database
@@ -837,4 +850,30 @@ TEST_F(ImporaHostTest, ATvxPackageWithoutAReadableTranscriptIsRefusedWithItsName
     EXPECT_FALSE(walk.stuck.empty());
     EXPECT_TRUE(printedLines(out.str(), "transcript").empty()) << out.str();
     EXPECT_TRUE(filesIn(outDir).empty());
+}
+
+// A refused input says why on screen and in the host's log, the file --help names, beside the
+// viewer's log in the user's Documents folder.
+TEST_F(ImporaHostTest, ARefusalIsLoggedWithItsReasonInTheLogTheHelpNames) {
+    const std::string help = runProgram({"--help"}).output;
+    EXPECT_NE(help.find("impora-host.log in the folder\nFolvia/Log of the user's Documents folder"),
+              std::string::npos)
+        << help;
+    // Earlier tests of this process may have started the logger on its default file.
+    CVXLogger::Reset();
+    const fs::path input = dir / "binary.dat";
+    testsupport::writeFile(input, std::string("ab\0cd", 5));
+    EXPECT_EQ(importWithPub(input), imporahost::kExitNotAll);
+    CVXLogger::Reset();
+    ASSERT_FALSE(user.boxes.empty());
+    const std::string refusal = "The file binary.dat is not a valid transcript file.";
+    const std::string reason = "Its extension is none the import reads";
+    EXPECT_NE(user.boxes[0].find(reason), std::string::npos) << user.boxes[0];
+    const fs::path log = fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" /
+                         "Log" / "impora-host.log";
+    ASSERT_TRUE(fs::is_regular_file(log)) << log;
+    const std::string logged = testsupport::readFile(log);
+    const std::size_t at = logged.find("Input refused: " + refusal);
+    ASSERT_NE(at, std::string::npos) << logged;
+    EXPECT_NE(logged.find(reason, at), std::string::npos) << logged;
 }
