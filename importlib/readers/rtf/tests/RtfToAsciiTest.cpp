@@ -20,6 +20,7 @@ struct Converted {
     bool ok = false;
     std::string text;
     std::string path;
+    bool ownLines = false;  // written as the document's own lines, not on the numbered grid
 };
 
 Converted ConvertRtf(const std::string& rtf) {
@@ -32,6 +33,7 @@ Converted ConvertRtf(const std::string& rtf) {
     CRtfToAscii converter(metrics);
     Converted result;
     result.ok = converter.ConvertToText(in.string(), out.string());
+    result.ownLines = converter.WroteOwnLines();
     result.path = out.string();
     if (std::filesystem::exists(out)) result.text = testsupport::readFile(out);
     return result;
@@ -413,22 +415,18 @@ TEST(RtfToAscii, ATranscriptTypedWithItsNumbersKeepsItsOwnLines) {
             expected += line == 3 ? "\tcaf\xe9 \"x\"\r\n" : "\r\n";
         }
     }
-    const auto dir = testsupport::makeTempDir("rtfown");
-    testsupport::writeFile(dir / "own.rtf", rtf + "}");
-    CFixedAdvanceMetrics metrics;
-    CRtfToAscii converter(metrics);
-    ASSERT_TRUE(converter.ConvertToText((dir / "own.rtf").string(), (dir / "own.txt").string()));
-    EXPECT_TRUE(converter.WroteOwnLines());
-    EXPECT_EQ(testsupport::readFile(dir / "own.txt"), expected);
+    const Converted converter = ConvertRtf(rtf + "}");
+    ASSERT_TRUE(converter.ok);
+    EXPECT_TRUE(converter.ownLines);
+    EXPECT_EQ(converter.text, expected);
 
     // Its header and footer are written at each page's start and end, with the page's number.
     const std::string framed = "{\\header Page %p of the record\\par}{\\footer End of %p\\par}";
-    testsupport::writeFile(dir / "framed.rtf", rtf.substr(0, rtf.find("\\f0\\fs20 ")) + framed +
-                                                    rtf.substr(rtf.find("\\f0\\fs20 ")) + "}");
-    CRtfToAscii withFrame(metrics);
-    ASSERT_TRUE(withFrame.ConvertToText((dir / "framed.rtf").string(), (dir / "framed.txt").string()));
-    EXPECT_TRUE(withFrame.WroteOwnLines());
-    const std::vector<std::string> framedLines = Lines(testsupport::readFile(dir / "framed.txt"));
+    const std::size_t body = rtf.find("\\f0\\fs20 ");
+    const Converted withFrame = ConvertRtf(rtf.substr(0, body) + framed + rtf.substr(body) + "}");
+    ASSERT_TRUE(withFrame.ok);
+    EXPECT_TRUE(withFrame.ownLines);
+    const std::vector<std::string> framedLines = Lines(withFrame.text);
     for (const char* line : {"Page 1 of the record", "Page 2 of the record", "End of 1", "End of 2"})
         EXPECT_EQ(std::count_if(framedLines.begin(), framedLines.end(),
                                 [&](const std::string& l) { return l.find(line) != std::string::npos; }),
@@ -438,18 +436,16 @@ TEST(RtfToAscii, ATranscriptTypedWithItsNumbersKeepsItsOwnLines) {
     // A document with a few numbered paragraphs among prose is laid out on the grid.
     std::string prose = "{\\rtf1 ";
     for (int i = 1; i <= 12; ++i) prose += std::to_string(i) + " item\\par Some prose about it.\\par ";
-    testsupport::writeFile(dir / "prose.rtf", prose + "}");
-    CRtfToAscii grid(metrics);
-    ASSERT_TRUE(grid.ConvertToText((dir / "prose.rtf").string(), (dir / "prose.txt").string()));
-    EXPECT_FALSE(grid.WroteOwnLines());
-    EXPECT_EQ(Lines(testsupport::readFile(dir / "prose.txt"))[1], Label(1, "1 item"));
+    const Converted grid = ConvertRtf(prose + "}");
+    ASSERT_TRUE(grid.ok);
+    EXPECT_FALSE(grid.ownLines);
+    EXPECT_EQ(Lines(grid.text)[1], Label(1, "1 item"));
     // Numbered paragraphs of a pleading are no typed lines either.
     std::string pleading = "{\\rtf1 ";
     for (int i = 1; i <= 12; ++i) pleading += std::to_string(i) + " " + std::string(120, 'p') + "\\par ";
-    testsupport::writeFile(dir / "pleading.rtf", pleading + "}");
-    CRtfToAscii paragraphs(metrics);
-    ASSERT_TRUE(paragraphs.ConvertToText((dir / "pleading.rtf").string(), (dir / "pleading.txt").string()));
-    EXPECT_FALSE(paragraphs.WroteOwnLines());
+    const Converted paragraphs = ConvertRtf(pleading + "}");
+    ASSERT_TRUE(paragraphs.ok);
+    EXPECT_FALSE(paragraphs.ownLines);
 }
 
 TEST(RtfToAscii, OwnNumberingIsToldByItsShare) {
@@ -500,13 +496,10 @@ TEST(RtfToAscii, ATranscriptTypedWithoutNumbersInItsOwnPagesKeepsItsOwnLines) {
     // An empty paragraph at the end of the document stays a blank line.
     rtf += "\\par ";
     expected += "\r\n";
-    const auto dir = testsupport::makeTempDir("rtfpages");
-    testsupport::writeFile(dir / "own.rtf", rtf + "}");
-    CFixedAdvanceMetrics metrics;
-    CRtfToAscii converter(metrics);
-    ASSERT_TRUE(converter.ConvertToText((dir / "own.rtf").string(), (dir / "own.txt").string()));
-    EXPECT_TRUE(converter.WroteOwnLines());
-    EXPECT_EQ(testsupport::readFile(dir / "own.txt"), expected);
+    const Converted converter = ConvertRtf(rtf + "}");
+    ASSERT_TRUE(converter.ok);
+    EXPECT_TRUE(converter.ownLines);
+    EXPECT_EQ(converter.text, expected);
 
     // The same pages as paragraphs of prose are laid out on the grid.
     std::string prose = "{\\rtf1 ";
@@ -514,23 +507,18 @@ TEST(RtfToAscii, ATranscriptTypedWithoutNumbersInItsOwnPagesKeepsItsOwnLines) {
         if (page > 1) prose += "\\page ";
         for (int i = 1; i <= 12; ++i) prose += std::string(120, 'p') + "\\par ";
     }
-    testsupport::writeFile(dir / "prose.rtf", prose + "}");
-    CRtfToAscii grid(metrics);
-    ASSERT_TRUE(grid.ConvertToText((dir / "prose.rtf").string(), (dir / "prose.txt").string()));
-    EXPECT_FALSE(grid.WroteOwnLines());
-    EXPECT_EQ(Lines(testsupport::readFile(dir / "prose.txt"))[0], "00001");
+    const Converted grid = ConvertRtf(prose + "}");
+    ASSERT_TRUE(grid.ok);
+    EXPECT_FALSE(grid.ownLines);
+    EXPECT_EQ(Lines(grid.text)[0], "00001");
     // So are short paragraphs whose first page holds more than it can: 54 lines where 53 fit.
-    testsupport::writeFile(dir / "long.rtf",
-                           "{\\rtf1 " + Paragraphs(1, 54) + "\\page " + Paragraphs(61, 70) + "}");
-    CRtfToAscii overflow(metrics);
-    ASSERT_TRUE(overflow.ConvertToText((dir / "long.rtf").string(), (dir / "long.txt").string()));
-    EXPECT_FALSE(overflow.WroteOwnLines());
+    const Converted overflow = ConvertRtf("{\\rtf1 " + Paragraphs(1, 54) + "\\page " + Paragraphs(61, 70) + "}");
+    ASSERT_TRUE(overflow.ok);
+    EXPECT_FALSE(overflow.ownLines);
     // ... and not when they fit: 53 lines.
-    testsupport::writeFile(dir / "full.rtf",
-                           "{\\rtf1 " + Paragraphs(1, 53) + "\\page " + Paragraphs(61, 70) + "}");
-    CRtfToAscii full(metrics);
-    ASSERT_TRUE(full.ConvertToText((dir / "full.rtf").string(), (dir / "full.txt").string()));
-    EXPECT_TRUE(full.WroteOwnLines());
+    const Converted full = ConvertRtf("{\\rtf1 " + Paragraphs(1, 53) + "\\page " + Paragraphs(61, 70) + "}");
+    ASSERT_TRUE(full.ok);
+    EXPECT_TRUE(full.ownLines);
 }
 
 TEST(RtfToAscii, OwnPagesAreToldByTheirBreaksLengthsAndLines) {
