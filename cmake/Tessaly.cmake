@@ -41,3 +41,14 @@ if(TESSALY_SANITIZE)
   set(TESSALY_MEDIA_TEST_ENV ENVIRONMENT
       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1")
 endif()
+
+# tessaly_optional(<found> <debian-packages> <what-is-left-out>): notes a library that a part of
+# the build needs. Where it is missing, the part is left out, and the configure step ends with
+# the list of what was left out (see the end of the top-level CMakeLists.txt): a build with tests
+# fails there unless TESSALY_ALLOW_MISSING is set, so that no machine silently builds and runs
+# fewer tests than another.
+function(tessaly_optional found packages what)
+  if(NOT ${found})
+    set_property(GLOBAL APPEND PROPERTY TESSALY_MISSING "${what} (Debian: ${packages})")
+  endif()
+endfunction()
