@@ -33,7 +33,8 @@ bool IsWordBoundary(std::string_view text, std::size_t p) {
     std::vector<char> word(run.size() + 1);
     int position = 0;
     int tokenStart = 0;
-    while (NextWordToken(run.c_str(), position, word.data(), static_cast<int>(word.size()), &tokenStart, false)) {
+    while (NextWordToken(run.c_str(), position, word.data(), static_cast<int>(word.size()), &tokenStart,
+                         false)) {
         const std::size_t start = static_cast<std::size_t>(tokenStart);
         if (start >= at) return true;
         const std::size_t length = std::strlen(word.data());

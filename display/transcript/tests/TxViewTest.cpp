@@ -245,6 +245,10 @@ TEST_F(TxViewTest, SearchHitsShadeTheirColumns) {
     // "Page 1 line 3": a point hit on "line" (column 7) and a range over "Page".
     hits.hits = {{0, 3, CTranscriptRange(CTranscriptPoint(), CTranscriptPoint(0, 3, 7))},
                  {0, 5, CTranscriptRange(CTranscriptPoint(0, 5, 0), CTranscriptPoint(0, 5, 4))}};
+    // A hit that runs from "line 7" over the line's end into "Page" of the next line.
+    const CTranscriptRange twoLines(CTranscriptPoint(0, 7, 7), CTranscriptPoint(0, 8, 4));
+    hits.hits.push_back({0, 7, twoLines});
+    hits.hits.push_back({0, 8, twoLines});
     const gfx::Image image = Paint();
     const int left = view->Layout().TextLeft() + 10;
     auto shaded = [&](int row, int column) {
@@ -256,6 +260,12 @@ TEST_F(TxViewTest, SearchHitsShadeTheirColumns) {
     EXPECT_FALSE(shaded(2, 6));
     EXPECT_TRUE(shaded(4, 0));
     EXPECT_FALSE(shaded(4, 4));
+    EXPECT_FALSE(shaded(6, 6));
+    EXPECT_TRUE(shaded(6, 7));
+    EXPECT_TRUE(shaded(6, 12));
+    EXPECT_TRUE(shaded(7, 0));
+    EXPECT_TRUE(shaded(7, 3));
+    EXPECT_FALSE(shaded(7, 4));
 }
 
 TEST_F(TxViewTest, SelectionEventsCarryPageNumbers) {
