@@ -61,3 +61,16 @@ TEST(WordBoundary, ReadsOnlyTheRunAroundThePosition) {
     EXPECT_FALSE(IsWordBoundary(longWord, 300));
     EXPECT_TRUE(IsWordBoundary(longWord, 600));
 }
+
+TEST(WordBoundary, ManyPositionsOfOneTextGiveTheSameAnswers) {
+    const std::string text = "Q. Mr. O'Brien's bill: $39,347.20 (3(a)) on 04/10/2023,,at 3:10 p.m.\nA. Yes.";
+    CWordBoundaries forward(text);
+    for (std::size_t p = 0; p <= text.size(); ++p)
+        EXPECT_EQ(forward.IsBoundary(p), IsWordBoundary(text, p)) << p;
+    // Asked out of order, back and forth between runs.
+    CWordBoundaries jumping(text);
+    for (std::size_t p = text.size() + 1; p-- > 0;) {
+        EXPECT_EQ(jumping.IsBoundary(p), IsWordBoundary(text, p)) << p;
+        EXPECT_EQ(jumping.IsBoundary(text.size() - p), IsWordBoundary(text, text.size() - p)) << p;
+    }
+}
