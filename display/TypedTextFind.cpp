@@ -1,4 +1,4 @@
-#include "display/TxTextFind.h"
+#include "display/TypedTextFind.h"
 
 #include <algorithm>
 #include <array>
@@ -79,10 +79,11 @@ std::vector<CTypedTextFinder::Span> CTypedTextFinder::FindAll(std::string_view t
     std::vector<Span> hits;
     if (m_folded.empty()) return hits;
     const char first = m_folded.front();
+    CWordBoundaries boundaries(text);
     for (std::size_t at = 0; at < text.size();) {
-        if (fold(text[at]) == first && IsWordBoundary(text, at)) {
+        if (fold(text[at]) == first && boundaries.IsBoundary(at)) {
             const std::size_t length = MatchAt(text, at);
-            if (length > 0 && IsWordBoundary(text, at + length)) {
+            if (length > 0 && boundaries.IsBoundary(at + length)) {
                 hits.push_back({at, at + length});
                 at += length;
                 continue;

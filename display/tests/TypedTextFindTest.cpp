@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "display/TxTextFind.h"
+#include "display/TypedTextFind.h"
 #include "display/tests/TestTranscript.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& out, const Hit& h) {
                << h.end;
 }
 
-class TxTextFindTest : public ::testing::Test {
+class TypedTextFindTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pages = DepositionPages();
@@ -58,7 +58,7 @@ protected:
     CTXFile* file = nullptr;
 };
 
-TEST_F(TxTextFindTest, FindsTheTypedTextWhereItStandsAndNothingInsideOtherWords) {
+TEST_F(TypedTextFindTest, FindsTheTypedTextWhereItStandsAndNothingInsideOtherWords) {
     const struct {
         const char* typed;
         std::vector<Hit> hits;

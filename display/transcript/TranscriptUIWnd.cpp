@@ -18,7 +18,7 @@
 #include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
 #include "display/TranscriptOps.h"
-#include "display/TxTextFind.h"
+#include "display/TypedTextFind.h"
 #include "display/transcript/TxFindHints.h"
 #include "display/transcript/TxToolIcons.h"
 #include "foundation/files/TempFile.h"
