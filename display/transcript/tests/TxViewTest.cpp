@@ -254,18 +254,14 @@ TEST_F(TxViewTest, SearchHitsShadeTheirColumns) {
     auto shaded = [&](int row, int column) {
         return image.pixel(left + column * W() + 1, row * H() + H() - 1) == CBaseTxUI::kHitShade;
     };
-    EXPECT_TRUE(shaded(2, 7));
-    EXPECT_TRUE(shaded(2, 10));
-    EXPECT_FALSE(shaded(2, 11));
-    EXPECT_FALSE(shaded(2, 6));
-    EXPECT_TRUE(shaded(4, 0));
-    EXPECT_FALSE(shaded(4, 4));
-    EXPECT_FALSE(shaded(6, 6));
-    EXPECT_TRUE(shaded(6, 7));
-    EXPECT_TRUE(shaded(6, 12));
-    EXPECT_TRUE(shaded(7, 0));
-    EXPECT_TRUE(shaded(7, 3));
-    EXPECT_FALSE(shaded(7, 4));
+    const struct {
+        int row, column;
+        bool shaded;
+    } cells[] = {
+        {2, 6, false}, {2, 7, true}, {2, 10, true}, {2, 11, false}, {4, 0, true}, {4, 4, false},
+        {6, 6, false}, {6, 7, true}, {6, 12, true}, {7, 0, true},   {7, 3, true}, {7, 4, false},
+    };
+    for (const auto& c : cells) EXPECT_EQ(shaded(c.row, c.column), c.shaded) << c.row << ":" << c.column;
 }
 
 TEST_F(TxViewTest, SelectionEventsCarryPageNumbers) {
