@@ -25,9 +25,9 @@ int PrevHitIndex(const std::vector<CTranscriptPoint>* hits, int current, const C
     return -1;
 }
 
-void ApplySearchHits(ITxHitPainter* painter, const std::vector<CTranscriptPoint>* hits,
+void ApplySearchHits(ITxHitPainter* painter, const std::vector<CTranscriptRange>* hits,
                      const std::string& searchText) {
     if (painter == nullptr) return;
     painter->Clear();
-    painter->SetHits(hits != nullptr ? *hits : std::vector<CTranscriptPoint>{}, searchText);
+    painter->SetHits(hits != nullptr ? *hits : std::vector<CTranscriptRange>{}, searchText);
 }

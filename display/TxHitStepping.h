@@ -16,14 +16,15 @@ int NextHitIndex(const std::vector<CTranscriptPoint>* hits, int current, const C
 // hits, when `current` is 0 or less, or when there is none.
 int PrevHitIndex(const std::vector<CTranscriptPoint>* hits, int current, const CTranscriptRange& visible);
 
-// Draws the hits of a search in the transcript window.
+// Draws the hits of a search in the transcript window. A hit is the stretch of text shaded;
+// one whose start is the zero point stands for the word that begins at its end point.
 class ITxHitPainter {
 public:
     virtual ~ITxHitPainter() = default;
     virtual void Clear() = 0;
-    virtual void SetHits(const std::vector<CTranscriptPoint>& hits, const std::string& searchText) = 0;
+    virtual void SetHits(const std::vector<CTranscriptRange>& hits, const std::string& searchText) = 0;
 };
 
 // Clears the painter and hands it every hit with the search text; nothing without a painter.
-void ApplySearchHits(ITxHitPainter* painter, const std::vector<CTranscriptPoint>* hits,
+void ApplySearchHits(ITxHitPainter* painter, const std::vector<CTranscriptRange>* hits,
                      const std::string& searchText);

@@ -11,6 +11,7 @@
 #include "controllers/core/WordIndexManager.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "display/TypedTextFind.h"
 #include "docview/ViewerTechInfoCreators.h"
 #include "docview/content/ViewerTechPageInfo.h"
 #include "foundation/files/PrivateFolder.h"
@@ -470,10 +471,13 @@ CViewerVTContentUI::CViewerVTContentUI(ui::Window* parent) : CVTContentUI(parent
 CViewerVTContentUI::~CViewerVTContentUI() = default;
 
 int CViewerVTContentUI::HitCount() const {
+    if (!m_spans.empty()) return static_cast<int>(m_spans.size());
     return m_pResults ? static_cast<int>(m_pResults->GetCount()) : 0;
 }
 
 std::uint32_t CViewerVTContentUI::HitOffset(int index) const {
+    if (!m_spans.empty()) return m_spans[static_cast<std::size_t>(index)].first;
+    if (!m_pResults) return 0;
     const SResultSetRow* row = m_pResults->Goto(static_cast<std::uint32_t>(index));
     return row ? row->point : 0;
 }
@@ -498,6 +502,26 @@ void CViewerVTContentUI::OnEditFind() {
     dlg.SetPlaceOver(this);  // over the document searched
     if (dlg.doModal() != CContentFindDlg::kFindButton) return;
     const std::string text = dlg.GetFindText();
+    // The text as it stands comes first, where the document has text: each hit is the stretch
+    // found. A text that is no query of the word index and is not there is not found.
+    m_spans.clear();
+    m_pResults.reset();
+    m_nCurrentHit = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    if (FindTypedTextInDocument(text, spans)) {
+        if (!spans.empty()) {
+            m_spans = std::move(spans);
+            m_strLastFind = text;
+            ShowAllHits();
+            m_view.GotoPosition(HitOffset(0));
+            return;
+        }
+        if (!IsWordIndexQuery(text)) {
+            ClearHits();
+            ui::messageBox("Finished searching the document. The search term was not found.", "", mb::MB_OK);
+            return;
+        }
+    }
     std::shared_ptr<CSearchVX> search = GetSearchClient();
     if (!search) {
         ui::messageBox("Null CSearchVX return in CViewerVTContentUI::OnSearch", "", mb::MB_OK);
@@ -529,8 +553,34 @@ void CViewerVTContentUI::OnEditFind() {
     m_pResults.reset();
 }
 
+bool CViewerVTContentUI::FindTypedTextInDocument(
+    const std::string& typed, std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans) {
+    if (!m_view.IsTextual()) return false;
+    m_view.WaitForDocumentEnd();
+    const std::uint32_t start = m_view.GetBodyStart();
+    const std::uint32_t end = m_view.m_nDocumentEnd;
+    plat::docview::Viewer* viewer = m_view.GetViewer();
+    if (viewer == nullptr || start == CViewerTechWnd::kNone || end == CViewerTechWnd::kNone || end < start)
+        return false;
+    // The viewer's own text, one character for each offset, line breaks included (the word
+    // information's text leaves them out).
+    std::string text;
+    if (viewer->text(m_view.OffsetToPosition(start), m_view.OffsetToPosition(end), text) !=
+            plat::docview::kOk ||
+        text.size() != end - start)
+        return false;
+    for (const CTypedTextFinder::Span& hit : CTypedTextFinder(typed).FindAll(text))
+        spans.emplace_back(start + static_cast<std::uint32_t>(hit.start),
+                           start + static_cast<std::uint32_t>(hit.end));
+    return true;
+}
+
 void CViewerVTContentUI::ShowAllHits() {
     ClearHits();
+    if (!m_spans.empty()) {
+        for (const auto& [start, end] : m_spans) AddHitHighlight(start, end);
+        return;
+    }
     for (int i = 0; i < HitCount(); ++i) {
         const std::uint32_t start = HitOffset(i);
         std::string word;
@@ -582,14 +632,14 @@ bool CViewerVTContentUI::InVisibleRange(std::uint32_t offset) {
 }
 
 int CViewerVTContentUI::NextHit() {
-    if (!m_pResults) return -1;
+    if (HitCount() == 0) return -1;
     for (int i = m_nCurrentHit + 1; i < HitCount(); ++i)
         if (!InVisibleRange(HitOffset(i))) return i;
     return -1;
 }
 
 int CViewerVTContentUI::PrevHit() {
-    if (!m_pResults) return -1;
+    if (HitCount() == 0) return -1;
     for (int i = m_nCurrentHit - 1; i >= 0; --i)
         if (!InVisibleRange(HitOffset(i))) return i;
     return -1;

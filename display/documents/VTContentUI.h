@@ -140,9 +140,17 @@ protected:
     void GoToHit(int index);
     bool InVisibleRange(std::uint32_t offset);
     std::uint32_t HitOffset(int index) const;
+    // The places of the typed text in the document's text, as offsets (start, one past the
+    // end); false when the view holds no text whose characters are its offsets (a picture, a
+    // page layout), where only the word index can answer.
+    bool FindTypedTextInDocument(const std::string& typed,
+                                 std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans);
 
     std::string m_strLastFind;
     std::unique_ptr<TLookupTable<SResultSetRow>> m_pResults;
+    // The hits of a find that met the typed text as it stands: each the stretch shaded. When
+    // there are any, they are the hits and m_pResults is empty.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_spans;
     int m_nCurrentHit = 0;
     std::string m_strSearchPath;
     std::string m_strSearchFolder;

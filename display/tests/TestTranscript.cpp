@@ -48,6 +48,36 @@ std::string WriteTestTranscript(const std::string& name, int pages, int lines, s
     return WriteTestTranscriptPages(name, TestPages(pages, lines, pageFlags), aux, firstNumber);
 }
 
+std::vector<TestPage> DepositionPages() {
+    const std::vector<std::vector<std::string>> text = {
+        {"UNITED STATES DISTRICT COURT", "JANE VESEY,                          Case No. CV-2023-0417",
+         "O'BRIEN FREIGHT LINES, INC., a Delaware corporation,",
+         "DEPOSITION OF JANE VESEY, taken April 10, 2023, at 10:02 a.m."},
+        {"Q. Mr. O'Brien's invoice is Exhibit 12-A, correct?",
+         "A. Yes. It billed $39,347.20, and a late fee of 3.5% on",
+         "04/10/2023. I don't have the other one, 139,347.20.", "Q. The shipment was twenty-six",
+         "kilos? Not thirty-six kilos?", "A. Twenty-six kilos, yes. Call me at (555) 867-5309 or",
+         "write jvesey@example.com, Mr. O'Brien."},
+        {"Q. Under \xA7 1983 and \xB6 12 of the complaint, Form W-9",
+         "was filed. Dont guess; don't speculate.", "THE REPORTER: We are off the record at 3:10 p.m.",
+         "(Whereupon, the deposition concluded at 3:10 p.m.)"},
+        {},
+    };
+    std::vector<TestPage> pages(text.size());
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        for (int n = 1; n <= 25; ++n) {
+            const std::size_t i = static_cast<std::size_t>(n - 1);
+            pages[p].lines.push_back({n,
+                                      i < text[p].size() ? text[p][i]
+                                      : n % 2            ? "A. Yes."
+                                                         : "Q. Go on.",
+                                      ""});
+        }
+    }
+    pages[3].lines[23].text = "Q. So twenty-six kilos in all?";
+    return pages;
+}
+
 std::vector<std::uint8_t> GreyTiff(int width, int height, bool (*ink)(int x, int y)) {
     std::vector<std::uint8_t> out;
     auto u16 = [&](unsigned v) {

@@ -23,6 +23,12 @@ std::string WriteTestTranscript(const std::string& name, int pages, int lines, s
 // Writes the pages, numbered from `firstNumber`, with the aux data `aux`. Returns its path.
 std::string WriteTestTranscriptPages(const std::string& name, const std::vector<TestPage>& pages,
                                      CTXAuxData& aux, std::uint32_t firstNumber = 1);
+// A short deposition of four pages of 25 lines, written as a reporter would: a caption page,
+// then testimony holding amounts, dates, times, hyphenated words, names and contractions with
+// apostrophes, an e-mail address, section and paragraph marks, exhibit, case, telephone and
+// form numbers, beside look-alikes ("139,347.20", "O'Brien's", "thirty-six kilos", "Dont").
+// Lines that hold nothing of note read "A. Yes." or "Q. Go on.".
+std::vector<TestPage> DepositionPages();
 // The pages WriteTestTranscript writes.
 std::vector<TestPage> TestPages(int pages, int lines, std::uint32_t pageFlags = 0);
 

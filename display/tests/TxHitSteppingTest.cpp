@@ -29,18 +29,20 @@ TEST(TxHitStepping, StepsSkipTheHitsOnScreen) {
 TEST(TxHitStepping, PainterGetsEveryHitAndTheText) {
     struct Painter : ITxHitPainter {
         int cleared = 0;
-        std::vector<CTranscriptPoint> hits;
+        std::vector<CTranscriptRange> hits;
         std::string text;
         void Clear() override { ++cleared; }
-        void SetHits(const std::vector<CTranscriptPoint>& h, const std::string& t) override {
+        void SetHits(const std::vector<CTranscriptRange>& h, const std::string& t) override {
             hits = h;
             text = t;
         }
     } painter;
-    const std::vector<CTranscriptPoint> hits = {{0, 4, 0}, {2, 1, 3}};
+    const std::vector<CTranscriptRange> hits = {{{}, {0, 4, 0}}, {{2, 1, 3}, {2, 2, 4}}};
     ApplySearchHits(&painter, &hits, "depot");
     EXPECT_EQ(painter.cleared, 1);
-    EXPECT_EQ(painter.hits, hits);
+    ASSERT_EQ(painter.hits.size(), 2u);
+    EXPECT_EQ(painter.hits[1].GetStart(), CTranscriptPoint(2, 1, 3));
+    EXPECT_EQ(painter.hits[1].GetEnd(), CTranscriptPoint(2, 2, 4));
     EXPECT_EQ(painter.text, "depot");
     ApplySearchHits(nullptr, &hits, "x");  // no painter: nothing happens
 }

@@ -18,6 +18,7 @@
 #include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
 #include "display/TranscriptOps.h"
+#include "display/TypedTextFind.h"
 #include "display/transcript/TxFindHints.h"
 #include "display/transcript/TxToolIcons.h"
 #include "foundation/files/TempFile.h"
@@ -284,15 +285,16 @@ void CBaseTranscriptUIWnd::GoToPage(int pageIndex) {
 
 std::vector<CTranscriptRange> CBaseTranscriptUIWnd::GetHitsOnLine(const CContentId&, int pageIndex,
                                                                   int line) {
-    // Packed points compare as unsigned numbers: a point lies on the line when it is at or past
-    // (page, line, 0) and before the first point of the next line.
+    // Packed points compare as unsigned numbers: the line runs from (page, line, 0) to just
+    // before the first point of the next line. A point hit lies on its point's line; a range
+    // on every line from its start's to its end's.
     const std::uint32_t from = CTranscriptPoint(pageIndex, line, 0).GetValue();
     const std::uint32_t to = from + 0x100u;
-    auto onLine = [from, to](CTranscriptPoint p) { return p.GetValue() >= from && p.GetValue() < to; };
     std::vector<CTranscriptRange> out;
     for (const CTranscriptRange& hit : m_hits) {
-        const CTranscriptPoint key = hit.GetStart().GetValue() == 0 ? hit.GetEnd() : hit.GetStart();
-        if (onLine(key) || onLine(hit.GetEnd())) out.push_back(hit);
+        const std::uint32_t first =
+            hit.GetStart().GetValue() == 0 ? hit.GetEnd().GetValue() : hit.GetStart().GetValue();
+        if (first < to && hit.GetEnd().GetValue() >= from) out.push_back(hit);
     }
     return out;
 }
@@ -367,8 +369,8 @@ std::string CBaseTranscriptUIWnd::GetSearchFilesFolder() {
     return folder + "SearchFiles";
 }
 
-void CBaseTranscriptUIWnd::SetHits(const std::vector<CTranscriptPoint>& hits, const std::string& searchText) {
-    AddHitPoints(hits, searchText);
+void CBaseTranscriptUIWnd::SetHits(const std::vector<CTranscriptRange>& hits, const std::string&) {
+    m_hits.insert(m_hits.end(), hits.begin(), hits.end());
     if (m_pView) m_pView->Invalidate(true);
 }
 
@@ -673,6 +675,26 @@ void CViewerTranscriptUIWnd::Find() {
         ui::messageBox(kNotFound, "", plat::msgbox::MB_OK);
         return;
     }
+    // The last find's hits go, whatever this one finds.
+    m_pView->m_hits.clear();
+    m_pView->m_hitSpans.clear();
+    m_pView->m_nCurrentHit = 0;
+    ClearHits();
+    // The text as it stands comes first: each hit is the stretch found, shaded whole.
+    std::vector<CTranscriptRange> spans;
+    if (CTXFile* document = m_pView->GetDocument()) spans = FindTypedText(*document, CTypedTextFinder(text));
+    if (!spans.empty()) {
+        std::vector<CTranscriptPoint> points;
+        for (const CTranscriptRange& span : spans) points.push_back(span.GetStart());
+        ShowFound(text, std::move(points), std::move(spans));
+        return;
+    }
+    // A text that is no query of the word index and is not there is not found: its words, or
+    // parts of them, found elsewhere would be hits on the wrong lines.
+    if (!IsWordIndexQuery(text)) {
+        ui::messageBox(kNotFound, "", plat::msgbox::MB_OK);
+        return;
+    }
     std::shared_ptr<CSearchVX> search;
     if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager()) {
         try {
@@ -687,8 +709,6 @@ void CViewerTranscriptUIWnd::Find() {
         ui::messageBox("Error performing find in transcript", "", plat::msgbox::MB_OK);
         return;
     }
-    m_pView->m_hits.clear();
-    m_pView->m_nCurrentHit = 0;
     TLookupTable<SResultSetRow> results;
     CSearchProgress progress(this);
     const ESCResult r = search->Search(text, &results, nullptr, 0, &progress, 0);
@@ -703,17 +723,28 @@ void CViewerTranscriptUIWnd::Find() {
                        plat::msgbox::MB_OK);
         return;
     }
-    for (const SResultSetRow* row = results.First(); row != nullptr; row = results.Next())
-        m_pView->m_hits.push_back(CTranscriptPoint::FromValue(row->point));
-    if (m_pView->m_hits.empty()) {
+    std::vector<CTranscriptPoint> points;
+    std::vector<CTranscriptRange> words;
+    for (const SResultSetRow* row = results.First(); row != nullptr; row = results.Next()) {
+        points.push_back(CTranscriptPoint::FromValue(row->point));
+        words.emplace_back(CTranscriptPoint(), points.back());
+    }
+    if (points.empty()) {
         std::vector<std::string> ignored;
         if (auto* client = dynamic_cast<CSearchClient*>(search.get()))
             ignored = IgnoredNoiseWords(text, client->GetNoiseWordSet().GetWords());
         ui::messageBox(NotFoundMessage(kNotFound, ignored), "", plat::msgbox::MB_OK);
         return;
     }
+    ShowFound(text, std::move(points), std::move(words));
+}
+
+void CViewerTranscriptUIWnd::ShowFound(const std::string& text, std::vector<CTranscriptPoint> points,
+                                       std::vector<CTranscriptRange> spans) {
+    m_pView->m_hits = std::move(points);
+    m_pView->m_hitSpans = std::move(spans);
     m_pView->m_strSearchText = text;
-    ApplySearchHits(this, &m_pView->m_hits, text);
+    ApplySearchHits(this, &m_pView->m_hitSpans, text);
     const CTranscriptPoint first = m_pView->m_hits.front();
     m_pView->ScrollTo(static_cast<int>(first.GetPage()), static_cast<int>(first.GetLine()), true, false);
     m_pView->m_nCurrentHit = 0;
@@ -728,7 +759,7 @@ void CViewerTranscriptUIWnd::FindStep(bool next) {
     const int n = next ? NextHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible)
                        : PrevHitIndex(&m_pView->m_hits, m_pView->m_nCurrentHit, visible);
     if (n < 0) return;
-    ApplySearchHits(this, &m_pView->m_hits, m_pView->m_strSearchText);
+    ApplySearchHits(this, &m_pView->m_hitSpans, m_pView->m_strSearchText);
     m_pView->m_nCurrentHit = n;
     const CTranscriptPoint p = m_pView->m_hits[static_cast<std::size_t>(n)];
     m_pView->ScrollTo(static_cast<int>(p.GetPage()), static_cast<int>(p.GetLine()), true, false);

@@ -181,7 +181,7 @@ public:
 
     // ITxHitPainter: the view's search hits as point hits of this window.
     void Clear() override { ClearHits(); }
-    void SetHits(const std::vector<CTranscriptPoint>& hits, const std::string& searchText) override;
+    void SetHits(const std::vector<CTranscriptRange>& hits, const std::string& searchText) override;
     // The bundle's folder followed by "SearchFiles": the root of the word indexes.
     std::string GetSearchFilesFolder() override;
 
@@ -245,6 +245,10 @@ private:
     void RegisterViewerCommands();
     void PlayVideo();
     void Find();
+    // Makes the hits (their points and the stretches they shade) the view's search, shades them
+    // and moves to the first.
+    void ShowFound(const std::string& text, std::vector<CTranscriptPoint> points,
+                   std::vector<CTranscriptRange> spans);
     void FindStep(bool next);
     void VideoPlayer();
     bool MediaPresent() const;

@@ -167,8 +167,11 @@ public:
     const std::string& GetWordIndexFolder() const { return m_strWordIndexFolder; }
     const std::string& GetDocumentPath() const { return m_strDocumentPath; }
     ITxHitPainter* GetHitPainter() const { return m_pPainter; }
-    // The current search: its hits (location points in order) and the current one.
+    // The current search: its hits (location points in order), the stretch each one shades
+    // (a word-index hit shades the word at its point: its start is the zero point) and the
+    // current hit.
     std::vector<CTranscriptPoint> m_hits;
+    std::vector<CTranscriptRange> m_hitSpans;
     int m_nCurrentHit = -1;
     std::string m_strSearchText;
 

@@ -64,7 +64,8 @@ public:
                      IModalProgressBar*, unsigned long) override {
         return result;
     }
-    ESCResult GetWordWheel(NDocumentsTbl::EDocType, std::uint32_t, std::shared_ptr<TLookupTable<SWordWheelRowEx>>&,
+    ESCResult GetWordWheel(NDocumentsTbl::EDocType, std::uint32_t,
+                           std::shared_ptr<TLookupTable<SWordWheelRowEx>>&,
                            std::shared_ptr<TLookupTable<char>>&, bool) override {
         return static_cast<ESCResult>(5);
     }
@@ -76,7 +77,8 @@ public:
     void SetDocType(NDocumentsTbl::EDocType) override {}
     void SetFileIndexer(const std::shared_ptr<CFileIndexer>&) override {}
     void ResetFileIndexer() override {}
-    std::shared_ptr<CFileIndexer>& GetFileIndexer(std::shared_ptr<CFileIndexer>& out, NDocumentsTbl::EDocType) override {
+    std::shared_ptr<CFileIndexer>& GetFileIndexer(std::shared_ptr<CFileIndexer>& out,
+                                                  NDocumentsTbl::EDocType) override {
         return out;
     }
     ESCResult result = ESCR_SUCCESS;
@@ -86,6 +88,7 @@ class ClientWnd : public CViewerDocumentVTWnd {
 public:
     using CViewerDocumentVTWnd::CViewerDocumentVTWnd;
     std::shared_ptr<CSearchVX> client;
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& Spans() const { return m_spans; }
 
 protected:
     std::shared_ptr<CSearchVX> GetSearchClient() override { return client; }
@@ -123,7 +126,8 @@ TEST_F(DocumentViewTest, TheBarHasItsControlsInOrder) {
     EXPECT_TRUE(window->GetToolBar()->control(T::kFitHeight).beginsGroup());
     EXPECT_TRUE(window->GetToolBar()->control(T::kPageBox).isRightAligned());
     // Nothing loaded: fit, paging and the page box are disabled; print has its reason.
-    for (const int id : {T::kFitHeight, T::kPrevPage, T::kNextPage, T::kPageBox}) EXPECT_FALSE(state(id).enabled) << id;
+    for (const int id : {T::kFitHeight, T::kPrevPage, T::kNextPage, T::kPageBox})
+        EXPECT_FALSE(state(id).enabled) << id;
     cui::RegisterPrintUI(nullptr);
     for (const int id : {32975, 32976, 32977, 32978, 32979, 32980}) {
         const ui::CommandUI c = state(id);
@@ -195,8 +199,10 @@ TEST_F(DocumentViewTest, APictureShownByTheViewLeavesFitAndPagingDisabled) {
     window->GetView().WaitUntilDocumentLoaded();
     window->OnDocumentLoaded();
     const int fileClass = window->GetView().m_nFileClass;
-    ASSERT_TRUE(fileClass != 0 && fileClass != 1 && fileClass != 3 && fileClass != 11 && fileClass != 13) << fileClass;
-    for (const int id : {T::kFitHeight, T::kFitWidth, T::kNativeSize, T::kPrevPage, T::kNextPage, T::kPageBox})
+    ASSERT_TRUE(fileClass != 0 && fileClass != 1 && fileClass != 3 && fileClass != 11 && fileClass != 13)
+        << fileClass;
+    for (const int id :
+         {T::kFitHeight, T::kFitWidth, T::kNativeSize, T::kPrevPage, T::kNextPage, T::kPageBox})
         EXPECT_FALSE(state(id).enabled) << id;
 }
 
@@ -226,12 +232,68 @@ TEST_F(DocumentViewTest, FindFailuresAreShown) {
     auto search = std::make_shared<CodeSearch>();
     search->result = static_cast<ESCResult>(24);
     find.client = search;
-    EXPECT_EQ(findText("the"), "All of the search terms were common words so the search could not be performed");
+    EXPECT_EQ(findText("the"),
+              "All of the search terms were common words so the search could not be performed");
     EXPECT_EQ(findText(""), "Error performing find in document");
     search->result = static_cast<ESCResult>(7);
     EXPECT_EQ(findText("the"), "Error performing find in document");
     EXPECT_EQ(find.HitCount(), 0);
     EXPECT_EQ(find.NextHit(), -1);
+}
+
+// A text typed into the find box is found where it stands in a document, marks included, and
+// each hit is the stretch found; a text that is not there is not found, even where its words
+// or parts of them stand elsewhere. A query of the word index still goes to the word index.
+TEST_F(DocumentViewTest, FindMeetsTheTypedTextAsItStands) {
+    const std::string text =
+        "Invoice 12-A billed $39,347.20 on 04/10/2023 at 3:10 p.m.\n"
+        "Mr. O'Brien's reply named 139,347.20 and\n"
+        "twenty-six kilos, not thirty-six kilos.\n";
+    ClientWnd find(&parent);
+    ASSERT_TRUE(find.Create(gfx::Rect{0, 0, 600, 400}));
+    find.Open(WriteTextPackage("typed", text), "Typed");
+    find.GetView().WaitUntilDocumentLoaded();
+    auto search = std::make_shared<CodeSearch>();
+    find.client = search;
+    ui::TestDriver driver;
+    auto span = [&text](const std::string& shown, std::size_t from = 0) {
+        const std::size_t at = text.find(shown, from);
+        EXPECT_NE(at, std::string::npos) << shown;
+        return std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(at),
+                                                       static_cast<std::uint32_t>(at + shown.size()));
+    };
+    const std::string notFound = "Finished searching the document. The search term was not found.";
+    const struct {
+        const char* typed;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+        std::string message;
+    } cases[] = {
+        {"$39,347.20", {span("$39,347.20")}, ""},
+        {"39,347.20", {span("39,347.20")}, ""},
+        {"3:10 p.m.", {span("3:10 p.m.")}, ""},
+        {"04/10/2023", {span("04/10/2023")}, ""},
+        {"and twenty-six kilos", {span("and\ntwenty-six kilos")}, ""},
+        {"kilos", {span("kilos"), span("kilos", text.find("thirty"))}, ""},
+        {"10", {}, notFound},
+        {"six kilos", {}, notFound},
+        {"O'Brien", {}, notFound},
+        // A query goes to the word index, which here finds nothing.
+        {"kilos /5 invoice", {}, notFound},
+    };
+    for (const auto& c : cases) {
+        driver.onNextDialog([&c](ui::Dialog& d) {
+            d.setItemText(CContentFindDlg::kFindEdit, c.typed);
+            d.control(CContentFindDlg::kFindButton).click();
+            return -1;
+        });
+        const std::size_t before = driver.messageBoxes().size();
+        find.OnEditFind();
+        EXPECT_EQ(find.Spans(), c.spans) << c.typed;
+        EXPECT_EQ(find.HitCount(), static_cast<int>(c.spans.size())) << c.typed;
+        const std::string message =
+            driver.messageBoxes().size() > before ? driver.messageBoxes().back().text : std::string();
+        EXPECT_EQ(message, c.message) << c.typed;
+    }
 }
 
 TEST_F(DocumentViewTest, AnImagePackageFailsWithCodeOne) {
@@ -265,8 +327,9 @@ TEST_F(DocumentViewTest, LinksOpenOnlyWebAndMailAddressesAfterAsking) {
     EXPECT_EQ(driver.messageBoxes()[0].text, "Open this link?\nhttps://example.org/a");
     // No is the default: Enter does not open.
     window->OnLinkClicked(0, 1, "http://example.org/b");
-    for (const std::string& refused : std::vector<std::string>{"file:///bin/sh", "/usr/bin/x", "\\\\server\\share\\run.exe", "javascript:x()",
-                                      "smb://server/share", "https:///etc/passwd"}) {
+    for (const std::string& refused :
+         std::vector<std::string>{"file:///bin/sh", "/usr/bin/x", "\\\\server\\share\\run.exe",
+                                  "javascript:x()", "smb://server/share", "https:///etc/passwd"}) {
         window->OnLinkClicked(0, 1, refused);
         EXPECT_NE(driver.messageBoxes().back().text.find(refused), std::string::npos) << refused;
     }

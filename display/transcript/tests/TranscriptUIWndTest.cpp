@@ -367,11 +367,13 @@ TEST_F(TranscriptWndTest, HitsOnALineAndRangesShownFromAPoint) {
     w.AddHitPoints({CTranscriptPoint(1, 4, 7)}, "line");
     w.SetHitRanges({CTranscriptRange(CTranscriptPoint(1, 4, 0), CTranscriptPoint(1, 5, 3)),
                     CTranscriptRange(CTranscriptPoint(), CTranscriptPoint(2, 10, 200)),
-                    CTranscriptRange(CTranscriptPoint(0, 25, 3), CTranscriptPoint(0, 25, 9))});
+                    CTranscriptRange(CTranscriptPoint(0, 25, 3), CTranscriptPoint(0, 25, 9)),
+                    CTranscriptRange(CTranscriptPoint(2, 20, 5), CTranscriptPoint(2, 22, 2))});
     const struct {
         int page, line;
         std::size_t count;
-    } cases[] = {{1, 4, 1}, {1, 5, 1}, {1, 6, 0}, {2, 10, 1}, {0, 25, 1}, {1, 25, 0}, {2, 9, 0}};
+    } cases[] = {{1, 4, 1}, {1, 5, 1},  {1, 6, 0},  {2, 10, 1}, {0, 25, 1}, {1, 25, 0},
+                 {2, 9, 0}, {2, 19, 0}, {2, 20, 1}, {2, 21, 1}, {2, 22, 1}, {2, 23, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(w.GetHitsOnLine(w.GetContentId(), c.page, c.line).size(), c.count)
             << c.page << ":" << c.line;
@@ -537,8 +539,8 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
     CViewerTranscriptUIWnd& w = Open(AddTranscript("find", 1, pages, aux));
     const std::string notFound = "Finished searching the transcript. The search term was not found.";
     const std::string ignored = notFound + "\n\nThese common words are not searched and were ignored: ";
-    std::string manyTerms;
-    for (int t = 0; t < 1001; ++t) manyTerms += "walrus ";
+    std::string manyTerms = "walrus";
+    for (int t = 1; t < 1001; ++t) manyTerms += " OR walrus";
     const struct {
         std::string text;
         std::string message;  // empty: found
@@ -546,14 +548,18 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
         {"walrus", notFound},
         // A query the search refuses says what was refused and why; a syntax error does not.
         {manyTerms, "A search can hold at most 1,000 terms."},
-        {"(walrus", "Error performing find in transcript"},
+        {"walrus & (dog", "Error performing find in transcript"},
         {"?.;,", "All of the search terms were common words so the search could not be performed"},
         // Nothing typed is nothing found, not an error.
         {"", notFound},
         {"   ", notFound},
-        // The noise word that the query cannot reach is named.
-        {"\"don't recall\"", ignored + "don't."},
-        {"walrus didn't", ignored + "didn't."},
+        // A text as it stands is found, marks and common words included; one that is not
+        // there is not found, though its words stand elsewhere.
+        {"\"don't recall\"", ""},
+        {"(walrus", notFound},
+        {"landed walrus", notFound},
+        // The noise word that a query cannot reach is named.
+        {"walrus OR didn't", ignored + "didn't."},
         // A wildcard that reaches only noise words names them, the first twelve of them.
         {"whe!", ignored + "when, whence, whenever, where, where's, whereafter, whereas, whereby, wherein, "
                            "whereupon, wherever, whether."},
@@ -689,6 +695,67 @@ TEST_F(TranscriptWndTest, FindBoxOpensOverTheTranscriptWithTheFocusAndTheLastTex
     // Centres within a few pixels (the frame's own rounding).
     EXPECT_LE(std::abs((box.left + box.right) - (over.left + over.right)), 8);
     EXPECT_LE(std::abs((box.top + box.bottom) - (over.top + over.bottom)), 8);
+}
+
+// A deposition's text typed into the find box as it stands: Find lands on its first place,
+// shades exactly the text found (here over a line's end), never a part of another word, and
+// Find Next and Find Previous step through the places off screen.
+TEST_F(TranscriptWndTest, FindTypedTextLandsOnItAndStepsThroughItsPlaces) {
+    std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
+    CTXAuxData aux;
+    CViewerTranscriptUIWnd& w = Open(AddTranscript("deposition", 1, DepositionPages(), aux));
+    auto find = [&w](const std::string& typed) {
+        ui::TestDriver driver;
+        driver.onNextDialog([&typed](ui::Dialog& d) {
+            ui::activateWindow(d);
+            ui::processEvents();
+            ui::InputDriver input;
+            input.typeText(d, typed);
+            input.keyDown(d, ui::vk::kReturn);
+            return -1;
+        });
+        ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
+        std::vector<std::string> messages;
+        for (const auto& box : driver.messageBoxes()) messages.push_back(box.text);
+        return messages;
+    };
+    EXPECT_TRUE(find("twenty-six kilos").empty());
+    CViewerTxUI& view = *w.GetView();
+    EXPECT_EQ(view.m_hits, (std::vector<CTranscriptPoint>{{1, 4, 20}, {1, 6, 3}, {3, 24, 6}}));
+    EXPECT_EQ(view.m_nCurrentHit, 0);
+    // The first place runs over the end of line 4 into line 5; both lines shade their part.
+    for (int line : {4, 5}) {
+        const std::vector<CTranscriptRange> shaded = w.GetHitsOnLine(w.GetContentId(), 1, line);
+        ASSERT_EQ(shaded.size(), 1u) << line;
+        EXPECT_EQ(shaded[0].GetStart(), CTranscriptPoint(1, 4, 20));
+        EXPECT_EQ(shaded[0].GetEnd(), CTranscriptPoint(1, 5, 5));
+    }
+    EXPECT_TRUE(w.GetHitsOnLine(w.GetContentId(), 1, 3).empty());
+    int page = -1;
+    int offset = -1;
+    view.GetScrollPosition(page, offset);
+    EXPECT_LE(page, 1);
+    // The second place is on screen with the first: Next goes to the third, Previous back to
+    // the second.
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND_NEXT);
+    EXPECT_EQ(view.m_nCurrentHit, 2);
+    view.GetScrollPosition(page, offset);
+    EXPECT_EQ(page, 3);
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND_PREVIOUS);
+    EXPECT_EQ(view.m_nCurrentHit, 1);
+
+    // A time of day is found where it stands, never on the "10" of a date elsewhere.
+    EXPECT_TRUE(find("3:10 p.m.").empty());
+    EXPECT_EQ(view.m_hits, (std::vector<CTranscriptPoint>{{2, 3, 39}, {2, 4, 40}}));
+    const std::vector<CTranscriptRange> time = w.GetHitsOnLine(w.GetContentId(), 2, 3);
+    ASSERT_EQ(time.size(), 1u);
+    EXPECT_EQ(time[0].GetEnd(), CTranscriptPoint(2, 3, 48));
+    EXPECT_TRUE(w.GetHitsOnLine(w.GetContentId(), 0, 4).empty());
+    // Part of a word is no hit, and the shading of the last find goes.
+    EXPECT_EQ(find("six kilos"),
+              std::vector<std::string>{"Finished searching the transcript. The search term was not found."});
+    EXPECT_TRUE(view.m_hits.empty());
+    EXPECT_TRUE(w.GetHitsOnLine(w.GetContentId(), 2, 3).empty());
 }
 
 TEST_F(TranscriptWndTest, TranscriptDisplayChangeSetsTheProcessWideReporterChoice) {

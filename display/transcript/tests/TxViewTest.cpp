@@ -245,17 +245,23 @@ TEST_F(TxViewTest, SearchHitsShadeTheirColumns) {
     // "Page 1 line 3": a point hit on "line" (column 7) and a range over "Page".
     hits.hits = {{0, 3, CTranscriptRange(CTranscriptPoint(), CTranscriptPoint(0, 3, 7))},
                  {0, 5, CTranscriptRange(CTranscriptPoint(0, 5, 0), CTranscriptPoint(0, 5, 4))}};
+    // A hit that runs from "line 7" over the line's end into "Page" of the next line.
+    const CTranscriptRange twoLines(CTranscriptPoint(0, 7, 7), CTranscriptPoint(0, 8, 4));
+    hits.hits.push_back({0, 7, twoLines});
+    hits.hits.push_back({0, 8, twoLines});
     const gfx::Image image = Paint();
     const int left = view->Layout().TextLeft() + 10;
     auto shaded = [&](int row, int column) {
         return image.pixel(left + column * W() + 1, row * H() + H() - 1) == CBaseTxUI::kHitShade;
     };
-    EXPECT_TRUE(shaded(2, 7));
-    EXPECT_TRUE(shaded(2, 10));
-    EXPECT_FALSE(shaded(2, 11));
-    EXPECT_FALSE(shaded(2, 6));
-    EXPECT_TRUE(shaded(4, 0));
-    EXPECT_FALSE(shaded(4, 4));
+    const struct {
+        int row, column;
+        bool shaded;
+    } cells[] = {
+        {2, 6, false}, {2, 7, true}, {2, 10, true}, {2, 11, false}, {4, 0, true}, {4, 4, false},
+        {6, 6, false}, {6, 7, true}, {6, 12, true}, {7, 0, true},   {7, 3, true}, {7, 4, false},
+    };
+    for (const auto& c : cells) EXPECT_EQ(shaded(c.row, c.column), c.shaded) << c.row << ":" << c.column;
 }
 
 TEST_F(TxViewTest, SelectionEventsCarryPageNumbers) {

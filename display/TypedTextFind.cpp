@@ -1,0 +1,157 @@
+#include "display/TypedTextFind.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "foundation/text/TextHelpers.h"
+#include "foundation/text/WordBoundary.h"
+#include "platform/text/CharClass.h"
+#include "transcript/container/TXFile.h"
+
+namespace {
+
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isDoubleQuote(char c) {
+    return c == '"' || c == '\x93' || c == '\x94';
+}
+
+// Each byte as it is compared: letters in lower case, curly quotes as straight ones.
+const std::array<char, 256>& foldTable() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (unsigned b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            t[b] = c == '\x91' || c == '\x92' ? '\'' : isDoubleQuote(c) ? '"' : plat::text::toLower(c);
+        }
+        return t;
+    }();
+    return table;
+}
+
+char fold(char c) {
+    return foldTable()[static_cast<unsigned char>(c)];
+}
+
+// The typed text with its blanks collapsed and an opening and a closing double quote taken off
+// when no other double quote stands between them.
+std::string typedText(std::string_view typed) {
+    std::string text;
+    CollapseWhiteSpace(text, std::string(typed));
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    if (first < last && isDoubleQuote(text[first])) ++first;
+    if (first < last && isDoubleQuote(text[last - 1])) --last;
+    if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(first),
+                    text.begin() + static_cast<std::ptrdiff_t>(last), isDoubleQuote))
+        return text;
+    std::string inner;
+    CollapseWhiteSpace(inner, text.substr(first, last - first));
+    return inner;
+}
+
+}  // namespace
+
+CTypedTextFinder::CTypedTextFinder(std::string_view typed) : m_text(typedText(typed)) {
+    m_folded.reserve(m_text.size());
+    for (char c : m_text) m_folded += fold(c);
+}
+
+std::size_t CTypedTextFinder::MatchAt(std::string_view text, std::size_t at) const {
+    std::size_t j = at;
+    for (char wanted : m_folded) {
+        if (wanted == ' ') {
+            // A blank typed stands for any run of white space.
+            if (j >= text.size() || !isSpace(text[j])) return 0;
+            while (j < text.size() && isSpace(text[j])) ++j;
+            continue;
+        }
+        if (j >= text.size() || fold(text[j]) != wanted) return 0;
+        ++j;
+    }
+    return j - at;
+}
+
+std::vector<CTypedTextFinder::Span> CTypedTextFinder::FindAll(std::string_view text) const {
+    std::vector<Span> hits;
+    if (m_folded.empty()) return hits;
+    const char first = m_folded.front();
+    CWordBoundaries boundaries(text);
+    for (std::size_t at = 0; at < text.size();) {
+        if (fold(text[at]) == first && boundaries.IsBoundary(at)) {
+            const std::size_t length = MatchAt(text, at);
+            if (length > 0 && boundaries.IsBoundary(at + length)) {
+                hits.push_back({at, at + length});
+                at += length;
+                continue;
+            }
+        }
+        ++at;
+    }
+    return hits;
+}
+
+std::vector<CTranscriptRange> FindTypedText(CTXFile& file, const CTypedTextFinder& finder) {
+    if (finder.Text().empty()) return {};
+    // The numbered lines one after another, each ended by a line feed, with where each starts.
+    struct Line {
+        std::size_t offset;
+        unsigned page;
+        unsigned number;
+    };
+    std::string all;
+    std::vector<Line> lines;
+    const unsigned pages = file.GetPageCount();
+    for (unsigned pageIndex = 0; pageIndex < pages; ++pageIndex) {
+        CTranscriptPage* page = file.GetPage(pageIndex);
+        if (page == nullptr) continue;
+        for (const CNumberedLine* line = page->GetFirstLine(); line != nullptr; line = line->GetNext()) {
+            lines.push_back({all.size(), pageIndex, static_cast<unsigned>(line->GetLineNumber())});
+            all += line->GetText();
+            all += '\n';
+        }
+        file.ReleasePage(page);
+    }
+    // The point of an offset of `all`. A hit's end lies one past its last character, on the line
+    // of that character; a position the point cannot hold stands at the line's end.
+    auto pointAt = [&lines](std::size_t offset, bool end) {
+        const std::size_t key = end ? offset - 1 : offset;
+        auto it = std::upper_bound(lines.begin(), lines.end(), key,
+                                   [](std::size_t k, const Line& l) { return k < l.offset; });
+        const Line& line = *(it - 1);
+        const std::size_t column = std::min<std::size_t>(offset - line.offset, end ? 255 : 254);
+        return CTranscriptPoint(line.page, line.number, static_cast<unsigned>(column));
+    };
+    std::vector<CTranscriptRange> ranges;
+    for (const CTypedTextFinder::Span& hit : finder.FindAll(all))
+        ranges.emplace_back(pointAt(hit.start, false), pointAt(hit.end, true));
+    return ranges;
+}
+
+bool IsWordIndexQuery(std::string_view typed) {
+    if (std::none_of(typed.begin(), typed.end(), [](char c) { return plat::text::isAlphaNumeric(c); }))
+        return true;
+    const std::string text = typedText(typed);
+    if (std::any_of(text.begin(), text.end(), isDoubleQuote)) return true;
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const bool inner = i > 0 && i + 1 < words.size();
+        if (w == "&" || w == "%") return true;
+        if (inner && (w == "AND" || w == "OR" || (w == "BUT" && words[i + 1] == "NOT"))) return true;
+        if (w.size() > 1 && (w[0] == '/' || w[0] == '+') &&
+            std::all_of(w.begin() + 1, w.end(), [](char c) { return plat::text::isAlphaNumeric(c); }))
+            return true;
+        if (w.size() > 1 && w.back() == '!' && plat::text::isAlphaNumeric(w[w.size() - 2])) return true;
+        if (w.find('*') != std::string::npos) return true;
+    }
+    return false;
+}

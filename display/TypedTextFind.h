@@ -1,0 +1,52 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transcript/text/TranscriptRange.h"
+
+class CTXFile;
+
+// Finding a typed text as it stands: marks included ("$39,347.20", "3:10 p.m.", "O'Brien",
+// "CV-2023-0417"), whole words only, letter case ignored. A hit begins and ends where words
+// begin and end by the word indexes' own rule (CWordBoundaries), so "10" is never found inside
+// "3:10" or "04/10/2023", nor "six kilos" inside "twenty-six kilos". Any run of blanks
+// typed matches any run of white space, a line's end included; straight and curly quotes
+// match each other. A text typed between double quotes is the text inside them.
+class CTypedTextFinder {
+public:
+    struct Span {
+        std::size_t start;  // the first character of the hit
+        std::size_t end;    // one past the last
+        bool operator==(const Span&) const = default;
+    };
+
+    explicit CTypedTextFinder(std::string_view typed);
+
+    // The text looked for, blanks at its ends and an enclosing pair of quotes taken off; empty
+    // when nothing else was typed.
+    const std::string& Text() const { return m_text; }
+    // Every hit in the text, in order; hits do not overlap.
+    std::vector<Span> FindAll(std::string_view text) const;
+
+private:
+    // The length of the hit starting at `at`, or 0 when none starts there.
+    std::size_t MatchAt(std::string_view text, std::size_t at) const;
+
+    std::string m_text;
+    std::string m_folded;  // m_text with letter case and quote forms folded
+};
+
+// Every hit of the typed text in the transcript's numbered lines, in reading order, as ranges
+// of page indexes: the start point at the hit's first character, the end point one past its
+// last (a hit may run on over a line's or a page's end). Positions past the point's reach
+// (254) stand at the end of the line.
+std::vector<CTranscriptRange> FindTypedText(CTXFile& file, const CTypedTextFinder& finder);
+
+// True when a typed text asks what only the word index answers, so that a find which does not
+// meet the text as it stands hands it to the word-index search: a text without a letter or a
+// digit (the search says why nothing can be searched), more than one quoted phrase, an
+// operator standing as its own word (&, %, AND, OR, BUT NOT, /n, +n) or a wildcard (a word
+// ending in ! or holding *).
+bool IsWordIndexQuery(std::string_view typed);
