@@ -455,15 +455,18 @@ TEST(Search, BroadWildcardsReportAsTheirWorkGoesOnAndStopOnCancel) {
         EXPECT_EQ(cancelling.calls.size(), cancelAt);
     }
 
-    // A thousand copies of a broad wildcard (within the term limit) would read its occurrences a
-    // thousand times: refused before any is read, saying why.
+    // A thousand copies of a broad wildcard (within the term limit) are the wildcard once: its
+    // words are looked up, counted and read once, and its rows written once.
     std::string copies;
     for (int n = 0; n < 1000; ++n) copies += "s! ";
-    RecordingProgress watched;
-    EXPECT_EQ(searchWith(*index.client, copies, watched).result, ESCR_QUERY_MALFORMED);
-    EXPECT_EQ(index.search().GetSearchRefusal(), kWildcardsRefused);
-    EXPECT_EQ(search(*index.client, "s!").result, ESCR_SUCCESS);
+    const Found once = search(*index.client, "s!");
+    ASSERT_EQ(once.result, ESCR_SUCCESS);
+    const double onceEstimate = index.search().GetSearchEstimate();
+    const Found repeated = search(*index.client, copies);
+    EXPECT_EQ(repeated.result, ESCR_SUCCESS);
     EXPECT_EQ(index.search().GetSearchRefusal(), "");
+    EXPECT_EQ(repeated.rows.size(), once.rows.size());
+    EXPECT_EQ(index.search().GetSearchEstimate(), onceEstimate);
 }
 
 // A query's wildcards may match 200,000 words in all, whatever its work: one more word, in one
