@@ -289,7 +289,8 @@ ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits,
     }
     // A term repeated in a chain of ORs or ANDs is searched once.
     CSearchTree* root = SearchQuery::DropRepeatedTerms(BuildSearchTree(nodes));
-    m_nSearchSteps = nodes.size();
+    m_nSearchSteps = 0;
+    SearchQuery::VisitPreOrder(root, [this](CSearchTree*) { ++m_nSearchSteps; });
     GetDocList(docIds, docCount, flags);
     if (const ESCResult r = FindWordIds(root); r != ESCR_SUCCESS) {
         if (m_eRefusal != EQueryRefusal::None)

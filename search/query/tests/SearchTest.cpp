@@ -110,7 +110,9 @@ TEST(Search, PlantedTextGivesTheRowsOfEachOperator) {
         {{"big cat black", "big black cat"}, "\"big black cat\"", "big@2 black@2 cat@2"},
         {{"cat the zebra", "the cat"}, "\"the cat\"", "the@2 cat@2"},
         {{"the of zebra", "of the"}, "\"of the\"", "of@2 the@2"},
-        {{"cat sat", "on a cat"}, "cat OR cat", "cat@1 cat@1 cat@2 cat@2"},
+        // a term named twice is searched once: each hit is one row
+        {{"cat sat", "on a cat"}, "cat OR cat", "cat@1 cat@2"},
+        {{"cat sat", "on a cat"}, "cat & cat", "cat@1 cat@2"},
         {{"signal sign", "signed sign", "sign signal"},
          "sign!",
          "signal@1 sign@1 signed@2 sign@2 sign@3 signal@3"},
@@ -271,19 +273,33 @@ TEST(Search, TenThousandTermsSearchWithoutRecursion) {
 // pairwise, every level read the hits gathered so far again, so ten times the terms took a
 // hundred times as long.
 TEST(Search, LongChainsOfTermsWithHitsCombineInTimeLinearInTheHits) {
-    const Index index = indexOfLines({"cat dog bird cat dog bird", "bird dog cat"});
+    // 6,000 words, each three times.
+    const auto word = [](int n) {
+        std::string text = "w";
+        for (int digit = 0; digit < 3; ++digit, n /= 26) text += static_cast<char>('a' + n % 26);
+        return text;
+    };
+    std::vector<txtest::PageRecord> pages;
+    for (int round = 0, lines = 0; round < 3; ++round)
+        for (int n = 0; n < 6000; n += 10, ++lines) {
+            if (lines % 25 == 0) pages.emplace_back();
+            std::string text;
+            for (int k = n; k < n + 10; ++k) text += (text.empty() ? "" : " ") + word(k);
+            pages.back().lines.push_back({lines % 25 + 1, text, ""});
+        }
+    const Index index = buildTranscriptIndex(pages);
     index.search().SetMaxQueryTerms(6000);
     for (const char* joint : {" ", " & "}) {
         SCOPED_TRACE(joint);
         // Processor time of a chain of that many terms, so that a busy machine does not decide.
         const auto chain = [&](int terms) {
-            std::string query = "cat";
-            for (int i = 1; i < terms; ++i) query += std::string(joint) + (i % 2 ? "dog" : "bird");
+            std::string query = word(0);
+            for (int i = 1; i < terms; ++i) query += std::string(joint) + word(i);
             const std::clock_t began = std::clock();
             const Found found = search(*index.client, query);
             const double seconds = double(std::clock() - began) / CLOCKS_PER_SEC;
             EXPECT_EQ(found.result, ESCR_SUCCESS);
-            // Each term's three hits, once per term that names it.
+            // Each term's three hits.
             EXPECT_EQ(found.rows.size(), std::size_t(terms) * 3);
             return seconds;
         };
@@ -352,10 +368,11 @@ TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
     ASSERT_FALSE(watched.calls.empty());
     EXPECT_TRUE(std::is_sorted(watched.calls.begin(), watched.calls.end()));
     EXPECT_EQ(watched.calls.back().first, watched.calls.back().second);
-    // Five terms, then the chain of four ORs; a long step reports again as its work goes on.
+    // Three terms (the two named twice are searched once), then the chain of two ORs; a long
+    // step reports again as its work goes on.
     std::set<std::size_t> steps;
     for (const auto& call : watched.calls) steps.insert(call.first);
-    EXPECT_EQ(steps, (std::set<std::size_t>{1, 2, 3, 4, 5, 9}));
+    EXPECT_EQ(steps, (std::set<std::size_t>{1, 2, 3, 5}));
 
     struct Case {
         const char* name;
