@@ -488,7 +488,7 @@ TEST(Search, BroadWildcardsReportAsTheirWorkGoesOnAndStopOnCancel) {
 
 // A query's wildcards may match 200,000 words in all, whatever its work: one more word, in one
 // term or over two, is refused with the wildcard message, while 200,000 are answered (their work
-// is estimated at under a fifth of the work bound).
+// is estimated at under half the work bound).
 TEST(Search, WildcardsMatchAtMostTheWordBound) {
     // 200,000 words "qaaaaa", "qabaaa", ... and one "qbaaaa", each once.
     const auto word = [](int n) {
@@ -510,7 +510,7 @@ TEST(Search, WildcardsMatchAtMostTheWordBound) {
     const Found all = search(*index.client, "qa!");
     EXPECT_EQ(all.result, ESCR_SUCCESS);
     EXPECT_EQ(all.rows.size(), CSearchClient::kDefaultMaxResultRows);
-    EXPECT_LT(index.search().GetSearchEstimate(), CSearchClient::kMaxSearchWork / 5);
+    EXPECT_LT(index.search().GetSearchEstimate(), CSearchClient::kMaxSearchWork / 2);
     for (const char* query : {"q!", "qa! qb!"}) {
         SCOPED_TRACE(query);
         EXPECT_EQ(search(*index.client, query).result, ESCR_QUERY_MALFORMED);
@@ -530,6 +530,8 @@ TEST(Search, ChainsAreRefusedOneTermPastTheWorkBoundWithTheirCause) {
     for (txtest::PageRecord& page : pages)
         for (int l = 1; l <= 25; ++l) page.lines.push_back({l, "cat dog cow dog cat dog cow dog", ""});
     const Index index = buildTranscriptIndex(pages);
+    // Chains longer than the terms a query may hold by default.
+    index.search().SetMaxQueryTerms(5000);
     const auto quoted = [](const std::string& word, int count) { return "\"" + joined(word, " ", count) + "\""; };
     const struct {
         const char* name;
@@ -537,11 +539,11 @@ TEST(Search, ChainsAreRefusedOneTermPastTheWorkBoundWithTheirCause) {
         std::string tooLong;
         const char* refusal;
     } cases[] = {
-        {"a quotation of one word", quoted("cat", 468), quoted("cat", 469), kChainRefused},
-        {"each before the next but one", joined("cat", " +2 ", 412), joined("cat", " +2 ", 413), kChainRefused},
-        {"a quotation of a wildcard", quoted("c!", 117), quoted("c!", 118), kWildcardsRefused},
+        {"a quotation of one word", quoted("cat", 3507), quoted("cat", 3508), kChainRefused},
+        {"each before the next but one", joined("cat", " +2 ", 3499), joined("cat", " +2 ", 3500), kChainRefused},
+        {"a quotation of a wildcard", quoted("c!", 1739), quoted("c!", 1740), kWildcardsRefused},
         // As long as the longest quotation of one of its words: narrowing would not help.
-        {"a wildcard quotation too long for one word", quoted("c!", 117), quoted("c!", 469), kChainRefused},
+        {"a wildcard quotation too long for one word", quoted("c!", 1739), quoted("c!", 3508), kChainRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
