@@ -472,20 +472,7 @@ namespace {
 std::vector<CSearchTree*> operandsOf(CSearchTree* node) {
     const int kind = node->m_nKind;
     if (kind != CSearchTree::kOr && kind != CSearchTree::kAnd) return {node->m_pLeft, node->m_pRight};
-    std::vector<CSearchTree*> operands;
-    // In-order walk of the nodes of the same kind: their other children are the operands.
-    std::vector<CSearchTree*> pending{node};
-    while (!pending.empty()) {
-        CSearchTree* current = pending.back();
-        pending.pop_back();
-        if (!current || current->IsTerm() || current->m_nKind != kind) {
-            operands.push_back(current);
-            continue;
-        }
-        pending.push_back(current->m_pRight);
-        pending.push_back(current->m_pLeft);
-    }
-    return operands;
+    return SearchQuery::ChainOperands(node);
 }
 
 }  // namespace

@@ -429,6 +429,25 @@ CSearchTree* BuildSearchTree(const CSearchTermList& nodes) {
     return spine.front();
 }
 
+std::vector<CSearchTree*> ChainOperands(CSearchTree* head, std::vector<CSearchTree*>* chain) {
+    const int kind = head->m_nKind;
+    std::vector<CSearchTree*> operands;
+    // In-order walk of the nodes of the head's kind: their other children are the operands.
+    std::vector<CSearchTree*> pending{head};
+    while (!pending.empty()) {
+        CSearchTree* node = pending.back();
+        pending.pop_back();
+        if (!node || node->IsTerm() || node->m_nKind != kind) {
+            operands.push_back(node);
+            continue;
+        }
+        if (chain) chain->push_back(node);
+        pending.push_back(node->m_pRight);
+        pending.push_back(node->m_pLeft);
+    }
+    return operands;
+}
+
 CSearchTree* DropRepeatedTerms(CSearchTree* root) {
     if (!root) return root;
     std::vector<CSearchTree**> slots{&root};
@@ -443,21 +462,8 @@ CSearchTree* DropRepeatedTerms(CSearchTree* root) {
             slots.push_back(&head->m_pLeft);
             continue;
         }
-        // The chain's nodes and, in order, its operands: the children that are not of its kind.
         std::vector<CSearchTree*> chain;
-        std::vector<CSearchTree*> operands;
-        std::vector<CSearchTree*> pending{head};
-        while (!pending.empty()) {
-            CSearchTree* node = pending.back();
-            pending.pop_back();
-            if (!node || node->IsTerm() || node->m_nKind != kind) {
-                operands.push_back(node);
-                continue;
-            }
-            chain.push_back(node);
-            pending.push_back(node->m_pRight);
-            pending.push_back(node->m_pLeft);
-        }
+        const std::vector<CSearchTree*> operands = ChainOperands(head, &chain);
         std::vector<CSearchTree*> kept;
         kept.reserve(operands.size());
         std::unordered_set<std::string> seen;

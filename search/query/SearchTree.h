@@ -109,6 +109,10 @@ ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes,
 // Returns the root. The tree does not own its nodes.
 CSearchTree* BuildSearchTree(const CSearchTermList& nodes);
 
+// The operands of the chain of nodes of the head's kind below it (its nodes' children of another
+// kind), left to right; with `chain`, the chain's own nodes, from the head down.
+std::vector<CSearchTree*> ChainOperands(CSearchTree* head, std::vector<CSearchTree*>* chain = nullptr);
+
 // Drops the repeated terms of each chain of ORs and of each chain of ANDs (a OR a is a, a AND a
 // is a), relinking the chain's nodes; returns the new root. The nodes stay in their list.
 CSearchTree* DropRepeatedTerms(CSearchTree* root);
