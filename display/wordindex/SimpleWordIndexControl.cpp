@@ -293,8 +293,11 @@ void CSimpleWordIndexControl::OnVScroll(int code, int pos) {
     invalidate();
 }
 
-int CSimpleWordIndexControl::FindTypedEntry(const std::string& text) const {
+int CSimpleWordIndexControl::FindTypedEntry(const std::string& typed) const {
     if (!m_pWordList) return -1;
+    // The word as the list holds it ("$39,347.20" is listed as 39,347.20).
+    const std::string word = m_pWordList->TypedWord(typed);
+    const std::string& text = word.empty() ? typed : word;
     const int count = EntryCount();
     const std::string first = text.substr(0, 1);
     for (int index = 0; index < count; ++index) {

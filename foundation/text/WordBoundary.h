@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-// Where words begin and end, by the rule the word indexes are built with: a word is a token as
-// NextWordToken cuts it (without wildcards), less its leading punctuation ("$39,347.20" is the
-// word "39,347.20", "#12" the word "12"), as the indexers keep it.
+// Where words begin and end, by the rule the word indexes are built with (CWordRule): a word is
+// a token as that rule cuts it, less its leading punctuation ("$39,347.20" is the word
+// "39,347.20", "#12" the word "12"), as the indexers keep it.
 
 // True when position `p` of the text (0 to the text's length) does not fall strictly inside
 // a word: before a word's first character, after its last, or between characters of no word.

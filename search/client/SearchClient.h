@@ -81,6 +81,9 @@ public:
         m_dwMaxQueryTerms = maxTerms ? maxTerms : kDefaultMaxQueryTerms;
     }
     std::uint32_t GetMaxQueryTerms() const { return m_dwMaxQueryTerms; }
+    // The work bound of the estimate (nanoseconds; 0: kMaxSearchWork). The benchmark lifts it to
+    // time the queries the estimate refuses.
+    void SetMaxSearchWork(double work) { m_dMaxSearchWork = work > 0 ? work : kMaxSearchWork; }
     // What the last search was estimated to cost (nanoseconds; QueryCost), also when it was
     // refused for it; 0 when it ended before its words were looked up. For the benchmark.
     double GetSearchEstimate() const { return m_dSearchEstimate; }
@@ -347,6 +350,10 @@ private:
     const std::vector<SWordWheelRowEx>* SortedWheelRows(std::uint32_t docId);
     // The word-wheel rows of the documents of the search's filter: the words of their reading order.
     std::uint64_t RankedWordsSearched();
+    // The form of the words the open index holds, which a query's terms take: that of its
+    // documents' kind (transcripts, OCR images or native documents); the transcripts' when the
+    // index holds no document or documents of several kinds. 0 transcript, 1 OCR, 2 document.
+    int IndexWordForm();
     struct LineRowsCheck;
     // The document's rows in "page.idx" (`rows`, `count`) and whether they rise strictly, checked
     // once until CloseSearch; null when the document has no valid range there.
@@ -482,6 +489,7 @@ private:
     // 13.
     std::uint32_t m_dwMaxResultRows = kDefaultMaxResultRows;
     std::uint32_t m_dwMaxQueryTerms = kDefaultMaxQueryTerms;
+    double m_dMaxSearchWork = kMaxSearchWork;
     // 14. the document filter and the tables of InitSearch
     std::unique_ptr<std::unordered_set<std::uint32_t>> m_pDocFilter;
     std::unique_ptr<TLookupTable<SSpeechIndexRow>> m_pSpeechTable;

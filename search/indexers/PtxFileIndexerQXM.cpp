@@ -44,7 +44,7 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
     GiveBackScratch(m_pendingLocators);
     m_pendingLocators = TakeScratch<PendingLocator>();
     // The tokens' classes as the C library judges white space now.
-    m_tokenizer = CLineTokenizer();
+    m_tokenizer = CWordRule();
     // Whichever way the loop ends, what it gathered is in the map.
     struct StoreOnExit {
         CPtxFileIndexerQXM& indexer;

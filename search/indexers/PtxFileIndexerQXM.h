@@ -4,13 +4,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "search/indexers/LineTokens.h"
+#include "foundation/text/WordRule.h"
 #include "search/indexers/PtxFileIndexer.h"
 
 class CTXWordTree;
 
 // The indexer of every transcript: reads it page by page and line by line, cuts each line into
-// words as NextWordToken does (CLineTokenizer), settles each word's spelling through the word tree and
+// words as NextWordToken does (CWordRule), settles each word's spelling through the word tree and
 // records it. Speeches are stretches of lines of one kind: a line that starts a speech, or whose kind
 // differs, ends the current one.
 //
@@ -56,7 +56,7 @@ private:
     void Respell(WordEntry& entry, const std::string& spelling);
 
     std::shared_ptr<CTXWordTree> m_pWordTree;
-    CLineTokenizer m_tokenizer;
+    CWordRule m_tokenizer;
     // The word map's entries by their lower-case text: all case variants of a word meet here.
     // Entries are re-keyed in place (node extraction), so these pointers stay valid.
     std::unordered_map<std::string, WordEntry*> m_foldedIndex;

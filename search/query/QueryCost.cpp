@@ -137,11 +137,17 @@ Estimate EstimateQuery(const CSearchTree* root, const Search& search, bool narro
                 const double distance = std::max(node->m_nDistance, 0);
                 const bool ordered = kind != CSearchTree::kWithin;
                 const double window = 2 * distance + 1;
-                const double density = rankedWords ? right.hits / static_cast<double>(rankedWords) : 0;
-                const double found = distance == 0 ? 1 : std::min(1.0, (ordered ? distance + 1 : window) * density);
+                // A left occurrence's partner is the start of one of the right side's matches (a
+                // phrase on the right is met at its first word), among the right side's hits.
+                const double ranked = static_cast<double>(rankedWords);
+                const double density = rankedWords ? right.hits / ranked : 0;
+                const double matchDensity = rankedWords ? right.matches / ranked : 0;
+                // The places in reach: the n after it when the order is kept, else n on each side.
+                const double reach = ordered ? distance : 2 * distance;
+                const double found = distance == 0 ? 1 : std::min(1.0, reach * matchDensity);
                 const double inWindow = distance == 0 ? 1 : std::min(right.hits, window * density + 1);
                 const double matchedLeft = left.hits * found;
-                const double matchedRight = std::min(right.hits, matchedLeft);
+                const double matchedRight = std::min(right.matches, matchedLeft);
                 // A match keeps its left occurrence's match and the right one's, which the phrase
                 // chains bring along; no hit is kept twice.
                 const auto perMatch = [](const Figures& side) {
@@ -149,8 +155,10 @@ Estimate EstimateQuery(const CSearchTree* root, const Search& search, bool narro
                 };
                 const double kept = std::min(left.hits, matchedLeft * perMatch(left)) +
                                     std::min(right.hits, matchedRight * perMatch(right));
-                own.hits = std::min(kept, own.distinct);
-                own.matches = std::min(matchedLeft, own.hits);
+                // A step over two sides that both have hits is gone through whole however rare
+                // its matches: it counts one at least, so that the steps above it are too.
+                own.hits = std::max(1.0, std::min(kept, own.distinct));
+                own.matches = std::max(1.0, std::min(matchedLeft, own.hits));
                 // Each left occurrence tests the candidates in its window until it has the first
                 // in list order, and passes over the rest. A side of several words looks for a
                 // phrase's neighbours from each match, both ways on the left, rightwards on the

@@ -18,14 +18,14 @@ class CSearchTree;
 namespace QueryCost {
 
 // Nanoseconds of each kind of work, measured with the search benchmark on the long transcript.
-inline constexpr double kWordLookUp = 900;       // a word a term matched: looked up, carried, its hits
+inline constexpr double kWordLookUp = 3000;      // a word a term matched: looked up, carried, its hits
 inline constexpr double kWordWalked = 60;        // a word of the word table walked by a wildcard
 inline constexpr double kOccurrenceRead = 3;     // an occurrence an OR, AND or BUT NOT reads
-inline constexpr double kOccurrenceNear = 150;   // an occurrence of a proximity step's side
-inline constexpr double kCandidateTested = 90;   // a candidate tested in a left occurrence's window
+inline constexpr double kOccurrenceNear = 85;    // an occurrence of a proximity step's side
+inline constexpr double kCandidateTested = 50;   // a candidate tested in a left occurrence's window
 inline constexpr double kCandidatesTestedAtMost = 16;
 inline constexpr double kCandidatePassed = 0.6;  // a candidate passed over
-inline constexpr double kChainStep = 400;        // a phrase neighbour looked for, or a hit kept
+inline constexpr double kChainStep = 280;        // a phrase neighbour looked for, or a hit kept
 inline constexpr double kRowWritten = 60;        // a result row read, given its context and sorted
 
 // A term as the search will find it.

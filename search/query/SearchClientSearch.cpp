@@ -189,7 +189,25 @@ std::string CSearchClient::NormalizeQuery(const std::string& query) {
 }
 
 ESCResult CSearchClient::ParseTerms(const std::string& query, SearchNodes& nodes) {
-    return SearchQuery::ParseTerms(query, nodes, m_dwMaxQueryTerms, &m_eRefusal);
+    return SearchQuery::ParseTerms(query, nodes, m_dwMaxQueryTerms, &m_eRefusal,
+                                   static_cast<SearchQuery::EWordForm>(IndexWordForm()));
+}
+
+int CSearchClient::IndexWordForm() {
+    using SearchQuery::EWordForm;
+    LockScope lock(m_SearchLock);
+    if (!m_pLookDocTable) return static_cast<int>(EWordForm::Transcript);
+    std::optional<EWordForm> form;
+    // Row d is document d; row 0 stands for no document.
+    const std::uint32_t count = m_pLookDocTable->GetCount();
+    for (std::uint32_t docId = 1; docId < count; ++docId) {
+        const SLookDocIdRow* doc = m_pLookDocTable->Goto(docId);
+        if (!doc) break;
+        const EWordForm kindForm = SearchQuery::WordFormOf(static_cast<NDocumentsTbl::EDocType>(doc->docKind));
+        if (form && *form != kindForm) return static_cast<int>(EWordForm::Transcript);
+        form = kindForm;
+    }
+    return static_cast<int>(form.value_or(EWordForm::Transcript));
 }
 
 CSearchTree* CSearchClient::BuildSearchTree(SearchNodes& nodes) {
@@ -269,8 +287,10 @@ ESCResult CSearchClient::SearchInt(const std::string& query, CWordHitList& hits,
                      kSearchIntSignature);
         return r;
     }
-    CSearchTree* root = BuildSearchTree(nodes);
-    m_nSearchSteps = nodes.size();
+    // A term repeated in a chain of ORs or ANDs is searched once.
+    CSearchTree* root = SearchQuery::DropRepeatedTerms(BuildSearchTree(nodes));
+    m_nSearchSteps = 0;
+    SearchQuery::VisitPreOrder(root, [this](CSearchTree*) { ++m_nSearchSteps; });
     GetDocList(docIds, docCount, flags);
     if (const ESCResult r = FindWordIds(root); r != ESCR_SUCCESS) {
         if (m_eRefusal != EQueryRefusal::None)
@@ -349,7 +369,7 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
     std::uint64_t wildcardWords = 0;
     double walkWork = 0;
     bool near = false;
-    std::vector<std::pair<CSearchTree*, const Expansion*>> terms;
+    std::vector<std::pair<CSearchTree*, Expansion*>> terms;
     std::vector<CSearchTree*> stack;
     if (root) stack.push_back(root);
     while (!stack.empty()) {
@@ -383,12 +403,13 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
             }
             if (!SearchWork(expansion.words.size())) return ESCR_CANCELLED;
         }
-        if (expansion.wildcard) {
+        // Copies of a term share its words: a wildcard counts once against the bounds.
+        if (expansion.wildcard && fresh) {
             wildcardWords += expansion.words.size();
             // Walking and carrying the words alone can pass the bound before the query is
             // estimated whole.
             if (wildcardWords > kMaxMatchedWords ||
-                walkWork + QueryCost::kWordLookUp * static_cast<double>(wildcardWords) > kMaxSearchWork)
+                walkWork + QueryCost::kWordLookUp * static_cast<double>(wildcardWords) > m_dMaxSearchWork)
                 return refuse(EQueryRefusal::WildcardsTooBroad);
         }
         terms.emplace_back(node, &expansion);
@@ -405,14 +426,20 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
     search.rankedWords = near ? RankedWordsSearched() : 0;
     search.maxRows = m_dwMaxResultRows;
     search.walked = walkWork;
-    if (const EQueryRefusal why = QueryCost::Judge(root, search, kMaxSearchWork, m_dSearchEstimate);
+    if (const EQueryRefusal why = QueryCost::Judge(root, search, m_dMaxSearchWork, m_dSearchEstimate);
         why != EQueryRefusal::None)
         return refuse(why);
-    // The words go to the terms only once the query is known to be within bounds: a query of many
-    // copies of a broad wildcard is refused without a copy of its words made.
+    // The words go to the terms only once the query is known to be within bounds, each term's to
+    // its first copy, which the other copies share.
+    std::unordered_map<const Expansion*, const CSearchTree*> firstCopy;
     for (const auto& [node, expansion] : terms) {
-        node->m_MatchedWords = expansion->words;
-        if (!SearchWork(expansion->words.size())) return ESCR_CANCELLED;
+        const auto [first, fresh] = firstCopy.try_emplace(expansion, node);
+        if (!fresh) {
+            node->m_pSameTerm = first->second;
+            continue;
+        }
+        node->m_MatchedWords = std::move(expansion->words);
+        if (!SearchWork(node->m_MatchedWords.size())) return ESCR_CANCELLED;
     }
     return ESCR_SUCCESS;
 }
@@ -445,20 +472,7 @@ namespace {
 std::vector<CSearchTree*> operandsOf(CSearchTree* node) {
     const int kind = node->m_nKind;
     if (kind != CSearchTree::kOr && kind != CSearchTree::kAnd) return {node->m_pLeft, node->m_pRight};
-    std::vector<CSearchTree*> operands;
-    // In-order walk of the nodes of the same kind: their other children are the operands.
-    std::vector<CSearchTree*> pending{node};
-    while (!pending.empty()) {
-        CSearchTree* current = pending.back();
-        pending.pop_back();
-        if (!current || current->IsTerm() || current->m_nKind != kind) {
-            operands.push_back(current);
-            continue;
-        }
-        pending.push_back(current->m_pRight);
-        pending.push_back(current->m_pLeft);
-    }
-    return operands;
+    return SearchQuery::ChainOperands(node);
 }
 
 }  // namespace
@@ -578,7 +592,7 @@ void CSearchClient::CombineAllAnd(CWordHitList& out,
 }
 
 void CSearchClient::CollectTermHits(CSearchTree* term, CWordHitList& out) {
-    for (const auto& word : term->m_MatchedWords) {
+    for (const auto& word : term->Words()) {
         if (auto hits = word->GetHits(*this)) out.Add(std::move(hits));
         if (!SearchWork(1)) return;
     }
@@ -587,7 +601,7 @@ void CSearchClient::CollectTermHits(CSearchTree* term, CWordHitList& out) {
 void CSearchClient::CollectTermHitsInDocs(CSearchTree* term, CWordHitList& out) {
     LockScope lock(m_SearchLock);
     const CDocIdSet& filter = m_pDocFilter ? *m_pDocFilter : kNoDocuments;
-    for (const auto& word : term->m_MatchedWords) {
+    for (const auto& word : term->Words()) {
         const std::size_t before = out.size();
         word->GetHitsInDocs(filter, out, *this);
         std::size_t rows = 1;

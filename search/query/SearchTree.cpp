@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <unordered_set>
 
+#include "foundation/text/WordRule.h"
 #include "platform/text/CharClass.h"
 #include "search/query/WildCardWordFilter.h"
 
@@ -67,16 +70,22 @@ std::string replaceOutsideQuotes(const std::string& text, std::string_view from,
     return out;
 }
 
-// The scan of a normalised query into the node list.
+// The scan of a normalised query into the node list. A term is cut by the word index's rule
+// (CWordRule): the marks that the rule keeps inside a word stay in the term, so a word typed as
+// it stands in the text is the word the index holds. Where a character is an operator of the
+// query language (& % / + at the start of a term, brackets, parentheses that do not belong to a
+// word, double quotes, ! and *) it keeps that meaning.
 class Scanner {
 public:
-    Scanner(CSearchTermList& out, std::uint32_t maxTerms) : m_out(out), m_maxTerms(maxTerms) {}
+    Scanner(CSearchTermList& out, std::uint32_t maxTerms, EWordForm form)
+        : m_out(out), m_maxTerms(maxTerms), m_form(form) {}
 
     ESCResult Run(const std::string& text) {
         m_cur = std::make_unique<CSearchTree>();
         for (std::size_t i = 0; i <= text.size() && m_result == ESCR_SUCCESS; ++i) {
             const char c = i < text.size() ? text[i] : '\0';
-            Visit(c);
+            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+            Visit(c, next);
             if (m_result != ESCR_SUCCESS) break;
             if (c == '"') m_inQuotes = !m_inQuotes;
         }
@@ -100,25 +109,17 @@ public:
     }
 
 private:
-    void Visit(char c) {
+    void Visit(char c, char next) {
         const int kind = m_cur->m_nKind;
         if ((kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) && isDigit(c)) {
             m_cur->m_strText += c;
         } else if (plat::text::isWideAlpha(c) || isDigit(c)) {
-            m_cur->m_strText += plat::text::toLower(c);
+            TakeIntoToken(c);
+            if (Room()) m_cur->m_strText += plat::text::toLower(c);
         } else if (c == '!' || c == '*') {
+            TakeIntoToken(c);
             m_cur->m_strText += c == '!' ? '%' : '_';
             m_cur->m_bWildCard = true;
-        } else if (c == '\'' || c == '-') {
-            // joins the letters around it
-        } else if (!m_inQuotes && (c == '&' || c == '%' || c == '/' || c == '+')) {
-            if (m_cur->m_strText.empty())
-                m_cur->m_nKind = c == '&'   ? CSearchTree::kAnd
-                                 : c == '%' ? CSearchTree::kButNot
-                                 : c == '/' ? CSearchTree::kWithin
-                                            : CSearchTree::kPrecedes;
-            else
-                Finish();
         } else if (c == '[') {
             m_saved = std::move(m_cur->m_strText);
             m_cur->m_strText.clear();
@@ -129,6 +130,20 @@ private:
                 m_saved.clear();
                 m_inBrackets = false;
             }
+        } else if (m_cur->IsTerm() && m_tokenBegun && JoinsTerm(c, next)) {
+            TakeIntoToken(c);
+            TakeMark(c);
+        } else if (m_cur->IsTerm() && !m_tokenBegun && m_cur->m_strText.empty() && BeginsTerm(c, next)) {
+            // Leading punctuation begins the term but is not part of its word.
+            TakeIntoToken(c);
+        } else if (!m_inQuotes && (c == '&' || c == '%' || c == '/' || c == '+')) {
+            if (m_cur->m_strText.empty() && !m_tokenBegun)
+                m_cur->m_nKind = c == '&'   ? CSearchTree::kAnd
+                                 : c == '%' ? CSearchTree::kButNot
+                                 : c == '/' ? CSearchTree::kWithin
+                                            : CSearchTree::kPrecedes;
+            else
+                EndTerm();
         } else if (c == '(') {
             // Deeper nesting would share the deepest precedence and group wrongly.
             if (m_depth >= kMaxQueryDepth) {
@@ -146,14 +161,89 @@ private:
             PhraseWord(c == '"');
         } else if (m_inQuotes && c == '"') {
             // A closing quote after a blank completes the phrase with the words so far.
-            Finish();
+            EndTerm();
             if (m_result == ESCR_SUCCESS && !m_phrase.empty()) CompletePhrase();
         } else {
-            Finish();
+            EndTerm();
         }
     }
 
+    // A term begins at a letter, a digit or a wildcard, and also at the punctuation that begins
+    // a word of the index: a hyphen or an apostrophe, $ or # before a digit, and inside quotes
+    // an ampersand or a slash (outside them those two are operators there).
+    bool BeginsTerm(char c, char next) const {
+        if (c == '"') return false;
+        if (c == '-' || c == '\'') return true;
+        if ((c == '&' || c == '/') && m_inQuotes) return true;
+        return (c == '$' || c == '#') && isDigit(next);
+    }
+
+    // Whether the mark joins the term as the word rule joins it to a word. A ')' joins only a
+    // '(' of the term that it leaves open ("2(a)"), so that a closing parenthesis after a word
+    // still closes a group; double quotes always delimit a phrase.
+    bool JoinsTerm(char c, char next) const {
+        if (c == '"' || c == '\0') return false;
+        if (c == ')') return m_openParens > 0;
+        return m_rule.Joins(c, next, m_token);
+    }
+
+    void TakeIntoToken(char c) {
+        if (!m_tokenBegun) m_termDepth = m_depth;
+        m_rule.Take(c, m_token);
+        m_tokenBegun = true;
+        ++m_tokenLength;
+        if (c == '(') ++m_openParens;
+        if (c == ')' && m_openParens > 0) --m_openParens;
+    }
+
+    // Whether the word may grow: the index keeps the first characters of a longer token only.
+    bool Room() const { return m_tokenLength <= CWordRule::kMaxTokenLength; }
+
+    // A mark that joined the term, put in the index's form of the word.
+    void TakeMark(char c) {
+        switch (m_form) {
+            case EWordForm::Transcript:
+                // The word's leading punctuation is not part of it.
+                if ((m_cur->m_strText.empty() && m_rule.IsPunct(c)) || !Room()) return;
+                m_cur->m_strText += c;
+                return;
+            case EWordForm::Ocr:
+                return;
+            case EWordForm::Document:
+                if (c == '-' || c == '\'' || c == '/' || c == '&') return;
+                // The mark stands between two words of the document: the run so far is one of
+                // the phrase's words.
+                if (m_cur->m_strText.empty()) return;
+                m_termPhrase = true;
+                PhraseWord(false, false);
+                return;
+        }
+    }
+
+    // The character ends the term: a term cut into a phrase of words is complete.
+    void EndTerm() {
+        if (m_termPhrase && !m_inQuotes) {
+            ResetToken();
+            if (!m_cur->m_strText.empty()) PhraseWord(false);
+            // Its words stand where the term ends, as a term of one word does; its phrase steps
+            // bind as tightly as where it began, inside any group it closes.
+            for (auto& node : m_phrase) node->m_nDepth = node->IsTerm() ? m_depth : std::max(m_depth, m_termDepth);
+            if (m_result == ESCR_SUCCESS) CompletePhrase();
+            return;
+        }
+        Finish();
+    }
+
+    void ResetToken() {
+        m_token = CWordRule::Token();
+        m_tokenBegun = false;
+        m_tokenLength = 0;
+        m_openParens = 0;
+        m_termPhrase = false;
+    }
+
     void Finish() {
+        ResetToken();
         CSearchTree& node = *m_cur;
         const int kind = node.m_nKind;
         const bool isAndOrButNot = kind == CSearchTree::kAnd || kind == CSearchTree::kButNot;
@@ -188,7 +278,10 @@ private:
         m_cur = std::make_unique<CSearchTree>();
     }
 
-    void PhraseWord(bool closingQuote) {
+    // The current word goes to the phrase. `endsToken` is false for a run of a term that a mark
+    // cuts into several words: the term's token goes on.
+    void PhraseWord(bool closingQuote, bool endsToken = true) {
+        if (endsToken) ResetToken();
         if (!m_phrase.empty() && m_phrase.back()->IsTerm() && m_cur->IsTerm()) {
             auto phraseNode = std::make_unique<CSearchTree>(CSearchTree::kPhrase, 1, 1);
             phraseNode->m_nDepth = m_depth;
@@ -233,6 +326,7 @@ private:
     }
 
     CSearchTermList& m_out;
+    const CWordRule m_rule;
     std::unique_ptr<CSearchTree> m_cur;
     CSearchTree* m_prev = nullptr;
     CSearchTermList m_phrase;
@@ -243,6 +337,15 @@ private:
     std::uint32_t m_maxTerms;
     std::uint32_t m_terms = 0;
     ESCResult m_result = ESCR_SUCCESS;
+    EWordForm m_form;
+    // The word-rule token of the current term: what it read, whether it began, its length, the
+    // parentheses it opened and left open, and whether a mark cut it into a phrase.
+    CWordRule::Token m_token;
+    bool m_tokenBegun = false;
+    std::size_t m_tokenLength = 0;
+    int m_openParens = 0;
+    bool m_termPhrase = false;
+    std::uint32_t m_termDepth = 0;
 
 public:
     EQueryRefusal m_refusal = EQueryRefusal::None;
@@ -269,6 +372,25 @@ const char* operatorName(int kind) {
 
 }  // namespace
 
+EWordForm WordFormOf(NDocumentsTbl::EDocType kind) {
+    if (NDocumentsTbl::isOcrImage(kind)) return EWordForm::Ocr;
+    if (NDocumentsTbl::isNativeDocument(kind)) return EWordForm::Document;
+    return EWordForm::Transcript;
+}
+
+std::string IndexWordOf(std::string_view typed, EWordForm form) {
+    const std::string word = CWordRule().FirstWord(typed);
+    if (form == EWordForm::Transcript) return word;
+    std::string out;
+    for (const char c : word) {
+        if (plat::text::isWideAlphaNumeric(c))
+            out += c;
+        else if (form == EWordForm::Document && !out.empty() && !std::strchr("-'/&", c))
+            break;
+    }
+    return out;
+}
+
 std::string NormalizeQuery(std::string_view query) {
     std::string text = plat::text::toUpper(query);
     text = replaceOutsideQuotes(text, " AND ", " & ");
@@ -278,9 +400,9 @@ std::string NormalizeQuery(std::string_view query) {
 }
 
 ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes, std::uint32_t maxTerms,
-                     EQueryRefusal* refusal) {
+                     EQueryRefusal* refusal, EWordForm form) {
     nodes.clear();
-    Scanner scanner(nodes, maxTerms);
+    Scanner scanner(nodes, maxTerms, form);
     const ESCResult result = scanner.Run(NormalizeQuery(query));
     if (refusal) *refusal = result == ESCR_QUERY_MALFORMED ? scanner.m_refusal : EQueryRefusal::None;
     return result;
@@ -305,6 +427,69 @@ CSearchTree* BuildSearchTree(const CSearchTermList& nodes) {
         spine.push_back(node);
     }
     return spine.front();
+}
+
+std::vector<CSearchTree*> ChainOperands(CSearchTree* head, std::vector<CSearchTree*>* chain) {
+    const int kind = head->m_nKind;
+    std::vector<CSearchTree*> operands;
+    // In-order walk of the nodes of the head's kind: their other children are the operands.
+    std::vector<CSearchTree*> pending{head};
+    while (!pending.empty()) {
+        CSearchTree* node = pending.back();
+        pending.pop_back();
+        if (!node || node->IsTerm() || node->m_nKind != kind) {
+            operands.push_back(node);
+            continue;
+        }
+        if (chain) chain->push_back(node);
+        pending.push_back(node->m_pRight);
+        pending.push_back(node->m_pLeft);
+    }
+    return operands;
+}
+
+CSearchTree* DropRepeatedTerms(CSearchTree* root) {
+    if (!root) return root;
+    std::vector<CSearchTree**> slots{&root};
+    while (!slots.empty()) {
+        CSearchTree** slot = slots.back();
+        slots.pop_back();
+        CSearchTree* head = *slot;
+        if (!head || head->IsTerm()) continue;
+        const int kind = head->m_nKind;
+        if (kind != CSearchTree::kOr && kind != CSearchTree::kAnd) {
+            slots.push_back(&head->m_pRight);
+            slots.push_back(&head->m_pLeft);
+            continue;
+        }
+        std::vector<CSearchTree*> chain;
+        const std::vector<CSearchTree*> operands = ChainOperands(head, &chain);
+        std::vector<CSearchTree*> kept;
+        kept.reserve(operands.size());
+        std::unordered_set<std::string> seen;
+        for (CSearchTree* operand : operands) {
+            if (operand && operand->IsTerm() &&
+                !seen.insert((operand->m_bWildCard ? "*" : "=") + operand->m_strText).second)
+                continue;
+            kept.push_back(operand);
+        }
+        if (kept.size() == 1) {
+            *slot = kept.front();
+        } else {
+            for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+                chain[i]->m_pLeft = kept[i];
+                chain[i]->m_pRight = i + 2 < kept.size() ? chain[i + 1] : kept[i + 1];
+            }
+            *slot = chain.front();
+        }
+        // The operands' own subtrees, in their new places.
+        for (std::size_t i = 0; i + 1 < kept.size(); ++i) slots.push_back(&chain[i]->m_pLeft);
+        slots.push_back(kept.size() == 1 ? slot : &chain[kept.size() - 2]->m_pRight);
+        if (kept.size() == 1 && (!kept.front() || kept.front()->IsTerm() ||
+                                 kept.front()->m_nKind == kind))
+            slots.pop_back();
+    }
+    return root;
 }
 
 bool IsWellFormed(const CSearchTree* root) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/DocumentsTbl.h"
 #include "search/ESCResult.h"
 #include "search/query/QueryRefusal.h"
 #include "search/supplemental/SupplementalWordIndex.h"
@@ -44,6 +45,10 @@ public:
     // characters typed after the operator.
     std::string m_strText;
     CMatchedWordList m_MatchedWords;
+    // Another copy of the same term in the query, whose words this one shares; null when the
+    // words are its own.
+    const CSearchTree* m_pSameTerm = nullptr;
+    const CMatchedWordList& Words() const { return m_pSameTerm ? m_pSameTerm->m_MatchedWords : m_MatchedWords; }
     CSearchTree* m_pLeft = nullptr;
     CSearchTree* m_pRight = nullptr;
     int m_nDistance = 0;
@@ -59,6 +64,28 @@ using CSearchTermList = std::vector<std::unique_ptr<CSearchTree>>;
 // parses, links and walks in linear time on a flat stack.
 namespace SearchQuery {
 
+// The form of the words an index holds, which the terms of a query take. A query term is cut
+// from the query by the word index's rule (CWordRule): a word typed as it stands in the text,
+// marks inside it included ("39,347.20", "o'brien", "04/10/2023", "at&t", "35%"), is one term.
+enum class EWordForm {
+    // transcripts: the word as CWordRule cuts it, lower-cased
+    Transcript,
+    // OCR text of scanned exhibits: each OCR word's letters and digits only ("3934720")
+    Ocr,
+    // native documents: runs of letters and digits, - ' / & dropped inside them, every other
+    // mark between two words; a term holding such a mark is the phrase of its runs
+    // ("39,347.20" is PHRASE(39, PHRASE(347, 20)))
+    Document,
+};
+
+// The word form of the documents of a kind.
+EWordForm WordFormOf(NDocumentsTbl::EDocType kind);
+
+// The first word of a typed text in the form of an index's words (CWordRule's first word, its
+// marks kept for a transcript, reduced to letters and digits for an OCR text, to its first run
+// of them for a native document); empty when the text holds no word.
+std::string IndexWordOf(std::string_view typed, EWordForm form);
+
 // Upper-cases the query and turns the operator words " AND ", " OR " and " BUT NOT " outside
 // double-quoted stretches into " & ", " " and " % ".
 std::string NormalizeQuery(std::string_view query);
@@ -69,16 +96,26 @@ inline constexpr std::uint32_t kMaxQueryDepth = 4095;
 inline constexpr std::uint32_t kDefaultMaxTerms = 1000;
 
 // Normalises and scans the query into the node list: 0, 23 (not well formed) or 24 (no term).
+// The terms take the word form of the index searched.
 // On failure the list is left empty. A double quote that is never closed is closed by the end
 // of the query. Parentheses nested deeper than kMaxQueryDepth, and more than `maxTerms` terms,
 // are not well formed.
 // `refusal`, when given, tells which of those two limits refused the query (None otherwise).
 ESCResult ParseTerms(std::string_view query, CSearchTermList& nodes,
-                     std::uint32_t maxTerms = kDefaultMaxTerms, EQueryRefusal* refusal = nullptr);
+                     std::uint32_t maxTerms = kDefaultMaxTerms, EQueryRefusal* refusal = nullptr,
+                     EWordForm form = EWordForm::Transcript);
 
 // Links the nodes (not empty) into a tree by precedence key; equal keys nest to the right.
 // Returns the root. The tree does not own its nodes.
 CSearchTree* BuildSearchTree(const CSearchTermList& nodes);
+
+// The operands of the chain of nodes of the head's kind below it (its nodes' children of another
+// kind), left to right; with `chain`, the chain's own nodes, from the head down.
+std::vector<CSearchTree*> ChainOperands(CSearchTree* head, std::vector<CSearchTree*>* chain = nullptr);
+
+// Drops the repeated terms of each chain of ORs and of each chain of ANDs (a OR a is a, a AND a
+// is a), relinking the chain's nodes; returns the new root. The nodes stay in their list.
+CSearchTree* DropRepeatedTerms(CSearchTree* root);
 
 // Whether every operator of the tree has two children and every term none.
 bool IsWellFormed(const CSearchTree* root);

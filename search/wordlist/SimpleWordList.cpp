@@ -7,6 +7,7 @@
 #include "platform/text/CharClass.h"
 #include "platform/text/ProcessCollation.h"
 #include "search/client/SearchVX.h"
+#include "search/query/SearchTree.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ int CSimpleWordList::CompareWords(const char* a, const char* b) const {
     const bool digitB = isDigit(b[0]);
     if (digitA != digitB) return digitA ? 1 : -1;
     return collateNoCase(a, b);
+}
+
+std::string CSimpleWordList::TypedWord(const std::string& typed) const {
+    return SearchQuery::IndexWordOf(typed, SearchQuery::WordFormOf(static_cast<NDocumentsTbl::EDocType>(m_nType)));
 }
 
 bool CSimpleWordList::LoadWordWheelCached(int type, int argument) {

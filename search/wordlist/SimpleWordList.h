@@ -83,6 +83,9 @@ public:
     void Flush();
     // Words that do not start with a digit first, then the collation without regard to case.
     int CompareWords(const char* a, const char* b) const override;
+    // The typed word in the form of the loaded wheel's words: an OCR image's are letters and
+    // digits only, a native document's runs of them.
+    std::string TypedWord(const std::string& typed) const override;
 
     // Loads the word wheel of that kind and document key; false without a client or when the
     // client gives no wheel (a list that holds a wheel already is not reloaded by this).

@@ -1,5 +1,7 @@
 #include "search/words/WordList.h"
 
+#include "foundation/text/WordRule.h"
+
 #include <string_view>
 
 #include "devkit/VXLogger.h"
@@ -111,4 +113,8 @@ void CWordList::PlaceWord(CConcordedWord* word) {
         m_entries.push_back(m_alphabet[static_cast<std::size_t>(m_nPendingHeading)]);
     m_nPendingHeading = -1;
     m_entries.push_back({WordListEntry::kWord, 0, word});
+}
+
+std::string CWordList::TypedWord(const std::string& typed) const {
+    return CWordRule().FirstWord(typed);
 }

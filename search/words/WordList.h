@@ -35,6 +35,10 @@ public:
     // <0, 0, >0: words that do not begin with a digit first, then the process's collation
     // without regard to case (_stricoll).
     virtual int CompareWords(const char* a, const char* b) const;
+    // The word of the list that text typed to look for it stands for: its first word as the
+    // word index cuts words (CWordRule), marks inside it kept, leading punctuation taken off
+    // ("$39,347.20" is "39,347.20"); empty when it holds no word.
+    virtual std::string TypedWord(const std::string& typed) const;
     // The headings: A-Z (with Ñ after N when the process's collation language is Spanish),
     // then 0-9; the first heading becomes the next to place.
     virtual void BuildAlphabet();

@@ -39,7 +39,9 @@
 //                     [--repetitions N] [Google Benchmark flags]
 // --wildcards FILE adds to the --query-json run the hostile queries of the file (broad wildcards
 // and the like) asked of the long transcript: time, peak memory, the longest CPU time between two
-// progress reports and the time to stop after a cancel, beside FTS5 where it has such a query.
+// progress reports and the time to stop after a cancel, beside FTS5 where it has such a query;
+// and the search's estimate of its work beside its CPU time searched whole (a query refused on
+// its estimate searched again with the work bound lifted) and their ratio, printed as a table.
 // The work folder holds the indexes and databases; put it on a real disk, not tmpfs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -1005,6 +1007,9 @@ struct WildcardTimings {
     int rc = 0;
     std::string refusal;
     double estimateMs = -1;  // what the search estimated it to cost
+    // the CPU time of the query searched whole: its own run, or for a query refused on its
+    // estimate a run with the work bound lifted; empty when it could not be run whole
+    std::vector<double> wholeCpu;
     std::vector<double> fts5Seconds;
     double fts5PeakMiB = 0;
     std::int64_t fts5Rows = -1;
@@ -1039,6 +1044,20 @@ void wildcardRound(QueryScope& scope, const std::vector<WildcardQuery>& queries,
             }
             resultSet.Close();
             t.peakMiB = std::max(t.peakMiB, residentMiB().second - startMiB);
+            if (t.rc == ESCR_SUCCESS) t.wholeCpu.push_back(cpu);
+            auto* bounded = dynamic_cast<CSearchClient*>(&client);
+            if (t.rc == ESCR_QUERY_MALFORMED && bounded && !t.refusal.empty()) {
+                // Refused on its estimate: timed with the bound lifted, to hold the estimate
+                // against what the search takes.
+                bounded->SetMaxSearchWork(1e18);
+                TLookupTable<SResultSetRow> wholeSet;
+                const double wholeStart = threadCpuSeconds();
+                const int rc = client.Search(q.ours, &wholeSet, nullptr, 0, nullptr, 0);
+                const double wholeCpu = threadCpuSeconds() - wholeStart;
+                bounded->SetMaxSearchWork(0);
+                if (rc == ESCR_SUCCESS) t.wholeCpu.push_back(wholeCpu);
+                wholeSet.Close();
+            }
             if (cpu > 0.2) {
                 CpuTimedSink cancelling(0.1);
                 TLookupTable<SResultSetRow> cancelledSet;
@@ -1069,6 +1088,24 @@ void wildcardRound(QueryScope& scope, const std::vector<WildcardQuery>& queries,
     }
 }
 
+// The estimate over the CPU time of the query searched whole; -1 when either is missing.
+double estimateRatio(const WildcardTimings& t) {
+    if (t.wholeCpu.empty() || t.estimateMs <= 0) return -1;
+    const double cpuMs = 1000 * median(t.wholeCpu);
+    return cpuMs > 0 ? t.estimateMs / cpuMs : -1;
+}
+
+// Each hostile query's estimate beside its CPU time searched whole, and their ratio.
+void printEstimates(const std::map<std::string, WildcardTimings>& timings) {
+    std::printf("%-28s %14s %14s %8s  %s\n", "hostile query", "estimate ms", "whole cpu ms", "ratio", "refusal");
+    for (const auto& [name, t] : timings) {
+        const double ratio = estimateRatio(t);
+        std::printf("%-28s %14.2f %14.2f %8s  %s\n", name.c_str(), t.estimateMs,
+                    t.wholeCpu.empty() ? -1.0 : 1000 * median(t.wholeCpu),
+                    ratio < 0 ? "-" : std::to_string(ratio).substr(0, 6).c_str(), t.refusal.c_str());
+    }
+}
+
 void writeWildcardJson(std::ostream& out, bool& first,
                        const std::map<std::string, WildcardTimings>& timings) {
     const auto quoted = [](const std::string& text) {
@@ -1082,6 +1119,8 @@ void writeWildcardJson(std::ostream& out, bool& first,
             << ", \"time_unit\": \"us\", \"cpu_s\": " << median(t.cpu) << ", \"rows\": " << t.rows
             << ", \"rc\": " << t.rc << ", \"refusal\": " << quoted(t.refusal)
             << ", \"estimate_ms\": " << t.estimateMs
+            << ", \"whole_cpu_ms\": " << (t.wholeCpu.empty() ? -1 : 1000 * median(t.wholeCpu))
+            << ", \"estimate_ratio\": " << estimateRatio(t)
             << ", \"peak_mib\": " << t.peakMiB << ", \"max_gap_ms\": " << t.maxGapMs
             << ", \"cancel_ms\": " << t.cancelMs << ", \"rounds\": " << t.seconds.size() << "}";
         first = false;
@@ -1191,6 +1230,7 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
     for (const auto& [key, timings] : theirs) writeTimingJson(out, first, "FTS5/query/" + key, timings);
     writeWildcardJson(out, first, wildcardTimings);
     out << "\n]}\n";
+    if (!wildcardTimings.empty()) printEstimates(wildcardTimings);
     return out ? 0 : 1;
 }
 

@@ -181,6 +181,26 @@ TEST_F(ControlTest, GoToWordMovesToTheWordAndAnEmptyTextToTheTop) {
     EXPECT_EQ(control->scrollPos(ui::ScrollBar::Vertical), 0);
 }
 
+// A word typed as the page shows it, between parentheses and before a comma, goes to the word as
+// the index lists it: a number with its marks ("555-0142", "9:30").
+TEST_F(ControlTest, GoToWordGoesToAWordTypedWithItsMarks) {
+    int target = -1;
+    for (int i = 0; i < list().GetEntryCount() && target < 0; ++i) {
+        const WordListEntry* e = list().GetEntry(i);
+        if (!e || e->kind != WordListEntry::kWord) continue;
+        const std::string text = e->word->GetText();
+        if (text[0] >= '0' && text[0] <= '9' && text.find_first_of(",.:-/") != std::string::npos) target = i;
+    }
+    ASSERT_GE(target, 0);
+    // Where the word itself goes (numbers come last: the list may stop short of it).
+    control->GoToWord(wordText(target));
+    const int there = control->GetFirstVisible();
+    ASSERT_GT(there, 0);
+    control->GoToWord("");
+    control->GoToWord("(" + wordText(target) + "),");
+    EXPECT_EQ(control->GetFirstVisible(), there) << wordText(target);
+}
+
 TEST_F(ControlTest, DestructionReleasesTheItemsIndex) {
     const fs::path folder = fs::path(request.root) / request.id.m_strId;
     EXPECT_TRUE(fs::exists(folder));

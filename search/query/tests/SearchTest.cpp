@@ -110,7 +110,9 @@ TEST(Search, PlantedTextGivesTheRowsOfEachOperator) {
         {{"big cat black", "big black cat"}, "\"big black cat\"", "big@2 black@2 cat@2"},
         {{"cat the zebra", "the cat"}, "\"the cat\"", "the@2 cat@2"},
         {{"the of zebra", "of the"}, "\"of the\"", "of@2 the@2"},
-        {{"cat sat", "on a cat"}, "cat OR cat", "cat@1 cat@1 cat@2 cat@2"},
+        // a term named twice is searched once: each hit is one row
+        {{"cat sat", "on a cat"}, "cat OR cat", "cat@1 cat@2"},
+        {{"cat sat", "on a cat"}, "cat & cat", "cat@1 cat@2"},
         {{"signal sign", "signed sign", "sign signal"},
          "sign!",
          "signal@1 sign@1 signed@2 sign@2 sign@3 signal@3"},
@@ -271,19 +273,33 @@ TEST(Search, TenThousandTermsSearchWithoutRecursion) {
 // pairwise, every level read the hits gathered so far again, so ten times the terms took a
 // hundred times as long.
 TEST(Search, LongChainsOfTermsWithHitsCombineInTimeLinearInTheHits) {
-    const Index index = indexOfLines({"cat dog bird cat dog bird", "bird dog cat"});
+    // 6,000 words, each three times.
+    const auto word = [](int n) {
+        std::string text = "w";
+        for (int digit = 0; digit < 3; ++digit, n /= 26) text += static_cast<char>('a' + n % 26);
+        return text;
+    };
+    std::vector<txtest::PageRecord> pages;
+    for (int round = 0, lines = 0; round < 3; ++round)
+        for (int n = 0; n < 6000; n += 10, ++lines) {
+            if (lines % 25 == 0) pages.emplace_back();
+            std::string text;
+            for (int k = n; k < n + 10; ++k) text += (text.empty() ? "" : " ") + word(k);
+            pages.back().lines.push_back({lines % 25 + 1, text, ""});
+        }
+    const Index index = buildTranscriptIndex(pages);
     index.search().SetMaxQueryTerms(6000);
     for (const char* joint : {" ", " & "}) {
         SCOPED_TRACE(joint);
         // Processor time of a chain of that many terms, so that a busy machine does not decide.
         const auto chain = [&](int terms) {
-            std::string query = "cat";
-            for (int i = 1; i < terms; ++i) query += std::string(joint) + (i % 2 ? "dog" : "bird");
+            std::string query = word(0);
+            for (int i = 1; i < terms; ++i) query += std::string(joint) + word(i);
             const std::clock_t began = std::clock();
             const Found found = search(*index.client, query);
             const double seconds = double(std::clock() - began) / CLOCKS_PER_SEC;
             EXPECT_EQ(found.result, ESCR_SUCCESS);
-            // Each term's three hits, once per term that names it.
+            // Each term's three hits.
             EXPECT_EQ(found.rows.size(), std::size_t(terms) * 3);
             return seconds;
         };
@@ -352,10 +368,11 @@ TEST(Search, ASearchReportsItsStepsAndStopsWhenItsSinkCancels) {
     ASSERT_FALSE(watched.calls.empty());
     EXPECT_TRUE(std::is_sorted(watched.calls.begin(), watched.calls.end()));
     EXPECT_EQ(watched.calls.back().first, watched.calls.back().second);
-    // Five terms, then the chain of four ORs; a long step reports again as its work goes on.
+    // Three terms (the two named twice are searched once), then the chain of two ORs; a long
+    // step reports again as its work goes on.
     std::set<std::size_t> steps;
     for (const auto& call : watched.calls) steps.insert(call.first);
-    EXPECT_EQ(steps, (std::set<std::size_t>{1, 2, 3, 4, 5, 9}));
+    EXPECT_EQ(steps, (std::set<std::size_t>{1, 2, 3, 5}));
 
     struct Case {
         const char* name;
@@ -455,20 +472,23 @@ TEST(Search, BroadWildcardsReportAsTheirWorkGoesOnAndStopOnCancel) {
         EXPECT_EQ(cancelling.calls.size(), cancelAt);
     }
 
-    // A thousand copies of a broad wildcard (within the term limit) would read its occurrences a
-    // thousand times: refused before any is read, saying why.
+    // A thousand copies of a broad wildcard (within the term limit) are the wildcard once: its
+    // words are looked up, counted and read once, and its rows written once.
     std::string copies;
     for (int n = 0; n < 1000; ++n) copies += "s! ";
-    RecordingProgress watched;
-    EXPECT_EQ(searchWith(*index.client, copies, watched).result, ESCR_QUERY_MALFORMED);
-    EXPECT_EQ(index.search().GetSearchRefusal(), kWildcardsRefused);
-    EXPECT_EQ(search(*index.client, "s!").result, ESCR_SUCCESS);
+    const Found once = search(*index.client, "s!");
+    ASSERT_EQ(once.result, ESCR_SUCCESS);
+    const double onceEstimate = index.search().GetSearchEstimate();
+    const Found repeated = search(*index.client, copies);
+    EXPECT_EQ(repeated.result, ESCR_SUCCESS);
     EXPECT_EQ(index.search().GetSearchRefusal(), "");
+    EXPECT_EQ(repeated.rows.size(), once.rows.size());
+    EXPECT_EQ(index.search().GetSearchEstimate(), onceEstimate);
 }
 
 // A query's wildcards may match 200,000 words in all, whatever its work: one more word, in one
 // term or over two, is refused with the wildcard message, while 200,000 are answered (their work
-// is estimated at under a fifth of the work bound).
+// is estimated at under half the work bound).
 TEST(Search, WildcardsMatchAtMostTheWordBound) {
     // 200,000 words "qaaaaa", "qabaaa", ... and one "qbaaaa", each once.
     const auto word = [](int n) {
@@ -490,7 +510,7 @@ TEST(Search, WildcardsMatchAtMostTheWordBound) {
     const Found all = search(*index.client, "qa!");
     EXPECT_EQ(all.result, ESCR_SUCCESS);
     EXPECT_EQ(all.rows.size(), CSearchClient::kDefaultMaxResultRows);
-    EXPECT_LT(index.search().GetSearchEstimate(), CSearchClient::kMaxSearchWork / 5);
+    EXPECT_LT(index.search().GetSearchEstimate(), CSearchClient::kMaxSearchWork / 2);
     for (const char* query : {"q!", "qa! qb!"}) {
         SCOPED_TRACE(query);
         EXPECT_EQ(search(*index.client, query).result, ESCR_QUERY_MALFORMED);
@@ -510,6 +530,8 @@ TEST(Search, ChainsAreRefusedOneTermPastTheWorkBoundWithTheirCause) {
     for (txtest::PageRecord& page : pages)
         for (int l = 1; l <= 25; ++l) page.lines.push_back({l, "cat dog cow dog cat dog cow dog", ""});
     const Index index = buildTranscriptIndex(pages);
+    // Chains longer than the terms a query may hold by default.
+    index.search().SetMaxQueryTerms(5000);
     const auto quoted = [](const std::string& word, int count) { return "\"" + joined(word, " ", count) + "\""; };
     const struct {
         const char* name;
@@ -517,11 +539,11 @@ TEST(Search, ChainsAreRefusedOneTermPastTheWorkBoundWithTheirCause) {
         std::string tooLong;
         const char* refusal;
     } cases[] = {
-        {"a quotation of one word", quoted("cat", 468), quoted("cat", 469), kChainRefused},
-        {"each before the next but one", joined("cat", " +2 ", 412), joined("cat", " +2 ", 413), kChainRefused},
-        {"a quotation of a wildcard", quoted("c!", 117), quoted("c!", 118), kWildcardsRefused},
+        {"a quotation of one word", quoted("cat", 3507), quoted("cat", 3508), kChainRefused},
+        {"each before the next but one", joined("cat", " +2 ", 3499), joined("cat", " +2 ", 3500), kChainRefused},
+        {"a quotation of a wildcard", quoted("c!", 1739), quoted("c!", 1740), kWildcardsRefused},
         // As long as the longest quotation of one of its words: narrowing would not help.
-        {"a wildcard quotation too long for one word", quoted("c!", 117), quoted("c!", 469), kChainRefused},
+        {"a wildcard quotation too long for one word", quoted("c!", 1739), quoted("c!", 3508), kChainRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,9 +7,9 @@
 namespace {
 
 // The query's tree as text, or its failure as "#23" / "#24".
-std::string treeOf(const std::string& query) {
+std::string treeOf(const std::string& query, SearchQuery::EWordForm form = SearchQuery::EWordForm::Transcript) {
     CSearchTermList nodes;
-    const ESCResult result = SearchQuery::ParseTerms(query, nodes);
+    const ESCResult result = SearchQuery::ParseTerms(query, nodes, SearchQuery::kDefaultMaxTerms, nullptr, form);
     if (result != ESCR_SUCCESS) {
         EXPECT_TRUE(nodes.empty()) << query;
         return "#" + std::to_string(result);
@@ -31,7 +31,8 @@ TEST(SearchTree, QueriesGiveTheirTrees) {
         {"cat and dog", "AND(cat,dog)"},
         {"cat but not dog", "BUTNOT(cat,dog)"},
         {"Cat AnD Dog", "AND(cat,dog)"},
-        {"cat&dog", "OR(cat,dog)"},
+        // an ampersand inside a word is part of it, as in AT&T
+        {"cat&dog", "cat&dog"},
         {"cat & dog bird", "AND(cat,OR(dog,bird))"},
         {"(cat & dog) bird", "OR(AND(cat,dog),bird)"},
         {"a & b & c", "AND(a,AND(b,c))"},
@@ -48,10 +49,11 @@ TEST(SearchTree, QueriesGiveTheirTrees) {
         {"\"black cat \" dog", "OR(PHRASE(black,cat),dog)"},
         {"tax!", "tax%"},
         {"wom*n", "wom_n"},
-        {"O'Brien-Smith", "obriensmith"},
+        {"O'Brien-Smith", "o'brien-smith"},
         {"[3w] cat", "cat"},
         {"ca[xyz]t", "cat"},
-        {"a(b", "#23"},
+        {"a(b", "a(b"},
+        {"a( b", "#23"},
         {"AND cat", "OR(and,cat)"},
         // an operator word at either end has no blank on that side and stays a word
         {"cat OR", "OR(cat,or)"},
@@ -74,6 +76,99 @@ TEST(SearchTree, QueriesGiveTheirTrees) {
         {"cat /\"black dog\"", "#23"},
     };
     for (const Case& c : cases) EXPECT_EQ(treeOf(c.query), c.tree) << "query: " << c.query;
+}
+
+// A term is cut as the word index cuts its words, and takes the form of the words of the index
+// searched: a transcript's keep their marks, an OCR text's are letters and digits only, and a
+// native document's marks other than - ' / & stand between two words.
+TEST(SearchTree, TermsAreCutByTheWordRuleInTheFormOfTheIndex) {
+    using SearchQuery::EWordForm;
+    struct Case {
+        const char* query;
+        const char* transcript;
+        const char* ocr;
+        const char* document;
+    } cases[] = {
+        {"$39,347.20", "39,347.20", "3934720", "PHRASE(39,PHRASE(347,20))"},
+        {"\"paid $39,347.20.\"", "PHRASE(paid,39,347.20)", "PHRASE(paid,3934720)",
+         "PHRASE(paid,PHRASE(39,PHRASE(347,20)))"},
+        {"3.5%", "3.5", "35", "PHRASE(3,5)"},
+        {"35%", "35%", "35", "35"},
+        {"35% fee", "OR(35%,fee)", "OR(35,fee)", "OR(35,fee)"},
+        {"-35% fee", "OR(35,fee)", "OR(35,fee)", "OR(35,fee)"},
+        {"35 % fee", "BUTNOT(35,fee)", "BUTNOT(35,fee)", "BUTNOT(35,fee)"},
+        {"04/10/2023", "04/10/2023", "04102023", "04102023"},
+        {"cat /5 04/10/2023", "WITHIN 5(cat,04/10/2023)", "WITHIN 5(cat,04102023)", "WITHIN 5(cat,04102023)"},
+        {"3:10 p.m.", "OR(3:10,p.m)", "OR(310,pm)", "OR(PHRASE(3,10),PHRASE(p,m))"},
+        {"O'Brien's", "o'brien's", "obriens", "obriens"},
+        {"'tis", "tis", "tis", "tis"},
+        {"AT&T & fee", "AND(at&t,fee)", "AND(att,fee)", "AND(att,fee)"},
+        {"\"AT & T\"", "PHRASE(at,t)", "PHRASE(at,t)", "PHRASE(at,t)"},
+        {"jdoe@firm.com", "jdoe@firm.com", "jdoefirmcom", "PHRASE(jdoe,PHRASE(firm,com))"},
+        {"\xA7 1983", "1983", "1983", "1983"},
+        {"(555) 123-4567", "OR(555,123-4567)", "OR(555,1234567)", "OR(555,1234567)"},
+        {"(fee & 2(a)) tax", "OR(AND(fee,2(a)),tax)", "OR(AND(fee,2a),tax)", "OR(AND(fee,PHRASE(2,a)),tax)"},
+        {"CV-2023-04!", "cv-2023-04%", "cv202304%", "cv202304%"},
+        {"e-mail", "e-mail", "email", "email"},
+        {"$ & fee", "#23", "#23", "#23"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(treeOf(c.query, EWordForm::Transcript), c.transcript);
+        EXPECT_EQ(treeOf(c.query, EWordForm::Ocr), c.ocr);
+        EXPECT_EQ(treeOf(c.query, EWordForm::Document), c.document);
+    }
+    // The index keeps the first 255 characters of a longer word.
+    const std::string longWord(300, 'x');
+    EXPECT_EQ(treeOf(longWord), std::string(255, 'x'));
+}
+
+// What the word wheel looks for when a word is typed: the typed text's first word in the form of
+// the wheel's words.
+TEST(SearchTree, TypedTextStandsForTheWordOfTheIndex) {
+    using SearchQuery::EWordForm;
+    struct Case {
+        const char* typed;
+        const char* transcript;
+        const char* ocr;
+        const char* document;
+    } cases[] = {
+        {"$39,347.20", "39,347.20", "3934720", "39"},
+        {"O'Br", "O'Br", "OBr", "OBr"},
+        {"(555) 123", "555", "555", "555"},
+        {"3.5% of", "3.5", "35", "3"},
+        {"\xA7 1983", "1983", "1983", "1983"},
+        {" ... ", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(SearchQuery::IndexWordOf(c.typed, EWordForm::Transcript), c.transcript);
+        EXPECT_EQ(SearchQuery::IndexWordOf(c.typed, EWordForm::Ocr), c.ocr);
+        EXPECT_EQ(SearchQuery::IndexWordOf(c.typed, EWordForm::Document), c.document);
+    }
+}
+
+// A term repeated in a chain of ORs or ANDs is searched once; elsewhere each copy stays.
+TEST(SearchTree, RepeatedTermsOfAChainAreDropped) {
+    struct Case {
+        const char* query;
+        const char* tree;
+    } cases[] = {
+        {"the the the", "the"},
+        {"a b a c b", "OR(a,OR(b,c))"},
+        {"a & b & a", "AND(a,b)"},
+        {"s! s! s", "OR(s%,s)"},
+        {"\"the the\" the", "OR(PHRASE(the,the),the)"},
+        {"(a b a) & (c c)", "AND(OR(a,b),c)"},
+        {"a /3 a", "WITHIN 3(a,a)"},
+    };
+    for (const Case& c : cases) {
+        CSearchTermList nodes;
+        ASSERT_EQ(SearchQuery::ParseTerms(c.query, nodes), ESCR_SUCCESS) << c.query;
+        const CSearchTree* root = SearchQuery::DropRepeatedTerms(SearchQuery::BuildSearchTree(nodes));
+        EXPECT_TRUE(SearchQuery::IsWellFormed(root)) << c.query;
+        EXPECT_EQ(SearchQuery::FormatSearchTree(root), c.tree) << c.query;
+    }
 }
 
 TEST(SearchTree, NormalizingLeavesQuotedOperatorsAndResumesAfterEachMatch) {

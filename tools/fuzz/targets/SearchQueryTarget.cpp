@@ -63,6 +63,17 @@ void fuzzSearchQuery(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(parsed == ESCR_SUCCESS || parsed == ESCR_QUERY_MALFORMED || parsed == ESCR_QUERY_NO_TERMS);
     FUZZ_CHECK((parsed == ESCR_SUCCESS) == !nodes.empty());
     if (parsed == ESCR_SUCCESS) FUZZ_CHECK(SearchQuery::IsWellFormed(SearchQuery::BuildSearchTree(nodes)));
+    // The same in the word forms of OCR texts and native documents, and with repeated terms dropped.
+    for (const SearchQuery::EWordForm form : {SearchQuery::EWordForm::Ocr, SearchQuery::EWordForm::Document}) {
+        CSearchTermList formNodes;
+        const ESCResult formParsed =
+            SearchQuery::ParseTerms(query, formNodes, SearchQuery::kDefaultMaxTerms, nullptr, form);
+        FUZZ_CHECK(formParsed == ESCR_SUCCESS || formParsed == ESCR_QUERY_MALFORMED ||
+                   formParsed == ESCR_QUERY_NO_TERMS);
+        FUZZ_CHECK((formParsed == ESCR_SUCCESS) == !formNodes.empty());
+        if (formParsed == ESCR_SUCCESS)
+            FUZZ_CHECK(SearchQuery::IsWellFormed(SearchQuery::DropRepeatedTerms(SearchQuery::BuildSearchTree(formNodes))));
+    }
 
     TLookupTable<SResultSetRow> resultSet;
     const ESCResult result = search.Search(query, &resultSet, nullptr, 0, nullptr, 0);

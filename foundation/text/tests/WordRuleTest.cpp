@@ -7,7 +7,7 @@
 
 #include "foundation/text/TextHelpers.h"
 #include "platform/text/CharClass.h"
-#include "search/indexers/LineTokens.h"
+#include "foundation/text/WordRule.h"
 
 namespace {
 
@@ -33,15 +33,29 @@ std::vector<Token> throughWordScanner(const std::string& line) {
 
 std::vector<Token> throughTokenizer(const std::string& line) {
     std::vector<Token> tokens;
-    CLineTokenizer().ForEachWord(line.c_str(), [&](std::string_view word, int start) {
+    CWordRule().ForEachWord(line.c_str(), [&](std::string_view word, int start) {
         tokens.push_back({std::string(word), start});
     });
     return tokens;
 }
 
+// The same words through NextWord over a view that is not NUL-terminated.
+std::vector<Token> throughSpans(const std::string& line) {
+    const std::string padded = line + "Zz";
+    const std::string_view text(padded.data(), line.size());
+    std::vector<Token> tokens;
+    const CWordRule rule;
+    std::size_t position = 0;
+    CWordRule::Span span;
+    while (rule.NextWord(text, position, span))
+        tokens.push_back({std::string(text.substr(span.wordStart, span.end - span.wordStart)),
+                          static_cast<int>(span.tokenStart)});
+    return tokens;
+}
+
 }  // namespace
 
-TEST(LineTokenizer, CutsLinesAsTheWordScannerDoes) {
+TEST(WordRule, CutsLinesAsTheWordScannerDoes) {
     const std::string lines[] = {
         "",
         "   ",
@@ -63,6 +77,7 @@ TEST(LineTokenizer, CutsLinesAsTheWordScannerDoes) {
     for (const std::string& line : lines) {
         SCOPED_TRACE(line.substr(0, 40));
         EXPECT_EQ(throughTokenizer(line), throughWordScanner(line));
+        EXPECT_EQ(throughSpans(line), throughWordScanner(line));
     }
 
     // Lines drawn from the characters that decide where tokens begin and end.
@@ -73,5 +88,23 @@ TEST(LineTokenizer, CutsLinesAsTheWordScannerDoes) {
         for (char& c : line) c = alphabet[random() % alphabet.size()];
         SCOPED_TRACE(line);
         ASSERT_EQ(throughTokenizer(line), throughWordScanner(line));
+        ASSERT_EQ(throughSpans(line), throughWordScanner(line));
+    }
+}
+
+TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
+    const CWordRule rule;
+    const struct {
+        const char* typed;
+        const char* word;
+    } cases[] = {
+        {"$39,347.20.", "39,347.20"}, {"3.5%", "3.5"},         {"35%", "35%"},
+        {"04/10/2023,", "04/10/2023"}, {"3:10 p.m.", "3:10"},  {"p.m.", "p.m"},
+        {"O'Brien's", "O'Brien's"},    {"well-known", "well-known"}, {"AT&T", "AT&T"},
+        {"(555) 123-4567", "555"},     {"\xA7 1983", "1983"},  {"jdoe@firm.com.", "jdoe@firm.com"},
+        {"CV-2023-0417", "CV-2023-0417"}, {"  ...  ", ""},       {"2(a))", "2(a))"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rule.FirstWord(c.typed), c.word) << c.typed;
     }
 }

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "search/build/ItemIndexBuild.h"
+#include "search/client/SearchClient.h"
+#include "search/tests/support/IndexSequence.h"
+#include "search/tests/support/TestContentSource.h"
+#include "tools/testsupport/TestEnvironment.h"
+#include "transcript/tests/support/ContainerBuilder.h"
+
+// Words that hold marks (amounts, percentages, dates, times, hyphens, apostrophes, e-mail
+// addresses, section and paragraph signs, exhibit, case, telephone and form numbers) are found
+// when typed as they stand, bare and quoted, on the line they stand on: in a transcript, in the
+// OCR text of a scanned exhibit and in a native document.
+
+namespace {
+
+// Two pages of a deposition as the court reporter's file holds them (Windows-1252).
+const std::vector<std::vector<std::string>> kDeposition = {
+    {
+        "IN THE SUPERIOR COURT, CASE NO. CV-2023-0417",
+        "DEPOSITION OF MARGARET O'BRIEN-HALE",
+        "Q.  Ms. O'Brien-Hale, did you fill in the Form W-2 yourself?",
+        "A.  I don't remember.  I'm not sure I did.",
+        "Q.  Exhibit 12-A shows a wire of $39,347.20 on 04/10/2023.",
+        "A.  It went out at 3:10 p.m. from the AT&T building.",
+        "Q.  At the well-known rate of 3.5% under \xA7 1983?",
+    },
+    {
+        "A.  Paragraph \xB6 14 says 35% of the fee, that's all.",
+        "Q.  Your e-mail is mohale@hale-law.com, and your phone (555) 123-4567?",
+        "A.  Yes.  The fee was $1,500.00, not 39,347.",
+        "Q.  You didn't sign it again on 04/11/2023?",
+        "A.  No.  Ask Mr. O'Brien, he signed at 9:45 a.m.",
+    },
+};
+
+// The lines a query finds, as "page:line" blank-separated in reading order; a line holding
+// several hits counts once. "#23" and the like for a failed search.
+struct Case {
+    const char* typed;
+    const char* lines;
+    // what a native document or an OCR text finds instead, where its index cannot tell the words
+    // apart (it keeps no marks, or cuts words at them): null when the same
+    const char* ocrLines = nullptr;
+    const char* documentLines = nullptr;
+    // only the quoted form is asked
+    bool quotedOnly = false;
+};
+
+// Each class of marked word, bare and quoted. A time with "p.m." or a telephone number is two
+// words: bare, either finds the line; quoted, the pair.
+const std::vector<Case>& markedCases() {
+    static const std::vector<Case> cases = {
+        {"$39,347.20", "1:5"},
+        {"39,347.20", "1:5"},
+        // the native document cuts 39,347.20 into 39 347 20
+        {"39,347", "2:3", nullptr, "1:5 2:3"},
+        // the OCR text keeps 35 of both 3.5% and 35%
+        {"3.5%", "1:7", "1:7 2:1"},
+        {"35%", "2:1", "1:7 2:1"},
+        {"04/10/2023", "1:5"},
+        {"04/11/2023", "2:4"},
+        {"3:10 p.m.", "1:6"},
+        {"9:45 a.m.", "2:5"},
+        {"well-known", "1:7"},
+        {"O'Brien-Hale", "1:2 1:3"},
+        {"O'Brien", "2:5"},
+        {"don't", "1:4"},
+        {"I'm", "1:4"},
+        {"didn't", "2:4"},
+        {"mohale@hale-law.com", "2:2"},
+        {"\xA7 1983", "1:7"},
+        {"\xB6 14", "2:1"},
+        {"12-A", "1:5"},
+        {"CV-2023-0417", "1:1"},
+        {"(555) 123-4567", "2:2"},
+        {"W-2", "1:3"},
+        {"AT&T", "1:6"},
+        {"$1,500.00", "2:3"},
+        {"I don't remember", "1:4"},
+        {"a wire of $39,347.20 on 04/10/2023", "1:5", nullptr, nullptr, true},
+        {"Ms. O'Brien-Hale, did you", "1:3", nullptr, nullptr, true},
+    };
+    return cases;
+}
+
+// What plain words, operators, wildcards and noise words found before words kept their marks.
+const std::vector<Case>& plainCases() {
+    static const std::vector<Case> cases = {
+        {"fee", "2:1 2:3"},
+        {"fee & rate", "1:7 2:1 2:3"},
+        {"fee & absent", ""},
+        {"fee % rate", ""},
+        {"fee % absent", "2:1 2:3"},
+        {"wire /3 exhibit", "1:5"},
+        {"exhibit +4 wire", "1:5"},
+        // as an OCR text's index answered it before
+        {"wire +4 exhibit", "", "1:5"},
+        {"sign!", "2:4 2:5"},
+        {"remem*er", "1:4"},
+        {"(fee & rate) building", "1:6 1:7 2:1 2:3"},
+        {"again", "2:4"},
+        {"agai!", ""},
+        {"\"not sure\"", "1:4"},
+        {"fee &", "#23"},
+    };
+    return cases;
+}
+
+std::string quotedForm(const std::string& typed) {
+    return "\"" + typed + "\"";
+}
+
+using Locate = std::string (*)(const SResultSetRow&);
+
+enum class Form { Transcript, Ocr, Document };
+
+std::string found(CSearchVX& client, const std::string& query, Locate locate) {
+    TLookupTable<SResultSetRow> resultSet;
+    const ESCResult result = client.Search(query, &resultSet, nullptr, 0, nullptr, 0);
+    if (result != ESCR_SUCCESS) return "#" + std::to_string(result);
+    std::string lines;
+    std::string last;
+    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next()) {
+        const std::string place = locate(*row);
+        if (place == last) continue;
+        lines += (lines.empty() ? "" : " ") + place;
+        last = place;
+    }
+    return lines;
+}
+
+void expectTable(CSearchVX& client, const std::vector<Case>& cases, Locate locate, Form form, bool withQuotes) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const char* expected = form == Form::Ocr && c.ocrLines             ? c.ocrLines
+                               : form == Form::Document && c.documentLines ? c.documentLines
+                                                                           : c.lines;
+        if (!c.quotedOnly) EXPECT_EQ(found(client, c.typed, locate), expected);
+        if (withQuotes || c.quotedOnly) EXPECT_EQ(found(client, quotedForm(c.typed), locate), expected) << "quoted";
+    }
+}
+
+// A transcript row cites its page (counted from 1) and line.
+std::string transcriptPlace(const SResultSetRow& row) {
+    return std::to_string((row.point >> 16) + 1) + ":" + std::to_string((row.point >> 8) & 0xFF);
+}
+
+std::string transcriptBytes() {
+    std::vector<txtest::PageRecord> pages;
+    for (const auto& lines : kDeposition) {
+        txtest::PageRecord page;
+        for (const std::string& text : lines)
+            page.lines.push_back({static_cast<int>(page.lines.size() + 1), text, ""});
+        pages.push_back(page);
+    }
+    return txtest::buildTranscript(pages);
+}
+
+// The OCR text of the deposition scanned: one OCR word per blank-separated run, on a row 10
+// units high per line (the line is the row's top / 10), the text in UTF-8.
+std::string ocrBytes() {
+    const auto utf8 = [](const std::string& cp1252) {
+        std::string out;
+        for (unsigned char c : cp1252) {
+            if (c < 0x80) {
+                out += c == '&' ? std::string("&amp;") : std::string(1, static_cast<char>(c));
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    };
+    std::string xml = "<Document>";
+    for (const auto& lines : kDeposition) {
+        xml += "<Page>";
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            const std::string& text = lines[line];
+            const int top = static_cast<int>(line + 1) * 10;
+            int x = 0;
+            for (std::size_t at = 0; (at = text.find_first_not_of(' ', at)) != std::string::npos;) {
+                const std::size_t end = std::min(text.find(' ', at), text.size());
+                xml += "<Word X1=\"" + std::to_string(x) + "\" Y1=\"" + std::to_string(top) + "\" X2=\"" +
+                       std::to_string(x + 40) + "\" Y2=\"" + std::to_string(top + 8) + "\">" +
+                       utf8(text.substr(at, end - at)) + "</Word>";
+                x += 50;
+                at = end;
+            }
+        }
+        xml += "</Page>";
+    }
+    return xml + "</Document>";
+}
+
+std::string ocrPlace(const SResultSetRow& row) {
+    return std::to_string(row.page) + ":" + std::to_string((row.point >> 16) / 10);
+}
+
+// A native document row: its page and its line on the page (counted from 1).
+std::string documentPlace(const SResultSetRow& row) {
+    return std::to_string(row.page) + ":" + std::to_string((row.secondPoint & 0xFFFF) + 1);
+}
+
+std::vector<std::string> documentPages() {
+    std::vector<std::string> pages;
+    for (const auto& lines : kDeposition) {
+        std::string page;
+        for (const std::string& text : lines) page += text + "\n";
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+std::shared_ptr<CSearchVX> indexOf(const std::string& name, const std::string& bytes, NDocumentsTbl::EDocType type) {
+    const auto base = testsupport::makeTempDir(name);
+    const std::string path = (base / ("content-" + name)).string();
+    testsupport::writeFile(path, bytes);
+    std::shared_ptr<CSearchVX> client;
+    EXPECT_EQ(searchtest::openItemIndex(base.string(), (base / "item").string() + "/", path, type, client),
+              ESCR_SUCCESS);
+    return client;
+}
+
+// The index folder kept under tests/data, copied where the client may take its lock, opened as
+// the viewer opens an item's index.
+std::shared_ptr<CSearchVX> keptIndex(const std::string& name, NDocumentsTbl::EDocType type) {
+    const auto base = testsupport::makeTempDir("kept-" + name);
+    const std::filesystem::path item = base / "item";
+    std::filesystem::copy(std::filesystem::path(SEARCH_QUERY_TEST_DATA) / name, item,
+                          std::filesystem::copy_options::recursive);
+    std::shared_ptr<CSearchVX> client;
+    EXPECT_EQ(OpenItemIndex(item.string() + "/", type, searchtest::builtinNoiseWords(), client), ESCR_SUCCESS);
+    return client;
+}
+
+}  // namespace
+
+TEST(MarkedWords, TranscriptFindsEachTypedAsItStands) {
+    const auto client = indexOf("marked-transcript", transcriptBytes(), NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(client);
+    expectTable(*client, markedCases(), transcriptPlace, Form::Transcript, true);
+    expectTable(*client, plainCases(), transcriptPlace, Form::Transcript, false);
+}
+
+TEST(MarkedWords, OcrExhibitFindsEachTypedAsItStands) {
+    const auto client = indexOf("marked-ocr", ocrBytes(), NDocumentsTbl::eOcrImage);
+    ASSERT_TRUE(client);
+    expectTable(*client, markedCases(), ocrPlace, Form::Ocr, true);
+    expectTable(*client, plainCases(), ocrPlace, Form::Ocr, false);
+}
+
+TEST(MarkedWords, NativeDocumentFindsEachTypedAsItStands) {
+    searchtest::ScopedContentSource source(searchtest::nativeDocumentFromPages(documentPages()));
+    const auto client = indexOf("marked-document", "x", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(client);
+    expectTable(*client, markedCases(), documentPlace, Form::Document, true);
+    expectTable(*client, plainCases(), documentPlace, Form::Document, false);
+}
+
+// The files of an index folder by their names relative to it, lock files left out.
+static std::map<std::string, std::string> indexFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() != ".mtx")
+            files[std::filesystem::relative(entry.path(), folder).generic_string()] =
+                testsupport::readFile(entry.path());
+    return files;
+}
+
+// Indexes written before queries kept the marks inside words (a transcript's and an OCR text's,
+// as the viewer built them and as bundles carry them) answer the same.
+TEST(MarkedWords, IndexesBuiltEarlierAnswerTheSame) {
+    // What the indexers write now is what they wrote then: the kept indexes are the deposition's.
+    for (const auto& [name, bytes, type] :
+         {std::tuple{"deposition-transcript-index", transcriptBytes(), NDocumentsTbl::eTranscript},
+          std::tuple{"deposition-ocr-index", ocrBytes(), NDocumentsTbl::eOcrImage}}) {
+        SCOPED_TRACE(name);
+        const auto fresh = indexOf(std::string("fresh-") + name, bytes, type);
+        ASSERT_TRUE(fresh);
+        std::string root;
+        fresh->GetRootFolder(root);
+        EXPECT_EQ(indexFiles(root), indexFiles(std::filesystem::path(SEARCH_QUERY_TEST_DATA) / name));
+    }
+
+    const auto transcript = keptIndex("deposition-transcript-index", NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(transcript);
+    expectTable(*transcript, markedCases(), transcriptPlace, Form::Transcript, true);
+    expectTable(*transcript, plainCases(), transcriptPlace, Form::Transcript, false);
+    const auto ocr = keptIndex("deposition-ocr-index", NDocumentsTbl::eOcrImage);
+    ASSERT_TRUE(ocr);
+    expectTable(*ocr, markedCases(), ocrPlace, Form::Ocr, true);
+    expectTable(*ocr, plainCases(), ocrPlace, Form::Ocr, false);
+}
