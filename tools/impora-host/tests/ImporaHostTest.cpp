@@ -26,6 +26,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/proc/Process.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -623,12 +624,26 @@ TEST_F(ImporaHostTest, APlainTextDepositionGoesThroughPubToASavedTranscriptEqual
 // (the usual form on Linux), CRLF and CR each end a row.
 TEST_F(ImporaHostTest, ACsvLoadFileGoesThroughDocumentToItsRecords) {
     for (const char* name : {"memo.pdf", "letter.pdf"}) testsupport::writeFile(dir / name, "%PDF-1.4\n");
-    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
-        SCOPED_TRACE(lineEnd == "\n" ? "LF" : lineEnd == "\r" ? "CR" : "CRLF");
+    // Each line end with a code page: LibreOffice and scripts on Linux write UTF-8, older
+    // programs Windows-1252; the fields come out the same.
+    const struct {
+        std::string lineEnd;
+        const char* name;
+        std::string (*encode)(const std::string&);
+    } files[] = {
+        {"\n", "LF, UTF-8", [](const std::string& text) { return plat::text::cp1252ToUtf8(text); }},
+        {"\r\n", "CRLF, Windows-1252", [](const std::string& text) { return text; }},
+        {"\r", "CR, UTF-8 with its mark",
+         [](const std::string& text) { return "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(text); }},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string& lineEnd = file.lineEnd;
         const fs::path csv = dir / "load.csv";
-        testsupport::writeFile(csv, "Title,Type,Author,Date,File Path and Name" + lineEnd +
-                                        "\"Memo, first draft\",Memo,Ana Mu\xF1oz,03/05/2014,memo.pdf" + lineEnd +
-                                        "The \x93Letter\x94,Letter,R. Hale,04/01/2014,letter.pdf" + lineEnd);
+        testsupport::writeFile(
+            csv, file.encode("Title,Type,Author,Date,File Path and Name" + lineEnd +
+                             "\"Memo, first draft\",Memo,Ana Mu\xF1oz,03/05/2014,memo.pdf" + lineEnd +
+                             "The \x93Letter\x94,Letter,R. Hale,04/01/2014,letter.pdf" + lineEnd));
 
         UserAtScreen user;
         std::vector<std::string> destinations;
