@@ -996,6 +996,29 @@ TEST_F(KeyFactWizardTest, AUtf8FileGivesTheKeyFactsOfItsWindows1252Twin) {
         << boxes.back();
 }
 
+// "Map existing fields in first row" maps a column headed "Date" to the start date.
+TEST_F(KeyFactWizardTest, AColumnHeadedDateIsTheStartDate) {
+    writeCsv("facts.csv", "Title,Date,End Date\r\nMeeting,03/04/2005,03/05/2005\r\n");
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    driver.onNextDialog([&](ui::Dialog&) {
+        browse(wizard, "facts.csv");
+        press(wizard, ui::kIdWizNext);
+        auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+        map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+        ui::processEvents();
+        EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Start Date", "End Date"}));
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 1u);
+    const CKeyfactImportData* fact = wizard.GetData()[0].KeyfactImportData();
+    ASSERT_NE(fact, nullptr);
+    EXPECT_EQ(fact->m_startDate.GetYear(), 2005);
+    EXPECT_EQ(fact->m_startDate.GetDay(), fact->m_endDate.GetDay() - 1);
+}
+
 // Load files through the wizards -----------------------------------------------------------
 
 namespace {
