@@ -90,16 +90,14 @@ void CPubTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
 }
 
 void CPubTxImportWiz::ComplainAboutNoSig(bool& notify) {
+    // Each text is a paragraph of its own: no sentence runs from one into the next.
     const std::string texts[4] = {
         "This transcript has not been signed electronically. Orvik Zevudezir cannot verify the authenticity "
-        "of "
-        "unsigned transcripts. ",
+        "of unsigned transcripts. ",
         "Ask your court reporter to authenticate transcripts with Mardane Scrivex Signatures, thereby "
-        "enabling "
-        "Orvik Zevudezir to verify that",
-        "the transcript has not been altered in any way since its signing. This eliminates the need to "
-        "compare "
-        "designations to hardcopy transcript archives.",
+        "enabling Orvik Zevudezir to verify that the transcript has not been altered in any way since its "
+        "signing.",
+        "This eliminates the need to compare designations to hardcopy transcript archives.",
         "To learn more about Mardane Scrivex Signatures please "};
     ShowUnsignedTranscriptNotice(this, texts);
     notify = false;
