@@ -180,8 +180,9 @@ int CScxMgrTxImportWiz::ReadAuxData(const char* path, const char* password, CTXA
 }
 
 bool CScxMgrTxImportWiz::AddMultiSummaryEntry(CTxImportData& record) {
-    sMultiSummary line{titleOf(record.m_sInputFile), record.m_sPreparedFile, record.m_nFirstPage,
-                       record.m_nPages, record.m_nLinesPerPage};
+    // The summary names the file the user chose, not a text the wizard converted it into.
+    sMultiSummary line{titleOf(record.m_sUserFile.empty() ? record.m_sInputFile : record.m_sUserFile),
+                       record.m_sPreparedFile, record.m_nFirstPage, record.m_nPages, record.m_nLinesPerPage};
     if (line.m_nFirstPage < 0 || line.m_nPages <= 0 || line.m_nLinesPerPage < 0) return false;
     if (std::find(m_MultiSummary.begin(), m_MultiSummary.end(), line) != m_MultiSummary.end()) return false;
     m_MultiSummary.push_back(line);

@@ -771,7 +771,8 @@ TEST_F(ImporaHostTest, ATvxPackageGivesOneRecordForItsTranscriptAndNoneForItsMem
 }
 
 // A deposition given as RTF is recorded under the file the user gave, not the text it was
-// converted into.
+// converted into: by the bundle viewer's wizard and by the transcript manager's, in the record
+// and in the summary; and "<< Again" after the host found it there already offers the RTF again.
 TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs24\n";
     for (int page = 1; page <= 2; ++page) {
@@ -791,6 +792,34 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     EXPECT_EQ(printed[0][1], "Mu\xC3\xB1oz deposition.rtf");
     EXPECT_EQ(printed[0][7], "imported");
     EXPECT_EQ(printed[0][5], std::to_string(readTranscript(printed[0][3]).size()));
+    const fs::path pubOut = outDir;
+
+    // The transcript manager's wizard.
+    outDir = testsupport::makeTempDir("out-scx");
+    walk = TranscriptWalk{};
+    user.onWizard = std::ref(walk);
+    EXPECT_EQ(run({"scx", source.string(), "--out", outDir.string()}), imporahost::kExitDone)
+        << err.str() << out.str();
+    const auto managed = printedLines(out.str(), "transcript");
+    ASSERT_EQ(managed.size(), 1u) << out.str();
+    EXPECT_EQ(managed[0][1], "Mu\xC3\xB1oz deposition.rtf");
+    ASSERT_EQ(walk.summary.size(), 1u);
+    EXPECT_EQ(walk.summary[0][0].find(".txt"), std::string::npos) << walk.summary[0][0];
+    EXPECT_EQ(walk.summary[0][0].rfind("Mu\xC3\xB1oz deposition", 0), 0u) << walk.summary[0][0];
+
+    // Once more into the first folder: the host has it already, and Again offers the RTF.
+    std::string offered;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        for (int steps = 0; steps < 20 && wizard.control(kCancel).text() != "Close"; ++steps)
+            if (!press(wizard, kNext) && !press(wizard, kFinish)) break;
+        ASSERT_EQ(wizard.control(kCancel).text(), "Close");
+        ASSERT_TRUE(press(wizard, kNext)) << "Again";
+        if (auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard))
+            offered = sheet->activePage()->control(1000).text();
+        press(wizard, kCancel);
+    };
+    EXPECT_EQ(run({"pub", source.string(), "--out", pubOut.string()}), imporahost::kExitNotAll);
+    EXPECT_EQ(offered, plat::fs::fromHost(source.string()));
 }
 
 // A bundle package that fails its check is refused naming the file the user chose (not the
