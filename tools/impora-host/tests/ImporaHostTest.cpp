@@ -356,6 +356,11 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
     const std::string ptx = (folder / "old.ptx").string();
     testsupport::writeFile(csv, "Title\r\nA\r\n");
     testsupport::writeFile(ptx, "not a transcript");
+    // A name the system cannot keep as typed: its Greek letters have no Windows-1252 form.
+    const std::string greek =
+        (folder / "D\xC3\xA9position \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 de Zo\xC3\xAB.txt").string();
+    testsupport::writeFile(greek, "text\n");
+    fs::create_directories(folder / "\xCE\xA9");
     struct Case {
         std::vector<std::string> args;
         std::string named;  // what the message must name
@@ -373,6 +378,9 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
         {{"keyfacts", csv}, csv},
         {{"designations", csv, csv}, "takes one file"},
         {{"document", "--open"}, "--open"},
+        {{"pub", "--out", folder.string(), greek},
+         greek + "\": the name holds characters that cannot be kept: U+03A9, U+03BC, U+03AD, U+03B3, U+03B1"},
+        {{"pub", "--out", (folder / "\xCE\xA9").string(), csv}, "cannot be kept: U+03A9;"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -460,9 +468,15 @@ TEST(ImporaHostNames, TranscriptFileNamesComeFromTheTitleWithoutWhatAFolderCanno
         {"  ", "input", "input.ptx"},
         {"a:b*c?\"d<e>f|g\\h", "x", "a_b_c__d_e_f_g_h.ptx"},
         {"", "", "transcript.ptx"},
+        // A letter of more than one byte stays whole, at the end of the name too.
+        {"D\xC3\xA9position de Zo\xC3\xAB", "x", "D\xC3\xA9position de Zo\xC3\xAB.ptx"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(imporahost::TranscriptFileName(c.title, c.fallback), c.name) << c.title;
+    // A long title is cut at 250 bytes, before a letter that would cross the bound.
+    const std::string a248(248, 'a');
+    EXPECT_EQ(imporahost::TranscriptFileName(a248 + "\xC3\xAB", "x"), a248 + "\xC3\xAB.ptx");
+    EXPECT_EQ(imporahost::TranscriptFileName(a248 + "b\xC3\xAB", "x"), a248 + "b.ptx");
 }
 
 TEST(ImporaHostDesignationFile, RowsFieldsQuotesAndHeadingsAsTheHostReadsThem) {
