@@ -488,10 +488,12 @@ TEST(TxPreParser, VideoReferencesAndTimesFillTheVideoMap) {
 }
 
 // Pages without line numbers, each opened by "Page N" and a blank, without form feeds: each
-// "Page N" ends the page before it, and the page holds its 25 lines of text from line 1.
+// "Page N" ends the page before it, and the page holds its 25 lines of text from line 1. So it
+// is with the page number centred or at the left margin, and with each line end.
 TEST(TxPreParser, PagesOpenedByPageNWithoutFormFeedsEndBeforeTheNext) {
-    for (const std::string eol : {"\n", "\r\n", "\r"}) {
-        SCOPED_TRACE(testing::PrintToString(eol));
+    const std::pair<std::string, int> variants[] = {{"\n", 30}, {"\r\n", 30}, {"\r", 30}, {"\r\n", 0}};
+    for (const auto& [eol, indent] : variants) {
+        SCOPED_TRACE(testing::PrintToString(eol) + " indent " + std::to_string(indent));
         TextTranscriptLayout layout;
         layout.pages = 4;
         layout.unnumberedPages = {0, 1, 2, 3};
@@ -499,6 +501,7 @@ TEST(TxPreParser, PagesOpenedByPageNWithoutFormFeedsEndBeforeTheNext) {
         layout.pageNumberOnTop = true;
         layout.blankAfter = 0;
         layout.formFeeds = false;
+        layout.pageNumberIndent = indent;
         layout.eol = eol;
         PreRun run(importtest::MakeTextTranscript(layout));
         run.parser.SetLinesPerPage(25);
@@ -510,7 +513,11 @@ TEST(TxPreParser, PagesOpenedByPageNWithoutFormFeedsEndBeforeTheNext) {
             const int page = static_cast<int>(i / 25) + 1, line = static_cast<int>(i % 25) + 1;
             EXPECT_EQ(text[i].page, page);
             EXPECT_EQ(text[i].line, line);
-            EXPECT_EQ(text[i].text, importtest::LineText(page, line)) << page << "/" << line;
+            // The text keeps its indent from the left-most line, here the page number's margin.
+            const std::string& got = text[i].text;
+            EXPECT_EQ(got.substr(std::min(got.find_first_not_of(' '), got.size())),
+                      importtest::LineText(page, line))
+                << page << "/" << line;
         }
     }
 }
