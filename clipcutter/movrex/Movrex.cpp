@@ -56,7 +56,7 @@ void startLogging() {
     // The banner's notice line names the media libraries that do the cutting.
     const std::string notice = "Media libraries: " + plat::media::libraryVersions();
     CVXLogInit init("Video Clipping (VZ-ZRT)", "6.6.0.48", notice.c_str(), "VideoClipping.log",
-                    "VideoClipping.xml", "Vantor Quillan/Log/", true, false, CVXLogger::k_nMaxFileSize,
+                    "VideoClipping.xml", kSuiteLogSubFolder, true, false, CVXLogger::k_nMaxFileSize,
                     CVXLogger::k_nMaxBackupIndex, false);
     init.Startup();  // without a log the clip is still cut
 }

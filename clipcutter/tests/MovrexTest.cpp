@@ -27,8 +27,9 @@ protected:
     // Each test has its own HOME: the next one's log opens there.
     void TearDown() override { CVXLogger::Reset(); }
 
+    // The suite's one log folder, where the viewer and the import host write theirs.
     static fs::path logFile() {
-        return fs::path(std::getenv("HOME")) / "Documents" / "Vantor Quillan" / "Log" / "VideoClipping.log";
+        return fs::path(std::getenv("HOME")) / "Documents" / "Folvia" / "Log" / "VideoClipping.log";
     }
     // A numbered WMV of that many seconds, "a.wmv" in a new folder of that name.
     static std::string numberedWmv(double seconds, const std::string& folder = "src") {

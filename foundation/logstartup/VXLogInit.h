@@ -3,6 +3,10 @@
 
 #include "foundation/settings/KvoSettings.h"
 
+// The one log folder of the suite's programs (viewer, import host, clip cutter), below the
+// user's Documents folder: each writes its own log file there.
+constexpr const char* kSuiteLogSubFolder = "Folvia/Log/";
+
 // Starts the kit's logger for a program: decides the log file and the optional log
 // configuration file ("level file"), reads it, starts the logger, writes the start-up banner
 // and applies the "AlwaysLogAtDebug" override of its settings section. Build one on the stack

@@ -15,6 +15,7 @@ CTxImportData& CTxImportData::operator=(const CTxImportData& other) {
     if (this == &other) return *this;
     m_nOptions = other.m_nOptions;
     m_sInputFile = other.m_sInputFile;
+    m_sUserFile = other.m_sUserFile;
     m_sPassword = other.m_sPassword;
     m_sSavedFile = other.m_sSavedFile;
     m_sFileName = other.m_sFileName;

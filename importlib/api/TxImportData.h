@@ -92,6 +92,9 @@ public:
     std::string m_sWorkFile2;
     std::string m_sTranscriptGuid;
     std::string m_sInputFile;
+    // The file the user chose when the wizard reads a text it converted that file into (a word
+    // processor's document); empty when the input is the user's own file.
+    std::string m_sUserFile;
     std::string m_sPassword;
     std::string m_sSavedFile;
     std::string m_sFileName;

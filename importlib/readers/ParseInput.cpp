@@ -7,85 +7,24 @@
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
+#include "foundation/text/TextEncoding.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Cp437.h"
 
 CParseInput::CParseInput(XFile& file, bool assumeDosAscii, bool detectUtf8)
     : m_file(file), m_bDos(assumeDosAscii), m_bDetectUtf8(detectUtf8), m_pBuffer(new char[kBufferSize + 1]) {}
 
-namespace {
-
-// Bytes a UTF-8 sequence takes after its lead byte, or -1 for a byte that cannot lead one.
-int Continuations(unsigned char lead) {
-    if (lead < 0x80) return 0;
-    if (lead >= 0xC2 && lead <= 0xDF) return 1;
-    if (lead >= 0xE0 && lead <= 0xEF) return 2;
-    if (lead >= 0xF0 && lead <= 0xF4) return 3;
-    return -1;
-}
-
-// The length of the front of `block` that holds whole UTF-8 sequences: a sequence the block's end
-// cuts off waits for the next read.
-int WholeSequences(const char* block, int length) {
-    for (int back = 1; back <= 3 && back <= length; ++back) {
-        const auto byte = static_cast<unsigned char>(block[length - back]);
-        if ((byte & 0xC0) == 0x80) continue;
-        const int needed = Continuations(byte);
-        return needed >= back ? length - back : length;
-    }
-    return length;
-}
-
-}  // namespace
-
 bool CParseInput::DetectUtf8(bool& byteOrderMark) {
     const long start = m_file.GetPosition();
     std::unique_ptr<char[]> block(new char[kBufferSize]);
-    bool valid = true;
-    bool multiByte = false;
-    bool first = true;
-    byteOrderMark = false;
-    int expected = 0;  // continuation bytes still due
-    int read;
-    while (valid && (read = m_file.Read(block.get(), kBufferSize)) > 0) {
-        int i = 0;
-        if (first && read >= 3 && block[0] == '\xEF' && block[1] == '\xBB' && block[2] == '\xBF') {
-            byteOrderMark = true;
-            i = 3;
-        }
-        first = false;
-        for (; i < read; ++i) {
-            // Runs of ASCII, the bulk of a transcript, are passed over eight bytes at a time.
-            if (expected == 0) {
-                while (i + 8 <= read) {
-                    std::uint64_t word;
-                    std::memcpy(&word, block.get() + i, sizeof word);
-                    if (word & 0x8080808080808080ull) break;
-                    i += 8;
-                }
-                if (i == read) break;
-            }
-            const auto byte = static_cast<unsigned char>(block[i]);
-            if (expected > 0) {
-                if ((byte & 0xC0) != 0x80) {
-                    valid = false;
-                    break;
-                }
-                --expected;
-                continue;
-            }
-            expected = Continuations(byte);
-            if (expected < 0) {
-                valid = false;
-                break;
-            }
-            if (expected > 0) multiByte = true;
-        }
-    }
+    CTextEncodingScan scan;
+    for (int read; (read = m_file.Read(block.get(), kBufferSize)) > 0;)
+        scan.Feed(std::string_view(block.get(), static_cast<std::size_t>(read)));
+    scan.Finish();
     m_file.Seek(start, 0);
-    // A byte-order mark decides; otherwise only text with characters beyond ASCII, all of them
-    // whole UTF-8 sequences, is UTF-8 (ASCII reads the same either way).
-    return byteOrderMark || (valid && expected == 0 && multiByte);
+    byteOrderMark = scan.HasByteOrderMark();
+    m_sUnkeepable = scan.Unkeepable();
+    return scan.IsUtf8();
 }
 
 bool CParseInput::Reset() {
@@ -97,7 +36,17 @@ bool CParseInput::Reset() {
     const long offset = m_file.GetPosition();
     m_nFileOffset = m_nBaseOffset = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
     bool byteOrderMark = false;
+    m_sUnkeepable.clear();
     m_bUtf8 = m_bDetectUtf8 && DetectUtf8(byteOrderMark);
+    if (!m_sUnkeepable.empty()) {
+        // Characters the system's code page lacks are refused, not replaced.
+        const std::string& path = m_file.GetName();
+        const std::string message =
+            UnkeepableTextMessage(path.substr(path.find_last_of('/') + 1), m_sUnkeepable);
+        XErrSetError("PI_ERRUNKEEPABLE", message.c_str());
+        m_eStop = EInputStop::ReadError;
+        return false;
+    }
     if (byteOrderMark) {
         m_file.Seek(offset + 3, 0);
         m_nFileOffset += 3;
@@ -139,10 +88,13 @@ bool CParseInput::Refill() {
         return true;
     }
     if (m_bUtf8) {
-        // Whole sequences become Windows-1252 (a character the code page lacks, or a sequence
-        // the end of the file cuts off, a question mark); never longer than they were.
+        // Whole sequences become Windows-1252 (the scan refused characters the code page lacks);
+        // never longer than they were.
         const int length = carried + read;
-        const int whole = read > 0 ? WholeSequences(block, length) : length;
+        const int whole =
+            read > 0
+                ? static_cast<int>(WholeUtf8Length(std::string_view(block, static_cast<std::size_t>(length))))
+                : length;
         m_nPending = length - whole;
         std::memcpy(m_Pending, block + whole, static_cast<std::size_t>(m_nPending));
         const std::string converted =

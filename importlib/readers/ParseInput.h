@@ -11,9 +11,9 @@ enum class EInputStop { None, EndOfInput, TokenTooLong, ReadError };
 // The character input of the tokenizer: reads a file through one buffer of 16384 bytes,
 // keeping the token in progress when it refills. Characters are addressed relative to the
 // start of the token in progress, so a rule can look ahead and give up without consuming.
-// When asked to, it tells a text file in UTF-8 (one that starts with the byte-order mark, or
-// whose bytes above 0x7F all form valid UTF-8 sequences) and reads it as Windows-1252, like
-// every other text; any other file is read as it is.
+// When asked to, it tells a text file in UTF-8 as CTextEncodingScan does and reads it as
+// Windows-1252, like every other text (one holding characters the code page lacks is refused,
+// naming them); any other file is read as it is.
 class CParseInput {
 public:
     static constexpr int kBufferSize = 16384;
@@ -27,7 +27,9 @@ public:
     CParseInput& operator=(const CParseInput&) = delete;
 
     // Takes the file's current offset as that of the first byte, tells whether the rest of the
-    // file is UTF-8 when asked to (reading it once), and fills the first buffer.
+    // file is UTF-8 when asked to (reading it once), and fills the first buffer. False, the
+    // error set and the input stopped as by a failed read, for a UTF-8 text holding characters
+    // Windows-1252 lacks.
     bool Reset();
 
     // The byte `k` places after the token start (a tab reads as a space), or -1 when there is
@@ -61,6 +63,8 @@ private:
     bool m_bDos;
     bool m_bDetectUtf8;
     bool m_bUtf8 = false;
+    // The characters of a UTF-8 text that Windows-1252 lacks, named.
+    std::string m_sUnkeepable;
     // The bytes of a UTF-8 sequence that a read cut off, read again in front of the next block.
     char m_Pending[4] = {};
     int m_nPending = 0;

@@ -89,50 +89,46 @@ void CTextToScxConverter::ShowErrorIfAny() {
     if (m_pUi && !m_bCancelled) XErrShowError();
 }
 
+namespace {
+
+// Whether the line is one start point, "name:%d %d^%d^%d;", its name of 1 to 260 characters.
+bool IsStartPoint(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 260) return false;
+    std::size_t i = colon + 1;
+    for (const char separator : {' ', '^', '^', ';'}) {
+        if (i < line.size() && line[i] == '-') ++i;
+        const std::size_t digits = i;
+        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+        if (i == digits || i >= line.size() || line[i] != separator) return false;
+        ++i;
+    }
+    return i == line.size();
+}
+
+}  // namespace
+
 void CTextToScxConverter::SkipStartPoints(XFile& input) {
     char buffer[4096];
     input.Seek(0, 0);
     const int got = input.Read(buffer, sizeof buffer);
-    const int n = std::max(got, 0);
-    const int headerLength = static_cast<int>(std::strlen(kStartPoints));
-    if (n < headerLength || std::memcmp(buffer, kStartPoints, headerLength) != 0) {
+    const std::string_view text(buffer, static_cast<std::size_t>(std::max(got, 0)));
+    const std::size_t headerLength = std::strlen(kStartPoints);
+    if (text.substr(0, headerLength) != kStartPoints) {
         input.Seek(0, 0);
         return;
     }
-    const auto lineBreak = [&](int i) {
-        const std::size_t length =
-            i < n ? LineEndLength(std::string_view(buffer + i, static_cast<std::size_t>(n - i))) : 0;
-        return length > 0 ? i + static_cast<int>(length) : -1;
-    };
-    int pos = headerLength;
-    if (int after = lineBreak(pos); after > 0) pos = after;
-    // name:%d %d^%d^%d; and a line break, as long as whole entries fit in the block.
-    for (;;) {
-        int i = pos, nameLength = 0;
-        while (i < n && buffer[i] != ':' && buffer[i] != '\r' && buffer[i] != '\n' && nameLength <= 260) {
-            ++i;
-            ++nameLength;
-        }
-        if (i >= n || buffer[i] != ':' || nameLength == 0 || nameLength > 260) break;
-        ++i;
-        bool complete = true;
-        const char separators[] = {' ', '^', '^', ';'};
-        for (char separator : separators) {
-            if (i < n && buffer[i] == '-') ++i;
-            const int digitsStart = i;
-            while (i < n && std::isdigit(static_cast<unsigned char>(buffer[i]))) ++i;
-            if (i == digitsStart || i >= n || buffer[i] != separator) {
-                complete = false;
-                break;
-            }
-            ++i;
-        }
-        if (!complete) break;
-        const int after = lineBreak(i);
-        if (after < 0) break;
-        pos = after;
+    // The header's own line may hold the first start point; whole lines follow, each ended by its
+    // line end, as many as the block holds.
+    std::size_t pos = headerLength;
+    std::string_view line;
+    for (std::size_t at = pos; NextTextLine(text, at, line);) {
+        const bool ended = at > static_cast<std::size_t>(line.data() - text.data()) + line.size();
+        const bool first = pos == headerLength;
+        if (!ended || !((first && line.empty()) || IsStartPoint(line))) break;
+        pos = at;
     }
-    input.Seek(pos, 0);
+    input.Seek(static_cast<long>(pos), 0);
 }
 
 CBaseTXPreParser* CTextToScxConverter::CreatePreParser(XFile& input) {

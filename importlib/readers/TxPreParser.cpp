@@ -412,10 +412,15 @@ bool CBaseTXPreParser::FindLineNumbers(int margin, int* lastNumbered, bool formF
         *lastNumbered = lastKept;
         return true;
     }
-    // 5. An unnumbered page: how long it is.
+    // 5. An unnumbered page: how long it is. A page that opens with "Page N" and no form feed
+    // after it ends where "Page N+1" opens the next one.
     int len;
     const int limit = 2 * L + 20;
-    if (!formFeed && !m_bEndReached) {
+    const int heading = formFeed ? -1 : NextPageHeading();
+    if (heading > 0) {
+        len = heading;
+        ++m_nHeadingBreaks;
+    } else if (!formFeed && !m_bEndReached) {
         len = std::min(L, n);
         bool text = false;
         for (int i = 0; i < n && i < limit; ++i) {
@@ -432,8 +437,8 @@ bool CBaseTXPreParser::FindLineNumbers(int margin, int* lastNumbered, bool formF
             }
             i = j - 1;
         }
-    } else if ((!m_bUnnumberedPage || n <= limit) &&
-               (m_bNumberedPageSeen || !m_bEndReached || m_nFormFeeds >= m_nPagesRead - 2)) {
+    } else if ((!m_bUnnumberedPage || n <= limit) && (m_bNumberedPageSeen || !m_bEndReached ||
+                                                      m_nFormFeeds + m_nHeadingBreaks >= m_nPagesRead - 2)) {
         len = n;
     } else {
         len = std::min(L, n);
@@ -501,6 +506,40 @@ bool CBaseTXPreParser::IsPageNumberOnlyLine(int i) {
         ++numbers;
     }
     return numbers == 1;
+}
+
+int CBaseTXPreParser::PageHeadingNumber(int i) {
+    const STxLineRecord& rec = Line(i);
+    int word = -1, number = -1;
+    for (int k = 0; k < rec.m_nTokens; ++k) {
+        const STxToken& t = rec.m_Tokens[k];
+        if (isLayout(t)) continue;
+        if (word < 0 && strcasecmp(t.m_sText.c_str(), "page") == 0)
+            word = k;
+        else if (word >= 0 && number < 0 && t.m_nKind == eTokInteger)
+            number = k;
+        else
+            return -1;
+    }
+    if (number < 0) return -1;
+    const int value = integerValue(rec.m_Tokens[number].m_sText);
+    return value > 0 ? value : -1;
+}
+
+int CBaseTXPreParser::NextPageHeading() {
+    const int n = m_nRingLines;
+    int top = 0;
+    while (top < n && IsBlank(top)) ++top;
+    if (top >= n) return -1;
+    const int number = PageHeadingNumber(top);
+    if (number < 0 || NextNumber(number) == number) return -1;
+    bool text = false;
+    for (int i = top + 1; i < n; ++i) {
+        if (IsBlank(i)) continue;
+        if (text && PageHeadingNumber(i) == number + 1) return i;
+        text = true;
+    }
+    return -1;
 }
 
 bool CBaseTXPreParser::IsAboveTheText(int i) {

@@ -151,6 +151,13 @@ protected:
         bool word = false;
     };
     STextSpan TextSpan(int index);
+    // The N of ring line `i` when it holds nothing but "Page N" (any letter case), else -1.
+    int PageHeadingNumber(int i);
+    // The ring line that opens the next page of a layout whose pages open with "Page N" but
+    // no form feed: when the page read opens with "Page N", the first line "Page N+1" after
+    // text of its own; -1 otherwise. Such a line ends the page before it, as a restart of line
+    // numbers ends a page of numbered lines.
+    int NextPageHeading();
     // Whether ring line `i` is a blank or the page-number line holding nothing but the number.
     bool IsAboveTheText(int i);
     // The lines of the unnumbered page just read, without the page number above its text and the
@@ -209,6 +216,8 @@ protected:
     bool m_bTokenPending = false;
     bool m_bPastLastNumbered = false;
     int m_nFormFeeds = 0;
+    // Pages ended by the "Page N" heading of the next one, as form feeds end pages.
+    int m_nHeadingBreaks = 0;
     // This page's margin, gap and the first line of the next page while it is analysed.
     int m_nPageGap = 0;
     // The page just read has line numbers; it is the first such page of the input.

@@ -307,8 +307,8 @@ TEST_F(ImportRoadsTest, ATranscriptDatabaseOfATranscriptWithVideoImportsWithItsP
 // A deposition without typed line numbers whose pages open with "Page N" and a blank line comes
 // in as pages of its 25 lines of text, line 1 the first of them, as the printed pages read: the
 // page number and its blank are cut as on pages of numbered lines. So it does as plain text
-// with LF, CR LF or CR line ends, its pages ended by form feeds, and as RTF and .docx saved by
-// LibreOffice from that text, its pages ended by the word processor's page breaks.
+// with LF, CR LF or CR line ends, and as RTF and .docx saved by LibreOffice from that text; with
+// form feeds (page breaks) between its pages or none, where "Page N" alone ends the page before.
 TEST_F(ImportRoadsTest, AnUnnumberedDepositionKeepsItsPrintedLines) {
     const std::vector<std::string> expected = UnnumberedLines();
     ASSERT_EQ(expected.size(), 100u);
@@ -318,25 +318,29 @@ TEST_F(ImportRoadsTest, AnUnnumberedDepositionKeepsItsPrintedLines) {
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(ReadSaved(saved), expected);
     };
-    for (const std::string end : {"\n", "\r\n", "\r"}) {
-        const std::string name = std::string("Depo") +
-                                 (end == "\n"   ? " LF"
-                                  : end == "\r" ? " CR"
-                                                : " CRLF") +
-                                 ".txt";
-        testsupport::writeFile(dir / name, UnnumberedDeposition(true, end));
-        check(name, (dir / name).string());
+    for (const bool formFeeds : {true, false}) {
+        for (const std::string end : {"\n", "\r\n", "\r"}) {
+            const std::string name = std::string(formFeeds ? "Depo" : "Depo without form feeds") +
+                                     (end == "\n"   ? " LF"
+                                      : end == "\r" ? " CR"
+                                                    : " CRLF") +
+                                     ".txt";
+            testsupport::writeFile(dir / name, UnnumberedDeposition(formFeeds, end));
+            check(name, (dir / name).string());
+        }
     }
     const std::string office = plat::convert::findOfficeProgram("");
     if (office.empty() || !plat::convert::hasModule(office, "libswlo.so"))
         GTEST_SKIP() << "LibreOffice with its writer is not installed (libreoffice-writer-nogui)";
-    // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
-    testsupport::writeFile(dir / "unnumbered.txt",
-                           plat::text::cp1252ToUtf8(UnnumberedDeposition(true, "\n")));
-    for (const std::string format : {"rtf", "docx"}) {
-        const std::string converted = Office(dir / "unnumbered.txt", format);
-        ASSERT_FALSE(converted.empty()) << format;
-        check(format, converted);
+    for (const bool formFeeds : {true, false}) {
+        // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
+        const fs::path text = dir / (formFeeds ? "unnumbered.txt" : "unnumbered-no-breaks.txt");
+        testsupport::writeFile(text, plat::text::cp1252ToUtf8(UnnumberedDeposition(formFeeds, "\n")));
+        for (const std::string format : {"rtf", "docx"}) {
+            const std::string converted = Office(text, format);
+            ASSERT_FALSE(converted.empty()) << format;
+            check(format + (formFeeds ? " with page breaks" : " without page breaks"), converted);
+        }
     }
 }
 

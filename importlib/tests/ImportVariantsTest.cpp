@@ -262,6 +262,9 @@ TEST_F(VariantFixture, OnlyTheBundleViewerWarnsAboutUnsignedTranscriptsAndRemove
               "This transcript has not been signed electronically. Orvik Zevudezir cannot verify the "
               "authenticity of unsigned transcripts. ");
     EXPECT_EQ(shown[0][3], "To learn more about Mardane Scrivex Signatures please ");
+    // Each paragraph ends its sentences; none runs into the next.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shown[0][i].find_last_not_of(' '), shown[0][i].rfind('.')) << shown[0][i];
     pub.WarnPasswordsNotPermitted();
     ASSERT_EQ(driver.messageBoxes().size(), 1u);
     EXPECT_EQ(driver.messageBoxes()[0].text,

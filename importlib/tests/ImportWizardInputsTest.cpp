@@ -1029,14 +1029,17 @@ TEST_F(ImportWizardInputsTest, TheSignatureWarningNamesTheProductAndClearsTheFla
     EXPECT_TRUE(fixedSize);
     // The label wraps the text at its own width: the text's break after "with" and its doubled
     // blank are not shown.
-    EXPECT_EQ(shownSecond,
-              "Ask your court reporter to authenticate transcripts with Mardane Scrivex Signatures, thereby "
-              "enabling");
+    EXPECT_EQ(
+        shownSecond,
+        "Ask your court reporter to authenticate transcripts with Mardane Scrivex Signatures, thereby "
+        "enabling Viewer to verify that the transcript has not been altered in any way since its signing.");
     ASSERT_EQ(texts.size(), 4u);
+    // Each paragraph ends its sentences; none runs into the next.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(texts[i].find_last_not_of(' '), texts[i].rfind('.')) << texts[i];
     EXPECT_EQ(texts[0],
               "This transcript has not been signed electronically. Viewer cannot verify the authenticity of "
               "unsigned transcripts. Viewer's navigation pane will indicate the transcript is unsigned. ");
-    EXPECT_EQ(texts[2].rfind("Viewer to verify that the transcript has not been altered", 0), 0u);
+    EXPECT_EQ(texts[2], "This eliminates the need to compare designations to hardcopy transcript archives.");
     EXPECT_EQ(texts[3], "To learn more about Mardane Scrivex Signatures please ");
     // Cleared: nothing more.
     wizard->ComplainAboutNoSig(notify);

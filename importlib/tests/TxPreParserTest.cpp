@@ -487,6 +487,41 @@ TEST(TxPreParser, VideoReferencesAndTimesFillTheVideoMap) {
     EXPECT_EQ(text[25].page, 2);
 }
 
+// Pages without line numbers, each opened by "Page N" and a blank, without form feeds: each
+// "Page N" ends the page before it, and the page holds its 25 lines of text from line 1. So it
+// is with the page number centred or at the left margin, and with each line end.
+TEST(TxPreParser, PagesOpenedByPageNWithoutFormFeedsEndBeforeTheNext) {
+    const std::pair<std::string, int> variants[] = {{"\n", 30}, {"\r\n", 30}, {"\r", 30}, {"\r\n", 0}};
+    for (const auto& [eol, indent] : variants) {
+        SCOPED_TRACE(testing::PrintToString(eol) + " indent " + std::to_string(indent));
+        TextTranscriptLayout layout;
+        layout.pages = 4;
+        layout.unnumberedPages = {0, 1, 2, 3};
+        layout.pageNumberStyle = importtest::PageNumberStyle::PageWord;
+        layout.pageNumberOnTop = true;
+        layout.blankAfter = 0;
+        layout.formFeeds = false;
+        layout.pageNumberIndent = indent;
+        layout.eol = eol;
+        PreRun run(importtest::MakeTextTranscript(layout));
+        run.parser.SetLinesPerPage(25);
+        ASSERT_TRUE(run.Pull());
+        EXPECT_EQ(run.Pages(), (std::vector<int>{1, 2, 3, 4}));
+        const std::vector<OutLine> text = run.TextLines();
+        ASSERT_EQ(text.size(), 100u) << run.Dump();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const int page = static_cast<int>(i / 25) + 1, line = static_cast<int>(i % 25) + 1;
+            EXPECT_EQ(text[i].page, page);
+            EXPECT_EQ(text[i].line, line);
+            // The text keeps its indent from the left-most line, here the page number's margin.
+            const std::string& got = text[i].text;
+            EXPECT_EQ(got.substr(std::min(got.find_first_not_of(' '), got.size())),
+                      importtest::LineText(page, line))
+                << page << "/" << line;
+        }
+    }
+}
+
 TEST(TxPreParser, AnalyseProposesTheLayout) {
     struct Row {
         const char* name;
@@ -525,9 +560,14 @@ TEST(TxPreParser, AnalyseProposesTheLayout) {
     pageOnTop.pageNumberStyle = importtest::PageNumberStyle::PageWord;
     pageOnTop.pageNumberOnTop = true;
     pageOnTop.blankAfter = 0;
+    // The same without form feeds: each "Page N" ends the page before it.
+    TextTranscriptLayout pageOnTopRunOn = pageOnTop;
+    pageOnTopRunOn.formFeeds = false;
+    pageOnTopRunOn.eol = "\n";
     const Row rows[] = {
         {"numbered from 7", numbered, 7, 8, 24, 0, 0, 1},
         {"a page number and a blank above the text", pageOnTop, 1, 2, 25, -1, 0, 1},
+        {"the same without form feeds", pageOnTopRunOn, 1, 2, 25, -1, 0, 1},
         {"no line numbers", noNumbers, 1, 2, 28, -1, 0, 1},
         {"two title pages", leading, 1, 2, 25, 2, 1, 1},
         {"a case number on a title page", captionTitle, 1, 2, 25, 2, 1, 1},

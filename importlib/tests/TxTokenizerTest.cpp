@@ -173,7 +173,8 @@ TEST(TxTokenizer, DosTextIsConvertedBlockByBlock) {
 }
 
 // Asked to, the input reads a text in UTF-8, with the byte-order mark or without, as
-// Windows-1252; a text whose bytes are not UTF-8 is read as it is.
+// Windows-1252; a text whose bytes are not UTF-8 is read as it is. A UTF-8 text holding a
+// character Windows-1252 lacks gives nothing: it is refused, not changed.
 TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
     const auto joined = [](const Tokenized& run) {
         std::string text;
@@ -195,15 +196,10 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
         {"whole sequences without a mark", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", "caf\xE9 \x93q\x94"},
         {"Windows-1252 stays as it is", "caf\xE9 \x93q\x94", "caf\xE9 \x93q\x94"},
         {"one byte that is no UTF-8 keeps the whole text", "caf\xC3\xA9 na\xEFve", "caf\xC3\xA9 na\xEFve"},
-        {"a character Windows-1252 lacks", "\xE4\xB8\xAD \xC3\xA9", "? \xE9"},
         {"a mark before plain ASCII",
          "\xEF\xBB\xBF"
          "abc",
          "abc"},
-        {"a sequence cut by the end of the file",
-         "\xEF\xBB\xBF"
-         "ab\xC3",
-         "ab?"},
         {"a two-byte sequence across a block", lines + "b\xC3\xA9", lines + "b\xE9"},
         {"a three-byte sequence across a block, first byte", lines + "b\xE2\x80\x9D", lines + "b\x94"},
         {"a three-byte sequence across a block, second byte", lines + "\xE2\x80\x9D", lines + "\x94"},
@@ -215,6 +211,31 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
     }
     // Not asked to (a transcript read again as text), the bytes stay.
     EXPECT_EQ(joined(Tokenized("caf\xC3\xA9")), "caf\xC3\xA9");
+
+    // A character Windows-1252 lacks, or after the mark a sequence the end of the file cuts off:
+    // the input is refused as a failed read, the error naming it and the file.
+    const std::pair<std::string, std::string> refused[] = {
+        {"\xE4\xB8\xAD \xC3\xA9", "cannot be kept: U+4E2D."},
+        {"\xEF\xBB\xBF"
+         "ab\xC3",
+         "cannot be kept: invalid byte 0xC3."},
+    };
+    for (const auto& [bytes, named] : refused) {
+        SCOPED_TRACE(named);
+        const auto path = testsupport::makeTempDir("tok") / "refused.txt";
+        testsupport::writeFile(path, bytes);
+        XFile file;
+        ASSERT_TRUE(file.Open(path.string().c_str(), 0));
+        XErrClearError();
+        CTxTokenizer tokenizer;
+        EXPECT_FALSE(tokenizer.AttachInput(file, false, true));
+        STxToken t;
+        EXPECT_FALSE(tokenizer.NextToken(t));
+        EXPECT_EQ(tokenizer.GetStop(), EInputStop::ReadError);
+        const std::string& message = XErrGetHandler().GetErrorMessage();
+        EXPECT_EQ(message.rfind("refused.txt\n", 0), 0u) << message;
+        EXPECT_NE(message.find(named), std::string::npos) << message;
+    }
 }
 
 TEST(TxTokenizer, NoInputAttached) {

@@ -400,6 +400,9 @@ int CTXWizPage::SetupFilelist() {
                 wizard->ComplainAboutNoSig(notify);
                 std::string path = records.front().m_sInputFile;
                 result = wizard->PrepareDocTranscript(path, records.front());
+                // The text read is the wizard's conversion: the record keeps the user's file.
+                if (result != 0 && !records.empty() && records.front().m_sInputFile != path)
+                    records.front().m_sUserFile = path;
                 break;
             }
         }
@@ -645,14 +648,15 @@ bool CTXWizPage::OnNextEntry() {
         ReportFailures();
     }
     FillSummaryList(type);
-    // The user's own files only: not a text the wizard converted a document into.
+    // The user's own files only: for a text the wizard converted a document into, the document.
     wizard->m_RetryInputs.clear();
     const std::string temporary = GetTempFolderPath();
-    for (const CTxImportData& record : records)
-        if (record.ItemExists() && plat::fs::exists(record.m_sInputFile) &&
-            !plat::fs::isDirectory(record.m_sInputFile) &&
-            (temporary.empty() || record.m_sInputFile.rfind(temporary, 0) != 0))
-            wizard->m_RetryInputs.push_back(record.m_sInputFile);
+    for (const CTxImportData& record : records) {
+        const std::string& own = record.m_sUserFile.empty() ? record.m_sInputFile : record.m_sUserFile;
+        if (record.ItemExists() && plat::fs::exists(own) && !plat::fs::isDirectory(own) &&
+            (temporary.empty() || own.rfind(temporary, 0) != 0))
+            wizard->m_RetryInputs.push_back(own);
+    }
     wizard->CleanupTempFiles();
     records.clear();
     return true;

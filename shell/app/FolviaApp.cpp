@@ -351,7 +351,7 @@ std::vector<CFolviaApp::Step> CFolviaApp::ExitSteps() {
 
 void CFolviaApp::InitLogging() {
     CVXLogInit init(m_strAppName.c_str(), kViewerVersion, kViewerNotice, "Folvia.log", "TZLogLevel.xml",
-                    "Folvia/Log/", true, true, 20971520, 5, true);
+                    kSuiteLogSubFolder, true, true, 20971520, 5, true);
     const int result = init.Startup();
     if (result == 0) return;
     if (result == 1 || result == 2) {

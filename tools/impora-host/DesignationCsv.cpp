@@ -1,38 +1,11 @@
 #include "tools/impora-host/DesignationCsv.h"
 
 #include "foundation/text/LineEnds.h"
-#include "platform/text/Cp1252.h"
+#include "foundation/text/TextEncoding.h"
 
 namespace imporahost {
 
 namespace {
-
-// Whether the bytes are well-formed UTF-8 holding at least one character beyond ASCII.
-bool isUtf8Beyond7Bit(std::string_view text) {
-    bool beyond = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4;
-        else
-            return false;
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        beyond = true;
-        i += length;
-    }
-    return beyond;
-}
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -56,14 +29,12 @@ bool positiveNumber(const std::string& text, int& out) {
 
 }  // namespace
 
-std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text) {
-    if (text.size() > kMaxCsvBytes) text = text.substr(0, kMaxCsvBytes);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::string converted;
-    if (isUtf8Beyond7Bit(text)) {
-        converted = plat::text::utf8ToCp1252(text);
-        text = converted;
-    }
+std::vector<std::vector<std::string>> ReadCsvRows(std::string_view bytes, std::string* unkeepable) {
+    if (bytes.size() > kMaxCsvBytes) bytes = bytes.substr(0, kMaxCsvBytes);
+    std::string text, refused;
+    const bool kept = UserTextToCp1252(bytes, text, refused);
+    if (unkeepable != nullptr) *unkeepable = refused;
+    if (!kept) return {};
 
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> row;
@@ -80,33 +51,38 @@ std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text) {
         row.clear();
         rowHasText = false;
     };
-    for (std::size_t i = 0; i < text.size() && rows.size() < kMaxCsvRows; ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c != '"') {
-                current += c;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                current += '"';
-                ++i;
-            } else {
-                quoted = false;
+    // Line by line; a line end inside double quotes belongs to the field, as the file has it.
+    std::string_view line;
+    for (std::size_t pos = 0; rows.size() < kMaxCsvRows && NextTextLine(text, pos, line);) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quoted) {
+                if (c != '"') {
+                    current += c;
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    current += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+                continue;
             }
-            continue;
+            if (c == '"') {
+                quoted = true;
+                rowHasText = true;
+            } else if (c == ',') {
+                endField();
+                rowHasText = true;
+            } else {
+                current += c;
+                if (c != ' ' && c != '\t') rowHasText = true;
+            }
         }
-        if (c == '"') {
-            quoted = true;
-            rowHasText = true;
-        } else if (c == ',') {
-            endField();
-            rowHasText = true;
-        } else if (IsLineEndByte(static_cast<unsigned char>(c))) {
-            // LF, CR LF and CR each end a row.
-            i += LineEndLength(text.substr(i, kMaxLineEndLength)) - 1;
+        const std::size_t lineEnd = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+        if (quoted)
+            current.append(text, lineEnd, pos - lineEnd);
+        else if (pos > lineEnd)
             endRow();
-        } else {
-            current += c;
-            if (c != ' ' && c != '\t') rowHasText = true;
-        }
     }
     if (rows.size() < kMaxCsvRows && (rowHasText || !current.empty())) endRow();
     return rows;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/TextEncoding.h"
 #include "importlib/api/DesignationsWizard.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -38,7 +39,13 @@ public:
         if (!in) return false;
         std::stringstream text;
         text << in.rdbuf();
-        const std::vector<std::vector<std::string>> rows = ReadCsvRows(text.str());
+        std::string unkeepable;
+        const std::vector<std::vector<std::string>> rows = ReadCsvRows(text.str(), &unkeepable);
+        if (!unkeepable.empty()) {
+            plat::ui::messageBox(UnkeepableTextMessage(path, unkeepable), "",
+                                 plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+            return false;
+        }
         handler->InitProgress(static_cast<int>(rows.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             auto record = std::make_unique<SDesignationRecord>();

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
+
+#include "platform/text/Cp1252.h"
 
 namespace imporahost {
 
@@ -116,6 +119,18 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
         return false;
     }
 
+    // The system names files in Windows-1252: a name with a character outside it could be
+    // neither opened nor kept as typed, so it is refused, naming those characters.
+    std::vector<std::string> names = files;
+    names.push_back(options.updateFile);
+    names.push_back(options.outDir);
+    for (const std::string& name : names) {
+        if (const std::string lost = plat::text::charactersOutsideCp1252(name); !lost.empty()) {
+            error = "\"" + name + "\": the name holds characters that cannot be kept: " + lost +
+                    "; use other characters";
+            return false;
+        }
+    }
     std::error_code ec;
     for (const std::string& file : files) {
         if (!fs::exists(file, ec)) {

@@ -122,10 +122,13 @@ std::string TranscriptFileName(const std::string& title, const std::string& fall
     name = first == std::string::npos ? std::string() : name.substr(first);
     while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
     if (name.empty()) name = fallback.empty() ? "transcript" : fallback;
-    // A file name holds at most 255 bytes.
-    if (name.size() > 250) name.resize(250);
-    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
-    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
+    // A file name holds at most 255 bytes: a longer title is cut before the character that
+    // would cross 250, never inside one.
+    if (name.size() > 250) {
+        std::size_t cut = 250;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
     return name + ".ptx";
 }
 

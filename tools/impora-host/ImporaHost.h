@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/logstartup/VXLogInit.h"
 #include "tools/impora-host/HostOptions.h"
 
 // impora-host: runs one import wizard of the import library or of the wizard library on the
@@ -29,7 +30,7 @@ std::string MissingDisplay();
 // user's Documents folder), at warning level unless "TZLogLevel.xml" says otherwise, so that
 // the wizards' refusals and failures reach it. The name of the log file, as the system gives it.
 constexpr const char* kLogFileName = "impora-host.log";
-constexpr const char* kLogSubFolder = "Folvia/Log/";
+constexpr const char* kLogSubFolder = kSuiteLogSubFolder;
 
 // Starts the process's logger on the host's log; false, with the reason on `err`, when the
 // log cannot be written (the wizard still runs).

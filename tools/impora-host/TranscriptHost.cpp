@@ -128,7 +128,8 @@ private:
     // manager's save page puts the name chosen for the output there instead, and a container
     // read from a self-extracting program gets ".ptx" for ".exe" when saved.
     std::string InputName(const CTxImportData& record) const {
-        const std::string input = fs::path(plat::fs::hostName(record.m_sInputFile)).filename().string();
+        const std::string& own = record.m_sUserFile.empty() ? record.m_sInputFile : record.m_sUserFile;
+        const std::string input = fs::path(plat::fs::hostName(own)).filename().string();
         if (m_options.wizard == WizardKind::Scx || record.m_eType == CTxImportData::eTxBinary ||
             record.m_sFileName.empty())
             return input.empty() ? HostText(record.m_sFileName) : input;

@@ -304,11 +304,9 @@ bool CLoadFileContentProcessor::InitRowProperties(const Row& row, const std::lis
             fullName = value;
         } else if (name == loadfile::kDataGroups || name == loadfile::kDocLevelIssues ||
                    name == loadfile::kDocLevelNotes || name == loadfile::kDocLevelNotesAndAuthorsStored) {
-            // Cut at the file's own qualifier and separator bytes first, then convert each value:
-            // a marker byte such as 254 is no UTF-8, and converting the whole field would leave
-            // every value of it unconverted.
-            std::vector<std::string> pieces = SplitValues(value, m_strQualChars, m_strSubfieldChars);
-            for (auto& piece : pieces) ConvertWin1252(piece);
+            // Cut at the file's own qualifier and separator bytes (the parser delivered the
+            // whole file in Windows-1252).
+            const std::vector<std::string> pieces = SplitValues(value, m_strQualChars, m_strSubfieldChars);
             if (name == loadfile::kDataGroups) {
                 for (const auto& piece : pieces) record.AddItemGroupData(piece);
             } else if (name == loadfile::kDocLevelIssues) {
@@ -456,7 +454,6 @@ bool CLoadFileContentProcessor::ResolveFile(const std::string& verb, std::string
         Fail(format("No filename specified %s when %s data", fullName, verb));
         return false;
     }
-    ConvertWin1252(fullName);
 
     std::string opened;
     if (opens(fullName)) {
@@ -565,23 +562,4 @@ bool CLoadFileContentProcessor::ConvertDate(const std::string& text, OleDateTime
         date = OleDateTime(value < 0 ? value - 0.5 : value + 0.5, OleDateTime::valid);
     }
     return true;
-}
-
-void CLoadFileContentProcessor::ConvertWin1252(std::string& text) {
-    bool ascii = true;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 128) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return;
-    // Bytes that are no UTF-8, and characters outside the code page, would be substituted.
-    if (!plat::text::fitsCp1252(text)) {
-        VXLogPPWarn(KVO_LOG_LOCATION(
-                        "Possible character substitution occurred during the formatting of the string: " +
-                        text + " no conversion occured; Win32Error:")
-                        .c_str());
-        return;
-    }
-    text = plat::text::utf8ToCp1252(text);
 }

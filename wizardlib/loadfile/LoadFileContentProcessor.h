@@ -69,9 +69,6 @@ public:
     // Reads a date of the user's locale; an empty text gives an invalid date and true. A date
     // without a time of day stands at 12:00.
     static bool ConvertDate(const std::string& text, OleDateTime& date, bool& hasTime);
-    // UTF-8 text with characters of Windows-1252 becomes Windows-1252; anything else stays as
-    // it is, with a warning.
-    static void ConvertWin1252(std::string& text);
 
     const std::string& GetBaseFolder() const { return m_strBaseFolder; }
     const std::string& GetMessage() const { return m_strMessage; }

@@ -8,6 +8,7 @@
 #include "foundation/text/LogLocation.h"
 #include "platform/fs/File.h"
 #include "platform/msgbox/MessageBox.h"
+#include "wizardlib/loadfile/LoadFileParser.h"
 
 namespace {
 
@@ -246,6 +247,13 @@ bool CLoadFileMgr::ValidLoadFile(const std::string& path, const char* format) {
     const int error = file.open(path, plat::fs::Access::Read, plat::fs::Share::ReadWrite,
                                 plat::fs::Disposition::OpenExisting);
     if (error == 0) {
+        // A file whose text cannot be kept is refused here, its characters named.
+        file.close();
+        CLoadFileParser parser;
+        if (!parser.Open(path)) {
+            m_strLoadFilePath.clear();
+            return false;
+        }
         m_strLoadFilePath = path;
         return true;
     }

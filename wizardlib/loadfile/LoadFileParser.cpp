@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "foundation/text/LineEnds.h"
+#include "foundation/text/TextEncoding.h"
 #include "platform/fs/File.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/text/Cp1252.h"
 #include "wizardlib/loadfile/LoadFileMgr.h"
 
 namespace {
@@ -41,6 +43,24 @@ bool CLoadFileParser::Open(const std::string& path) {
         m_strPath.clear();
         return false;
     }
+    // One pass decides the file's code page, as for every text the import reads.
+    CTextEncodingScan scan;
+    std::vector<char> block(kBlockSize);
+    for (;;) {
+        std::size_t done = 0;
+        if (m_file->read(block.data(), block.size(), done) != 0 || done == 0) break;
+        scan.Feed(std::string_view(block.data(), done));
+    }
+    scan.Finish();
+    if (const std::string unkeepable = scan.Unkeepable(); !unkeepable.empty()) {
+        plat::msgbox::show(UnkeepableTextMessage(path, unkeepable), "",
+                           plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+        Close();
+        m_strPath.clear();
+        return false;
+    }
+    m_bUtf8 = scan.IsUtf8();
+    m_nSkip = scan.HasByteOrderMark() ? 3 : 0;
     m_strPath = path;
     return true;
 }
@@ -68,7 +88,8 @@ void CLoadFileParser::Begin(const std::string& fieldDelim, const std::string& su
     m_eof = !m_file->isOpen();
     if (m_eof) return;
     std::int64_t position = 0;
-    if (const int error = m_file->seek(0, 0, position))
+    m_pending.clear();
+    if (const int error = m_file->seek(m_nSkip, 0, position))
         throw std::system_error(error, std::generic_category());
     if (m_buffer.size() != kBlockSize) m_buffer.resize(kBlockSize);
     Fill();
@@ -77,14 +98,34 @@ void CLoadFileParser::Begin(const std::string& fieldDelim, const std::string& su
 bool CLoadFileParser::Fill() {
     m_pos = m_end = 0;
     if (m_eof) return false;
-    std::size_t done = 0;
-    if (const int error = m_file->read(m_buffer.data(), m_buffer.size(), done)) {
-        m_eof = true;
-        throw std::system_error(error, std::generic_category());
-    }
+    const std::size_t done = ReadText(m_buffer.data(), m_buffer.size());
     m_end = done;
     if (done == 0) m_eof = true;
     return done != 0;
+}
+
+std::size_t CLoadFileParser::ReadText(char* into, std::size_t room) {
+    for (;;) {
+        // The bytes of a sequence the last read cut off come first.
+        const std::size_t carried = std::min(m_pending.size(), room);
+        std::memcpy(into, m_pending.data(), carried);
+        m_pending.erase(0, carried);
+        std::size_t done = 0;
+        if (const int error = m_file->read(into + carried, room - carried, done)) {
+            m_eof = true;
+            throw std::system_error(error, std::generic_category());
+        }
+        const std::size_t length = carried + done;
+        if (!m_bUtf8) return length;
+        // Whole sequences become Windows-1252, never longer than they were; the end of the file
+        // takes what is left.
+        const std::string_view read(into, length);
+        const std::size_t whole = done == 0 ? length : WholeUtf8Length(read);
+        m_pending.assign(read.substr(whole));
+        const std::string converted = plat::text::utf8ToCp1252(read.substr(0, whole));
+        std::memcpy(into, converted.data(), converted.size());
+        if (!converted.empty() || done == 0) return converted.size();
+    }
 }
 
 bool CLoadFileParser::BytesLeft() {
@@ -106,11 +147,7 @@ std::string_view CLoadFileParser::Ahead(std::size_t count) {
         m_end -= from;
         m_pos = 1;
         while (m_end < count && !m_eof) {
-            std::size_t done = 0;
-            if (const int error = m_file->read(m_buffer.data() + m_end, m_buffer.size() - m_end, done)) {
-                m_eof = true;
-                throw std::system_error(error, std::generic_category());
-            }
+            const std::size_t done = ReadText(m_buffer.data() + m_end, m_buffer.size() - m_end);
             if (done == 0) m_eof = true;
             m_end += done;
         }

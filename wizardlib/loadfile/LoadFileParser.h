@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ class File;
 
 // Reads a delimited load file row by row and splits each row into fields. It is given the
 // characters the delimiters stand for (CLoadFileMarker::GetChars), never their display texts,
-// and works on bytes: no code-page conversion happens here.
+// and works on the system's Windows-1252 bytes: a file in UTF-8 (CTextEncodingScan decides) is
+// converted as it is read, and one holding characters Windows-1252 lacks is refused at Open.
 //
 // Only the first character of the field delimiter and of the text qualifier is used, and the
 // first one or two characters of the row delimiter; an empty one matches nothing. A row
@@ -29,8 +31,10 @@ public:
     CLoadFileParser(const CLoadFileParser&) = delete;
     CLoadFileParser& operator=(const CLoadFileParser&) = delete;
 
-    // Resets the row counter and opens the file for reading. On failure a message box tells
-    // why, the path becomes empty and the result is false; rows read afterwards are -1.
+    // Resets the row counter, opens the file for reading and reads it through once to tell its
+    // code page. On failure (a UTF-8 file with characters Windows-1252 lacks among them) a
+    // message box tells why, the path becomes empty and the result is false; rows read
+    // afterwards are -1.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const;
@@ -58,6 +62,9 @@ private:
     // Whether any byte is left, reading the next block when the buffer is used up.
     bool BytesLeft();
     bool Fill();
+    // Reads up to `room` bytes of text into `into`, converted to Windows-1252 when the file is
+    // UTF-8; 0 only at the end of the file.
+    std::size_t ReadText(char* into, std::size_t room);
     static void TidyField(std::string& field);
 
     std::unique_ptr<plat::fs::File> m_file;
@@ -72,4 +79,9 @@ private:
     std::size_t m_end = 0;
     bool m_eof = true;
     int m_nRow = 0;
+    bool m_bUtf8 = false;
+    // Bytes of a byte-order mark before the text.
+    std::int64_t m_nSkip = 0;
+    // A UTF-8 sequence the last read cut off.
+    std::string m_pending;
 };

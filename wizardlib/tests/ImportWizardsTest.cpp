@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
@@ -929,6 +930,93 @@ TEST_F(KeyFactWizardTest, EveryLineEndEndsARow) {
         EXPECT_EQ(fourth->m_description, "fourth");
         EXPECT_TRUE(wizard.GetErrorList().empty());
     }
+}
+
+// A key-facts file saved in UTF-8 (with or without its mark) gives the same records, field by
+// field, as the file saved in Windows-1252: accented letters and curly quotes, the right one
+// (whose UTF-8 form ends in 0x9D) too. A UTF-8 file holding Greek, which the system's code page
+// lacks, is refused, naming the letters, and the page stays.
+TEST_F(KeyFactWizardTest, AUtf8FileGivesTheKeyFactsOfItsWindows1252Twin) {
+    const std::string cp1252 =
+        "Title,Description,Characters\r\n"
+        "Caf\xE9 M\xFCller,\"The \x93Clos\xE9\x94 sign\",Ana Mu\xF1oz; Zo\xEB\r\n"
+        "\x91Second\x92 \x96 na\xEFve,\xC0 la carte \x85,R. Hale\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"Windows-1252", cp1252},
+        {"UTF-8", plat::text::cp1252ToUtf8(cp1252)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(cp1252)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        writeCsv("facts.csv", file.bytes);
+        const std::size_t boxesBefore = driver.messageBoxes().size();
+        CKeyFactImportWizard wizard(settings, nullptr);
+        wizard.Init();
+        driver.onNextDialog([&](ui::Dialog&) {
+            browse(wizard, "facts.csv");
+            press(wizard, ui::kIdWizNext);
+            auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+            map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+            ui::processEvents();
+            EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Description", "Characters"}));
+            press(wizard, ui::kIdWizFinish);
+            return -1;
+        });
+        ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+        ASSERT_EQ(wizard.GetData().size(), 2u);
+        const CKeyfactImportData* first = wizard.GetData()[0].KeyfactImportData();
+        const CKeyfactImportData* second = wizard.GetData()[1].KeyfactImportData();
+        ASSERT_TRUE(first != nullptr && second != nullptr);
+        EXPECT_EQ(first->m_title, "Caf\xE9 M\xFCller");
+        EXPECT_EQ(first->m_description, "The \x93Clos\xE9\x94 sign");
+        EXPECT_EQ(first->m_characters,
+                  (CKeyfactImportData::Entries{{"Ana Mu\xF1oz", false}, {"Zo\xEB", false}}));
+        EXPECT_EQ(second->m_title, "\x91Second\x92 \x96 na\xEFve");
+        EXPECT_EQ(second->m_description, "\xC0 la carte \x85");
+        EXPECT_EQ(second->m_characters, (CKeyfactImportData::Entries{{"R. Hale", false}}));
+        EXPECT_TRUE(wizard.GetErrorList().empty());
+        EXPECT_EQ(driver.messageBoxes().size(), boxesBefore);
+    }
+
+    writeCsv("greek.csv", "Title\r\n\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 of Zo\xC3\xAB\r\n");
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    show(wizard);
+    const std::size_t boxesBefore = driver.messageBoxes().size();
+    browse(wizard, "greek.csv");
+    press(wizard, ui::kIdWizNext);
+    EXPECT_EQ(wizard.activePage(), wizard.GetOpenFilePage());
+    const Names boxes = messagesOf(driver);
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_NE(boxes.back().find("greek.csv"), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find("cannot be kept: U+03A9, U+03BC, U+03AD, U+03B3, U+03B1."), std::string::npos)
+        << boxes.back();
+}
+
+// "Map existing fields in first row" maps a column headed "Date" to the start date.
+TEST_F(KeyFactWizardTest, AColumnHeadedDateIsTheStartDate) {
+    writeCsv("facts.csv", "Title,Date,End Date\r\nMeeting,03/04/2005,03/05/2005\r\n");
+    CKeyFactImportWizard wizard(settings, nullptr);
+    wizard.Init();
+    driver.onNextDialog([&](ui::Dialog&) {
+        browse(wizard, "facts.csv");
+        press(wizard, ui::kIdWizNext);
+        auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+        map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+        ui::processEvents();
+        EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Start Date", "End Date"}));
+        press(wizard, ui::kIdWizFinish);
+        return -1;
+    });
+    ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    ASSERT_EQ(wizard.GetData().size(), 1u);
+    const CKeyfactImportData* fact = wizard.GetData()[0].KeyfactImportData();
+    ASSERT_NE(fact, nullptr);
+    EXPECT_EQ(fact->m_startDate.GetYear(), 2005);
+    EXPECT_EQ(fact->m_startDate.GetDay(), fact->m_endDate.GetDay() - 1);
 }
 
 // Load files through the wizards -----------------------------------------------------------

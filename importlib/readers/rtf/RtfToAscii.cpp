@@ -1,9 +1,11 @@
 #include "importlib/readers/rtf/RtfToAscii.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "importlib/readers/rtf/RtfToAsciiPageStat.h"
@@ -70,6 +72,24 @@ int LeadingLineNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
     return digits > 0 ? number() : -1;
 }
 
+// N of a paragraph that holds nothing but "Page N" (any letter case, blanks around), else 0.
+long long PageHeadingNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
+    std::string text;
+    for (const CRtfToAsciiChunk& chunk : chunks) text += chunk.tab ? std::string(" ") : chunk.text;
+    std::size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos || text.size() - at < 6) return 0;
+    for (const char c : std::string_view("page"))
+        if (std::tolower(static_cast<unsigned char>(text[at++])) != c) return 0;
+    if (text[at] != ' ') return 0;
+    at = text.find_first_not_of(' ', at);
+    long long value = 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 9; ++at, ++digits)
+        value = value * 10 + (text[at] - '0');
+    if (digits == 0 || (at < text.size() && text.find_first_not_of(' ', at) != std::string::npos)) return 0;
+    return value;
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -90,11 +110,16 @@ bool CRtfToAscii::CarriesOwnNumbers(const SRtfOwnNumbering& counts) {
 }
 
 bool CRtfToAscii::SetsOwnPages(const SRtfOwnNumbering& counts) {
-    // A page break at least and no page filled by its text; ten paragraphs with text at least
-    // and ten lines a page on average (a page of a transcript holds some 25; a page break after
-    // every word sets no such pages); nine in ten paragraphs with text short enough for one line.
-    return counts.breaks >= 1 && counts.overflows == 0 && counts.paragraphs >= 10 &&
-           counts.lines >= 10 * (counts.breaks + 1) && counts.shortParagraphs * 10 >= counts.paragraphs * 9;
+    // Ten paragraphs with text at least, nine in ten of them short enough for one line; and a
+    // page break at least with no page filled by its text, or two pages at least headed "Page N"
+    // in sequence (the heading ends the page before it, as the text reader reads it); ten lines a
+    // page on average (a page of a transcript holds some 25; a page break after every word sets
+    // no such pages).
+    const bool lines = counts.paragraphs >= 10 && counts.shortParagraphs * 10 >= counts.paragraphs * 9;
+    const bool broken =
+        counts.breaks >= 1 && counts.overflows == 0 && counts.lines >= 10 * (counts.breaks + 1);
+    const bool headed = counts.headings >= 2 && counts.lines >= 10 * counts.headings;
+    return lines && (broken || headed);
 }
 
 bool CRtfToAscii::ConvertToText(const std::string& rtfPath, const std::string& textPath) {
@@ -349,6 +374,11 @@ void CRtfToAscii::CountOwnNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
     const int number = LeadingLineNumber(chunks);
     if (number < 0) return;
     ++m_Numbering.paragraphs;
+    if (const long long heading = PageHeadingNumber(chunks);
+        heading > 0 && (m_Numbering.headings == 0 || heading == m_Numbering.lastHeading + 1)) {
+        ++m_Numbering.headings;
+        m_Numbering.lastHeading = heading;
+    }
     std::size_t length = 0;
     for (const CRtfToAsciiChunk& chunk : chunks) length += chunk.tab ? 1 : chunk.text.size();
     const bool fits = length <= kOwnLineChars;

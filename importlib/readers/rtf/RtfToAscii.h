@@ -32,6 +32,8 @@ struct SRtfOwnNumbering {
     long long shortParagraphs = 0;  // with text, numbered or not, no longer than a printed line
     long long breaks = 0;           // page breaks the document asks for
     long long overflows = 0;        // pages ended because the text filled them
+    long long headings = 0;         // paragraphs "Page N" alone, N one more than the heading before
+    long long lastHeading = 0;
 };
 
 // The font text is laid out in: what the document asks for, and the fixed grid it maps to.

@@ -307,6 +307,8 @@ bool CXMLToScxConverter::ReadBody() {
         return Refuse("the progress could not be shown");
     }
 
+    // The page length is that of the longest page written: the first page may be a short one.
+    std::size_t longest = 0;
     // A line without a number continues the number of the line before it; the body's first
     // line has none before it and starts at 1.
     int lineNumber = 1;
@@ -364,6 +366,7 @@ bool CXMLToScxConverter::ReadBody() {
         // The last line of a page never continues onto the next page.
         continuing = false;
         if (m_Lines.empty()) continue;
+        longest = std::max(longest, m_Lines.size());
         CTranscriptPage transcriptPage(static_cast<std::uint32_t>(pageNumber), 0, std::move(m_Lines));
         m_Lines.clear();
         if (!m_Writer.WriteLump(transcriptPage, -1)) {
@@ -373,6 +376,7 @@ bool CXMLToScxConverter::ReadBody() {
         }
         ++m_nPagesWritten;
     }
+    if (longest > 0) m_nPageLength = static_cast<int>(longest);
     EndProgress();
     return true;
 }

@@ -81,6 +81,7 @@ public:
 
     // Results, read after Convert.
     int GetFirstPageNumber() const { return m_nFirstPageNumber; }
+    // The lines of the longest page written (the layout's lines per page).
     int GetPageLength() const { return m_nPageLength; }
     int GetPagesWritten() const { return m_nPagesWritten; }
     // The input path when the document carries video sources, else empty.

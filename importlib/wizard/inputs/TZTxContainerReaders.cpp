@@ -164,15 +164,17 @@ int CTZTxImportWiz::ReadBinaryTranscript(CTxImportData& record, bool& notify) {
 void CTZTxImportWiz::ComplainAboutNoSig(bool& notify) {
     if (!notify) return;
     const std::string& product = m_strProductName;
+    // Each text is a paragraph of its own: no sentence runs from one into the next.
     const std::string texts[4] = {"This transcript has not been signed electronically. " + product +
                                       " cannot verify the authenticity of unsigned transcripts. " + product +
                                       "'s navigation pane will indicate the transcript is unsigned. ",
                                   "Ask your court reporter to authenticate transcripts with \nMardane "
-                                  "Scrivex Signatures,  thereby enabling",
-                                  product +
+                                  "Scrivex Signatures,  thereby enabling " +
+                                      product +
                                       " to verify that the transcript has not been altered in any way since "
-                                      "its signing. This eliminates the "
-                                      "need to compare designations to hardcopy transcript archives.",
+                                      "its signing.",
+                                  "This eliminates the need to compare designations to hardcopy transcript "
+                                  "archives.",
                                   "To learn more about Mardane Scrivex Signatures please "};
     ShowUnsignedTranscriptNotice(nullptr, texts);
     notify = false;

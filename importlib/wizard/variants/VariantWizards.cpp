@@ -90,16 +90,14 @@ void CPubTxImportWiz::AddPages(std::list<std::string>* initialInputs) {
 }
 
 void CPubTxImportWiz::ComplainAboutNoSig(bool& notify) {
+    // Each text is a paragraph of its own: no sentence runs from one into the next.
     const std::string texts[4] = {
         "This transcript has not been signed electronically. Orvik Zevudezir cannot verify the authenticity "
-        "of "
-        "unsigned transcripts. ",
+        "of unsigned transcripts. ",
         "Ask your court reporter to authenticate transcripts with Mardane Scrivex Signatures, thereby "
-        "enabling "
-        "Orvik Zevudezir to verify that",
-        "the transcript has not been altered in any way since its signing. This eliminates the need to "
-        "compare "
-        "designations to hardcopy transcript archives.",
+        "enabling Orvik Zevudezir to verify that the transcript has not been altered in any way since its "
+        "signing.",
+        "This eliminates the need to compare designations to hardcopy transcript archives.",
         "To learn more about Mardane Scrivex Signatures please "};
     ShowUnsignedTranscriptNotice(this, texts);
     notify = false;
@@ -182,8 +180,9 @@ int CScxMgrTxImportWiz::ReadAuxData(const char* path, const char* password, CTXA
 }
 
 bool CScxMgrTxImportWiz::AddMultiSummaryEntry(CTxImportData& record) {
-    sMultiSummary line{titleOf(record.m_sInputFile), record.m_sPreparedFile, record.m_nFirstPage,
-                       record.m_nPages, record.m_nLinesPerPage};
+    // The summary names the file the user chose, not a text the wizard converted it into.
+    sMultiSummary line{titleOf(record.m_sUserFile.empty() ? record.m_sInputFile : record.m_sUserFile),
+                       record.m_sPreparedFile, record.m_nFirstPage, record.m_nPages, record.m_nLinesPerPage};
     if (line.m_nFirstPage < 0 || line.m_nPages <= 0 || line.m_nLinesPerPage < 0) return false;
     if (std::find(m_MultiSummary.begin(), m_MultiSummary.end(), line) != m_MultiSummary.end()) return false;
     m_MultiSummary.push_back(line);

@@ -26,6 +26,7 @@
 #include "platform/fs/FileSystem.h"
 #include "platform/proc/Process.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -355,6 +356,11 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
     const std::string ptx = (folder / "old.ptx").string();
     testsupport::writeFile(csv, "Title\r\nA\r\n");
     testsupport::writeFile(ptx, "not a transcript");
+    // A name the system cannot keep as typed: its Greek letters have no Windows-1252 form.
+    const std::string greek =
+        (folder / "D\xC3\xA9position \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 de Zo\xC3\xAB.txt").string();
+    testsupport::writeFile(greek, "text\n");
+    fs::create_directories(folder / "\xCE\xA9");
     struct Case {
         std::vector<std::string> args;
         std::string named;  // what the message must name
@@ -372,6 +378,9 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
         {{"keyfacts", csv}, csv},
         {{"designations", csv, csv}, "takes one file"},
         {{"document", "--open"}, "--open"},
+        {{"pub", "--out", folder.string(), greek},
+         greek + "\": the name holds characters that cannot be kept: U+03A9, U+03BC, U+03AD, U+03B3, U+03B1"},
+        {{"pub", "--out", (folder / "\xCE\xA9").string(), csv}, "cannot be kept: U+03A9;"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -459,9 +468,15 @@ TEST(ImporaHostNames, TranscriptFileNamesComeFromTheTitleWithoutWhatAFolderCanno
         {"  ", "input", "input.ptx"},
         {"a:b*c?\"d<e>f|g\\h", "x", "a_b_c__d_e_f_g_h.ptx"},
         {"", "", "transcript.ptx"},
+        // A letter of more than one byte stays whole, at the end of the name too.
+        {"D\xC3\xA9position de Zo\xC3\xAB", "x", "D\xC3\xA9position de Zo\xC3\xAB.ptx"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(imporahost::TranscriptFileName(c.title, c.fallback), c.name) << c.title;
+    // A long title is cut at 250 bytes, before a letter that would cross the bound.
+    const std::string a248(248, 'a');
+    EXPECT_EQ(imporahost::TranscriptFileName(a248 + "\xC3\xAB", "x"), a248 + "\xC3\xAB.ptx");
+    EXPECT_EQ(imporahost::TranscriptFileName(a248 + "b\xC3\xAB", "x"), a248 + "b.ptx");
 }
 
 TEST(ImporaHostDesignationFile, RowsFieldsQuotesAndHeadingsAsTheHostReadsThem) {
@@ -623,12 +638,26 @@ TEST_F(ImporaHostTest, APlainTextDepositionGoesThroughPubToASavedTranscriptEqual
 // (the usual form on Linux), CRLF and CR each end a row.
 TEST_F(ImporaHostTest, ACsvLoadFileGoesThroughDocumentToItsRecords) {
     for (const char* name : {"memo.pdf", "letter.pdf"}) testsupport::writeFile(dir / name, "%PDF-1.4\n");
-    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
-        SCOPED_TRACE(lineEnd == "\n" ? "LF" : lineEnd == "\r" ? "CR" : "CRLF");
+    // Each line end with a code page: LibreOffice and scripts on Linux write UTF-8, older
+    // programs Windows-1252; the fields come out the same.
+    const struct {
+        std::string lineEnd;
+        const char* name;
+        std::string (*encode)(const std::string&);
+    } files[] = {
+        {"\n", "LF, UTF-8", [](const std::string& text) { return plat::text::cp1252ToUtf8(text); }},
+        {"\r\n", "CRLF, Windows-1252", [](const std::string& text) { return text; }},
+        {"\r", "CR, UTF-8 with its mark",
+         [](const std::string& text) { return "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(text); }},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string& lineEnd = file.lineEnd;
         const fs::path csv = dir / "load.csv";
-        testsupport::writeFile(csv, "Title,Type,Author,Date,File Path and Name" + lineEnd +
-                                        "\"Memo, first draft\",Memo,Ana Mu\xF1oz,03/05/2014,memo.pdf" + lineEnd +
-                                        "The \x93Letter\x94,Letter,R. Hale,04/01/2014,letter.pdf" + lineEnd);
+        testsupport::writeFile(
+            csv, file.encode("Title,Type,Author,Date,File Path and Name" + lineEnd +
+                             "\"Memo, first draft\",Memo,Ana Mu\xF1oz,03/05/2014,memo.pdf" + lineEnd +
+                             "The \x93Letter\x94,Letter,R. Hale,04/01/2014,letter.pdf" + lineEnd));
 
         UserAtScreen user;
         std::vector<std::string> destinations;
@@ -756,7 +785,8 @@ TEST_F(ImporaHostTest, ATvxPackageGivesOneRecordForItsTranscriptAndNoneForItsMem
 }
 
 // A deposition given as RTF is recorded under the file the user gave, not the text it was
-// converted into.
+// converted into: by the bundle viewer's wizard and by the transcript manager's, in the record
+// and in the summary; and "<< Again" after the host found it there already offers the RTF again.
 TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs24\n";
     for (int page = 1; page <= 2; ++page) {
@@ -776,6 +806,34 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     EXPECT_EQ(printed[0][1], "Mu\xC3\xB1oz deposition.rtf");
     EXPECT_EQ(printed[0][7], "imported");
     EXPECT_EQ(printed[0][5], std::to_string(readTranscript(printed[0][3]).size()));
+    const fs::path pubOut = outDir;
+
+    // The transcript manager's wizard.
+    outDir = testsupport::makeTempDir("out-scx");
+    walk = TranscriptWalk{};
+    user.onWizard = std::ref(walk);
+    EXPECT_EQ(run({"scx", source.string(), "--out", outDir.string()}), imporahost::kExitDone)
+        << err.str() << out.str();
+    const auto managed = printedLines(out.str(), "transcript");
+    ASSERT_EQ(managed.size(), 1u) << out.str();
+    EXPECT_EQ(managed[0][1], "Mu\xC3\xB1oz deposition.rtf");
+    ASSERT_EQ(walk.summary.size(), 1u);
+    EXPECT_EQ(walk.summary[0][0].find(".txt"), std::string::npos) << walk.summary[0][0];
+    EXPECT_EQ(walk.summary[0][0].rfind("Mu\xC3\xB1oz deposition", 0), 0u) << walk.summary[0][0];
+
+    // Once more into the first folder: the host has it already, and Again offers the RTF.
+    std::string offered;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        for (int steps = 0; steps < 20 && wizard.control(kCancel).text() != "Close"; ++steps)
+            if (!press(wizard, kNext) && !press(wizard, kFinish)) break;
+        ASSERT_EQ(wizard.control(kCancel).text(), "Close");
+        ASSERT_TRUE(press(wizard, kNext)) << "Again";
+        if (auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard))
+            offered = sheet->activePage()->control(1000).text();
+        press(wizard, kCancel);
+    };
+    EXPECT_EQ(run({"pub", source.string(), "--out", pubOut.string()}), imporahost::kExitNotAll);
+    EXPECT_EQ(offered, plat::fs::fromHost(source.string()));
 }
 
 // A bundle package that fails its check is refused naming the file the user chose (not the

@@ -6,6 +6,7 @@
 
 #include "bundle/model/ItemDataGroupDlgFn.h"
 #include "devkit/VXLogger.h"
+#include "platform/text/Cp1252.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "wizardlib/loadfile/LoadFileContentProcessor.h"
 #include "wizardlib/loadfile/LoadFileMgr.h"
@@ -392,75 +393,71 @@ TEST_F(ContentProcessorTest, MultiValuedFieldsAreCutAtTheCharactersOfTheNotation
     }
 }
 
-// Each value is converted on its own: UTF-8 values between qualifier bytes of 254, which are no
-// UTF-8, still become Windows-1252.
-TEST_F(ContentProcessorTest, EachValueOfAMultiValuedFieldIsConverted) {
-    touch("g.pdf");
-    begin();
-    ASSERT_TRUE(processor_.ProcessRow(
-        1, row({{"Data Groups", "Gr\xC3\xBCppe\xFE|\xFE\xC3\xA9t\xC3\xA9"}, {"File Name", "g.pdf"}}), {},
-        "[254]", "|", false, 0));
-    EXPECT_EQ(records_[0].GetItemGroups(), (std::list<std::string>{"Gr\xFCppe", "\xE9t\xE9"}));
-}
-
 // A Concordance file as the test writes it, through the parser with the preset's characters and
 // the processor with its notation: groups of two and of ten values, and notes with the same marker,
-// one of them on two lines.
+// one of them on two lines. Saved in UTF-8, the marker 254 is the two bytes of "\xC3\xBE": the file
+// gives the same values, accented ones among them.
 TEST_F(ContentProcessorTest, ConcordanceGroupsAndNotesThroughTheParser) {
-    // The preset's settings, as the manager makes them (not the registry's, which tests change).
-    const CLSPDataStore& preset = CLoadFileDataStore::k_arrLSPDataStore[1];
-    ASSERT_EQ(preset.m_strName, "Concordance");
-    CLoadFileLSPData concordance;
-    concordance.m_fieldDelim.SetDisplayText(preset.m_strFieldDelim);
-    concordance.m_textQual.SetDisplayText(preset.m_strTextQual);
-    concordance.m_rowDelim.SetDisplayText(preset.m_strRowDelim);
-    const std::string between = "\xFE|\xFE";  // a value's end, the separator, the next value's start
-    std::string ten;
-    std::list<std::string> tenGroups;
-    for (int i = 1; i <= 10; ++i) {
-        tenGroups.push_back("Group " + std::to_string(i));
-        ten += (i > 1 ? between : "") + tenGroups.back();
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
+        records_.clear();
+        errors_.clear();
+        // The preset's settings, as the manager makes them (not the registry's, which tests change).
+        const CLSPDataStore& preset = CLoadFileDataStore::k_arrLSPDataStore[1];
+        ASSERT_EQ(preset.m_strName, "Concordance");
+        CLoadFileLSPData concordance;
+        concordance.m_fieldDelim.SetDisplayText(preset.m_strFieldDelim);
+        concordance.m_textQual.SetDisplayText(preset.m_strTextQual);
+        concordance.m_rowDelim.SetDisplayText(preset.m_strRowDelim);
+        const std::string between = "\xFE|\xFE";  // a value's end, the separator, the next value's start
+        std::string ten;
+        std::list<std::string> tenGroups;
+        for (int i = 1; i <= 10; ++i) {
+            tenGroups.push_back("Group " + std::to_string(i));
+            ten += (i > 1 ? between : "") + tenGroups.back();
+        }
+        touch("a.tif");
+        touch("b.tif");
+        touch("c.tif");
+        const std::string file = (folder_ / "export.dat").string();
+        testsupport::writeFile(
+            file, loadfile_test::writeLoadFile({{"BEGDOC", "FILE", "NOTES", "GROUPS"},
+                                                {"A1", "a.tif", "first\r\nline" + between + "second",
+                                                 "Gr\xFCppe" + between + "\xE9t\xE9"},
+                                                {"A2", "b.tif", "", ten},
+                                                {"A3", "c.tif", "only", "Solo"}},
+                                               "\x14", "\xFE", "\r\n"));
+        if (utf8) testsupport::writeFile(file, plat::text::cp1252ToUtf8(testsupport::readFile(file)));
+        CLoadFileParser parser;
+        ASSERT_TRUE(parser.Open(file));
+        parser.Begin(concordance.m_fieldDelim.GetChars(), concordance.m_subfieldDelim.GetChars(),
+                     concordance.m_textQual.GetChars(), concordance.m_rowDelim.GetChars(), "Concordance");
+        begin();
+        std::vector<std::string> fields;
+        parser.ReadRow(fields);  // the field names
+        for (int number; (number = parser.ReadRow(fields)) != -1;) {
+            ASSERT_EQ(fields.size(), 4u);
+            EXPECT_TRUE(processor_.ProcessRow(number,
+                                              row({{"Bates Start", fields[0]},
+                                                   {"File Path and Name", fields[1]},
+                                                   {"Doc-Level Notes", fields[2]},
+                                                   {"Data Groups", fields[3]}}),
+                                              {}, concordance.m_textQual.GetDisplayText(),
+                                              concordance.m_subfieldDelim.GetDisplayText(), false, 0));
+        }
+        processor_.FinishRecord();
+        EXPECT_TRUE(errors_.empty()) << ::testing::PrintToString(errors_);
+        ASSERT_EQ(records_.size(), 3u);
+        EXPECT_EQ(records_[0].GetItemGroups(), (std::list<std::string>{"Gr\xFCppe", "\xE9t\xE9"}));
+        std::vector<std::string> notes;
+        for (const auto& note : records_[0].GetItemNoteDataList()) notes.push_back(note.m_text);
+        EXPECT_EQ(notes, (std::vector<std::string>{"first\r\nline", "second"}));
+        EXPECT_EQ(records_[1].GetItemGroups(), tenGroups);
+        EXPECT_TRUE(records_[1].ItemNoteDataIsEmpty());
+        EXPECT_EQ(records_[2].GetItemGroups(), std::list<std::string>{"Solo"});
+        ASSERT_EQ(records_[2].GetItemNoteDataList().size(), 1u);
+        EXPECT_EQ(records_[2].GetItemNoteDataList().front().m_text, "only");
     }
-    touch("a.tif");
-    touch("b.tif");
-    touch("c.tif");
-    const std::string file = (folder_ / "export.dat").string();
-    testsupport::writeFile(file,
-                           loadfile_test::writeLoadFile(
-                               {{"BEGDOC", "FILE", "NOTES", "GROUPS"},
-                                {"A1", "a.tif", "first\r\nline" + between + "second", "G1" + between + "G2"},
-                                {"A2", "b.tif", "", ten},
-                                {"A3", "c.tif", "only", "Solo"}},
-                               "\x14", "\xFE", "\r\n"));
-    CLoadFileParser parser;
-    ASSERT_TRUE(parser.Open(file));
-    parser.Begin(concordance.m_fieldDelim.GetChars(), concordance.m_subfieldDelim.GetChars(),
-                 concordance.m_textQual.GetChars(), concordance.m_rowDelim.GetChars(), "Concordance");
-    begin();
-    std::vector<std::string> fields;
-    parser.ReadRow(fields);  // the field names
-    for (int number; (number = parser.ReadRow(fields)) != -1;) {
-        ASSERT_EQ(fields.size(), 4u);
-        EXPECT_TRUE(processor_.ProcessRow(number,
-                                          row({{"Bates Start", fields[0]},
-                                               {"File Path and Name", fields[1]},
-                                               {"Doc-Level Notes", fields[2]},
-                                               {"Data Groups", fields[3]}}),
-                                          {}, concordance.m_textQual.GetDisplayText(),
-                                          concordance.m_subfieldDelim.GetDisplayText(), false, 0));
-    }
-    processor_.FinishRecord();
-    EXPECT_TRUE(errors_.empty()) << ::testing::PrintToString(errors_);
-    ASSERT_EQ(records_.size(), 3u);
-    EXPECT_EQ(records_[0].GetItemGroups(), (std::list<std::string>{"G1", "G2"}));
-    std::vector<std::string> notes;
-    for (const auto& note : records_[0].GetItemNoteDataList()) notes.push_back(note.m_text);
-    EXPECT_EQ(notes, (std::vector<std::string>{"first\r\nline", "second"}));
-    EXPECT_EQ(records_[1].GetItemGroups(), tenGroups);
-    EXPECT_TRUE(records_[1].ItemNoteDataIsEmpty());
-    EXPECT_EQ(records_[2].GetItemGroups(), std::list<std::string>{"Solo"});
-    ASSERT_EQ(records_[2].GetItemNoteDataList().size(), 1u);
-    EXPECT_EQ(records_[2].GetItemNoteDataList().front().m_text, "only");
 }
 
 TEST_F(ContentProcessorTest, ExpandVolumePath) {
@@ -557,31 +554,11 @@ TEST_F(ContentProcessorTest, CustomProperties) {
                            "Error row 2: The file named c.pdf contains invalid data for the field Matter"}));
 }
 
-TEST_F(ContentProcessorTest, ConvertWin1252) {
-    struct Case {
-        std::string text, expected;
-        bool warned;
-    };
-    const Case cases[] = {
-        {"plain", "plain", false},
-        {"caf\xC3\xA9", "caf\xE9", false},
-        {"caf\xE9", "caf\xE9", true},
-        {"\xE4\xB8\xAD", "\xE4\xB8\xAD", true},
-    };
-    for (const auto& c : cases) {
-        LogCapture log;
-        std::string text = c.text;
-        CLoadFileContentProcessor::ConvertWin1252(text);
-        EXPECT_EQ(text, c.expected);
-        const bool warned =
-            log.text().find("Possible character substitution occurred during the formatting of the string: " +
-                            c.text + " no conversion occured; Win32Error:") != std::string::npos;
-        EXPECT_EQ(warned, c.warned) << c.expected;
-    }
-    // File names are converted before they are looked up.
+// A file name the parser delivered in Windows-1252 finds its file on disk.
+TEST_F(ContentProcessorTest, FileNamesInWindows1252FindTheirFiles) {
     touch("r\xC3\xA9sum\xC3\xA9.pdf");
     begin();
-    EXPECT_TRUE(process(1, row({{"File Name", "r\xC3\xA9sum\xC3\xA9.pdf"}})));
+    EXPECT_TRUE(process(1, row({{"File Name", "r\xE9sum\xE9.pdf"}})));
 }
 
 TEST_F(ContentProcessorTest, KeyFacts) {

@@ -465,11 +465,14 @@ void CLoadFileMapFieldsPg::AutoMapping() {
                              .c_str());
             continue;
         }
-        if (FindNameEntry(first[c]) < 0) continue;
+        // A key fact has a start and an end date: a column headed "Date" holds the start.
+        const std::string heading =
+            m_bKeyFacts && equalNoCase(first[c], loadfile::kDate) ? WizardString(40055) : first[c];
+        if (FindNameEntry(heading) < 0) continue;
         const bool taken =
             std::any_of(current.m_columns.begin(), current.m_columns.end(),
-                        [&](const CLoadFileColumn& column) { return column.m_strTarget == first[c]; });
-        if (!taken) current.m_columns[c].m_strTarget = first[c];
+                        [&](const CLoadFileColumn& column) { return column.m_strTarget == heading; });
+        if (!taken) current.m_columns[c].m_strTarget = heading;
     }
     UpdateNote();
 }

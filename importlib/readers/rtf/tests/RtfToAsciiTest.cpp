@@ -512,7 +512,8 @@ TEST(RtfToAscii, ATranscriptTypedWithoutNumbersInItsOwnPagesKeepsItsOwnLines) {
     EXPECT_FALSE(grid.ownLines);
     EXPECT_EQ(Lines(grid.text)[0], "00001");
     // So are short paragraphs whose first page holds more than it can: 54 lines where 53 fit.
-    const Converted overflow = ConvertRtf("{\\rtf1 " + Paragraphs(1, 54) + "\\page " + Paragraphs(61, 70) + "}");
+    const Converted overflow =
+        ConvertRtf("{\\rtf1 " + Paragraphs(1, 54) + "\\page " + Paragraphs(61, 70) + "}");
     ASSERT_TRUE(overflow.ok);
     EXPECT_FALSE(overflow.ownLines);
     // ... and not when they fit: 53 lines.
@@ -553,6 +554,16 @@ TEST(RtfToAscii, OwnPagesAreToldByTheirBreaksLengthsAndLines) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(CRtfToAscii::SetsOwnPages(row.counts), row.own);
     }
+    // Pages headed "Page N" in sequence, without page breaks: their text fills the layout's pages.
+    const auto headed = [&](long long headings, long long lines) {
+        SRtfOwnNumbering c = counts(104, lines, 104, 0, 2);
+        c.headings = headings;
+        return CRtfToAscii::SetsOwnPages(c);
+    };
+    EXPECT_TRUE(headed(4, 108));
+    EXPECT_TRUE(headed(2, 20));
+    EXPECT_FALSE(headed(1, 108));
+    EXPECT_FALSE(headed(2, 19));
 }
 
 // Hostile documents cost work in proportion to their size, and the text they make stays within

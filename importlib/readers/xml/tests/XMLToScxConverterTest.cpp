@@ -111,8 +111,8 @@ TEST_F(XmlImportTest, TheWritersTranscriptXmlReadsBackLineForLine) {
     }
     EXPECT_EQ(reader->GetPagesWritten(), 3);
     EXPECT_EQ(reader->GetFirstPageNumber(), 7);
-    // Line 3 is laid out as two Line elements.
-    EXPECT_EQ(reader->GetPageLength(), 26);
+    // Line 3 is laid out as two Line elements of one numbered line.
+    EXPECT_EQ(reader->GetPageLength(), 25);
     EXPECT_TRUE(reader->GetNeedsStructure());
     EXPECT_EQ(reader->GetVideoSyncFile(), "");
 
@@ -248,6 +248,23 @@ TEST_F(XmlImportTest, PagesWithoutLinesAreNotWrittenAndLinesDoNotRunAcrossPages)
     EXPECT_EQ(pages[0].number, 3);
     EXPECT_EQ(pages[1].number, 5);
     EXPECT_EQ(pages[1].lines, (std::vector<ReadLine>{{25, "x", ""}, {2, "y", ""}}));
+}
+
+// The page length is the longest page's, not the first page's: a short first page (a caption
+// page) says nothing of the pages that follow.
+TEST_F(XmlImportTest, ThePageLengthIsTheLongestPages) {
+    TranscriptXmlLayout gen;
+    gen.pages.push_back({"Page0", "1", {Line("Line000", "1", {"S0"})}});
+    gen.pages.push_back(
+        {"Page1",
+         "2",
+         {Line("Line100", "1", {"S1"}), Line("Line101", "2", {"S2"}), Line("Line102", "3", {"S3"})}});
+    gen.pages.push_back({"Page2", "3", {Line("Line200", "1", {"S4"}), Line("Line201", "2", {"S5"})}});
+    gen.spans = {{"S0", "a", {}}, {"S1", "b", {}}, {"S2", "c", {}},
+                 {"S3", "d", {}}, {"S4", "e", {}}, {"S5", "f", {}}};
+    ASSERT_TRUE(Convert(gen));
+    EXPECT_EQ(reader->GetPagesWritten(), 3);
+    EXPECT_EQ(reader->GetPageLength(), 3);
 }
 
 TEST_F(XmlImportTest, HeadValues) {
@@ -533,8 +550,9 @@ TEST_F(XmlImportTest, ALayoutOfMorePagesThanATranscriptHoldsIsRefusedBeforeItIsL
         EXPECT_EQ(reader->GetPagesWritten(), 0);
         EXPECT_STREQ(XErrGetErrorName(), "XERR_TOOMANYPAGES");
         EXPECT_EQ(XErrGetHandler().GetErrorMessage(),
-                  "The file " + Input() + " cannot be imported: it has more than 10 pages, more than a "
-                  "transcript can hold.");
+                  "The file " + Input() +
+                      " cannot be imported: it has more than 10 pages, more than a "
+                      "transcript can hold.");
     }
 }
 
