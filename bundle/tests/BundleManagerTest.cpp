@@ -174,6 +174,30 @@ TEST_F(BundleManagerTest, NewBundleFailsWhenItsFolderCannotBeMade) {
     EXPECT_TRUE(m_manager->GetCurrentBundle()->IsSingleFile());
 }
 
+// Without a private temporary folder a package is not unpacked anywhere else (the root, the
+// current folder): the open is refused with the folder and the reason.
+TEST_F(BundleManagerTest, NoPrivateTemporaryFolderRefusesTheOpenNamingIt) {
+    MakeWorkingBundle({{"Letter", true}});
+    const std::string package = SavePackage("Good.ptz");
+    const fs::path blocker = testsupport::testRoot() / "blocker";
+    testsupport::writeFile(blocker, "x");
+    const fs::path here = testsupport::makeTempDir("current");
+    const fs::path saved = fs::current_path();
+    const std::string savedTemp = std::getenv("TMPDIR");
+    fs::current_path(here);
+    setenv("TMPDIR", (blocker / "tmp").c_str(), 1);
+    const bool opened = m_manager->LoadBundle(package);
+    setenv("TMPDIR", savedTemp.c_str(), 1);
+    fs::current_path(saved);
+    EXPECT_FALSE(opened);
+    const std::string failure = m_manager->GetLoadFailure();
+    EXPECT_NE(failure.find((blocker / "tmp").string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Not a directory"), std::string::npos) << failure;
+    EXPECT_TRUE(fs::is_empty(here));
+    EXPECT_FALSE(fs::exists("/bundle.xml"));
+    EXPECT_FALSE(fs::exists("/sign.xml"));
+}
+
 TEST_F(BundleManagerTest, SavesIntoAPackageAndOpensItAgain) {
     MakeWorkingBundle({{"Letter", true}});
     const std::string package = (testsupport::testRoot() / "Smith.ptz").string();

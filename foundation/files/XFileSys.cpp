@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/files/XFileErrObj.h"
@@ -109,7 +111,25 @@ bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& n
 
 std::string GetTempFolderPath() {
     const std::string folder = plat::sys::processTempFolder();
+    // Why the usual folder was passed over, or why there is none, goes to the log once.
+    static std::mutex mutex;
+    static std::string logged;
+    if (const std::string note = plat::sys::tempFolderNote(); !note.empty()) {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (note != logged) {
+            logged = note;
+            if (folder.empty())
+                VXLogPPErrorF("%s", note.c_str());
+            else
+                VXLogPPWarnF("%s", note.c_str());
+        }
+    }
     return folder.empty() ? folder : plat::fs::fromHost(folder);
+}
+
+std::string TempFolderProblem() {
+    const std::string note = plat::sys::tempFolderNote();
+    return note.empty() ? "no private temporary folder can be made" : note;
 }
 
 bool LaunchProgram(const char* program, const char* arguments, int, bool) {
