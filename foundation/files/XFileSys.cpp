@@ -111,17 +111,16 @@ bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& n
 
 std::string GetTempFolderPath() {
     const std::string folder = plat::sys::processTempFolder();
-    // Why the usual folder was passed over, or why there is none, goes to the log once.
+    // Why the usual folder was passed over (someone else's folder under the user's name is a
+    // sign of an attack), or why there is none, goes to the log once, at the level every log
+    // keeps.
     static std::mutex mutex;
     static std::string logged;
     if (const std::string note = plat::sys::tempFolderNote(); !note.empty()) {
         std::lock_guard<std::mutex> guard(mutex);
         if (note != logged) {
             logged = note;
-            if (folder.empty())
-                VXLogPPErrorF("%s", note.c_str());
-            else
-                VXLogPPWarnF("%s", note.c_str());
+            VXLogPPErrorF("%s", note.c_str());
         }
     }
     return folder.empty() ? folder : plat::fs::fromHost(folder);
