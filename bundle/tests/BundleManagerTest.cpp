@@ -179,21 +179,17 @@ TEST_F(BundleManagerTest, NewBundleFailsWhenItsFolderCannotBeMade) {
 TEST_F(BundleManagerTest, NoPrivateTemporaryFolderRefusesTheOpenNamingIt) {
     MakeWorkingBundle({{"Letter", true}});
     const std::string package = SavePackage("Good.ptz");
-    const fs::path blocker = testsupport::testRoot() / "blocker";
-    testsupport::writeFile(blocker, "x");
-    const fs::path here = testsupport::makeTempDir("current");
-    const fs::path saved = fs::current_path();
-    const std::string savedTemp = std::getenv("TMPDIR");
-    fs::current_path(here);
-    setenv("TMPDIR", (blocker / "tmp").c_str(), 1);
-    const bool opened = m_manager->LoadBundle(package);
-    setenv("TMPDIR", savedTemp.c_str(), 1);
-    fs::current_path(saved);
-    EXPECT_FALSE(opened);
+    fs::path temp, current;
+    {
+        const NoTemporaryFolder none;
+        temp = none.Temp();
+        current = none.Current();
+        EXPECT_FALSE(m_manager->LoadBundle(package));
+    }
     const std::string failure = m_manager->GetLoadFailure();
-    EXPECT_NE(failure.find((blocker / "tmp").string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find(temp.string()), std::string::npos) << failure;
     EXPECT_NE(failure.find("Not a directory"), std::string::npos) << failure;
-    EXPECT_TRUE(fs::is_empty(here));
+    EXPECT_TRUE(fs::is_empty(current));
     EXPECT_FALSE(fs::exists("/bundle.xml"));
     EXPECT_FALSE(fs::exists("/sign.xml"));
 }

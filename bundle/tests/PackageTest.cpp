@@ -342,22 +342,18 @@ TEST_F(PackageTest, ReaderResults) {
 TEST_F(PackageTest, WithoutATemporaryFolderNothingIsUnpacked) {
     const fs::path package = testsupport::testRoot() / "good.ptz";
     WritePackage(package, {{"bundle.xml", "<Bundle/>"}, {"Links/a.xml", "x"}});
-    const fs::path blocker = testsupport::testRoot() / "blocker";
-    testsupport::writeFile(blocker, "x");
-    const fs::path here = testsupport::makeTempDir("current");
-    const fs::path saved = fs::current_path();
-    const std::string savedTemp = std::getenv("TMPDIR");
-    fs::current_path(here);
-    setenv("TMPDIR", (blocker / "tmp").c_str(), 1);
-    for (const bool bundleOnly : {false, true}) {
-        CReaderPTZ reader;
-        std::string folder;
-        EXPECT_NE(CReaderPTZ::ok, reader.Open(package.string().c_str(), folder, bundleOnly));
-        EXPECT_TRUE(folder.empty());
+    fs::path current;
+    {
+        const NoTemporaryFolder none;
+        current = none.Current();
+        for (const bool bundleOnly : {false, true}) {
+            CReaderPTZ reader;
+            std::string folder;
+            EXPECT_NE(CReaderPTZ::ok, reader.Open(package.string().c_str(), folder, bundleOnly));
+            EXPECT_TRUE(folder.empty());
+        }
     }
-    setenv("TMPDIR", savedTemp.c_str(), 1);
-    fs::current_path(saved);
-    EXPECT_TRUE(fs::is_empty(here));
+    EXPECT_TRUE(fs::is_empty(current));
     for (const char* name : {"/bundle.xml", "/sign.xml", "/Links"}) EXPECT_FALSE(fs::exists(name)) << name;
 }
 
