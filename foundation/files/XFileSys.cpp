@@ -131,6 +131,11 @@ std::string TempFolderProblem() {
     return note.empty() ? "no private temporary folder can be made" : note;
 }
 
+std::string TempFolderForMessage() {
+    const std::string folder = GetTempFolderPath();
+    return folder.empty() ? TempFolderProblem() : folder;
+}
+
 bool LaunchProgram(const char* program, const char* arguments, int, bool) {
     const std::string name = program ? program : "";
     const std::string argumentText = arguments ? arguments : "";

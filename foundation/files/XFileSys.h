@@ -44,6 +44,8 @@ bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& n
 std::string GetTempFolderPath();
 // Why GetTempFolderPath gave no folder, for a message: names the folders and the reasons.
 std::string TempFolderProblem();
+// For a message about the temporary folder: the folder, or, when there is none, why.
+std::string TempFolderForMessage();
 // Starts the program with its arguments (split as a command line: blanks separate, quotes
 // group) without a shell. showCommand and waitForIdle have no meaning on this host.
 bool LaunchProgram(const char* program, const char* arguments, int showCommand, bool waitForIdle);

@@ -155,6 +155,7 @@ TEST_F(FileTest, WithoutAPrivateTempFolderNoTemporaryFileIsMadeElsewhere) {
     EXPECT_EQ(GetTempFolderPath(), "");
     EXPECT_NE(TempFolderProblem().find((blocked / "file" / "tmp").string()), std::string::npos)
         << TempFolderProblem();
+    EXPECT_EQ(TempFolderForMessage(), TempFolderProblem());
     std::string name;
     EXPECT_FALSE(MakeTempFileName("~tt", name));
     EXPECT_FALSE(CreateUniqueTempFile("Cache", GetTempFolderPath().c_str(), name, ".pdf"));
