@@ -223,6 +223,12 @@ bool CBundleManager::LoadBundle(const std::string& path, const std::function<voi
     std::optional<plat::fs::FolderListingCache> listings(std::in_place);
     std::unique_ptr<CReaderPTZ> reader;
     std::unique_ptr<CPubBundle> bundle;
+    // A bundle is read only into a private temporary folder: without one nothing is unpacked.
+    if (GetTempFolderPath().empty()) {
+        m_strLoadFailure = "there is no private temporary folder to unpack it into: " + TempFolderProblem();
+        VXLogPPErrorF("Unable to open the bundle %s: %s", path.c_str(), m_strLoadFailure.c_str());
+        return false;
+    }
     if (!isPackage(path)) {
         std::string copy;
         if (!plat::text::equalNoCase(FileNameOfPath(path), kBundleXml)) {

@@ -67,6 +67,8 @@ std::string CZipTempDirEx::GetTempDir() {
         m_pOwnFolder = std::make_unique<CTempFolder>();
         m_strFolder = m_pOwnFolder->GetPath();
     }
+    // No temporary folder is no folder: never the root or the current folder.
+    if (m_strFolder.empty()) return std::string();
     if (m_strFolder.back() != '/' && m_strFolder.back() != '\\') m_strFolder += '/';
     // A folder given by the caller is made on first use (and stays the caller's).
     if (!plat::fs::isDirectory(m_strFolder) && plat::fs::makeDirectory(m_strFolder) != 0)

@@ -11,6 +11,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/files/FileText.h"
 #include "foundation/files/TempFolder.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
@@ -111,6 +112,10 @@ int CWriterPTZ::WriteNew(const char* packagePath, const char* bundleFolder) {
         return noBundle;
     }
     CTempFolder temp;
+    if (temp.GetPath().empty()) {
+        VXLogPPErrorF("%s: no temporary folder for the signature: %s", kSignature, TempFolderProblem().c_str());
+        return signFailed;
+    }
     const std::string signPath = temp.GetPath() + "/sign.xml";
     const std::string zipPath = temp.GetPath() + "/~ziptemp.zip";
 

@@ -174,6 +174,26 @@ TEST_F(BundleManagerTest, NewBundleFailsWhenItsFolderCannotBeMade) {
     EXPECT_TRUE(m_manager->GetCurrentBundle()->IsSingleFile());
 }
 
+// Without a private temporary folder a package is not unpacked anywhere else (the root, the
+// current folder): the open is refused with the folder and the reason.
+TEST_F(BundleManagerTest, NoPrivateTemporaryFolderRefusesTheOpenNamingIt) {
+    MakeWorkingBundle({{"Letter", true}});
+    const std::string package = SavePackage("Good.ptz");
+    fs::path temp, current;
+    {
+        const NoTemporaryFolder none;
+        temp = none.Temp();
+        current = none.Current();
+        EXPECT_FALSE(m_manager->LoadBundle(package));
+    }
+    const std::string failure = m_manager->GetLoadFailure();
+    EXPECT_NE(failure.find(temp.string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Not a directory"), std::string::npos) << failure;
+    EXPECT_TRUE(fs::is_empty(current));
+    EXPECT_FALSE(fs::exists("/bundle.xml"));
+    EXPECT_FALSE(fs::exists("/sign.xml"));
+}
+
 TEST_F(BundleManagerTest, SavesIntoAPackageAndOpensItAgain) {
     MakeWorkingBundle({{"Letter", true}});
     const std::string package = (testsupport::testRoot() / "Smith.ptz").string();

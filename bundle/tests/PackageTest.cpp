@@ -338,6 +338,25 @@ TEST_F(PackageTest, ReaderResults) {
     EXPECT_EQ(CReaderPTZ::missingFile, reader.Open(nullptr, folder, false));
 }
 
+// No temporary folder is no folder: nothing is unpacked into the root or the current folder.
+TEST_F(PackageTest, WithoutATemporaryFolderNothingIsUnpacked) {
+    const fs::path package = testsupport::testRoot() / "good.ptz";
+    WritePackage(package, {{"bundle.xml", "<Bundle/>"}, {"Links/a.xml", "x"}});
+    fs::path current;
+    {
+        const NoTemporaryFolder none;
+        current = none.Current();
+        for (const bool bundleOnly : {false, true}) {
+            CReaderPTZ reader;
+            std::string folder;
+            EXPECT_NE(CReaderPTZ::ok, reader.Open(package.string().c_str(), folder, bundleOnly));
+            EXPECT_TRUE(folder.empty());
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(current));
+    for (const char* name : {"/bundle.xml", "/sign.xml", "/Links"}) EXPECT_FALSE(fs::exists(name)) << name;
+}
+
 TEST_F(PackageTest, FailedOpenLeavesNoFolderBehind) {
     const fs::path package = testsupport::testRoot() / "bad.ptz";
     WritePackage(package, {{"bundle.xml", "<Bundle/>"}, {"Links/a.xml", "x"}}, {{"bundle.xml", "other"}});

@@ -78,6 +78,7 @@ bool DoctypeRepairXMLDoc::WriteRepairedCopy(
     const std::function<std::string(const std::string& line)>& replace) {
     if (m_strFilePath.empty()) return false;
     if (!m_repairFolder) m_repairFolder = std::make_unique<CTempFolder>();
+    if (m_repairFolder->GetPath().empty()) return false;  // never a copy in the current folder
     const std::string source = m_strFilePath;
     const std::string target = JoinPath(m_repairFolder->GetPath(), FileNameOfPath(source));
     std::string text;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "clipcutter/movrex/Movrex.h"
+#include "platform/proc/Process.h"
 #include "clipcutter/tests/ClipSources.h"
 #include "clipcutter/tests/MediaProbe.h"
 #include "devkit/VXLogger.h"
@@ -427,6 +429,38 @@ TEST_F(MovrexTest, RecompressesAWindowsMediaStream) {
     EXPECT_EQ(3u, past.status);
     EXPECT_NE(std::string::npos, past.text.find("is at or past the end of " + address)) << past.text;
     EXPECT_EQ("old clip", testsupport::readFile(target));
+}
+
+// Ended by a logout, a stop or Ctrl+C while it waits on a stream that never answers, the
+// program ends its cut as a stop from the viewer does: it exits by itself, and no partial clip
+// stays.
+TEST_F(MovrexTest, EndsItsCutOnTerminationSignals) {
+    const fs::path out = testsupport::makeTempDir("out");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        // A server that takes the connection and never answers it.
+        const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), size), 0);
+        ASSERT_EQ(::listen(listening, 8), 0);
+        ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        const std::string source = "mms://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a.wmv";
+        const fs::path target = out / "c.wmv";
+        plat::proc::Process movrex;
+        ASSERT_EQ(plat::proc::Process::start(MOVREX_PROGRAM, {source, target.string(), "0", "1000"}, movrex), 0u);
+        // It waits on the stream once its connection is there.
+        pollfd waiting = {listening, POLLIN, 0};
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ::poll(&waiting, 1, 50) > 0; }));
+        const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_EQ(::kill(movrex.pid(), signal), 0);
+        EXPECT_EQ(movrex.wait(), static_cast<std::uint32_t>(kMovrexCutFailed));
+        EXPECT_TRUE(fs::is_empty(out));
+        ::close(connection);
+        ::close(listening);
+    }
 }
 
 }  // namespace

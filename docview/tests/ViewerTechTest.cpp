@@ -25,15 +25,15 @@ TEST(ViewerTech, TheLastReferenceStopsTheLayerOnce) {
 }
 
 TEST(ViewerTech, AFailedStartGivesItsReferenceBackAndTheNextCallTriesAgain) {
-    // A file where the private temporary folder should be: no scratch folder can be made.
-    const auto blocker = testsupport::testRoot() / "tmp" / ("tessaly-" + std::to_string(::geteuid()));
-    std::filesystem::create_directories(blocker.parent_path());
-    ::setenv("TMPDIR", blocker.parent_path().c_str(), 1);
+    // A temporary folder below a file: no scratch folder can be made.
+    const auto blocker = testsupport::testRoot() / "blocker";
     testsupport::writeFile(blocker, "in the way");
+    ::setenv("TMPDIR", (blocker / "tmp").c_str(), 1);
     EXPECT_FALSE(ViewerTechInit());
     EXPECT_EQ(ViewerTechStartCount(), 0);
     EXPECT_FALSE(plat::docview::isInitialized());
     std::filesystem::remove(blocker);
+    std::filesystem::create_directories(blocker / "tmp");
     EXPECT_TRUE(ViewerTechInit());
     EXPECT_EQ(ViewerTechStartCount(), 1);
     ViewerTechDeInit();

@@ -20,9 +20,11 @@ CTempFolder::CTempFolder() {
         m_path = folder + name;
         if (plat::fs::makeDirectory(m_path) == 0) return;
     }
+    m_path.clear();
 }
 
 CTempFolder::~CTempFolder() {
+    if (m_path.empty()) return;
     XDirectory folder;
     if (folder.Open(m_path.c_str(), 0)) folder.Remove(true);
 }

@@ -2,8 +2,7 @@
 #include <string>
 
 // A new folder "vxtmp<hex>" in the process's temporary folder, removed with its contents by the
-// destructor. When no folder could be made, the path names none that exists (it is empty when
-// there is no temporary folder).
+// destructor. When no folder could be made, the path is empty: never a folder to write into.
 class CTempFolder {
 public:
     CTempFolder();

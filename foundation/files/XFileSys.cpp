@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "devkit/VXException.h"
+#include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/files/XFileErrObj.h"
@@ -109,7 +111,29 @@ bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& n
 
 std::string GetTempFolderPath() {
     const std::string folder = plat::sys::processTempFolder();
+    // Why the usual folder was passed over (someone else's folder under the user's name is a
+    // sign of an attack), or why there is none, goes to the log once, at the level every log
+    // keeps.
+    static std::mutex mutex;
+    static std::string logged;
+    if (const std::string note = plat::sys::tempFolderNote(); !note.empty()) {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (note != logged) {
+            logged = note;
+            VXLogPPErrorF("%s", note.c_str());
+        }
+    }
     return folder.empty() ? folder : plat::fs::fromHost(folder);
+}
+
+std::string TempFolderProblem() {
+    const std::string note = plat::sys::tempFolderNote();
+    return note.empty() ? "no private temporary folder can be made" : note;
+}
+
+std::string TempFolderForMessage() {
+    const std::string folder = GetTempFolderPath();
+    return folder.empty() ? TempFolderProblem() : folder;
 }
 
 bool LaunchProgram(const char* program, const char* arguments, int, bool) {

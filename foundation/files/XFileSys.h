@@ -42,6 +42,10 @@ bool CreateUniqueTempFile(const char* prefix, const char* folder, std::string& n
 // system's temporary folder) with a trailing separator, made on first use and removed when the
 // process ends; empty when it cannot be made. Every temporary file and folder goes there.
 std::string GetTempFolderPath();
+// Why GetTempFolderPath gave no folder, for a message: names the folders and the reasons.
+std::string TempFolderProblem();
+// For a message about the temporary folder: the folder, or, when there is none, why.
+std::string TempFolderForMessage();
 // Starts the program with its arguments (split as a command line: blanks separate, quotes
 // group) without a shell. showCommand and waitForIdle have no meaning on this host.
 bool LaunchProgram(const char* program, const char* arguments, int showCommand, bool waitForIdle);

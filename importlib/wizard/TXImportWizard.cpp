@@ -344,7 +344,7 @@ int CTXImportWizard::ReadOneTranscript(CTxImportData& record, bool& notify, bool
 
 int CTXImportWizard::SaveTranscript(CTxImportData& record) {
     if (!MakeTempFileName("~txi", m_strSaveFile)) {
-        ui::messageBox(withArgument(ui::res::loadString(108).value_or(""), GetTempFolderPath()), "",
+        ui::messageBox(withArgument(ui::res::loadString(108).value_or(""), TempFolderForMessage()), "",
                        plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
         return 0;
     }

@@ -173,7 +173,7 @@ bool CTZTxImportWiz::ResetOutputPaths() {
     }
     if (!MakeTempFileName("~txi", m_strRawTranscript)) {
         m_strRawTranscript.clear();
-        ui::messageBox(withArgument(ui::res::loadString(108).value_or(""), GetTempFolderPath()), "",
+        ui::messageBox(withArgument(ui::res::loadString(108).value_or(""), TempFolderForMessage()), "",
                        plat::msgbox::MB_OK);
         return false;
     }

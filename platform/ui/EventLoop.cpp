@@ -1,9 +1,19 @@
 #include "platform/ui/EventLoop.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/frame/Desktop.h"
 
 namespace plat::ui {
 
@@ -31,9 +41,52 @@ private:
     }
 };
 
+int g_signalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_signal = 0;
+
+// Async-signal-safe: notes the signal and wakes the event loop.
+extern "C" void onTerminationSignal(int signal) {
+    const int saved = errno;
+    g_signal = signal;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// In the event loop: the program ends as on Exit.
+void endAsOnExit() {
+    char buffer[16];
+    while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    // A dialog's loop ends with the others; the main window is closed only when none runs, so
+    // that no dialog loses its owner under it.
+    if (Window* frame = mainWindow(); frame != nullptr && QApplication::activeModalWidget() == nullptr)
+        callGuarded([frame] { frame->close(); });
+    QApplication::exit(0);
+}
+
 }  // namespace
 
+void endOnTerminationSignals() {
+    if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    static QSocketNotifier* notifier = nullptr;
+    if (notifier == nullptr) {
+        notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { endAsOnExit(); });
+    }
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
+
+int terminationSignal() {
+    return g_signal;
+}
+
 int runEventLoop() {
+    if (g_signal != 0) return 0;
     LastWindowWatch watch;
     qApp->installEventFilter(&watch);
     const int code = QApplication::exec();

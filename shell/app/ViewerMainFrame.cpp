@@ -30,6 +30,7 @@
 #include "platform/text/CharClass.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/frame/MdiArea.h"
 #include "printing/options/CoverPagePreviewDlg.h"
 #include "printstyles/ThemeManager.h"
 #include "shell/app/ConsentDlg.h"
@@ -197,6 +198,14 @@ int CViewerMainFrame::OnCreateFrame() {
 void CViewerMainFrame::UpdateFrameTitle() {
     CPublisherAppManager* manager = RqxGetAppManager();
     const char* title = manager ? manager->GetFrameTitle() : nullptr;
+    // A transcript or exhibit opened on its own sits in a bundle without name or file: the title
+    // names the page shown, as its tab does.
+    const CPubBundle* bundle = currentBundle();
+    const ui::MdiChild* page = mdiArea() ? mdiArea()->activeChild() : nullptr;
+    if (bundle && bundle->IsSingleFile() && page && !page->caption().empty()) {
+        setText(page->caption() + " - " + RqxGetAppName());
+        return;
+    }
     setText(title && *title ? title : RqxGetAppName());
 }
 

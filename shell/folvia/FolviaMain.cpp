@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         }
     }
     plat::ui::ensureApplication();
+    // A logout, a service stop or Ctrl+C ends the viewer as File > Exit does.
+    plat::ui::endOnTerminationSignals();
     CFolviaApp app;
     app.SetCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     int code = 0;

@@ -21,6 +21,7 @@
 #include "foundation/events/EventProducer.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/TestDriver.h"
 #include "shell/app/BasePubMainFrm.h"
 #include "shell/app/FolviaApp.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     // No display is needed: the windows are drawn offscreen.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::ui::ensureApplication();
+    // Ended by a signal, the viewer's way out still runs and removes its temporary folder.
+    plat::ui::endOnTerminationSignals();
     // Nobody can answer a dialog offscreen: a prompt (a protected transcript's password) is
     // cancelled and a message box gets its default answer; their texts are printed below.
     plat::ui::TestDriver unattended;
@@ -127,6 +130,11 @@ int main(int argc, char** argv) {
     }
     // Let the layout settle and the pages paint.
     plat::ui::runEventsFor(300);
+    if (const int signal = plat::ui::terminationSignal(); signal != 0) {
+        app.ExitInstance();
+        std::fprintf(stderr, "first-screen: ended by signal %d before the picture was taken\n", signal);
+        return 1;
+    }
     bool written = false;
     if (CBasePubMainFrm* frame = app.GetMainFrame()) written = frame->grab().savePng(output);
     app.ExitInstance();

@@ -8,8 +8,10 @@
 #include "platform/proc/Process.h"
 #include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
+#include "platform/sys/TempFolders.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "tools/impora-host/WizardRunners.h"
 
@@ -38,6 +40,7 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     StartLogging(err);
     plat::ui::ensureApplication();
     plat::ui::setDefaultCaption("impora-host");
+    StartAsTheSuiteDoes();
     return RunWizard(options, out, err);
 }
 
@@ -100,6 +103,14 @@ std::string MissingDisplay() {
                 ? "WAYLAND_DISPLAY"
                 : "DISPLAY") +
            " is not set";
+}
+
+void StartAsTheSuiteDoes() {
+    // A logout, a service stop or Ctrl+C ends the wizard as its Cancel does, and the host's own
+    // way out removes its temporary folder.
+    plat::ui::endOnTerminationSignals();
+    // What ended processes left in the temporary folder goes, as at the viewer's start.
+    plat::sys::removeStaleTempFolders();
 }
 
 int RunWizard(const HostOptions& options, std::ostream& out, std::ostream& err) {

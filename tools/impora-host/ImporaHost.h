@@ -36,6 +36,11 @@ constexpr const char* kLogSubFolder = kSuiteLogSubFolder;
 // log cannot be written (the wizard still runs).
 bool StartLogging(std::ostream& err);
 
+// The start every program of the suite makes once its window layer runs: the temporary
+// folders of ended processes removed, and SIGTERM, SIGHUP and SIGINT ending the run as the
+// wizard's Cancel does, the temporary folder removed on the way out.
+void StartAsTheSuiteDoes();
+
 // Runs the wizard that the options name (the options are checked already).
 int RunWizard(const HostOptions& options, std::ostream& out, std::ostream& err);
 

@@ -142,26 +142,32 @@ TEST_F(FileTest, TempFileNamesLiveInTheProcesssPrivateTempFolder) {
     EXPECT_TRUE(stdfs::exists(name));
 }
 
-// When no private temporary folder can be had (here a file stands where the user's folder
-// belongs, as another user's folder would), nothing temporary is made at all: not in the
-// current folder, nor anywhere else.
+// When no private temporary folder can be had (here the temporary folder lies below a file, so
+// that nothing can be made in it), nothing temporary is made at all: not in the current folder,
+// nor anywhere else.
 TEST_F(FileTest, WithoutAPrivateTempFolderNoTemporaryFileIsMadeElsewhere) {
-    const stdfs::path temp = std::getenv("TMPDIR");
-    testsupport::writeFile(temp / ("tessaly-" + std::to_string(::geteuid())), "in the way");
+    const std::string saved = std::getenv("TMPDIR");
+    const stdfs::path blocked = testsupport::makeTempDir("blocked");
+    testsupport::writeFile(blocked / "file", "in the way");
+    ::setenv("TMPDIR", (blocked / "file" / "tmp").c_str(), 1);
     const stdfs::path current = stdfs::current_path();
     stdfs::current_path(dir);
     EXPECT_EQ(GetTempFolderPath(), "");
+    EXPECT_NE(TempFolderProblem().find((blocked / "file" / "tmp").string()), std::string::npos)
+        << TempFolderProblem();
+    EXPECT_EQ(TempFolderForMessage(), TempFolderProblem());
     std::string name;
     EXPECT_FALSE(MakeTempFileName("~tt", name));
     EXPECT_FALSE(CreateUniqueTempFile("Cache", GetTempFolderPath().c_str(), name, ".pdf"));
     EXPECT_STREQ(XErrGetErrorName(), "XERR_DEVICETEMPLIMIT");
     {
         CTempFolder folder;
-        EXPECT_FALSE(stdfs::exists(folder.GetPath())) << folder.GetPath();
+        EXPECT_EQ(folder.GetPath(), "");
     }
     stdfs::current_path(current);
+    ::setenv("TMPDIR", saved.c_str(), 1);
     EXPECT_TRUE(stdfs::is_empty(dir));
-    EXPECT_EQ(std::distance(stdfs::directory_iterator(temp), stdfs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(blocked), stdfs::directory_iterator()), 1);
 }
 
 TEST_F(FileTest, CopyKeepsReadOnlyAndModificationTime) {

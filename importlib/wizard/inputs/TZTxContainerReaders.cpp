@@ -52,7 +52,7 @@ bool CTZTxImportWiz::WritePlainCopy(const char* password, bool& passwordNeeded, 
 void CTZTxImportWiz::ShowTempFileError() {
     std::string text = plat::ui::res::loadString(108).value_or("");
     const std::size_t at = text.find("%1");
-    if (at != std::string::npos) text.replace(at, 2, GetTempFolderPath());
+    if (at != std::string::npos) text.replace(at, 2, TempFolderForMessage());
     plat::ui::messageBox(text, "", plat::msgbox::MB_OK);
 }
 

@@ -96,7 +96,10 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
         check.Close();
     }
     if (!m_pZipTempDir) m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);
-    const std::string textPath = m_pZipTempDir->GetTempDir() + "transcript.txt";
+    const std::string folder = m_pZipTempDir->GetTempDir();
+    // Without a folder of its own the text would land wherever the process stands.
+    if (folder.empty()) return refuseSanction("No temporary folder for the transcript text: " + TempFolderProblem());
+    const std::string textPath = folder + "transcript.txt";
     records.front().m_sSavedFile = textPath;
     {
         CTxImportData text;

@@ -164,3 +164,101 @@ TEST(StaleTempFolders, OnlyFoldersOfEndedProcessesOfTheUserAreRemoved) {
     ::chmod(user.c_str(), 0700);
     plat::sys::removeProcessTempFolder();
 }
+
+// The user's folder name taken first by another user (or by a link, or a folder of another
+// user's open to all): that folder is never entered, the process makes a private folder of its
+// own beside it and says why; a stand-in left by a killed process goes at the next start.
+TEST(ProcessTempFolder, AUserFolderSomeoneElseMadeIsNeverUsed) {
+    plat::sys::removeProcessTempFolder();
+    const fs::path user = userFolder();
+    const fs::path elsewhere = testsupport::makeTempDir("elsewhere");
+    const std::string prefix = "tessaly-" + std::to_string(::geteuid()) + "-run-" + std::to_string(::getpid()) + "-";
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        uid_t owner;
+        unsigned mode;
+        bool link;
+    } cases[] = {
+        {"another user's folder open to all", 65534, 0777, false},
+        {"another user's closed folder", 65534, 0700, false},
+        {"a link to a folder elsewhere", 0, 0700, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.link && !root) continue;  // only root can give a folder away
+        if (c.link) {
+            fs::create_directory_symlink(elsewhere, user);
+        } else {
+            ASSERT_TRUE(fs::create_directory(user));
+            ASSERT_EQ(::chmod(user.c_str(), c.mode), 0);
+            ASSERT_EQ(::chown(user.c_str(), c.owner, c.owner), 0);
+        }
+        const std::string folder = plat::sys::processTempFolder();
+        ASSERT_FALSE(folder.empty()) << plat::sys::tempFolderNote();
+        const fs::path path = fs::path(folder).parent_path();
+        EXPECT_EQ(path.parent_path(), tempRoot());
+        EXPECT_EQ(path.filename().string().rfind(prefix, 0), 0u) << path;
+        EXPECT_EQ(modeOf(path), 0700u);
+        const std::string note = plat::sys::tempFolderNote();
+        EXPECT_NE(note.find(user.string()), std::string::npos) << note;
+        EXPECT_NE(note.find(path.string()), std::string::npos) << note;
+        touch(path / "copy.tmp");
+        plat::sys::removeProcessTempFolder();
+        EXPECT_FALSE(fs::exists(path));
+        // The squatted name is left as it was: not entered, not removed.
+        struct stat info {};
+        ASSERT_EQ(::lstat(user.c_str(), &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), c.link);
+        if (!c.link) {
+            EXPECT_EQ(info.st_uid, c.owner);
+        }
+        EXPECT_TRUE(fs::is_empty(c.link ? elsewhere : user));
+        fs::remove(user);
+    }
+
+    // A folder of the user's own that others could enter is closed and used.
+    ASSERT_TRUE(fs::create_directory(user));
+    ASSERT_EQ(::chmod(user.c_str(), 0777), 0);
+    const std::string own = plat::sys::processTempFolder();
+    EXPECT_EQ(fs::path(own).parent_path().parent_path(), user);
+    EXPECT_EQ(modeOf(user), 0700u);
+    EXPECT_EQ(plat::sys::tempFolderNote(), "");
+    plat::sys::removeProcessTempFolder();
+
+    // Stand-ins of ended processes go at the next start; a living one's, a link and another
+    // user's name stay.
+    const std::string dead = std::to_string(endedProcess());
+    const std::string standIn = "tessaly-" + std::to_string(::geteuid()) + "-run-";
+    const fs::path gone = tempRoot() / (standIn + dead + "-aaaaaa");
+    const fs::path living = tempRoot() / (standIn + std::to_string(::getppid()) + "-bbbbbb");
+    const fs::path linked = tempRoot() / (standIn + dead + "-linked");
+    for (const fs::path& folder : {gone, living}) {
+        fs::create_directory(folder);
+        touch(folder / "copy.tmp");
+    }
+    fs::create_directory_symlink(elsewhere, linked);
+    touch(elsewhere / "keep.txt");
+    EXPECT_EQ(plat::sys::removeStaleTempFolders(), 1);
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(living));
+    EXPECT_TRUE(fs::exists(elsewhere / "keep.txt"));
+    fs::remove_all(living);
+    fs::remove(linked);
+}
+
+// Where no private folder can be made at all there is none: an empty path, with a note naming
+// the folders and the reason.
+TEST(ProcessTempFolder, NoFolderAtAllIsAnEmptyPathWithItsReason) {
+    plat::sys::removeProcessTempFolder();
+    const std::string saved = tempRoot();
+    const fs::path missing = testsupport::makeTempDir("no-tmp") / "missing";
+    ::setenv("TMPDIR", missing.c_str(), 1);
+    const std::string folder = plat::sys::processTempFolder();
+    const std::string note = plat::sys::tempFolderNote();
+    ::setenv("TMPDIR", saved.c_str(), 1);
+    EXPECT_EQ(folder, "");
+    EXPECT_NE(note.find(missing.string() + "/tessaly-"), std::string::npos) << note;
+    EXPECT_NE(note.find("No such file"), std::string::npos) << note;
+    EXPECT_FALSE(fs::exists(missing));
+}

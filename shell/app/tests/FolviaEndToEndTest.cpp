@@ -26,6 +26,7 @@
 #include "platform/ui/controls/TreeView.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "platform/ui/frame/Desktop.h"
+#include "platform/ui/frame/MdiArea.h"
 #include "platform/ui/frame/MenuBar.h"
 #include "shell/app/ConsentDlg.h"
 #include "shell/app/FolviaApp.h"
@@ -116,6 +117,7 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
         records.emplace_back(entry.second.m_strTitle, entry.first, TxItemDateText(entry.second.m_date));
     std::sort(records.begin(), records.end());
     ASSERT_EQ(records.size(), 3u);
+    EXPECT_NE(frame->text(), RqxGetAppName()) << "the bundle is named";
 
     auto* pane = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
     ASSERT_NE(pane, nullptr);
@@ -160,6 +162,10 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
     EXPECT_TRUE(transcriptPages(*frame).empty());
     EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPortableExhibitCount(), 1);
     EXPECT_TRUE(driver.messageBoxes().empty());
+    // The frame's title names what is shown: the bundle, then the exhibit opened on its own.
+    const std::string app = RqxGetAppName();
+    ASSERT_NE(frame->mdiArea()->activeChild(), nullptr);
+    EXPECT_EQ(frame->text(), frame->mdiArea()->activeChild()->caption() + " - " + app);
 
     // The protected sample beside the package, opened on its own with its password.
     answerPasswordAndConsent(driver);
@@ -168,6 +174,8 @@ TEST(FolviaEndToEnd, OpensTheSampleBundleAndItsTranscripts) {
     pages = transcriptPages(*frame);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->IsSingleFile());
+    ASSERT_FALSE(pages[0]->GetTitle().empty());
+    EXPECT_EQ(frame->text(), pages[0]->GetTitle() + " - " + app);
     EXPECT_EQ(viewer.Exit(), 0);
     fs::remove(single);
 }

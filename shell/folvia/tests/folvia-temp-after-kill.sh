@@ -5,33 +5,8 @@
 # starts it again and checks that the second start removed what the first left.
 # Usage: folvia-temp-after-kill.sh <Folvia> <bundle.ptz>
 set -u
-scratch=$(mktemp -d)
-pids=""
-trap 'for p in $pids; do kill -9 "$p" 2>/dev/null; done; rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
-       XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" TMPDIR="$scratch/tmp" \
-       XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME" "$TMPDIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-log="$HOME/Documents/Folvia/Log/Folvia.log"
-user="$TMPDIR/tessaly-$(id -u)"
-
-fail() { echo "$1"; cat "$scratch"/output-*.txt 2>/dev/null; exit 1; }
-
-# Waits (bounded only against a hang) until the command succeeds while the process runs.
-wait_for() {
-  pid=$1; shift
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 1200 ] || ! kill -0 "$pid" 2>/dev/null; then return 1; fi
-    sleep 0.05
-  done
-}
-started() { [ -f "$log" ] && grep -q '\*\*\*\*\*\*\*\*\*\*' "$log"; }
-unpacked() { [ -n "$(find "$user" -name bundle.xml 2>/dev/null)" ]; }
-# Entries of the temporary folder that others may read or enter: none may be.
-open_to_others() { find "$TMPDIR" -mindepth 1 -maxdepth 1 -perm /077; }
+. "$(dirname "$0")/viewer-run.sh"
+unpacked() { unpacked_in "$user"; }
 
 "$1" "$2" > "$scratch/output-1.txt" 2>&1 &
 first=$!

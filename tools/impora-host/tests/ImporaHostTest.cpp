@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -404,6 +406,48 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
                               "DISPLAY is not set)"),
               std::string::npos)
         << x11.output;
+}
+
+// Its start removes what ended processes of the suite left in the temporary folder, as the
+// viewer's does; ended by SIGTERM, SIGHUP or SIGINT while its wizard waits for the user, it ends
+// as on Cancel and removes its own temporary folder.
+TEST(ImporaHostProgram, RemovesStaleFoldersAtItsStartAndEndsOnSignalsAsOnCancel) {
+    const fs::path scratch = testsupport::makeTempDir("host-run");
+    const fs::path temp = scratch / "tmp";
+    const fs::path user = temp / ("tessaly-" + std::to_string(::geteuid()));
+    const fs::path runtime = scratch / "runtime";
+    fs::create_directories(user);
+    fs::create_directories(runtime);
+    for (const fs::path& folder : {user, runtime})
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    // The number of a process that has ended.
+    plat::proc::Process ended;
+    ASSERT_EQ(plat::proc::Process::start("/bin/true", {}, ended), 0u);
+    ended.wait();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const fs::path stale = user / ("run-" + std::to_string(ended.pid()) + "-abcdef");
+        const fs::path standIn =
+            temp / ("tessaly-" + std::to_string(::geteuid()) + "-run-" + std::to_string(ended.pid()) + "-ghijkl");
+        for (const fs::path& folder : {stale, standIn}) {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+            testsupport::writeFile(folder / "copy.ptx", "left by a killed process");
+        }
+        plat::proc::StartOptions options;
+        options.environment = {{"TMPDIR", temp.string()}, {"HOME", scratch.string()}, {"XDG_RUNTIME_DIR", runtime.string()},
+                               {"QT_QPA_PLATFORM", "offscreen"}};
+        plat::proc::Process host;
+        ASSERT_EQ(plat::proc::Process::start(IMPORA_HOST_PROGRAM, {"keyfacts"}, options, host), 0u);
+        // Its start has run once the stale folders are gone; its wizard then waits.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(stale) && !fs::exists(standIn); }));
+        ASSERT_EQ(::kill(host.pid(), signal), 0);
+        EXPECT_EQ(host.wait(), 1u) << "the status of a cancelled wizard";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(temp)) left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty() || left == std::vector<std::string>{user.string()}) << left.front();
+        fs::create_directories(user);
+    }
 }
 
 // Which environments give the wizards a display: the window library's platform, when named,
