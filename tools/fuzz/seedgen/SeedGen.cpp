@@ -26,6 +26,7 @@
 #include "images/exhibits/WriterExXml.h"
 #include "images/exhibits/WriterPEX.h"
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/tests/Jbig2Files.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "printstyles/ThemeManager.h"
 #include "search/indexfiles/IndexFolder.h"
@@ -843,6 +844,17 @@ void jbig2Seeds() {
     dictionary += std::string("\xA5\x5A\xC3\x3C\x0F\xF0", 6);
     symbols.insert(43, dictionary);
     write("jbig2", "hostile-symbols.jb2", symbols);
+    // A huge region after a segment header read otherwise by the decoder library than by the
+    // standard: a short-form count of 5 referred-to segments, a long form without retention flags.
+    write("jbig2", "regress-referred-count-5.jb2",
+          jbig2files::regionAfterReferringSegment("\xA0" + std::string(5, '\0'), 480));
+    write("jbig2", "regress-long-form-retention.jb2",
+          jbig2files::regionAfterReferringSegment(std::string("\xE0\0\0\0", 4), 480));
+    // Pattern dictionaries: 200,000 patterns of 32 x 255, and 4,096 of 128 x 255, on a 64 x 48 page.
+    write("jbig2", "regress-pattern-count.jb2",
+          jbig2files::pagesFile({{64, 48, {{16, jbig2files::patternDictionaryData(200000, 32, 255)}}}}));
+    write("jbig2", "regress-pattern-bitmap.jb2",
+          jbig2files::pagesFile({{64, 48, {{16, jbig2files::patternDictionaryData(4096, 128, 255)}}}}));
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
