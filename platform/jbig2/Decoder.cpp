@@ -37,6 +37,8 @@ constexpr std::size_t kRegionInformationBytes = 17;
 constexpr std::uint8_t kPatternDictionary = 16;
 // A pattern dictionary's flags, the width and height of its patterns and its largest gray value.
 constexpr std::size_t kPatternDictionaryBytes = 7;
+// The patterns a halftone region draws cover its page about once; overlapping cells, a few times.
+constexpr std::uint64_t kHalftoneCoverage = 4;
 
 // The segments whose data start with a region's information: its width, height, position and
 // combination operator. Each kind, intermediate, immediate and immediate lossless.
@@ -478,6 +480,12 @@ bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t associ
 Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::uint64_t bound = 0;
     std::string what;
+    // A halftone region draws a pattern at each cell of its grid: the largest pattern the page's
+    // dictionaries hold bounds what each cell costs.
+    std::uint64_t largestPattern = 0;
+    for (const PatternDictionary& dictionary : patternDictionaries)
+        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what))
+            largestPattern = std::max<std::uint64_t>(largestPattern, std::uint64_t(dictionary.width) * dictionary.height);
     for (const Region& region : regions) {
         if (!PixelBound(ownSegments, page, region.page, region.pageBefore, bound, what)) continue;
         std::string text;
@@ -487,6 +495,13 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
         else if (std::uint64_t(region.gridWidth) * region.gridHeight > bound)
             text = "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
                    std::to_string(region.gridHeight) + " cells is larger than " + what + ".";
+        else if (const std::uint64_t drawn = std::min(largestPattern, std::uint64_t(region.width) * region.height);
+                 region.kind == RegionKind::kHalftone && drawn &&
+                 std::uint64_t(region.gridWidth) * region.gridHeight > kHalftoneCoverage * bound / drawn)
+            text = "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
+                   std::to_string(region.gridHeight) + " cells, each drawing a pattern of up to " +
+                   std::to_string(drawn) + " pixels, covers more than " + std::to_string(kHalftoneCoverage) +
+                   " times " + what + ".";
         else
             continue;
         if (messages) messages(text, kError);

@@ -571,6 +571,14 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
          ceiling, kRegionTooLarge,
          "A pattern dictionary of 10001 patterns of 1 x 1 pixels (10001 pixels together) is larger than the "
          "page-pixel ceiling of 10000 pixels, which bounds a page of unknown height."},
+        // A halftone region draws one of the patterns at each cell: 4 times the page at most.
+        {"a halftone grid drawing 4 times the page", pagesFile({{64, 48, {dictionary(1, 16, 16),
+                                                                           {22, regionData(22, 64, 48, 48)}}}}),
+         {}, kOk, nullptr},
+        {"a halftone grid drawing more", pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 49)}}}}),
+         {}, kRegionTooLarge,
+         "A halftone region's grid of 49 x 1 cells, each drawing a pattern of up to 256 pixels, covers more than 4 "
+         "times its page of 64 x 48 pixels."},
         {"random access, one pixel over", pagesFile({{64, 48, {dictionary(439, 7, 1)}}}, true), {},
          kRegionTooLarge,
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
