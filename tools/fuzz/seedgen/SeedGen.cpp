@@ -35,6 +35,7 @@
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
 #include "tools/fuzz/seedgen/InputSeeds.h"
+#include "tools/fuzz/seedgen/SettingsSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
@@ -1044,6 +1045,7 @@ int main(int argc, char** argv) {
     seedgen::importInputSeeds(g_corpus, g_scratch);
     seedgen::videoExportSeeds(g_corpus, g_scratch);
     seedgen::installerSeeds(g_corpus, g_scratch);
+    seedgen::settingsSeeds(g_corpus, g_scratch);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);
