@@ -444,7 +444,8 @@ void Document::Impl::ReadLayout() {
 Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
     const std::uint64_t mostForFile = kInstancesPerFileByte * file.size() + kInstanceAllowance;
     for (const TextRegion& region : textRegions) {
-        if (ownSegments && region.page != pageNumbers[std::size_t(page)]) continue;
+        // Decoding a page alone, the decoder sees its own segments and the global ones.
+        if (ownSegments && region.page != 0 && region.page != pageNumbers[std::size_t(page)]) continue;
         if (region.instances <= region.area && region.instances <= mostForFile) continue;
         if (messages)
             messages("A text region of " + std::to_string(region.area) + " pixels declares " +

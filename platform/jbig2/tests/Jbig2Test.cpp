@@ -354,6 +354,12 @@ std::string withTextRegion(std::uint32_t width, std::uint32_t instances, unsigne
     return file;
 }
 
+// The file with its second segment (after the page's information) made global: page association 0.
+std::string globalSegment(std::string file) {
+    file[13 + 30 + 6] = 0;
+    return file;
+}
+
 }  // namespace
 
 // A text region may not declare more symbol instances than its pixels, nor more than the file's
@@ -378,6 +384,9 @@ TEST(Jbig2, TextRegionsDeclaringMoreInstancesThanTheirAreaOrTheFileAreRefused) {
         {"Huffman coded", withTextRegion(64, 1u << 26, 0x0001, std::string(2, '\0')), true},
         {"refined with template 0", withTextRegion(64, 1u << 26, 0x0002, std::string(4, '\0')), true},
         {"refined with template 1", withTextRegion(64, 1u << 26, 0x8002), true},
+        // A global region (page association 0) is decoded with every page.
+        {"67 million in a global region", globalSegment(withTextRegion(64, 1u << 26)), true},
+        {"as many as a global region's pixels", globalSegment(withTextRegion(64, 64 * 48)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -806,6 +806,16 @@ void imagePageSeeds() {
     exhibit("pdf-first.pex", {{pdf, 2}});
 }
 
+// A page of 64 x 48 whose text region, global (page association 0), declares 67 million symbol
+// instances in a few bytes of coded data.
+std::string globalTextRegion() {
+    std::string region = jbig2files::regionData(6, 64, 48);
+    region.replace(17 + 2, 4, std::string("\x04\0\0\0", 4));
+    std::string file = jbig2files::pagesFile({{64, 48, {{6, region + std::string(8, '\xFF')}}}});
+    file[13 + 30 + 6] = 0;
+    return file;
+}
+
 // JBIG2 files made by our encoder: a page of shapes, two pages, a 1 x 1 page; and a page
 // whose page information claims 100,000 x 100,000 pixels.
 void jbig2Seeds() {
@@ -856,6 +866,8 @@ void jbig2Seeds() {
           jbig2files::pagesFile({{64, 48, {{16, jbig2files::patternDictionaryData(200000, 32, 255)}}}}));
     write("jbig2", "regress-pattern-bitmap.jb2",
           jbig2files::pagesFile({{64, 48, {{16, jbig2files::patternDictionaryData(4096, 128, 255)}}}}));
+    // A global text region (page association 0) declaring 67 million symbol instances.
+    write("jbig2", "regress-global-text-region.jb2", globalTextRegion());
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
