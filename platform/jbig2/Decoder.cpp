@@ -589,10 +589,14 @@ Code Document::Impl::Decode(int page) {
         input = &own;
         inputSize = own.size();
     }
-    for (int i = ownSegments ? page : 0; i <= page && i < int(pages.size()); ++i) {
-        const PageInfo& info = pages[std::size_t(i)];
+    // Every page information the decoder reads and makes a page of: decoding a page alone, each
+    // of the page's association (or global), not only the first; going through the file, all of
+    // them, since the decoder reads a whole chunk of the file past the page it is asked for.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (ownSegments && pageNumbers[i] != 0 && pageNumbers[i] != pageNumbers[std::size_t(page)]) continue;
+        const PageInfo& info = pages[i];
         const std::uint64_t height =
-            info.height == kUnknownHeight ? std::max<std::uint64_t>(stripedRows[std::size_t(i)], 1) : info.height;
+            info.height == kUnknownHeight ? std::max<std::uint64_t>(stripedRows[i], 1) : info.height;
         if (std::uint64_t(info.width) * height <= limits.maxPagePixels) continue;
         if (messages)
             messages("A page of " + std::to_string(info.width) + " x " + std::to_string(height) +

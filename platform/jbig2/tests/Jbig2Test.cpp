@@ -614,6 +614,48 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
     }
 }
 
+// Every page information the decoder will read is bounded before it starts, not only the first
+// of the page asked for: a second one of the same page, or a later page's information that the
+// decoder reaches going through a file it cannot decode page by page.
+TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    const auto information = [](std::uint32_t width, std::uint32_t height) {
+        std::string info;
+        for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(info, v);
+        return std::pair<std::uint8_t, std::string>(48, info + std::string(3, '\0'));
+    };
+    // The end-of-file segment replaced by three bytes that are no segment header.
+    const auto unreadableEnd = [](std::string file) { return file.substr(0, file.size() - 11) + std::string(3, '\0'); };
+    struct Case {
+        const char* name;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a second page information of the page, at the ceiling", pagesFile({{64, 48, {information(100, 100)}}}),
+         false},
+        {"a second page information of the page, one line over",
+         pagesFile({{64, 48, {information(100, 101)}}}), true},
+        {"the next page over, going through the file",
+         unreadableEnd(pagesFile({{64, 48, {}}, {100, 101, {}}})), true},
+        {"the next page over, page by page", pagesFile({{64, 48, {}}, {100, 101, {}}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, ceiling, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        EXPECT_EQ(code == kPageTooLarge, c.refused) << code;
+        EXPECT_EQ(DecoderRuns(), c.refused ? runs : runs + 1);
+        if (c.refused)
+            EXPECT_EQ(errors, std::vector<std::string>{
+                                  "A page of 100 x 101 pixels is larger than the page-pixel ceiling of 10000 pixels."});
+    }
+}
+
 // A page of unknown height grows to the last row its ends of stripe name: the page-pixel ceiling
 // bounds that height before the decoder starts.
 TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {

@@ -868,6 +868,11 @@ void jbig2Seeds() {
           jbig2files::pagesFile({{64, 48, {{16, jbig2files::patternDictionaryData(4096, 128, 255)}}}}));
     // A global text region (page association 0) declaring 67 million symbol instances.
     write("jbig2", "regress-global-text-region.jb2", globalTextRegion());
+    // A second page information of the page, 6,291,520 x 48 pixels, after its first of 64 x 48.
+    std::string information;
+    for (std::uint32_t v : {6291520u, 48u, 0u, 0u}) jbig2files::putBigEndian(information, v);
+    write("jbig2", "regress-second-page-information.jb2",
+          jbig2files::pagesFile({{64, 48, {{48, information + std::string(3, '\0')}}}}));
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
