@@ -262,8 +262,9 @@ struct Document::Impl {
     // The bytes from the start of the file that the walk followed: the decoder is given no more,
     // so that no segment it reads escapes the checks.
     std::size_t checkedEnd = 0;
-    // A page of unknown height grows to the last row its ends of stripe name: per page (in the
-    // order of the page information), the rows it reaches, 0 before any.
+    // A page of unknown height starts as one stripe and grows to the last row its ends of stripe
+    // name: per page (in the order of the page information), the rows it reaches, 0 for a page
+    // of known height.
     std::vector<std::uint64_t> stripedRows;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
@@ -317,7 +318,14 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
                                  u32(bytes + data + 12)});
         pageNumbers.push_back(header.page);
-        stripedRows.push_back(0);
+        // A page of unknown height starts as one stripe of the size its striping field gives,
+        // or of the decoder's largest (32,767 rows) when it is not marked striped.
+        std::uint64_t rows = 0;
+        if (pages.back().height == kUnknownHeight) {
+            const unsigned striping = available >= 19 ? (unsigned(bytes[data + 17]) << 8) | bytes[data + 18] : 0;
+            rows = striping & 0x8000 ? striping & 0x7FFF : 0x7FFF;
+        }
+        stripedRows.push_back(rows);
         return;
     }
     if (header.type == kEndOfStripe) {

@@ -656,8 +656,8 @@ TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
     }
 }
 
-// A page of unknown height grows to the last row its ends of stripe name: the page-pixel ceiling
-// bounds that height before the decoder starts.
+// A page of unknown height starts as one stripe and grows to the last row its ends of stripe
+// name: the page-pixel ceiling bounds that height before the decoder starts.
 TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
@@ -670,17 +670,25 @@ TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
         const char* name;
         std::vector<std::pair<std::uint8_t, std::string>> segments;
         bool refused;
+        std::string striping = {};  // the page's striping field, when not the helper's (16 rows)
     };
     const Case cases[] = {
         {"156 rows of 64 pixels", {endOfStripe(15), endOfStripe(155)}, false},
         {"157 rows of 64 pixels", {endOfStripe(15), endOfStripe(156)}, true},
         {"the last of its stripes far down", {endOfStripe(15), endOfStripe(31), endOfStripe(0x7FFFFFFF)}, true},
+        // The page starts as one stripe: 156 rows, and 157.
+        {"a first stripe of 156 rows", {}, false, std::string("\x80\x9C", 2)},
+        {"a first stripe of 157 rows", {}, true, std::string("\x80\x9D", 2)},
+        // Not marked striped, the decoder takes the largest stripe, 32,767 rows.
+        {"a page not marked striped", {endOfStripe(15)}, true, std::string(2, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> errors;
-        const std::unique_ptr<Document> document =
-            startCollectingErrors(pagesFile({{64, 0xFFFFFFFFu, c.segments}}), ceiling, errors);
+        std::string file = pagesFile({{64, 0xFFFFFFFFu, c.segments}});
+        // The striping field ends the page's information, after the file header and its segment header.
+        if (!c.striping.empty()) file.replace(13 + 11 + 17, 2, c.striping);
+        const std::unique_ptr<Document> document = startCollectingErrors(file, ceiling, errors);
         ASSERT_TRUE(document);
         const std::uint64_t runs = DecoderRuns();
         const Code code = document->DecompressPage(nullptr);

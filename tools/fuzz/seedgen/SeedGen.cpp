@@ -873,6 +873,10 @@ void jbig2Seeds() {
     for (std::uint32_t v : {6291520u, 48u, 0u, 0u}) jbig2files::putBigEndian(information, v);
     write("jbig2", "regress-second-page-information.jb2",
           jbig2files::pagesFile({{64, 48, {{48, information + std::string(3, '\0')}}}}));
+    // A page 12,799 wide of unknown height not marked striped: the decoder makes it 32,767 rows.
+    std::string unstriped = jbig2files::pagesFile({{12799, 0xFFFFFFFFu, {}}});
+    unstriped.replace(13 + 11 + 17, 2, std::string(2, '\0'));
+    write("jbig2", "regress-unstriped-unknown-height.jb2", unstriped);
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
