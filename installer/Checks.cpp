@@ -1,12 +1,21 @@
 #include "installer/Checks.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "installer/CustomAction.h"
 #include "installer/RavlocApi.h"
 #include "installer/Settings.h"
 #include "platform/msi/Context.h"
+#include "platform/sys/Descriptor.h"
 #include "platform/sys/HostName.h"
 #include "platform/task/Scheduler.h"
 
@@ -25,6 +34,124 @@ constexpr unsigned long kBadPathname = 161;
 constexpr unsigned long kStopped = 1;
 constexpr unsigned long kStartPending = 2;
 constexpr unsigned long kStopPending = 3;
+// Folders nested deeper than this are not copied.
+constexpr int kMaxCopyDepth = 256;
+// The name a file is written under beside its place before it is renamed over it.
+const char* const kCopyTemporary = ".ravloc-migrate.tmp";
+
+// What stopped a copy: the destination's entry and why.
+struct CopyFailure {
+    fs::path path;
+    std::string why;
+};
+
+using plat::sys::Descriptor;
+
+CopyFailure errnoFailure(const fs::path& path) {
+    return {path, ErrnoText(errno)};
+}
+
+// Writes the source file `name` of `from` into `to` under a temporary name and renames it over
+// its place: whatever link sat there (symbolic, or a hard link shared with a file elsewhere) is
+// replaced, never written through.
+std::optional<CopyFailure> copyFile(int from, int to, const std::string& name, const struct stat& info,
+                                    const fs::path& place) {
+    Descriptor in(::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0) return errnoFailure(place);
+    ::unlinkat(to, kCopyTemporary, 0);
+    Descriptor out(::openat(to, kCopyTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0) return errnoFailure(place);
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const CopyFailure failure = errnoFailure(place);
+            ::unlinkat(to, kCopyTemporary, 0);
+            return failure;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t n = ::write(out.get(), buffer + written, std::size_t(got - written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const CopyFailure failure = errnoFailure(place);
+                ::unlinkat(to, kCopyTemporary, 0);
+                return failure;
+            }
+            written += n;
+        }
+    }
+    if (::fchmod(out.get(), info.st_mode & 07777) != 0 || ::renameat(to, kCopyTemporary, to, name.c_str()) != 0) {
+        const CopyFailure failure = errnoFailure(place);
+        ::unlinkat(to, kCopyTemporary, 0);
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// Copies the entries of the folder `from` into the folder `to`, both open, with overwrite and
+// following no link on either side: links of the source are copied as links, and a folder of
+// the destination that is a link is not entered.
+std::optional<CopyFailure> copyTree(int from, int to, const fs::path& toPath, int depth) {
+    DIR* listing = ::fdopendir(::dup(from));
+    if (!listing) return errnoFailure(toPath);
+    std::optional<CopyFailure> failure;
+    while (!failure) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) {
+            if (errno) failure = errnoFailure(toPath);
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == kCopyTemporary) continue;
+        const fs::path place = toPath / name;
+        struct stat source {};
+        struct stat present {};
+        if (::fstatat(from, name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
+            failure = errnoFailure(place);
+            break;
+        }
+        const bool exists = ::fstatat(to, name.c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && S_ISDIR(present.st_mode) != S_ISDIR(source.st_mode)) {
+            failure = CopyFailure{place, S_ISDIR(present.st_mode) ? "a folder stands where a file goes"
+                                         : S_ISLNK(present.st_mode)
+                                             ? "it is a symbolic link, which the copy does not follow"
+                                             : "a file stands where a folder goes"};
+        } else if (S_ISREG(source.st_mode)) {
+            failure = copyFile(from, to, name, source, place);
+        } else if (S_ISLNK(source.st_mode)) {
+            std::string target(PATH_MAX, '\0');
+            const ssize_t length = ::readlinkat(from, name.c_str(), target.data(), target.size());
+            if (length < 0) {
+                failure = errnoFailure(place);
+                break;
+            }
+            target.resize(std::size_t(length));
+            if ((exists && ::unlinkat(to, name.c_str(), 0) != 0) || ::symlinkat(target.c_str(), to, name.c_str()) != 0)
+                failure = errnoFailure(place);
+        } else if (S_ISDIR(source.st_mode)) {
+            if (depth >= kMaxCopyDepth) {
+                failure = CopyFailure{place, "folders nest deeper than " + std::to_string(kMaxCopyDepth) + " levels"};
+                break;
+            }
+            if (!exists && ::mkdirat(to, name.c_str(), (source.st_mode & 07777) | S_IRWXU) != 0) {
+                failure = errnoFailure(place);
+                break;
+            }
+            Descriptor inner(::openat(from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            Descriptor outer(::openat(to, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (inner.get() < 0 || outer.get() < 0)
+                failure = errnoFailure(place);
+            else
+                failure = copyTree(inner.get(), outer.get(), place, depth + 1);
+        }
+        // Devices, pipes and sockets are not copied.
+    }
+    ::closedir(listing);
+    return failure;
+}
 
 }  // namespace
 
@@ -98,6 +225,10 @@ std::uint32_t GetSQLBrowserStatus(plat::msi::Context* install) {
 std::uint32_t GetNoiseWordsPath(plat::msi::Context* install) {
     SetInstallHandle(install);
     std::string caseRoot = install->property("CASE_ROOT");
+    if (HoldsNul(caseRoot)) {
+        ReportFailure(NulText("The property CASE_ROOT"));
+        return kBadPathname;
+    }
     // Paths may come with either separator; the host's is '/'.
     for (char& c : caseRoot)
         if (c == '\\') c = '/';
@@ -134,6 +265,12 @@ std::uint32_t MigrateGlobalSettings(plat::msi::Context* install) {
         LogInstallMessage("No script files found for migration.");
         return 0;
     }
+    // The system would read a path holding a NUL byte cut short, and copy another folder.
+    if (HoldsNul(keyPath)) {
+        TZ_LOG_ERROR(kUnit, kInvalidParameter);
+        ReportFailure(NulText("The script component's path"));
+        return 0;
+    }
     const fs::path folder = fs::path(keyPath).parent_path();
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
@@ -149,8 +286,9 @@ std::uint32_t MigrateGlobalSettings(plat::msi::Context* install) {
             "MigrateGlobalSettings takes CustomActionData=DESTINATION FOLDER of at most 259 characters");
         return 0;
     }
-    // The copy goes only into the installation's home (or root), and never into the folder it
-    // copies, which would copy itself level after level.
+    // The copy goes only into the installation's home (or root), and neither into the folder it
+    // copies (which would copy itself level after level) nor into a folder holding it (which
+    // would change it).
     std::string reached;
     std::string sourceFolder = fs::weakly_canonical(folder, error).string();
     if (error) sourceFolder = folder.lexically_normal().string();
@@ -160,23 +298,32 @@ std::uint32_t MigrateGlobalSettings(plat::msi::Context* install) {
         ReportFailure(OutsideTargetText(__func__, destination));
         return 0;
     }
-    if (LiesWithin(reached, sourceFolder)) {
+    if (LiesWithin(reached, sourceFolder) || LiesWithin(sourceFolder, reached)) {
         TZ_LOG_ERROR(kUnit, kInvalidParameter);
         LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
         ReportFailure("Did not copy the script files from " + folder.string() + " to", destination,
-                      "the destination lies inside the folder it would copy");
+                      LiesWithin(reached, sourceFolder) ? "the destination lies inside the folder it would copy"
+                                                        : "the destination holds the folder it would copy");
         return 0;
     }
-    fs::create_directories(destination, error);
-    if (!error)
-        fs::copy(folder, destination,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing |
-                     fs::copy_options::copy_symlinks,
-                 error);
-    if (error) {
+    // The destination as reached, its links resolved once; below it the copy follows none.
+    std::optional<CopyFailure> failure;
+    fs::create_directories(reached, error);
+    if (error) failure = CopyFailure{reached, ErrnoText(error.value())};
+    if (!failure) {
+        Descriptor from(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Descriptor to(::open(reached.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (from.get() < 0)
+            failure = errnoFailure(folder);
+        else if (to.get() < 0)
+            failure = errnoFailure(reached);
+        else
+            failure = copyTree(from.get(), to.get(), reached, 0);
+    }
+    if (failure) {
         LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
-        ReportFailure("Could not copy the script files from " + folder.string() + " to", destination,
-                      ErrnoText(error.value()));
+        ReportFailure("Could not copy the script files from " + folder.string() + " to", failure->path.string(),
+                      failure->why);
     }
     LogInstallMessageF("< %s()", __func__);
     return 0;

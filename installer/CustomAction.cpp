@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kOk = 0;
 constexpr unsigned kIconError = 16;
+constexpr std::uint32_t kInvalidParameterError = 87;
 const char* const kCaption = "Vantor Quillan";
 
 }  // namespace
@@ -49,8 +50,22 @@ void LogInstallMessageF(const char* format, ...) {
     LogInstallMessage(buffer);
 }
 
+bool HoldsNul(const std::string& text) {
+    return text.find('\0') != std::string::npos;
+}
+
+std::string NulText(const std::string& what) {
+    return what + " holds a NUL byte, where the system would cut every path made of it: nothing is changed";
+}
+
 std::string GetInstallProperty(const std::string& name) {
-    const std::string value = g_install ? g_install->property(name) : std::string();
+    std::string value = g_install ? g_install->property(name) : std::string();
+    // An installer property is a C string: one holding a NUL byte is refused as a whole, so
+    // that no path made of it reaches the system cut short.
+    if (HoldsNul(value)) {
+        ReportFailure(NulText("The property " + name));
+        value.clear();
+    }
     // The installer reports an empty property as read in full (0) rather than as more data.
     if (value.empty()) TZ_LOG_ERROR("DebugCA", 0);
     return value;
@@ -58,6 +73,11 @@ std::string GetInstallProperty(const std::string& name) {
 
 std::uint32_t GetInstallPropertyLimited(const std::string& name, std::size_t capacity, std::string& value) {
     value = g_install ? g_install->property(name) : std::string();
+    if (HoldsNul(value)) {
+        ReportFailure(NulText("The property " + name));
+        value.clear();
+        return kInvalidParameterError;
+    }
     if (value.size() + 1 > capacity) {
         value.clear();
         return plat::msi::kMoreData;
@@ -136,7 +156,7 @@ std::string NoHomeText() {
 
 bool InsideTarget(const std::string& path, std::string& resolved) {
     resolved.clear();
-    if (!g_install || path.empty() || path[0] != '/') return false;
+    if (!g_install || path.empty() || path[0] != '/' || HoldsNul(path)) return false;
     std::error_code error;
     const fs::path reached = fs::weakly_canonical(path, error);
     if (error) return false;
@@ -151,6 +171,7 @@ bool InsideTarget(const std::string& path, std::string& resolved) {
 }
 
 std::string OutsideTargetText(const std::string& action, const std::string& path) {
+    if (HoldsNul(path)) return action + ": " + NulText("the path");
     if (path.empty() || path[0] != '/')
         return action + " takes an absolute folder; \"" + path + "\" is not one: nothing is changed";
     const std::string home = g_install ? g_install->target().home : std::string();

@@ -24,10 +24,15 @@ void LogInstallMessageF(const char* format, ...) __attribute__((format(printf, 1
 #define TZ_LOG_ERROR(unit, code) \
     LogInstallMessageF("TZ_ERROR: %s:%d, %d", unit, __LINE__, static_cast<int>(code))
 
-// The property's text. An empty property is logged as a failed read (code 0) and gives "".
+// Whether a text holds a NUL byte; the text that refuses one in `what` ("The property X").
+bool HoldsNul(const std::string& text);
+std::string NulText(const std::string& what);
+
+// The property's text; a property holding a NUL byte is reported as a failure and read as "".
+// An empty property is logged as a failed read (code 0) and gives "".
 std::string GetInstallProperty(const std::string& name);
 // Reads a property that must fit a buffer of `capacity` characters with its terminator:
-// 234 (more data) when it does not, else 0.
+// 234 (more data) when it does not, 87 (reported) when it holds a NUL byte, else 0.
 std::uint32_t GetInstallPropertyLimited(const std::string& name, std::size_t capacity, std::string& value);
 
 // The non-empty items of a "?"-separated list, in order: a run of "?" is one separator.

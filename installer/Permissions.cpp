@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "installer/CustomAction.h"
 #include "installer/RavlocApi.h"
@@ -124,9 +126,26 @@ unsigned long grantNode(int fd, const struct stat& info, const Grant& grant, boo
     return folder && inherit ? setDefaultAcl(fd, mode, grant) : 0;
 }
 
+// A file with more than one hard link: its other names may lie outside the folder being
+// opened, and a change of its mode or group would reach them too.
+bool sharedFile(const struct stat& info) {
+    return !S_ISDIR(info.st_mode) && info.st_nlink > 1;
+}
+
+std::string SharedFileText(const std::string& path, const struct stat& info) {
+    return "Did not give the users access to " + path + ": it has " + std::to_string(info.st_nlink) +
+           " hard links, and a change would reach its other names, which may lie elsewhere";
+}
+
 // Walks below an open folder through descriptors, never following a link, so that an entry
-// swapped for a link while the walk runs is not changed through it.
-unsigned long grantTree(int fd, const struct stat& info, const Grant& grant, int depth) {
+// swapped for a link while the walk runs is not changed through it. Files with more than one
+// hard link are left as they are and named in `shared`.
+unsigned long grantTree(int fd, const struct stat& info, const Grant& grant, int depth, const std::string& path,
+                        std::vector<std::string>& shared) {
+    if (sharedFile(info)) {
+        shared.push_back(SharedFileText(path, info));
+        return 0;
+    }
     if (const unsigned long error = grantNode(fd, info, grant, true)) return error;
     if (!S_ISDIR(info.st_mode)) return 0;
     if (depth >= kMaxDepth) return 206;  // the file name or extension is too long
@@ -153,7 +172,7 @@ unsigned long grantTree(int fd, const struct stat& info, const Grant& grant, int
                    opened.st_dev != seen.st_dev) {
             error = 5;  // the entry changed under the walk
         } else {
-            error = grantTree(child, opened, grant, depth + 1);
+            error = grantTree(child, opened, grant, depth + 1, path + "/" + name, shared);
         }
         if (child >= 0) ::close(child);
     }
@@ -201,11 +220,16 @@ std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string&
         }
     }
     if (!error) {
-        error = grantTree(fd, info, grant, 0);
+        std::vector<std::string> shared;
+        error = grantTree(fd, info, grant, 0, folder, shared);
         if (error) {
             TZ_LOG_ERROR(kUnit, error);
             ReportFailure("Could not give the users access to", folder + " (or a file below it)",
                           WindowsErrorText(error));
+        } else if (!shared.empty()) {
+            error = kAccessDenied;
+            TZ_LOG_ERROR(kUnit, error);
+            for (const std::string& text : shared) ReportFailure(text);
         }
     }
     ::close(fd);
@@ -260,9 +284,15 @@ std::uint32_t SetKeySecurity(const std::string& keyPath) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT && path != hive) continue;
         struct stat info {};
-        const unsigned long error =
-            fd < 0 || ::fstat(fd, &info) != 0 ? LastErrorFromErrno() : grantNode(fd, info, grant, true);
+        const unsigned long error = fd < 0 || ::fstat(fd, &info) != 0 ? LastErrorFromErrno()
+                                    : sharedFile(info)                 ? kAccessDenied
+                                                                       : grantNode(fd, info, grant, true);
         if (fd >= 0) ::close(fd);
+        if (error == kAccessDenied && sharedFile(info)) {
+            TZ_LOG_ERROR(kUnit, error);
+            ReportFailure(SharedFileText(path, info));
+            return error;
+        }
         if (error) {
             TZ_LOG_ERROR(kUnit, error);
             ReportFailure("Could not give the users access to", path, WindowsErrorText(error));

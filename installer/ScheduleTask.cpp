@@ -1,5 +1,8 @@
 #include "installer/ScheduleTask.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <iostream>
 
 #include "installer/CustomAction.h"
@@ -67,9 +70,37 @@ bool startablePath(const CScheduleTaskParams& params) {
     return false;
 }
 
+// The unit files are written in place: a unit folder reached through a link out of the
+// installation's folders, or a unit file that is a link (symbolic, or hard and so shared with a
+// file elsewhere), would carry the write outside them. Such a task is refused, naming the place.
+bool unitFilesConfined(const plat::msi::Target& target, const CScheduleTaskParams& params) {
+    const std::string folder = unitFolder(target);
+    std::error_code error, configError;
+    const std::filesystem::path reached = std::filesystem::weakly_canonical(folder, error);
+    const std::filesystem::path config = std::filesystem::weakly_canonical(target.configHome, configError);
+    if (error || configError || !LiesWithin(reached.string(), config.string())) {
+        ReportFailure("The task \"" + params._taskName + "\" was not saved:", folder,
+                      "the folder leads out of " + target.configHome + " through a link");
+        return false;
+    }
+    for (const char* suffix : {".timer", ".service"}) {
+        const std::string path = folder + "/" + plat::task::unitStem(params._taskName) + suffix;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) continue;
+        const bool link = S_ISLNK(info.st_mode);
+        if (!link && !(S_ISREG(info.st_mode) && info.st_nlink > 1)) continue;
+        ReportFailure("The task \"" + params._taskName + "\" was not saved:", path,
+                      link ? "it is a symbolic link, which the action does not follow"
+                           : "it has " + std::to_string(info.st_nlink) +
+                                 " hard links, and writing it would change its other names too");
+        return false;
+    }
+    return true;
+}
+
 bool registerTask(const CScheduleTaskParams& params) {
     const plat::msi::Target target = currentTarget();
-    if (!haveHome(target) || !startablePath(params)) return false;
+    if (!haveHome(target) || !startablePath(params) || !unitFilesConfined(target, params)) return false;
     auto scheduler = makeScheduler(target);
     if (!connect(scheduler)) return false;
     // A task of the same name is replaced.

@@ -31,6 +31,9 @@ constexpr int kErrorBadPathname = 161;
 constexpr int kErrorAlreadyExists = 183;
 
 const char* const kLevelNames[] = {"debug", "info", "warn", "error", "fatal"};
+// The logger renames every backup file, one by one, each time the log fills: a level file asking
+// for more backups than this (up to four billion) gets this many.
+constexpr unsigned int kMostBackupFiles = 1000;
 const std::string kStars(80, '*');
 // The program that opens web pages and documents for the user (plat::proc::openDocument).
 constexpr const char* kDesktopOpener = "/usr/bin/xdg-open";
@@ -202,7 +205,14 @@ void CVXLogInit::ApplyLevelFile(const std::string& path, int& status) {
         const std::string maxFileSize = XMLDoc::GetAttributeValue(limits, "MaxFileSize");
         if (!maxFileSize.empty()) m_nMaxFileSize = LeadingNumber(maxFileSize);
         const std::string maxBackupIndex = XMLDoc::GetAttributeValue(limits, "MaxBackupIndex");
-        if (!maxBackupIndex.empty()) m_nMaxBackupIndex = LeadingNumber(maxBackupIndex);
+        if (!maxBackupIndex.empty()) {
+            m_nMaxBackupIndex = LeadingNumber(maxBackupIndex);
+            if (m_nMaxBackupIndex > kMostBackupFiles) {
+                DebugF("MaxBackupIndex %u is over the most backup files the logger keeps (%u): %u kept.\n",
+                       m_nMaxBackupIndex, kMostBackupFiles, kMostBackupFiles);
+                m_nMaxBackupIndex = kMostBackupFiles;
+            }
+        }
     }
 }
 

@@ -71,7 +71,8 @@ int help() {
         << kUsage
         << "Runs one installer action of the Ravloc library and prints its log.\n"
            "  --root DIR          a stand-in home: DIR/.config and DIR/.local/share instead of the user's;\n"
-           "                      the actions change nothing outside DIR\n"
+           "                      the actions change nothing outside DIR: scheduled tasks are written\n"
+           "                      into DIR and not enabled or started (as with --no-activate)\n"
            "  --no-activate       write scheduled tasks without enabling or starting them\n"
            "  --component CODE=PATH  an installed component of an earlier version\n"
            "  NAME=VALUE          an installer property\n"
@@ -155,7 +156,9 @@ int main(int argc, char** argv) {
         ::setenv("XDG_CONFIG_HOME", (root + "/.config").c_str(), 1);
     }
     plat::msi::Target target = root.empty() ? plat::msi::userTarget() : plat::msi::rootTarget(root);
-    target.activate = activate;
+    // The service manager and the crontab are the account's own, outside any root: a task
+    // written into a root is never switched on there.
+    target.activate = activate && root.empty();
     plat::msi::Context context(target);
     for (const auto& [code, path] : components) context.addComponent(code, path);
     for (; at < argc; ++at) {

@@ -18,16 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-    std::uint32_t exitCode = 0;
-    std::string output;
-};
-
-HostRun host(const std::vector<std::string>& arguments) {
-    HostRun run;
-    EXPECT_TRUE(plat::task::processRunner().run(RAVLOC_HOST, arguments, run.output, run.exitCode));
-    return run;
-}
+using installertest::host;
+using installertest::HostRun;
 
 // Environment variables changed for the programs a test starts, restored when it ends.
 class ScopedEnvironment {

@@ -1,8 +1,11 @@
 #include "installer/tests/InstallerTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "platform/reg/Registry.h"
+#include "platform/task/Runner.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace installertest {
@@ -24,6 +27,12 @@ std::filesystem::path writeScript(const std::filesystem::path& path, const std::
     testsupport::writeFile(path, "#!/bin/sh\n" + body);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
+}
+
+HostRun host(const std::vector<std::string>& arguments) {
+    HostRun run;
+    EXPECT_TRUE(plat::task::processRunner().run(RAVLOC_HOST, arguments, run.output, run.exitCode));
+    return run;
 }
 
 bool logged(const plat::msi::Context& context, const std::string& line) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,14 @@ void setSetting(const std::string& name, const std::string& value);
 
 // An executable shell script.
 std::filesystem::path writeScript(const std::filesystem::path& path, const std::string& body);
+
+// What the host program wrote (standard output and error together) and its exit status.
+struct HostRun {
+    std::uint32_t exitCode = 0;
+    std::string output;
+};
+// Runs the host program ravloc-host with the arguments.
+HostRun host(const std::vector<std::string>& arguments);
 
 // True when a line of the log equals `line`.
 bool logged(const plat::msi::Context& context, const std::string& line);

@@ -15,6 +15,7 @@
 
 #include "platform/fs/File.h"
 #include "platform/fs/FolderListing.h"
+#include "platform/sys/Descriptor.h"
 #include "platform/text/CharClass.h"
 #include "platform/text/Cp1252.h"
 
@@ -49,24 +50,7 @@ std::vector<std::string> folderNames(const std::string& hostFolder) {
     return names;
 }
 
-// An open descriptor, closed with the object.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+using plat::sys::Descriptor;
 
 // Appends each part of a '/'-separated host path, taking an existing name of another letter
 // case when the exact part is missing; the rest stays as given after a part that matches

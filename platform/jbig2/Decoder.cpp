@@ -34,6 +34,11 @@ constexpr std::uint8_t kImmediateGenericRegion = 38;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnknownHeight = 0xFFFFFFFFu;
 constexpr std::size_t kRegionInformationBytes = 17;
+constexpr std::uint8_t kPatternDictionary = 16;
+// A pattern dictionary's flags, the width and height of its patterns and its largest gray value.
+constexpr std::size_t kPatternDictionaryBytes = 7;
+// The patterns a halftone region draws cover its page about once; overlapping cells, a few times.
+constexpr std::uint64_t kHalftoneCoverage = 4;
 
 // The segments whose data start with a region's information: its width, height, position and
 // combination operator. Each kind, intermediate, immediate and immediate lossless.
@@ -159,7 +164,12 @@ std::size_t dataLengthOf(const std::string& file, const SegmentHeader& header, s
     return found + 2 + 4 - data;
 }
 
-// Reads one segment header at `at`; false when the bytes run out.
+// Reads one segment header at `at`; false when the bytes run out, or where the decoder library
+// would read the header otherwise than the standard: a short-form count of 5 or 6 referred-to
+// segments (the standard allows 0 to 4, or 7 for the long form; the library takes 5 and 6 as
+// counts), or a long form whose retention flags the library counts in whole bytes of
+// (count + 1) / 8 where the standard rounds up. The walk stops there, and the decoder is given
+// no byte past it.
 bool readSegmentHeader(const std::string& file, std::size_t at, SegmentHeader& out) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
     const std::size_t size = file.size();
@@ -174,7 +184,8 @@ bool readSegmentHeader(const std::string& file, std::size_t at, SegmentHeader& o
     if (referred == 7) {
         if (!need(4)) return false;
         referred = u32(bytes + at) & 0x1FFFFFFFu;
-        at += 4 + (std::size_t(referred) + 1 + 7) / 8;
+        if ((std::size_t(referred) + 1) % 8 != 0) return false;
+        at += 4 + (std::size_t(referred) + 1) / 8;
     } else {
         if (referred > 4) return false;
         at += 1;
@@ -238,8 +249,22 @@ struct Document::Impl {
         std::uint32_t gridHeight;
     };
     std::vector<Region> regions;
-    // A page of unknown height grows to the last row its ends of stripe name: per page (in the
-    // order of the page information), the rows it reaches, 0 before any.
+    // Each pattern dictionary's patterns and their size, with its page as for a region: the
+    // decoder decodes all its patterns side by side as one bitmap.
+    struct PatternDictionary {
+        std::uint32_t page;
+        int pageBefore;
+        std::uint64_t patterns;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    std::vector<PatternDictionary> patternDictionaries;
+    // The bytes from the start of the file that the walk followed: the decoder is given no more,
+    // so that no segment it reads escapes the checks.
+    std::size_t checkedEnd = 0;
+    // A page of unknown height starts as one stripe and grows to the last row its ends of stripe
+    // name: per page (in the order of the page information), the rows it reaches, 0 for a page
+    // of known height.
     std::vector<std::uint64_t> stripedRows;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
@@ -269,8 +294,15 @@ struct Document::Impl {
     // instances than its area or the file can hold.
     Code CheckTextRegions(bool ownSegments, int page);
     // kRegionTooLarge (with a message) when a region the page uses is larger than the page it is
-    // decoded into, or than the page-pixel ceiling where that page's height is unknown.
+    // decoded into, or than the page-pixel ceiling where that page's height is unknown; the same
+    // for the bitmap of a pattern dictionary's patterns side by side. kTooManySymbols (with a
+    // message) for a pattern dictionary of more patterns than the symbol ceiling.
     Code CheckRegions(bool ownSegments, int page);
+    // The pixels a region or dictionary of page association `association`, after the page
+    // information `pageBefore`, may have when the decoder decodes `page`; `what` names the bound.
+    // False when the decoder does not use it for that page.
+    bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore, std::uint64_t& bound,
+                    std::string& what) const;
     // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
     // needed; otherwise it is not kept.
     void Keep(int page, const Jbig2Image& image, bool needed);
@@ -286,7 +318,14 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
                                  u32(bytes + data + 12)});
         pageNumbers.push_back(header.page);
-        stripedRows.push_back(0);
+        // A page of unknown height starts as one stripe of the size its striping field gives,
+        // or of the decoder's largest (32,767 rows) when it is not marked striped.
+        std::uint64_t rows = 0;
+        if (pages.back().height == kUnknownHeight) {
+            const unsigned striping = available >= 19 ? (unsigned(bytes[data + 17]) << 8) | bytes[data + 18] : 0;
+            rows = striping & 0x8000 ? striping & 0x7FFF : 0x7FFF;
+        }
+        stripedRows.push_back(rows);
         return;
     }
     if (header.type == kEndOfStripe) {
@@ -315,6 +354,13 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
             header.page, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4)});
         return;
     }
+    if (header.type == kPatternDictionary) {
+        if (available < kPatternDictionaryBytes) return;
+        patternDictionaries.push_back(PatternDictionary{header.page, int(pages.size()) - 1,
+                                                        std::uint64_t(u32(bytes + data + 3)) + 1, bytes[data + 1],
+                                                        bytes[data + 2]});
+        return;
+    }
     const RegionKind kind = regionKind(header.type);
     if (kind == RegionKind::kNone || available < kRegionInformationBytes) return;
     Region region{kind, header.page, int(pages.size()) - 1, u32(bytes + data), u32(bytes + data + 4), 0, 0};
@@ -341,29 +387,34 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
 
 // What the decoder's work depends on, from the segment headers of either organisation. A
 // segment whose length cannot be found, or that reaches past the file, ends the walk: the
-// decoder cannot go past it either.
+// decoder cannot go past it either. A header the walk cannot read ends it too, and the decoder
+// is given only the bytes before it (checkedEnd).
 void Document::Impl::ReadLayout() {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
     const std::uint8_t flags = bytes[8];
     std::size_t at = 9;
     if (!(flags & 0x02)) {
+        checkedEnd = std::min<std::size_t>(file.size(), 13);
         if (file.size() < 13) return;
         declaredPages = int(std::min<std::uint32_t>(u32(bytes + 9), 0x7FFFFFFF));
         at = 13;
     }
     headerBytes = at;
+    checkedEnd = at;
     SegmentHeader header;
     if (flags & 0x01) {  // sequential: each header followed by its data
         while (at < file.size() && readSegmentHeader(file, at, header)) {
             const std::size_t length = dataLengthOf(file, header, header.headerEnd);
             if (length == std::string::npos || length > file.size() - header.headerEnd) {
                 NoteSegment(header, header.headerEnd, file.size() - header.headerEnd);
+                checkedEnd = file.size();
                 return;
             }
             NoteSegment(header, header.headerEnd, length);
             const std::size_t end = header.headerEnd + length;
             segments.push_back(Span{at, end, header.page});
             at = end;
+            checkedEnd = at;
             if (header.type == kEndOfFile) break;
         }
         walked = at == file.size() || header.type == kEndOfFile;
@@ -371,12 +422,14 @@ void Document::Impl::ReadLayout() {
         return;
     }
     // Random access: every header first, up to the end of the file's, then the data in the same
-    // order.
+    // order. Without the end of the file's headers the decoder reads no data: it is given the
+    // headers read.
     std::vector<SegmentHeader> headers;
     bool ended = false;
     while (readSegmentHeader(file, at, header)) {
         headers.push_back(header);
         at = header.headerEnd;
+        checkedEnd = at;
         if (header.type == kEndOfFile) {
             ended = true;
             break;
@@ -386,10 +439,12 @@ void Document::Impl::ReadLayout() {
         const std::size_t length = dataLengthOf(file, h, at);
         if (length == std::string::npos || at > file.size() || length > file.size() - at) {
             NoteSegment(h, at, at > file.size() ? 0 : file.size() - at);
+            if (ended) checkedEnd = file.size();
             return;
         }
         NoteSegment(h, at, length);
         at += length;
+        if (ended) checkedEnd = at;
     }
     complete = ended;
 }
@@ -397,7 +452,8 @@ void Document::Impl::ReadLayout() {
 Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
     const std::uint64_t mostForFile = kInstancesPerFileByte * file.size() + kInstanceAllowance;
     for (const TextRegion& region : textRegions) {
-        if (ownSegments && region.page != pageNumbers[std::size_t(page)]) continue;
+        // Decoding a page alone, the decoder sees its own segments and the global ones.
+        if (ownSegments && region.page != 0 && region.page != pageNumbers[std::size_t(page)]) continue;
         if (region.instances <= region.area && region.instances <= mostForFile) continue;
         if (messages)
             messages("A text region of " + std::to_string(region.area) + " pixels declares " +
@@ -409,24 +465,38 @@ Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
     return kOk;
 }
 
+bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
+                                std::uint64_t& bound, std::string& what) const {
+    // Decoding a page alone, the decoder sees its own segments and the global ones, and puts
+    // every region on that page; going through the file, on the page last begun before it.
+    int onPage = pageBefore;
+    if (ownSegments) {
+        if (association != 0 && association != pageNumbers[std::size_t(page)]) return false;
+        onPage = page;
+    }
+    bound = limits.maxPagePixels;
+    what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
+    if (onPage >= 0 && pages[std::size_t(onPage)].height != kUnknownHeight) {
+        const PageInfo& info = pages[std::size_t(onPage)];
+        bound = std::min(bound, std::uint64_t(info.width) * info.height);
+        what = "its page of " + std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
+    } else if (onPage >= 0) {
+        what += ", which bounds a page of unknown height";
+    }
+    return true;
+}
+
 Code Document::Impl::CheckRegions(bool ownSegments, int page) {
+    std::uint64_t bound = 0;
+    std::string what;
+    // A halftone region draws a pattern at each cell of its grid: the largest pattern the page's
+    // dictionaries hold bounds what each cell costs.
+    std::uint64_t largestPattern = 0;
+    for (const PatternDictionary& dictionary : patternDictionaries)
+        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what))
+            largestPattern = std::max<std::uint64_t>(largestPattern, std::uint64_t(dictionary.width) * dictionary.height);
     for (const Region& region : regions) {
-        // Decoding a page alone, the decoder sees its own segments and the global ones, and puts
-        // every region on that page; going through the file, on the page last begun before it.
-        int onPage = region.pageBefore;
-        if (ownSegments) {
-            if (region.page != 0 && region.page != pageNumbers[std::size_t(page)]) continue;
-            onPage = page;
-        }
-        std::uint64_t bound = limits.maxPagePixels;
-        std::string what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
-        if (onPage >= 0 && pages[std::size_t(onPage)].height != kUnknownHeight) {
-            const PageInfo& info = pages[std::size_t(onPage)];
-            bound = std::min(bound, std::uint64_t(info.width) * info.height);
-            what = "its page of " + std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
-        } else if (onPage >= 0) {
-            what += ", which bounds a page of unknown height";
-        }
+        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, bound, what)) continue;
         std::string text;
         if (std::uint64_t(region.width) * region.height > bound)
             text = std::string("A ") + regionName(region.kind) + " of " + std::to_string(region.width) + " x " +
@@ -434,9 +504,35 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
         else if (std::uint64_t(region.gridWidth) * region.gridHeight > bound)
             text = "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
                    std::to_string(region.gridHeight) + " cells is larger than " + what + ".";
+        else if (const std::uint64_t drawn = std::min(largestPattern, std::uint64_t(region.width) * region.height);
+                 region.kind == RegionKind::kHalftone && drawn &&
+                 std::uint64_t(region.gridWidth) * region.gridHeight > kHalftoneCoverage * bound / drawn)
+            text = "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
+                   std::to_string(region.gridHeight) + " cells, each drawing a pattern of up to " +
+                   std::to_string(drawn) + " pixels, covers more than " + std::to_string(kHalftoneCoverage) +
+                   " times " + what + ".";
         else
             continue;
         if (messages) messages(text, kError);
+        return kRegionTooLarge;
+    }
+    for (const PatternDictionary& dictionary : patternDictionaries) {
+        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what)) continue;
+        const std::string patterns = "A pattern dictionary of " + std::to_string(dictionary.patterns) + " patterns";
+        if (dictionary.patterns > limits.maxSymbolsPerPage) {
+            if (messages)
+                messages(patterns + " declares more than the ceiling of " +
+                             std::to_string(limits.maxSymbolsPerPage) + ".",
+                         kError);
+            return kTooManySymbols;
+        }
+        const std::uint64_t pixels = dictionary.patterns * dictionary.width * dictionary.height;
+        if (pixels <= bound) continue;
+        if (messages)
+            messages(patterns + " of " + std::to_string(dictionary.width) + " x " +
+                         std::to_string(dictionary.height) + " pixels (" + std::to_string(pixels) +
+                         " pixels together) is larger than " + what + ".",
+                     kError);
         return kRegionTooLarge;
     }
     return kOk;
@@ -476,6 +572,7 @@ Code Document::Impl::Decode(int page) {
     // (segments refer to no other page), so the pages before it are not decoded.
     std::string own;
     const std::string* input = &file;
+    std::size_t inputSize = checkedEnd;
     // The symbol dictionaries the decoder reads for the page: the global ones and the page's own
     // in a walked file, all of them otherwise. Their symbols bound the work of the page.
     const bool ownSegments = walked && page < int(pageNumbers.size());
@@ -498,11 +595,16 @@ Code Document::Impl::Decode(int page) {
         for (const Span& span : segments)
             if (span.page == 0 || span.page == number) own.append(file, span.start, span.end - span.start);
         input = &own;
+        inputSize = own.size();
     }
-    for (int i = ownSegments ? page : 0; i <= page && i < int(pages.size()); ++i) {
-        const PageInfo& info = pages[std::size_t(i)];
+    // Every page information the decoder reads and makes a page of: decoding a page alone, each
+    // of the page's association (or global), not only the first; going through the file, all of
+    // them, since the decoder reads a whole chunk of the file past the page it is asked for.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (ownSegments && pageNumbers[i] != 0 && pageNumbers[i] != pageNumbers[std::size_t(page)]) continue;
+        const PageInfo& info = pages[i];
         const std::uint64_t height =
-            info.height == kUnknownHeight ? std::max<std::uint64_t>(stripedRows[std::size_t(i)], 1) : info.height;
+            info.height == kUnknownHeight ? std::max<std::uint64_t>(stripedRows[i], 1) : info.height;
         if (std::uint64_t(info.width) * height <= limits.maxPagePixels) continue;
         if (messages)
             messages("A page of " + std::to_string(info.width) + " x " + std::to_string(height) +
@@ -568,8 +670,8 @@ Code Document::Impl::Decode(int page) {
         return false;
     };
     bool done = false;
-    for (std::size_t at = 0; at < input->size() && !done; at += kChunk) {
-        const std::size_t n = std::min(kChunk, input->size() - at);
+    for (std::size_t at = 0; at < inputSize && !done; at += kChunk) {
+        const std::size_t n = std::min(kChunk, inputSize - at);
         if (jbig2_data_in(ctx, reinterpret_cast<const unsigned char*>(input->data()) + at, n) < 0) break;
         done = takePages();
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,6 +31,30 @@ std::vector<std::string> splitList(const std::string& text, char separator) {
         at = end + 1;
     }
     return parts;
+}
+
+// No list or desktop entry of the desktop holds a line this long, or this many lines; past
+// either the reading ends. The entries named for a type are looked up once each, the first few
+// hundred of them.
+constexpr std::size_t kMaxLineBytes = 64 * 1024;
+constexpr int kMaxLines = 100000;
+constexpr std::size_t kMaxEntries = 256;
+
+// The next line of a freedesktop file without its end (LF, CRLF or CR); false at the end of
+// the file, or at a line longer than kMaxLineBytes.
+bool nextLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (buffer->sgetc() == '\n') buffer->sbumpc();
+            return true;
+        }
+        if (line.size() >= kMaxLineBytes) return false;
+        line.push_back(char(c));
+    }
+    return !line.empty();
 }
 
 std::string trimmed(const std::string& text) {
@@ -70,16 +95,16 @@ std::vector<std::string> applicationFolders() {
 }
 
 // The desktop entries a list file names for the type: "type=a.desktop;b.desktop;" in the given
-// groups (any group when none is given). Lists are small; a line longer than any entry could be
-// ends the reading.
+// groups (any group when none is given), each once, up to kMaxEntries in all. Lists are small; a
+// line longer than any entry could be ends the reading.
 void collectEntries(const std::string& path, const std::string& type, const std::vector<std::string>& groups,
                     std::vector<std::string>& entries) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return;
     std::string line;
     std::string group;
     int lines = 0;
-    while (std::getline(in, line) && ++lines < 100000) {
+    while (entries.size() < kMaxEntries && nextLine(in, line) && ++lines < kMaxLines) {
         line = trimmed(line);
         if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
@@ -90,26 +115,31 @@ void collectEntries(const std::string& path, const std::string& type, const std:
         for (const std::string& g : groups) wanted = wanted || g == group;
         const std::size_t equals = line.find('=');
         if (!wanted || equals == std::string::npos || trimmed(line.substr(0, equals)) != type) continue;
-        for (const std::string& entry : splitList(line.substr(equals + 1), ';'))
-            entries.push_back(trimmed(entry));
+        for (const std::string& item : splitList(line.substr(equals + 1), ';')) {
+            const std::string entry = trimmed(item);
+            if (entries.size() < kMaxEntries && std::find(entries.begin(), entries.end(), entry) == entries.end())
+                entries.push_back(entry);
+        }
     }
 }
 
 // A desktop entry that starts a program in a window: a file of that name in an applications
 // folder whose [Desktop Entry] group has an Exec line and neither Terminal=true nor Hidden=true.
 bool isWindowedApplication(const std::string& entry) {
-    if (entry.empty() || entry.find('/') != std::string::npos) return false;
+    // A file name of the folder: no path, and no NUL byte that would cut it short.
+    if (entry.empty() || entry == "." || entry == ".." || entry.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return false;
     std::error_code error;
     for (const std::string& folder : applicationFolders()) {
         const std::string path = folder + "/" + entry;
         if (!std::filesystem::is_regular_file(path, error)) continue;
-        std::ifstream in(path);
+        std::ifstream in(path, std::ios::binary);
         std::string line;
         bool inEntry = false;
         bool exec = false;
         bool refused = false;
         int lines = 0;
-        while (std::getline(in, line) && ++lines < 10000) {
+        while (nextLine(in, line) && ++lines < kMaxLines) {
             line = trimmed(line);
             if (!line.empty() && line.front() == '[') {
                 inEntry = line == "[Desktop Entry]";

@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,15 +45,37 @@ bool sameName(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::vector<std::string> readLines(const std::string& path) {
+// No profile of ours comes near this size; a larger file is not read, and not rewritten.
+constexpr std::uintmax_t kMaxProfileBytes = 16u << 20;
+
+// The file's lines without their ends (LF, CRLF or CR); nothing when the file is over the
+// ceiling. A missing file has no lines.
+std::optional<std::vector<std::string>> readLines(const std::string& path) {
     std::vector<std::string> lines;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaxProfileBytes) return std::nullopt;
+    if (error) return lines;  // no such file
     std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+    if (!in) return lines;
+    // One byte more than the ceiling tells a file that grew since it was measured.
+    std::string text(static_cast<std::size_t>(std::min(size, kMaxProfileBytes) + 1), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxProfileBytes) return std::nullopt;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        if (end == text.size()) break;
+        at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
     return lines;
+}
+
+// Texts a line of the file cannot hold so that they read back the same.
+bool holdsLineEnd(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 // The section name of a "[name]" line.
@@ -126,7 +150,9 @@ bool replaceFile(const std::string& path, const std::vector<std::string>& lines)
 
 std::string readProfileString(const std::string& file, const std::string& section, const std::string& key,
                               const std::string& defaultValue) {
-    auto lines = readLines(resolve(file));
+    const auto read = readLines(resolve(file));
+    if (!read) return defaultValue;
+    const auto& lines = *read;
     auto [begin, end] = findSection(lines, section);
     if (begin == std::string::npos) return defaultValue;
     for (std::size_t i = begin; i < end; ++i) {
@@ -141,16 +167,26 @@ int readProfileInt(const std::string& file, const std::string& section, const st
     std::string value = readProfileString(file, section, key, {});
     std::size_t digits = (!value.empty() && value[0] == '-') ? 1 : 0;
     if (digits >= value.size() || value[digits] < '0' || value[digits] > '9') return defaultValue;
-    return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+    // A number beyond an int's range reads as the nearest an int holds.
+    const long long number = std::strtoll(value.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
 }
 
 bool writeProfileString(const std::string& file, const std::string& section, const char* key,
                         const char* value) {
+    // A name or value that a line cannot hold as it is would not read back (or would add lines).
+    if (holdsLineEnd(section) || section.find(']') != std::string::npos || trim(section) != section ||
+        (key && (holdsLineEnd(key) || std::string(key).find('=') != std::string::npos || trim(key) != key ||
+                 !*key || key[0] == ';' || key[0] == '[')) ||
+        (value && holdsLineEnd(value)))
+        return false;
     std::string path = resolve(file);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     FileLock lock(path);
-    auto lines = readLines(path);
+    auto read = readLines(path);
+    if (!read) return false;
+    auto& lines = *read;
     auto [begin, end] = findSection(lines, section);
     if (!key) {
         if (begin == std::string::npos) return true;
@@ -181,18 +217,21 @@ bool writeProfileString(const std::string& file, const std::string& section, con
 
 std::vector<std::string> readProfileSectionNames(const std::string& file) {
     std::vector<std::string> names;
-    for (const auto& line : readLines(resolve(file)))
+    const auto lines = readLines(resolve(file));
+    if (!lines) return names;
+    for (const auto& line : *lines)
         if (auto name = sectionOf(line)) names.push_back(*name);
     return names;
 }
 
 std::vector<std::string> readProfileKeys(const std::string& file, const std::string& section) {
     std::vector<std::string> keys;
-    auto lines = readLines(resolve(file));
-    auto [begin, end] = findSection(lines, section);
+    const auto lines = readLines(resolve(file));
+    if (!lines) return keys;
+    auto [begin, end] = findSection(*lines, section);
     if (begin == std::string::npos) return keys;
     for (std::size_t i = begin; i < end; ++i)
-        if (auto name = keyOf(lines[i])) keys.push_back(*name);
+        if (auto name = keyOf((*lines)[i])) keys.push_back(*name);
     return keys;
 }
 

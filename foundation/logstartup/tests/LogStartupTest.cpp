@@ -136,6 +136,10 @@ TEST_F(LogStartupSteps, LevelFileSettingsAreApplied) {
         {"<TZLog><loglevel Level=\"info\"/></TZLog>", 3, true, CVXLogger::k_nMaxFileSize,
          CVXLogger::k_nMaxBackupIndex},
         {"this is not XML", 3, true, CVXLogger::k_nMaxFileSize, CVXLogger::k_nMaxBackupIndex},
+        // Every backup is renamed each time the log fills: their number is bounded.
+        {"<TZLog><LogLimits MaxBackupIndex=\"1000\"/></TZLog>", 3, true, CVXLogger::k_nMaxFileSize, 1000},
+        {"<TZLog><LogLimits MaxBackupIndex=\"1001\"/></TZLog>", 3, true, CVXLogger::k_nMaxFileSize, 1000},
+        {"<TZLog><LogLimits MaxBackupIndex=\"99999999999\"/></TZLog>", 3, true, CVXLogger::k_nMaxFileSize, 1000},
     };
     for (const auto& c : cases) {
         CVXLogger::m_bFormatTimestamp = true;

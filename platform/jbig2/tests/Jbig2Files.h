@@ -90,4 +90,42 @@ inline std::string pagesFile(const std::vector<PageSpec>& pages, bool randomAcce
     return headers + datas;
 }
 
+// The data of a pattern dictionary (arithmetic coded, template 0) of `patterns` patterns of
+// width x height pixels each, and a few bytes of coded data.
+inline std::string patternDictionaryData(std::uint32_t patterns, std::uint8_t width, std::uint8_t height) {
+    std::string data(1, '\0');
+    data.push_back(char(width));
+    data.push_back(char(height));
+    putBigEndian(data, patterns - 1);
+    return data + std::string("\xA5\x5A", 2);
+}
+
+// A segment whose referred-to part is given as it stands: the count byte of the short form, or
+// the four bytes and retention flags of the long form, followed by the referred-to numbers.
+inline std::string segmentReferring(std::uint32_t number, std::uint8_t type, const std::string& referredTo,
+                                    std::uint8_t page, const std::string& data) {
+    std::string out;
+    putBigEndian(out, number);
+    out.push_back(char(type));
+    out += referredTo;
+    out.push_back(char(page));
+    putBigEndian(out, std::uint32_t(data.size()));
+    return out + data;
+}
+
+// A sequential file of one 64 x 48 page whose generic region of 8,388,672 x `rows` pixels
+// follows an extension segment with the referred-to part given: where the header is read as the
+// decoder library reads it, the region comes next.
+inline std::string regionAfterReferringSegment(const std::string& referredTo, std::uint32_t rows) {
+    std::string file(reinterpret_cast<const char*>(plat::jbig2::kFileId), 8);
+    file.push_back(0x01);
+    putBigEndian(file, 1);
+    std::string info;
+    for (std::uint32_t v : {64u, 48u, 0u, 0u}) putBigEndian(info, v);
+    file += segment(0, 48, 1, info + std::string(3, '\0'));
+    file += segmentReferring(1, 62, referredTo, 1, std::string(8, '\0'));
+    file += segment(2, 38, 1, regionData(38, 8388672, rows));
+    return file + segment(3, 49, 1, "") + segment(4, 51, 0, "");
+}
+
 }  // namespace jbig2files

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <random>
 #include <string>
@@ -353,6 +354,12 @@ std::string withTextRegion(std::uint32_t width, std::uint32_t instances, unsigne
     return file;
 }
 
+// The file with its second segment (after the page's information) made global: page association 0.
+std::string globalSegment(std::string file) {
+    file[13 + 30 + 6] = 0;
+    return file;
+}
+
 }  // namespace
 
 // A text region may not declare more symbol instances than its pixels, nor more than the file's
@@ -377,6 +384,9 @@ TEST(Jbig2, TextRegionsDeclaringMoreInstancesThanTheirAreaOrTheFileAreRefused) {
         {"Huffman coded", withTextRegion(64, 1u << 26, 0x0001, std::string(2, '\0')), true},
         {"refined with template 0", withTextRegion(64, 1u << 26, 0x0002, std::string(4, '\0')), true},
         {"refined with template 1", withTextRegion(64, 1u << 26, 0x8002), true},
+        // A global region (page association 0) is decoded with every page.
+        {"67 million in a global region", globalSegment(withTextRegion(64, 1u << 26)), true},
+        {"as many as a global region's pixels", globalSegment(withTextRegion(64, 64 * 48)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,8 +497,167 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
     }
 }
 
-// A page of unknown height grows to the last row its ends of stripe name: the page-pixel ceiling
-// bounds that height before the decoder starts.
+// A segment header the walk cannot read as the decoder library reads it (a short-form count of 5
+// or 6 referred-to segments, or a long form whose retention flags the two count differently)
+// ends what the decoder is given: the huge region after it, which the region bound never saw,
+// is not decoded (unbounded it cost 25 s for 480 rows). A long form both read alike is walked
+// through, and the region after it refused.
+TEST(Jbig2, TheDecoderIsGivenNoSegmentPastAHeaderTheWalkCouldNotRead) {
+    struct Case {
+        const char* name;
+        std::string referredTo;
+        bool walked;
+    };
+    const Case cases[] = {
+        {"short form, 5 referred to", "\xA0" + std::string(5, '\0'), false},
+        {"short form, 6 referred to", "\xC0" + std::string(6, '\0'), false},
+        {"long form, none referred to, no retention byte", std::string("\xE0\0\0\0", 4), false},
+        {"long form, 8 referred to, one retention byte", std::string("\xE0\0\0\x08\0", 5) + std::string(8, '\0'),
+         false},
+        {"long form, 7 referred to, one retention byte", std::string("\xE0\0\0\x07\0", 5) + std::string(7, '\0'),
+         true},
+        {"short form, 4 referred to", "\x80" + std::string(4, '\0'), true},
+    };
+    EXPECT_EQ(regionAfterReferringSegment(cases[0].referredTo, 48).size(), 128u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document =
+            startCollectingErrors(regionAfterReferringSegment(c.referredTo, 480), Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::clock_t started = std::clock();
+        bool black = false;
+        const Code code = document->DecompressPage([&](const std::uint8_t* data, int, unsigned width) {
+            for (unsigned i = 0; i < (width + 7) / 8; ++i) black = black || data[i];
+        });
+        EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 1.0);
+        if (c.walked) {
+            EXPECT_EQ(code, kRegionTooLarge);
+            EXPECT_EQ(errors, std::vector<std::string>{
+                                  "A generic region of 8388672 x 480 pixels is larger than its page of 64 x 48 pixels."});
+        } else {
+            // The page's information alone: a white page.
+            EXPECT_EQ(code, kOk);
+            EXPECT_FALSE(black);
+        }
+    }
+}
+
+// A pattern dictionary's patterns are decoded side by side as one bitmap: patterns x width x
+// height is bounded as a region is, by its page or the page-pixel ceiling, and the patterns by
+// the symbol ceiling, before the decoder starts (200,000 patterns of 32 x 255 in 99 bytes cost
+// 35 s and 423 MB).
+TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    const std::uint32_t striped = 0xFFFFFFFFu;
+    const auto dictionary = [](std::uint32_t patterns, std::uint8_t width, std::uint8_t height) {
+        return std::pair<std::uint8_t, std::string>(16, patternDictionaryData(patterns, width, height));
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        Limits limits;
+        Code code;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"200,000 of 32 x 255", pagesFile({{64, 48, {dictionary(200000, 32, 255)}}}), {}, kTooManySymbols,
+         "A pattern dictionary of 200000 patterns declares more than the ceiling of 65536."},
+        {"4,096 of 128 x 255", pagesFile({{64, 48, {dictionary(4096, 128, 255)}}}), {}, kRegionTooLarge,
+         "A pattern dictionary of 4096 patterns of 128 x 255 pixels (133693440 pixels together) is larger than "
+         "its page of 64 x 48 pixels."},
+        {"the page's area", pagesFile({{64, 48, {dictionary(12, 16, 16)}}}), {}, kOk, nullptr},
+        {"one pixel over", pagesFile({{64, 48, {dictionary(439, 7, 1)}}}), {}, kRegionTooLarge,
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
+         "of 64 x 48 pixels."},
+        {"as many patterns as the ceiling", pagesFile({{512, 512, {dictionary(65536, 1, 1)}}}), {}, kOk, nullptr},
+        {"one pattern over the ceiling", pagesFile({{512, 512, {dictionary(65537, 1, 1)}}}), {}, kTooManySymbols,
+         "A pattern dictionary of 65537 patterns declares more than the ceiling of 65536."},
+        {"a striped page, at the ceiling", pagesFile({{64, striped, {dictionary(10000, 1, 1)}}}), ceiling, kOk,
+         nullptr},
+        {"a striped page, one pixel over the ceiling", pagesFile({{64, striped, {dictionary(10001, 1, 1)}}}),
+         ceiling, kRegionTooLarge,
+         "A pattern dictionary of 10001 patterns of 1 x 1 pixels (10001 pixels together) is larger than the "
+         "page-pixel ceiling of 10000 pixels, which bounds a page of unknown height."},
+        // A halftone region draws one of the patterns at each cell: 4 times the page at most.
+        {"a halftone grid drawing 4 times the page", pagesFile({{64, 48, {dictionary(1, 16, 16),
+                                                                           {22, regionData(22, 64, 48, 48)}}}}),
+         {}, kOk, nullptr},
+        {"a halftone grid drawing more", pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 49)}}}}),
+         {}, kRegionTooLarge,
+         "A halftone region's grid of 49 x 1 cells, each drawing a pattern of up to 256 pixels, covers more than 4 "
+         "times its page of 64 x 48 pixels."},
+        {"random access, one pixel over", pagesFile({{64, 48, {dictionary(439, 7, 1)}}}, true), {},
+         kRegionTooLarge,
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
+         "of 64 x 48 pixels."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, c.limits, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const std::clock_t started = std::clock();
+        const Code code = document->DecompressPage(nullptr);
+        EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 1.0);
+        if (c.refusal) {
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
+        } else {
+            EXPECT_NE(code, kRegionTooLarge);
+            EXPECT_NE(code, kTooManySymbols);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        }
+    }
+}
+
+// Every page information the decoder will read is bounded before it starts, not only the first
+// of the page asked for: a second one of the same page, or a later page's information that the
+// decoder reaches going through a file it cannot decode page by page.
+TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    const auto information = [](std::uint32_t width, std::uint32_t height) {
+        std::string info;
+        for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(info, v);
+        return std::pair<std::uint8_t, std::string>(48, info + std::string(3, '\0'));
+    };
+    // The end-of-file segment replaced by three bytes that are no segment header.
+    const auto unreadableEnd = [](std::string file) { return file.substr(0, file.size() - 11) + std::string(3, '\0'); };
+    struct Case {
+        const char* name;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a second page information of the page, at the ceiling", pagesFile({{64, 48, {information(100, 100)}}}),
+         false},
+        {"a second page information of the page, one line over",
+         pagesFile({{64, 48, {information(100, 101)}}}), true},
+        {"the next page over, going through the file",
+         unreadableEnd(pagesFile({{64, 48, {}}, {100, 101, {}}})), true},
+        {"the next page over, page by page", pagesFile({{64, 48, {}}, {100, 101, {}}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, ceiling, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        EXPECT_EQ(code == kPageTooLarge, c.refused) << code;
+        EXPECT_EQ(DecoderRuns(), c.refused ? runs : runs + 1);
+        if (c.refused)
+            EXPECT_EQ(errors, std::vector<std::string>{
+                                  "A page of 100 x 101 pixels is larger than the page-pixel ceiling of 10000 pixels."});
+    }
+}
+
+// A page of unknown height starts as one stripe and grows to the last row its ends of stripe
+// name: the page-pixel ceiling bounds that height before the decoder starts.
 TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
@@ -501,17 +670,25 @@ TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
         const char* name;
         std::vector<std::pair<std::uint8_t, std::string>> segments;
         bool refused;
+        std::string striping = {};  // the page's striping field, when not the helper's (16 rows)
     };
     const Case cases[] = {
         {"156 rows of 64 pixels", {endOfStripe(15), endOfStripe(155)}, false},
         {"157 rows of 64 pixels", {endOfStripe(15), endOfStripe(156)}, true},
         {"the last of its stripes far down", {endOfStripe(15), endOfStripe(31), endOfStripe(0x7FFFFFFF)}, true},
+        // The page starts as one stripe: 156 rows, and 157.
+        {"a first stripe of 156 rows", {}, false, std::string("\x80\x9C", 2)},
+        {"a first stripe of 157 rows", {}, true, std::string("\x80\x9D", 2)},
+        // Not marked striped, the decoder takes the largest stripe, 32,767 rows.
+        {"a page not marked striped", {endOfStripe(15)}, true, std::string(2, '\0')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> errors;
-        const std::unique_ptr<Document> document =
-            startCollectingErrors(pagesFile({{64, 0xFFFFFFFFu, c.segments}}), ceiling, errors);
+        std::string file = pagesFile({{64, 0xFFFFFFFFu, c.segments}});
+        // The striping field ends the page's information, after the file header and its segment header.
+        if (!c.striping.empty()) file.replace(13 + 11 + 17, 2, c.striping);
+        const std::unique_ptr<Document> document = startCollectingErrors(file, ceiling, errors);
         ASSERT_TRUE(document);
         const std::uint64_t runs = DecoderRuns();
         const Code code = document->DecompressPage(nullptr);

@@ -199,7 +199,8 @@ TEST(Process, StartDetachedLeavesNoChildBehind) {
 
 // Whether a windowed program would show a web address, from fake desktop folders: a terminal
 // program or a listed entry without its file does not count, a windowed handler, $BROWSER or
-// a windowed browser on the PATH does.
+// a windowed browser on the PATH does. LF, CR and CRLF end lines; a line longer than any list
+// holds ends the reading.
 TEST(Process, FindsOnlyWindowedBrowsers) {
     const char* names[] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH",
                            "BROWSER"};
@@ -221,6 +222,8 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
     write(apps / "spacedterminal.desktop", "[Desktop Entry]\nExec=textbrowser %u\nTerminal = true\n");
     write(apps / "spacedhidden.desktop", "[Desktop Entry]\nExec\t=windowbrowser %u\nHidden =true\n");
     write(apps / "emptyexec.desktop", "[Desktop Entry]\nName=Empty\nExec = \n");
+    // CR ends a line as LF and CRLF do.
+    write(apps / "crwindow.desktop", "[Desktop Entry]\rName=CR\rExec=windowbrowser %u\r");
     const auto reset = [&] {
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
@@ -264,6 +267,14 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
                    "[Default Applications]\nx-scheme-handler/https=text.desktop;window.desktop\n");
          },
          true},
+        {"lists and entries with CR line ends",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\rx-scheme-handler/https=crwindow.desktop;\r"); }, true},
+        {"a handler after a line longer than any list holds",
+         [&] {
+             write(apps / "mimeinfo.cache", "[MIME Cache]\nx-other=" + std::string(65 * 1024, 'a') +
+                                                "\nx-scheme-handler/https=window.desktop;\n");
+         },
+         false},
         {"$BROWSER", [] { ::setenv("BROWSER", "somebrowser", 1); }, true},
         {"a windowed browser on the PATH",
          [&] {

@@ -364,6 +364,9 @@ void installerSeeds(const fs::path& corpus, const fs::path& scratch) {
     write(migrate, "seed-into-source", "Global.js\nold/scripts/sub/copy");
     write(migrate, "seed-outside", "sub/Case.js\n../outside");
     write(migrate, "seed-parent", "Global.js\nold");
+    // A destination holding the copied folder, and a component path cut by a NUL byte.
+    write(migrate, "regress-holds-source", "sub/Case.js\nold/scripts");
+    write(migrate, "regress-nul-component", std::string("\0/x", 3));
 }
 
 }  // namespace seedgen

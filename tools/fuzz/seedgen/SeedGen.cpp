@@ -26,6 +26,7 @@
 #include "images/exhibits/WriterExXml.h"
 #include "images/exhibits/WriterPEX.h"
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/tests/Jbig2Files.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "printstyles/ThemeManager.h"
 #include "search/indexfiles/IndexFolder.h"
@@ -34,6 +35,7 @@
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
 #include "tools/fuzz/seedgen/InputSeeds.h"
+#include "tools/fuzz/seedgen/SettingsSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
@@ -804,6 +806,16 @@ void imagePageSeeds() {
     exhibit("pdf-first.pex", {{pdf, 2}});
 }
 
+// A page of 64 x 48 whose text region, global (page association 0), declares 67 million symbol
+// instances in a few bytes of coded data.
+std::string globalTextRegion() {
+    std::string region = jbig2files::regionData(6, 64, 48);
+    region.replace(17 + 2, 4, std::string("\x04\0\0\0", 4));
+    std::string file = jbig2files::pagesFile({{64, 48, {{6, region + std::string(8, '\xFF')}}}});
+    file[13 + 30 + 6] = 0;
+    return file;
+}
+
 // JBIG2 files made by our encoder: a page of shapes, two pages, a 1 x 1 page; and a page
 // whose page information claims 100,000 x 100,000 pixels.
 void jbig2Seeds() {
@@ -843,6 +855,28 @@ void jbig2Seeds() {
     dictionary += std::string("\xA5\x5A\xC3\x3C\x0F\xF0", 6);
     symbols.insert(43, dictionary);
     write("jbig2", "hostile-symbols.jb2", symbols);
+    // A huge region after a segment header read otherwise by the decoder library than by the
+    // standard: a short-form count of 5 referred-to segments, a long form without retention flags.
+    write("jbig2", "regress-referred-count-5.jb2",
+          jbig2files::regionAfterReferringSegment("\xA0" + std::string(5, '\0'), 480));
+    write("jbig2", "regress-long-form-retention.jb2",
+          jbig2files::regionAfterReferringSegment(std::string("\xE0\0\0\0", 4), 480));
+    // Pattern dictionaries: 200,000 patterns of 32 x 255, and 4,096 of 128 x 255, on a 64 x 48 page.
+    write("jbig2", "regress-pattern-count.jb2",
+          jbig2files::pagesFile({{64, 48, {{16, jbig2files::patternDictionaryData(200000, 32, 255)}}}}));
+    write("jbig2", "regress-pattern-bitmap.jb2",
+          jbig2files::pagesFile({{64, 48, {{16, jbig2files::patternDictionaryData(4096, 128, 255)}}}}));
+    // A global text region (page association 0) declaring 67 million symbol instances.
+    write("jbig2", "regress-global-text-region.jb2", globalTextRegion());
+    // A second page information of the page, 6,291,520 x 48 pixels, after its first of 64 x 48.
+    std::string information;
+    for (std::uint32_t v : {6291520u, 48u, 0u, 0u}) jbig2files::putBigEndian(information, v);
+    write("jbig2", "regress-second-page-information.jb2",
+          jbig2files::pagesFile({{64, 48, {{48, information + std::string(3, '\0')}}}}));
+    // A page 12,799 wide of unknown height not marked striped: the decoder makes it 32,767 rows.
+    std::string unstriped = jbig2files::pagesFile({{12799, 0xFFFFFFFFu, {}}});
+    unstriped.replace(13 + 11 + 17, 2, std::string(2, '\0'));
+    write("jbig2", "regress-unstriped-unknown-height.jb2", unstriped);
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
@@ -1032,6 +1066,7 @@ int main(int argc, char** argv) {
     seedgen::importInputSeeds(g_corpus, g_scratch);
     seedgen::videoExportSeeds(g_corpus, g_scratch);
     seedgen::installerSeeds(g_corpus, g_scratch);
+    seedgen::settingsSeeds(g_corpus, g_scratch);
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

@@ -67,6 +67,9 @@ void fuzzInstallParams(const std::uint8_t* data, std::size_t size);
 void fuzzSqlBrowser(const std::uint8_t* data, std::size_t size);
 void fuzzMigrateSettings(const std::uint8_t* data, std::size_t size);
 void fuzzDesignationCsv(const std::uint8_t* data, std::size_t size);
+void fuzzDesktopApps(const std::uint8_t* data, std::size_t size);
+void fuzzIniProfile(const std::uint8_t* data, std::size_t size);
+void fuzzLogLevel(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -125,6 +128,9 @@ const std::vector<Target>& allTargets() {
         {"sql_browser", fuzzSqlBrowser},
         {"migrate_settings", fuzzMigrateSettings},
         {"designation_csv", fuzzDesignationCsv},
+        {"desktop_apps", fuzzDesktopApps},
+        {"ini_profile", fuzzIniProfile},
+        {"log_level", fuzzLogLevel},
 #ifdef TESSALY_FUZZ_VIDEO_EXPORT
         {"video_export", fuzzVideoExport},
 #endif
