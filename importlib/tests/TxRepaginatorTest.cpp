@@ -159,6 +159,8 @@ TEST_F(TxRepaginatorTest, ARepaginationPastTheLastPageATranscriptHoldsIsRefused)
         SRepaginationOptions options;
         options.repaginate = 1;
         options.linesPerPage = 2;
+        // Every line is text: no source heading is repeated at the top of the pages.
+        options.firstLineIsText = 1;
         int written = 0;
         XErrClearError();
         CTxRepaginator engine;

@@ -32,6 +32,7 @@
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/sheet/PropertySheet.h"
+#include "platform/ui/sheet/WizardSheet.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/impora-host/DesignationCsv.h"
 #include "tools/impora-host/HostOptions.h"
@@ -807,6 +808,14 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     EXPECT_EQ(printed[0][5], std::to_string(readTranscript(printed[0][3]).size()));
 }
 
+// Whether the first page's file field is in view: the wizard is on its first page.
+bool onFirstPage() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* found : top->findChildren<QLineEdit*>(QStringLiteral("id1000")))
+            if (found->isVisible()) return true;
+    return false;
+}
+
 // A bundle package given on the command line that fails its check is refused naming the file
 // the user chose (not the working copy), in a box captioned with the wizard's title, and in the
 // log; the page then lets the user choose another file: the field takes the package back,
@@ -820,10 +829,8 @@ TEST_F(ImporaHostTest, ARefusedPackageIsNamedAndAnotherFileCanBeChosen) {
     bool fieldEnabled = false;
     bool keysOnField = false;
     std::string fieldText;
-    std::string pageAfter;
-    std::string firstPage;
+    bool leftFirstPage = false;
     user.onWizard = [&](ui::Dialog& wizard) {
-        firstPage = wizard.text();
         press(wizard, kNext);
         QLineEdit* field = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -837,7 +844,7 @@ TEST_F(ImporaHostTest, ARefusedPackageIsNamedAndAnotherFileCanBeChosen) {
             fieldText = field->text().toStdString();
             field->setText(QString::fromStdString(text.string()));
             press(wizard, kNext);
-            pageAfter = wizard.text();
+            leftFirstPage = !onFirstPage();
         }
         press(wizard, kCancel);
     };
@@ -852,21 +859,13 @@ TEST_F(ImporaHostTest, ARefusedPackageIsNamedAndAnotherFileCanBeChosen) {
     EXPECT_TRUE(keysOnField);
     EXPECT_EQ(fieldText, package.string());
     // The text was taken: the wizard left its first page.
-    EXPECT_NE(pageAfter, firstPage);
+    EXPECT_TRUE(leftFirstPage);
     EXPECT_EQ(user.boxes.size(), 1u) << user.boxes.back();
     EXPECT_TRUE(filesIn(outDir).empty());
     const fs::path log = fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" /
                          "Log" / "impora-host.log";
     EXPECT_NE(testsupport::readFile(log).find("Input refused: " + user.boxes[0]), std::string::npos)
         << testsupport::readFile(log);
-}
-
-// Whether the first page's file field is in view: the wizard is on its first page.
-bool onFirstPage() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        for (auto* found : top->findChildren<QLineEdit*>(QStringLiteral("id1000")))
-            if (found->isVisible()) return true;
-    return false;
 }
 
 // A text of more pages than a transcript holds is refused on the first page, at the first Next,
@@ -891,15 +890,15 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
     EXPECT_TRUE(firstPageAfter);
 }
 
-// After a refusal on Import Details, Enter presses Back, not the Next that would start the
-// refused import again; back on the first page Enter is Next's again.
+// After a failed import on Import Details, Enter presses Back, not the Next that would start
+// the import again; back on the first page Enter is Next's again.
 TEST_F(ImporaHostTest, AfterARefusedImportEnterGoesBack) {
     const fs::path text = dir / "Hearing.txt";
     importtest::WriteTextTranscript(text, importtest::TextTranscriptLayout{});
     int defaultAfterRefusal = 0;
     bool backOnFirstPage = false;
     int defaultOnFirstPage = 0;
-    std::size_t boxesBeforeImport = 0;
+    bool stayed = false;
     user.onWizard = [&](ui::Dialog& wizard) {
         press(wizard, kNext);
         if (onFirstPage()) {
@@ -907,10 +906,10 @@ TEST_F(ImporaHostTest, AfterARefusedImportEnterGoesBack) {
             press(wizard, kCancel);
             return;
         }
-        // The text goes away before its import: the read is refused.
+        // The text goes away before its import (a share dropped): the read fails.
         fs::remove(text);
-        boxesBeforeImport = user.boxes.size();
         press(wizard, kNext);
+        stayed = !onFirstPage() && wizard.control(kCancel).text() != "Close";
         defaultAfterRefusal = wizard.defaultButton();
         pressEnter(wizard);
         ui::processEvents();
@@ -920,7 +919,7 @@ TEST_F(ImporaHostTest, AfterARefusedImportEnterGoesBack) {
     };
     outDir = testsupport::makeTempDir("out");
     run({"pub", text.string(), "--out", outDir.string()});
-    EXPECT_GT(user.boxes.size(), boxesBeforeImport);
+    EXPECT_TRUE(stayed);
     EXPECT_EQ(defaultAfterRefusal, ui::kIdWizBack);
     EXPECT_TRUE(backOnFirstPage);
     EXPECT_EQ(defaultOnFirstPage, kNext);
