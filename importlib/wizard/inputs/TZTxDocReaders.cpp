@@ -135,10 +135,21 @@ bool CTZTxImportWiz::ConvertDocument(const std::string& path, const std::string&
             }
             done = true;
         });
+        // However the wait ends (a handler's exception included), the conversion is stopped and
+        // its thread joined before the converter goes, and Cancel no longer points at it.
+        struct Joined {
+            CTZTxImportWiz& wizard;
+            CDocToRtf& converter;
+            std::thread& work;
+            ~Joined() {
+                wizard.m_pConversion = nullptr;
+                if (!work.joinable()) return;
+                converter.Cancel();
+                work.join();
+            }
+        } joined{*this, converter, work};
         m_pConversion = &converter;
         while (!done) plat::ui::runEventsFor(20);
-        m_pConversion = nullptr;
-        work.join();
     }
     if (converted == CDocToRtf::kConverted) return true;
     // The refusal and what LibreOffice printed reach the log; the user hears what happened:

@@ -808,6 +808,31 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     EXPECT_EQ(printed[0][5], std::to_string(readTranscript(printed[0][3]).size()));
 }
 
+// A word-processor file LibreOffice fails to convert (the stand-in first on PATH) is refused with
+// LibreOffice's exit status and last words, and both reach the host's log with what it printed.
+TEST_F(ImporaHostTest, AFailedConversionSaysWhyAndIsLogged) {
+    const fs::path office = testsupport::makeTempDir("office");
+    testsupport::writeFile(office / "soffice", "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 81\n");
+    fs::permissions(office / "soffice", fs::perms::owner_all);
+    const fs::path document = dir / "Doe-A25.docx";
+    testsupport::writeFile(document, "{\\rtf1 Doe\\par}");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (office.string() + ":" + path).c_str(), 1);
+    CVXLogger::Reset();
+    EXPECT_EQ(importWithPub(document), imporahost::kExitNotAll);
+    CVXLogger::Reset();
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_FALSE(user.boxes.empty());
+    const std::string why =
+        "LibreOffice could not convert the document (exit code 81). It said: Error: source file could not be loaded";
+    EXPECT_EQ(user.boxes[0],
+              "The file 'Doe-A25.docx' is not recognized as a valid Word or WordPerfect file.\n\n" + why);
+    const std::string logged = testsupport::readFile(
+        fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" / "Log" / "impora-host.log");
+    EXPECT_NE(logged.find("Input refused: " + why), std::string::npos) << logged;
+    EXPECT_NE(logged.find("LibreOffice: Error: source file could not be loaded"), std::string::npos) << logged;
+}
+
 // Whether the first page's file field is in view: the wizard is on its first page.
 bool onFirstPage() {
     for (QWidget* top : QApplication::topLevelWidgets())
