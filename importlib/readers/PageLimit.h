@@ -14,3 +14,9 @@ std::string TooManyPagesReason(std::size_t ceiling = kMaxTranscriptPages);
 // Records the refusal of `inputFile` under kTooManyPagesErrorName in the foundation's error
 // record and logs it: "The file NAME cannot be imported: " and the reason.
 void RecordTooManyPages(const std::string& inputFile, std::size_t ceiling = kMaxTranscriptPages);
+
+// The pages a text transcript holds at least, counted fast before any analysis: the parts its
+// form feeds separate that hold more than blanks and line ends, each a page of its own for every
+// layout. Counting stops once `stopAbove` is passed (the count is then stopAbove + 1). 0 when
+// the file cannot be read. A host (UTF-8) path.
+std::size_t CountFormFeedPages(const std::string& hostPath, std::size_t stopAbove = kMaxTranscriptPages);

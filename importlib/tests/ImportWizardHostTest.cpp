@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -102,7 +103,9 @@ TEST(ImportWizardHost, ATextInputIsReadSavedAndHandedToTheHostAndNothingIsLeftBe
         std::list<std::string> inputs{input.string()};
         wizard.ResetPages(&inputs);
         bool driven = false;
-        int steps = 0, waits = 0;
+        int steps = 0;
+        // Only a hang keeps the read's progress up this long.
+        const auto hang = std::chrono::steady_clock::now() + testsupport::kHangBound;
         // The modal run's loop delivers the user's steps: Next through the layout, confirmation
         // and properties pages (a volume typed there) until the summary offers "Close".
         std::function<void()> step = [&] {
@@ -115,9 +118,12 @@ TEST(ImportWizardHost, ATextInputIsReadSavedAndHandedToTheHostAndNothingIsLeftBe
             // While the read shows its progress the wizard waits.
             int shown = 0;
             for (QWidget* top : QApplication::topLevelWidgets()) shown += top->isVisible() ? 1 : 0;
-            if (shown > 1 && ++waits < 500) {
-                QTimer::singleShot(10, step);
-                return;
+            if (shown > 1) {
+                if (std::chrono::steady_clock::now() < hang) {
+                    QTimer::singleShot(10, step);
+                    return;
+                }
+                ADD_FAILURE() << "the read never ended";
             }
             QAbstractButton* close = wizardButton(2);
             ASSERT_NE(close, nullptr);

@@ -408,24 +408,36 @@ TEST_F(ImportWizardInputsTest, AnRtfFileIsLaidOutAsTextAndReadsAsATranscript) {
     EXPECT_GE(wizard->m_nPageCount, 1);
 }
 
-TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedLeavesItsRecord) {
+// A conversion that fails says what happened, and leaves the record as it was: the stand-in
+// LibreOffice is the one first on PATH, as on a machine with LibreOffice installed.
+TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedSaysWhyAndLeavesItsRecord) {
     const fs::path document = dir / "Brief.doc";
     testsupport::writeFile(document, kRtf);
-    const fs::path sleeper = dir / "slow-office";
-    testsupport::writeFile(sleeper, "#!/bin/sh\nsleep 30\n");
-    fs::permissions(sleeper, fs::perms::owner_all);
+    const auto standIn = [&](const std::string& name, const std::string& script) {
+        const fs::path folder = dir / name;
+        fs::create_directories(folder);
+        testsupport::writeFile(folder / "soffice", "#!/bin/sh\n" + script);
+        fs::permissions(folder / "soffice", fs::perms::owner_all);
+        return folder.string();
+    };
     const struct {
         const char* name;
-        std::string program;
+        std::string pathFolder;  // put first on PATH
+        std::string program;     // the configured program
         std::string message;
     } cases[] = {
-        {"no LibreOffice", (dir / "no-such-office").string(),
+        {"no LibreOffice", "", (dir / "no-such-office").string(),
          plat::convert::missingOfficeText("libreoffice-writer-nogui")},
-        {"out of time", sleeper.string(),
-         "The file 'Brief.doc' is not recognized as a valid Word or WordPerfect file."},
+        {"out of time", standIn("slow", "sleep 30\n"), "",
+         "LibreOffice did not finish converting Brief.doc within 1 s."},
+        {"failed", standIn("failing", "echo 'Error: source file could not be loaded'\nexit 81\n"), "",
+         "The file 'Brief.doc' is not recognized as a valid Word or WordPerfect file.\n\nLibreOffice could not "
+         "convert the document (exit code 81). It said: Error: source file could not be loaded"},
     };
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ::setenv("PATH", (c.pathFolder.empty() ? path : c.pathFolder + ":" + path).c_str(), 1);
         auto wizard = makeWizard();
         wizard->m_OfficeOptions.program = c.program;
         wizard->m_OfficeOptions.seconds = 1;
@@ -440,25 +452,24 @@ TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedLeavesItsRecord
         EXPECT_EQ(record.m_sInputFile, document.string());
         EXPECT_EQ(wizard->GetImportFileType(), CTxImportData::eTxWordProcessor);
     }
+    ::setenv("PATH", path.c_str(), 1);
 }
 
-// While LibreOffice converts a word-processor file the wizard says so in its title and holds its
-// buttons, so that a Next pressed meanwhile does not count for the page that follows; both come
-// back when the conversion ends.
-TEST_F(ImportWizardInputsTest, TheWizardHoldsItsButtonsAndShowsTheWaitWhileAWordDocumentIsConverted) {
+// While LibreOffice converts a word-processor file the wizard says so in its title and holds
+// Back and Next, so that a Next pressed meanwhile does not count for the page that follows;
+// Cancel stays and stops the conversion (LibreOffice with what it started), without a message,
+// and the wizard is as it was.
+TEST_F(ImportWizardInputsTest, CancelStopsTheConversionOfAWordDocumentAndTheWizardIsAsItWas) {
     const fs::path document = dir / "Brief.docx";
     testsupport::writeFile(document, kRtf);
     const fs::path started = dir / "started";
-    const fs::path release = dir / "release";
-    // A converter that runs until the test lets it go (a minute at most), then fails.
+    // A converter that runs a minute unless stopped, then fails (a message the Cancel must not see).
     const fs::path office = dir / "held-office";
-    testsupport::writeFile(office, "#!/bin/sh\ntouch '" + started.string() + "'\nn=0\nwhile [ ! -e '" +
-                                       release.string() +
-                                       "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\nexit 1\n");
+    testsupport::writeFile(office, "#!/bin/sh\ntouch '" + started.string() + "'\nsleep 60\nexit 1\n");
     fs::permissions(office, fs::perms::owner_all);
     auto wizard = makeWizard();
     wizard->m_OfficeOptions.program = office.string();
-    wizard->m_OfficeOptions.seconds = 120;
+    wizard->m_OfficeOptions.seconds = 600;
     wizard->ReplacePages(nullptr);
     ASSERT_TRUE(wizard->create());
     ui::processEvents();
@@ -476,21 +487,29 @@ TEST_F(ImportWizardInputsTest, TheWizardHoldsItsButtonsAndShowsTheWaitWhileAWord
         if (!held.empty() || !fs::exists(started)) return;
         heldTitle = wizard->text();
         for (const int id : buttons) held.push_back(wizard->control(id).isEnabled());
-        testsupport::writeFile(release, "");
+        wizard->control(ui::IDCANCEL).click();
     });
     watch.start();
     wizard->SetFileType(CTxImportData::eTxWordProcessor);
     CTxImportData record = docRecord(document.string(), CTxImportData::eTxWordProcessor);
     std::string input = document.string();
+    const std::size_t boxes = driver.messageBoxes().size();
     EXPECT_EQ(wizard->PrepareDocTranscript(input, record), 0);
     watch.stop();
     ASSERT_FALSE(held.empty()) << "the converter never started";
-    EXPECT_EQ(held, std::vector<bool>(std::size(buttons), false));
+    EXPECT_EQ(held, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(heldTitle, "Converting Brief.docx - " + title);
+    EXPECT_EQ(driver.messageBoxes().size(), boxes);
+    EXPECT_FALSE(wizard->isEnded());
     EXPECT_EQ(wizard->text(), title);
     std::vector<bool> after;
     for (const int id : buttons) after.push_back(wizard->control(id).isEnabled());
     EXPECT_EQ(after, before);
+    EXPECT_EQ(record.m_eType, CTxImportData::eTxWordProcessor);
+    // Cancel without a conversion cancels the wizard.
+    wizard->control(ui::IDCANCEL).click();
+    ui::processEvents();
+    EXPECT_TRUE(wizard->isEnded());
 }
 
 TEST_F(ImportWizardInputsTest, AWordDocumentImportsThroughLibreOffice) {

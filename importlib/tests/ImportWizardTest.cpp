@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bundle/xml/DtdFolder.h"
@@ -241,8 +239,8 @@ TEST_F(ImportWizardTest, TextViewerGetsThePathAsOneArgumentAndLargeFilesTheLarge
         testsupport::writeFile(c.name, std::string(c.size, 'x'));
         fs::remove(log);
         ASSERT_TRUE(wizard->OpenTextFile(c.name.c_str()));
-        for (int i = 0; i < 100 && !fs::exists(log); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The stand-in writes its file whole under another name and renames it.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(log); })) << "the viewer never ran";
         std::string written = testsupport::readFile(log);
         if (written.rfind(script.string() + "|", 0) == 0) written.erase(0, script.string().size() + 1);
         EXPECT_EQ(written, c.expected);

@@ -9,6 +9,7 @@
 #include "foundation/files/XErrHandler.h"
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/ImportReaderUi.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
 #include "importlib/tests/support/TranscriptReadBack.h"
@@ -289,6 +290,28 @@ TEST_F(TextToScxConverterTest, WithoutWindowPresetsAnswerAndLinesPerPageFollow) 
     EXPECT_EQ(ui.lastLineShown, 24);
 }
 
+// The fast page count: each part between form feeds that holds more than blanks and line ends
+// is a page; the count stops just past its bound.
+TEST_F(TextToScxConverterTest, TheFastPageCountCountsThePartsFormFeedsSeparate) {
+    const struct {
+        std::string text;
+        std::size_t stopAbove;
+        std::size_t pages;
+    } cases[] = {
+        {"", 10, 0},
+        {" 1 a\r\n 2 b\r\n", 10, 1},
+        {" 1 a\f 1 b\f", 10, 2},
+        {" 1 a\f 1 b", 10, 2},
+        {"\f\f 1 a\f \r\n\t\f\x1A\f 1 b\n\f\n", 10, 2},
+        {" 1 a\f 1 b\f 1 c\f 1 d\f", 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CountFormFeedPages(Input(c.text), c.stopAbove), c.pages);
+    }
+    EXPECT_EQ(CountFormFeedPages((dir / "absent.txt").string()), 0u);
+}
+
 // A transcript holds 65,535 pages: a text of that many pages converts, one of a page more is
 // refused with the message every reader gives, and no transcript is left behind.
 TEST_F(TextToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
@@ -298,6 +321,8 @@ TEST_F(TextToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
         for (int page = 0; page < pages; ++page) text += " 1 x\f";
         CTextToScxConverter c;
         SetUpConverter(c, Input(text), false, 1);
+        // The fast count the wizard makes before any analysis agrees with the reader at the bound.
+        EXPECT_EQ(CountFormFeedPages((dir / "in.txt").string()), static_cast<std::size_t>(pages));
         XErrClearError();
         if (pages == 65535) {
             EXPECT_TRUE(c.Convert());

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/files/XErrHandler.h"
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/TxRepaginator.h"
 #include "importlib/readers/WizardUtility.h"
@@ -142,6 +144,38 @@ TEST_F(TxRepaginatorTest, RepaginatingRepeatsEachSourceHeadingAtTheTopOfEveryNew
     EXPECT_EQ(out[1].numbers.front(), 1);
     EXPECT_EQ(out[1].numbers.back(), 25);
     EXPECT_EQ(out[2].header, "H8");
+}
+
+// A repaginated transcript holds 65,535 pages like every other: laid out two lines a page, a
+// source of 131,070 lines gives exactly that many, one of two lines more is refused with the
+// reason, never written with a page number that wraps.
+TEST_F(TxRepaginatorTest, ARepaginationPastTheLastPageATranscriptHoldsIsRefused) {
+    for (const int lines : {131070, 131072}) {
+        SCOPED_TRACE(lines);
+        std::vector<SourcePage> pages;
+        for (int left = lines, number = 1; left > 0; left -= 32, ++number)
+            pages.push_back(Numbered(number, std::min(left, 32), false));
+        const std::string source = Source(pages, "long" + std::to_string(lines));
+        SRepaginationOptions options;
+        options.repaginate = 1;
+        options.linesPerPage = 2;
+        // Every line is text: no source heading is repeated at the top of the pages.
+        options.firstLineIsText = 1;
+        int written = 0;
+        XErrClearError();
+        CTxRepaginator engine;
+        const bool ok = engine.RepaginateFile(source.c_str(), (source + ".out").c_str(), options, &written);
+        if (lines == 131070) {
+            EXPECT_TRUE(ok) << XErrGetHandler().GetErrorMessage();
+            EXPECT_EQ(written, 65535);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_TOOMANYPAGES");
+        EXPECT_EQ(XErrGetHandler().GetErrorMessage(),
+                  "The repaginated transcript cannot be written: it has more than 65535 pages, more than a "
+                  "transcript can hold.");
+    }
 }
 
 TEST_F(TxRepaginatorTest, PagesOutsideTheRangeAreWrittenUnchanged) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -155,7 +156,8 @@ void walk(CTXImportWizard& wizard, Host& host, DialogAnswerer& answers, std::vec
         }
     });
     timer.start();
-    QTimer::singleShot(8000, [&] {
+    // Only a hang reaches the bound.
+    QTimer::singleShot(std::chrono::milliseconds(testsupport::kHangBound), [&] {
         ADD_FAILURE() << "the walk did not end";
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible())

@@ -17,6 +17,7 @@
 #include "foundation/files/XFileSys.h"
 #include "foundation/process/Progress.h"
 #include "foundation/text/GuidHolder.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/wizard/TXImportWizard.h"
 #include "importlib/wizard/TxFileType.h"
 #include "importlib/wizard/WizardResources.h"
@@ -177,6 +178,8 @@ void CTXWizPage::ComplainAboutNoSig(bool& notify) {
 void CTXWizPage::UpdateWizardButtons() {
     CTXImportWizard* wizard = Wizard();
     if (wizard == nullptr) return;
+    // A page set up afresh takes Enter to Next (or Finish) again after a refusal made it Back.
+    if (wizard->defaultButton() == ui::kIdWizBack) wizard->setDefaultButton(ui::kIdWizNext);
     const int next = GetNextPageId();
     const int type = wizard->GetImportFileType();
     const bool finishEarly = wizard->m_bFinishEarly && type != 5 && type != 7 && type != 8;
@@ -356,6 +359,11 @@ int CTXWizPage::SetupFilelist() {
     const bool readNow = std::find(std::begin(kReadNow), std::end(kReadNow), current) != std::end(kReadNow);
     if (records.size() > 1 || !readNow) {
         if (current == CTxImportData::eTxAscii) {
+            if (!WithinPageLimit(records)) {
+                XErrShowError();
+                records.clear();
+                return 0;
+            }
             wizard->ComplainAboutNoSig(notify);
             DefaultTitleFromFile();
         } else if (current == CTxImportData::eTxPts) {
@@ -403,6 +411,7 @@ int CTXWizPage::SetupFilelist() {
                 // The text read is the wizard's conversion: the record keeps the user's file.
                 if (result != 0 && !records.empty() && records.front().m_sInputFile != path)
                     records.front().m_sUserFile = path;
+                if (result != 0 && !WithinPageLimit(records)) result = 0;
                 break;
             }
         }
@@ -415,6 +424,25 @@ int CTXWizPage::SetupFilelist() {
     }
     m_bNotifyNotSigned = notify ? 1 : 0;
     return result;
+}
+
+// A text transcript with more pages than a transcript holds is refused here, before the minutes
+// its layout analysis and its import would take on so long a text, with the reader's own words.
+bool CTXWizPage::WithinPageLimit(const std::vector<CTxImportData>& records) {
+    for (const CTxImportData& record : records) {
+        if (CountFormFeedPages(plat::fs::hostName(record.m_sInputFile)) <= kMaxTranscriptPages) continue;
+        RecordTooManyPages(record.m_sFileName.empty() ? record.m_sInputFile : record.m_sFileName);
+        return false;
+    }
+    return true;
+}
+
+void CTXWizPage::DefaultToBackAfterRefusal() {
+    // Enter after the refusal's OK must not start the refused work again.
+    CTXImportWizard* wizard = Wizard();
+    if (wizard == nullptr) return;
+    const bool back = wizard->control(ui::kIdWizBack).isValid() && wizard->control(ui::kIdWizBack).isEnabled();
+    wizard->setDefaultButton(back ? ui::kIdWizBack : ui::IDCANCEL);
 }
 
 // A package or database that no reader explained is refused with its name, so that the user is

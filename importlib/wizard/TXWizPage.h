@@ -97,6 +97,11 @@ public:
     // Shows why the input named was refused: the reason a reader recorded, else that no
     // transcript could be read from it.
     void ExplainRefusal(const std::string& fileName);
+    // False, with the refusal recorded, when a text input has more pages than a transcript holds.
+    bool WithinPageLimit(const std::vector<CTxImportData>& records);
+    // After a refusal on a page past the first: Enter presses Back (Cancel where Back is off),
+    // not the Next that would start the refused work again.
+    void DefaultToBackAfterRefusal();
     // The list the import run fills; the summary page's.
     virtual plat::ui::ListView* SummaryList() { return nullptr; }
 

@@ -11,6 +11,7 @@
 #include "platform/convert/Convert.h"
 #include "shell/kit/GenericProgress.h"
 
+class CDocToRtf;
 class CZipTempDir;
 class ICharacterCache;
 class ICharacterCtlr;
@@ -108,6 +109,12 @@ public:
     static const char* PackageResultText(int result);
     // How LibreOffice is found and run for word-processor files.
     plat::convert::Options m_OfficeOptions;
+    // Converts a word-processor file to RTF beside the window events, Cancel stopping it; false,
+    // with the reason shown (unless cancelled) and logged, when it was not converted.
+    bool ConvertDocument(const std::string& path, const std::string& rtfPath, const std::string& fileName);
+    // Cancel during a conversion stops the conversion; otherwise it cancels the wizard.
+    void onCancel() override;
+    CDocToRtf* m_pConversion = nullptr;
     std::unique_ptr<CReaderPTZ> m_pReaderPTZ;
 
     // A Sanction database: its transcript rows written out as a text transcript and read, its

@@ -162,7 +162,7 @@ Result convert(const Options& options, const std::string& input, const std::stri
         return Result::Failed;
     }
     while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || (options.cancel && options.cancel->load())) {
             ::close(lock);
             return Result::TimedOut;
         }
@@ -171,6 +171,7 @@ Result convert(const Options& options, const std::string& input, const std::stri
     plat::proc::RunOptions run;
     run.seconds =
         int(std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()).count());
+    run.cancel = options.cancel;
     run.logFile = outputFolder + "/soffice.log";
     run.start.newGroup = true;
     run.start.environment = {{"HOME", profile}, {"TMPDIR", outputFolder}, {"SAL_USE_VCLPLUGIN", "svp"}};

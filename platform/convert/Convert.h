@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +18,9 @@ struct Options {
     int seconds = 120;
     // Run in a network namespace of its own (unshare) where the machine allows it.
     bool isolateNetwork = true;
+    // When given and it turns true (another thread sets it), the conversion stops (LibreOffice
+    // with every process it started) and ends TimedOut; the caller that set it knows why.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class Result { Ok, Missing, TimedOut, Failed };

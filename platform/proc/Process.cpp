@@ -220,7 +220,7 @@ RunEnd runLimited(const std::string& program, const std::vector<std::string>& ar
     // Short runs end in milliseconds: look often at first, then less often.
     auto pause = std::chrono::milliseconds(1);
     while (child.poll(exitCode) == State::Running) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || (options.cancel && options.cancel->load())) {
             child.stopGroup(std::chrono::milliseconds(500));
             return RunEnd::TimedOut;
         }

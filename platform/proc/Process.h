@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -75,6 +76,9 @@ enum class RunEnd { Exited, TimedOut, NotStarted };
 
 struct RunOptions {
     int seconds = 120;  // the time limit
+    // When given and it turns true (another thread sets it), the run is stopped as at the time
+    // limit and ends TimedOut; the caller that set it knows it was stopped.
+    const std::atomic<bool>* cancel = nullptr;
     // The child's output goes here (a host path); empty: the caller's.
     std::string logFile;
     StartOptions start;

@@ -210,7 +210,8 @@ found in a load file's rows:
   error  TEXT
 
 The wizards need a display: DISPLAY (X11) or WAYLAND_DISPLAY, or a QT_QPA_PLATFORM that needs
-none (such as "offscreen"); without one the program says so and ends with status 2.
+none (such as "offscreen"); without one, or where it cannot be opened, the program says so and
+ends with status 2.
 
 Log: what the wizard refuses, and why, is also written to impora-host.log in the folder
 Folvia/Log of the user's Documents folder (XDG_DOCUMENTS_DIR, else ~/Documents), beside the

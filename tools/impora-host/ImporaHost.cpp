@@ -32,7 +32,9 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     // The wizards are windows: without a display there is nothing to show them on, and the
     // window system library would end the program with its own words.
-    if (const std::string missing = MissingDisplay(); !missing.empty()) {
+    std::string missing = MissingDisplay();
+    if (missing.empty()) missing = UnreachableDisplay();
+    if (!missing.empty()) {
         err << "impora-host: no display to show the " << options.wizardName << " wizard on (" << missing
             << ")" << std::endl;
         return kExitBadArguments;
@@ -82,21 +84,22 @@ std::string MissingDisplay() {
         return x11 || wayland ? std::string() : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     // The window library tries the platforms named, separated by ';', in turn; each may carry
     // options after a ':'. The X11 and Wayland ones need their display, the others (offscreen,
-    // a frame buffer, VNC) none.
-    std::size_t start = 0;
-    while (start <= platforms.size()) {
-        std::size_t end = platforms.find(';', start);
-        if (end == std::string::npos) end = platforms.size();
-        const std::string entry = platforms.substr(start, end - start);
+    // a frame buffer, VNC) none. A list that names a display the user has not set and falls
+    // back on a platform without one would run the wizard unseen: refused as well.
+    bool displayMissing = false;
+    for (const std::string& entry : PlatformEntries(platforms)) {
         const std::string name = entry.substr(0, entry.find(':'));
         if (name == "xcb") {
             if (x11) return {};
+            displayMissing = true;
         } else if (name.rfind("wayland", 0) == 0) {
             if (wayland) return {};
-        } else if (!name.empty()) {
+            displayMissing = true;
+        } else if (!displayMissing) {
             return {};
+        } else {
+            break;
         }
-        start = end + 1;
     }
     return "QT_QPA_PLATFORM is \"" + platforms + "\", but " +
            (platforms.find("wayland") != std::string::npos && platforms.find("xcb") == std::string::npos

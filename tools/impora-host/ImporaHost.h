@@ -26,6 +26,16 @@ int RunHost(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // WAYLAND_DISPLAY and the window library's QT_QPA_PLATFORM); empty when they have one.
 std::string MissingDisplay();
 
+// The entries of a QT_QPA_PLATFORM value ("xcb;offscreen"), in order, empty ones left out.
+std::vector<std::string> PlatformEntries(const std::string& platforms);
+
+// Whether the window library can be started on the display the environment names: tried in a
+// short-lived child process, platform by platform as the library tries them, before any window
+// of this process exists. Empty when it can; else which display (or platform) could not be
+// opened, also when only a fall-back platform without a display could (the wizard would run
+// unseen). Platforms that need no display (offscreen, minimal) named first are not tried.
+std::string UnreachableDisplay();
+
 // The log the host writes: "impora-host.log" in the viewer's log folder ("Folvia/Log" in the
 // user's Documents folder), at warning level unless "TZLogLevel.xml" says otherwise, so that
 // the wizards' refusals and failures reach it. The name of the log file, as the system gives it.

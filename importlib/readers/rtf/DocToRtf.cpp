@@ -1,5 +1,6 @@
 #include "importlib/readers/rtf/DocToRtf.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -49,44 +50,77 @@ private:
 
 int CDocToRtf::Convert(const std::string& source, const std::string& target) {
     m_strDetails.clear();
+    m_Lines.clear();
+    const std::string fileName = fs::path(source).filename().string();
     const std::string program = plat::convert::findOfficeProgram(m_Options.program);
     if (program.empty() || !plat::convert::hasModule(program, "libswlo.so")) {
         m_strDetails = MissingOffice();
-        return -1;
+        return kOfficeMissing;
     }
     // The names are the system's (Windows-1252); the files on disk carry their host names.
     const std::string hostSource = plat::fs::hostName(source);
     const std::string hostTarget = plat::fs::hostName(target);
+    const auto unreadable = [&] {
+        m_strDetails = "The file " + fileName + " cannot be read.";
+        return kUnreadable;
+    };
     std::FILE* probe = std::fopen(hostSource.c_str(), "rb");
-    if (!probe) return -2;
+    if (!probe) return unreadable();
     std::fclose(probe);
 
     fs::path folder = fs::path(hostTarget).parent_path();
     if (folder.empty()) folder = ".";
     WorkFolder work(folder);
-    if (work.Path().empty()) return -3;
+    if (work.Path().empty()) {
+        m_strDetails = "No working folder could be made beside " + target + ".";
+        return kRefused;
+    }
     const fs::path copy = work.Path() / ("document" + PlainExtension(source));
     std::error_code error;
-    if (!fs::copy_file(hostSource, copy, error)) return -2;
+    if (!fs::copy_file(hostSource, copy, error)) return unreadable();
 
     plat::convert::Options options = m_Options;
     options.program = program;
+    options.cancel = &m_bCancel;
     std::string produced;
-    switch (plat::convert::convert(options, copy.string(), work.Path().string(), "rtf", produced,
-                                   m_strDetails, [](const std::string&) {})) {
+    std::string details;
+    const plat::convert::Result result =
+        plat::convert::convert(options, copy.string(), work.Path().string(), "rtf", produced, details,
+                               [this](const std::string& line) { m_Lines.push_back(line); });
+    if (m_bCancel) {
+        m_strDetails = "The conversion of " + fileName + " was cancelled.";
+        return kCancelled;
+    }
+    switch (result) {
         case plat::convert::Result::Ok:
             break;
         case plat::convert::Result::Missing:
             m_strDetails = MissingOffice();
-            return -1;
+            return kOfficeMissing;
         case plat::convert::Result::TimedOut:
-        case plat::convert::Result::Failed:
-            return -3;
+            m_strDetails = "LibreOffice did not finish converting " + fileName + " within " +
+                           std::to_string(std::max(1, m_Options.seconds)) + " s.";
+            return kTimedOut;
+        case plat::convert::Result::Failed: {
+            m_strDetails = details;
+            // Its last words name the cause (a damaged file, a missing filter, a full disk).
+            for (auto line = m_Lines.rbegin(); line != m_Lines.rend(); ++line) {
+                const std::size_t first = line->find_first_not_of(" \t\r");
+                if (first == std::string::npos) continue;
+                m_strDetails += " It said: " + line->substr(first, line->find_last_not_of(" \t\r") + 1 - first);
+                break;
+            }
+            return kRefused;
+        }
     }
     fs::rename(produced, hostTarget, error);
     if (error) {
         error.clear();
         fs::copy_file(produced, hostTarget, fs::copy_options::overwrite_existing, error);
     }
-    return error ? -3 : 0;
+    if (error) {
+        m_strDetails = "The converted " + fileName + " cannot be written: " + error.message() + ".";
+        return kRefused;
+    }
+    return kConverted;
 }

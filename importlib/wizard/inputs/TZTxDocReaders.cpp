@@ -36,17 +36,23 @@ std::string formatted(const char* pattern, const std::string& value) {
 }
 
 // While a word-processor file is converted the wizard shows the wait in its title and holds
-// its buttons, so that the Next pressed meanwhile is not taken for one on the page that follows;
-// the keys typed meanwhile wait in the queue and reach the window that has the keys after.
+// Back, Next, Finish, Help and the page, so that a Next pressed meanwhile is not taken for one
+// on the page that follows; Cancel stays, and stops the conversion.
 class ConversionHold {
 public:
-    ConversionHold(plat::ui::Dialog& wizard, const std::string& fileName)
-        : m_wizard(wizard), m_title(wizard.text()) {
+    ConversionHold(plat::ui::Dialog& wizard, plat::ui::Window* page, const std::string& fileName)
+        : m_wizard(wizard), m_page(page), m_title(wizard.text()) {
         for (const int id : kButtons) {
             plat::ui::Control button = wizard.control(id);
             m_enabled.push_back(button.isValid() && button.isEnabled());
             if (button.isValid()) button.enable(false);
         }
+        if (plat::ui::Control cancel = wizard.control(plat::ui::IDCANCEL); cancel.isValid()) {
+            m_cancelEnabled = cancel.isEnabled();
+            cancel.enable(true);
+        }
+        m_pageEnabled = m_page != nullptr && m_page->isEnabled();
+        if (m_pageEnabled) m_page->enable(false);
         wizard.setText("Converting " + fileName + " - " + m_title);
         plat::ui::processEvents();
     }
@@ -55,6 +61,9 @@ public:
             plat::ui::Control button = m_wizard.control(kButtons[i]);
             if (button.isValid() && m_enabled[i]) button.enable(true);
         }
+        if (plat::ui::Control cancel = m_wizard.control(plat::ui::IDCANCEL); cancel.isValid())
+            cancel.enable(m_cancelEnabled);
+        if (m_pageEnabled) m_page->enable(true);
         m_wizard.setText(m_title);
     }
     ConversionHold(const ConversionHold&) = delete;
@@ -62,10 +71,13 @@ public:
 
 private:
     static constexpr int kButtons[] = {plat::ui::kIdWizBack, plat::ui::kIdWizNext, plat::ui::kIdWizFinish,
-                                       plat::ui::IDCANCEL, plat::ui::kIdHelpButton};
+                                       plat::ui::kIdHelpButton};
     plat::ui::Dialog& m_wizard;
+    plat::ui::Window* m_page;
     std::string m_title;
     std::vector<bool> m_enabled;
+    bool m_cancelEnabled = false;
+    bool m_pageEnabled = false;
 };
 
 }  // namespace
@@ -104,6 +116,66 @@ const char* CTZTxImportWiz::PackageResultText(int result) {
     }
 }
 
+bool CTZTxImportWiz::ConvertDocument(const std::string& path, const std::string& rtfPath,
+                                     const std::string& fileName) {
+    // LibreOffice takes seconds, on a loaded machine minutes: it runs beside the window events,
+    // so that the wizard keeps painting under the wait cursor and its Cancel can stop it.
+    CDocToRtf converter(m_OfficeOptions);
+    int converted = CDocToRtf::kRefused;
+    {
+        plat::ui::WaitCursor wait;
+        ConversionHold hold(*this, activePage(), fileName);
+        std::atomic<bool> done{false};
+        std::thread work([&] {
+            try {
+                converted = converter.Convert(path, rtfPath);
+            } catch (const std::exception& error) {
+                converted = CDocToRtf::kRefused;
+                VXLogPPErrorF("Converting %s: %s", fileName.c_str(), error.what());
+            }
+            done = true;
+        });
+        // However the wait ends (a handler's exception included), the conversion is stopped and
+        // its thread joined before the converter goes, and Cancel no longer points at it.
+        struct Joined {
+            CTZTxImportWiz& wizard;
+            CDocToRtf& converter;
+            std::thread& work;
+            ~Joined() {
+                wizard.m_pConversion = nullptr;
+                if (!work.joinable()) return;
+                converter.Cancel();
+                work.join();
+            }
+        } joined{*this, converter, work};
+        m_pConversion = &converter;
+        while (!done) plat::ui::runEventsFor(20);
+    }
+    if (converted == CDocToRtf::kConverted) return true;
+    // The refusal and what LibreOffice printed reach the log; the user hears what happened:
+    // without LibreOffice what to install, out of time how long it was given, a failure
+    // LibreOffice's exit status and last words. A cancelled conversion just returns to the page.
+    VXLogPPWarnF("Input refused: %s", converter.GetDetails().c_str());
+    for (const std::string& line : converter.GetConverterLines())
+        VXLogPPWarnF("LibreOffice: %s", line.c_str());
+    if (converted == CDocToRtf::kCancelled) return false;
+    std::string text = converter.GetDetails();
+    if (converted == CDocToRtf::kRefused)
+        text = formatted("The file '%s' is not recognized as a valid Word or WordPerfect file.", fileName) +
+               "\n\n" + text;
+    plat::ui::messageBox(text, "", plat::msgbox::MB_OK);
+    return false;
+}
+
+void CTZTxImportWiz::onCancel() {
+    // During a conversion Cancel stops it and the user stays on the page.
+    if (m_pConversion != nullptr) {
+        m_pConversion->Cancel();
+        return;
+    }
+    CTXImportWizard::onCancel();
+}
+
 int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& record) {
     const fs::path input(path);
     const std::string fileName = input.filename().string();
@@ -121,35 +193,7 @@ int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& recor
     std::string next = path;
     bool deleteRtf = false;
     if (m_nImportFileType == CTxImportData::eTxWordProcessor) {
-        // LibreOffice takes seconds: it runs beside the window events, so that the wizard keeps
-        // painting under the wait cursor (the user's input waits until it is done).
-        plat::ui::WaitCursor wait;
-        ConversionHold hold(*this, fileName);
-        CDocToRtf converter(m_OfficeOptions);
-        std::atomic<bool> done{false};
-        int converted = -3;
-        std::thread work([&] {
-            try {
-                converted = converter.Convert(path, rtfPath);
-            } catch (...) {
-                converted = -3;
-            }
-            done = true;
-        });
-        while (!plat::ui::waitForEvents([&] { return done.load(); }, 1000)) {
-        }
-        work.join();
-        if (converted != 0) {
-            // Without LibreOffice the user learns what to install rather than that the file is bad.
-            if (converted == -1)
-                plat::ui::messageBox(converter.GetDetails(), "", plat::msgbox::MB_OK);
-            else
-                plat::ui::messageBox(
-                    formatted("The file '%s' is not recognized as a valid Word or WordPerfect file.",
-                              fileName),
-                    "", plat::msgbox::MB_OK);
-            return 0;
-        }
+        if (!ConvertDocument(path, rtfPath, fileName)) return 0;
         next = rtfPath;
         deleteRtf = true;
     }
@@ -188,9 +232,10 @@ int CTZTxImportWiz::PreparePtzTranscript(std::string& path, std::vector<CTxImpor
     // A package that cannot be copied or fails its check stops here, with the reason, so that
     // the user stays on the input page.
     if (folder.empty() || !fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec)) {
-        XErrSetError("XERR_FILECOPY", ("Unable to copy the bundle package " + path + ": " +
-                                       (ec ? ec.message() : std::string("no temporary folder")) + ".")
-                                          .c_str());
+        const std::string text = "Unable to copy the bundle package " + path + ": " +
+                                 (ec ? ec.message() : std::string("no temporary folder")) + ".";
+        VXLogPPWarnF("Input refused: %s", text.c_str());
+        XErrSetError("XERR_FILECOPY", text.c_str());
         return 0;
     }
     // The refusal names the file the user chose, not the working copy.
@@ -200,7 +245,9 @@ int CTZTxImportWiz::PreparePtzTranscript(std::string& path, std::vector<CTxImpor
     std::string unpacked;
     const int opened = m_pReaderPTZ->Open(copy.c_str(), unpacked, false);
     if (opened != CReaderPTZ::ok) {
-        XErrSetError("XERR_BADPACKAGE", formatted(PackageResultText(opened), chosen).c_str());
+        const std::string text = formatted(PackageResultText(opened), chosen);
+        VXLogPPWarnF("Input refused: %s", text.c_str());
+        XErrSetError("XERR_BADPACKAGE", text.c_str());
         m_pReaderPTZ.reset();
         return 0;
     }

@@ -236,7 +236,9 @@ bool CTXAdvancedPage2::OnNextExit() {
         wizard->m_ImportData.size() > 1)
         index = 1;
     bool notify = true;
-    return wizard->ReadOneTranscript(wizard->m_ImportData[index], notify, false) != 0;
+    if (wizard->ReadOneTranscript(wizard->m_ImportData[index], notify, false) != 0) return true;
+    DefaultToBackAfterRefusal();
+    return false;
 }
 
 bool CTXAdvancedPage2::OnBackEntry() {

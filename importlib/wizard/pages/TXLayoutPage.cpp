@@ -167,7 +167,9 @@ bool CTXLayoutPage::OnNextExit() {
     options.m_bAdvancedOptions = item<ui::Button>(kIdAdvanced).checked() != 0;
     if (options.m_bAdvancedOptions) return true;
     bool notify = true;
-    return wizard->ReadOneTranscript(wizard->m_ImportData.front(), notify, false) != 0;
+    if (wizard->ReadOneTranscript(wizard->m_ImportData.front(), notify, false) != 0) return true;
+    DefaultToBackAfterRefusal();
+    return false;
 }
 
 bool CTXLayoutPage::OnBackEntry() {

@@ -231,7 +231,25 @@ bool CTzTxOpenPage::OnNextExit() {
     if (wizard == nullptr) return false;
     updateData(true);
     if (wizard->m_ImportData.empty()) AddInput(control(kIdPath).text());
-    return SetupFilelist() != 0;
+    std::vector<std::string> given;
+    for (const CTxImportData& record : wizard->m_ImportData) given.push_back(record.m_sInputFile);
+    if (SetupFilelist() != 0) return true;
+    LetChooseAgain(given);
+    return false;
+}
+
+void CTzTxOpenPage::LetChooseAgain(const std::vector<std::string>& refused) {
+    // The refused inputs are let go: one goes back into the field, enabled and selected with the
+    // keys on it, so that the user types or browses another instead of meeting the refusal again.
+    CTXImportWizard* wizard = Wizard();
+    wizard->m_ImportData.clear();
+    ShowInputList();
+    control(kIdPath).enable(true);
+    if (refused.size() == 1) control(kIdPath).setText(refused.front());
+    const int end = static_cast<int>(control(kIdPath).text().size());
+    item<ui::Edit>(kIdPath).setSel(0, end);
+    control(kIdPath).setFocus();
+    UpdateWizardButtons();
 }
 
 bool CTzTxOpenPage::OnBackEntry() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <list>
 #include <string>
+#include <vector>
 
 #include "importlib/wizard/TXWizPage.h"
 #include "platform/ui/dialogs/FileDialog.h"
@@ -69,6 +70,8 @@ protected:
 private:
     void AddInput(const std::string& path);
     void AddInitialInputs();
+    // After a refusal: the inputs are let go and the field takes the refused one back, enabled.
+    void LetChooseAgain(const std::vector<std::string>& refused);
     // The type of the path box, or the filter's when none is recognised.
     int TypeForControls();
 };

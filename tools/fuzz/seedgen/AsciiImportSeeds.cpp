@@ -57,4 +57,23 @@ void asciiImportSeeds(const std::filesystem::path& corpus) {
               importtest::MakeTextTranscript(small));
 }
 
+void sanctionOptionsSeeds(const std::filesystem::path& corpus) {
+    const std::filesystem::path folder = corpus / "sanction_options";
+    std::filesystem::create_directories(folder);
+    // The rows as the Sanction reader writes them: a time text, the line number, the text; a
+    // form feed before each page's first row.
+    const std::string rows =
+        "10:00:01  1  Q.  Please state your name.\r\n10:00:02  2  A.  Ana Mu\xF1oz.\r\n"
+        "\f10:00:03  1  Q.  Where do you live?\r\n10:00:04  2  A.  On Elm Street.\r\n";
+    const struct {
+        const char* name;
+        const char* options;
+    } seeds[] = {
+        {"seed-particulars.txt", "5 25"},    {"seed-none.txt", "0 0"},
+        {"seed-short.txt", "1 1"},           {"seed-last-page.txt", "65535 25"},
+        {"seed-extremes.txt", "2147483647 -2147483648"}, {"seed-negative.txt", "-3 100000"},
+    };
+    for (const auto& seed : seeds) write(folder, seed.name, std::string(seed.options) + "\n" + rows);
+}
+
 }  // namespace seedgen

@@ -1055,6 +1055,7 @@ int main(int argc, char** argv) {
     seedgen::ocrSeeds(g_corpus, g_scratch);
     seedgen::loadFileSeeds(g_corpus);
     seedgen::asciiImportSeeds(g_corpus);
+    seedgen::sanctionOptionsSeeds(g_corpus);
     seedgen::ptfSeeds(g_corpus);
     seedgen::tvxPackageSeeds(g_corpus);
     seedgen::sanctionJetSeeds(g_corpus, g_scratch / "sanction");

@@ -2,6 +2,13 @@
 // conversion without window into a temporary container that is finished and read back page by
 // page. Inputs that begin with the start-points header go through once more as a ".pts" file.
 // A failed conversion leaves no output behind.
+// The Sanction options target: a database's StartPage and LinesPerPage, any int, handed to the
+// text import's options as the Sanction reader hands them (0 keeps the wizard's 1 and 25), over
+// the text of the database's rows. Its input is "<StartPage> <LinesPerPage>", a line end, then
+// the text.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,8 +26,9 @@ namespace fuzz {
 
 namespace {
 
-void convertOnce(Workspace& workspace, const std::string& input) {
-    {
+void convertOnce(Workspace& workspace, const std::string& input, int startPage = 1, int linesPerPage = 25,
+                 bool analyse = true) {
+    if (analyse) {
         XFile file;
         FUZZ_CHECK(file.Open(input.c_str(), 0));
         CTXPreParser parser(false);
@@ -32,7 +40,7 @@ void convertOnce(Workspace& workspace, const std::string& input) {
     const std::filesystem::path body = workspace.tempFolder() / "ascii.body";
     const std::filesystem::path finished = workspace.tempFolder() / "ascii.ptx";
     CTextToScxConverter converter;
-    converter.SetOptions(true, 25, 1, 0, false, false, true, 2147483647, true);
+    converter.SetOptions(true, linesPerPage, startPage, 0, false, false, true, 2147483647, true);
     converter.SetInputPath(input);
     converter.SetOutputPath(body.string());
     const bool ok = converter.Convert();
@@ -45,6 +53,7 @@ void convertOnce(Workspace& workspace, const std::string& input) {
         FUZZ_CHECK(line.GetText().size() < 1u << 20);
     });
     if (pages >= 0) FUZZ_CHECK(pages == converter.GetPagesWritten());
+    FUZZ_CHECK(converter.GetPagesWritten() >= 0 && converter.GetPagesWritten() <= 65535);
     std::error_code ignored;
     std::filesystem::remove(body, ignored);
     std::filesystem::remove(finished, ignored);
@@ -59,6 +68,24 @@ void fuzzAsciiImport(const std::uint8_t* data, std::size_t size) {
     static const char kHeader[] = "MPEGSTARTPOINTS:";
     if (size >= sizeof kHeader - 1 && std::memcmp(data, kHeader, sizeof kHeader - 1) == 0)
         convertOnce(workspace, workspace.writeInput("in.pts", data, size));
+}
+
+void fuzzSanctionOptions(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = input.find('\n');
+    if (end == std::string::npos) return;
+    const auto integer = [](const char* text, char** rest) {
+        return static_cast<int>(std::clamp<long long>(std::strtoll(text, rest, 10), INT_MIN, INT_MAX));
+    };
+    const std::string head = input.substr(0, end);
+    char* rest = nullptr;
+    const int startPage = integer(head.c_str(), &rest);
+    const int linesPerPage = integer(rest, nullptr);
+    Workspace workspace;
+    const std::string text = input.substr(end + 1);
+    convertOnce(workspace,
+                workspace.writeInput("rows.txt", reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                startPage != 0 ? startPage : 1, linesPerPage != 0 ? linesPerPage : 25, false);
 }
 
 }  // namespace fuzz

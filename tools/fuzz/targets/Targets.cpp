@@ -45,6 +45,7 @@ void fuzzDocviewModel(const std::uint8_t* data, std::size_t size);
 void fuzzTextExhibit(const std::uint8_t* data, std::size_t size);
 void fuzzImportText(const std::uint8_t* data, std::size_t size);
 void fuzzAsciiImport(const std::uint8_t* data, std::size_t size);
+void fuzzSanctionOptions(const std::uint8_t* data, std::size_t size);
 void fuzzPtf(const std::uint8_t* data, std::size_t size);
 void fuzzTvxPackage(const std::uint8_t* data, std::size_t size);
 void fuzzTranscriptXml(const std::uint8_t* data, std::size_t size);
@@ -107,6 +108,7 @@ const std::vector<Target>& allTargets() {
         {"transcript_index", fuzzTranscriptIndex},
         {"import_text", fuzzImportText},
         {"ascii_import", fuzzAsciiImport},
+        {"sanction_options", fuzzSanctionOptions},
         {"ptf", fuzzPtf},
         {"tvx_package", fuzzTvxPackage},
         {"transcript_xml", fuzzTranscriptXml},

@@ -35,6 +35,7 @@
 #include "platform/ui/ModalDriver.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/sheet/PropertySheet.h"
+#include "platform/ui/sheet/WizardSheet.h"
 #include "printstyles/ThemeManager.h"
 #include "tools/impora-host/DesignationCsv.h"
 #include "tools/impora-host/HostOptions.h"
@@ -450,6 +451,34 @@ TEST(ImporaHostProgram, RemovesStaleFoldersAtItsStartAndEndsOnSignalsAsOnCancel)
     }
 }
 
+// A display that is set but cannot be opened, or a platform the window library cannot start,
+// is refused by name with status 2 before any window is made, never ended by the window library;
+// so is a list that would fall back on a platform that shows nothing.
+TEST(ImporaHostDisplay, ADisplayThatCannotBeOpenedIsRefusedByName) {
+    // A display number no X server here listens on.
+    int number = 77;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string display = ":" + std::to_string(number);
+    const struct {
+        std::vector<std::pair<std::string, std::string>> environment;
+        std::string named;
+    } cases[] = {
+        {{{"DISPLAY", display}}, "(the X display " + display + " could not be opened)"},
+        {{{"DISPLAY", display}, {"QT_QPA_PLATFORM", "xcb;offscreen"}},
+         "(the X display " + display + " could not be opened (the wizard would run unseen on \"offscreen\"))"},
+        {{{"DISPLAY", display}, {"QT_QPA_PLATFORM", "bogus"}},
+         "(the window system platform \"bogus\" could not be started)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const ProgramRun run = runProgram({"pub"}, true, c.environment);
+        EXPECT_EQ(run.code, 2u);
+        EXPECT_NE(run.output.find("impora-host: no display to show the pub wizard on " + c.named),
+                  std::string::npos)
+            << run.output;
+    }
+}
+
 // Which environments give the wizards a display: the window library's platform, when named,
 // decides; the X11 and Wayland ones need their display, the others none.
 TEST(ImporaHostDisplay, APlatformThatNeedsADisplayIsRefusedWithoutOne) {
@@ -466,7 +495,8 @@ TEST(ImporaHostDisplay, APlatformThatNeedsADisplayIsRefusedWithoutOne) {
         {"xcb:nograb", nullptr, nullptr, false},     {"wayland", ":15", nullptr, false},
         {"wayland-egl", nullptr, "wayland-0", true}, {"wayland;xcb", ":15", nullptr, true},
         {"xcb;wayland", nullptr, nullptr, false},    {"offscreen", nullptr, nullptr, true},
-        {"minimal", nullptr, nullptr, true},         {"xcb;offscreen", nullptr, nullptr, true},
+        {"minimal", nullptr, nullptr, true},         {"xcb;offscreen", nullptr, nullptr, false},
+        {"xcb;offscreen", ":15", nullptr, true},     {"offscreen;xcb", nullptr, nullptr, true},
     };
     struct Saved {
         const char* name;
@@ -880,22 +910,146 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     EXPECT_EQ(offered, plat::fs::fromHost(source.string()));
 }
 
-// A bundle package that fails its check is refused naming the file the user chose (not the
-// working copy), in a box captioned with the wizard's title.
-TEST_F(ImporaHostTest, ARefusedPackageIsNamedAsTheUserChoseIt) {
+// A word-processor file LibreOffice fails to convert (the stand-in first on PATH) is refused with
+// LibreOffice's exit status and last words, and both reach the host's log with what it printed.
+TEST_F(ImporaHostTest, AFailedConversionSaysWhyAndIsLogged) {
+    const fs::path office = testsupport::makeTempDir("office");
+    testsupport::writeFile(office / "soffice", "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 81\n");
+    fs::permissions(office / "soffice", fs::perms::owner_all);
+    const fs::path document = dir / "Doe-A25.docx";
+    testsupport::writeFile(document, "{\\rtf1 Doe\\par}");
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (office.string() + ":" + path).c_str(), 1);
+    CVXLogger::Reset();
+    EXPECT_EQ(importWithPub(document), imporahost::kExitNotAll);
+    CVXLogger::Reset();
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_FALSE(user.boxes.empty());
+    const std::string why =
+        "LibreOffice could not convert the document (exit code 81). It said: Error: source file could not be loaded";
+    EXPECT_EQ(user.boxes[0],
+              "The file 'Doe-A25.docx' is not recognized as a valid Word or WordPerfect file.\n\n" + why);
+    const std::string logged = testsupport::readFile(
+        fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" / "Log" / "impora-host.log");
+    EXPECT_NE(logged.find("Input refused: " + why), std::string::npos) << logged;
+    EXPECT_NE(logged.find("LibreOffice: Error: source file could not be loaded"), std::string::npos) << logged;
+}
+
+// Whether the first page's file field is in view: the wizard is on its first page.
+bool onFirstPage() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* found : top->findChildren<QLineEdit*>(QStringLiteral("id1000")))
+            if (found->isVisible()) return true;
+    return false;
+}
+
+// A bundle package given on the command line that fails its check is refused naming the file
+// the user chose (not the working copy), in a box captioned with the wizard's title, and in the
+// log; the page then lets the user choose another file: the field takes the package back,
+// enabled, with the keys on it, and another file typed there goes on.
+TEST_F(ImporaHostTest, ARefusedPackageIsNamedAndAnotherFileCanBeChosen) {
     const fs::path package = dir / "Broken.ptz";
     testsupport::writeFile(package, std::string("PK\x03\x04", 4) + "not a package at all");
-    const fs::path outDir = testsupport::makeTempDir("out");
-    UserAtScreen user;
-    TranscriptWalk walk;
-    user.onWizard = std::ref(walk);
-    EXPECT_EQ(run({"pub", package.string(), "--out", outDir.string()}), imporahost::kExitNotAll);
-    EXPECT_FALSE(walk.stuck.empty());
+    const fs::path text = dir / "Hearing.txt";
+    importtest::WriteTextTranscript(text, importtest::TextTranscriptLayout{});
+    outDir = testsupport::makeTempDir("out");
+    bool fieldEnabled = false;
+    bool keysOnField = false;
+    std::string fieldText;
+    bool leftFirstPage = false;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        press(wizard, kNext);
+        QLineEdit* field = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* found : top->findChildren<QLineEdit*>(QStringLiteral("id1000")))
+                if (found->isVisible()) field = found;
+        if (field == nullptr) {
+            ADD_FAILURE() << "no file field";
+        } else {
+            fieldEnabled = field->isEnabled();
+            keysOnField = field->hasFocus() || QApplication::focusWidget() == field;
+            fieldText = field->text().toStdString();
+            field->setText(QString::fromStdString(text.string()));
+            press(wizard, kNext);
+            leftFirstPage = !onFirstPage();
+        }
+        press(wizard, kCancel);
+    };
+    CVXLogger::Reset();
+    run({"pub", package.string(), "--out", outDir.string()});
+    CVXLogger::Reset();
     ASSERT_FALSE(user.boxes.empty());
     EXPECT_NE(user.boxes[0].find(package.string()), std::string::npos) << user.boxes[0];
     ASSERT_FALSE(user.captions.empty());
     EXPECT_EQ(user.boxCaptions[0], user.captions[0]);
+    EXPECT_TRUE(fieldEnabled);
+    EXPECT_TRUE(keysOnField);
+    EXPECT_EQ(fieldText, package.string());
+    // The text was taken: the wizard left its first page.
+    EXPECT_TRUE(leftFirstPage);
+    EXPECT_EQ(user.boxes.size(), 1u) << user.boxes.back();
     EXPECT_TRUE(filesIn(outDir).empty());
+    const fs::path log = fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" /
+                         "Log" / "impora-host.log";
+    EXPECT_NE(testsupport::readFile(log).find("Input refused: " + user.boxes[0]), std::string::npos)
+        << testsupport::readFile(log);
+}
+
+// A text of more pages than a transcript holds is refused on the first page, at the first Next,
+// before its layout is analysed (the page that analyses it never comes).
+TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
+    const fs::path text = dir / "Endless.txt";
+    std::string pages;
+    for (int page = 0; page < 65536; ++page) pages += " 1  Q.  Yes.\r\n\f";
+    testsupport::writeFile(text, pages);
+    bool firstPageAfter = false;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        press(wizard, kNext);
+        firstPageAfter = onFirstPage();
+        press(wizard, kCancel);
+    };
+    outDir = testsupport::makeTempDir("out");
+    run({"pub", text.string(), "--out", outDir.string()});
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(user.boxes[0],
+              "The file Endless.txt cannot be imported: it has more than 65535 pages, more than a transcript can "
+              "hold.");
+    EXPECT_TRUE(firstPageAfter);
+}
+
+// After a failed import on Import Details, Enter presses Back, not the Next that would start
+// the import again; back on the first page Enter is Next's again.
+TEST_F(ImporaHostTest, AfterARefusedImportEnterGoesBack) {
+    const fs::path text = dir / "Hearing.txt";
+    importtest::WriteTextTranscript(text, importtest::TextTranscriptLayout{});
+    int defaultAfterRefusal = 0;
+    bool backOnFirstPage = false;
+    int defaultOnFirstPage = 0;
+    bool stayed = false;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        press(wizard, kNext);
+        if (onFirstPage()) {
+            ADD_FAILURE() << "the first page refused the text";
+            press(wizard, kCancel);
+            return;
+        }
+        // The text goes away before its import (a share dropped): the read fails.
+        fs::remove(text);
+        press(wizard, kNext);
+        stayed = !onFirstPage() && wizard.control(kCancel).text() != "Close";
+        defaultAfterRefusal = wizard.defaultButton();
+        pressEnter(wizard);
+        ui::processEvents();
+        backOnFirstPage = onFirstPage();
+        defaultOnFirstPage = wizard.defaultButton();
+        press(wizard, kCancel);
+    };
+    outDir = testsupport::makeTempDir("out");
+    run({"pub", text.string(), "--out", outDir.string()});
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(defaultAfterRefusal, ui::kIdWizBack);
+    EXPECT_TRUE(backOnFirstPage);
+    EXPECT_EQ(defaultOnFirstPage, kNext);
 }
 
 // A portable transcript with its binary video synchronisation file beside it: the copy in the

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "importlib/readers/rtf/DocToRtf.h"
 #include "importlib/readers/rtf/RtfToAscii.h"
@@ -87,22 +88,59 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
     const std::string target = (dir / "out.rtf").string();
 
     CDocToRtf noWriter(OptionsFor(StandIn(kConverting, false)));
-    EXPECT_EQ(noWriter.Convert(source.string(), target), -1);
+    EXPECT_EQ(noWriter.Convert(source.string(), target), CDocToRtf::kOfficeMissing);
     EXPECT_EQ(noWriter.GetDetails(),
               "Converting this kind of document needs LibreOffice; install libreoffice-writer-nogui.");
 
     CDocToRtf working(OptionsFor(StandIn(kConverting)));
-    EXPECT_EQ(working.Convert((dir / "absent.doc").string(), target), -2);
+    EXPECT_EQ(working.Convert((dir / "absent.doc").string(), target), CDocToRtf::kUnreadable);
+    EXPECT_EQ(working.GetDetails(), "The file absent.doc cannot be read.");
 
-    CDocToRtf refusing(OptionsFor(StandIn("exit 1\n")));
-    EXPECT_EQ(refusing.Convert(source.string(), target), -3);
+    // A failure gives LibreOffice's exit status and its last words, and keeps every line it printed.
+    CDocToRtf refusing(
+        OptionsFor(StandIn("echo 'convert in.doc -> out.rtf'\necho 'Error: source file could not be loaded'\n"
+                           "echo\nexit 1\n")));
+    EXPECT_EQ(refusing.Convert(source.string(), target), CDocToRtf::kRefused);
+    EXPECT_EQ(refusing.GetDetails(),
+              "LibreOffice could not convert the document (exit code 1). It said: Error: source file could not "
+              "be loaded");
+    EXPECT_EQ(refusing.GetConverterLines(),
+              (std::vector<std::string>{"convert in.doc -> out.rtf", "Error: source file could not be loaded", ""}));
     EXPECT_FALSE(stdfs::exists(target));
 
     CDocToRtf sleeping(OptionsFor(StandIn("sleep 30\n"), 1));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(sleeping.Convert(source.string(), target), -3);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(sleeping.Convert(source.string(), target), CDocToRtf::kTimedOut);
+    EXPECT_EQ(sleeping.GetDetails(), "LibreOffice did not finish converting in.doc within 1 s.");
     EXPECT_FALSE(stdfs::exists(target));
+}
+
+// Cancel from another thread stops LibreOffice with what it started, however long it was given.
+TEST(DocToRtf, CancelStopsTheConverter) {
+    const stdfs::path dir = testsupport::makeTempDir("doccancel");
+    const stdfs::path source = dir / "in.doc";
+    testsupport::writeFile(source, "x");
+    const stdfs::path started = dir / "started";
+    // Writes the pid of a process it starts, then waits for it (a minute at most).
+    CDocToRtf converter(OptionsFor(
+        StandIn("sleep 60 &\necho $! > '" + started.string() + ".tmp'\nmv '" + started.string() + ".tmp' '" +
+                started.string() + "'\nwait\n"),
+        600));
+    std::thread canceller([&] {
+        testsupport::waitUntil([&] { return stdfs::exists(started); });
+        converter.Cancel();
+    });
+    EXPECT_EQ(converter.Convert(source.string(), (dir / "out.rtf").string()), CDocToRtf::kCancelled);
+    canceller.join();
+    EXPECT_EQ(converter.GetDetails(), "The conversion of in.doc was cancelled.");
+    const int sleeper = std::stoi(testsupport::readFile(started));
+    // Gone, or ended and waiting for whoever adopted it to reap it.
+    const auto ended = [&] {
+        const std::string stat = testsupport::readFile("/proc/" + std::to_string(sleeper) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+    };
+    EXPECT_TRUE(testsupport::waitUntil(ended));
+    EXPECT_FALSE(stdfs::exists(dir / "out.rtf"));
 }
 
 // With the real LibreOffice: a word-processor document becomes RTF that the layout reads.
