@@ -373,6 +373,14 @@ TEST_F(OcrImageTextTest, ImageViewFindShadesThePlacesOfTheTypedText) {
         find("kilos AND invoice");
         ASSERT_EQ(driver.messageBoxes().size(), 2u);
         EXPECT_EQ(driver.messageBoxes().back().text, "Error performing find in document");
+
+        // The OCR text read is kept only while its file stays as it was.
+        const std::string ocrPath = static_cast<CTzImageFIImpl&>(*doc.GetImage()).GetOcrFilePath();
+        ASSERT_TRUE(WriteOcrXml(ocrPath, "g", {page(0, {word(10, 10, 90, 40, "walrus")})}, false));
+        find("walrus");
+        EXPECT_EQ(driver.messageBoxes().size(), 2u);
+        ASSERT_NE(view.GetResults(), nullptr);
+        EXPECT_EQ(shaded(0), (std::vector<SOcrTextHit>{{0, 10, 10, 90, 40}}));
     }
     ReleaseImageLibrary();
 }
