@@ -18,7 +18,7 @@
 #include "devkit/VXLogger.h"
 #include "display/TXOptions.h"
 #include "display/TranscriptOps.h"
-#include "display/TypedTextFind.h"
+#include "display/TxTypedTextFind.h"
 #include "display/transcript/TxFindHints.h"
 #include "display/transcript/TxToolIcons.h"
 #include "foundation/files/TempFile.h"

@@ -8,8 +8,11 @@
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
 #include "display/tabs/SearchFilesRoot.h"
+#include "foundation/text/TypedTextFind.h"
 #include "images/engine/TzImage.h"
+#include "images/engine/TzImageFIImpl.h"
 #include "images/ui/ContentCtrl.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/frame/Desktop.h"
 #include "printing/iface/PrintUI.h"
@@ -214,6 +217,21 @@ void CViewerImageView::OnEditFind() {
     CContentFindDlg dlg(parent != nullptr ? parent : this);
     if (dlg.doModal() != CContentFindDlg::kFindButton) return;
     const std::string text = dlg.GetFindText();
+    // The text as it stands in the OCR text comes first: each place is shaded over the words it
+    // covers. A text that is no query of the word index and is not there is not found.
+    std::vector<SHit> found;
+    if (FindTypedTextInOcrText(text, found)) {
+        if (!found.empty()) {
+            SetSearchResults(std::move(found), text);
+            return;
+        }
+        if (!IsWordIndexQuery(text)) {
+            ClearSearchHits();
+            ui::messageBox("Finished searching the document. The search term was not found.", "",
+                           plat::msgbox::MB_OK);
+            return;
+        }
+    }
     std::shared_ptr<CSearchVX> search = GetSearchClient();
     if (!search) {
         VXLogPPError("CViewerImageView::OnSearch - NULL pSearch");
@@ -237,11 +255,36 @@ void CViewerImageView::OnEditFind() {
     for (const SResultSetRow* row = table.First(); row != nullptr; row = table.Next())
         rows->push_back(HitOfRow(*row));
     if (rows->empty()) {
+        ClearSearchHits();
         ui::messageBox("Finished searching the document. The search term was not found.", "",
                        plat::msgbox::MB_OK);
         return;
     }
     SetSearchResults(std::move(*rows), text);
+}
+
+bool CViewerImageView::FindTypedTextInOcrText(const std::string& typed, std::vector<SHit>& hits) {
+    auto* image = dynamic_cast<CTzImageFIImpl*>(GetImage().get());
+    std::shared_ptr<IImageOcrText> ocr = GetImageOcrText();
+    if (image == nullptr || !image->IsLoaded() || ocr == nullptr || image->GetOcrFilePath().empty()) return false;
+    plat::fs::Status status;
+    if (plat::fs::status(image->GetOcrFilePath(), status) != 0 || status.isDirectory) return false;
+    const std::string key = image->GetOcrFilePath() + '\n' + image->GetExhibitName() + '\n' +
+                            std::to_string(status.size) + '\n' + std::to_string(status.modificationTime);
+    if (key != m_ocrText.key) {
+        m_ocrText = {};
+        if (!ocr->GetPageTexts(image->GetOcrFilePath(), image->GetExhibitName(), m_ocrText.pages)) return false;
+        m_ocrText.key = key;
+    }
+    for (const SOcrTextHit& hit : FindTypedTextInOcr(m_ocrText.pages, CTypedTextFinder(typed)))
+        hits.push_back({hit.page + 1, hit.left, hit.top, hit.right, hit.bottom});
+    return true;
+}
+
+void CViewerImageView::ClearSearchHits() {
+    m_pResults.reset();
+    m_nCurrentHit = 0;
+    if (CTzImageDoc* doc = GetDocument()) doc->RemoveHilitesOfKind(CSearchHitHilite());
 }
 
 void CViewerImageView::SetSearchResults(std::vector<SHit> hits, const std::string& term) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "images/engine/OcrText.h"
 #include "images/ui/ImageView.h"
 
 class CSearchVX;
@@ -42,7 +43,8 @@ protected:
 };
 
 // The viewer's image view: Find, Find Next and Find Previous over the exhibit's recognised
-// text through its word index; the hits are drawn as grey hilites.
+// text: the typed text where it stands in the OCR text, else a query through its word index;
+// the hits are drawn as grey hilites.
 class CViewerImageView : public CPubImageView {
 public:
     enum : int { ID_FIND = 32946, ID_FIND_NEXT = 32931, ID_FIND_PREV = 32930 };
@@ -81,6 +83,11 @@ protected:
     virtual std::shared_ptr<CSearchVX> GetSearchClient();
 
 private:
+    // The places of the typed text in the exhibit's OCR text, one hit for each line of a place;
+    // false when the exhibit has no OCR text to read, where only the word index can answer.
+    bool FindTypedTextInOcrText(const std::string& typed, std::vector<SHit>& hits);
+    // Takes the hits of the last find off the pages.
+    void ClearSearchHits();
     // The client area in page pixels, rounded.
     void VisiblePageRect(int& left, int& top, int& right, int& bottom) const;
     bool IsVisible(const SHit& hit) const;
@@ -88,4 +95,9 @@ private:
     std::string m_strLastFind;
     std::unique_ptr<std::vector<SHit>> m_pResults;
     int m_nCurrentHit = 0;
+    // The OCR text last read, kept for the next find while its file is unchanged.
+    struct SOcrTextCache {
+        std::string key;  // the file's path, the exhibit's name, the file's size and time
+        std::vector<SOcrPageText> pages;
+    } m_ocrText;
 };

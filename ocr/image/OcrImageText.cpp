@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "images/engine/OcrText.h"
 #include "ocr/OCRData.h"
@@ -37,6 +38,29 @@ public:
         auto document = std::make_shared<COCRData>(ocrFilePath, exhibitName);
         COCRLineBuilder builder(document, 1);
         return builder.CreateRtfFileWhileReading(rtfPath);
+    }
+
+    bool GetPageTexts(const std::string& ocrFilePath, const std::string& exhibitName,
+                      std::vector<SOcrPageText>& pages) override {
+        pages.clear();
+        // One page's elements are held at a time; each page is kept as its text and boxes.
+        auto document = std::make_shared<COCRData>(ocrFilePath, exhibitName);
+        const bool read = document->ReadPageByPage([&](std::size_t index) {
+            if (index >= pages.size()) pages.resize(index + 1);
+            SOcrPageText& out = pages[index];
+            for (const std::shared_ptr<SOCRObject>& element : document->GetPages()[index]->elements) {
+                AppendOcrElementText(element->type, element->text, out.text);
+                if (element->type != OCR_ELEMENT_WORD && element->type != OCR_ELEMENT_PUNCTUATION) continue;
+                const OcrRect& box = element->box;
+                out.elements.push_back(
+                    {out.text.size() - element->text.size(), out.text.size(), box.left, box.top, box.right, box.bottom});
+            }
+            return true;
+        });
+        if (!read) pages.clear();
+        // Pages without words still stand in their place.
+        else if (pages.size() < document->GetPageCount()) pages.resize(document->GetPageCount());
+        return read;
     }
 };
 

@@ -1,12 +1,17 @@
 // OCR XML files read by the OCR document's streaming parse, their lines built page by page and
-// one selection made on every page, as the image view does when text is copied.
+// one selection made on every page, as the image view does when text is copied; and their page
+// texts searched for a typed text, as the image view's Find does.
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/text/TypedTextFind.h"
+#include "images/engine/OcrText.h"
 #include "ocr/OCRData.h"
 #include "ocr/OCRLineBuilder.h"
+#include "ocr/image/OcrImageText.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
@@ -68,6 +73,24 @@ void fuzzOcrSax(const std::uint8_t* data, std::size_t size) {
         const std::string part =
             builder.GetSelectionText(static_cast<int>(index), {all.right, all.bottom, all.left, all.top});
         FUZZ_CHECK(part.rfind("[Image]", 0) == 0);
+    }
+
+    std::vector<SOcrPageText> texts;
+    if (!CreateOcrTextForImages()->GetPageTexts(path, "g", texts)) return;
+    FUZZ_CHECK(texts.size() == document->GetPageCount());
+    std::string typed;
+    for (const SOcrPageText& page : texts) {
+        std::size_t end = 0;
+        for (const SOcrTextElement& element : page.elements) {
+            FUZZ_CHECK(end <= element.start && element.start <= element.end && element.end <= page.text.size());
+            end = element.end;
+            if (typed.empty()) typed = page.text.substr(element.start, element.end - element.start);
+        }
+    }
+    // The first word or mark typed, and a text over two words.
+    for (const std::string& text : {typed, std::string("a b")}) {
+        for (const SOcrTextHit& hit : FindTypedTextInOcr(texts, CTypedTextFinder(text)))
+            FUZZ_CHECK(hit.page >= 0 && static_cast<std::size_t>(hit.page) < texts.size());
     }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "display/TypedTextFind.h"
+#include "display/TxTypedTextFind.h"
 #include "display/tests/TestTranscript.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& out, const Hit& h) {
                << h.end;
 }
 
-class TypedTextFindTest : public ::testing::Test {
+class TxTypedTextFindTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pages = DepositionPages();
@@ -58,7 +58,7 @@ protected:
     CTXFile* file = nullptr;
 };
 
-TEST_F(TypedTextFindTest, FindsTheTypedTextWhereItStandsAndNothingInsideOtherWords) {
+TEST_F(TxTypedTextFindTest, FindsTheTypedTextWhereItStandsAndNothingInsideOtherWords) {
     const struct {
         const char* typed;
         std::vector<Hit> hits;
@@ -104,60 +104,6 @@ TEST_F(TypedTextFindTest, FindsTheTypedTextWhereItStandsAndNothingInsideOtherWor
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(Find(c.typed), c.hits) << c.typed;
-}
-
-TEST(TypedTextFinder, MatchesWholeWordsOfAnyText) {
-    const struct {
-        const char* typed;
-        const char* text;
-        std::vector<CTypedTextFinder::Span> hits;
-    } cases[] = {
-        // Overlapping places give one hit, the first.
-        {"a a", "a a a", {{0, 3}}},
-        {"no", "no no", {{0, 2}, {3, 5}}},
-        // The hit ends before a mark that ends the word, or takes it in when typed.
-        {"kilos", "kilos?", {{0, 5}}},
-        {"kilos?", "kilos?", {{0, 6}}},
-        {"kilo", "kilos", {}},
-        {"ilos", "kilos", {}},
-        // A quote typed alone on one side, and curly quotes in the text.
-        {"\"said so", "he said so", {{3, 10}}},
-        {"\"said\" it", "\x93said\x94 it", {{0, 9}}},
-        {"caf\xC9", "Caf\xE9", {{0, 4}}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CTypedTextFinder(c.typed).FindAll(c.text), c.hits) << c.typed << " in " << c.text;
-}
-
-TEST(TypedTextFinder, TellsAQueryOfTheWordIndexFromText) {
-    const struct {
-        const char* typed;
-        bool query;
-    } cases[] = {
-        {"3:10 p.m.", false},
-        {"twenty-six kilos", false},
-        {"AT&T", false},
-        {"3.5%", false},
-        {"and/or", false},
-        {"salt and pepper", false},
-        {"\"3:10 p.m.\"", false},
-        {"3(a)", false},
-        {"?.;,", true},
-        {"", true},
-        {"kilos & twenty", true},
-        {"kilos % twenty", true},
-        {"kilos AND twenty", true},
-        {"kilos OR twenty", true},
-        {"kilos BUT NOT twenty", true},
-        {"OR kilos", false},
-        {"kilos /5 twenty", true},
-        {"kilos +3 twenty", true},
-        {"kilo!", true},
-        {"k*los", true},
-        {"\"a b\" c", true},
-        {"\"a b\" \"c d\"", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsWordIndexQuery(c.typed), c.query) << c.typed;
 }
 
 }  // namespace

@@ -4,10 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "transcript/text/TranscriptRange.h"
-
-class CTXFile;
-
 // Finding a typed text as it stands: marks included ("$39,347.20", "3:10 p.m.", "O'Brien",
 // "CV-2023-0417"), whole words only, letter case ignored. A hit begins and ends where words
 // begin and end by the word indexes' own rule (CWordBoundaries), so "10" is never found inside
@@ -37,12 +33,6 @@ private:
     std::string m_text;
     std::string m_folded;  // m_text with letter case and quote forms folded
 };
-
-// Every hit of the typed text in the transcript's numbered lines, in reading order, as ranges
-// of page indexes: the start point at the hit's first character, the end point one past its
-// last (a hit may run on over a line's or a page's end). Positions past the point's reach
-// (254) stand at the end of the line.
-std::vector<CTranscriptRange> FindTypedText(CTXFile& file, const CTypedTextFinder& finder);
 
 // True when a typed text asks what only the word index answers, so that a find which does not
 // meet the text as it stands hands it to the word-index search: a text without a letter or a
