@@ -1,4 +1,5 @@
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <fstream>
 #include <string>
@@ -8,11 +9,6 @@
 namespace seedgen {
 
 namespace {
-
-void write(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace
 
@@ -25,7 +21,7 @@ void asciiImportSeeds(const std::filesystem::path& corpus) {
     plain.pages = 3;
     plain.header = "   SMITH v. JONES";
     plain.footer = "   Acme Reporting";
-    write(folder, "seed-numbered.txt", importtest::MakeTextTranscript(plain));
+    writeSeedFile(folder, "seed-numbered.txt", importtest::MakeTextTranscript(plain));
 
     importtest::TextTranscriptLayout layouts = plain;
     layouts.formFeeds = false;
@@ -35,7 +31,7 @@ void asciiImportSeeds(const std::filesystem::path& corpus) {
     layouts.pageNumbers = {{2, 40}};
     layouts.pageLines = {{1, 24}};
     layouts.blankRuns = {{{0, 10}, 9}};
-    write(folder, "seed-layouts.txt", importtest::MakeTextTranscript(layouts));
+    writeSeedFile(folder, "seed-layouts.txt", importtest::MakeTextTranscript(layouts));
 
     importtest::TextTranscriptLayout unnumbered;
     unnumbered.pages = 3;
@@ -47,12 +43,12 @@ void asciiImportSeeds(const std::filesystem::path& corpus) {
         if (page == 2 && line == 5) return std::string("                   JOHN DOE,");
         return importtest::LineText(page, line);
     };
-    write(folder, "seed-unnumbered.txt", importtest::MakeTextTranscript(unnumbered));
+    writeSeedFile(folder, "seed-unnumbered.txt", importtest::MakeTextTranscript(unnumbered));
 
     importtest::TextTranscriptLayout small;
     small.pages = 1;
     small.linesPerPage = 6;
-    write(folder, "seed-startpoints.pts",
+    writeSeedFile(folder, "seed-startpoints.pts",
           "MPEGSTARTPOINTS:\r\na.mpg:1 2^3^4;\r\nb.mpg:10 20^30^40;\r\n" +
               importtest::MakeTextTranscript(small));
 }
@@ -73,7 +69,7 @@ void sanctionOptionsSeeds(const std::filesystem::path& corpus) {
         {"seed-short.txt", "1 1"},           {"seed-last-page.txt", "65535 25"},
         {"seed-extremes.txt", "2147483647 -2147483648"}, {"seed-negative.txt", "-3 100000"},
     };
-    for (const auto& seed : seeds) write(folder, seed.name, std::string(seed.options) + "\n" + rows);
+    for (const auto& seed : seeds) writeSeedFile(folder, seed.name, std::string(seed.options) + "\n" + rows);
 }
 
 }  // namespace seedgen

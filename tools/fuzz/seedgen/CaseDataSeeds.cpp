@@ -1,4 +1,5 @@
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <fstream>
 #include <iterator>
@@ -11,11 +12,6 @@
 namespace seedgen {
 
 namespace {
-
-void write(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 const char kCaseSections[] =
     "begin=CaseInfo\npath=C:\\Cases\\Smith\nname=Smith v. Jones\nend=CaseInfo\n"
@@ -48,7 +44,7 @@ void ptfSeeds(const std::filesystem::path& corpus) {
     paged.comments = "Taken at the courthouse";
     paged.pageLength = 5;
     paged.text = ptftest::NumberedLines(14);
-    write(folder, "seed-v12-paged.ptf", ptftest::MakePtf(paged));
+    writeSeedFile(folder, "seed-v12-paged.ptf", ptftest::MakePtf(paged));
 
     ptftest::PtfDocument breaks = paged;
     breaks.version = "1.3";
@@ -57,20 +53,20 @@ void ptfSeeds(const std::filesystem::path& corpus) {
     breaks.lineTimestamps = "10:00:01,10:00:02,,10:00:04";
     breaks.text = ptftest::NumberedLines(9, 4);
     breaks.sections = kCaseSections;
-    write(folder, "seed-v13-sections.ptf", ptftest::MakePtf(breaks));
+    writeSeedFile(folder, "seed-v13-sections.ptf", ptftest::MakePtf(breaks));
 
     breaks.eol = "\r\n";
     breaks.sections.clear();
-    write(folder, "seed-crlf.ptf", ptftest::MakePtf(breaks));
+    writeSeedFile(folder, "seed-crlf.ptf", ptftest::MakePtf(breaks));
 
     ptftest::PtfDocument structure;
     structure.text = {{"1", "          DIRECT EXAMINATION"},
                       {"2", "BY MR. SMITH:"},
                       {"3", "     Q.  State your name."},
                       {"4", "     A.  Ann Walker."}};
-    write(folder, "seed-structure.ptf", ptftest::MakePtf(structure));
-    write(folder, "seed-begin-begin.ptf", "begin=Head\ntype=ptf\nend=Head\nbegin=begin\nend=begin\n");
-    write(folder, "seed-empty.ptf", "");
+    writeSeedFile(folder, "seed-structure.ptf", ptftest::MakePtf(structure));
+    writeSeedFile(folder, "seed-begin-begin.ptf", "begin=Head\ntype=ptf\nend=Head\nbegin=begin\nend=begin\n");
+    writeSeedFile(folder, "seed-empty.ptf", "");
 }
 
 void tvxPackageSeeds(const std::filesystem::path& corpus) {
@@ -79,21 +75,21 @@ void tvxPackageSeeds(const std::filesystem::path& corpus) {
     const std::string header = "<TvxPackage><NumberOfFiles>3</NumberOfFiles></TvxPackage>\x1A";
     const std::string transcript = "<Transcript><Line>1</Line></Transcript>";
 
-    write(folder, "seed-plain.tvx",
+    writeSeedFile(folder, "seed-plain.tvx",
           header + ziptest::MakeTestZip({{"Case/transcript.xml", transcript},
                                          {"Case/exhibits/", ""},
                                          {"Case/exhibits/ex1.txt", "exhibit one", false}}));
-    write(folder, "seed-encrypted.tvx",
+    writeSeedFile(folder, "seed-encrypted.tvx",
           header + ziptest::MakeTestZip({{"transcript.xml", transcript, true, "quarbish"},
                                          {"clip.mpg", std::string(200, 'm'), false, "quarbish", true},
                                          {"readme.txt", "plain"}}));
-    write(folder, "seed-same-names.tvx",
+    writeSeedFile(folder, "seed-same-names.tvx",
           header + ziptest::MakeTestZip(
                        {{"a/transcript.xml", "1"}, {"b/transcript.xml", "2"}, {"c/Transcript.XML", "3"}}));
-    write(folder, "seed-hostile-names.tvx",
+    writeSeedFile(folder, "seed-hostile-names.tvx",
           header + ziptest::MakeTestZip(
                        {{"../x", "1"}, {"/etc/x", "2"}, {"C:\\x", "3"}, {"CON.txt", "4"}, {"ok", "5"}}));
-    write(folder, "seed-no-header-end.tvx", "<TvxPackage><NumberOfFiles>1</NumberOfFiles></TvxPackage>");
+    writeSeedFile(folder, "seed-no-header-end.tvx", "<TvxPackage><NumberOfFiles>1</NumberOfFiles></TvxPackage>");
 }
 
 void sanctionJetSeeds(const std::filesystem::path& corpus, const std::filesystem::path& scratch) {
@@ -105,7 +101,7 @@ void sanctionJetSeeds(const std::filesystem::path& corpus, const std::filesystem
         std::string error;
         if (!sanctiontest::WriteSanctionDatabase(path.string(), content, error)) return;
         std::ifstream in(path, std::ios::binary);
-        write(folder, name, std::string(std::istreambuf_iterator<char>(in), {}));
+        writeSeedFile(folder, name, std::string(std::istreambuf_iterator<char>(in), {}));
     };
     add("seed-sanction.mdb", sanctiontest::SampleSanction());
     sanctiontest::SanctionContent sparse = sanctiontest::SampleSanction();

@@ -1,4 +1,5 @@
 #include "tools/fuzz/seedgen/InputSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,17 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& folder, const std::string& name, const std::string& bytes) {
-    fs::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Copies another target's seed under this target's folder.
 void copySeed(const fs::path& corpus, const std::string& from, const std::string& name, const std::string& to,
               const std::string& as) {
@@ -47,7 +37,7 @@ void copySeed(const fs::path& corpus, const std::string& from, const std::string
         std::fprintf(stderr, "fuzz_seedgen: no seed %s/%s to copy\n", from.c_str(), name.c_str());
         std::exit(1);
     }
-    write(corpus / to, as, readAll(source));
+    writeSeedFile(corpus / to, as, readSeedFile(source));
 }
 
 std::vector<txtest::PageRecord> pages() {
@@ -131,11 +121,11 @@ std::string annotatedText() {
 void tvxInputSeeds(const fs::path& corpus) {
     const fs::path folder = corpus / "tvx_input";
     const std::string xml = tvxgen::makeTvxTranscriptXml(tvxgen::makeTvxSample(2, 5, 2));
-    write(folder, "seed-text.tvx", tvx({{"transcript.txt", textTranscript()}, {"exhibit1.pdf", "%PDF-1.4"}}));
-    write(folder, "seed-ptf-in-text.tvx", tvx({{"transcript.txt", ptfText()}, {"Transcript.VID", "video"}}));
-    write(folder, "seed-ptf.tvx",
+    writeSeedFile(folder, "seed-text.tvx", tvx({{"transcript.txt", textTranscript()}, {"exhibit1.pdf", "%PDF-1.4"}}));
+    writeSeedFile(folder, "seed-ptf-in-text.tvx", tvx({{"transcript.txt", ptfText()}, {"Transcript.VID", "video"}}));
+    writeSeedFile(folder, "seed-ptf.tvx",
           tvx({{"Case/transcript.ptf", ptfText()}, {"Case/transcript.exh", "exhibits"}}));
-    write(folder, "seed-xml-and-files.tvx",
+    writeSeedFile(folder, "seed-xml-and-files.tvx",
           tvx({{"transcript.xml", xml},
                {"transcript.txt", "<%xml copy\n" + textTranscript()},
                {"scriv.ptx", txtest::buildTranscript(pages())},
@@ -143,11 +133,11 @@ void tvxInputSeeds(const fs::path& corpus) {
                {"exhibits/ex1.pdf", "%PDF"},
                {"refs.eex", "enciphered"},
                {"empty.txt", ""}}));
-    write(folder, "seed-dom-xml.tvx", tvx({{"TRANSCRIPT-DOM.XML", xml}, {"noext", "x"}}));
+    writeSeedFile(folder, "seed-dom-xml.tvx", tvx({{"TRANSCRIPT-DOM.XML", xml}, {"noext", "x"}}));
     const std::string trn = annotatedText();
-    write(folder, "seed-annotated.tvx", tvx({{"transcript.txt", trn}, {"transcript.xml", xml}}));
-    write(folder, "seed-annotated-first-line.tvx", tvx({{"transcript.txt", trn.substr(trn.find('\n') + 1)}}));
-    write(folder, "seed-no-transcript.tvx", tvx({{"readme.txt", "no transcript here"}}));
+    writeSeedFile(folder, "seed-annotated.tvx", tvx({{"transcript.txt", trn}, {"transcript.xml", xml}}));
+    writeSeedFile(folder, "seed-annotated-first-line.tvx", tvx({{"transcript.txt", trn.substr(trn.find('\n') + 1)}}));
+    writeSeedFile(folder, "seed-no-transcript.tvx", tvx({{"readme.txt", "no transcript here"}}));
 }
 
 // Small packages whose members state more than they hold or more than the extraction guard
@@ -157,16 +147,16 @@ void statedSizeSeeds(const fs::path& corpus) {
     const fs::path folder = corpus / "tvx_package";
     const std::string zeros(1u << 20, '\0');
     // A member stating 4 GiB less one byte from a few bytes.
-    write(folder, "hostile-states-4gib.tvx",
+    writeSeedFile(folder, "hostile-states-4gib.tvx",
           statingSize(tvx({{"ok.txt", "fine"}, {"big.bin", "tiny"}}), 1, 0xFFFFFFFFu));
     // A member stating 100 MB from a few bytes: far beyond the inflation ratio.
-    write(folder, "hostile-states-ratio.tvx", statingSize(tvx({{"big.bin", "tiny"}}), 0, 100u << 20));
+    writeSeedFile(folder, "hostile-states-ratio.tvx", statingSize(tvx({{"big.bin", "tiny"}}), 0, 100u << 20));
     // Nine members of a megabyte of zeros each (a kilobyte deflated): beyond 8 MB in all.
     std::vector<ziptest::TestZipMember> nine;
     for (int i = 0; i < 9; ++i) nine.push_back({"zeros" + std::to_string(i) + ".bin", zeros});
-    write(folder, "seed-nine-megabytes.tvx", tvx(nine));
+    writeSeedFile(folder, "seed-nine-megabytes.tvx", tvx(nine));
     // A member of two megabytes of zeros: inflated a thousandfold.
-    write(folder, "seed-inflates-2mb.tvx", tvx({{"zeros.bin", std::string(2u << 20, '\0')}}));
+    writeSeedFile(folder, "seed-inflates-2mb.tvx", tvx({{"zeros.bin", std::string(2u << 20, '\0')}}));
 }
 
 void sanctionSeeds(const fs::path& corpus, const fs::path& scratch) {
@@ -179,7 +169,7 @@ void sanctionSeeds(const fs::path& corpus, const fs::path& scratch) {
             std::fprintf(stderr, "fuzz_seedgen: %s: %s\n", name.c_str(), error.c_str());
             std::exit(1);
         }
-        write(folder, name, readAll(path));
+        writeSeedFile(folder, name, readSeedFile(path));
     };
     add("seed-sample.mdb", sanctiontest::SampleSanction());
     sanctiontest::SanctionContent sparse = sanctiontest::SampleSanction();
@@ -228,7 +218,7 @@ void sanctionImportSeeds(const fs::path& corpus) {
                     "\t" + l.text.value_or("") + "\n";
         return text;
     };
-    write(folder, "seed-sample.txt", rowsOf(sanctiontest::SampleSanction()));
+    writeSeedFile(folder, "seed-sample.txt", rowsOf(sanctiontest::SampleSanction()));
     // As our case export writes a transcript: "LN" rows numbered in their text, timed and not, and a
     // "PG" row after each page; pages of 16 and 13 lines, line numbers of one to three digits.
     sanctiontest::SanctionContent exported;
@@ -246,7 +236,7 @@ void sanctionImportSeeds(const fs::path& corpus) {
         }
         exported.lines.push_back({index++, {}, "", "PG", page + 5, 0, ""});
     }
-    write(folder, "seed-exported.txt", rowsOf(exported));
+    writeSeedFile(folder, "seed-exported.txt", rowsOf(exported));
 }
 
 }  // namespace
@@ -257,27 +247,27 @@ void importInputSeeds(const fs::path& corpus, const fs::path& scratch) {
     copySeed(corpus, "transcript_xml", "seed-transcript.xml", "input_type", "seed-transcript.xml");
     copySeed(corpus, "container", "seed-transcript.ptx", "input_type", "seed-container.ptx");
     copySeed(corpus, "container", "seed-envelope.exe", "input_type", "seed-envelope.exe");
-    write(corpus / "input_type", "seed-xmllegal.xml",
+    writeSeedFile(corpus / "input_type", "seed-xmllegal.xml",
           "<?xml version=\"1.0\"?>\n<Document xmlns = 'http://www.xmllegal.org/Schema/Transcript/01'>\n"
           "<Line>1</Line></Document>\n");
-    write(corpus / "input_type", "seed-text.txt", textTranscript());
-    write(corpus / "input_type", "seed-control.bin", std::string("text\x01\x02\x03", 7));
+    writeSeedFile(corpus / "input_type", "seed-text.txt", textTranscript());
+    writeSeedFile(corpus / "input_type", "seed-control.bin", std::string("text\x01\x02\x03", 7));
 
     // Containers as the container input copies and reads them.
     copySeed(corpus, "container", "seed-transcript.ptx", "container_input", "seed-transcript.ptx");
     copySeed(corpus, "container", "seed-items-aux.ptx", "container_input", "seed-items-aux.ptx");
     copySeed(corpus, "container", "seed-envelope.exe", "container_input", "seed-envelope.exe");
     copySeed(corpus, "container_password", "seed-transcript.ptx", "container_input", "seed-password.ptx");
-    write(corpus / "container_input", "seed-pages.ptx", txtest::buildTranscript(pages(), 7));
+    writeSeedFile(corpus / "container_input", "seed-pages.ptx", txtest::buildTranscript(pages(), 7));
 
     // Repagination: the choices, then the container.
     const std::string transcript = txtest::buildTranscript(pages(), 3);
-    write(corpus / "repaginate", "seed-repaginate-25.ptx", choices(0x01 | (25u << 8)) + transcript);
-    write(corpus / "repaginate", "seed-rewrap-30.ptx", choices(0x02 | (25u << 8) | (30u << 16)) + transcript);
-    write(corpus / "repaginate", "seed-both-range.ptx",
+    writeSeedFile(corpus / "repaginate", "seed-repaginate-25.ptx", choices(0x01 | (25u << 8)) + transcript);
+    writeSeedFile(corpus / "repaginate", "seed-rewrap-30.ptx", choices(0x02 | (25u << 8) | (30u << 16)) + transcript);
+    writeSeedFile(corpus / "repaginate", "seed-both-range.ptx",
           choices(0x03 | (2u << 2) | 0x10 | 0x80 | (4u << 8) | (20u << 16) | (1u << 24) | (1u << 28)) +
               transcript);
-    write(corpus / "repaginate", "seed-line-one.ptx", choices(0x01 | 0x20 | 0x40 | (3u << 8)) + transcript);
+    writeSeedFile(corpus / "repaginate", "seed-line-one.ptx", choices(0x01 | 0x20 | 0x40 | (3u << 8)) + transcript);
     copySeed(corpus, "container_password", "seed-transcript.ptx", "repaginate", "seed-password.ptx");
 
     sanctionSeeds(corpus, scratch / "sanction-input");
@@ -296,7 +286,7 @@ void videoExportSeeds(const fs::path& corpus, const fs::path& scratch) {
     const std::string guid = maker.AddTranscript(spec);
     const auto add = [&](const std::string& name, const std::vector<exchtest::VideoSourceSpec>& sources) {
         maker.WriteVideo(guid, sources);
-        write(corpus / "video_export", name, readAll(maker.Folder() + "/Video/" + guid + ".xml"));
+        writeSeedFile(corpus / "video_export", name, readSeedFile(maker.Folder() + "/Video/" + guid + ".xml"));
     };
     add("seed-one-source.xml",
         {{"Tape 1", "D:\\video\\first.mpg", 0, 60000, {{0, 0, 1000}, {0, 3, 4000}, {2, 1, 9000}}}});
@@ -314,7 +304,7 @@ void installerSeeds(const fs::path& corpus, const fs::path& scratch) {
     plat::msi::Context install(plat::msi::rootTarget(root.string()));
     SetInstallHandle(&install);
     const fs::path mimeApps = fs::path(install.target().configHome) / "mimeapps.list";
-    write(mimeApps.parent_path(), "mimeapps.list",
+    writeSeedFile(mimeApps.parent_path(), "mimeapps.list",
           "# the user's own list\n[Default Applications]\ntext/plain=editor.desktop;\n\n"
           "[Added Associations]\ntext/plain=editor.desktop;viewer.desktop;\n\n[Removed Associations]\n"
           "image/png=paint.desktop;\n");
@@ -323,50 +313,50 @@ void installerSeeds(const fs::path& corpus, const fs::path& scratch) {
         CFileAssociation association(install);
         if (association.ParseParameters(parameters)) association.Install();
     }
-    write(corpus / "mimeapps", "seed-installed.list", readAll(mimeApps));
+    writeSeedFile(corpus / "mimeapps", "seed-installed.list", readSeedFile(mimeApps));
     {
         CFileAssociation association(install);
         if (association.ParseParameters(".ptz?Tessaly.Bundle?0?Remove=ALL")) association.Uninstall();
     }
-    write(corpus / "mimeapps", "seed-removed.list", readAll(mimeApps));
-    write(
+    writeSeedFile(corpus / "mimeapps", "seed-removed.list", readSeedFile(mimeApps));
+    writeSeedFile(
         corpus / "mimeapps", "seed-crlf-duplicates.list",
         "[Default Applications]\r\napplication/x-fuzz-doc=a.desktop;\r\n[Default Applications]\r\n"
         "application/x-fuzz-doc = b.desktop ; ;\r\n  [Added Associations]  \r\n=empty key;\r\nno equals\r\n");
-    write(corpus / "mimeapps", "seed-empty.list", "");
+    writeSeedFile(corpus / "mimeapps", "seed-empty.list", "");
     SetInstallHandle(nullptr);
 
     const fs::path mime = fs::path(install.target().dataHome) / "mime";
     for (const char* name : {"globs2", "globs"})
         if (fs::exists(mime / name))
-            write(corpus / "mime_globs", std::string("seed-") + name, readAll(mime / name));
-    write(corpus / "mime_globs", "seed-weighted",
+            writeSeedFile(corpus / "mime_globs", std::string("seed-") + name, readSeedFile(mime / name));
+    writeSeedFile(corpus / "mime_globs", "seed-weighted",
           "# comment\n80:application/x-fuzz-doc:*.fzz\n50:text/x-other:*.FZZ:cs\n"
           "50:application/x-tar-gz:*.tar.gz\n10:text/plain:*.ptx\n");
-    write(corpus / "mime_globs", "seed-plain", "application/x-fuzz-doc:*.fzz\ntext/plain:*.txt\n");
+    writeSeedFile(corpus / "mime_globs", "seed-plain", "application/x-fuzz-doc:*.fzz\ntext/plain:*.txt\n");
 
     const fs::path params = corpus / "install_params";
-    write(params, "seed-association", ".ptx?Tessaly.Transcript?1?Remove=");
-    write(params, "seed-association-remove", "ptz?Tessaly.Bundle?0?Remove=ALL");
-    write(params, "seed-task", "Tessaly Backup?/usr/bin/tessaly-backup --all?02:30?");
-    write(params, "seed-separators", "??a???b?c??d?");
-    write(params, "seed-hostile-names", "../x?../../Prog.Id?1?");
+    writeSeedFile(params, "seed-association", ".ptx?Tessaly.Transcript?1?Remove=");
+    writeSeedFile(params, "seed-association-remove", "ptz?Tessaly.Bundle?0?Remove=ALL");
+    writeSeedFile(params, "seed-task", "Tessaly Backup?/usr/bin/tessaly-backup --all?02:30?");
+    writeSeedFile(params, "seed-separators", "??a???b?c??d?");
+    writeSeedFile(params, "seed-hostile-names", "../x?../../Prog.Id?1?");
 
     // What the service manager says of a service (systemctl show), and the migration's component
     // file and destination, one a line.
     const fs::path browser = corpus / "sql_browser";
-    write(browser, "seed-running", "LoadState=loaded\nActiveState=active\n");
-    write(browser, "seed-stopped", "LoadState=loaded\nActiveState=inactive\n");
-    write(browser, "seed-not-found", "LoadState=not-found\nActiveState=inactive\n");
-    write(browser, "seed-starting-crlf", "ActiveState=activating\r\nLoadState=loaded\r\n");
+    writeSeedFile(browser, "seed-running", "LoadState=loaded\nActiveState=active\n");
+    writeSeedFile(browser, "seed-stopped", "LoadState=loaded\nActiveState=inactive\n");
+    writeSeedFile(browser, "seed-not-found", "LoadState=not-found\nActiveState=inactive\n");
+    writeSeedFile(browser, "seed-starting-crlf", "ActiveState=activating\r\nLoadState=loaded\r\n");
     const fs::path migrate = corpus / "migrate_settings";
-    write(migrate, "seed-copy", "Global.js\nSettings/Scripts");
-    write(migrate, "seed-into-source", "Global.js\nold/scripts/sub/copy");
-    write(migrate, "seed-outside", "sub/Case.js\n../outside");
-    write(migrate, "seed-parent", "Global.js\nold");
+    writeSeedFile(migrate, "seed-copy", "Global.js\nSettings/Scripts");
+    writeSeedFile(migrate, "seed-into-source", "Global.js\nold/scripts/sub/copy");
+    writeSeedFile(migrate, "seed-outside", "sub/Case.js\n../outside");
+    writeSeedFile(migrate, "seed-parent", "Global.js\nold");
     // A destination holding the copied folder, and a component path cut by a NUL byte.
-    write(migrate, "regress-holds-source", "sub/Case.js\nold/scripts");
-    write(migrate, "regress-nul-component", std::string("\0/x", 3));
+    writeSeedFile(migrate, "regress-holds-source", "sub/Case.js\nold/scripts");
+    writeSeedFile(migrate, "regress-nul-component", std::string("\0/x", 3));
 }
 
 }  // namespace seedgen

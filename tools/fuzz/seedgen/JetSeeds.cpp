@@ -1,4 +1,5 @@
 #include "tools/fuzz/seedgen/JetSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <fstream>
 #include <sstream>
@@ -12,13 +13,6 @@ namespace fs = std::filesystem;
 using namespace plat::db;
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void put32(std::string& s, size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
@@ -76,7 +70,7 @@ std::string database(const fs::path& path, int rows) {
     names->update(error);
     names.reset();
     db->close(error);
-    return readAll(path);
+    return readSeedFile(path);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // files, video synchronisation files, the transcript word indexer, PDF text, the document view's model and
 // text exhibits.
 #include "tools/fuzz/seedgen/ReaderSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -29,15 +30,7 @@ fs::path g_corpus;
 fs::path g_scratch;
 
 void write(const std::string& target, const std::string& name, const std::string& bytes) {
-    const fs::path folder = g_corpus / target;
-    fs::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    writeSeedFile(g_corpus / target, name, bytes);
 }
 
 std::string u32(std::uint32_t value) {
@@ -69,7 +62,7 @@ void videoLocationSeeds() {
         locations.SetLocation("{11111111-2222-4333-8444-555555555555}", "C:\\Depositions\\Smith & Jones\\");
         locations.Save();
     }
-    write("video_locations", "seed-written.xml", readAll(path));
+    write("video_locations", "seed-written.xml", readSeedFile(path));
     write("video_locations", "seed-duplicates.xml",
           "<?xml version=\"1.0\" standalone=\"no\" ?>\r\n<VideoLocations>\r\n"
           "<VideoLocation GUID=\"{A}\">first</VideoLocation>\r\n<VideoLocation GUID=\"{A}\">second"
@@ -212,8 +205,8 @@ void textExhibitSeeds() {
         << "The witness said yes.\nCounsel objected.\f\nPage two, line one.\n";
     const std::string pages = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(text.string());
     const std::string words = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(text.string());
-    const std::string pageInfo = readAll(pages);
-    const std::string wordOffsets = readAll(words);
+    const std::string pageInfo = readSeedFile(pages);
+    const std::string wordOffsets = readSeedFile(words);
     fs::remove(pages);
     fs::remove(words);
     ViewerTechDeInit();

@@ -55,6 +55,7 @@
 #include "transcript/tests/support/LzhStreams.h"
 #include "transcript/tests/support/PageItemWriter.h"
 #include "transcript/text/TxRtfWriter.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -71,16 +72,8 @@ void patch32(std::string& s, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void write(const std::string& target, const std::string& name, const std::string& bytes) {
-    const fs::path folder = g_corpus / target;
-    fs::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    writeSeedFile(g_corpus / target, name, bytes);
 }
 
 Bytes textLike(std::size_t size) {
@@ -244,7 +237,7 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
         std::fprintf(stderr, "fuzz_seedgen: the zip engine failed\n");
         std::exit(1);
     }
-    return readAll(archive);
+    return readSeedFile(archive);
 }
 
 void zipSeeds() {
@@ -347,7 +340,7 @@ void bundleIndexSeeds() {
             std::exit(1);
         }
     }
-    write("bundle_index", "seed-two-items.xml", readAll(file));
+    write("bundle_index", "seed-two-items.xml", readSeedFile(file));
     // Loading it made later saves go to the deleted repair copy while reporting success.
     write("bundle_index", "regress-2001-index-saved-to-copy.xml",
           "<?xml version=\"1.0\"?>\r\n<!DOCTYPE BundleIndex SYSTEM \"bundleindex2001_12_12.dtd\">\r\n"
@@ -370,7 +363,7 @@ std::string packageOf(const std::vector<std::pair<std::string, std::string>>& fi
         std::fprintf(stderr, "fuzz_seedgen: the package writer failed\n");
         std::exit(1);
     }
-    return readAll(package);
+    return readSeedFile(package);
 }
 
 void packageSeeds() {
@@ -419,10 +412,10 @@ void dibSeeds() {
             std::fprintf(stderr, "fuzz_seedgen: no %d-bit DIB\n", bits);
             std::exit(1);
         }
-        write("dib", "seed-" + std::to_string(bits) + "bit.bmp", readAll(file));
+        write("dib", "seed-" + std::to_string(bits) + "bit.bmp", readSeedFile(file));
         if (bits == 8) {
             // The same without the 14-byte file header, as DIB blocks are stored in files.
-            write("dib", "seed-8bit-bare.dib", readAll(file).substr(14));
+            write("dib", "seed-8bit-bare.dib", readSeedFile(file).substr(14));
         }
     }
     // An old-style 12-byte core header, 2 x 2 pixels of 24 bits.
@@ -466,7 +459,7 @@ std::string tiffOf(int samples, int bits, int photometric, int compression, bool
         }
     }
     TIFFClose(tiff);
-    return readAll(file);
+    return readSeedFile(file);
 }
 
 // OCR XML of image documents: pages of words with their rectangles, a word nested below a page,
@@ -701,7 +694,7 @@ void pexSeeds() {
             std::fprintf(stderr, "fuzz_seedgen: the exhibit package writer failed\n");
             std::exit(1);
         }
-        return readAll(target);
+        return readSeedFile(target);
     };
     CPexAuxData images = seedRecord();
     CAddFilePEX first, ocr, attachment;
@@ -766,7 +759,7 @@ void imagePageSeeds() {
             std::fprintf(stderr, "fuzz_seedgen: could not write %s\n", name.c_str());
             std::exit(1);
         }
-        write("image_pages", "seed-" + name, readAll(folder / name));
+        write("image_pages", "seed-" + name, readSeedFile(folder / name));
         return (folder / name).string();
     };
     const std::string fax = made("fax.tif", imgtest::writeFaxTiff((folder / "fax.tif").string()));
@@ -893,7 +886,7 @@ void rtfSeeds() {
         std::fprintf(stderr, "fuzz_seedgen: could not write the transcript's RTF\n");
         std::exit(1);
     }
-    write("rtf", "seed-transcript.rtf", readAll(rtf));
+    write("rtf", "seed-transcript.rtf", readSeedFile(rtf));
     sessions.CloseAllSessions();
 
     // A 2 x 1 packed bitmap, 24 bits: a blue and a green pixel.
@@ -954,8 +947,8 @@ void docContentSeeds() {
     std::ofstream(text, std::ios::binary) << body;
     const std::string pages = CViewerTechPageInfoCreator(false).CreateTmpPageInfo(text.string());
     const std::string words = CViewerTechWordInfoCreator(false).CreateTmpWordOffsetXml(text.string());
-    write("page_info", "seed-export.xml", readAll(pages));
-    write("word_offsets", "seed-export.xml", readAll(words));
+    write("page_info", "seed-export.xml", readSeedFile(pages));
+    write("word_offsets", "seed-export.xml", readSeedFile(words));
     fs::remove(pages);
     fs::remove(words);
     ViewerTechDeInit();

@@ -1,4 +1,5 @@
 #include "tools/fuzz/seedgen/TranscriptXmlSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <fstream>
 #include <string>
@@ -8,11 +9,6 @@
 namespace seedgen {
 
 namespace {
-
-void write(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace
 
@@ -31,7 +27,7 @@ void transcriptXmlSeeds(const std::filesystem::path& corpus) {
                                      LineXml{"Line0x2", std::nullopt, std::string("1"), {"Span100"}, {}});
     transcript.spans.push_back({"Span100", "continued & wrapped", std::nullopt});
     transcript.spans[0].begin = "10:00:01";
-    write(folder, "seed-transcript.xml", MakeTranscriptXml(transcript));
+    writeSeedFile(folder, "seed-transcript.xml", MakeTranscriptXml(transcript));
 
     // A binder document with every kind of case data and a video source.
     TranscriptXmlLayout binder;
@@ -39,13 +35,13 @@ void transcriptXmlSeeds(const std::filesystem::path& corpus) {
     binder.caseData = SampleCaseData();
     binder.afterTranscript = SampleVideoEx();
     AddSimplePages(binder, 2, 5);
-    write(folder, "seed-binder.xml", MakeTranscriptXml(binder));
+    writeSeedFile(folder, "seed-binder.xml", MakeTranscriptXml(binder));
 
     // A binder document naming a DTD that is not installed (read through a repaired copy).
     TranscriptXmlLayout repaired = binder;
     repaired.dtd = "bndr1999_01_01.dtd";
     repaired.afterTranscript.clear();
-    write(folder, "seed-repaired.xml", MakeTranscriptXml(repaired));
+    writeSeedFile(folder, "seed-repaired.xml", MakeTranscriptXml(repaired));
 
     // Points and locations naming malformed, missing and two-character line ids.
     TranscriptXmlLayout points;
@@ -61,7 +57,7 @@ void transcriptXmlSeeds(const std::filesystem::path& corpus) {
     points.pages = transcript.pages;
     points.spans = transcript.spans;
     points.pages[1].lines.push_back(LineXml{"Q7", std::string("9"), std::nullopt, {"Nowhere"}, {}});
-    write(folder, "seed-points.xml", MakeTranscriptXml(points));
+    writeSeedFile(folder, "seed-points.xml", MakeTranscriptXml(points));
 }
 
 }  // namespace seedgen

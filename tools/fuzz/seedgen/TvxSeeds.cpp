@@ -1,4 +1,5 @@
 #include "tools/fuzz/seedgen/TvxSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <fstream>
 #include <string>
@@ -8,11 +9,6 @@
 namespace seedgen {
 
 namespace {
-
-void write(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace
 
@@ -24,7 +20,7 @@ void tvxSeeds(const std::filesystem::path& corpus) {
     // Proceedings with time stamps and continuations after an unnumbered front page of 30 lines.
     TvxDocument sample = makeTvxSample(2, 10, 30);
     sample.exhibits = {{"EXHIBIT_1.PDF", "Ex. 1", {"One"}}, {"other.tif", "", {}}};
-    write(tvx, "seed-sample.xml", makeTvxTranscriptXml(sample));
+    writeSeedFile(tvx, "seed-sample.xml", makeTvxTranscriptXml(sample));
 
     // Numbered front matter, page breaks inside paragraphs, headers, footers, empty pieces and
     // a page after the last break; annotations of every form with the active issue list.
@@ -53,12 +49,12 @@ void tvxSeeds(const std::filesystem::path& corpus) {
     mixed.annotations = {position, single, ids};
     mixed.annotationsUnderInformation = true;
     mixed.activeIssues = std::vector<std::pair<std::string, std::string>>{{"1", "A"}, {"2", "B"}};
-    write(tvx, "seed-mixed.xml", makeTvxTranscriptXml(mixed));
+    writeSeedFile(tvx, "seed-mixed.xml", makeTvxTranscriptXml(mixed));
     // The same transcripts for the placing of their annotations.
     const std::filesystem::path places = corpus / "tvx_annotation_places";
     std::filesystem::create_directories(places);
-    write(places, "seed-sample.xml", makeTvxTranscriptXml(sample));
-    write(places, "seed-mixed.xml", makeTvxTranscriptXml(mixed));
+    writeSeedFile(places, "seed-sample.xml", makeTvxTranscriptXml(sample));
+    writeSeedFile(places, "seed-mixed.xml", makeTvxTranscriptXml(mixed));
 
     const std::filesystem::path trn = corpus / "trn";
     std::filesystem::create_directories(trn);
@@ -77,16 +73,16 @@ void tvxSeeds(const std::filesystem::path& corpus) {
     paged.issues = {"B", "C"};
     paged.textLines = {"x"};
     file.notes = {ranged, paged};
-    write(trn, "seed-notes.trn", makeTrnFile(file));
+    writeSeedFile(trn, "seed-notes.trn", makeTrnFile(file));
     file.crlf = true;
     file.notes[1].textLines = {std::string(2100, 'y')};
-    write(trn, "seed-crlf.trn", makeTrnFile(file));
+    writeSeedFile(trn, "seed-crlf.trn", makeTrnFile(file));
     const std::filesystem::path trnPlaces = corpus / "trn_annotation_places";
     std::filesystem::create_directories(trnPlaces);
-    write(trnPlaces, "seed-crlf.trn", makeTrnFile(file));
+    writeSeedFile(trnPlaces, "seed-crlf.trn", makeTrnFile(file));
     file.crlf = false;
     file.notes[0].range = "-2147483648:1,2147483647:3";
-    write(trnPlaces, "seed-page-ends.trn", makeTrnFile(file));
+    writeSeedFile(trnPlaces, "seed-page-ends.trn", makeTrnFile(file));
 }
 
 }  // namespace seedgen

@@ -1,4 +1,5 @@
 #include "tools/fuzz/seedgen/ZpxZpnSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 
 #include <fstream>
 #include <string>
@@ -9,11 +10,6 @@
 namespace seedgen {
 
 namespace {
-
-void write(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream(folder / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<int> Page(int first, int count, int zeroAt = -1) {
     std::vector<int> lines;
@@ -29,10 +25,10 @@ void zpxZpnSeeds(const std::filesystem::path& corpus) {
     // Plain numbering, a page raised by one (first line 0), a continuation line, numbers far away.
     const auto plain = importtest::ZpxPages({Page(1, 25), Page(1, 25), Page(1, 25)}, {101, 102, 103});
     const auto adjusted = importtest::ZpxPages({Page(1, 25), Page(0, 25), Page(1, 25, 6)}, {5, 6, 9});
-    write(folder, "seed-plain.zpx", importtest::MakeZpx(plain));
-    write(folder, "seed-adjusted.zpx", importtest::MakeZpx(adjusted));
-    write(folder, "seed-plain.zpn", importtest::MakeZpn(plain));
-    write(folder, "seed-adjusted.zpn", importtest::MakeZpn(adjusted) + "L2000000000=1,far\r\nP2000000000=7");
+    writeSeedFile(folder, "seed-plain.zpx", importtest::MakeZpx(plain));
+    writeSeedFile(folder, "seed-adjusted.zpx", importtest::MakeZpx(adjusted));
+    writeSeedFile(folder, "seed-plain.zpn", importtest::MakeZpn(plain));
+    writeSeedFile(folder, "seed-adjusted.zpn", importtest::MakeZpn(adjusted) + "L2000000000=1,far\r\nP2000000000=7");
 }
 
 }  // namespace seedgen
