@@ -59,6 +59,8 @@
 
 namespace {
 namespace fs = std::filesystem;
+using seedgen::readSeedFile;
+using seedgen::writeSeedFile;
 using Bytes = std::vector<std::uint8_t>;
 
 fs::path g_corpus;
