@@ -466,4 +466,55 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     }
 }
 
+// An HTML exhibit whose background pictures cannot be loaded (the page's, a cell's and a
+// paragraph's, as mail saved as HTML has them) prints to the PDF printer as the text it shows:
+// one page of text, no picture and no pattern, in about the time showing it takes. The layout
+// used to fill each element with a pattern of a one-pixel stand-in, which the print drew tile by
+// tile for minutes into gigabytes.
+TEST_F(PrintControllerContentTest, AnHtmlExhibitWithMissingBackgroundsPrintsAsItsText) {
+    ASSERT_TRUE(ViewerTechInit());
+    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+    main.show();
+    ui::setMainWindow(&main);
+    const std::string html = imgtest::file("mail.html");
+    testsupport::writeFile(html,
+                           "<html><body background=\"missing.png\"><p>Dear counsel,</p>"
+                           "<table><tr><td background=\"file:///no/such/folder/cell.gif\">Cell with a lost "
+                           "picture</td></tr></table>"
+                           "<p style=\"background-image: url(http://example.invalid/paper.jpg)\">Regards</p>"
+                           "</body></html>");
+    const std::string pageInfo = imgtest::file("mail.pageml.xml");
+    CViewerTechPageInfoCreator(false).CreatePageInfo(html, pageInfo);
+    CPexAuxData record;
+    record.m_bIsImage = false;
+    CAddFilePEX document;
+    document.m_strSource = html;
+    document.m_strFileName = "mail.html";
+    CAddFilePEX pageML;
+    pageML.m_strSource = pageInfo;
+    pageML.m_strFileName = "PAGEML.xml";
+    const std::string path = imgtest::file("mail.pex");
+    std::remove(path.c_str());
+    ASSERT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr, &pageML));
+
+    CPrintEngine::RecordPdfPrinterName();
+    const std::string pdfPath = (testsupport::makeTempDir("htmlpdf") / "Mail.pdf").string();
+    AnswerPrintToPdfFile(pdfPath);
+    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+    ui::setMainWindow(nullptr);
+    ViewerTechDeInit();
+
+    const std::string bytes = testsupport::readFile(pdfPath);
+    EXPECT_LT(bytes.size(), 1u << 20) << "the printed page is not one page of text";
+    EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a background stand-in was printed";
+    EXPECT_EQ(bytes.find("/PatternType"), std::string::npos) << "a background stand-in was printed";
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    ASSERT_EQ(pdf->pageCount(), 1);
+    std::u16string text;
+    for (const plat::pdf::Word& word : pdf->words(0)) text += word.text + u" ";
+    for (const std::u16string expected : {u"counsel,", u"lost", u"Regards"})
+        EXPECT_NE(text.find(expected), std::u16string::npos) << "a word of the page is missing";
+}
+
 }  // namespace
