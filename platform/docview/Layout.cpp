@@ -99,8 +99,9 @@ public:
     explicit ConfinedDocument(const QString& folder)
         : m_folder(folder.isEmpty() ? QString() : QDir(folder).canonicalPath()) {}
 
-    // Reading the HTML is when the layout asks for background pictures (an <img> is asked for
-    // later, as it is laid out), so a background is told apart from a picture by the time.
+    // Reading the HTML is when background pictures are asked for; an <img> is asked for later,
+    // as it is laid out (a document with no layout yet when it is read), so a background is told
+    // apart from a picture by the time.
     void setConfinedHtml(const QString& html) {
         m_readingHtml = true;
         setHtml(html);
@@ -392,12 +393,10 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
-    preparePages(writer, document);
+    // Read before the pages are set up: with no layout yet, reading asks for the background
+    // pictures only, and the <img> pictures are asked for as the pages are laid out.
     document.setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
-    // Setting the HTML replaces the root frame's format: the margins go back on.
-    QTextFrameFormat frame = document.rootFrame()->frameFormat();
-    frame.setMargin(kMargin);
-    document.rootFrame()->setFrameFormat(frame);
+    preparePages(writer, document);
     keepCellsApart(document.rootFrame());
     // Replaced in the laid-out text itself, so that character references are met too and text
     // that is never drawn (a title, a script) lists nothing.
