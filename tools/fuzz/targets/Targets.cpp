@@ -67,6 +67,8 @@ void fuzzInstallParams(const std::uint8_t* data, std::size_t size);
 void fuzzSqlBrowser(const std::uint8_t* data, std::size_t size);
 void fuzzMigrateSettings(const std::uint8_t* data, std::size_t size);
 void fuzzDesignationCsv(const std::uint8_t* data, std::size_t size);
+void fuzzOfficeBounds(const std::uint8_t* data, std::size_t size);
+void fuzzRtfPrintLayout(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -137,6 +139,8 @@ const std::vector<Target>& allTargets() {
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_MODEL
         {"docview_model", fuzzDocviewModel, 30},
+        {"office_bounds", fuzzOfficeBounds},
+        {"rtf_print_layout", fuzzRtfPrintLayout},
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_CONTENT
         {"page_info", fuzzPageInfo},
