@@ -36,8 +36,17 @@ struct Result {
 // fields by their result. Unknown words are ignored. On refusal the document is left empty.
 Result Read(std::string_view bytes, QTextDocument& document, const Limits& limits = {});
 
+// For a document that is only laid out (printed), never edited: every run of more than kLongRun
+// characters without a blank gets a break opportunity, a zero-width space, every kRunPiece
+// characters. The layout otherwise looks for a run's end again at every line it breaks the run
+// into, so that a long word costs the square of its length (a word of a megabyte took minutes);
+// with the spaces each line of the run ends within a piece of the line's edge. Linear.
+inline constexpr int kLongRun = 1024;
+inline constexpr int kRunPiece = 8;
+void BreakLongRuns(QTextDocument& document);
+
 // Registers the reader at the window layer's RTF stream-in point (rich edits and printing's
-// rich-text ranges read RTF through it).
+// rich-text ranges read RTF through it); a target only laid out gets its long runs broken.
 void RegisterWithWindowLayer();
 
 }  // namespace rtf

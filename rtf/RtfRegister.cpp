@@ -7,7 +7,9 @@ namespace rtf {
 
 void RegisterWithWindowLayer() {
     plat::ui::setRtfReader([](std::string_view text, plat::ui::RtfTarget& target) {
-        return target.document != nullptr && Read(text, *target.document).ok();
+        if (target.document == nullptr || !Read(text, *target.document).ok()) return false;
+        if (target.layoutOnly) BreakLongRuns(*target.document);
+        return true;
     });
 }
 

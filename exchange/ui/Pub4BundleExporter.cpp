@@ -12,9 +12,7 @@
 #include "controllers/core/OptionsController.h"
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
-#include "exchange/CaseVideoData.h"
 #include "exchange/ExportText.h"
-#include "foundation/files/StdFolderFileList.h"
 #include "foundation/imaging/DibApi.h"
 #include "images/engine/ImageManager.h"
 #include "images/exhibits/PEXFile.h"
@@ -227,10 +225,11 @@ bool CPub4BundleExporter::Export(bool viewer) {
     m_strSource = withSeparator(bundles->GetCurrentBundleFolder());
     m_strTarget = withSeparator(withoutExtension(m_strTarget));
 
-    CStdFolderFileList files;
-    std::string root = m_strSource, relative, pattern = "*.*";
-    files.CollectFiles(root, relative, pattern);
-    const int fileCount = static_cast<int>(files.GetFiles().size());
+    // The total counts what is copied: the bundle's files as the copy meets them (empty ones
+    // included) and the videos copied beside them.
+    CBundleFolderCopy copy(false, false, false, &CopyProgressCallback, this);
+    const int fileCount = copy.CountFiles(m_strSource, std::string()) +
+                          static_cast<int>(VideosToCopy(m_strSource).size());
     const int exhibitCount = bundles->GetCurrentBundle()->GetPortableExhibitCount();
 
     m_nFileCount = fileCount;
@@ -247,7 +246,6 @@ bool CPub4BundleExporter::Export(bool viewer) {
         const std::string folder = m_strTarget.substr(0, at);
         if (!plat::fs::isDirectory(folder)) plat::fs::makeDirectory(folder);
     }
-    CBundleFolderCopy copy(false, false, false, &CopyProgressCallback, this);
     std::string source = m_strSource, target = m_strTarget, sub;
     bool ok = copy.CopyFolder(source, sub, target);
     if (!ok)
@@ -261,34 +259,44 @@ bool CPub4BundleExporter::Export(bool viewer) {
     return ok && !m_bCancelled;
 }
 
-int CPub4BundleExporter::CopyVideoFiles(const std::string& target) {
+std::vector<CPub4BundleExporter::SVideoCopy> CPub4BundleExporter::VideosToCopy(const std::string& folder) {
     // The videos lie outside the bundle folder, where the synchronisation or the player's
     // remembered folder says; the saved bundle carries a copy of each in its "Videos" folder, as
     // the case database export does.
+    std::vector<SVideoCopy> videos;
     CBundleManager* bundles = GetBundleManager();
     CPubBundle* bundle = bundles ? bundles->GetCurrentBundle() : nullptr;
-    if (!bundle) return 0;
-    const std::string folder = target + "Videos";
+    if (!bundle) return videos;
     std::set<std::string> names;
-    int copied = 0;
     for (const auto& [guid, record] : bundle->GetTranscriptMap()) {
         (void)record;
         // The GUID names the synchronisation document.
         if (!IsGuidText(guid)) continue;
         std::vector<CCaseVideo> sources;
-        if (!ReadCaseVideoSources(target + "Video/" + guid + ".xml", sources)) continue;
+        if (!ReadCaseVideoSources(folder + "Video/" + guid + ".xml", sources)) continue;
         for (const CCaseVideo& source : sources) {
             const std::string name = exporttext::Safe(exporttext::FileNamePart(source.sourcePath));
             // One copy of each file name: the player looks a video up by its name.
-            if (!names.insert(name).second) continue;
-            if (!plat::fs::isDirectory(folder)) plat::fs::makeDirectory(folder);
-            if (CopyCaseVideoFile(source, guid, folder + "/" + name))
-                ++copied;
-            else
-                VXLogPPWarnF("Save Zevudezir 4 Bundle: the video %s of %s was not found; the saved bundle "
-                             "has no copy of it",
-                             source.sourcePath.c_str(), guid.c_str());
+            if (names.insert(name).second) videos.push_back(SVideoCopy{guid, source, name});
         }
+    }
+    return videos;
+}
+
+int CPub4BundleExporter::CopyVideoFiles(const std::string& target) {
+    const std::string folder = target + "Videos";
+    int copied = 0;
+    for (const SVideoCopy& video : VideosToCopy(target)) {
+        if (!plat::fs::isDirectory(folder)) plat::fs::makeDirectory(folder);
+        // Counted as the bundle's files are.
+        CopyProgressCallback(video.source.sourcePath.c_str(), 0, this);
+        if (CopyCaseVideoFile(video.source, video.guid, folder + "/" + video.name))
+            ++copied;
+        else
+            VXLogPPWarnF("Save Zevudezir 4 Bundle: the video %s of %s was not found; the saved bundle "
+                         "has no copy of it",
+                         video.source.sourcePath.c_str(), video.guid.c_str());
+        CopyProgressCallback(video.source.sourcePath.c_str(), 100, this);
     }
     return copied;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/CaseVideoData.h"
 #include "foundation/files/StdFolderCopy.h"
 #include "foundation/files/TempFolder.h"
 #include "foundation/xml/XMLDoc.h"
@@ -92,6 +93,15 @@ protected:
     bool m_bCancelled = false;
 
 private:
+    // A video of a transcript's synchronisation and the name its copy gets.
+    struct SVideoCopy {
+        std::string guid;
+        CCaseVideo source;
+        std::string name;
+    };
+    // The videos the synchronisation documents in the bundle folder (ending with a separator)
+    // name, one for each file name.
+    static std::vector<SVideoCopy> VideosToCopy(const std::string& folder);
     // Renders the native document's pages; false when a page could not be saved.
     bool RenderDocument(const std::string& guid, bool& built);
     // Builds V1/<guid>.pex from the page files; true when the builder succeeded.

@@ -116,16 +116,26 @@ bool CStdFolderCopy::CopyFolder(std::string& sourceRoot, std::string& relativeFo
     return CopyTree(sourceRoot, relativeFolder, targetRoot, root ? root->string() : std::string());
 }
 
+int CStdFolderCopy::CountFiles(const std::string& sourceRoot, const std::string& relativeFolder) {
+    const std::optional<std::filesystem::path> root = resolvedPath(sourceRoot);
+    int count = 0;
+    CopyTree(sourceRoot, relativeFolder, std::string(), root ? root->string() : std::string(), &count);
+    return count;
+}
+
 bool CStdFolderCopy::CopyTree(const std::string& sourceRoot, const std::string& relativeFolder,
-                              const std::string& targetRoot, const std::string& resolvedRoot) {
-    ensureFolder(targetRoot);
-    if (!relativeFolder.empty()) ensureFolder(targetRoot + relativeFolder);
+                              const std::string& targetRoot, const std::string& resolvedRoot, int* count) {
+    if (!count) {
+        ensureFolder(targetRoot);
+        if (!relativeFolder.empty()) ensureFolder(targetRoot + relativeFolder);
+    }
     std::vector<plat::fs::DirEntry> entries;
     if (plat::fs::listDirectory(sourceRoot + relativeFolder, "*.*", entries) != 0) return true;
     bool allCopied = true;
     for (const auto& entry : entries) {
         const std::string source = sourceRoot + relativeFolder + entry.name;
         if (entry.status.isLink && !isLinkToFileInside(source, resolvedRoot)) {
+            if (count) continue;
             VXLogPPWarn(
                 KVO_LOG_LOCATION("Skipped " + source + ": a link that names no file inside the copied folder")
                     .c_str());
@@ -134,7 +144,9 @@ bool CStdFolderCopy::CopyTree(const std::string& sourceRoot, const std::string& 
         if (entry.status.isDirectory) {
             if (ExcludeFolder(entry.name.c_str())) continue;
             const std::string sub = relativeFolder + entry.name + separatorOf(sourceRoot);
-            if (!CopyTree(sourceRoot, sub, targetRoot, resolvedRoot)) allCopied = false;
+            if (!CopyTree(sourceRoot, sub, targetRoot, resolvedRoot, count)) allCopied = false;
+        } else if (count && !ExcludeFile(extensionOf(entry.name))) {
+            ++*count;
         } else if (!ExcludeFile(extensionOf(entry.name))) {
             // Empty files are copied like any other: they often mark state by their name. A
             // link to a file inside is copied as the file it names.

@@ -26,13 +26,17 @@ public:
     // links are never followed out of sourceRoot: a link to a file below it is copied as
     // that file; links to folders, to anything outside and dangling links are skipped (logged).
     bool CopyFolder(std::string& sourceRoot, std::string& relativeFolder, std::string& targetRoot);
+    // The files CopyFolder would meet and copy into an empty target (empty files and links to
+    // files inside included, excluded ones and links it skips left out), for a progress total.
+    int CountFiles(const std::string& sourceRoot, const std::string& relativeFolder);
     void DeleteFolder(std::string& folder);
 
 private:
     // `resolvedRoot` is the host path of sourceRoot with its links resolved (empty when it has
-    // none), the bound for the links met on the way.
+    // none), the bound for the links met on the way. With `count`, nothing is made or copied:
+    // the files that would be are counted.
     bool CopyTree(const std::string& sourceRoot, const std::string& relativeFolder,
-                  const std::string& targetRoot, const std::string& resolvedRoot);
+                  const std::string& targetRoot, const std::string& resolvedRoot, int* count = nullptr);
     bool CopyEntryFile(const std::string& source, const std::string& target, const std::string& name);
 
     void* m_owner;

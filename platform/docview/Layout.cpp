@@ -84,6 +84,14 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document) {
     return painter.end();
 }
 
+// A background picture smaller than this on a side is repeated into one at least this large
+// before the layout sees it. The layout fills an element with its background as a pattern of
+// tiles of the picture's size, and a PDF reader that draws a pattern tile by tile (printing
+// does) would meet millions of tiles for a page under a picture of a pixel or two.
+constexpr int kMinBackgroundTile = 512;
+// A repeated background picture holds at most this many pixels; a thinner picture is left out.
+constexpr qint64 kMaxBackgroundTilePixels = 4 << 20;
+
 // A document that loads resources only from `data:` addresses and files in its own folder.
 class ConfinedDocument : public QTextDocument {
 public:
@@ -91,19 +99,56 @@ public:
     explicit ConfinedDocument(const QString& folder)
         : m_folder(folder.isEmpty() ? QString() : QDir(folder).canonicalPath()) {}
 
+    // Reading the HTML is when background pictures are asked for; an <img> is asked for later,
+    // as it is laid out (a document with no layout yet when it is read), so a background is told
+    // apart from a picture by the time.
+    void setConfinedHtml(const QString& html) {
+        m_readingHtml = true;
+        setHtml(html);
+        m_readingHtml = false;
+    }
+
+    // A background picture as the layout gets it: null when it cannot be loaded (the element
+    // then has no background), repeated to kMinBackgroundTile on each side when smaller.
+    static QImage backgroundTile(const QVariant& resource) {
+        QImage picture;
+        if (resource.userType() == QMetaType::QByteArray) picture.loadFromData(resource.toByteArray());
+        if (picture.isNull() || (picture.width() >= kMinBackgroundTile && picture.height() >= kMinBackgroundTile))
+            return picture;
+        const int across = (kMinBackgroundTile + picture.width() - 1) / picture.width();
+        const int down = (kMinBackgroundTile + picture.height() - 1) / picture.height();
+        const qint64 width = qint64(picture.width()) * across, height = qint64(picture.height()) * down;
+        if (width * height > kMaxBackgroundTilePixels) return {};
+        QImage tile(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        QPainter painter(&tile);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int y = 0; y < down; ++y)
+            for (int x = 0; x < across; ++x) painter.drawImage(x * picture.width(), y * picture.height(), picture);
+        painter.end();
+        return tile;
+    }
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override {
-        if (name.scheme() == QLatin1String("data")) return decodeDataUrl(name.toString(QUrl::FullyEncoded));
-        QVariant allowed = inFolder(name);
-        if (allowed.isValid()) return allowed;
+        QVariant found;
+        if (name.scheme() == QLatin1String("data"))
+            found = decodeDataUrl(name.toString(QUrl::FullyEncoded));
+        else
+            found = inFolder(name);
+        if (type != QTextDocument::ImageResource) return found;
+        // A background that cannot be loaded is left out: given a stand-in, the layout would fill
+        // the element with a pattern of it.
+        if (m_readingHtml) {
+            const QImage tile = backgroundTile(found);
+            return tile.isNull() ? QVariant() : QVariant(tile);
+        }
+        if (found.isValid()) return found;
         // A picture the document may not read is an empty one: given nothing, the rich-text
         // layout would open the file itself by its name.
-        if (type == QTextDocument::ImageResource) {
-            QImage empty(1, 1, QImage::Format_ARGB32);
-            empty.fill(Qt::transparent);
-            return empty;
-        }
-        return {};
+        QImage empty(1, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        return empty;
     }
 
 private:
@@ -129,6 +174,7 @@ private:
     }
 
     QString m_folder;
+    bool m_readingHtml = false;
 };
 
 // Characters outside the Basic Multilingual Plane as characters within it: their compatibility
@@ -347,12 +393,10 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
+    // Read before the pages are set up: with no layout yet, reading asks for the background
+    // pictures only, and the <img> pictures are asked for as the pages are laid out.
+    document.setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
     preparePages(writer, document);
-    document.setHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
-    // Setting the HTML replaces the root frame's format: the margins go back on.
-    QTextFrameFormat frame = document.rootFrame()->frameFormat();
-    frame.setMargin(kMargin);
-    document.rootFrame()->setFrameFormat(frame);
     keepCellsApart(document.rootFrame());
     // Replaced in the laid-out text itself, so that character references are met too and text
     // that is never drawn (a title, a script) lists nothing.

@@ -79,6 +79,12 @@ void fitCaption(QWidget* w) {
 
 }  // namespace
 
+void setDialogWindowFlags(QWidget* w, bool titleBar) {
+    w->setWindowFlags(titleBar ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                               : Qt::Dialog | Qt::FramelessWindowHint);
+}
+
 void resizeTopLevel(QWidget* w, int width, int height) {
     if (w->property(kFixedSizeProperty).toBool()) {
         w->setFixedSize(width, height);
@@ -135,11 +141,7 @@ bool Dialog::build() {
     if (isCreated()) return true;
     if (!create(WindowKind::TopLevel, gfx::Rect{}, m_template.caption)) return false;
     QWidget* w = widgetOf(this);
-    // A dialog's title bar has its caption and a close button only: no minimise or maximise.
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (!m_template.titleBar) flags = Qt::Dialog | Qt::FramelessWindowHint;
-    w->setWindowFlags(flags);
+    setDialogWindowFlags(w, m_template.titleBar);
     // A pop-up shows no caption, but the desktop still names its window in its lists and task
     // switcher, by the program's file name when the window has no title: the program's name.
     if (!m_template.titleBar && m_template.caption.empty())

@@ -152,6 +152,10 @@ void raiseStacking(QWidget* window);
 // Brings a top-level widget to the front and makes it the active window (window/WindowActivation).
 void activateTopLevel(QWidget* window);
 
+// Makes a top-level window a dialog to the desktop (Dialog.cpp): with a title bar, its caption and
+// a close button only, no minimise, maximise or help button; without one, a frameless dialog.
+void setDialogWindowFlags(QWidget* window, bool titleBar);
+
 // The width a top-level window needs for the desktop's title bar to show its whole caption beside
 // the window's icon and buttons, at most nine tenths of its screen (Dialog.cpp).
 int captionFitWidth(const QWidget* window);

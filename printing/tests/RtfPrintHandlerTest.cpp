@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <poppler-qt6.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +70,41 @@ int countPixels(const gfx::Image& image, bool (*match)(gfx::Color)) {
 
 bool isInk(gfx::Color c) {
     return c != kWhite;
+}
+
+// What `work` answers, run in a child process, or nothing when the child has not answered within
+// `bound` (it is then killed): a bound that is missing fails the test by its assertion instead of
+// holding it until the test runner's time limit.
+std::optional<int> inBoundedChild(const std::function<int()>& work, std::chrono::seconds bound) {
+    int channel[2];
+    if (::pipe(channel) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const int answer = work();
+        const bool written = ::write(channel[1], &answer, sizeof answer) == sizeof answer;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::optional<int> answer;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (child > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{channel[0], POLLIN, 0};
+        const int got = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (got < 0 && errno == EINTR) continue;
+        int value = 0;
+        if (got == 1 && ::read(channel[0], &value, sizeof value) == sizeof value) answer = value;
+        break;
+    }
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(channel[0]);
+    return answer;
 }
 
 class RtfPrintHandlerTest : public ::testing::Test {
@@ -240,11 +283,12 @@ TEST_F(RtfPrintHandlerTest, RichTextBeyondTheViewsBoundsIsRefusedForTheViewsReas
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Only a hang reaches the bound: the 10 MiB word was laid out for minutes.
+        const std::optional<int> inTime = inBoundedChild([&] { return pageCount(c.text); }, std::chrono::seconds(60));
+        ASSERT_TRUE(inTime) << "not paginated within 60 seconds";
         const std::size_t mark = std::filesystem::file_size(logFile);
-        const auto began = std::chrono::steady_clock::now();
         const int count = pageCount(c.text);
-        // Only a hang reaches this: the 10 MiB word was laid out for minutes.
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+        EXPECT_EQ(count, *inTime);
         const std::string log = testsupport::readFile(logFile).substr(mark);
         if (c.reason) {
             EXPECT_EQ(count, 0);
@@ -258,6 +302,64 @@ TEST_F(RtfPrintHandlerTest, RichTextBeyondTheViewsBoundsIsRefusedForTheViewsReas
         }
     }
     CVXLogger::Destroy();
+}
+
+// One unbroken word of half a megabyte in a narrow body, thousands of lines, is laid out in
+// linear time: breaking it at each line's edge used to look for the word's end again for every
+// line (minutes). Every letter reaches a page, and a page of it is drawn edge to edge.
+TEST_F(RtfPrintHandlerTest, AnUnbrokenWordOfHalfAMegabyteIsLaidOutInTime) {
+    cover.m_nLeftMargin = cover.m_nRightMargin = 3000;
+    auto dc = gfx::DC::information(printerSpec(300));
+    const std::string word(512 << 10, 'w');
+    const std::string text = "{\\rtf1\\ansi " + word + "}";
+    const auto pages = [&] {
+        CRTFPrintHandler handler;
+        handler.SetRtfText(text.data(), static_cast<int>(text.size()));
+        return handler.Paginate(nullptr, nullptr, dc, false);
+    };
+    const std::optional<int> count = inBoundedChild(pages, std::chrono::seconds(60));
+    ASSERT_TRUE(count) << "not paginated within 60 seconds";
+    EXPECT_GT(*count, 100);
+
+    // A word of 5,000 letters with a bold piece printed to a PDF: every letter is on the pages, in
+    // order, and the lines are full.
+    cover.m_nLeftMargin = cover.m_nRightMargin = 1000;
+    const std::string letters = std::string(2000, 'w') + std::string(1000, 'b') + std::string(2000, 'w');
+    const std::string shorter = "{\\rtf1\\ansi " + letters.substr(0, 2000) + "{\\b " + letters.substr(2000, 1000) +
+                                "}" + letters.substr(3000) + "}";
+    CRTFPrintHandler handler;
+    handler.SetRtfText(shorter.data(), static_cast<int>(shorter.size()));
+    const std::string pdfPath = (testsupport::testRoot() / "long-word.pdf").string();
+    auto pdfDc = gfx::PrintContext::forPdf(printerSpec(300), gfx::JobSettings{});
+    const int pageCount = handler.Paginate(nullptr, *pdfDc);
+    ASSERT_GE(pageCount, 1);
+    ASSERT_TRUE(pdfDc->startDoc(gfx::DocInfo{"long word", pdfPath}));
+    for (int page = 0; page < pageCount; ++page) {
+        pdfDc->startPage();
+        EXPECT_TRUE(handler.OnDrawPage(*pdfDc, *pdfDc, page, 2.0f, false, 1));
+        pdfDc->endPage();
+    }
+    ASSERT_TRUE(pdfDc->endDoc());
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(QString::fromStdString(pdfPath));
+    ASSERT_TRUE(pdf);
+    QString printed;
+    std::vector<double> lineEnds;  // the word's last line left out: it may be short
+    for (int page = 0; page < pdf->numPages(); ++page) {
+        // The text within the body, an inch in from the top and the bottom: the layout also draws
+        // the line above a page's first one, which the page's clip hides but its text holds.
+        const QSizeF size = pdf->page(page)->pageSizeF();
+        printed += pdf->page(page)->text(QRectF(0, 72, size.width(), size.height() - 144));
+        for (const std::unique_ptr<Poppler::TextBox>& box : pdf->page(page)->textList())
+            if (box->nextWord() == nullptr) lineEnds.push_back(box->boundingBox().right());
+    }
+    printed.remove(QRegularExpression(QStringLiteral("[^wb]")));
+    EXPECT_TRUE(printed.toStdString() == letters)
+        << printed.count(QLatin1Char('w')) << " w and " << printed.count(QLatin1Char('b')) << " b printed on "
+        << pageCount << " pages";
+    ASSERT_GT(lineEnds.size(), 2u);
+    lineEnds.pop_back();
+    const auto [narrowest, widest] = std::minmax_element(lineEnds.begin(), lineEnds.end());
+    EXPECT_GT(*narrowest, *widest - 72) << "a line ends more than an inch short of the others";
 }
 
 TEST_F(RtfPrintHandlerTest, PreviewAtZoomTwoDrawsThePrintedPixelsAtEqualResolution) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -447,6 +448,38 @@ TEST_F(Bundle4ExportTest, ProgressCountsFilesAndPages) {
                                               "500 Contract: Page 1 of 2 | Converting exhibits...",
                                               "500 Contract: Page 2 of 2 | Converting exhibits...",
                                               "0 Gathering info... | Fixing transcriptlinks..."}));
+}
+
+// The count runs to its total and no further: the total holds every file the copy meets, an
+// empty one too, and the video copied beside the bundle.
+TEST_F(Bundle4ExportTest, TheFileCountEndsAtItsTotalWithEmptyFilesAndTheVideo) {
+    TranscriptSpec timed = Deposition("Vesey");
+    timed.media = true;
+    m_tx1 = m_maker->AddTranscript(timed);
+    const fs::path media = testsupport::makeTempDir("counted-media");
+    WriteFile(media / "tape one.mpg", std::string(1000, 'a'));
+    m_maker->WriteVideo(m_tx1, {{"Tape 1", (media / "tape one.mpg").string(), 0, 60000, {{0, 0, 1000}}}});
+    const fs::path source = Open();
+    WriteFile(source / "Notes" / "reviewed.flag", "");
+    const int total = static_cast<int>(filesBelow(source).size()) + 1;  // the video
+    RecordingExporter exporter((m_out / "counted.xml").string(), nullptr);
+    EXPECT_TRUE(exporter.Export(true));
+    EXPECT_TRUE(fs::exists(m_out / "counted" / "Notes" / "reviewed.flag"));
+    EXPECT_TRUE(fs::exists(m_out / "counted" / "Videos" / "tape one.mpg"));
+    EXPECT_EQ(exporter.GetProgressRange(), total * 200);
+    const std::string ofTotal = " of " + std::to_string(total) + "...";
+    int last = 0;
+    for (const std::string& step : exporter.steps) {
+        const std::size_t at = step.find(" File ");
+        if (at == std::string::npos) continue;
+        const int number = std::atoi(step.c_str() + at + 6);
+        EXPECT_NE(step.find(ofTotal), std::string::npos) << step;
+        EXPECT_LE(number, total) << step;
+        last = std::max(last, number);
+    }
+    EXPECT_EQ(last, total);
+    ASSERT_FALSE(exporter.steps.empty());
+    EXPECT_EQ(exporter.steps.back(), "200 File " + std::to_string(total) + ofTotal + " | -");
 }
 
 // A native document is drawn page by page where the tree has a document view that can draw it.

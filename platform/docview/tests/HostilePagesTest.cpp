@@ -28,7 +28,7 @@ namespace {
 class DocviewHostilePages : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto scratch = testsupport::makeTempDir("scratch");
+        scratch = testsupport::makeTempDir("scratch");
         ::chmod(scratch.c_str(), 0700);
         dv::Settings settings;
         settings.scratchRoot = scratch.string();
@@ -36,6 +36,7 @@ protected:
         ASSERT_TRUE(dv::init(settings));
     }
     void TearDown() override { dv::deinit(); }
+    std::filesystem::path scratch;
 };
 
 TEST_F(DocviewHostilePages, PagesOfAnySizeAreMeasuredAndRefusedBeyondThePixelCeiling) {
@@ -541,6 +542,85 @@ TEST_F(DocviewHostilePages, AdjacentTableCellsKeepASeparator) {
             EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
         dv::closeDocument(doc);
     }
+}
+
+}  // namespace
+namespace {
+
+// A PNG of one colour, made here.
+std::string onePixelPng(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    auto chunk = [](const std::string& type, const std::string& data) {
+        std::string out;
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((data.size() >> shift) & 0xFF);
+        out += type + data;
+        const std::uint32_t crc =
+            std::uint32_t(::crc32(::crc32(0, reinterpret_cast<const Bytef*>(type.data()), uInt(type.size())),
+                                  reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((crc >> shift) & 0xFF);
+        return out;
+    };
+    const std::string header("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13);
+    const std::string row{char(0), char(red), char(green), char(blue)};
+    uLongf size = compressBound(uLong(row.size()));
+    std::string packed(size, '\0');
+    ::compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(row.data()),
+               uLong(row.size()));
+    packed.resize(size);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+           chunk("IEND", "");
+}
+
+// Whether a PDF the layout wrote below the scratch folder fills anything with a pattern.
+bool laidOutWithPattern(const std::filesystem::path& scratch) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
+        if (entry.path().filename() == "document.pdf" &&
+            testsupport::readFile(entry.path()).find("/PatternType") != std::string::npos)
+            return true;
+    return false;
+}
+
+// A background picture that cannot be loaded (missing, outside the document's folder, on the
+// network) leaves its element without a background: it is not laid as a pattern of a stand-in,
+// which printing would draw tile by tile for minutes. A picture that is there still shows.
+TEST_F(DocviewHostilePages, BackgroundPicturesThatCannotBeLoadedAreLeftOut) {
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"body", "<body background=\"missing.png\"><p>Body</p></body>"},
+        {"cell", "<body><table><tr><td background=\"file:///no/such/folder/missing.png\">Cell</td></tr></table></body>"},
+        {"paragraph", "<body><p style=\"background-image: url(http://example.invalid/missing.png)\">Para</p></body>"},
+        {"style sheet", "<head><style>div { background: url(missing.png) repeat }</style></head><body><div>Div</div></body>"},
+        {"not a picture", "<body background=\"broken.png\"><p>Broken</p></body>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = testsupport::makeTempDir("background");
+        testsupport::writeFile(folder / "broken.png", "not a picture");
+        testsupport::writeFile(folder / "page.html", std::string("<html>") + c.body + "</html>");
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument((folder / "page.html").string(), doc), dv::kOk) << dv::errorDetails();
+        int pages = 0;
+        EXPECT_EQ(dv::pageCount(doc, pages), dv::kOk);
+        EXPECT_EQ(pages, 1);
+        EXPECT_FALSE(laidOutWithPattern(scratch));
+        dv::closeDocument(doc);
+    }
+
+    // A background of one red pixel beside the page still colours the whole page.
+    const auto folder = testsupport::makeTempDir("present");
+    testsupport::writeFile(folder / "red.png", onePixelPng(255, 0, 0));
+    testsupport::writeFile(folder / "page.html", "<html><body background=\"red.png\"><p>Red</p></body></html>");
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument((folder / "page.html").string(), doc), dv::kOk) << dv::errorDetails();
+    std::vector<std::uint8_t> pixels(85 * 110 * 3, 0x55);
+    ASSERT_EQ(dv::renderPage(doc, 0, 10, 85, 110, pixels.data(), 85 * 3), dv::kAtLastPage);
+    for (const std::size_t at : {std::size_t(85 * 55 + 42), std::size_t(85 * 100 + 80)}) {
+        EXPECT_LT(pixels[at * 3], 16) << "blue at " << at;
+        EXPECT_LT(pixels[at * 3 + 1], 16) << "green at " << at;
+        EXPECT_GT(pixels[at * 3 + 2], 240) << "red at " << at;
+    }
+    dv::closeDocument(doc);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ void setUpRichEdit(QTextEdit* edit, std::function<void(int)> routeOther);
 // What an RTF reader fills: the control's document, empty when the reader starts.
 struct RtfTarget {
     QTextDocument* document = nullptr;
+    // The document is only laid out (printed), never edited or saved.
+    bool layoutOnly = false;
 };
 
 // The reader the program registered (empty when none), for the layer's other RTF readers.

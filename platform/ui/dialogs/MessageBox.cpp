@@ -105,6 +105,8 @@ public:
         QMessageBox dialog(iconFor(box.icon()), gfx::qt::toQString(box.caption), gfx::qt::toQString(box.text),
                            buttons);
         dialog.setDefaultButton(buttonFor(defaultButtonAnswer(box.flags)));
+        // A box of fixed size: a caption and a close button, as every dialog of the layer has.
+        setDialogWindowFlags(&dialog, true);
         // The box sizes itself to its text: a short text under a long caption (the program's
         // name) would leave the desktop too little title bar to show the caption whole.
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {

@@ -86,7 +86,8 @@ bool RichTextRange::load(std::string_view rtf) {
     m_impl->document.clear();
     m_impl->width = -1;
     m_impl->lines.clear();
-    RtfTarget target{&m_impl->document};
+    // Only laid out, never edited: the reader may add what the layout needs.
+    RtfTarget target{&m_impl->document, true};
     const RtfReader& reader = registeredRtfReader();
     if (!reader || !reader(rtf, target)) {
         m_impl->document.clear();
@@ -133,7 +134,10 @@ int RichTextRange::formatRange(const gfx::DC& reference, gfx::DC* target, const 
         const QRectF shown(0, top, rect.width(), std::min(bottom - top, static_cast<double>(rect.height())));
         painter.setClipRect(shown, Qt::IntersectClip);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = shown;
+        // The layout draws every line that touches its clip: the next page's first line, whose top
+        // is this page's bottom, would go into the page too (hidden by the painter's clip, but
+        // still in a PDF's text, which then holds that line twice).
+        context.clip = shown.adjusted(0, 0, 0, -0.5);
         context.palette.setColor(QPalette::Text, Qt::black);
         d.document.documentLayout()->draw(&painter, context);
         painter.restore();

@@ -95,6 +95,27 @@ protected:
         CThemeManager::DestroyThemeMgr(false);
         SetKvoSettingsKey("");
     }
+    // A document exhibit of one file (named `fileName`, holding `contents`) with its page
+    // information, as a bundle keeps one; its path.
+    static std::string WriteDocumentPex(const std::string& fileName, const std::string& contents) {
+        const std::string stem = fileName.substr(0, fileName.rfind('.'));
+        const std::string source = imgtest::file(fileName.c_str());
+        testsupport::writeFile(source, contents);
+        const std::string pageInfo = imgtest::file((stem + ".pageml.xml").c_str());
+        CViewerTechPageInfoCreator(false).CreatePageInfo(source, pageInfo);
+        CPexAuxData record;
+        record.m_bIsImage = false;
+        CAddFilePEX document;
+        document.m_strSource = source;
+        document.m_strFileName = fileName;
+        CAddFilePEX pageML;
+        pageML.m_strSource = pageInfo;
+        pageML.m_strFileName = "PAGEML.xml";
+        const std::string path = imgtest::file((stem + ".pex").c_str());
+        std::remove(path.c_str());
+        EXPECT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr, &pageML));
+        return path;
+    }
     std::vector<std::string> boxTexts() const {
         std::vector<std::string> texts;
         for (const auto& box : driver.messageBoxes()) texts.push_back(box.text);
@@ -295,21 +316,7 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
     ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
     main.show();
     ui::setMainWindow(&main);
-    const std::string text = imgtest::file("statement.txt");
-    testsupport::writeFile(text, "One\fTwo\fThree\fFour\n");
-    const std::string pageInfo = imgtest::file("statement.pageml.xml");
-    CViewerTechPageInfoCreator(false).CreatePageInfo(text, pageInfo);
-    CPexAuxData record;
-    record.m_bIsImage = false;
-    CAddFilePEX document;
-    document.m_strSource = text;
-    document.m_strFileName = "statement.txt";
-    CAddFilePEX pageML;
-    pageML.m_strSource = pageInfo;
-    pageML.m_strFileName = "PAGEML.xml";
-    const std::string path = imgtest::file("statement.pex");
-    std::remove(path.c_str());
-    ASSERT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr, &pageML));
+    const std::string path = WriteDocumentPex("statement.txt", "One\fTwo\fThree\fFour\n");
 
     EXPECT_EQ(cui::CPrintController::GetPrintType(1, false, false), 16);
     driver.onNextDialog([](ui::Dialog& d) {
@@ -355,21 +362,8 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
     main.show();
     ui::setMainWindow(&main);
-    const std::string text = imgtest::file("letter.txt");
-    testsupport::writeFile(text, "Dear Sir,\nThe ramp was wet, with a film of diesel.\fYours faithfully\n");
-    const std::string pageInfo = imgtest::file("letter.pageml.xml");
-    CViewerTechPageInfoCreator(false).CreatePageInfo(text, pageInfo);
-    CPexAuxData record;
-    record.m_bIsImage = false;
-    CAddFilePEX document;
-    document.m_strSource = text;
-    document.m_strFileName = "letter.txt";
-    CAddFilePEX pageML;
-    pageML.m_strSource = pageInfo;
-    pageML.m_strFileName = "PAGEML.xml";
-    const std::string path = imgtest::file("letter.pex");
-    std::remove(path.c_str());
-    ASSERT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr, &pageML));
+    const std::string path = WriteDocumentPex(
+        "letter.txt", "Dear Sir,\nThe ramp was wet, with a film of diesel.\fYours faithfully\n");
 
     CPrintEngine::RecordPdfPrinterName();
     const std::string pdfPath = (testsupport::makeTempDir("documentpdf") / "Letter.pdf").string();
@@ -442,8 +436,9 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     const std::string cairo = plat::task::findProgram("pdftocairo"),
                       ghostscript = plat::task::findProgram("gs");
     if (cairo.empty() || ghostscript.empty())
-        GTEST_SKIP() << "the printed PDF was checked; its PostScript road needs pdftocairo (Debian poppler-utils) "
-                        "and gs (Debian ghostscript)";
+        GTEST_SKIP()
+            << "the printed PDF was checked; its PostScript road needs pdftocairo (Debian poppler-utils) "
+               "and gs (Debian ghostscript)";
     const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
     std::string output;
     std::uint32_t code = 1;
@@ -464,6 +459,44 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
             return w.text == word;
         })) << "a word is lost on the way to a queue";
     }
+}
+
+// An HTML exhibit whose background pictures cannot be loaded (the page's, a cell's and a
+// paragraph's, as mail saved as HTML has them) prints to the PDF printer as the text it shows:
+// one page of text, no picture and no pattern, in about the time showing it takes. The layout
+// used to fill each element with a pattern of a one-pixel stand-in, which the print drew tile by
+// tile for minutes into gigabytes.
+TEST_F(PrintControllerContentTest, AnHtmlExhibitWithMissingBackgroundsPrintsAsItsText) {
+    ASSERT_TRUE(ViewerTechInit());
+    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+    main.show();
+    ui::setMainWindow(&main);
+    const std::string path =
+        WriteDocumentPex("mail.html",
+                         "<html><body background=\"missing.png\"><p>Dear counsel,</p>"
+                         "<table><tr><td background=\"file:///no/such/folder/cell.gif\">Cell with a lost "
+                         "picture</td></tr></table>"
+                         "<p style=\"background-image: url(http://example.invalid/paper.jpg)\">Regards</p>"
+                         "</body></html>");
+
+    CPrintEngine::RecordPdfPrinterName();
+    const std::string pdfPath = (testsupport::makeTempDir("htmlpdf") / "Mail.pdf").string();
+    AnswerPrintToPdfFile(pdfPath);
+    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+    ui::setMainWindow(nullptr);
+    ViewerTechDeInit();
+
+    const std::string bytes = testsupport::readFile(pdfPath);
+    EXPECT_LT(bytes.size(), 1u << 20) << "the printed page is not one page of text";
+    EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a background stand-in was printed";
+    EXPECT_EQ(bytes.find("/PatternType"), std::string::npos) << "a background stand-in was printed";
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    ASSERT_EQ(pdf->pageCount(), 1);
+    std::u16string text;
+    for (const plat::pdf::Word& word : pdf->words(0)) text += word.text + u" ";
+    for (const std::u16string expected : {u"counsel,", u"lost", u"Regards"})
+        EXPECT_NE(text.find(expected), std::u16string::npos) << "a word of the page is missing";
 }
 
 }  // namespace

@@ -927,6 +927,48 @@ void rtfSeeds() {
     write("rtf", "hostile-deep.rtf",
           "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}");
     write("rtf", "hostile-truncated.rtf", head + "text {\\b more\\'e");
+
+    // The print layout starts from the same texts, and from words longer than many lines: one
+    // with a bold piece, one of accented letters written as a letter and a combining accent and
+    // of characters beyond the Basic Multilingual Plane.
+    for (const auto& entry : fs::directory_iterator(g_corpus / "rtf"))
+        write("rtf_print_layout", entry.path().filename().string(), readSeedFile(entry.path()));
+    write("rtf_print_layout", "seed-long-word.rtf",
+          head + std::string(3000, 'w') + "{\\b " + std::string(1500, 'b') + "}" + std::string(1200, 'w') + "}");
+    std::string accented;
+    for (int i = 0; i < 700; ++i) accented += i % 2 ? "e\\u769?" : "\\u-10187?\\u-8991?";
+    write("rtf_print_layout", "seed-long-accented.rtf", head + accented + "}");
+}
+
+// Office packages and RTF as the document view's bounds read them: a word-processing package with
+// a page break and a table, an OpenDocument text with repeated columns and page breaks, a
+// spreadsheet, an RTF with a table, a page break and binary data; and one of each beyond a bound.
+void officeBoundsSeeds() {
+    const std::string word = "<w:document><w:body><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:tbl><w:tblGrid>";
+    write("office_bounds", "seed-document.docx",
+          zipOf({{"[Content_Types].xml", "<Types/>"},
+                 {"word/document.xml", word + "<w:gridCol/><w:gridCol w:w=\"1\"/></w:tblGrid></w:tbl></w:body></w:document>"}}));
+    const std::string columns = "<table:table table:name=\"t\"><table:table-column table:number-columns-repeated=\"";
+    write("office_bounds", "seed-text.odt",
+          zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                 {"content.xml", "<office:document-content>" + columns +
+                                     "3\"/><table:table-column/></table:table><text:soft-page-break/>"
+                                     "</office:document-content>"}},
+                {true, false}));
+    write("office_bounds", "seed-sheet.xlsx", zipOf({{"xl/workbook.xml", "<workbook/>"}, {"xl/sheet1.xml", "<x/>"}}));
+    write("office_bounds", "seed-text.rtf",
+          "{\\rtf1\\ansi \\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row x\\page y {\\*\\blip\\bin3 abc} "
+          "\\fs-24 z}");
+    std::string wide;
+    for (int i = 0; i < 1001; ++i) wide += "<w:gridCol/>";
+    write("office_bounds", "hostile-columns.docx",
+          zipOf({{"word/document.xml", word + wide + "</w:tblGrid></w:tbl></w:body></w:document>"}}));
+    write("office_bounds", "hostile-columns.odt",
+          zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                 {"content.xml", columns + "1000000000000\"/></table:table>"}},
+                {true, false}));
+    write("office_bounds", "hostile-control-word.rtf", "{\\rtf1 \\" + std::string(40, 'a') + " x}");
+    write("office_bounds", "hostile-bin-past-end.rtf", "{\\rtf1 \\bin99999 x}");
 }
 
 #ifdef TESSALY_SEEDGEN_DOCVIEW
@@ -1027,6 +1069,7 @@ int main(int argc, char** argv) {
     containerSeeds();
     pageItemSeeds();
     zipSeeds();
+    officeBoundsSeeds();
     xmlSeeds();
     bundleXmlSeeds();
     auxStreamSeeds();

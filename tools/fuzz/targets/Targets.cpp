@@ -71,6 +71,8 @@ void fuzzDesignationCsv(const std::uint8_t* data, std::size_t size);
 void fuzzDesktopApps(const std::uint8_t* data, std::size_t size);
 void fuzzIniProfile(const std::uint8_t* data, std::size_t size);
 void fuzzLogLevel(const std::uint8_t* data, std::size_t size);
+void fuzzOfficeBounds(const std::uint8_t* data, std::size_t size);
+void fuzzRtfPrintLayout(const std::uint8_t* data, std::size_t size);
 
 const std::vector<Target>& allTargets() {
     static const std::vector<Target> targets = {
@@ -145,6 +147,8 @@ const std::vector<Target>& allTargets() {
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_MODEL
         {"docview_model", fuzzDocviewModel, 30},
+        {"office_bounds", fuzzOfficeBounds},
+        {"rtf_print_layout", fuzzRtfPrintLayout},
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_CONTENT
         {"page_info", fuzzPageInfo},

@@ -133,3 +133,34 @@ TEST(ShownMessageBox, IsWideEnoughToShowItsCaptionWhole) {
     mb::setUnattended(true);
     EXPECT_GE(boxWidth, dialogWidth);
 }
+
+// A box of fixed size asks the desktop for a caption and a close button only, as a dialog does:
+// no minimise, maximise or help button.
+TEST(ShownMessageBox, AsksForNoMinimiseOrMaximise) {
+    ui::ensureApplication();
+    mb::setUnattended(false);
+    bool seen = false;
+    Qt::WindowFlags flags;
+    int ticks = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box != nullptr && box->isVisible() && !seen) {
+            seen = true;
+            flags = box->windowFlags();
+        }
+        if (box != nullptr && (seen || ++ticks > 100)) box->close();
+    });
+    closer.start(10);
+    ui::messageBox("Enter the password again.", "Password", mb::MB_OKCANCEL | mb::MB_ICONQUESTION);
+    closer.stop();
+    mb::setUnattended(true);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+}
