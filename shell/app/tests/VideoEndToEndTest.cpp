@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bundle/manager/BundleManager.h"
 #include "controllers/core/OptionsController.h"
+#include "controllers/core/VideoLocationDoc.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
 #include "display/transcript/TxView.h"
 #include "foundation/settings/KvoSettings.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
@@ -159,6 +162,15 @@ public:
         navigation = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
         panel = navigation ? navigation->GetTranscriptsPanel() : nullptr;
         const auto [title, guid] = videotest::VideoDeposition();
+        // The sample's folder remembered where this viewer reads the video locations, as the tool
+        // did: tests run one after another in one process keep the first one's data folder.
+        {
+            const std::string appData = CBundleManager::GetInstance()->GetApplicationDataFolder();
+            fs::create_directories(plat::fs::hostName(appData));
+            CVideoLocationDoc locations(appData + CVideoLocationDoc::kFileName);
+            locations.SetLocation(guid, plat::fs::fromHost(fs::path(SAMPLE_BUNDLE).parent_path().string()));
+            locations.Save();
+        }
         page = videotest::OpenTranscriptPage(*frame, CContentId(CContentId::kindTranscript, guid), title);
     }
     ~VesseyVideo() {
@@ -174,7 +186,12 @@ public:
         auto* pane = dynamic_cast<CHistoricalVideoPane*>(panel->GetVideoPane());
         if (pane == nullptr || pane->GetPlayerWindow() == nullptr) return nullptr;
         CHistoricalVideoWnd* player = pane->GetPlayerWindow();
-        if (!WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; })) return nullptr;
+        if (!WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; })) {
+            ADD_FAILURE() << "the player's state " << player->GetPlayerState() << ", the file "
+                          << player->GetCurrentVideoPath() << ", desired " << player->GetVideoFilePath()
+                          << ", message boxes " << m_driver.messageBoxes().size();
+            return nullptr;
+        }
         return pane;
     }
     // The panel in front of the navigation pane, as a click on its caption brings it.
