@@ -5,15 +5,21 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVideoWidget>
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/WindowImpl.h"
 
@@ -32,19 +38,34 @@ int stateCode(QMediaPlayer::PlaybackState state) {
     }
 }
 
-// Esc or a double click on the full-screen picture brings it back into its window.
+// Esc or a double click on the full-screen picture, or the full-screen window closed, brings the
+// picture back into its window.
 class LeaveFullScreen : public QObject {
 public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* video = qobject_cast<QVideoWidget*>(watched);
-        if (video == nullptr || !video->isFullScreen()) return false;
+    // `leave` answers whether the picture was full screen (and is back).
+    LeaveFullScreen(QObject* parent, std::function<bool()> leave) : QObject(parent), m_leave(std::move(leave)) {}
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
         const bool escape =
             event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-        if (!escape && event->type() != QEvent::MouseButtonDblClick) return false;
-        video->setFullScreen(false);
-        return true;
+        if (!escape && event->type() != QEvent::MouseButtonDblClick && event->type() != QEvent::Close)
+            return false;
+        return m_leave();
     }
+
+private:
+    std::function<bool()> m_leave;
+};
+
+// The picture. Its window may delete it before the player goes (a frame that closes deletes its
+// child widgets first): it tells the player while it is still whole, so that the media stops
+// drawing into it and nothing deletes it twice.
+class Picture : public QVideoWidget {
+public:
+    using QVideoWidget::QVideoWidget;
+    ~Picture() override {
+        if (going) going();
+    }
+    std::function<void()> going;
 };
 
 }  // namespace
@@ -55,9 +76,14 @@ struct Player::Impl {
     std::unique_ptr<QFile> device;
     QMediaPlayer player;
     std::unique_ptr<QAudioOutput> audio;
-    std::unique_ptr<QVideoWidget> video;
+    // Owned by the player while its window has not deleted it; null once it has gone.
+    QPointer<Picture> video;
     // The picture's place in its window, kept while it shows full screen.
     QRect placed;
+    // While the picture shows full screen: the window of its own that fills the screen, and the
+    // widget it came from (which may go meanwhile).
+    QPointer<QWidget> screenWindow;
+    QPointer<QWidget> home;
     std::string file;
     // Playing was asked for before the media was open: reported once its length is known.
     bool playingPending = false;
@@ -98,6 +124,18 @@ void chooseBackend() {
     (void)chosen;
 }
 
+// Puts the picture in its place in its window. A picture without an area is hidden: the media's
+// own window inside it, given no size, would be made at a default size of the window system
+// over the top-left corner of the program's window (its menu bar included).
+void place(QVideoWidget& video, const QRect& rect) {
+    if (rect.isEmpty()) {
+        video.hide();
+        return;
+    }
+    video.setGeometry(rect);
+    video.show();
+}
+
 bool started(QMediaPlayer::MediaStatus status) {
     return status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::BufferingMedia ||
            status == QMediaPlayer::EndOfMedia;
@@ -135,20 +173,13 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          }
                      });
     if (QWidget* host = parent ? plat::ui::widgetOf(parent) : nullptr) {
-        d.video = std::make_unique<QVideoWidget>(host);
+        d.video = new Picture(host);
+        d.video->going = [this] { m_impl->player.setVideoOutput(nullptr); };
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
-        d.player.setVideoOutput(d.video.get());
-        d.video->installEventFilter(new LeaveFullScreen(d.video.get()));
-        // Back from full screen, however it is left, the picture takes its place in its window
-        // again: the widget keeps the full-screen size otherwise and covers the whole window.
-        QObject::connect(d.video.get(), &QVideoWidget::fullScreenChanged, d.video.get(), [this](bool on) {
-            Impl& impl = *m_impl;
-            if (on) return;
-            impl.video->setGeometry(impl.placed);
-            impl.video->show();
-            if (QWidget* window = impl.video->window()) window->activateWindow();
-        });
-        d.video->show();
+        d.player.setVideoOutput(d.video.data());
+        d.video->installEventFilter(new LeaveFullScreen(d.video.data(), [this] { return leaveFullScreen(); }));
+        // Shown once it has a place: see place().
+        d.video->hide();
     }
     QObject::connect(&d.player, &QMediaPlayer::playbackStateChanged, &d.player,
                      [this](QMediaPlayer::PlaybackState state) {
@@ -225,6 +256,11 @@ Player::~Player() {
     d.startWatch.stop();
     d.player.stop();
     d.player.setVideoOutput(nullptr);
+    if (d.video) {
+        d.video->going = nullptr;
+        delete d.video.data();
+    }
+    delete d.screenWindow.data();
 }
 
 bool Player::backendAvailable() {
@@ -237,7 +273,7 @@ void Player::move(const gfx::Rect& rect) {
     Impl& d = *m_impl;
     d.placed = QRect(rect.left, rect.top, rect.width(), rect.height());
     // A full-screen picture keeps the screen; it takes this place when it leaves full screen.
-    if (d.video && !d.video->isFullScreen()) d.video->setGeometry(d.placed);
+    if (d.video && !isFullScreen()) place(*d.video, d.placed);
 }
 
 void Player::setFile(const std::string& path) {
@@ -335,16 +371,62 @@ bool Player::muted() const {
     return m_impl->muted;
 }
 
+// Full screen, the picture moves into a window of its own that fills the screen of the program's
+// window; the window is shown before the picture moves in. (Turning the picture itself into a
+// window made a window of the system for it while the media's own window inside it was moved
+// along: every other time that window stayed behind at the picture's old size in the corner of
+// the screen, over a grey one.)
 void Player::setFullScreen(bool on) {
-    QVideoWidget* video = m_impl->video.get();
-    if (video == nullptr) return;
-    video->setFullScreen(on);
-    // The full-screen picture takes the keys, so that Esc reaches it.
-    if (on) video->activateWindow();
+    Impl& d = *m_impl;
+    if (!d.video || on == isFullScreen()) return;
+    if (on) {
+        d.home = d.video->parentWidget();
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setPalette(QPalette(Qt::black));
+        window->setAutoFillBackground(true);
+        window->setWindowTitle(d.home ? d.home->window()->windowTitle() : QString());
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window->installEventFilter(new LeaveFullScreen(window, [this] { return leaveFullScreen(); }));
+        if (QScreen* screen = d.home ? d.home->window()->screen() : QGuiApplication::primaryScreen())
+            window->setGeometry(screen->geometry());
+        d.screenWindow = window;
+        window->showFullScreen();
+        layout->addWidget(d.video);
+        d.video->show();
+        // The full-screen picture takes the keys, so that Esc reaches it.
+        window->activateWindow();
+        d.video->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* window = d.screenWindow.data();
+    d.screenWindow.clear();
+    if (d.home) {
+        d.video->setParent(d.home);
+        place(*d.video, d.placed);
+        d.home->window()->activateWindow();
+    } else {
+        // Its window went meanwhile: the media plays on without a picture.
+        d.video->going = nullptr;
+        d.player.setVideoOutput(nullptr);
+        delete d.video.data();
+    }
+    // Left from one of the window's own events: it goes once they return, hearing nothing more.
+    for (LeaveFullScreen* filter : window->findChildren<LeaveFullScreen*>(Qt::FindDirectChildrenOnly))
+        window->removeEventFilter(filter);
+    window->hide();
+    window->deleteLater();
+}
+
+bool Player::leaveFullScreen() {
+    if (!isFullScreen()) return false;
+    setFullScreen(false);
+    return true;
 }
 
 bool Player::isFullScreen() const {
-    return m_impl->video && m_impl->video->isFullScreen();
+    return m_impl->screenWindow != nullptr;
 }
 
 int Player::playState() const {

@@ -68,7 +68,8 @@ public:
     void setMuted(bool muted);
     bool muted() const;
 
-    // Full screen; Esc leaves it.
+    // Full screen, in a window of its own on the screen of the picture's window; Esc, a double
+    // click or closing that window leaves it, and the picture takes its place again.
     void setFullScreen(bool on);
     bool isFullScreen() const;
 
@@ -84,6 +85,7 @@ private:
     void reportState(int state);
     void reportSoundUnavailable();
     void startTimedOut();
+    bool leaveFullScreen();
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -394,6 +394,9 @@ void CHistoricalVideoWnd::RegisterCommands() {
     onCommand(ID_VIDEO_MUTE, [this] { OnVideoMute(); });
     onUpdate(ID_VIDEO_MUTE, [this, playingOrPaused](ui::CommandUI& c) {
         c.enable(playingOrPaused());
+        // The button shows the sound's state: pressed while muted, whatever the picture did since
+        // (full screen and back included).
+        c.setCheck(m_pPlayer && m_pPlayer->GetMute());
         if (c.control != nullptr && m_pPlayer) {
             const int icon = m_pPlayer->GetMute() ? ID_VIDEO_MUTE : ID_VIDEO_UNMUTED_ICON;
             if (c.control->iconId() != icon) const_cast<ui::ToolControl*>(c.control)->setIconId(icon);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVideoWidget>
 #include <functional>
 
@@ -393,9 +394,10 @@ TEST_F(HistoricalVideoWndTest, ARealClipPlaysAndTheTranscriptFollows) {
     EXPECT_NEAR(m_wnd->GetPlayerCurrentPosition(), paused, 50) << "paused stays";
 }
 
-// Paused, Mute and Full Screen stay offered and work. The full-screen picture comes back into
-// its window, at the window's place and size, by Esc and by a double click, and again after
-// the window was resized while the picture filled the screen.
+// Paused, Mute and Full Screen stay offered and work. Each of three times the picture fills the
+// screen, and comes back into its window, at the window's place and size, by Esc and by a double
+// click, and again after the window was resized while the picture filled the screen. The Mute
+// button shows the sound's state throughout.
 TEST_F(HistoricalVideoWndTest, PausedTheRealPictureGoesFullScreenAndComesBackByEscOrDoubleClick) {
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     std::string error;
@@ -437,11 +439,24 @@ TEST_F(HistoricalVideoWndTest, PausedTheRealPictureGoesFullScreenAndComesBackByE
                picture->size() == QSize(width, height);
     };
     ASSERT_TRUE(inItsWindow(240, 180));
+    // Full screen, every time: the picture fills the screen of its window.
+    const QRect screen = frame->screen()->geometry();
+    const auto fillsTheScreen = [&] {
+        QWidget* window = picture->window();
+        return window != frame && window->isFullScreen() && window->isVisible() && picture->isVisible() &&
+               window->geometry() == screen && QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()) == screen;
+    };
     const auto enterFullScreen = [&] {
         ASSERT_TRUE(plat::ui::queryCommandState(*m_wnd, ID_VIDEO_FULLSCREEN).enabled);
         ASSERT_TRUE(plat::ui::sendCommand(*m_wnd, ID_VIDEO_FULLSCREEN));
-        ASSERT_TRUE(WaitFor([&] { return picture->isFullScreen() && picture->isWindow(); }));
+        ASSERT_TRUE(WaitFor(fillsTheScreen)) << "the picture's window " << picture->window()->geometry().width()
+                                             << "x" << picture->window()->geometry().height() << ", the picture "
+                                             << picture->width() << "x" << picture->height();
+        EXPECT_TRUE(m_wnd->GetPlayer()->IsFullScreen());
     };
+    // The Mute button shows the sound's state, full screen and back included.
+    const auto muteShown = [&] { return plat::ui::queryCommandState(*m_wnd, ID_VIDEO_MUTE).checked; };
+    EXPECT_TRUE(muteShown());
     const auto pressEscape = [picture] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(picture, &press);
@@ -456,7 +471,10 @@ TEST_F(HistoricalVideoWndTest, PausedTheRealPictureGoesFullScreenAndComesBackByE
     enterFullScreen();
     pressEscape();
     EXPECT_TRUE(WaitFor([&] { return inItsWindow(240, 180); })) << "Esc";
+    EXPECT_FALSE(m_wnd->GetPlayer()->IsFullScreen());
     EXPECT_EQ(State(), State::kPaused);
+    EXPECT_TRUE(m_wnd->GetPlayer()->GetMute());
+    EXPECT_TRUE(muteShown()) << "muted, after full screen and back";
 
     enterFullScreen();
     doubleClick();
@@ -465,10 +483,13 @@ TEST_F(HistoricalVideoWndTest, PausedTheRealPictureGoesFullScreenAndComesBackByE
     // The window changes size behind the full-screen picture: it comes back at the new size.
     enterFullScreen();
     m_wnd->moveWindow({10, 20, 210, 170});
-    EXPECT_TRUE(picture->isFullScreen());
+    EXPECT_TRUE(fillsTheScreen());
     pressEscape();
     EXPECT_TRUE(WaitFor([&] { return inItsWindow(200, 150); })) << "after a resize";
     EXPECT_EQ(State(), State::kPaused);
+    ASSERT_TRUE(plat::ui::sendCommand(*m_wnd, ID_VIDEO_MUTE));
+    EXPECT_FALSE(m_wnd->GetPlayer()->GetMute());
+    EXPECT_FALSE(muteShown()) << "unmuted";
 }
 
 }  // namespace

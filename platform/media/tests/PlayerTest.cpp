@@ -247,6 +247,42 @@ TEST_F(PlayerTest, AFileThatIsNoMediaReportsAnError) {
     EXPECT_EQ(player.playState(), 0);
 }
 
+// The window the picture lives in can go before the player (a frame that closes deletes its
+// child widgets before the objects that own the players): every call still works, and the
+// player goes without touching the picture again.
+TEST_F(PlayerTest, ThePicturesWindowMayGoBeforeThePlayer) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 4.0, &error)) << error;
+    Recorder client;
+    {
+        plat::ui::Window host(&m_window);
+        ASSERT_TRUE(host.create(plat::ui::WindowKind::Child, {0, 0, 160, 120}));
+        host.show();
+        Player player(&host, &client, {.noAudioDevice = true});
+        player.move({0, 0, 160, 120});
+        player.setFile(path);
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return player.position() > 0.3 || !client.errors.empty(); }));
+        player.stop();
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }));
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return player.position() > 0.3 || !client.errors.empty(); }));
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+
+        // The host's widget goes as its Qt parent would delete it, while the media plays.
+        delete plat::ui::widgetOf(&host);
+        ASSERT_EQ(plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>(), nullptr);
+        plat::ui::processEvents();
+        player.move({0, 0, 80, 60});
+        player.setFullScreen(true);
+        EXPECT_FALSE(player.isFullScreen());
+        player.stop();
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }));
+    }
+    EXPECT_TRUE(client.errors.empty()) << client.errors[0];
+}
+
 TEST_F(PlayerTest, VolumeIsClampedAndFullScreenToggles) {
     Recorder client;
     Player player(&m_window, &client, {.noAudioDevice = true});

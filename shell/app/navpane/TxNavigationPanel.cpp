@@ -196,16 +196,18 @@ void CViewerTxNavigationPanel::Layout() {
     const gfx::Rect client = clientRect();
     const int width = client.width();
     const int height = client.height();
+    // The video area is laid out while the panel is not in front too (another panel is): it has
+    // its place, and the picture its size, when the panel comes to the front.
     int videoHeight = 0;
     ui::Window* video = m_pVideo ? m_pVideo->GetWindow() : nullptr;
-    if (video != nullptr && video->isCreated() && video->isVisible()) {
+    if (video != nullptr && video->isCreated() && m_bVideoAreaShown) {
         VXLogPPDebug("int CHistoricalVideoPane::GetDesiredHeight(int)");
         videoHeight = std::min(height, m_pVideo->GetDesiredHeight(width));
         video->moveWindow(gfx::Rect{0, 0, width, videoHeight});
     }
     int clipHeight = 0;
     ui::Window* clip = m_pClip ? m_pClip->GetWindow() : nullptr;
-    if (clip != nullptr && clip->isCreated() && clip->isVisible()) {
+    if (clip != nullptr && clip->isCreated() && m_bVideoAreaShown) {
         clipHeight = std::min(height, m_pClip->GetDesiredHeight(width));
         clip->moveWindow(gfx::Rect{0, videoHeight, width, videoHeight + clipHeight});
     }
@@ -219,14 +221,15 @@ void CViewerTxNavigationPanel::UpdateVideoVisibility() {
     ui::Window* video = m_pVideo ? m_pVideo->GetWindow() : nullptr;
     if (options == nullptr || video == nullptr) return;
     ui::Window* clip = m_pClip ? m_pClip->GetWindow() : nullptr;
-    if (options->m_bShowVideoPane && !video->isVisible()) {
+    if (options->m_bShowVideoPane && !m_bVideoAreaShown) {
         video->show();
         if (clip) clip->show();
-    } else if (!options->m_bShowVideoPane && video->isVisible()) {
+    } else if (!options->m_bShowVideoPane && m_bVideoAreaShown) {
         if (ui::Window* main = ui::mainWindow()) ui::sendCommand(*main, kStopVideoCommand);
         video->hide();
         if (clip) clip->hide();
     }
+    m_bVideoAreaShown = options->m_bShowVideoPane;
     Layout();
 }
 
@@ -282,6 +285,9 @@ bool CViewerTxNavigationPanel::OpenHistoricalVideoPane(const CContentId& id, con
     }
     m_pVideo = std::move(video);
     m_pClip = std::move(clip);
+    // The video pane shows itself unless the video options hide it.
+    CVideoDataOptions* options = RqxGetVideoDataOpts();
+    m_bVideoAreaShown = options == nullptr || options->m_bShowVideoPane;
     Layout();
     return true;
 }

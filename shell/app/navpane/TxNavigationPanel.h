@@ -85,4 +85,6 @@ private:
     std::unique_ptr<INavClipPane> m_pClip;
     std::unique_ptr<INavVideoPane> m_pVideo;
     std::unique_ptr<CPubTxNavigationPane> m_pPane;
+    // Whether the video area shows when the panel is in front (the video options can hide it).
+    bool m_bVideoAreaShown = false;
 };

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QVideoWidget>
+#include <QWindow>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -8,18 +16,23 @@
 #include <string>
 #include <vector>
 
+#include "bundle/manager/BundleManager.h"
 #include "controllers/core/OptionsController.h"
+#include "controllers/core/VideoLocationDoc.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
 #include "display/transcript/TxView.h"
 #include "foundation/settings/KvoSettings.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowImpl.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
+#include "shell/kit/frame/ShellIds.h"
 #include "shell/app/tests/VideoViewerTestSupport.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/pane/HistoricalVideoPane.h"
@@ -128,4 +141,196 @@ TEST(VideoEndToEnd, PlayVideoPlaysTheSampleDepositionInStepWithItsTranscript) {
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     SetKvoSettingsKey("");
+}
+
+namespace {
+
+// The viewer started on the sample bundle with the real player (no sound device), the video
+// deposition's page open and its video played from the page's bar (Play Video).
+class VesseyVideo {
+public:
+    VesseyVideo() {
+        ui::ensureApplication();
+        if (!plat::media::Player::backendAvailable()) return;
+        EXPECT_TRUE(videotest::RememberSampleVideo(REMEMBER_TOOL, SAMPLE_BUNDLE));
+        m_app.SetCommandLine({SAMPLE_BUNDLE});
+        if (!m_app.InitInstance()) return;
+        videotest::RegisterSilentVideoArea();
+        frame = dynamic_cast<CViewerMainFrame*>(m_app.GetMainFrame());
+        if (frame == nullptr) return;
+        ui::processEvents();
+        navigation = dynamic_cast<CViewerNavigationPane*>(frame->GetNavigationPane());
+        panel = navigation ? navigation->GetTranscriptsPanel() : nullptr;
+        const auto [title, guid] = videotest::VideoDeposition();
+        // The sample's folder remembered where this viewer reads the video locations, as the tool
+        // did: tests run one after another in one process keep the first one's data folder.
+        {
+            const std::string appData = CBundleManager::GetInstance()->GetApplicationDataFolder();
+            fs::create_directories(plat::fs::hostName(appData));
+            CVideoLocationDoc locations(appData + CVideoLocationDoc::kFileName);
+            locations.SetLocation(guid, plat::fs::fromHost(fs::path(SAMPLE_BUNDLE).parent_path().string()));
+            locations.Save();
+        }
+        page = videotest::OpenTranscriptPage(*frame, CContentId(CContentId::kindTranscript, guid), title);
+    }
+    ~VesseyVideo() {
+        if (!m_exited && frame != nullptr) m_app.ExitInstance();
+        SetKvoSettingsKey("");
+    }
+    bool Ready() const { return navigation != nullptr && panel != nullptr && page != nullptr; }
+
+    // Play Video on the page's bar; the video pane once its player plays.
+    CHistoricalVideoPane* Play() {
+        CViewerTranscriptUIWnd* window = page->GetTranscriptWindow();
+        if (window == nullptr || !ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO)) return nullptr;
+        auto* pane = dynamic_cast<CHistoricalVideoPane*>(panel->GetVideoPane());
+        if (pane == nullptr || pane->GetPlayerWindow() == nullptr) return nullptr;
+        CHistoricalVideoWnd* player = pane->GetPlayerWindow();
+        if (!WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; })) {
+            ADD_FAILURE() << "the player's state " << player->GetPlayerState() << ", the file "
+                          << player->GetCurrentVideoPath() << ", desired " << player->GetVideoFilePath()
+                          << ", message boxes " << m_driver.messageBoxes().size();
+            return nullptr;
+        }
+        return pane;
+    }
+    // The panel in front of the navigation pane, as a click on its caption brings it.
+    void BringToFront(int panelNumber) {
+        navigation->ActivatePanel(navigation->FindPanel(panelNumber));
+        navigation->RecalcLayout();
+        ui::processEvents();
+    }
+    int Exit() {
+        m_exited = true;
+        return m_app.ExitInstance();
+    }
+
+    CViewerMainFrame* frame = nullptr;
+    CViewerNavigationPane* navigation = nullptr;
+    CViewerTxNavigationPanel* panel = nullptr;
+    CViewerTranscriptPageWnd* page = nullptr;
+
+private:
+    ui::TestDriver m_driver;
+    CFolviaApp m_app;
+    bool m_exited = false;
+};
+
+QVideoWidget* PictureOf(CHistoricalVideoPane& pane) {
+    return ui::widgetOf(pane.GetPlayerWindow())->findChild<QVideoWidget*>();
+}
+
+// The screen rectangles of the shown windows of the system that are not the frame's own: the
+// picture's, and any other a media window made.
+std::vector<QRect> ShownWindowsBesideTheFrame(CViewerMainFrame& frame) {
+    const QWindow* own = ui::widgetOf(&frame)->windowHandle();
+    std::vector<QRect> shown;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window == own || !window->isVisible()) continue;
+        shown.emplace_back(window->mapToGlobal(QPoint(0, 0)), window->size());
+    }
+    return shown;
+}
+
+QRect ScreenRect(const plat::gfx::Rect& r) {
+    return QRect(r.left, r.top, r.width(), r.height());
+}
+
+}  // namespace
+
+// Play, Stop, then File > Exit: the frame closes and its widgets go first (as when the program
+// ends), then the objects that owned the player; the program ends cleanly.
+TEST(VideoEndToEnd, ExitAfterPlayAndStopEndsCleanly) {
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    CHistoricalVideoPane* pane = viewer.Play();
+    ASSERT_NE(pane, nullptr);
+    CHistoricalVideoWnd* player = pane->GetPlayerWindow();
+    ASSERT_TRUE(WaitFor([player] { return player->GetCurrentIndex() >= 1; }));
+    EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_STOP));
+    ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kStopped; }));
+
+    QPointer<QWidget> picture = PictureOf(*pane);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(ui::sendCommand(*viewer.frame, ID_APP_EXIT));
+    ASSERT_TRUE(WaitFor([&] { return picture.isNull(); })) << "the frame's widgets go with it";
+    EXPECT_EQ(viewer.Exit(), 0);
+}
+
+// Full Screen, then Esc, three times while paused: each time the picture fills the screen, and
+// comes back into its pane; Mute, pressed before, shows pressed throughout.
+TEST(VideoEndToEnd, FullScreenFillsTheScreenEveryTimeAndMuteShowsTheSound) {
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    CHistoricalVideoPane* pane = viewer.Play();
+    ASSERT_NE(pane, nullptr);
+    CHistoricalVideoWnd* player = pane->GetPlayerWindow();
+    EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_PAUSE));
+    ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPaused; }));
+    EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_MUTE));
+    const auto mutePressed = [pane] { return ui::queryCommandState(*pane, ID_VIDEO_MUTE).checked; };
+    EXPECT_TRUE(mutePressed());
+
+    QVideoWidget* picture = PictureOf(*pane);
+    ASSERT_NE(picture, nullptr);
+    QWidget* frame = ui::widgetOf(viewer.frame);
+    const QRect screen = frame->screen()->geometry();
+    const QRect inPane = QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+    ASSERT_FALSE(inPane.isEmpty());
+    for (int entry = 1; entry <= 3; ++entry) {
+        SCOPED_TRACE(entry);
+        EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_FULLSCREEN));
+        EXPECT_TRUE(WaitFor([&] {
+            return picture->window() != frame && picture->window()->isFullScreen() &&
+                   picture->window()->geometry() == screen &&
+                   QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()) == screen;
+        })) << "the picture " << picture->width() << "x" << picture->height();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(picture->window(), &escape);
+        EXPECT_TRUE(WaitFor([&] {
+            return picture->window() == frame && picture->isVisible() &&
+                   QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()) == inPane;
+        }));
+        EXPECT_EQ(player->GetPlayerState(), CHistoricalVideoWnd::kPaused);
+        EXPECT_TRUE(mutePressed()) << "the sound is still muted";
+    }
+    EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_MUTE));
+    EXPECT_FALSE(mutePressed());
+}
+
+// With the Documents panel in front, Play on the page's bar plays the text in step; nothing of
+// the video shows outside its pane (no window at a size of its own over the menu bar). Brought
+// to the front, the Transcripts panel shows the picture in its pane, during and after playing.
+TEST(VideoEndToEnd, PlayWithTheDocumentsPanelInFrontShowsNothingOutsideThePane) {
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    viewer.BringToFront(1);
+    ASSERT_FALSE(viewer.panel->isVisible());
+    CHistoricalVideoPane* pane = viewer.Play();
+    ASSERT_NE(pane, nullptr);
+    CHistoricalVideoWnd* player = pane->GetPlayerWindow();
+    ASSERT_TRUE(WaitFor([player] { return player->GetCurrentIndex() >= 1; })) << "the text follows";
+    EXPECT_EQ(ShownWindowsBesideTheFrame(*viewer.frame), std::vector<QRect>{});
+
+    viewer.BringToFront(0);
+    ASSERT_TRUE(pane->isVisible());
+    const auto insideThePane = [&] {
+        const QRect area = ScreenRect(player->windowRect());
+        const std::vector<QRect> shown = ShownWindowsBesideTheFrame(*viewer.frame);
+        return !area.isEmpty() &&
+               std::all_of(shown.begin(), shown.end(), [&](const QRect& r) { return area.contains(r); });
+    };
+    QVideoWidget* picture = PictureOf(*pane);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+        return picture->isVisible() && QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()) ==
+                                           ScreenRect(player->windowRect());
+    })) << "the picture fills its place in the pane";
+    EXPECT_TRUE(insideThePane());
+    EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_STOP));
+    ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kStopped; }));
+    EXPECT_TRUE(insideThePane()) << "after playing";
 }
