@@ -558,8 +558,8 @@ TEST_F(TranscriptWndTest, FindShadesAndScrollsOrSaysWhyNot) {
         {"\"don't recall\"", ""},
         {"(walrus", notFound},
         {"landed walrus", notFound},
-        // The noise word that a query cannot reach is named.
-        {"walrus OR didn't", ignored + "didn't."},
+        // A noise word written with its apostrophe is looked up as it stands: nothing to name.
+        {"walrus OR didn't", notFound},
         // A wildcard that reaches only noise words names them, the first twelve of them.
         {"whe!", ignored + "when, whence, whenever, where, where's, whereafter, whereas, whereby, wherein, "
                            "whereupon, wherever, whether."},

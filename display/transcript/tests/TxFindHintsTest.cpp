@@ -20,9 +20,10 @@ TEST(TxFindHints, NamesTheNoiseWordsAQueryCannotReachOnceEach) {
     } cases[] = {
         // A plain noise word is indexed and found: nothing to name.
         {"the walrus", {}},
-        // Written with an apostrophe or a hyphen, the query looks it up without them.
-        {"\"I don't recall\"", {"don't"}},
-        {"DON'T & Well-Known don't", {"don't", "well-known"}},
+        // Written with an apostrophe or a hyphen, the query looks it up as it stands, as the
+        // index holds it: reached, nothing to name.
+        {"\"I don't recall\"", {}},
+        {"DON'T & Well-Known don't", {}},
         // Wildcards never produce noise words: every one they would reach is named.
         {"wh!", {"what", "whatever", "when"}},
         {"wh*t", {"what"}},
