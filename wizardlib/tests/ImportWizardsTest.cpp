@@ -939,7 +939,7 @@ TEST_F(KeyFactWizardTest, EveryLineEndEndsARow) {
 TEST_F(KeyFactWizardTest, AUtf8FileGivesTheKeyFactsOfItsWindows1252Twin) {
     const std::string cp1252 =
         "Title,Description,Characters\r\n"
-        "Caf\xE9 M\xFCller,\"The \x93Clos\xE9\x94 sign\",Ana Mu\xF1oz; Zo\xEB\r\n"
+        "Caf\xE9 M\xFCller,\"The \x93" "Clos\xE9\x94 sign\",Ana Mu\xF1oz; Zo\xEB\r\n"
         "\x91Second\x92 \x96 na\xEFve,\xC0 la carte \x85,R. Hale\r\n";
     const struct {
         const char* name;
@@ -971,7 +971,7 @@ TEST_F(KeyFactWizardTest, AUtf8FileGivesTheKeyFactsOfItsWindows1252Twin) {
         const CKeyfactImportData* second = wizard.GetData()[1].KeyfactImportData();
         ASSERT_TRUE(first != nullptr && second != nullptr);
         EXPECT_EQ(first->m_title, "Caf\xE9 M\xFCller");
-        EXPECT_EQ(first->m_description, "The \x93Clos\xE9\x94 sign");
+        EXPECT_EQ(first->m_description, "The \x93" "Clos\xE9\x94 sign");
         EXPECT_EQ(first->m_characters,
                   (CKeyfactImportData::Entries{{"Ana Mu\xF1oz", false}, {"Zo\xEB", false}}));
         EXPECT_EQ(second->m_title, "\x91Second\x92 \x96 na\xEFve");
