@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint8_t kSymbolDictionary = 0;
-// Text regions: intermediate, immediate and immediate lossless.
-constexpr std::uint8_t kTextRegionTypes[] = {4, 6, 7};
 constexpr std::uint8_t kPageInformation = 48;
 // The fewest bytes a page takes: its page information segment, an 11-byte header and 19 bytes.
 constexpr std::size_t kLeastPageBytes = 11 + 19;

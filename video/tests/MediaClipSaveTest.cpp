@@ -346,7 +346,6 @@ TEST_F(MediaClipSaveTest, NoVideoFileToCutFromFailsWithTheMessage) {
         {"source missing", (media / "tape1.mpg").string(), 1, Out("gone.wmv")},
     };
     fs::remove(media / "tape2.wmv");
-    int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cutter.jobs.clear();

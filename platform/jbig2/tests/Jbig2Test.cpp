@@ -650,9 +650,10 @@ TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
         const Code code = document->DecompressPage(nullptr);
         EXPECT_EQ(code == kPageTooLarge, c.refused) << code;
         EXPECT_EQ(DecoderRuns(), c.refused ? runs : runs + 1);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(errors, std::vector<std::string>{
                                   "A page of 100 x 101 pixels is larger than the page-pixel ceiling of 10000 pixels."});
+        }
     }
 }
 

@@ -81,13 +81,17 @@ TEST_F(DialogTest, TemplateDialogsHaveAFixedSizeUnlessTheySayTheyAreResizable) {
         QWidget* w = ui::widgetOf(&d);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->minimumSize() == w->maximumSize(), !resizable);
-        if (!resizable) EXPECT_EQ(w->maximumSize(), w->size());
+        if (!resizable) {
+            EXPECT_EQ(w->maximumSize(), w->size());
+        }
         const gfx::Rect before = d.windowRect();
         d.moveWindow(gfx::Rect{before.left, before.top, before.right + 30, before.bottom + 20});
         EXPECT_EQ(d.clientRect().width(), 330) << "the program sizes it";
         EXPECT_EQ(d.clientRect().height(), 170);
         EXPECT_EQ(w->minimumSize() == w->maximumSize(), !resizable) << "after the program sized it";
-        if (!resizable) EXPECT_EQ(w->maximumSize(), QSize(330, 170));
+        if (!resizable) {
+            EXPECT_EQ(w->maximumSize(), QSize(330, 170));
+        }
     };
     for (const bool resizable : {false, true}) {
         SCOPED_TRACE(resizable ? "resizable" : "fixed");

@@ -144,8 +144,12 @@ void expectTable(CSearchVX& client, const std::vector<Case>& cases, Locate locat
         const char* expected = form == Form::Ocr && c.ocrLines             ? c.ocrLines
                                : form == Form::Document && c.documentLines ? c.documentLines
                                                                            : c.lines;
-        if (!c.quotedOnly) EXPECT_EQ(found(client, c.typed, locate), expected);
-        if (withQuotes || c.quotedOnly) EXPECT_EQ(found(client, quotedForm(c.typed), locate), expected) << "quoted";
+        if (!c.quotedOnly) {
+            EXPECT_EQ(found(client, c.typed, locate), expected);
+        }
+        if (withQuotes || c.quotedOnly) {
+            EXPECT_EQ(found(client, quotedForm(c.typed), locate), expected) << "quoted";
+        }
     }
 }
 

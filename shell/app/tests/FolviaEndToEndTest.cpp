@@ -307,7 +307,9 @@ TEST(FolviaEndToEnd, TheProtectedTranscriptsCopiesStayPrivateAndGoOnEveryRoadOut
             }
             frame->SetPath(PROTECTED_SAMPLE);
             EXPECT_FALSE(frame->LoadViewerFile());
-            if (atConsent) EXPECT_GT(filesWhileAsked, before.size());
+            if (atConsent) {
+                EXPECT_GT(filesWhileAsked, before.size());
+            }
             EXPECT_EQ(filesInTemp(), before) << "nothing of the declined transcript is left";
             EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath(), package);
             EXPECT_EQ(transcriptPages(*frame).size(), 1u);

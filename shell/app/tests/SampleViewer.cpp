@@ -42,7 +42,9 @@ SampleViewer::SampleViewer(std::vector<std::string> arguments,
 }
 
 SampleViewer::~SampleViewer() {
-    if (!m_exited) EXPECT_EQ(Exit(), 0);
+    if (!m_exited) {
+        EXPECT_EQ(Exit(), 0);
+    }
     m_app.reset();
     EXPECT_EQ(plat::ui::mainWindow(), nullptr);
     m_driver.reset();
