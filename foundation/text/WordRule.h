@@ -97,7 +97,7 @@ void CWordRule::ForEachWord(const char* text, Visit&& visit) const {
         if (*p == '\0') return;
         const char* start = p;
         Token token;
-        for (; Joins(*p, p[1], token); ++p) Take(*p, token);
+        for (; *p != '\0' && Joins(*p, p[1], token); ++p) Take(*p, token);
         const char* end = p;
         if (*p != '\0') ++p;
         if (static_cast<std::size_t>(end - start) > kMaxTokenLength) end = start + kMaxTokenLength;
