@@ -468,10 +468,10 @@ bool CBaseTXPreParser::CheckLinesPerPage(bool* discard) {
             m_nLinesPerPage = n;
             return true;
         }
-        if (n < L - 1) {
+        if (static_cast<long long>(n) < static_cast<long long>(L) - 1) {
             if (!Query(kTxQueryTooFewLines, 0x22, n, L, &answer)) return false;
             *discard = answer == kTxAnswerDiscard;
-        } else if (n == L - 1) {
+        } else if (static_cast<long long>(n) == static_cast<long long>(L) - 1) {
             if (!Query(kTxQueryOneLineShort, 0x21, n, L, &answer)) return false;
             m_nLinesPerPage = n;
         } else if (n == L + 1) {
