@@ -54,7 +54,24 @@ struct Model {
     std::vector<Anchor> anchors;              // named places of laid-out HTML
     std::vector<ReplacedCharacter> replaced;  // drawn as U+FFFD by the layout, in page order
     std::vector<Annotation> annotations;
+    // Plain text: its bytes until printing first asks for its pages, then the pages cut from
+    // them (none when they do not cut into the pages laid out).
+    mutable std::string textBytes;
+    mutable std::once_flag textPagesCut;
+    mutable std::unique_ptr<TextPages> textPages;
 };
+
+// The pages of a plain text, cut when first asked for; null for any other document.
+const TextPages* textPagesOf(const Model& model) {
+    if (model.format->road != Road::Text) return nullptr;
+    std::call_once(model.textPagesCut, [&model] {
+        auto pages = std::make_unique<TextPages>();
+        if (pages->cut(model.textBytes) && pages->pageCount() == model.pdf->pageCount())
+            model.textPages = std::move(pages);
+        std::string().swap(model.textBytes);
+    });
+    return model.textPages.get();
+}
 
 struct OpenDocument {
     std::shared_ptr<const Model> model;
@@ -536,6 +553,7 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
         if (converted != kOk) return converted;
         auto made = std::make_shared<Model>();
         made->format = format;
+        if (format->road == Road::Text) made->textBytes = bytes;
         std::string pdfBytes;
         if (!readFile(folder + "/document.pdf", pdfBytes)) return fail(kInvalidFile);
         plat::pdf::OpenStatus status;
@@ -685,7 +703,11 @@ std::uint32_t paintPage(Handle document, int page, QPainter& painter, double lef
     auto model = findModel(document);
     if (!model) return fail(kNoFile);
     if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
-    if (!model->pdf->paint(page, painter, left, top, width, height)) return fail(kBadParameter);
+    // Plain text is drawn as its lines in its font, which the painter's device keeps as text.
+    const TextPages* text = textPagesOf(*model);
+    const bool painted = text ? text->paint(page, painter, left, top, width, height)
+                              : model->pdf->paint(page, painter, left, top, width, height);
+    if (!painted) return fail(kBadParameter);
     return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
 }
 

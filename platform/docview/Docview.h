@@ -106,7 +106,8 @@ std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start
 // A render of more than kRenderPixelCeiling pixels is refused (kBadParameter).
 inline constexpr std::uint64_t kRenderPixelCeiling = 100000000;
 // Paints a page scaled into a rectangle of a painter's coordinates as drawing with its text
-// (plat::pdf::Document::paint), for the window layer's printing of a page.
+// (plat::pdf::Document::paint), for the window layer's printing of a page; plain text is drawn
+// as its lines in its font (TextPages), as the page shows them.
 std::uint32_t paintPage(Handle document, int page, QPainter& painter, double left, double top, double width,
                         double height);
 std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,

@@ -1,6 +1,7 @@
 #include "platform/docview/Layout.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -261,100 +262,145 @@ void replaceBeyondBasicPlane(QTextDocument& document, std::vector<ReplacedCharac
 
 }  // namespace
 
-// Plain text needs no rich-text layout: in a fixed-pitch font its lines are wrapped, paged and
-// drawn here in one pass, which keeps a long file to the time its glyphs take. A text beyond
-// kMaxTextLineCharacters in one line or kMaxTextPages pages is refused before anything is drawn.
-bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal,
-                std::vector<ReplacedCharacter>* replaced) {
+// Plain text needs no rich-text layout: in a fixed-pitch font its lines are wrapped and paged
+// here in one pass, which keeps a long file to the time its glyphs take.
+struct TextPages::Impl {
+    QString chars;                                     // the lines, tabs expanded, one after another
+    std::vector<std::pair<qsizetype, qsizetype>> lines;  // start in `chars`, length
+    std::vector<std::size_t> pageFirstLines;           // one per page, then the lines' count
+    QFont font{QStringLiteral("Liberation Mono")};
+    double margin = kDpi;  // one inch
+    double lineSpacing = 0;
+    double ascent = 0;
+};
+
+TextPages::TextPages() : m_impl(std::make_unique<Impl>()) {}
+TextPages::~TextPages() = default;
+TextPages::TextPages(TextPages&&) noexcept = default;
+TextPages& TextPages::operator=(TextPages&&) noexcept = default;
+
+bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<ReplacedCharacter>* replaced) {
+    Impl& m = *m_impl;
+    m = Impl();
     std::vector<char32_t> originals;
     QString text = withinBasicPlane(decodeText(bytes), &originals);
-    std::size_t nextOriginal = 0;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
+    // The metrics of the PDF the layout writes, whatever device the pages are drawn on later.
+    QBuffer sink;
+    QPdfWriter writer(&sink);
+    writer.setResolution(kDpi);
+    m.font.setPointSizeF(10);
+    m.font.setStyleHint(QFont::Monospace);
+    const QFontMetricsF metrics(m.font, &writer);
+    m.lineSpacing = metrics.lineSpacing();
+    m.ascent = metrics.ascent();
+    const int columns =
+        std::max(8, int((kPageWidth - 2 * m.margin) / metrics.horizontalAdvance(QLatin1Char(' '))));
+    const int rows = std::max(1, int((kPageHeight - 2 * m.margin) / m.lineSpacing));
+
+    int row = 0;
+    bool pageBreak = false;  // a form feed was read: the next line starts a page
+    m.pageFirstLines.push_back(0);
+    auto addLine = [&](const QString& line, qsizetype from, qsizetype length) {
+        if (row == rows || pageBreak) {
+            m.pageFirstLines.push_back(m.lines.size());
+            row = 0;
+            pageBreak = false;
+        }
+        m.lines.emplace_back(m.chars.size(), length);
+        m.chars.append(QStringView(line).mid(from, length));
+        ++row;
+    };
+    auto refuse = [&](const std::string& why) {
+        if (refusal) *refusal = why;
+        m = Impl();
+        return false;
+    };
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\f')) continue;
+        if (i == text.size() && lineStart == i && i > 0) break;  // nothing after the last break
+        if (i - lineStart > kMaxTextLineCharacters)
+            return refuse("a line of " + std::to_string(i - lineStart) + " characters (at most " +
+                          std::to_string(kMaxTextLineCharacters) + ")");
+        // Tabs become blanks to the next multiple of 8; the line breaks after the last blank
+        // that fits, else at the edge.
+        QString line;
+        for (qsizetype j = lineStart; j < i; ++j) {
+            if (text[j] == QLatin1Char('\t'))
+                line.append(QString(8 - line.size() % 8, QLatin1Char(' ')));
+            else
+                line.append(text[j]);
+        }
+        qsizetype from = 0;
+        while (line.size() - from > columns) {
+            qsizetype cut = from + columns;
+            while (cut > from && line[cut] != QLatin1Char(' ')) --cut;
+            cut = cut > from ? cut + 1 : from + columns;
+            addLine(line, from, cut - from);
+            from = cut;
+        }
+        addLine(line, from, line.size() - from);
+        if (m.pageFirstLines.size() > std::size_t(kMaxTextPages))
+            return refuse("more than " + std::to_string(kMaxTextPages) + " pages");
+        if (i < text.size() && text[i] == QLatin1Char('\f')) pageBreak = true;
+        lineStart = i + 1;
+    }
+    m.pageFirstLines.push_back(m.lines.size());
+    // The lines hold the text's U+FFFDs in its order: each is the next of the originals.
+    if (replaced) {
+        std::size_t nextOriginal = 0;
+        for (int page = 0; page < pageCount(); ++page)
+            for (std::size_t l = m.pageFirstLines[page]; l < m.pageFirstLines[page + 1]; ++l)
+                for (const QChar c : QStringView(m.chars).mid(m.lines[l].first, m.lines[l].second))
+                    if (c == QChar(0xFFFD) && nextOriginal < originals.size())
+                        replaced->push_back({page, originals[nextOriginal++]});
+    }
+    return true;
+}
+
+int TextPages::pageCount() const {
+    return m_impl->pageFirstLines.empty() ? 0 : int(m_impl->pageFirstLines.size() - 1);
+}
+
+bool TextPages::paint(int page, QPainter& painter, double left, double top, double width, double height) const {
+    const Impl& m = *m_impl;
+    if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
+    painter.save();
+    painter.translate(left, top);
+    painter.scale(width / kPageWidth, height / kPageHeight);
+    // Ten points at the layout's resolution, whatever the device's: the painter sizes a font in
+    // points by the device's resolution, and the scale above maps the layout's units onto it.
+    QFont font = m.font;
+    const int deviceDpi = painter.device() ? painter.device()->logicalDpiY() : kDpi;
+    font.setPointSizeF(10.0 * kDpi / (deviceDpi > 0 ? deviceDpi : kDpi));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (std::size_t l = m.pageFirstLines[page], row = 0; l < m.pageFirstLines[page + 1]; ++l, ++row) {
+        if (m.lines[l].second == 0) continue;
+        painter.drawText(QPointF(m.margin, m.margin + double(row) * m.lineSpacing + m.ascent),
+                         m.chars.mid(m.lines[l].first, m.lines[l].second));
+    }
+    painter.restore();
+    return true;
+}
+
+bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal,
+                std::vector<ReplacedCharacter>* replaced) {
+    TextPages pages;
+    if (!pages.cut(bytes, refusal, replaced)) return false;
     QPdfWriter writer(QString::fromStdString(pdfPath));
     writer.setResolution(kDpi);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QFont font(QStringLiteral("Liberation Mono"));
-    font.setPointSizeF(10);
-    font.setStyleHint(QFont::Monospace);
-    const QFontMetricsF metrics(font, &writer);
-    const double margin = kDpi;  // one inch
-    const int columns =
-        std::max(8, int((kPageWidth - 2 * margin) / metrics.horizontalAdvance(QLatin1Char(' '))));
-    const int rows = std::max(1, int((kPageHeight - 2 * margin) / metrics.lineSpacing()));
-
     QPainter painter;
-    // Two passes over the same rows: the first only counts the pages (and stops at the bound),
-    // the second draws them.
-    bool drawing = false;
-    int row = 0;
-    long long pages = 1;
-    bool pageBreak = false;  // a form feed was read: the next line starts a page
-    auto drawLine = [&](const QString& line) {
-        if (row == rows || pageBreak) {
-            if (drawing) writer.newPage();
-            ++pages;
-            row = 0;
-            pageBreak = false;
-        }
-        if (drawing && !line.isEmpty()) {
-            painter.drawText(QPointF(margin, margin + row * metrics.lineSpacing() + metrics.ascent()), line);
-            // Lines are drawn in the text's order: each U+FFFD drawn is the next of the originals.
-            for (const QChar c : line)
-                if (c == QChar(0xFFFD) && nextOriginal < originals.size() && replaced)
-                    replaced->push_back({int(pages - 1), originals[nextOriginal++]});
-        }
-        ++row;
-    };
-    auto run = [&]() {
-        row = 0;
-        pages = 1;
-        pageBreak = false;
-        qsizetype lineStart = 0;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\f')) continue;
-            if (i == text.size() && lineStart == i && i > 0) break;  // nothing after the last break
-            if (i - lineStart > kMaxTextLineCharacters) {
-                if (refusal)
-                    *refusal = "a line of " + std::to_string(i - lineStart) + " characters (at most " +
-                               std::to_string(kMaxTextLineCharacters) + ")";
-                return false;
-            }
-            // Tabs become blanks to the next multiple of 8; the line breaks after the last blank
-            // that fits, else at the edge.
-            QString line;
-            for (qsizetype j = lineStart; j < i; ++j) {
-                if (text[j] == QLatin1Char('\t'))
-                    line.append(QString(8 - line.size() % 8, QLatin1Char(' ')));
-                else
-                    line.append(text[j]);
-            }
-            qsizetype from = 0;
-            while (line.size() - from > columns) {
-                qsizetype cut = from + columns;
-                while (cut > from && line[cut] != QLatin1Char(' ')) --cut;
-                cut = cut > from ? cut + 1 : from + columns;
-                drawLine(line.mid(from, cut - from));
-                from = cut;
-            }
-            drawLine(line.mid(from));
-            if (pages > kMaxTextPages) {
-                if (refusal) *refusal = "more than " + std::to_string(kMaxTextPages) + " pages";
-                return false;
-            }
-            if (i < text.size() && text[i] == QLatin1Char('\f')) pageBreak = true;
-            lineStart = i + 1;
-        }
-        return true;
-    };
-    if (!run()) return false;
-    drawing = true;
     if (!painter.begin(&writer)) return false;
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    run();
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        if (page > 0) writer.newPage();
+        pages.paint(page, painter, 0, 0, kPageWidth, kPageHeight);
+    }
     return painter.end();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
+
+class QPainter;
 
 // The layout program's work: text, HTML and images onto PDF pages. It needs a Qt application
 // object (the layout program makes one) and runs in its own process, so that input the rich-text
@@ -28,10 +31,37 @@ inline constexpr long long kMaxTextLineCharacters = 1 << 20;
 inline constexpr long long kMaxTextPages = 5000;
 
 // Text (a byte-order mark, else UTF-8 when it is valid, else Windows-1252) in Liberation Mono
-// 10 pt on Letter pages with 1-inch margins, tabs of 8; a form feed starts a page. Characters
-// outside the Basic Multilingual Plane are drawn as their compatibility form, else as U+FFFD
-// listed in `replaced` (when given), so that the text read back can hold them again. False when
-// it cannot be laid out, with `refusal` saying why when a bound refused it.
+// 10 pt on Letter pages with 1-inch margins, tabs of 8; a line breaks after the last blank that
+// fits, else at the edge, and a form feed starts a page. Characters outside the Basic
+// Multilingual Plane are drawn as their compatibility form, else as U+FFFD. The pages are cut
+// once and can then be drawn onto any painter: the layout program draws them into its PDF, and
+// printing draws them straight onto the printer, so that the printed page holds its letters as
+// text in the font (a PDF page played through a painter gives every glyph as an outline).
+class TextPages {
+public:
+    TextPages();
+    ~TextPages();
+    TextPages(TextPages&&) noexcept;
+    TextPages& operator=(TextPages&&) noexcept;
+
+    // Cuts the text into pages. False when a bound (kMaxTextLineCharacters, kMaxTextPages)
+    // refuses it, with `refusal` saying why; then nothing is kept. `replaced` (when given) gets
+    // each U+FFFD drawn with its page and the character it stands for.
+    bool cut(const std::string& bytes, std::string* refusal = nullptr,
+             std::vector<ReplacedCharacter>* replaced = nullptr);
+    int pageCount() const;
+    // Draws a page (from 0) scaled into a rectangle of the painter's coordinates, black on
+    // nothing: what the laid-out PDF shows of it. False for a page that is not there.
+    bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Lays text out as TextPages cuts it into a PDF. Each U+FFFD drawn is listed in `replaced` (when
+// given), so that the text read back can hold its character again. False when it cannot be laid
+// out, with `refusal` saying why when a bound refused it.
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr,
                 std::vector<ReplacedCharacter>* replaced = nullptr);
 // UTF-8 HTML (already flattened) on the same pages; images and style sheets come only from

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <chrono>
 #include <filesystem>
 
 #include "platform/docview/Docview.h"
+#include "platform/pdf/Pdf.h"
 #include "platform/xml/Xml.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -415,4 +420,116 @@ TEST_F(Docview, LigaturesAreReadAsTheirLetters) {
     const auto paragraphs = exported.documentElement().selectNodes("//doc_content/p");
     ASSERT_EQ(paragraphs.length(), 1u);
     EXPECT_EQ(paragraphs.item(0).text(), "office affair fifty flat baffle");
+}
+
+// Printing draws a plain text's pages as their lines in their font: what a painter gets is what
+// the laid-out page shows (ink in the same places), and a PDF painted so holds the letters as
+// text, a few kilobytes a page (a page played through a painter from its PDF gives each glyph
+// as an outline: megabytes a page, minutes for a long file).
+TEST_F(Docview, PlainTextIsPaintedAsItsLaidOutPageShowsIt) {
+    if (QGuiApplication::instance() == nullptr) {  // fonts and painters need the application
+        static int argc = 1;
+        static char name[] = "plat_docview_tests";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    // Tabs, a long line that wraps at its blanks, a word longer than a line, a form feed; UTF-8
+    // with accented letters, Greek, a dash and curly quotes.
+    const std::string wrapped = [] {
+        std::string line;
+        while (line.size() < 300) line += "the witness answered ";
+        return line;
+    }();
+    const std::string unbroken(200, 'w');
+    const std::string bytes = "Q.\tMr. O\xE2\x80\x99" "Brien, caf\xC3\xA9 na\xC3\xAFve \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+                              "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 end\n\n" +
+                              wrapped + "\n" + unbroken + "\fsecond\tpage\n";
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("printed.txt", bytes, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    ASSERT_EQ(pages, 2);
+
+    // 96 dpi: the page rendered for the screen and the page painted, compared in cells of 4 x 4
+    // pixels that hold ink (a pixel darker than half).
+    constexpr int kWidth = 816, kHeight = 1056, kCell = 4;
+    for (int page = 0; page < pages; ++page) {
+        std::vector<std::uint8_t> shown(std::size_t(kWidth) * kHeight * 3, 0xFF);
+        ASSERT_EQ(dv::renderPage(doc, page, 96, kWidth, kHeight, shown.data(), kWidth * 3) & ~dv::kAtLastPage,
+                  dv::kOk & ~dv::kAtLastPage);
+        QImage painted(kWidth, kHeight, QImage::Format_RGB32);
+        painted.setDotsPerMeterX(3780);  // 96 dpi
+        painted.setDotsPerMeterY(3780);
+        painted.fill(Qt::white);
+        {
+            QPainter painter(&painted);
+            const std::uint32_t code = dv::paintPage(doc, page, painter, 0, 0, kWidth, kHeight);
+            EXPECT_TRUE(code == dv::kOk || code == dv::kAtLastPage) << code;
+        }
+        std::vector<bool> shownInk((kWidth / kCell) * (kHeight / kCell)), paintedInk(shownInk.size());
+        for (int y = 0; y < kHeight / kCell * kCell; ++y)
+            for (int x = 0; x < kWidth / kCell * kCell; ++x) {
+                const std::size_t cell = std::size_t(y / kCell) * (kWidth / kCell) + std::size_t(x / kCell);
+                if (shown[(std::size_t(y) * kWidth + std::size_t(x)) * 3 + 1] < 128) shownInk[cell] = true;
+                if (qGreen(painted.pixel(x, y)) < 128) paintedInk[cell] = true;
+            }
+        // A cell with ink in one and none around it in the other differs: anti-aliasing may
+        // move an edge by a pixel.
+        const int columns = kWidth / kCell, rows = kHeight / kCell;
+        auto near = [&](const std::vector<bool>& ink, int column, int row) {
+            for (int r = std::max(0, row - 1); r <= std::min(rows - 1, row + 1); ++r)
+                for (int c = std::max(0, column - 1); c <= std::min(columns - 1, column + 1); ++c)
+                    if (ink[std::size_t(r) * columns + std::size_t(c)]) return true;
+            return false;
+        };
+        int inked = 0, differing = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const std::size_t i = std::size_t(row) * columns + std::size_t(column);
+                inked += shownInk[i];
+                differing += (shownInk[i] && !near(paintedInk, column, row)) ||
+                             (paintedInk[i] && !near(shownInk, column, row));
+            }
+        EXPECT_GT(inked, 20) << "page " << page;
+        EXPECT_EQ(differing, 0) << "page " << page << ": the painted page is not the page shown";
+    }
+
+    // Painted into a PDF at a printer's resolution: the same words, in the same places, as text.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        const QRect full = painter.viewport();
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0) writer.newPage();
+            dv::paintPage(doc, page, painter, 0, 0, full.width(), full.height());
+        }
+    }
+    const QByteArray printed = buffer.data();
+    EXPECT_LT(printed.size(), 32 << 10) << "the letters were not kept as text";
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                         std::size_t(printed.size()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pageCount(), pages);
+    for (int page = 0; page < pages; ++page) {
+        std::vector<dv::WordRect> laidOut;
+        ASSERT_EQ(dv::pageWords(doc, page, laidOut), dv::kOk);
+        const std::vector<plat::pdf::Word> words = pdf->words(page);
+        ASSERT_EQ(words.size(), laidOut.size()) << "page " << page;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_NEAR(words[i].left, laidOut[i].left, 1.0) << "page " << page << ", word " << i;
+            EXPECT_NEAR(words[i].top, laidOut[i].top, 1.0) << "page " << page << ", word " << i;
+        }
+    }
+    const std::vector<plat::pdf::Word> first = pdf->words(0);
+    const std::vector<std::u16string> expected = {u"Q.", u"Mr.", u"O\u2019Brien,", u"caf\u00E9", u"na\u00EFve",
+                                                  u"\u03A9\u03BC\u03AD\u03B3\u03B1", u"\u201Cquoted\u201D",
+                                                  u"\u2014", u"end"};
+    ASSERT_GE(first.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(first[i].text == expected[i]) << i;
+    EXPECT_TRUE(pdf->words(1).front().text == u"second");
 }

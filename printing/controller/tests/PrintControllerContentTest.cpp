@@ -499,4 +499,42 @@ TEST_F(PrintControllerContentTest, AnHtmlExhibitWithMissingBackgroundsPrintsAsIt
         EXPECT_NE(text.find(expected), std::u16string::npos) << "a word of the page is missing";
 }
 
+// A plain-text exhibit of one word of a mebibyte prints to the PDF printer as its pages of text,
+// about as fast as showing it: every glyph used to be drawn as an outline, minutes and hundreds
+// of megabytes for such a file.
+TEST_F(PrintControllerContentTest, APlainTextExhibitOfOneLongWordPrintsAsItsText) {
+    ASSERT_TRUE(ViewerTechInit());
+    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+    main.show();
+    ui::setMainWindow(&main);
+    std::string word;
+    while (word.size() < (1u << 20)) word += "abcdefghijklmnopqrstuvwxyz";
+    word.resize(1u << 20);
+    const std::string path = WriteDocumentPex("word.txt", word);
+
+    CPrintEngine::RecordPdfPrinterName();
+    const std::string pdfPath = (testsupport::makeTempDir("wordpdf") / "Word.pdf").string();
+    AnswerPrintToPdfFile(pdfPath);
+    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+    ui::setMainWindow(nullptr);
+    ViewerTechDeInit();
+
+    const std::string bytes = testsupport::readFile(pdfPath);
+    EXPECT_LT(bytes.size(), 8u << 20) << "the letters were not printed as text";
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    ASSERT_GT(pdf->pageCount(), 200);
+    // Every letter of the word, in order, after each page's heading ("Page N").
+    std::u16string printed;
+    for (int page = 0; page < pdf->pageCount(); ++page) {
+        std::u16string text;
+        for (const plat::pdf::Word& w : pdf->words(page)) text += w.text;
+        const std::string heading = "Page" + std::to_string(page + 1);
+        ASSERT_TRUE(text.compare(0, heading.size(), std::u16string(heading.begin(), heading.end())) == 0)
+            << "page " << page + 1;
+        printed += text.substr(heading.size());
+    }
+    EXPECT_TRUE(printed == std::u16string(word.begin(), word.end())) << printed.size() << " letters printed";
+}
+
 }  // namespace
