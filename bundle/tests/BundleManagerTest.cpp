@@ -181,7 +181,7 @@ TEST_F(BundleManagerTest, NoPrivateTemporaryFolderRefusesTheOpenNamingIt) {
     const std::string package = SavePackage("Good.ptz");
     fs::path temp, current;
     {
-        const NoTemporaryFolder none;
+        const testsupport::NoTemporaryFolder none;
         temp = none.Temp();
         current = none.Current();
         EXPECT_FALSE(m_manager->LoadBundle(package));

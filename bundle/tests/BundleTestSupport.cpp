@@ -7,7 +7,6 @@
 #include "foundation/zip/ZlibEngine.h"
 #include "tools/testsupport/TestEnvironment.h"
 
-#include <cstdlib>
 
 void BundleTest::SetUp() {
     SetDtdFolder(BUNDLE_TEST_DTD_DIR);
@@ -83,22 +82,6 @@ void WritePackage(const std::filesystem::path& path, const std::vector<Member>& 
     std::vector<Member> all{{"sign.xml", "<Sign>" + DigestOf(signedMembers) + "</Sign>"}};
     all.insert(all.end(), members.begin(), members.end());
     WriteZip(path, all);
-}
-
-NoTemporaryFolder::NoTemporaryFolder()
-    : m_current(testsupport::makeTempDir("current")),
-      m_savedCurrent(std::filesystem::current_path()),
-      m_savedTemp(std::getenv("TMPDIR")) {
-    const std::filesystem::path blocker = testsupport::makeTempDir("blocked") / "file";
-    testsupport::writeFile(blocker, "in the way");
-    m_temp = blocker / "tmp";
-    std::filesystem::current_path(m_current);
-    ::setenv("TMPDIR", m_temp.c_str(), 1);
-}
-
-NoTemporaryFolder::~NoTemporaryFolder() {
-    ::setenv("TMPDIR", m_savedTemp.c_str(), 1);
-    std::filesystem::current_path(m_savedCurrent);
 }
 
 EventRecorder::EventRecorder(const std::vector<std::pair<int, int>>& keys) {

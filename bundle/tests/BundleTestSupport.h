@@ -37,20 +37,6 @@ void WritePackage(const std::filesystem::path& path, const std::vector<Member>& 
 void WritePackage(const std::filesystem::path& path, const std::vector<Member>& members,
                   const std::vector<Member>& signedMembers);
 
-// While it lives no private temporary folder can be made (TMPDIR lies below a file) and the
-// current folder is an empty folder of the test; both are put back when it goes.
-class NoTemporaryFolder {
-public:
-    NoTemporaryFolder();
-    ~NoTemporaryFolder();
-    const std::filesystem::path& Temp() const { return m_temp; }
-    const std::filesystem::path& Current() const { return m_current; }
-
-private:
-    std::filesystem::path m_temp, m_current, m_savedCurrent;
-    std::string m_savedTemp;
-};
-
 // Records the keys of the events it receives, in order, as "category/code".
 class EventRecorder : public CEventConsumer {
 public:

@@ -344,7 +344,7 @@ TEST_F(PackageTest, WithoutATemporaryFolderNothingIsUnpacked) {
     WritePackage(package, {{"bundle.xml", "<Bundle/>"}, {"Links/a.xml", "x"}});
     fs::path current;
     {
-        const NoTemporaryFolder none;
+        const testsupport::NoTemporaryFolder none;
         current = none.Current();
         for (const bool bundleOnly : {false, true}) {
             CReaderPTZ reader;

@@ -30,6 +30,16 @@ constexpr std::size_t kPasswordBufferSize = 512;
     ThrowVXExceptionFn(0, error.c_str(), details, kSource, line, true);
 }
 
+// A temporary file that could not be made: without a private temporary folder the message says
+// which folder could not be made and why, as nothing is written anywhere else.
+[[noreturn]] void failTempFile(const std::string& name) {
+    if (!GetTempFolderPath().empty()) fail(name, "Failed to open transcript", 159);
+    const std::string details =
+        "Failed to open transcript: there is no private temporary folder for its readable copy: " +
+        TempFolderProblem();
+    fail(name, details.c_str(), 159);
+}
+
 std::string fileNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -98,7 +108,7 @@ bool IsTranscriptUnlocked(const std::string& transcriptPath, std::string& decryp
 
         {
             CTempFile scratch(true);
-            if (scratch.IsFailed()) fail(name, "Failed to open transcript", 159);
+            if (scratch.IsFailed()) failTempFile(name);
             bool passwordNeeded = false;
             std::uint32_t auxOffset = 0;
             std::string used;
@@ -130,7 +140,7 @@ bool IsTranscriptUnlocked(const std::string& transcriptPath, std::string& decryp
         }
 
         working = std::make_unique<CTempFile>(true);
-        if (working->IsFailed()) fail(name, "Failed to open transcript", 159);
+        if (working->IsFailed()) failTempFile(name);
         if (isExe) {
             // Only the extension changes: the folder keeps its letter case.
             std::string exeName = working->GetPath();

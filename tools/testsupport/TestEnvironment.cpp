@@ -110,4 +110,24 @@ void installFreshHomeListener() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomeListener);
 }
 
+NoTemporaryFolder::NoTemporaryFolder()
+    : m_current(makeTempDir("current")), m_savedCurrent(fs::current_path()) {
+    const char* saved = std::getenv("TMPDIR");
+    m_savedTemp = saved ? saved : "";
+    const fs::path blocker = makeTempDir("blocked") / "file";
+    writeFile(blocker, "in the way");
+    m_temp = blocker / "tmp";
+    fs::current_path(m_current);
+    ::setenv("TMPDIR", m_temp.c_str(), 1);
+}
+
+NoTemporaryFolder::~NoTemporaryFolder() {
+    if (m_savedTemp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", m_savedTemp.c_str(), 1);
+    std::error_code ignored;
+    fs::current_path(m_savedCurrent, ignored);
+}
+
 }  // namespace testsupport

@@ -28,4 +28,20 @@ inline constexpr std::chrono::seconds kHangBound{60};
 bool waitUntil(const std::function<bool()>& done, const std::function<void()>& between = {},
                std::chrono::milliseconds bound = kHangBound);
 
+// While it lives no private temporary folder can be made (TMPDIR lies below a file) and the
+// current folder is an empty folder of the test; both are put back when it goes.
+class NoTemporaryFolder {
+public:
+    NoTemporaryFolder();
+    ~NoTemporaryFolder();
+    NoTemporaryFolder(const NoTemporaryFolder&) = delete;
+    NoTemporaryFolder& operator=(const NoTemporaryFolder&) = delete;
+    const std::filesystem::path& Temp() const { return m_temp; }
+    const std::filesystem::path& Current() const { return m_current; }
+
+private:
+    std::filesystem::path m_temp, m_current, m_savedCurrent;
+    std::string m_savedTemp;
+};
+
 }  // namespace testsupport

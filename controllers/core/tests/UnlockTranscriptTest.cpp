@@ -219,6 +219,28 @@ TEST_F(UnlockTranscriptTest, RefusedBeforeAnyPrompt) {
     EXPECT_EQ(testsupport::readFile(secret), bytes);
 }
 
+// Without a private temporary folder a protected transcript is not opened, and the message says
+// which folder could not be made and why; nothing is written in the current folder instead.
+TEST_F(UnlockTranscriptTest, WithoutAPrivateTemporaryFolderTheRefusalNamesIt) {
+    const std::string secret = sample("secret.ptx", "ABC123");
+    std::string decrypt = target();
+    std::string details;
+    fs::path temp, current;
+    {
+        const testsupport::NoTemporaryFolder none;
+        temp = none.Temp();
+        current = none.Current();
+        ui::TestDriver driver;
+        details = expectThrow([&] { IsTranscriptUnlocked(secret, decrypt, nullptr, true, nullptr); });
+        EXPECT_TRUE(driver.dialogCaptions().empty());
+    }
+    EXPECT_EQ(details.rfind("Failed to open transcript", 0), 0u) << details;
+    EXPECT_NE(details.find(temp.string()), std::string::npos) << details;
+    EXPECT_NE(details.find("Not a directory"), std::string::npos) << details;
+    EXPECT_TRUE(fs::is_empty(current));
+    EXPECT_FALSE(fs::exists(target()));
+}
+
 TEST_F(UnlockTranscriptTest, ProtectedSelfExtractingWrapper) {
     CTXAuxData aux;
     aux.SetTheme(CThemeManager::GetThemeMgr(0)->GetNoTheme());

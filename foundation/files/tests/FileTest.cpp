@@ -146,27 +146,22 @@ TEST_F(FileTest, TempFileNamesLiveInTheProcesssPrivateTempFolder) {
 // that nothing can be made in it), nothing temporary is made at all: not in the current folder,
 // nor anywhere else.
 TEST_F(FileTest, WithoutAPrivateTempFolderNoTemporaryFileIsMadeElsewhere) {
-    const std::string saved = std::getenv("TMPDIR");
-    const stdfs::path blocked = testsupport::makeTempDir("blocked");
-    testsupport::writeFile(blocked / "file", "in the way");
-    ::setenv("TMPDIR", (blocked / "file" / "tmp").c_str(), 1);
-    const stdfs::path current = stdfs::current_path();
-    stdfs::current_path(dir);
-    EXPECT_EQ(GetTempFolderPath(), "");
-    EXPECT_NE(TempFolderProblem().find((blocked / "file" / "tmp").string()), std::string::npos)
-        << TempFolderProblem();
-    EXPECT_EQ(TempFolderForMessage(), TempFolderProblem());
-    std::string name;
-    EXPECT_FALSE(MakeTempFileName("~tt", name));
-    EXPECT_FALSE(CreateUniqueTempFile("Cache", GetTempFolderPath().c_str(), name, ".pdf"));
-    EXPECT_STREQ(XErrGetErrorName(), "XERR_DEVICETEMPLIMIT");
+    stdfs::path current, blocked;
     {
+        const testsupport::NoTemporaryFolder none;
+        current = none.Current();
+        blocked = none.Temp().parent_path().parent_path();
+        EXPECT_EQ(GetTempFolderPath(), "");
+        EXPECT_NE(TempFolderProblem().find(none.Temp().string()), std::string::npos) << TempFolderProblem();
+        EXPECT_EQ(TempFolderForMessage(), TempFolderProblem());
+        std::string name;
+        EXPECT_FALSE(MakeTempFileName("~tt", name));
+        EXPECT_FALSE(CreateUniqueTempFile("Cache", GetTempFolderPath().c_str(), name, ".pdf"));
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_DEVICETEMPLIMIT");
         CTempFolder folder;
         EXPECT_EQ(folder.GetPath(), "");
     }
-    stdfs::current_path(current);
-    ::setenv("TMPDIR", saved.c_str(), 1);
-    EXPECT_TRUE(stdfs::is_empty(dir));
+    EXPECT_TRUE(stdfs::is_empty(current));
     EXPECT_EQ(std::distance(stdfs::directory_iterator(blocked), stdfs::directory_iterator()), 1);
 }
 
