@@ -1,8 +1,12 @@
 // Documents of the text, HTML and e-mail kinds as the document view takes them: the format
 // sniffed from the extension (chosen by the input's first byte) and the bytes, then opened
 // through the document-viewing layer (the layout program lays them out in its own process)
-// and read as its model: pages, the text stream, words, lines, annotations and both exports.
+// and read as its model: pages, the text stream, words, lines, annotations and both exports,
+// and its first pages painted as printing paints them (plain text cut into its lines here).
 #include <sys/stat.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,6 +72,18 @@ void readModel(docview::Handle document, const std::string& exportFolder) {
             if (docview::lineAt(document, start, lineStart, lineLength) == docview::kOk)
                 FUZZ_CHECK(lineStart <= start && std::uint64_t(lineStart) + lineLength <= length);
         }
+    }
+    // Printing's road, onto a small picture.
+    ensureGuiApplication();
+    QImage paper(85, 110, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        for (int page = 0; page < std::min(pages, kPagesRead); ++page) {
+            const std::uint32_t painted = docview::paintPage(document, page, painter, 0, 0, 85, 110);
+            FUZZ_CHECK(painted == docview::kOk || painted == docview::kAtLastPage);
+        }
+        FUZZ_CHECK(docview::paintPage(document, pages, painter, 0, 0, 85, 110) == docview::kNoPage);
     }
     std::vector<docview::Annotation> annotations;
     if (docview::annotations(document, annotations) == docview::kOk)

@@ -1,5 +1,6 @@
 #include "tools/fuzz/targets/FuzzWorkspace.h"
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,16 @@ void fail(const char* rule, const char* file, int line) {
     std::fprintf(stderr, "fuzz: broken rule \"%s\" at %s:%d\n", rule, file, line);
     std::fflush(stderr);
     std::abort();
+}
+
+void ensureGuiApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
 }
 
 }  // namespace fuzz

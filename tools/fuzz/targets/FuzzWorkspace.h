@@ -35,6 +35,10 @@ private:
 // Whether `path` lies strictly below `folder` once both are made absolute and resolved.
 bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
+// Fonts and painters need an application object: one, offscreen, made at the first call and kept
+// for the process.
+void ensureGuiApplication();
+
 // Little-endian reading of an input prefix, for targets that take parameters from the input.
 std::uint32_t takeU32(const std::uint8_t*& data, std::size_t& size);
 

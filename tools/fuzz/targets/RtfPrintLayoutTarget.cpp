@@ -1,7 +1,6 @@
 // RTF as printing lays it out: refused by the document view's bounds, else read, its long runs
 // given break opportunities, and laid out at a printer's resolution in a letter page's body.
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -12,23 +11,9 @@
 #include "platform/docview/Formats.h"
 #include "rtf/RtfReader.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzWorkspace.h"
 
 namespace fuzz {
-namespace {
-
-// The layout measures with fonts, which need an application object: one, offscreen, made at the
-// first input and kept for the process.
-void ensureApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "fuzz_rtf_print_layout";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = new QGuiApplication(argc, argv);
-    (void)application;
-}
-
-}  // namespace
 
 void fuzzRtfPrintLayout(const std::uint8_t* data, std::size_t size) {
     const std::string_view rtf(reinterpret_cast<const char*>(data), size);
@@ -50,7 +35,7 @@ void fuzzRtfPrintLayout(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(laid == read);
 
     // At 300 dots an inch in a body 6.5 inches wide, as the print handler lays out a cover page.
-    ensureApplication();
+    ensureGuiApplication();
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(11811);
     device.setDotsPerMeterY(11811);
