@@ -114,7 +114,8 @@ public:
     static QImage backgroundTile(const QVariant& resource) {
         QImage picture;
         if (resource.userType() == QMetaType::QByteArray) picture.loadFromData(resource.toByteArray());
-        if (picture.isNull() || (picture.width() >= kMinBackgroundTile && picture.height() >= kMinBackgroundTile))
+        if (picture.isNull() ||
+            (picture.width() >= kMinBackgroundTile && picture.height() >= kMinBackgroundTile))
             return picture;
         const int across = (kMinBackgroundTile + picture.width() - 1) / picture.width();
         const int down = (kMinBackgroundTile + picture.height() - 1) / picture.height();
@@ -125,7 +126,8 @@ public:
         QPainter painter(&tile);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (int y = 0; y < down; ++y)
-            for (int x = 0; x < across; ++x) painter.drawImage(x * picture.width(), y * picture.height(), picture);
+            for (int x = 0; x < across; ++x)
+                painter.drawImage(x * picture.width(), y * picture.height(), picture);
         painter.end();
         return tile;
     }
@@ -265,9 +267,9 @@ void replaceBeyondBasicPlane(QTextDocument& document, std::vector<ReplacedCharac
 // Plain text needs no rich-text layout: in a fixed-pitch font its lines are wrapped and paged
 // here in one pass, which keeps a long file to the time its glyphs take.
 struct TextPages::Impl {
-    QString chars;                                     // the lines, tabs expanded, one after another
+    QString chars;                                       // the lines, tabs expanded, one after another
     std::vector<std::pair<qsizetype, qsizetype>> lines;  // start in `chars`, length
-    std::vector<std::size_t> pageFirstLines;           // one per page, then the lines' count
+    std::vector<std::size_t> pageFirstLines;             // one per page, then the lines' count
     QFont font{QStringLiteral("Liberation Mono")};
     double margin = kDpi;  // one inch
     double lineSpacing = 0;
@@ -279,7 +281,8 @@ TextPages::~TextPages() = default;
 TextPages::TextPages(TextPages&&) noexcept = default;
 TextPages& TextPages::operator=(TextPages&&) noexcept = default;
 
-bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<ReplacedCharacter>* replaced) {
+bool TextPages::cut(const std::string& bytes, std::string* refusal,
+                    std::vector<ReplacedCharacter>* replaced) {
     Impl& m = *m_impl;
     m = Impl();
     std::vector<char32_t> originals;
@@ -365,7 +368,8 @@ int TextPages::pageCount() const {
     return m_impl->pageFirstLines.empty() ? 0 : int(m_impl->pageFirstLines.size() - 1);
 }
 
-bool TextPages::paint(int page, QPainter& painter, double left, double top, double width, double height) const {
+bool TextPages::paint(int page, QPainter& painter, double left, double top, double width,
+                      double height) const {
     const Impl& m = *m_impl;
     if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
     painter.save();

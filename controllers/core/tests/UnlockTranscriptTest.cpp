@@ -57,7 +57,8 @@ protected:
     // Whatever the gate made in the temporary folder is gone.
     void expectNoTemporaryFiles() const {
         std::vector<std::string> left;
-        for (auto it = fs::recursive_directory_iterator(m_tmp); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(m_tmp); it != fs::recursive_directory_iterator();
+             ++it) {
             const std::string name = it->path().filename().string();
             // The window system's runtime folder, and the folders that hold temporary files.
             if (name == "runtime-root") it.disable_recursion_pending();

@@ -441,9 +441,11 @@ TEST_F(Docview, PlainTextIsPaintedAsItsLaidOutPageShowsIt) {
         return line;
     }();
     const std::string unbroken(200, 'w');
-    const std::string bytes = "Q.\tMr. O\xE2\x80\x99" "Brien, caf\xC3\xA9 na\xC3\xAFve \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
-                              "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 end\n\n" +
-                              wrapped + "\n" + unbroken + "\fsecond\tpage\n";
+    const std::string bytes =
+        "Q.\tMr. O\xE2\x80\x99"
+        "Brien, caf\xC3\xA9 na\xC3\xAFve \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 "
+        "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 end\n\n" +
+        wrapped + "\n" + unbroken + "\fsecond\tpage\n";
     dv::Handle doc = 0;
     ASSERT_EQ(open("printed.txt", bytes, doc), dv::kOk) << dv::errorDetails();
     int pages = 0;
@@ -526,9 +528,15 @@ TEST_F(Docview, PlainTextIsPaintedAsItsLaidOutPageShowsIt) {
         }
     }
     const std::vector<plat::pdf::Word> first = pdf->words(0);
-    const std::vector<std::u16string> expected = {u"Q.", u"Mr.", u"O\u2019Brien,", u"caf\u00E9", u"na\u00EFve",
-                                                  u"\u03A9\u03BC\u03AD\u03B3\u03B1", u"\u201Cquoted\u201D",
-                                                  u"\u2014", u"end"};
+    const std::vector<std::u16string> expected = {u"Q.",
+                                                  u"Mr.",
+                                                  u"O\u2019Brien,",
+                                                  u"caf\u00E9",
+                                                  u"na\u00EFve",
+                                                  u"\u03A9\u03BC\u03AD\u03B3\u03B1",
+                                                  u"\u201Cquoted\u201D",
+                                                  u"\u2014",
+                                                  u"end"};
     ASSERT_GE(first.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(first[i].text == expected[i]) << i;
     EXPECT_TRUE(pdf->words(1).front().text == u"second");

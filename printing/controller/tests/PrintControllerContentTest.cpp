@@ -139,6 +139,22 @@ protected:
         });
         driver.answerNextMessageBox(plat::msgbox::IDNO);
     }
+    // A document exhibit of one file printed through the controller to the PDF printer, with a
+    // main window as the viewer has one; the printed PDF's path.
+    std::string PrintDocumentToPdf(const std::string& fileName, const std::string& contents) {
+        EXPECT_TRUE(ViewerTechInit());
+        EXPECT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+        main.show();
+        ui::setMainWindow(&main);
+        const std::string path = WriteDocumentPex(fileName, contents);
+        CPrintEngine::RecordPdfPrinterName();
+        const std::string pdfPath = (testsupport::makeTempDir("printed") / (fileName + ".pdf")).string();
+        AnswerPrintToPdfFile(pdfPath);
+        EXPECT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+        ui::setMainWindow(nullptr);
+        ViewerTechDeInit();
+        return pdfPath;
+    }
 
     print::PrintTestDriver printers;
     ui::TestDriver driver;
@@ -358,19 +374,8 @@ namespace {
 // number, so neither the frame's lines nor the number's lower half are painted over, and its
 // text stays text.
 TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrameAndPageNumberWhole) {
-    ASSERT_TRUE(ViewerTechInit());
-    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
-    main.show();
-    ui::setMainWindow(&main);
-    const std::string path = WriteDocumentPex(
+    const std::string pdfPath = PrintDocumentToPdf(
         "letter.txt", "Dear Sir,\nThe ramp was wet, with a film of diesel.\fYours faithfully\n");
-
-    CPrintEngine::RecordPdfPrinterName();
-    const std::string pdfPath = (testsupport::makeTempDir("documentpdf") / "Letter.pdf").string();
-    AnswerPrintToPdfFile(pdfPath);
-    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
-    ui::setMainWindow(nullptr);
-    ViewerTechDeInit();
 
     const std::string bytes = testsupport::readFile(pdfPath);
     auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -467,24 +472,13 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
 // used to fill each element with a pattern of a one-pixel stand-in, which the print drew tile by
 // tile for minutes into gigabytes.
 TEST_F(PrintControllerContentTest, AnHtmlExhibitWithMissingBackgroundsPrintsAsItsText) {
-    ASSERT_TRUE(ViewerTechInit());
-    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
-    main.show();
-    ui::setMainWindow(&main);
-    const std::string path =
-        WriteDocumentPex("mail.html",
-                         "<html><body background=\"missing.png\"><p>Dear counsel,</p>"
-                         "<table><tr><td background=\"file:///no/such/folder/cell.gif\">Cell with a lost "
-                         "picture</td></tr></table>"
-                         "<p style=\"background-image: url(http://example.invalid/paper.jpg)\">Regards</p>"
-                         "</body></html>");
-
-    CPrintEngine::RecordPdfPrinterName();
-    const std::string pdfPath = (testsupport::makeTempDir("htmlpdf") / "Mail.pdf").string();
-    AnswerPrintToPdfFile(pdfPath);
-    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
-    ui::setMainWindow(nullptr);
-    ViewerTechDeInit();
+    const std::string pdfPath =
+        PrintDocumentToPdf("mail.html",
+                           "<html><body background=\"missing.png\"><p>Dear counsel,</p>"
+                           "<table><tr><td background=\"file:///no/such/folder/cell.gif\">Cell with a lost "
+                           "picture</td></tr></table>"
+                           "<p style=\"background-image: url(http://example.invalid/paper.jpg)\">Regards</p>"
+                           "</body></html>");
 
     const std::string bytes = testsupport::readFile(pdfPath);
     EXPECT_LT(bytes.size(), 1u << 20) << "the printed page is not one page of text";
@@ -503,21 +497,10 @@ TEST_F(PrintControllerContentTest, AnHtmlExhibitWithMissingBackgroundsPrintsAsIt
 // about as fast as showing it: every glyph used to be drawn as an outline, minutes and hundreds
 // of megabytes for such a file.
 TEST_F(PrintControllerContentTest, APlainTextExhibitOfOneLongWordPrintsAsItsText) {
-    ASSERT_TRUE(ViewerTechInit());
-    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
-    main.show();
-    ui::setMainWindow(&main);
     std::string word;
     while (word.size() < (1u << 20)) word += "abcdefghijklmnopqrstuvwxyz";
     word.resize(1u << 20);
-    const std::string path = WriteDocumentPex("word.txt", word);
-
-    CPrintEngine::RecordPdfPrinterName();
-    const std::string pdfPath = (testsupport::makeTempDir("wordpdf") / "Word.pdf").string();
-    AnswerPrintToPdfFile(pdfPath);
-    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
-    ui::setMainWindow(nullptr);
-    ViewerTechDeInit();
+    const std::string pdfPath = PrintDocumentToPdf("word.txt", word);
 
     const std::string bytes = testsupport::readFile(pdfPath);
     EXPECT_LT(bytes.size(), 8u << 20) << "the letters were not printed as text";

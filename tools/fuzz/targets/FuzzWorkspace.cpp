@@ -76,7 +76,8 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 
 std::uint32_t takeU32(const std::uint8_t*& data, std::size_t& size) {
     std::uint32_t value = 0;
-    for (int i = 0; i < 4 && size > 0; ++i, ++data, --size) value |= static_cast<std::uint32_t>(*data) << (8 * i);
+    for (int i = 0; i < 4 && size > 0; ++i, ++data, --size)
+        value |= static_cast<std::uint32_t>(*data) << (8 * i);
     return value;
 }
 
