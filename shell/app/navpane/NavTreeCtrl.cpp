@@ -29,6 +29,14 @@ constexpr int kOpen = 32912;
 
 namespace NavTreeItems {
 
+CTreeItem::CTreeItem(CNavTreeCtrl* tree) : m_pTree(tree) {
+    if (m_pTree != nullptr) m_pTree->m_objects.insert(this);
+}
+
+CTreeItem::~CTreeItem() {
+    if (m_pTree != nullptr) m_pTree->m_objects.erase(this);
+}
+
 unsigned long CTreeItem::GetAnnotID() {
     VXLogPPDebug("unsigned long NavTreeItems::CTreeItem::GetAnnotID()");
     return static_cast<unsigned long>(-1);
@@ -79,6 +87,9 @@ CNavTreeCtrl::CNavTreeCtrl(ui::Window* parent) : CTextStyleTreeCtrl(parent) {
 
 CNavTreeCtrl::~CNavTreeCtrl() {
     destroy();
+    // The window empties itself when it is destroyed; when it went with its frame's first (at the
+    // program's end), the objects its items held are deleted here.
+    while (!m_objects.empty()) delete *m_objects.begin();
 }
 
 void CNavTreeCtrl::onDestroy() {

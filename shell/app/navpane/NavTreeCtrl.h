@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_set>
 
 #include "bundle/model/ContentId.h"
 #include "foundation/events/EventConsumer.h"
@@ -15,8 +16,10 @@ namespace NavTreeItems {
 // an item whose children are not filled yet holds one placeholder child without an object.
 class CTreeItem {
 public:
-    explicit CTreeItem(CNavTreeCtrl* tree) : m_pTree(tree) {}
-    virtual ~CTreeItem() = default;
+    // The tree keeps a list of its objects, so that it deletes those still there when it goes,
+    // even after its window went with its frame's.
+    explicit CTreeItem(CNavTreeCtrl* tree);
+    virtual ~CTreeItem();
     CTreeItem(const CTreeItem&) = delete;
     CTreeItem& operator=(const CTreeItem&) = delete;
 
@@ -132,6 +135,10 @@ private:
     void OnDeleteCommand();
     void RegisterBaseCommands();
 
+    friend class NavTreeItems::CTreeItem;
+
     SNavSortSpec m_sort;
     CNavigationPanePanel* m_pPanel = nullptr;
+    // Every item object made for this tree and not yet deleted.
+    std::unordered_set<NavTreeItems::CTreeItem*> m_objects;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,43 @@ TEST_F(TxTreeTest, TreeBaseSortsThroughItemsAndExpandsOnce) {
     EXPECT_FALSE(ui::sendCommand(*tree, 57632));
     EXPECT_EQ(driver.messageBoxes().size(), 2u);
     EXPECT_EQ(deletes, 1);
+}
+
+// At the program's end the frame's window goes first, and the trees' windows with it, before the
+// trees themselves are deleted: the objects of their items are deleted all the same, the second
+// level's included.
+TEST_F(TxTreeTest, ItemObjectsGoWithTheTreeWhenItsWindowWentFirst) {
+    struct Counted : NavTreeItems::CTreeItem {
+        Counted(CNavTreeCtrl* tree, int* gone) : CTreeItem(tree), m_gone(gone) {}
+        ~Counted() override { ++*m_gone; }
+        int* m_gone;
+    };
+    int gone = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new Counted(tree.get(), &gone);
+        item->m_hItem = tree->insertItem("item " + std::to_string(i));
+        tree->SetItemObject(item->m_hItem, item);
+        auto* child = new Counted(tree.get(), &gone);
+        child->m_hItem = tree->insertItem("child", item->m_hItem);
+        tree->SetItemObject(child->m_hItem, child);
+    }
+    host.destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tree->isCreated());
+    EXPECT_EQ(gone, 0);
+    tree.reset();
+    EXPECT_EQ(gone, 6);
+
+    // A tree destroyed while its window lives empties it as before: nothing is deleted twice.
+    host.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 500}, "Host");
+    tree = std::make_unique<CViewerTxNavTreeCtrl>(&host);
+    ASSERT_TRUE(tree->Create(59648, gfx::Rect{0, 0, 400, 500}));
+    gone = 0;
+    auto* item = new Counted(tree.get(), &gone);
+    item->m_hItem = tree->insertItem("again");
+    tree->SetItemObject(item->m_hItem, item);
+    tree.reset();
+    EXPECT_EQ(gone, 1);
 }
 
 TEST_F(TxTreeTest, FillsInBundleOrderWithDatesMarkersAndEscapedMarkup) {
