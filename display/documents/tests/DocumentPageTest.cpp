@@ -35,6 +35,7 @@
 #include "platform/ui/frame/Frame.h"
 #include "platform/ui/frame/MdiArea.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
+#include "shell/kit/dialogs/tests/FindDialogAnswer.h"
 #include "shell/kit/frame/ContentExceptions.h"
 #include "shell/kit/frame/FrameFurniture.h"
 
@@ -349,11 +350,7 @@ TEST_F(DocumentPageTest, TextExhibitOpensInTheDocumentViewBesideItsWordIndex) {
 
     // Find: all five hits highlighted, the view at the first, Find Next skips the ones on screen.
     ui::TestDriver driver;
-    driver.onNextDialog([](ui::Dialog& d) {
-        d.setItemText(CContentFindDlg::kFindEdit, "needle");
-        d.control(CContentFindDlg::kFindButton).click();
-        return -1;
-    });
+    answerFindWith(driver, "needle");
     ui::sendCommand(*window, CVTDocumentToolBar::kFind);
     ASSERT_EQ(window->HitCount(), 5) << (driver.messageBoxes().empty() ? "" : driver.messageBoxes()[0].text);
     EXPECT_EQ(window->CurrentHit(), 0);
@@ -367,11 +364,7 @@ TEST_F(DocumentPageTest, TextExhibitOpensInTheDocumentViewBesideItsWordIndex) {
     EXPECT_EQ(window->CurrentHit(), 3);
 
     // A word that is not there.
-    driver.onNextDialog([](ui::Dialog& d) {
-        d.setItemText(CContentFindDlg::kFindEdit, "haystack");
-        d.control(CContentFindDlg::kFindButton).click();
-        return -1;
-    });
+    answerFindWith(driver, "haystack");
     ui::sendCommand(*window, CVTDocumentToolBar::kFind);
     ASSERT_FALSE(driver.messageBoxes().empty());
     EXPECT_EQ(driver.messageBoxes().back().text, "Finished searching the document. The search term was not found.");

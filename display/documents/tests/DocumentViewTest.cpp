@@ -19,6 +19,7 @@
 #include "search/client/SearchVX.h"
 #include "search/mapfile/LookupTable.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
+#include "shell/kit/dialogs/tests/FindDialogAnswer.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
 #include "shell/kit/frame/ContentExceptions.h"
 #include "shell/kit/help/HtmlHelp.h"
@@ -220,11 +221,7 @@ TEST_F(DocumentViewTest, FindFailuresAreShown) {
     ASSERT_TRUE(find.Create(gfx::Rect{0, 0, 600, 400}));
     ui::TestDriver driver;
     auto findText = [&](const std::string& text) {
-        driver.onNextDialog([text](ui::Dialog& d) {
-            d.setItemText(CContentFindDlg::kFindEdit, text);
-            d.control(CContentFindDlg::kFindButton).click();
-            return -1;
-        });
+        answerFindWith(driver, text);
         find.OnEditFind();
         return driver.messageBoxes().empty() ? std::string() : driver.messageBoxes().back().text;
     };
@@ -281,11 +278,7 @@ TEST_F(DocumentViewTest, FindMeetsTheTypedTextAsItStands) {
         {"kilos /5 invoice", {}, notFound},
     };
     for (const auto& c : cases) {
-        driver.onNextDialog([&c](ui::Dialog& d) {
-            d.setItemText(CContentFindDlg::kFindEdit, c.typed);
-            d.control(CContentFindDlg::kFindButton).click();
-            return -1;
-        });
+        answerFindWith(driver, c.typed);
         const std::size_t before = driver.messageBoxes().size();
         find.OnEditFind();
         EXPECT_EQ(find.Spans(), c.spans) << c.typed;

@@ -27,6 +27,7 @@
 #include "search/client/SearchVX.h"
 #include "shell/kit/dialogs/BasicZoomDialog.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
+#include "shell/kit/dialogs/tests/FindDialogAnswer.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -675,11 +676,7 @@ TEST_F(ImageViewTest, FindShowsTheClientsRowsAsGreyHitsAndTellsItsFailures) {
     openPages(3);
     ui::TestDriver driver;
     const auto find = [&](const char* text) {
-        driver.onNextDialog([text](ui::Dialog& d) {
-            d.setItemText(CContentFindDlg::kFindEdit, text);
-            d.control(CContentFindDlg::kFindButton).click();
-            return -1;
-        });
+        answerFindWith(driver, text);
         view->OnEditFind();
     };
     find("invoice");

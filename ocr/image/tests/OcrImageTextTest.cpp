@@ -24,6 +24,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestDriver.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
+#include "shell/kit/dialogs/tests/FindDialogAnswer.h"
 #endif
 #include "ocr/OCRXmlWriter.h"
 #include "ocr/image/OcrImageText.h"
@@ -322,11 +323,7 @@ TEST_F(OcrImageTextTest, ImageViewFindShadesThePlacesOfTheTypedText) {
         window.show();
         ui::TestDriver driver;
         const auto find = [&](const char* text) {
-            driver.onNextDialog([text](ui::Dialog& d) {
-                d.setItemText(CContentFindDlg::kFindEdit, text);
-                d.control(CContentFindDlg::kFindButton).click();
-                return -1;
-            });
+            answerFindWith(driver, text);
             view.OnEditFind();
         };
         // The shaded rectangles of a page, as hits.
