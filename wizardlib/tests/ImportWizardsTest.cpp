@@ -769,6 +769,20 @@ protected:
         wizard.GetOpenFilePage()->control(OpenPage::kBrowse).click();
         ui::processEvents();
     }
+    // Answers the wizard's next run as a person does: Browse to the file, Next, "Map existing
+    // fields in first row", Finish; `targets` gets the targets the columns were mapped to.
+    void finishMappedByFirstRow(CKeyFactImportWizard& wizard, const std::string& name, Names& targets) {
+        driver.onNextDialog([this, &wizard, name, &targets](ui::Dialog&) {
+            browse(wizard, name);
+            press(wizard, ui::kIdWizNext);
+            auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
+            map.control(CLoadFileMapFieldsPg::kFirstRow).click();
+            ui::processEvents();
+            targets = targetsOf(wizard);
+            press(wizard, ui::kIdWizFinish);
+            return -1;
+        });
+    }
     std::string other;
     static inline int s_count = 0;
 };
@@ -908,17 +922,10 @@ TEST_F(KeyFactWizardTest, EveryLineEndEndsARow) {
         writeCsv("facts.csv", csv);
         CKeyFactImportWizard wizard(settings, nullptr);
         wizard.Init();
-        driver.onNextDialog([&](ui::Dialog&) {
-            browse(wizard, "facts.csv");
-            press(wizard, ui::kIdWizNext);
-            auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
-            map.control(CLoadFileMapFieldsPg::kFirstRow).click();
-            ui::processEvents();
-            EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Description"}));
-            press(wizard, ui::kIdWizFinish);
-            return -1;
-        });
+        Names targets;
+        finishMappedByFirstRow(wizard, "facts.csv", targets);
         ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+        EXPECT_EQ(targets, (Names{"Title", "Description"}));
         ASSERT_EQ(wizard.GetData().size(), 4u);
         const CKeyfactImportData* second = wizard.GetData()[1].KeyfactImportData();
         ASSERT_NE(second, nullptr);
@@ -955,17 +962,10 @@ TEST_F(KeyFactWizardTest, AUtf8FileGivesTheKeyFactsOfItsWindows1252Twin) {
         const std::size_t boxesBefore = driver.messageBoxes().size();
         CKeyFactImportWizard wizard(settings, nullptr);
         wizard.Init();
-        driver.onNextDialog([&](ui::Dialog&) {
-            browse(wizard, "facts.csv");
-            press(wizard, ui::kIdWizNext);
-            auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
-            map.control(CLoadFileMapFieldsPg::kFirstRow).click();
-            ui::processEvents();
-            EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Description", "Characters"}));
-            press(wizard, ui::kIdWizFinish);
-            return -1;
-        });
+        Names targets;
+        finishMappedByFirstRow(wizard, "facts.csv", targets);
         ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+        EXPECT_EQ(targets, (Names{"Title", "Description", "Characters"}));
         ASSERT_EQ(wizard.GetData().size(), 2u);
         const CKeyfactImportData* first = wizard.GetData()[0].KeyfactImportData();
         const CKeyfactImportData* second = wizard.GetData()[1].KeyfactImportData();
@@ -1001,17 +1001,10 @@ TEST_F(KeyFactWizardTest, AColumnHeadedDateIsTheStartDate) {
     writeCsv("facts.csv", "Title,Date,End Date\r\nMeeting,03/04/2005,03/05/2005\r\n");
     CKeyFactImportWizard wizard(settings, nullptr);
     wizard.Init();
-    driver.onNextDialog([&](ui::Dialog&) {
-        browse(wizard, "facts.csv");
-        press(wizard, ui::kIdWizNext);
-        auto& map = dynamic_cast<CLoadFileMapFieldsPg&>(*wizard.GetMapFieldsPage());
-        map.control(CLoadFileMapFieldsPg::kFirstRow).click();
-        ui::processEvents();
-        EXPECT_EQ(targetsOf(wizard), (Names{"Title", "Start Date", "End Date"}));
-        press(wizard, ui::kIdWizFinish);
-        return -1;
-    });
+    Names targets;
+    finishMappedByFirstRow(wizard, "facts.csv", targets);
     ASSERT_EQ(wizard.DoModal(), ui::IDOK);
+    EXPECT_EQ(targets, (Names{"Title", "Start Date", "End Date"}));
     ASSERT_EQ(wizard.GetData().size(), 1u);
     const CKeyfactImportData* fact = wizard.GetData()[0].KeyfactImportData();
     ASSERT_NE(fact, nullptr);
