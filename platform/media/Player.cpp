@@ -43,7 +43,8 @@ int stateCode(QMediaPlayer::PlaybackState state) {
 class LeaveFullScreen : public QObject {
 public:
     // `leave` answers whether the picture was full screen (and is back).
-    LeaveFullScreen(QObject* parent, std::function<bool()> leave) : QObject(parent), m_leave(std::move(leave)) {}
+    LeaveFullScreen(QObject* parent, std::function<bool()> leave)
+        : QObject(parent), m_leave(std::move(leave)) {}
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
         const bool escape =
             event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
@@ -94,6 +95,11 @@ struct Player::Impl {
     bool soundReported = false;
     // A position asked for before the media plays, sought once it does.
     qint64 pendingPosition = -1;
+    // A position sought while paused: the position until the media plays, stops or changes. The
+    // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
+    // first key frame after the place it reaches, and then reports either the place asked for or
+    // that key frame, whichever of its threads comes first.
+    qint64 soughtWhilePaused = -1;
     // Runs from a play request until the media plays; the media is started again once.
     QTimer startWatch;
     int startRetryMs = 5000;
@@ -177,7 +183,8 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         d.video->going = [this] { m_impl->player.setVideoOutput(nullptr); };
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
         d.player.setVideoOutput(d.video.data());
-        d.video->installEventFilter(new LeaveFullScreen(d.video.data(), [this] { return leaveFullScreen(); }));
+        d.video->installEventFilter(
+            new LeaveFullScreen(d.video.data(), [this] { return leaveFullScreen(); }));
         // Shown once it has a place: see place().
         d.video->hide();
     }
@@ -185,6 +192,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                      [this](QMediaPlayer::PlaybackState state) {
                          Impl& impl = *m_impl;
                          impl.playingPending = false;
+                         if (state != QMediaPlayer::PausedState) impl.soughtWhilePaused = -1;
                          if (state == QMediaPlayer::PlayingState && impl.player.duration() <= 0) {
                              impl.playingPending = true;
                              return;
@@ -280,6 +288,7 @@ void Player::setFile(const std::string& path) {
     Impl& d = *m_impl;
     d.file = path;
     d.pendingPosition = -1;
+    d.soughtWhilePaused = -1;
     d.startWatch.stop();
     reportSoundUnavailable();
     const QString name = QString::fromStdString(path);
@@ -319,6 +328,7 @@ void Player::pause() {
 
 void Player::stop() {
     m_impl->startWatch.stop();
+    m_impl->soughtWhilePaused = -1;
     m_impl->player.stop();
 }
 
@@ -326,6 +336,7 @@ double Player::position() const {
     const Impl& d = *m_impl;
     // While the media opens, the place it will start from.
     if (d.pendingPosition >= 0) return static_cast<double>(d.pendingPosition) / 1000.0;
+    if (d.soughtWhilePaused >= 0) return static_cast<double>(d.soughtWhilePaused) / 1000.0;
     return static_cast<double>(d.player.position()) / 1000.0;
 }
 
@@ -342,6 +353,7 @@ void Player::setPosition(double seconds) {
             break;
         default:
             d.pendingPosition = -1;
+            d.soughtWhilePaused = d.player.playbackState() == QMediaPlayer::PausedState ? ms : -1;
             d.player.setPosition(ms);
             break;
     }

@@ -109,8 +109,12 @@ TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
         plat::ui::runEventsFor(300);
         EXPECT_NEAR(player.position(), paused, 0.05) << "a paused player moves on";
 
+        // Sought while paused, the position is the place asked for, also once the back end has
+        // moved to it (an MPEG program stream's picture starts at the key frame after it).
         player.setPosition(2.0);
-        ASSERT_TRUE(waitFor([&] { return std::fabs(player.position() - 2.0) < 0.2; })) << player.position();
+        EXPECT_DOUBLE_EQ(player.position(), 2.0);
+        plat::ui::runEventsFor(300);
+        EXPECT_DOUBLE_EQ(player.position(), 2.0);
         player.stop();
         ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }));
         EXPECT_EQ(client.states.back(), 0);
