@@ -95,6 +95,9 @@ struct Player::Impl {
     bool soundReported = false;
     // A position asked for before the media plays, sought once it does.
     qint64 pendingPosition = -1;
+    // The media has played since it was set. Qt's FFmpeg back end reports it loaded (not
+    // buffered) again while it plays on.
+    bool mediaStarted = false;
     // A position sought while paused: the position until the media plays, stops or changes. The
     // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
     // first key frame after the place it reaches, and then reports either the place asked for or
@@ -171,6 +174,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                      [this](QMediaPlayer::MediaStatus status) {
                          Impl& impl = *m_impl;
                          if (!started(status)) return;
+                         impl.mediaStarted = true;
                          impl.startWatch.stop();
                          // The place asked for while the media opened, once it plays.
                          if (impl.pendingPosition >= 0 && status != QMediaPlayer::EndOfMedia) {
@@ -289,6 +293,7 @@ void Player::setFile(const std::string& path) {
     d.file = path;
     d.pendingPosition = -1;
     d.soughtWhilePaused = -1;
+    d.mediaStarted = false;
     d.startWatch.stop();
     reportSoundUnavailable();
     const QString name = QString::fromStdString(path);
@@ -344,19 +349,19 @@ void Player::setPosition(double seconds) {
     Impl& d = *m_impl;
     const qint64 ms = static_cast<qint64>(std::max(0.0, seconds) * 1000.0 + 0.5);
     // Until the media has played, a seek is lost, or stalls the media with a black picture: the
-    // place is kept and sought once the media plays.
-    switch (d.player.mediaStatus()) {
-        case QMediaPlayer::NoMedia:
-        case QMediaPlayer::LoadingMedia:
-        case QMediaPlayer::LoadedMedia:
-            d.pendingPosition = ms;
-            break;
-        default:
-            d.pendingPosition = -1;
-            d.soughtWhilePaused = d.player.playbackState() == QMediaPlayer::PausedState ? ms : -1;
-            d.player.setPosition(ms);
-            break;
+    // place is kept and sought once the media plays. Media that has played and plays or pauses
+    // is sought at once, whatever the back end reports.
+    const QMediaPlayer::MediaStatus status = d.player.mediaStatus();
+    const QMediaPlayer::PlaybackState state = d.player.playbackState();
+    const bool opening = status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia ||
+                         status == QMediaPlayer::LoadedMedia;
+    if (opening && !(d.mediaStarted && state != QMediaPlayer::StoppedState)) {
+        d.pendingPosition = ms;
+        return;
     }
+    d.pendingPosition = -1;
+    d.soughtWhilePaused = state == QMediaPlayer::PausedState ? ms : -1;
+    d.player.setPosition(ms);
 }
 
 double Player::duration() const {

@@ -4,6 +4,8 @@
 #include <QAudioDevice>
 #include <QKeyEvent>
 #include <QMediaDevices>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/media/Player.h"
@@ -121,6 +124,38 @@ TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
         EXPECT_EQ(player.volume(), 40);
         EXPECT_TRUE(player.muted());
         EXPECT_TRUE(client.errors.empty()) << client.errors[0];
+    }
+}
+
+// A place sought while the media plays is where it plays on: the picture goes back there at once
+// (the FFmpeg back end reports media it plays as loaded, not buffered, which once kept the place
+// for a start that never came while the picture played on).
+TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
+    for (const auto& [format, name] :
+         {std::pair{ClipFormat::Mpeg, "clip.mpg"}, {ClipFormat::Wmv, "clip.wmv"}}) {
+        SCOPED_TRACE(name);
+        const std::string path = (testsupport::makeTempDir("media") / name).string();
+        std::string error;
+        ASSERT_TRUE(testsupport::writeMediaClip(path, format, 4.0, &error)) << error;
+        qint64 shownUs = -1;  // the start of the picture drawn last
+        Recorder client;
+        Player player(&m_window, &client, {.noAudioDevice = true});
+        player.move({0, 0, 320, 240});
+        QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, sink,
+                         [&](const QVideoFrame& frame) { shownUs = frame.startTime(); });
+        player.setFile(path);
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return shownUs > 1'600'000 || !client.errors.empty(); }));
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+        ASSERT_EQ(player.playState(), 2);
+
+        player.setPosition(0.3);
+        // Until the picture goes back, or the media has played on to its end.
+        ASSERT_TRUE(waitFor([&] { return (shownUs >= 0 && shownUs < 1'300'000) || shownUs > 3'500'000; }));
+        EXPECT_LT(shownUs, 1'300'000) << "the picture played on";
+        EXPECT_LT(player.position(), 1.5);
+        EXPECT_EQ(player.playState(), 2);
     }
 }
 
