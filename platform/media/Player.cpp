@@ -95,8 +95,8 @@ struct Player::Impl {
     bool soundReported = false;
     // A position asked for before the media plays, sought once it does.
     qint64 pendingPosition = -1;
-    // The media has played since it was set. Qt's FFmpeg back end reports it loaded (not
-    // buffered) again while it plays on.
+    // The media has played since it was set or stopped. Qt's FFmpeg back end reports it loaded
+    // (not buffered) again while it plays on.
     bool mediaStarted = false;
     // A position sought while paused: the position until the media plays, stops or changes. The
     // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
@@ -197,6 +197,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          Impl& impl = *m_impl;
                          impl.playingPending = false;
                          if (state != QMediaPlayer::PausedState) impl.soughtWhilePaused = -1;
+                         if (state == QMediaPlayer::StoppedState) impl.mediaStarted = false;
                          if (state == QMediaPlayer::PlayingState && impl.player.duration() <= 0) {
                              impl.playingPending = true;
                              return;
@@ -334,6 +335,7 @@ void Player::pause() {
 void Player::stop() {
     m_impl->startWatch.stop();
     m_impl->soughtWhilePaused = -1;
+    m_impl->mediaStarted = false;
     m_impl->player.stop();
 }
 
