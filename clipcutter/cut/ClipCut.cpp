@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "devkit/VXLogger.h"
@@ -980,6 +983,89 @@ std::string describeResult(int result) {
         default:
             return avError(result);
     }
+}
+
+namespace {
+
+// The source seekPlace read last, kept open for the next seek of the same file.
+struct SeekSource {
+    std::mutex lock;
+    std::string path;
+    std::filesystem::file_time_type modified;
+    std::uintmax_t size = 0;
+    Input input;
+    int video = -1;
+    bool byBytes = false;  // an MPEG program or transport stream, or bare MPEG video
+};
+
+// How far before the key frame the player is sent, in frames: more than the seek can overshoot
+// (it lands on a pack of a couple of kilobytes, a few frames' worth at a low bit rate).
+constexpr int kSeekLeadFrames = 4;
+// A key frame is looked for this far before the place, reading at most this many packets: a
+// longer group of pictures is left to the player.
+constexpr std::int64_t kKeySearchMs = 10000;
+constexpr int kKeySearchPackets = 200000;
+
+std::int64_t seekPlaceIn(SeekSource& s, std::int64_t ms) {
+    const AVStream* vs = s.input->streams[s.video];
+    const AVRational tb = vs->time_base;
+    const AVRational rate = frameRateOf(vs);
+    const std::int64_t frameMs = std::max<std::int64_t>(1, av_rescale(1000, rate.den, rate.num));
+    const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    const AVRational msBase{1, 1000};
+    const std::int64_t target = av_rescale_q(ms, msBase, tb);
+    const std::int64_t half = av_rescale_q(frameMs / 2, msBase, tb);
+    // A place at or past the end is left to the player, which ends the media there.
+    const AVFormatContext* f = s.input.get();
+    if (f->duration > 0) {
+        const std::int64_t start = f->start_time != AV_NOPTS_VALUE ? f->start_time : 0;
+        if (ms >= av_rescale(start + f->duration, 1000, AV_TIME_BASE)) return ms;
+    }
+    // (Seeking may open the source again: nothing of the old context is used after it.)
+    const std::int64_t from = target - av_rescale_q(kKeySearchMs, msBase, tb);
+    if (seekTo(s.path, s.input, s.video, std::max(origin, from), nullptr) < 0) return ms;
+    Packet packet(av_packet_alloc());
+    std::optional<std::int64_t> keyTs;
+    for (int read = 0; read < kKeySearchPackets && av_read_frame(s.input.get(), packet.get()) >= 0; ++read) {
+        const bool isVideo = packet->stream_index == s.video;
+        const std::int64_t ts = timeOf(packet.get());
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        av_packet_unref(packet.get());
+        if (!isVideo || ts == AV_NOPTS_VALUE) continue;
+        if (ts > target + half) break;
+        if (key && ts >= from) keyTs = ts;
+    }
+    if (!keyTs) return ms;
+    return std::min(ms, millisecondsOf(*keyTs, tb) - kSeekLeadFrames * frameMs);
+}
+
+}  // namespace
+
+std::int64_t seekPlace(const std::string& source, std::int64_t ms) {
+    static SeekSource kept;
+    std::lock_guard<std::mutex> hold(kept.lock);
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(source, error);
+    const std::uintmax_t size = error ? 0 : std::filesystem::file_size(source, error);
+    if (error) return ms;
+    if (!kept.input || kept.path != source || kept.modified != modified || kept.size != size) {
+        kept.input.reset();
+        kept.path = source;
+        kept.modified = modified;
+        kept.size = size;
+        if (openInput(source, kept.input, nullptr) < 0) {
+            kept.input.reset();
+            return ms;
+        }
+        kept.video = av_find_best_stream(kept.input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (kept.video < 0) {
+            kept.input.reset();
+            return ms;
+        }
+        const std::string format = kept.input->iformat->name;
+        kept.byBytes = format == "mpeg" || format == "mpegts" || format == "mpegvideo";
+    }
+    return kept.byBytes ? seekPlaceIn(kept, ms) : ms;
 }
 
 bool windowsMediaSupported() {

@@ -52,6 +52,17 @@ int transcode(const std::string& source, const std::string& target, std::int64_t
 // "mms" protocol of its own; anything else as it is.
 std::vector<std::string> openableAddresses(const std::string& source);
 
+// Where to ask a player to seek so that it starts at the last key frame at or before `ms`, for a
+// player that seeks as Qt's FFmpeg back end does (libav's seek, then pictures from the first key
+// frame read after it, those before the place asked for left out). A source sought by its bytes
+// (an MPEG program or transport stream) lands inside a group of pictures, so that the first key
+// frame read lies after `ms`, up to a whole group later: the place given lies a few frames before
+// the key frame at or before `ms`. Any other source, one without a key frame at or before `ms`
+// and one that cannot be read get `ms` itself. Times are the source's own, in milliseconds. The
+// last source stays open for the next call (opened again when its file changes). Safe from any
+// thread.
+std::int64_t seekPlace(const std::string& source, std::int64_t ms);
+
 // A text for a result code.
 std::string describeResult(int result);
 

@@ -16,7 +16,12 @@ TESSALY_CLIPCUT_EXPORT int tessaly_clipcut_windows_media_supported() {
     return plat::media::windowsMediaSupported() ? 1 : 0;
 }
 
+TESSALY_CLIPCUT_EXPORT std::int64_t tessaly_clipcut_seek_place(const char* source, std::int64_t ms) {
+    return source == nullptr ? ms : plat::media::seekPlace(source, ms);
+}
+
 // The entry points agree with the types the program binds them as.
 static_assert(std::is_same_v<decltype(&tessaly_clipcut_cut), plat::media::ClipCutFunction>);
 static_assert(std::is_same_v<decltype(&tessaly_clipcut_windows_media_supported),
                              plat::media::WindowsMediaSupportedFunction>);
+static_assert(std::is_same_v<decltype(&tessaly_clipcut_seek_place), plat::media::SeekPlaceFunction>);

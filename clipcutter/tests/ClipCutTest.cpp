@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "clipcutter/cut/ClipCut.h"
@@ -262,6 +264,67 @@ TEST(ClipCut, LongProgramStreamKeepsEveryFrame) {
         for (size_t i = 0; i < probe.frameNumbers.size(); ++i)
             ASSERT_EQ(c.first + int(i), probe.frameNumbers[i]) << c.start << " " << i;
     }
+}
+
+// Where a player is sent so that it starts at the key frame at or before a place: a few frames
+// before that key frame in a program stream, which is sought by its bytes and would start at the
+// next one; the place itself in ASF (sought by its index), before the first key frame, past the
+// end, and in a file that is no media or is missing. A file changed under the same name is read
+// again.
+TEST(SeekPlace, AProgramStreamIsSoughtAFewFramesBeforeTheKeyFrameAtOrBeforeThePlace) {
+    const fs::path folder = testsupport::makeTempDir("seek");
+    const std::string mpeg = (folder / "a.mpg").string();  // a key frame every 12 frames
+    fs::copy_file(numberedClip(ClipFormat::Mpeg), mpeg);
+    const auto probe = probeMedia(mpeg);
+    ASSERT_GE(probe.frameTimes.size(), 120u);
+    const auto keyMs = [&](int group) { return std::llround(probe.frameTimes[12 * group] * 1000); };
+    ASSERT_GE(keyMs(0), 100) << "the stream's own times start after 0";
+    constexpr std::int64_t kLead = 4 * 40;  // four frames
+    struct Case {
+        std::int64_t at, expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {keyMs(4) + 20, keyMs(4) - kLead, "just after a key frame"},
+        {keyMs(4) + 240, keyMs(4) - kLead, "inside its group"},
+        {keyMs(5) - 30, keyMs(4) - kLead, "more than half a frame before the next key frame"},
+        {keyMs(5) - 10, keyMs(5) - kLead, "within half a frame before a key frame"},
+        {keyMs(5), keyMs(5) - kLead, "on a key frame"},
+        {keyMs(1) + 100, keyMs(1) - kLead, "in the second group"},
+        {keyMs(9) + 100, keyMs(9) - kLead, "in the tenth group"},
+        {keyMs(0) + 100, keyMs(0) - kLead, "in the first group"},
+        {keyMs(0) - 100, keyMs(0) - 100, "before the first key frame"},
+        {60000, 60000, "past the end"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::media::seekPlace(mpeg, c.at), c.expected) << c.what;
+
+    const std::string wmv = numberedClip(ClipFormat::Wmv);
+    EXPECT_EQ(plat::media::seekPlace(wmv, 2200), 2200) << "ASF";
+    EXPECT_EQ(plat::media::seekPlace((folder / "missing.mpg").string(), 2200), 2200);
+    std::ofstream((folder / "notes.mpg").string()) << "not a video\n";
+    EXPECT_EQ(plat::media::seekPlace((folder / "notes.mpg").string(), 2200), 2200);
+
+    // One name, first a program stream, then ASF.
+    const fs::path changing = folder / "deposition.mpg";
+    fs::copy_file(mpeg, changing);
+    EXPECT_EQ(plat::media::seekPlace(changing.string(), keyMs(4) + 20), keyMs(4) - kLead);
+    fs::copy_file(wmv, changing, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(plat::media::seekPlace(changing.string(), 2200), 2200) << "the changed file is read again";
+}
+
+// A key frame is looked for up to 10 s before the place: a place in a longer group of pictures
+// is left as it is, on both sides of that bound.
+TEST(SeekPlace, AKeyFrameIsLookedForUpToTenSecondsBack) {
+    const fs::path path = testsupport::makeTempDir("long") / "long.mpg";
+    std::string error;
+    ASSERT_TRUE(
+        testsupport::writeNumberedClip(path.string(), ClipFormat::Mpeg, 12, {.gopSize = 1000}, &error))
+        << error;
+    const auto probe = probeMedia(path.string());
+    ASSERT_FALSE(probe.frameTimes.empty());
+    const std::int64_t key = std::llround(probe.frameTimes[0] * 1000);  // the only key frame
+    EXPECT_EQ(plat::media::seekPlace(path.string(), key + 9900), key - 160);
+    EXPECT_EQ(plat::media::seekPlace(path.string(), key + 10100), key + 10100);
 }
 
 }  // namespace

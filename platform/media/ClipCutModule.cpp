@@ -26,8 +26,12 @@ const ClipCutEntries* clipCutModule(std::string* error) {
             entries.windowsMediaSupported = reinterpret_cast<WindowsMediaSupportedFunction>(
                 plat::sys::moduleSymbol(module, kClipCutWindowsMediaEntry, reason));
         }
+        if (entries.windowsMediaSupported != nullptr) {
+            entries.seekPlace = reinterpret_cast<SeekPlaceFunction>(
+                plat::sys::moduleSymbol(module, kClipCutSeekPlaceEntry, reason));
+        }
     }
-    if (entries.cut == nullptr || entries.windowsMediaSupported == nullptr) {
+    if (entries.cut == nullptr || entries.windowsMediaSupported == nullptr || entries.seekPlace == nullptr) {
         if (error) *error = std::string(kClipCutModuleFile) + ": " + reason;
         return nullptr;
     }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/media/ClipCutModule.h"
 #include "platform/ui/WindowImpl.h"
 
 namespace plat::media {
@@ -178,8 +179,9 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          impl.startWatch.stop();
                          // The place asked for while the media opened, once it plays.
                          if (impl.pendingPosition >= 0 && status != QMediaPlayer::EndOfMedia) {
-                             impl.player.setPosition(impl.pendingPosition);
+                             const qint64 position = impl.pendingPosition;
                              impl.pendingPosition = -1;
+                             seekBackend(position);
                          }
                      });
     if (QWidget* host = parent ? plat::ui::widgetOf(parent) : nullptr) {
@@ -363,7 +365,20 @@ void Player::setPosition(double seconds) {
     }
     d.pendingPosition = -1;
     d.soughtWhilePaused = state == QMediaPlayer::PausedState ? ms : -1;
-    d.player.setPosition(ms);
+    seekBackend(ms);
+}
+
+// The back end starts the picture and the sound at the first key frame it reads after the place
+// its seek reaches. In a source sought by its bytes (an MPEG program stream, as most depositions
+// are) that place lies inside the group of pictures, so playing would start at the next key
+// frame, as much as a second after the line; it is asked for a place just before the key frame
+// at or before the position instead (read with the clip module's media libraries).
+void Player::seekBackend(std::int64_t ms) {
+    Impl& d = *m_impl;
+    qint64 place = ms;
+    if (!d.file.empty())
+        if (const ClipCutEntries* media = clipCutModule()) place = media->seekPlace(d.file.c_str(), ms);
+    d.player.setPosition(std::max<qint64>(0, place));
 }
 
 double Player::duration() const {

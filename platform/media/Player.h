@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,7 @@ private:
     void reportSoundUnavailable();
     void startTimedOut();
     bool leaveFullScreen();
+    void seekBackend(std::int64_t ms);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

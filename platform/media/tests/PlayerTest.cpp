@@ -127,35 +127,49 @@ TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
     }
 }
 
-// A place sought while the media plays is where it plays on: the picture goes back there at once
-// (the FFmpeg back end reports media it plays as loaded, not buffered, which once kept the place
-// for a start that never came while the picture played on).
+// A place sought while the media plays is where it plays on, from the key frame at or before it.
+// The FFmpeg back end reports media it plays as loaded, not buffered, which once kept the place
+// for a start that never came while the picture played on; and it starts a program stream,
+// sought by its bytes, at the key frame after the place (here 0.26 s after it), ASF at the place.
 TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
-    for (const auto& [format, name] :
-         {std::pair{ClipFormat::Mpeg, "clip.mpg"}, {ClipFormat::Wmv, "clip.wmv"}}) {
-        SCOPED_TRACE(name);
-        const std::string path = (testsupport::makeTempDir("media") / name).string();
+    struct Case {
+        ClipFormat format;
+        const char* name;
+        double earliest;  // the first picture after the seek comes no earlier (seconds)
+    } cases[] = {
+        {ClipFormat::Mpeg, "clip.mpg", 1.98 - 0.2},  // key frames at 1.98 and 2.46
+        {ClipFormat::Wmv, "clip.wmv", 2.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (testsupport::makeTempDir("media") / c.name).string();
         std::string error;
-        ASSERT_TRUE(testsupport::writeMediaClip(path, format, 4.0, &error)) << error;
+        ASSERT_TRUE(testsupport::writeMediaClip(path, c.format, 4.0, &error)) << error;
         qint64 shownUs = -1;  // the start of the picture drawn last
+        qint64 backUs = -1;   // the first picture drawn before 2.8 s once it played past 2.9 s
         Recorder client;
         Player player(&m_window, &client, {.noAudioDevice = true});
         player.move({0, 0, 320, 240});
         QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
-        QObject::connect(sink, &QVideoSink::videoFrameChanged, sink,
-                         [&](const QVideoFrame& frame) { shownUs = frame.startTime(); });
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+            if (shownUs > 2'900'000 && frame.startTime() >= 0 && frame.startTime() < 2'800'000 && backUs < 0)
+                backUs = frame.startTime();
+            shownUs = frame.startTime();
+        });
         player.setFile(path);
         player.play();
-        ASSERT_TRUE(waitFor([&] { return shownUs > 1'600'000 || !client.errors.empty(); }));
+        ASSERT_TRUE(waitFor([&] { return shownUs > 2'900'000 || !client.errors.empty(); }));
         ASSERT_TRUE(client.errors.empty()) << client.errors[0];
         ASSERT_EQ(player.playState(), 2);
 
-        player.setPosition(0.3);
+        player.setPosition(2.2);
         // Until the picture goes back, or the media has played on to its end.
-        ASSERT_TRUE(waitFor([&] { return (shownUs >= 0 && shownUs < 1'300'000) || shownUs > 3'500'000; }));
-        EXPECT_LT(shownUs, 1'300'000) << "the picture played on";
-        EXPECT_LT(player.position(), 1.5);
+        ASSERT_TRUE(waitFor([&] { return backUs >= 0 || player.playState() == 0; }));
+        ASSERT_GE(backUs, 0) << "the picture played on";
+        EXPECT_GE(backUs / 1e6, c.earliest - 0.001);
+        EXPECT_LE(backUs / 1e6, 2.2 + 0.041) << "no later than the frame at the place";
         EXPECT_EQ(player.playState(), 2);
+        EXPECT_LT(player.position(), 2.5);
     }
 }
 

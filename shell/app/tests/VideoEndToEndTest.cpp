@@ -5,9 +5,10 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 #include <QWindow>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -32,8 +33,8 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
 #include "shell/app/navpane/ViewerNavigationPane.h"
-#include "shell/kit/frame/ShellIds.h"
 #include "shell/app/tests/VideoViewerTestSupport.h"
+#include "shell/kit/frame/ShellIds.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/pane/HistoricalVideoPane.h"
 
@@ -182,7 +183,8 @@ public:
     // Play Video on the page's bar; the video pane once its player plays.
     CHistoricalVideoPane* Play() {
         CViewerTranscriptUIWnd* window = page->GetTranscriptWindow();
-        if (window == nullptr || !ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO)) return nullptr;
+        if (window == nullptr || !ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO))
+            return nullptr;
         auto* pane = dynamic_cast<CHistoricalVideoPane*>(panel->GetVideoPane());
         if (pane == nullptr || pane->GetPlayerWindow() == nullptr) return nullptr;
         CHistoricalVideoWnd* player = pane->GetPlayerWindow();
@@ -286,7 +288,8 @@ TEST(VideoEndToEnd, FullScreenFillsTheScreenEveryTimeAndMuteShowsTheSound) {
             return picture->window() != frame && picture->window()->isFullScreen() &&
                    picture->window()->geometry() == screen &&
                    QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()) == screen;
-        })) << "the picture " << picture->width() << "x" << picture->height();
+        })) << "the picture "
+            << picture->width() << "x" << picture->height();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(picture->window(), &escape);
         EXPECT_TRUE(WaitFor([&] {
@@ -326,11 +329,35 @@ TEST(VideoEndToEnd, PlayWithTheDocumentsPanelInFrontShowsNothingOutsideThePane) 
     QVideoWidget* picture = PictureOf(*pane);
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(WaitFor([&] {
-        return picture->isVisible() && QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()) ==
-                                           ScreenRect(player->windowRect());
+        return picture->isVisible() &&
+               QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()) == ScreenRect(player->windowRect());
     })) << "the picture fills its place in the pane";
     EXPECT_TRUE(insideThePane());
     EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_STOP));
     ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kStopped; }));
     EXPECT_TRUE(insideThePane()) << "after playing";
+}
+
+// Play Video on the deposition's page: the picture starts at the key frame at or before the first
+// synchronised line's time (the video, an MPEG program stream with a key frame every second,
+// once started at the key frame after it and missed the line's first words).
+TEST(VideoEndToEnd, PlayVideoStartsNoLaterThanTheFirstLine) {
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    long firstMs = -1;  // the time of the first picture drawn
+    CViewerTranscriptUIWnd* window = viewer.page->GetTranscriptWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO));
+    auto* pane = dynamic_cast<CHistoricalVideoPane*>(viewer.panel->GetVideoPane());
+    ASSERT_NE(pane, nullptr);
+    QVideoSink* sink = PictureOf(*pane)->videoSink();
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+        if (firstMs < 0 && frame.startTime() >= 0) firstMs = static_cast<long>(frame.startTime() / 1000);
+    });
+    ASSERT_TRUE(WaitFor([&] { return firstMs >= 0; }));
+    const long line = pane->GetDocument().GetVideoLocations().at(0).m_nPosition;
+    EXPECT_LE(firstMs, line + 40) << "no later than the line";
+    EXPECT_GE(firstMs, line - 1000 - 200) << "from the key frame before it";
+    EXPECT_EQ(viewer.Exit(), 0);
 }

@@ -15,6 +15,9 @@
 
 #include "bundle/manager/PubBundleIndex.h"
 #include "bundle/package/WriterPTZ.h"
+#ifdef TESSALY_SEEDGEN_MEDIA
+#include "tools/fuzz/seedgen/MediaSeeds.h"
+#endif
 #ifdef TESSALY_SEEDGEN_DOCVIEW
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
@@ -35,13 +38,14 @@
 #include "tools/fuzz/seedgen/AsciiImportSeeds.h"
 #include "tools/fuzz/seedgen/CaseDataSeeds.h"
 #include "tools/fuzz/seedgen/InputSeeds.h"
-#include "tools/fuzz/seedgen/SettingsSeeds.h"
 #include "tools/fuzz/seedgen/JetSeeds.h"
 #include "tools/fuzz/seedgen/LoadFileSeeds.h"
 #include "tools/fuzz/seedgen/OcrSeeds.h"
 #include "tools/fuzz/seedgen/PresentationSeeds.h"
 #include "tools/fuzz/seedgen/ReaderSeeds.h"
 #include "tools/fuzz/seedgen/RtfToTextSeeds.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
+#include "tools/fuzz/seedgen/SettingsSeeds.h"
 #include "tools/fuzz/seedgen/TranscriptXmlSeeds.h"
 #include "tools/fuzz/seedgen/TvxSeeds.h"
 #include "tools/fuzz/seedgen/ZpxZpnSeeds.h"
@@ -55,7 +59,6 @@
 #include "transcript/tests/support/LzhStreams.h"
 #include "transcript/tests/support/PageItemWriter.h"
 #include "transcript/text/TxRtfWriter.h"
-#include "tools/fuzz/seedgen/SeedFiles.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -576,8 +579,9 @@ void searchQuerySeeds() {
     // Queries whose work the search estimates before it runs them: a long quotation of the target
     // transcript's own lines, a common word quoted 24 times and 307 times on its own, and chains
     // of a thousand proximity steps over common words and over wildcards.
-    const std::string lines = "Q. Did you sign the contract with Smith? A. Yes, the contract was signed in March. "
-                              "Q. Was the vehicle in the accident? A. The vehicle was damaged in the accident. ";
+    const std::string lines =
+        "Q. Did you sign the contract with Smith? A. Yes, the contract was signed in March. "
+        "Q. Was the vehicle in the accident? A. The vehicle was damaged in the accident. ";
     std::string quotation;
     for (int i = 0; i < 4; ++i) quotation += lines;
     write("search_query", "hostile-long-quotation", "\"" + quotation + "\"");
@@ -934,7 +938,8 @@ void rtfSeeds() {
     for (const auto& entry : fs::directory_iterator(g_corpus / "rtf"))
         write("rtf_print_layout", entry.path().filename().string(), readSeedFile(entry.path()));
     write("rtf_print_layout", "seed-long-word.rtf",
-          head + std::string(3000, 'w') + "{\\b " + std::string(1500, 'b') + "}" + std::string(1200, 'w') + "}");
+          head + std::string(3000, 'w') + "{\\b " + std::string(1500, 'b') + "}" + std::string(1200, 'w') +
+              "}");
     std::string accented;
     for (int i = 0; i < 700; ++i) accented += i % 2 ? "e\\u769?" : "\\u-10187?\\u-8991?";
     write("rtf_print_layout", "seed-long-accented.rtf", head + accented + "}");
@@ -944,18 +949,22 @@ void rtfSeeds() {
 // a page break and a table, an OpenDocument text with repeated columns and page breaks, a
 // spreadsheet, an RTF with a table, a page break and binary data; and one of each beyond a bound.
 void officeBoundsSeeds() {
-    const std::string word = "<w:document><w:body><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:tbl><w:tblGrid>";
+    const std::string word =
+        "<w:document><w:body><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:tbl><w:tblGrid>";
     write("office_bounds", "seed-document.docx",
           zipOf({{"[Content_Types].xml", "<Types/>"},
-                 {"word/document.xml", word + "<w:gridCol/><w:gridCol w:w=\"1\"/></w:tblGrid></w:tbl></w:body></w:document>"}}));
-    const std::string columns = "<table:table table:name=\"t\"><table:table-column table:number-columns-repeated=\"";
+                 {"word/document.xml",
+                  word + "<w:gridCol/><w:gridCol w:w=\"1\"/></w:tblGrid></w:tbl></w:body></w:document>"}}));
+    const std::string columns =
+        "<table:table table:name=\"t\"><table:table-column table:number-columns-repeated=\"";
     write("office_bounds", "seed-text.odt",
           zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
                  {"content.xml", "<office:document-content>" + columns +
                                      "3\"/><table:table-column/></table:table><text:soft-page-break/>"
                                      "</office:document-content>"}},
                 {true, false}));
-    write("office_bounds", "seed-sheet.xlsx", zipOf({{"xl/workbook.xml", "<workbook/>"}, {"xl/sheet1.xml", "<x/>"}}));
+    write("office_bounds", "seed-sheet.xlsx",
+          zipOf({{"xl/workbook.xml", "<workbook/>"}, {"xl/sheet1.xml", "<x/>"}}));
     write("office_bounds", "seed-text.rtf",
           "{\\rtf1\\ansi \\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row x\\page y {\\*\\blip\\bin3 abc} "
           "\\fs-24 z}");
@@ -1106,6 +1115,9 @@ int main(int argc, char** argv) {
     seedgen::videoExportSeeds(g_corpus, g_scratch);
     seedgen::installerSeeds(g_corpus, g_scratch);
     seedgen::settingsSeeds(g_corpus, g_scratch);
+#ifdef TESSALY_SEEDGEN_MEDIA
+    seedgen::mediaSeeds(g_corpus, g_scratch / "media");
+#endif
 
     std::error_code ignored;
     fs::remove_all(g_scratch, ignored);

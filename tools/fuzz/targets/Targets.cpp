@@ -1,6 +1,6 @@
-#include "tools/fuzz/targets/FuzzTargets.h"
-
 #include <cstdlib>
+
+#include "tools/fuzz/targets/FuzzTargets.h"
 
 namespace fuzz {
 
@@ -28,6 +28,9 @@ void fuzzRtfToText(const std::uint8_t* data, std::size_t size);
 void fuzzJbig2(const std::uint8_t* data, std::size_t size);
 void fuzzJetFile(const std::uint8_t* data, std::size_t size);
 void fuzzMail(const std::uint8_t* data, std::size_t size);
+#ifdef TESSALY_FUZZ_MEDIA
+void fuzzMediaSeekPlace(const std::uint8_t* data, std::size_t size);
+#endif
 void fuzzHtmlFlatten(const std::uint8_t* data, std::size_t size);
 void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
 void fuzzWordOffsets(const std::uint8_t* data, std::size_t size);
@@ -140,6 +143,9 @@ const std::vector<Target>& allTargets() {
 #endif
 #ifdef TESSALY_FUZZ_PDF
         {"pdf_text", fuzzPdfText},
+#endif
+#ifdef TESSALY_FUZZ_MEDIA
+        {"media_seek_place", fuzzMediaSeekPlace},
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
