@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -228,6 +229,26 @@ int seekTo(const std::string& address, Input& input, int video, std::int64_t see
     return openInput(address, input, stop);
 }
 
+// Reads on from where the input stands up to the first video packet after `upTo` (at most
+// `packetBound` packets) and gives the time of the last video key frame read at or after `from`,
+// none when there was none. The result is libav's read error, or 0 (also at the end of the data).
+int lastKeyFrameUpTo(Input& input, int video, std::int64_t from, std::int64_t upTo, int packetBound,
+                     std::optional<std::int64_t>& keyTs) {
+    Packet packet(av_packet_alloc());
+    int result = 0;
+    for (int read = 0; read < packetBound && (result = av_read_frame(input.get(), packet.get())) >= 0;
+         ++read) {
+        const bool isVideo = packet->stream_index == video;
+        const std::int64_t ts = timeOf(packet.get());
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        av_packet_unref(packet.get());
+        if (!isVideo || ts == AV_NOPTS_VALUE) continue;
+        if (ts > upTo) break;
+        if (key && ts >= from) keyTs = ts;
+    }
+    return result < 0 && result != AVERROR_EOF ? result : 0;
+}
+
 // Finds the last key frame at or before startTs (within half a frame), stepping the seek back two
 // seconds at a time until one is seen: seekTs is where reading must start to reach it.
 int findKeyFrame(const std::string& address, Input& input, int video, std::int64_t startTs, std::int64_t half,
@@ -235,25 +256,17 @@ int findKeyFrame(const std::string& address, Input& input, int video, std::int64
     const AVStream* vs = input->streams[video];
     const std::int64_t origin = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
     const std::int64_t step = av_rescale_q(2000, AVRational{1, 1000}, vs->time_base);
-    Packet packet(av_packet_alloc());
     for (seekTs = startTs;; seekTs = std::max(origin, seekTs - step)) {
         int result = seekTo(address, input, video, seekTs, stop);
         if (result < 0) return result;
-        bool found = false;
-        while ((result = av_read_frame(input.get(), packet.get())) >= 0) {
-            const bool isVideo = packet->stream_index == video;
-            const std::int64_t ts = timeOf(packet.get());
-            const bool key = packet->flags & AV_PKT_FLAG_KEY;
-            av_packet_unref(packet.get());
-            if (!isVideo || ts == AV_NOPTS_VALUE) continue;
-            if (ts > startTs + half) break;
-            if (key) {
-                keyTs = ts;
-                found = true;
-            }
+        std::optional<std::int64_t> found;
+        if ((result = lastKeyFrameUpTo(input, video, std::numeric_limits<std::int64_t>::min(), startTs + half,
+                                       std::numeric_limits<int>::max(), found)) < 0)
+            return result;
+        if (found) {
+            keyTs = *found;
+            return 0;
         }
-        if (result < 0 && result != AVERROR_EOF) return result;
-        if (found) return 0;
         if (seekTs <= origin) return kCutNoKeyFrame;
     }
 }
@@ -1024,18 +1037,9 @@ std::int64_t seekPlaceIn(SeekSource& s, std::int64_t ms) {
     // (Seeking may open the source again: nothing of the old context is used after it.)
     const std::int64_t from = target - av_rescale_q(kKeySearchMs, msBase, tb);
     if (seekTo(s.path, s.input, s.video, std::max(origin, from), nullptr) < 0) return ms;
-    Packet packet(av_packet_alloc());
     std::optional<std::int64_t> keyTs;
-    for (int read = 0; read < kKeySearchPackets && av_read_frame(s.input.get(), packet.get()) >= 0; ++read) {
-        const bool isVideo = packet->stream_index == s.video;
-        const std::int64_t ts = timeOf(packet.get());
-        const bool key = packet->flags & AV_PKT_FLAG_KEY;
-        av_packet_unref(packet.get());
-        if (!isVideo || ts == AV_NOPTS_VALUE) continue;
-        if (ts > target + half) break;
-        if (key && ts >= from) keyTs = ts;
-    }
-    if (!keyTs) return ms;
+    if (lastKeyFrameUpTo(s.input, s.video, from, target + half, kKeySearchPackets, keyTs) < 0 || !keyTs)
+        return ms;
     return std::min(ms, millisecondsOf(*keyTs, tb) - kSeekLeadFrames * frameMs);
 }
 
