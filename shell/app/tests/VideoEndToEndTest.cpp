@@ -342,10 +342,10 @@ TEST(VideoEndToEnd, PlayWithTheDocumentsPanelInFrontShowsNothingOutsideThePane) 
 // synchronised line's time (the video, an MPEG program stream with a key frame every second,
 // once started at the key frame after it and missed the line's first words).
 TEST(VideoEndToEnd, PlayVideoStartsNoLaterThanTheFirstLine) {
+    long firstMs = -1;  // the time of the first picture drawn; outlives the viewer and its picture
     VesseyVideo viewer;
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ASSERT_TRUE(viewer.Ready());
-    long firstMs = -1;  // the time of the first picture drawn
     CViewerTranscriptUIWnd* window = viewer.page->GetTranscriptWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO));
