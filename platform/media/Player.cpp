@@ -104,8 +104,12 @@ struct Player::Impl {
     // first key frame after the place it reaches, and then reports either the place asked for or
     // that key frame, whichever of its threads comes first.
     qint64 soughtWhilePaused = -1;
-    // Runs from a play request until the media plays; the media is started again once.
+    // Runs from a play request until the media has played on from where it started
+    // (`playedFrom`, ms) by `kPlayedOn`; the media is started again once. The back end can report
+    // media started and still stand on its first pictures (seen after a stop): its report alone
+    // does not end the watch.
     QTimer startWatch;
+    qint64 playedFrom = 0;
     int startRetryMs = 5000;
     int startTimeoutMs = 20000;
     bool startRetried = false;
@@ -151,6 +155,10 @@ bool started(QMediaPlayer::MediaStatus status) {
            status == QMediaPlayer::EndOfMedia;
 }
 
+// How far media has to play on from where it started before its start is done (ms): more than a
+// few pictures, which a stalled back end shows before it stands.
+constexpr qint64 kPlayedOn = 250;
+
 }  // namespace
 
 Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options)
@@ -176,7 +184,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          Impl& impl = *m_impl;
                          if (!started(status)) return;
                          impl.mediaStarted = true;
-                         impl.startWatch.stop();
+                         if (status == QMediaPlayer::EndOfMedia) impl.startWatch.stop();
                          // The place asked for while the media opened, once it plays.
                          if (impl.pendingPosition >= 0 && status != QMediaPlayer::EndOfMedia) {
                              const qint64 position = impl.pendingPosition;
@@ -206,6 +214,9 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          }
                          reportState(stateCode(state));
                      });
+    QObject::connect(&d.player, &QMediaPlayer::positionChanged, &d.player, [this](qint64) {
+        if (m_impl->startWatch.isActive() && playedOn()) m_impl->startWatch.stop();
+    });
     QObject::connect(&d.player, &QMediaPlayer::durationChanged, &d.player, [this](qint64 length) {
         Impl& impl = *m_impl;
         if (!impl.playingPending || length <= 0) return;
@@ -231,19 +242,27 @@ void Player::reportSoundUnavailable() {
     if (d.client) d.client->soundUnavailable(d.soundProblem);
 }
 
-// Asked to play, the media never started: stopped and reported, so that the user hears why the
-// picture stays black.
+// The media plays on from where it started (or has reached its end).
+bool Player::playedOn() const {
+    const Impl& d = *m_impl;
+    if (d.player.mediaStatus() == QMediaPlayer::EndOfMedia) return true;
+    return d.pendingPosition < 0 && started(d.player.mediaStatus()) &&
+           d.player.position() >= d.playedFrom + kPlayedOn;
+}
+
+// Asked to play, the media never played on: started once more, then stopped and reported, so
+// that the user hears why the picture stays black or stands.
 void Player::startTimedOut() {
     Impl& d = *m_impl;
-    if (started(d.player.mediaStatus()) || d.player.playbackState() != QMediaPlayer::PlayingState) return;
+    if (d.player.playbackState() != QMediaPlayer::PlayingState || playedOn()) return;
     const std::string waited = std::to_string((d.startWatch.interval() + 999) / 1000) + " seconds";
     if (!d.startRetried && d.startRetryMs < d.startTimeoutMs) {
         // A stalled start most often goes on when the media is started once more; the place
         // asked for is still sought once it plays.
         d.startRetried = true;
-        const qint64 position = d.pendingPosition;
+        const qint64 position = d.pendingPosition >= 0 ? d.pendingPosition : d.playedFrom;
         d.player.stop();
-        d.pendingPosition = position;
+        d.pendingPosition = position > 0 ? position : -1;
         d.player.play();
         d.startWatch.start(std::max(1, d.startTimeoutMs - d.startRetryMs));
         if (d.client) d.client->startRetried("the video had not started playing after " + waited);
@@ -322,9 +341,10 @@ const std::string& Player::file() const {
 
 void Player::play() {
     Impl& d = *m_impl;
+    const bool playing = d.player.playbackState() == QMediaPlayer::PlayingState;
+    if (!playing) d.playedFrom = d.pendingPosition >= 0 ? d.pendingPosition : d.player.position();
     d.player.play();
-    if (!started(d.player.mediaStatus()) && d.player.mediaStatus() != QMediaPlayer::NoMedia &&
-        !d.startWatch.isActive()) {
+    if (!playing && d.player.mediaStatus() != QMediaPlayer::NoMedia && !d.startWatch.isActive()) {
         d.startRetried = false;
         d.startWatch.start(d.startRetryMs);
     }
@@ -378,7 +398,9 @@ void Player::seekBackend(std::int64_t ms) {
     qint64 place = ms;
     if (!d.file.empty())
         if (const ClipCutEntries* media = clipCutModule()) place = media->seekPlace(d.file.c_str(), ms);
-    d.player.setPosition(std::max<qint64>(0, place));
+    // Playing goes on from there.
+    d.playedFrom = std::max<qint64>(0, place);
+    d.player.setPosition(d.playedFrom);
 }
 
 double Player::duration() const {

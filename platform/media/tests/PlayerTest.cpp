@@ -58,12 +58,6 @@ bool waitFor(const std::function<bool()>& condition) {
 // The back end the environment named when the tests started, before the player chose one.
 const QByteArray kBackendAtStart = qgetenv("QT_MEDIA_BACKEND");
 
-// The GStreamer back end can take a while to start media; the FFmpeg one starts it at once, so
-// only the former's runs (a test of its own names it in the environment) reach the start watch.
-bool startWatchReachable() {
-    return qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
-}
-
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -212,12 +206,12 @@ TEST_F(PlayerTest, WithoutASoundOutputThePicturePlaysAndTheReasonIsTold) {
     EXPECT_EQ(player.volume(), 30);
 }
 
-// Media asked to play that has not started after a while (its pipeline can stall before the
-// first picture, leaving the picture black) is started once more and then plays; only media that
-// has not started by the time limit is reported as an error. Here the first wait is shorter than
-// any start.
+// Media asked to play that has not played on after a while (its pipeline can stall before the
+// first picture, leaving the picture black, or report the media started and stand on its first
+// pictures, as seen after a stop) is started once more and then plays, from where it was to
+// start; only media that has not played on by the time limit is reported as an error. Here the
+// first wait is shorter than any start.
 TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
-    if (!startWatchReachable()) GTEST_SKIP() << "the media back end starts media at once";
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 3.0, &error)) << error;
@@ -233,13 +227,28 @@ TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
         << "the media does not play after its second start";
     EXPECT_TRUE(client.errors.empty()) << client.errors[0];
     EXPECT_EQ(client.retries.size(), 1u);
+
+    // Played again after a stop, the media is watched again from its start: the FFmpeg back end
+    // reports it started at once, before it has played on. (The GStreamer one plays on before
+    // the first wait ends.)
+    if (qgetenv("QT_MEDIA_BACKEND") != "ffmpeg") return;
+    player.stop();
+    ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }));
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return client.retries.size() == 2 || !client.errors.empty(); }))
+        << "a play after a stop is not watched";
+    ASSERT_TRUE(waitFor([&] {
+        return (player.playState() == 2 && player.position() > 0.3 && player.position() < 1.0) ||
+               !client.errors.empty();
+    })) << "the media does not play from its start after a stop";
+    EXPECT_TRUE(client.errors.empty()) << client.errors[0];
+    EXPECT_EQ(client.retries.size(), 2u);
 }
 
 // Media that has not started by the time limit, counted from the play request, is stopped and
 // reported once, instead of a black picture without a word. Here the limit is shorter than any
 // start and leaves no time to start the media once more.
 TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
-    if (!startWatchReachable()) GTEST_SKIP() << "the media back end starts media at once";
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 2.0, &error)) << error;
