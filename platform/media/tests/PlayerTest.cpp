@@ -44,7 +44,13 @@ public:
         order.push_back("error");
     }
     void soundUnavailable(const std::string& reason) override { soundProblems.push_back(reason); }
-    void startRetried(const std::string& reason) override { retries.push_back(reason); }
+    void startRetried(const std::string& reason) override {
+        retries.push_back(reason);
+        if (placeAtRetry) retryPlaces.push_back(placeAtRetry());
+    }
+    // Where the player stands as it is started once more, when set.
+    std::function<double()> placeAtRetry;
+    std::vector<double> retryPlaces;
     std::vector<std::string> soundProblems, retries;
     std::vector<int> states;
     std::vector<double> durations;
@@ -243,6 +249,22 @@ TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
     })) << "the media does not play from its start after a stop";
     EXPECT_TRUE(client.errors.empty()) << client.errors[0];
     EXPECT_EQ(client.retries.size(), 2u);
+
+    // Played again from a paused place, it is started once more from that place (sought from the
+    // key frame at or before it: a group of pictures is 0.48 s).
+    ASSERT_TRUE(waitFor([&] { return player.position() > 1.2 || !client.errors.empty(); }));
+    player.pause();
+    ASSERT_TRUE(waitFor([&] { return player.playState() == 1; }));
+    const double paused = player.position();
+    client.placeAtRetry = [&] { return player.position(); };
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return client.retries.size() == 3 || !client.errors.empty(); }))
+        << "a play from a paused place is not watched";
+    ASSERT_EQ(client.retryPlaces.size(), 1u);
+    EXPECT_GE(client.retryPlaces[0], paused - 0.7) << "started once more from an earlier place";
+    EXPECT_LE(client.retryPlaces[0], paused + 0.001) << "started once more from a later place";
+    ASSERT_TRUE(waitFor([&] { return player.position() > paused + 0.2 || !client.errors.empty(); }));
+    EXPECT_TRUE(client.errors.empty()) << client.errors[0];
 }
 
 // Media that has not started by the time limit, counted from the play request, is stopped and
