@@ -1,6 +1,11 @@
 #include "installer/CustomAction.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -154,27 +159,122 @@ std::string NoHomeText() {
            " and the password database gives none for this account; nothing is written";
 }
 
-bool InsideTarget(const std::string& path, std::string& resolved) {
+std::string ReachedPath(const std::string& path) {
+    if (path.empty() || path[0] != '/' || HoldsNul(path)) return {};
+    // The parts still to walk, the next one last; a link's target takes the place of the link.
+    std::vector<std::string> pending;
+    const auto push = [&pending](const std::string& text) {
+        std::vector<std::string> parts;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t end = std::min(text.find('/', start), text.size());
+            if (end > start) parts.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    std::string reached;  // "" stands for "/"
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            reached.erase(reached.rfind('/') == std::string::npos ? 0 : reached.rfind('/'));
+            continue;
+        }
+        const std::string next = reached + "/" + part;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            reached = next;
+            continue;
+        }
+        // As many links as the system follows in one name, no more.
+        if (++links > 40) return {};
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return {};
+        target.resize(static_cast<std::size_t>(length));
+        if (target[0] == '/') reached.clear();
+        push(target);
+    }
+    return reached.empty() ? "/" : reached;
+}
+
+std::string ConfiningFolder(const plat::msi::Target& target, const std::string& folder) {
+    const std::string normal = fs::path(folder).lexically_normal().string();
+    for (const std::string& place : {target.home, target.configHome, target.dataHome})
+        if (!place.empty() && LiesWithin(normal, fs::path(place).lexically_normal().string())) return place;
+    return {};
+}
+
+std::string LeadsOutText(const std::string& path, const std::string& base) {
+    const std::string baseReached = ReachedPath(base);
+    if (baseReached.empty()) return base + ": its links cannot be followed (they loop or are too long)";
+    const std::string reached = ReachedPath(path);
+    if (!reached.empty() && LiesWithin(reached, baseReached)) return {};
+    // The first part below the base, as written, that a link takes out of it.
+    const fs::path normal = fs::path(path).lexically_normal();
+    fs::path part = fs::path(base).lexically_normal();
+    for (const auto& name : normal.lexically_relative(part)) {
+        if (name.empty() || name == ".") continue;
+        part /= name;
+        const std::string partReached = ReachedPath(part.string());
+        if (partReached.empty())
+            return part.string() + ": its links cannot be followed (they loop or are too long)";
+        if (!LiesWithin(partReached, baseReached))
+            return part.string() + ": it leads out of " + base + " through a link, to " + partReached;
+    }
+    return path + ": it leads out of " + base + " through a link, to " + reached;
+}
+
+bool FolderConfined(const plat::msi::Target& target, const std::string& folder, const std::string& what) {
+    const std::string base = ConfiningFolder(target, folder);
+    const std::string text =
+        base.empty() ? folder + ": it lies outside " + target.home : LeadsOutText(folder, base);
+    if (text.empty()) return true;
+    ReportFailure(what + " " + text);
+    return false;
+}
+
+namespace {
+
+// The places an action may change things in, as written: the home, and unless `homeOnly` the
+// XDG data and config folders that are given outside it.
+std::vector<std::string> targetPlaces(const plat::msi::Target& target, bool homeOnly) {
+    std::vector<std::string> places;
+    if (!target.home.empty()) places.push_back(target.home);
+    if (homeOnly) return places;
+    for (const std::string& folder : {target.configHome, target.dataHome})
+        if (!folder.empty() && ConfiningFolder(target, folder) == folder) places.push_back(folder);
+    return places;
+}
+
+}  // namespace
+
+bool InsideTarget(const std::string& path, std::string& resolved, bool homeOnly) {
     resolved.clear();
-    if (!g_install || path.empty() || path[0] != '/' || HoldsNul(path)) return false;
-    std::error_code error;
-    const fs::path reached = fs::weakly_canonical(path, error);
-    if (error) return false;
-    resolved = reached.string();
-    const auto& target = g_install->target();
-    for (const std::string& folder : {target.home, target.dataHome, target.configHome}) {
-        if (folder.empty()) continue;
-        const fs::path place = fs::weakly_canonical(folder, error);
-        if (!error && LiesWithin(reached.string(), place.string())) return true;
+    if (!g_install) return false;
+    resolved = ReachedPath(path);
+    if (resolved.empty()) return false;
+    for (const std::string& place : targetPlaces(g_install->target(), homeOnly)) {
+        const std::string reached = ReachedPath(place);
+        if (!reached.empty() && LiesWithin(resolved, reached)) return true;
     }
     return false;
 }
 
-std::string OutsideTargetText(const std::string& action, const std::string& path) {
+std::string OutsideTargetText(const std::string& action, const std::string& path, bool homeOnly) {
     if (HoldsNul(path)) return action + ": " + NulText("the path");
     if (path.empty() || path[0] != '/')
         return action + " takes an absolute folder; \"" + path + "\" is not one: nothing is changed";
     const std::string home = g_install ? g_install->target().home : std::string();
+    const std::string normal = fs::path(path).lexically_normal().string();
+    for (const std::string& place :
+         g_install ? targetPlaces(g_install->target(), homeOnly) : std::vector<std::string>())
+        if (LiesWithin(normal, fs::path(place).lexically_normal().string()))
+            return action + " changes nothing outside " + place + ": " + LeadsOutText(path, place) +
+                   ", so nothing is changed";
     return action + " changes nothing outside " + (home.empty() ? std::string("the home folder") : home) +
            " (the installation's home, or the folder given as its root): " + path +
            " lies outside it, so nothing is changed";

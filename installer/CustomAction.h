@@ -5,7 +5,8 @@
 
 namespace plat::msi {
 class Context;
-}
+struct Target;
+}  // namespace plat::msi
 
 // What every custom action shares: the install handle, logging into the installer's log,
 // properties, parameter lists and message boxes.
@@ -62,11 +63,30 @@ std::string WindowsErrorText(unsigned long error);
 // or a relative path) and that the password database gives none.
 std::string NoHomeText();
 
-// Whether `path` lies, its links followed, inside the installation's home, data or config folder
-// (the folder given as the root, for a stand-in home). `resolved` is the folder it reaches; a path
-// that is not absolute lies nowhere. The actions change nothing outside these folders.
-bool InsideTarget(const std::string& path, std::string& resolved);
+// The absolute `path` with every symbolic link on it followed, dangling ones included, and the
+// parts that do not exist taken as written: the place that a write there would reach. Empty when
+// the path is not absolute, holds a NUL byte, or its links loop.
+std::string ReachedPath(const std::string& path);
 // Whether the absolute, normal `path` is `folder` itself or lies below it.
 bool LiesWithin(const std::string& path, const std::string& folder);
-// The text that refuses `path` for `action`: not absolute, or outside the home or root.
-std::string OutsideTargetText(const std::string& action, const std::string& path);
+
+// The folder that `folder` of the installation must stay in, links followed: the home (the root
+// given for it) when it lies there as written, else the XDG data or config folder it lies in (one
+// given outside the home); empty when it lies in none.
+std::string ConfiningFolder(const plat::msi::Target& target, const std::string& folder);
+// When `path`, its links followed, leaves `base` (whose own links are followed): which part of it
+// leads out, and to where ("/r/.config: it leads out of /r through a link, to /x"). Empty when it
+// stays inside.
+std::string LeadsOutText(const std::string& path, const std::string& base);
+// Whether a folder of the installation stays inside the folder that confines it (see
+// ConfiningFolder). When not, reports "<what> <part>: it leads out of ..." and gives false; an
+// action writes nothing before its folders passed.
+bool FolderConfined(const plat::msi::Target& target, const std::string& folder, const std::string& what);
+
+// Whether `path` lies, its links followed, inside the installation's home (the folder given as
+// the root, for a stand-in home) or, unless `homeOnly`, inside an XDG data or config folder given
+// outside the home. `resolved` is the place it reaches; a path that is not absolute lies nowhere.
+bool InsideTarget(const std::string& path, std::string& resolved, bool homeOnly = false);
+// The text that refuses `path` for `action`: not absolute, leading out through a link, or outside
+// the home or root (only the home itself when `homeOnly`).
+std::string OutsideTargetText(const std::string& action, const std::string& path, bool homeOnly = false);

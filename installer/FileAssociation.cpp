@@ -13,6 +13,7 @@ namespace {
 
 const char* const kUnit = "FileAssoc";
 constexpr unsigned long kFileNotFound = 2;
+constexpr unsigned long kAccessDenied = 5;
 constexpr unsigned long kPathNotFound = 3;
 constexpr unsigned long kInvalidName = 123;  // the file name or syntax is not valid
 
@@ -80,6 +81,14 @@ bool CFileAssociation::usable() const {
         ReportFailure("The extension \"" + m_sExt + "\" or the ProgId \"" + m_sProgId +
                       "\" cannot name a file type (no '/', ';', '=', '[', ']' or control characters)");
         return false;
+    }
+    // The list, the MIME package and the database made from it are written only inside the home
+    // (or root): a folder of it that a link leads out of is refused before anything is written.
+    for (const std::string& folder : {target.configHome, ravloc::mimePackageFolder(target.dataHome)}) {
+        if (!FolderConfined(target, folder, "Did not change the file associations of " + m_sExt + ":")) {
+            TZ_LOG_ERROR(kUnit, kAccessDenied);
+            return false;
+        }
     }
     return true;
 }

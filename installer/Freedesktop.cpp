@@ -1,6 +1,7 @@
 #include "installer/Freedesktop.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "installer/CustomAction.h"
+#include "platform/fs/WholeFile.h"
 #include "platform/task/Runner.h"
 #include "platform/text/Markup.h"
 
@@ -156,6 +158,37 @@ std::string runUpdater(const char* name, const std::string& folder) {
     return std::string(name) + " " + folder + " failed" + (output.empty() ? "" : ": " + output);
 }
 
+// The first entry of a MIME folder, or of a folder in it, that update-mime-database would open
+// through: a symbolic link, a file sharing its data with another name, or anything but a folder
+// or a file (a pipe would hold it up). The packages are only read and are not looked at. Empty
+// when there is none.
+std::string entryWrittenThrough(const std::string& folder, int depth = 0) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return {};
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && !(depth == 0 && name == "packages")) names.push_back(name);
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISLNK(info.st_mode)) return path + " is a symbolic link";
+        if (S_ISDIR(info.st_mode)) {
+            if (depth > 0) continue;
+            if (std::string inner = entryWrittenThrough(path, depth + 1); !inner.empty()) return inner;
+        } else if (!S_ISREG(info.st_mode)) {
+            return path + " is not a file";
+        } else if (info.st_nlink > 1) {
+            return path + " has " + std::to_string(info.st_nlink) + " hard links";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool readSmallFile(const std::string& path, std::string& text, std::size_t limit) {
@@ -177,25 +210,7 @@ int writeWholeFile(const std::string& path, const std::string& text) {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
     if (error) return error.value();
-    const std::string temporary = path + ".new";
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return errno ? errno : EIO;
-        out << text;
-        if (!out.flush()) {
-            const int failed = errno ? errno : EIO;
-            fs::remove(temporary, error);
-            return failed;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return error.value();
-    }
-    return 0;
+    return plat::fs::writeFileReplacing(path, text, 0644);
 }
 
 std::string mimeTypeForExtension(const std::vector<std::string>& dataFolders, const std::string& ext) {
@@ -222,8 +237,12 @@ std::string declaredMimeType(const std::string& progId, const std::string& ext) 
     return type;
 }
 
+std::string mimePackageFolder(const std::string& dataHome) {
+    return dataHome + "/mime/packages";
+}
+
 std::string mimePackagePath(const std::string& dataHome, const std::string& progId) {
-    return dataHome + "/mime/packages/" + progId + ".xml";
+    return mimePackageFolder(dataHome) + "/" + progId + ".xml";
 }
 
 std::vector<std::string> declaredExtensions(const std::string& dataHome, const std::string& progId) {
@@ -241,7 +260,12 @@ std::vector<std::string> declaredExtensions(const std::string& dataHome, const s
 }
 
 std::string updateMimeDatabase(const std::string& dataHome) {
-    return runUpdater("update-mime-database", dataHome + "/mime");
+    const std::string folder = dataHome + "/mime";
+    if (plat::task::findProgram("update-mime-database").empty()) return {};
+    if (const std::string entry = entryWrittenThrough(folder); !entry.empty())
+        return "update-mime-database was not run on " + folder + ": " + entry +
+               ", which it would write through";
+    return runUpdater("update-mime-database", folder);
 }
 
 std::string updateDesktopDatabase(const std::string& applications) {

@@ -22,7 +22,9 @@ struct FileError {
     explicit operator bool() const { return error != 0; }
 };
 
-// The MIME package that declares a ProgId's type: <dataHome>/mime/packages/<ProgId>.xml.
+// The folder of the user's MIME packages, <dataHome>/mime/packages, and the package that declares
+// a ProgId's type there: <ProgId>.xml.
+std::string mimePackageFolder(const std::string& dataHome);
 std::string mimePackagePath(const std::string& dataHome, const std::string& progId);
 // The extensions ("*<ext>" globs) that a ProgId's package declares, in order.
 std::vector<std::string> declaredExtensions(const std::string& dataHome, const std::string& progId);
@@ -33,7 +35,9 @@ FileError declareMimeType(const std::string& dataHome, const std::string& progId
 // nothing when the package does not declare it.
 FileError undeclareMimeType(const std::string& dataHome, const std::string& progId, const std::string& ext);
 // Runs update-mime-database on <dataHome>/mime when it is installed; the text of its failure, or
-// empty.
+// empty. The updater writes each of its files through whatever stands at its name: a MIME folder
+// holding a link, or anything but folders and files of one name, is not updated (the text says
+// which entry).
 std::string updateMimeDatabase(const std::string& dataHome);
 // Runs update-desktop-database on an applications folder when it is installed; the text of its
 // failure, or empty.
@@ -77,8 +81,8 @@ std::vector<std::string> desktopEntriesForType(const std::string& dataFolder, co
 
 // Reads a whole file of at most `limit` bytes; false when it is missing, unreadable or larger.
 bool readSmallFile(const std::string& path, std::string& text, std::size_t limit = 4 << 20);
-// Writes a whole file through a temporary name beside it, making its folder first: 0, or the
-// POSIX error.
+// Writes a whole file under a fresh name beside it, renamed into place (no link at its name or
+// beside it is written through), making its folder first: 0, or the POSIX error.
 int writeWholeFile(const std::string& path, const std::string& text);
 
 }  // namespace ravloc

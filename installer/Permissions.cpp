@@ -254,8 +254,15 @@ std::uint32_t SetKeySecurity(const std::string& keyPath) {
                       (expected.empty() ? std::string("none") : expected) + "): nothing is changed");
         return kAccessDenied;
     }
+    // Opening the database makes its journal files beside whatever it reaches: a link is
+    // refused before anything is opened.
+    if (const std::string text = MachineSettingsLinkText(); !text.empty()) {
+        TZ_LOG_ERROR(kUnit, kAccessDenied);
+        ReportFailure("Did not open the machine settings key \"" + keyPath + "\" in " + text);
+        return kAccessDenied;
+    }
     struct stat present {};
-    if (::stat(hive.c_str(), &present) != 0) {
+    if (::lstat(hive.c_str(), &present) != 0) {
         const int posix = errno;
         TZ_LOG_ERROR(kUnit, kFileNotFound);
         ReportFailure("Could not open the machine settings key \"" + keyPath + "\" in", hive,
@@ -319,12 +326,13 @@ std::uint32_t DirGrantAccessToAllUsers(plat::msi::Context* install) {
     const std::string group = items.size() == 2 ? items[1] : std::string();
     LogInstallMessageF("Directory = %s", folder.c_str());
     LogInstallMessageF("Group = %s", group.c_str());
-    // Only a folder inside the installation's home (or root) is opened to the users.
+    // Only a folder inside the installation's home (or root) itself, its links followed, is opened
+    // to the users: not one that a link of the home leads to, nor an XDG folder given elsewhere.
     std::string reached;
-    if (!InsideTarget(folder, reached)) {
+    if (!InsideTarget(folder, reached, true)) {
         const std::uint32_t error = reached.empty() ? kBadPathname : kAccessDenied;
         TZ_LOG_ERROR(kUnit, error);
-        ReportFailure(OutsideTargetText(__func__, folder));
+        ReportFailure(OutsideTargetText(__func__, folder, true));
         ShowFailureBox();
         LogInstallMessageF("< %s()", __func__);
         return error;

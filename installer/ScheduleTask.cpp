@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <iostream>
 
 #include "installer/CustomAction.h"
@@ -70,19 +69,13 @@ bool startablePath(const CScheduleTaskParams& params) {
     return false;
 }
 
-// The unit files are written in place: a unit folder reached through a link out of the
-// installation's folders, or a unit file that is a link (symbolic, or hard and so shared with a
-// file elsewhere), would carry the write outside them. Such a task is refused, naming the place.
+// A unit folder that a link takes out of the home (or root) would carry the units, and the
+// folders made for them, outside it; a unit file that is a link (symbolic, or hard and so shared
+// with a file elsewhere) is not one of the installation's own. Such a task is refused, naming
+// the place.
 bool unitFilesConfined(const plat::msi::Target& target, const CScheduleTaskParams& params) {
     const std::string folder = unitFolder(target);
-    std::error_code error, configError;
-    const std::filesystem::path reached = std::filesystem::weakly_canonical(folder, error);
-    const std::filesystem::path config = std::filesystem::weakly_canonical(target.configHome, configError);
-    if (error || configError || !LiesWithin(reached.string(), config.string())) {
-        ReportFailure("The task \"" + params._taskName + "\" was not saved:", folder,
-                      "the folder leads out of " + target.configHome + " through a link");
-        return false;
-    }
+    if (!FolderConfined(target, folder, "The task \"" + params._taskName + "\" was not saved:")) return false;
     for (const char* suffix : {".timer", ".service"}) {
         const std::string path = folder + "/" + plat::task::unitStem(params._taskName) + suffix;
         struct stat info {};
@@ -136,7 +129,9 @@ bool registerTask(const CScheduleTaskParams& params) {
 
 bool deleteTask(const CScheduleTaskParams& params) {
     const plat::msi::Target target = currentTarget();
-    if (!haveHome(target)) return false;
+    if (!haveHome(target) ||
+        !FolderConfined(target, unitFolder(target), "The task \"" + params._taskName + "\" was not deleted:"))
+        return false;
     auto scheduler = makeScheduler(target);
     if (!connect(scheduler)) return false;
     if (const auto result = scheduler.deleteTask(params._taskName)) {

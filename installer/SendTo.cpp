@@ -14,6 +14,7 @@
 #include "installer/CustomAction.h"
 #include "installer/Freedesktop.h"
 #include "installer/RavlocApi.h"
+#include "platform/fs/WholeFile.h"
 #include "platform/msi/Context.h"
 #include "platform/sys/LastError.h"
 
@@ -82,21 +83,25 @@ std::string defaultExec(const plat::msi::Context& install, const std::string& ex
     return defaults.empty() ? std::string() : ravloc::desktopExec(folders, defaults.front());
 }
 
-// Writes a file through a new file beside it, owned by the profile's owner, then renames it into
-// place: an existing file or link of that name is replaced, never written through. 0 or the
+// Writes a file of the profile under a fresh name, owned by the profile's owner, then renames it
+// into place: an existing file or link of that name is replaced, never written through. 0 or the
 // POSIX error.
 int writeOwnedFile(const std::string& path, const std::string& text, const struct stat& owner) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return errno;
-    int error = 0;
-    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::fchown(fd, owner.st_uid, owner.st_gid) != 0 || ::fchmod(fd, 0644) != 0)
-        error = errno ? errno : EIO;
-    ::close(fd);
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error) ::unlink(temporary.c_str());
-    return error;
+    const plat::fs::FileOwner fileOwner{owner.st_uid, owner.st_gid};
+    return plat::fs::writeFileReplacing(path, text, 0644, &fileOwner);
+}
+
+// The folders of a profile that its entries and its list go into stay inside it: a profile with
+// one that a link leads out of is left as it is, and reported.
+bool profileConfined(const std::string& profile) {
+    for (const std::string& folder : {profile + "/.local/share/applications", profile + "/.config"}) {
+        if (const std::string text = LeadsOutText(folder, profile); !text.empty()) {
+            TZ_LOG_ERROR(kUnit, 5);
+            ReportFailure("Left the Send To entries of the profile " + profile + " as they were: " + text);
+            return false;
+        }
+    }
+    return true;
 }
 
 // A desktop entry that some applications folder of the profile or the system holds.
@@ -246,7 +251,7 @@ bool CSendToFolderEnumerator::Enumerate() {
             LogInstallMessageF("Folder %s not found.", folder.c_str());
             return true;
         }
-        return ProcessFolder(folder, home);
+        return !profileConfined(home) || ProcessFolder(folder, home);
     }
     const std::string root = GetProfilesRoot();
     if (root.empty()) return false;
@@ -282,6 +287,7 @@ bool CSendToFolderEnumerator::Enumerate() {
             LogInstallMessageF("Folder %s not found.", folder.c_str());
             continue;
         }
+        if (!profileConfined(root + name)) continue;
         if (!ProcessFolder(folder, root + name)) return false;
     }
     return true;

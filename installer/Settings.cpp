@@ -2,12 +2,39 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "installer/CustomAction.h"
+#include "platform/msi/Context.h"
 #include "platform/reg/Registry.h"
+
+std::string MachineSettingsLinkText() {
+    const std::string hive = plat::reg::hivePath(plat::reg::Hive::LocalMachine);
+    const std::string folder = std::filesystem::path(hive).parent_path().string();
+    // The installation's folders confine the settings that lie in them; settings made from the
+    // user's own folders (a stand-in home elsewhere) are confined by those.
+    std::string base = InstallHandle() ? ConfiningFolder(InstallHandle()->target(), folder) : std::string();
+    if (base.empty()) base = ConfiningFolder(plat::msi::userTarget(), folder);
+    if (base.empty()) base = folder;
+    if (std::string text = LeadsOutText(folder, base); !text.empty()) return text;
+    for (const std::string& path : {hive, hive + "-wal", hive + "-shm"}) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISLNK(info.st_mode)) return path + ": it is a symbolic link, through which they are not opened";
+        if (!S_ISREG(info.st_mode)) return path + ": it is not a file";
+        if (info.st_nlink > 1)
+            return path + ": it has " + std::to_string(info.st_nlink) +
+                   " hard links, and opening it would change its other names too";
+    }
+    return {};
+}
 
 std::string RavlocSetting(const std::string& name, const std::string& fallback) {
     // Reading a setting never makes the machine settings' file where there is none.
     struct stat present {};
-    if (::stat(plat::reg::hivePath(plat::reg::Hive::LocalMachine).c_str(), &present) != 0) return fallback;
+    if (::lstat(plat::reg::hivePath(plat::reg::Hive::LocalMachine).c_str(), &present) != 0 ||
+        !MachineSettingsLinkText().empty())
+        return fallback;
     plat::reg::Key key;
     if (plat::reg::Key::root(plat::reg::Hive::LocalMachine)
             .open("SOFTWARE\\Tessaly\\Ravloc", plat::reg::kRead, key) != plat::reg::kSuccess)

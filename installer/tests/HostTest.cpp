@@ -20,30 +20,7 @@ namespace fs = std::filesystem;
 
 using installertest::host;
 using installertest::HostRun;
-
-// Environment variables changed for the programs a test starts, restored when it ends.
-class ScopedEnvironment {
-public:
-    ~ScopedEnvironment() {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        const char* old = ::getenv(name.c_str());
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
+using installertest::ScopedEnvironment;
 
 // libnss_wrapper, which stands in a password database of our own for the programs it is loaded
 // into; empty when it is not installed.

@@ -1,6 +1,7 @@
 #include "installer/tests/InstallerTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 
@@ -33,6 +34,24 @@ HostRun host(const std::vector<std::string>& arguments) {
     HostRun run;
     EXPECT_TRUE(plat::task::processRunner().run(RAVLOC_HOST, arguments, run.output, run.exitCode));
     return run;
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->second)
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            ::unsetenv(it->first.c_str());
+    }
+}
+
+void ScopedEnvironment::set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = ::getenv(name.c_str());
+    m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
 }
 
 bool logged(const plat::msi::Context& context, const std::string& line) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ struct HostRun {
 };
 // Runs the host program ravloc-host with the arguments.
 HostRun host(const std::vector<std::string>& arguments);
+
+// Environment variables changed for the programs a test starts, restored when it ends.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ~ScopedEnvironment();
+    // Sets the variable, or unsets it for nullopt.
+    void set(const std::string& name, const std::optional<std::string>& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 // True when a line of the log equals `line`.
 bool logged(const plat::msi::Context& context, const std::string& line);

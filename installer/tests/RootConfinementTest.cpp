@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "installer/RavlocApi.h"
 #include "installer/tests/InstallerTestSupport.h"
 #include "platform/msi/Context.h"
+#include "platform/task/Runner.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 
 using installertest::host;
 using installertest::HostRun;
+using installertest::ScopedEnvironment;
 
 // Every entry below `folder` but those below `skip`, links not followed: its type, mode,
 // owner, group and size, and a file's bytes or a link's target.
@@ -115,7 +118,237 @@ TEST_F(RootConfinement, AScheduledTaskIsWrittenIntoTheRootAndNeverSwitchedOn) {
     fs::create_symlink(m_outside / "folder", m_root / ".config/systemd");
     run = runConfined({"--root", m_root.string(), "TZScheduleTask", params});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.output.find(units.string() + ": the folder leads out of"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find((m_root / ".config/systemd").string() + ": it leads out of " + m_root.string() +
+                              " through a link"),
+              std::string::npos)
+        << run.output;
+}
+
+// A root whose own folders lead out through links, or with links at names beside its files: the
+// actions write nothing outside it. A folder that leads out is refused, naming it, before anything
+// is written; a file is written under a fresh name and renamed into place, so that a link at its
+// name with ".new" is never opened; the update of the MIME database is not run on a folder with a
+// link it would write through; the machine settings are not opened through a link. Rows that run
+// on a home run without --root, on HOME (as root does for a user's home); a grant stays inside the
+// home itself, even where the config folder is given outside it.
+TEST_F(RootConfinement, NoActionWritesThroughALinkOfTheRootOrBesideItsFiles) {
+    const fs::path scripts = m_outside / "old" / "scripts";
+    testsupport::writeFile(scripts / "a.js", "script\n");
+    const bool mimeUpdater = !plat::task::findProgram("update-mime-database").empty();
+    const std::string association = "CustomActionData=abc?Quillan.Document?1?Remove=";
+    const std::string task = "BackupParams=Nightly?/opt/tools/backup?2024-01-01T02:00:00?Remove=";
+    using Plant = std::function<void(const fs::path& root, const fs::path& out)>;
+    // Moves a folder of the root out and leaves a link to it in its place.
+    const auto linkOut = [](const char* folder) -> Plant {
+        return [folder](const fs::path& root, const fs::path& out) {
+            fs::rename(root / folder, out / "moved");
+            fs::create_symlink(out / "moved", root / folder);
+        };
+    };
+    const auto linkAt = [this](std::vector<const char*> names) -> Plant {
+        return [this, names](const fs::path& root, const fs::path&) {
+            for (const char* name : names) {
+                fs::create_directories((root / name).parent_path());
+                fs::create_symlink(m_outside / "shared.txt", root / name);
+            }
+        };
+    };
+    enum class On { Root, Home, HomeWithConfigOutside };
+    const On home = On::Home;
+    struct Row {
+        const char* name;
+        Plant plant;
+        std::vector<std::string> action;  // the action, then its properties
+        std::uint32_t exitCode;
+        std::string said;  // part of what it says, with {root} for the root and {out} for the outside
+        On on = On::Root;
+        bool settingsUnopened = false;  // the root's own machine settings stay as they were, unopened
+    };
+    const std::string leadsOut = ": it leads out of {root} through a link";
+    const Row rows[] = {
+        {".config, scheduled task",
+         linkOut(".config"),
+         {"TZScheduleTask", task},
+         1,
+         "{root}/.config" + leadsOut},
+        {".config, association",
+         linkOut(".config"),
+         {"InstallFileAssociation", association},
+         1,
+         "{root}/.config" + leadsOut},
+        {".config, association for a home",
+         linkOut(".config"),
+         {"InstallFileAssociation", association},
+         1,
+         "{root}/.config" + leadsOut,
+         home},
+        {".config, Send To", linkOut(".config"), {"InstallSendTo"}, 1, "{root}/.config" + leadsOut},
+        {".config, grant",
+         linkOut(".config"),
+         {"DirGrantAccessToAllUsers", "CustomActionData={root}/.config/sub"},
+         1,
+         "{root}/.config" + leadsOut},
+        {".config, grant for a home",
+         linkOut(".config"),
+         {"DirGrantAccessToAllUsers", "CustomActionData={root}/.config/sub"},
+         1,
+         "{root}/.config" + leadsOut,
+         home},
+        {".config, migration",
+         linkOut(".config"),
+         {"MigrateGlobalSettings", "CustomActionData={root}/.config/new"},
+         1,
+         "{root}/.config" + leadsOut},
+        {"a config folder outside the home, grant",
+         [](const fs::path&, const fs::path&) {},
+         {"DirGrantAccessToAllUsers", "CustomActionData={out}/config/sub"},
+         1,
+         "DirGrantAccessToAllUsers changes nothing outside {root} ",
+         On::HomeWithConfigOutside},
+        {".local/share, association",
+         linkOut(".local/share"),
+         {"InstallFileAssociation", association},
+         1,
+         "{root}/.local/share" + leadsOut},
+        {".local/share, Send To",
+         linkOut(".local/share"),
+         {"InstallSendTo"},
+         1,
+         "{root}/.local/share" + leadsOut},
+        {".local/share, grant",
+         linkOut(".local/share"),
+         {"DirGrantAccessToAllUsers", "CustomActionData={root}/.local/share/sub"},
+         1,
+         "{root}/.local/share" + leadsOut},
+        {".local/share, migration for a home",
+         linkOut(".local/share"),
+         {"MigrateGlobalSettings", "CustomActionData={root}/.local/share/new"},
+         1,
+         "{root}/.local/share" + leadsOut,
+         home},
+        {".local/share, settings grant",
+         linkOut(".local/share"),
+         {"RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE"},
+         1,
+         "{root}/.local/share" + leadsOut},
+        {".local/share, settings grant for a home",
+         linkOut(".local/share"),
+         {"RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE"},
+         1,
+         "{root}/.local/share" + leadsOut,
+         home},
+        // The task reads its settings from the machine settings, which are then not opened.
+        {".local/share, scheduled task", linkOut(".local/share"), {"TZScheduleTask", task}, 0, ""},
+        {"mime, association",
+         linkOut(".local/share/mime"),
+         {"InstallFileAssociation", association},
+         1,
+         "{root}/.local/share/mime" + leadsOut},
+        {"applications, Send To",
+         linkOut(".local/share/applications"),
+         {"InstallSendTo"},
+         1,
+         "{root}/.local/share/applications" + leadsOut},
+        {"mimeapps.list.new",
+         linkAt({".config/mimeapps.list.new"}),
+         {"InstallFileAssociation", association},
+         0,
+         ""},
+        {"the MIME package's .new",
+         linkAt({".local/share/mime/packages/Quillan.Document.xml.new"}),
+         {"InstallFileAssociation", association},
+         0,
+         ""},
+        {"the units' .new",
+         linkAt({".config/systemd/user/Nightly.timer.new", ".config/systemd/user/Nightly.service.new"}),
+         {"TZScheduleTask", task},
+         0,
+         ""},
+        {"a .new of the MIME database",
+         linkAt({".local/share/mime/globs2.new"}),
+         {"InstallFileAssociation", association},
+         mimeUpdater ? 1u : 0u,
+         mimeUpdater ? "{root}/.local/share/mime/globs2.new is a symbolic link" : ""},
+        {"a hard link in the MIME database",
+         [this](const fs::path& root, const fs::path&) { hardLink(root / ".local/share/mime/types.new"); },
+         {"InstallFileAssociation", association},
+         mimeUpdater ? 1u : 0u,
+         mimeUpdater ? "{root}/.local/share/mime/types.new has 2 hard links" : ""},
+        {"a folder of the MIME database",
+         [this](const fs::path& root, const fs::path&) {
+             fs::create_symlink(m_outside / "folder", root / ".local/share/mime/application");
+         },
+         {"InstallFileAssociation", association},
+         mimeUpdater ? 1u : 0u,
+         mimeUpdater ? "{root}/.local/share/mime/application is a symbolic link" : ""},
+        {"a .new in a folder of the MIME database",
+         linkAt({".local/share/mime/application/x-quillan-document.xml.new"}),
+         {"InstallFileAssociation", association},
+         mimeUpdater ? 1u : 0u,
+         mimeUpdater ? "{root}/.local/share/mime/application/x-quillan-document.xml.new is a symbolic link"
+                     : ""},
+        {"the settings database",
+         linkOut(".local/share/tessaly/machine.db"),
+         {"RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE"},
+         1,
+         "{root}/.local/share/tessaly/machine.db: it is a symbolic link"},
+        {"the settings database's journal",
+         linkAt({".local/share/tessaly/machine.db-wal"}),
+         {"RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE"},
+         1,
+         "{root}/.local/share/tessaly/machine.db-wal: it is a symbolic link",
+         On::Root,
+         true},
+    };
+    const auto placed = [](std::string text, const fs::path& root, const fs::path& out) {
+        for (const auto& [name, path] :
+             {std::pair{std::string("{root}"), root}, std::pair{std::string("{out}"), out}})
+            for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
+                text.replace(at, name.size(), path.string());
+        return text;
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path root = m_root / ("r" + std::to_string(index));
+        const fs::path out = testsupport::makeTempDir("outside/r" + std::to_string(index++));
+        // What an installed home holds: an association of .vzz, the program behind it, the
+        // folders to grant and machine settings (empty, as a store not yet written).
+        testsupport::writeFile(root / ".config/mimeapps.list",
+                               "[Default Applications]\ntext/x-vzz=Quillan.Document.desktop;\n");
+        testsupport::writeFile(root / ".config/sub/kept.txt", "kept\n");
+        testsupport::writeFile(root / ".local/share/mime/globs2", "50:text/x-vzz:*.vzz\n");
+        testsupport::writeFile(root / ".local/share/applications/Quillan.Document.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Q\nExec=folvia %f\n");
+        testsupport::writeFile(root / ".local/share/sub/kept.txt", "kept\n");
+        testsupport::writeFile(root / ".local/share/tessaly/machine.db", "");
+        testsupport::writeFile(out / "config/sub/kept.txt", "kept\n");
+        row.plant(root, out);
+        std::vector<std::string> arguments;
+        if (row.on == On::Root) arguments = {"--root", root.string()};
+        for (const auto& argument : row.action) arguments.push_back(placed(argument, root, out));
+        if (row.action[0] == "MigrateGlobalSettings")
+            arguments.insert(arguments.begin(), {"--component", std::string(kScriptComponentCode) + "=" +
+                                                                    (scripts / "a.js").string()});
+        ScopedEnvironment environment;
+        if (row.on != On::Root) {
+            environment.set("HOME", root.string());
+            environment.set("XDG_CONFIG_HOME", row.on == On::HomeWithConfigOutside
+                                                   ? std::optional<std::string>((out / "config").string())
+                                                   : std::nullopt);
+            environment.set("XDG_DATA_HOME", std::nullopt);
+            environment.set("XDG_DATA_DIRS", testsupport::makeTempDir("nodata").string());
+        }
+        const HostRun run = runConfined(arguments);
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
+        if (!row.said.empty()) {
+            EXPECT_NE(run.output.find(placed(row.said, root, out)), std::string::npos) << run.output;
+        }
+        if (row.settingsUnopened) {
+            EXPECT_EQ(fs::file_size(root / ".local/share/tessaly/machine.db"), 0u);
+            EXPECT_FALSE(fs::exists(root / ".local/share/tessaly/machine.db-shm"));
+        }
+    }
 }
 
 TEST_F(RootConfinement, GrantingAccessLeavesHardLinkedFilesAndLinkedFoldersAlone) {

@@ -229,4 +229,32 @@ TEST_F(SendTo, EntriesBelongToTheProfilesOwnerAndGoOnlyIntoFoldersTheyOwn) {
     EXPECT_EQ((creating + 1)->rfind("TZ_ERROR: SendTo:", 0), 0u) << *(creating + 1);
 }
 
+// A profile whose Send To folder, or whose settings folder, leads out of it through a link is left
+// as it is and named; the other profiles still get their entries.
+TEST_F(SendTo, AProfileWhoseFoldersLeadOutThroughALinkIsLeftAlone) {
+    const fs::path outside = testsupport::makeTempDir("outside");
+    fs::create_directories(outside / "applications");
+    fs::create_directories(outside / "config");
+    const fs::path erin = alice.parent_path() / "erin";
+    const fs::path frank = alice.parent_path() / "frank";
+    fs::create_directories(erin / ".local/share");
+    fs::create_symlink(outside / "applications", erin / ".local/share/applications");
+    fs::create_directories(frank / ".local/share/applications");
+    fs::create_symlink(outside / "config", frank / ".config");
+    ASSERT_EQ(run("", ""), 0u);
+    EXPECT_TRUE(fs::exists(entry(bob, "Quillan as Document")));
+    EXPECT_TRUE(fs::is_empty(outside / "applications"));
+    EXPECT_TRUE(fs::is_empty(outside / "config"));
+    EXPECT_TRUE(fs::is_empty(frank / ".local/share/applications"));
+    for (const auto& [profile, folder] :
+         {std::pair{erin, erin / ".local/share/applications"}, std::pair{frank, frank / ".config"}}) {
+        const std::string said = "Left the Send To entries of the profile " + profile.string() +
+                                 " as they were: " + folder.string() + ": it leads out of " +
+                                 profile.string() + " through a link, to ";
+        EXPECT_TRUE(std::any_of(context->failures().begin(), context->failures().end(),
+                                [&](const std::string& text) { return text.rfind(said, 0) == 0; }))
+            << said;
+    }
+}
+
 }  // namespace

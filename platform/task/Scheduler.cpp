@@ -1,15 +1,17 @@
 #include "platform/task/Scheduler.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <vector>
 
+#include "platform/fs/WholeFile.h"
 #include "platform/sys/LastError.h"
 
 namespace plat::task {
@@ -102,19 +104,6 @@ std::vector<std::string> lines(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) out.push_back(line);
     return out;
-}
-
-// Writes a whole file through a temporary name beside it, so a reader never sees half of it.
-bool writeWhole(const fs::path& path, const std::string& text) {
-    const fs::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    return !error;
 }
 
 }  // namespace
@@ -263,10 +252,14 @@ std::uint32_t Scheduler::registerUnits(const DailyTask& task) {
     const fs::path folder = m_options.unitFolder;
     std::error_code error;
     fs::create_directories(folder, error);
+    if (error) return fromError(plat::sys::errorFromErrno(error.value()));
     const std::string stem = unitStem(task.name);
-    if (error || !writeWhole(folder / (stem + ".service"), serviceUnitText(task)) ||
-        !writeWhole(folder / (stem + ".timer"), timerUnitText(task)))
-        return error ? fromError(plat::sys::errorFromErrno(error.value())) : kFailed;
+    // Each unit is written under a fresh name and renamed into place: a link at its name or
+    // beside it is replaced, never written through.
+    for (const auto& [suffix, text] :
+         {std::pair{".service", serviceUnitText(task)}, std::pair{".timer", timerUnitText(task)}})
+        if (const int failed = plat::fs::writeFileReplacing((folder / (stem + suffix)).string(), text, 0644))
+            return fromError(plat::sys::errorFromErrno(failed));
     if (m_options.activate && !(systemctl("daemon-reload") && systemctl("enable --now", stem + ".timer")))
         return kFailed;
     return kOk;
@@ -301,15 +294,19 @@ bool Scheduler::readCrontab(std::string& table) {
 
 std::uint32_t Scheduler::writeCrontab(const std::string& table) {
     const std::string program = findProgram(m_options.crontab);
+    // The table goes into the private file mkstemp made (O_EXCL, mode 0600) through the descriptor
+    // it returned: no other name in the shared temporary folder is ever opened.
     std::string file = fs::temp_directory_path().string() + "/crontab-XXXXXX";
-    const int fd = ::mkstemp(file.data());
+    const int fd = ::mkostemp(file.data(), O_CLOEXEC);
     if (fd < 0) return fromError(plat::sys::errorFromErrno(errno));
-    ::close(fd);
+    std::FILE* out = ::fdopen(fd, "w");
+    bool written = out && std::fwrite(table.data(), 1, table.size(), out) == table.size();
+    written = (out ? std::fclose(out) == 0 : ::close(fd) == 0) && written;
     std::uint32_t exitCode = 0;
     std::string output;
-    const bool written = writeWhole(file, table) && m_runner.run(program, {file}, output, exitCode);
+    const bool installed = written && m_runner.run(program, {file}, output, exitCode) && exitCode == 0;
     ::unlink(file.c_str());
-    return written && exitCode == 0 ? kOk : kFailed;
+    return installed ? kOk : kFailed;
 }
 
 std::uint32_t Scheduler::registerCron(const DailyTask& task) {

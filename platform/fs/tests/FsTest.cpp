@@ -5,11 +5,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <functional>
 #include <thread>
 
 #include "platform/fs/File.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/fs/FolderListingCache.h"
+#include "platform/fs/WholeFile.h"
 #include "platform/text/Cp1252.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -314,4 +316,61 @@ TEST(FileSystem, TempNamesAreUniqueAndCreated) {
     EXPECT_EQ(stdfs::path(first).filename().string().substr(0, 3), "~sf");
     EXPECT_TRUE(stdfs::exists(first));
     EXPECT_EQ(stdfs::file_size(first), 0u);
+}
+
+// Whatever stands at the name is replaced by a file of its own: a link's target and a hard link's
+// other name keep their bytes, and no temporary file stays behind, on success or failure.
+TEST(WholeFile, ReplacesWhatStandsAtTheNameWithoutWritingThroughIt) {
+    const stdfs::path outside = testsupport::makeTempDir("outside");
+    testsupport::writeFile(outside / "secret", "secret\n");
+    stdfs::permissions(outside / "secret", stdfs::perms(0600));
+    struct Case {
+        const char* name;
+        std::function<void(const stdfs::path&)> place;
+    };
+    const Case cases[] = {
+        {"nothing", [](const stdfs::path&) {}},
+        {"a file",
+         [](const stdfs::path& at) { testsupport::writeFile(at, "old text, longer than the new\n"); }},
+        {"a symbolic link", [&](const stdfs::path& at) { stdfs::create_symlink(outside / "secret", at); }},
+        {"a dangling link", [&](const stdfs::path& at) { stdfs::create_symlink(outside / "missing", at); }},
+        {"a hard link", [&](const stdfs::path& at) { stdfs::create_hard_link(outside / "secret", at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const stdfs::path folder = testsupport::makeTempDir("written");
+        const stdfs::path file = folder / "mimeapps.list";
+        c.place(file);
+        ASSERT_EQ(writeFileReplacing(file.string(), "new\n", 0644), 0);
+        EXPECT_FALSE(stdfs::is_symlink(file));
+        EXPECT_EQ(stdfs::hard_link_count(file), 1u);
+        EXPECT_EQ(stdfs::status(file).permissions(), stdfs::perms(0644));
+        EXPECT_EQ(testsupport::readFile(file), "new\n");
+        EXPECT_EQ(std::distance(stdfs::directory_iterator(folder), stdfs::directory_iterator()), 1);
+        EXPECT_EQ(testsupport::readFile(outside / "secret"), "secret\n");
+        EXPECT_FALSE(stdfs::exists(outside / "missing"));
+    }
+    EXPECT_EQ(stdfs::hard_link_count(outside / "secret"), 1u);
+
+    // A folder in the way, or no folder at all: the error, and nothing made.
+    const stdfs::path folder = testsupport::makeTempDir("refused");
+    stdfs::create_directories(folder / "taken" / "inside");
+    EXPECT_EQ(writeFileReplacing((folder / "taken").string(), "new\n", 0644), EISDIR);
+    EXPECT_EQ(writeFileReplacing((folder / "missing" / "file").string(), "new\n", 0644), ENOENT);
+    EXPECT_EQ(std::distance(stdfs::directory_iterator(folder), stdfs::directory_iterator()), 1);
+    EXPECT_TRUE(stdfs::is_directory(folder / "taken" / "inside"));
+}
+
+TEST(WholeFile, GivesTheFileItsModeAndOwner) {
+    const stdfs::path file = testsupport::makeTempDir("owned") / "unit.timer";
+    ASSERT_EQ(writeFileReplacing(file.string(), "x", 0600), 0);
+    EXPECT_EQ(stdfs::status(file).permissions(), stdfs::perms(0600));
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const FileOwner owner{4242, 4343};
+    ASSERT_EQ(writeFileReplacing(file.string(), "y", 0644, &owner), 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4242u);
+    EXPECT_EQ(info.st_gid, 4343u);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -169,6 +172,42 @@ TEST(TaskScheduler, FallsBackToTaggedCrontabLinesKeepingOtherLines) {
     EXPECT_EQ(runner.table, "MAILTO=me\n" + plat::task::cronLine(nightly()) + "\n");
     ASSERT_EQ(scheduler.deleteTask("NightlyBackup"), plat::task::kOk);
     EXPECT_EQ(runner.table, "MAILTO=me\n");
+}
+
+// The table is written through the descriptor of the file made for it in the shared temporary
+// folder: no other name there (one that a link could stand at) is ever made or opened, and the
+// file is gone afterwards.
+TEST(TaskScheduler, TheCrontabTableGoesOnlyIntoTheFileMadeForIt) {
+    FakeRunner runner;
+    runner.managerAnswers = false;
+    const fs::path folder = testsupport::makeTempDir("bin");
+    const fs::path temporary = testsupport::makeTempDir("shared-tmp");
+    // Each test has a TMPDIR of its own: this one is watched.
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, temporary.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    Scheduler scheduler(
+        {"", true, stubProgram(folder, "systemctl"), stubProgram(folder, "crontab"), &runner});
+    ASSERT_EQ(scheduler.connect(), plat::task::kOk);
+    ASSERT_EQ(scheduler.registerDaily(nightly()), plat::task::kOk);
+    EXPECT_EQ(runner.table, plat::task::cronLine(nightly()) + "\n");
+    std::vector<std::string> made;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            made.push_back(event->len ? event->name : "");
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    std::string names;
+    for (const auto& name : made) names += name + " ";
+    ASSERT_EQ(made.size(), 1u) << names;
+    EXPECT_EQ(made[0].rfind("crontab-", 0), 0u) << made[0];
+    EXPECT_EQ(made[0].size(), std::string("crontab-XXXXXX").size()) << made[0];
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 TEST(TaskScheduler, RefusesWhatATaskCannotHoldAndReportsNoBackEnd) {
