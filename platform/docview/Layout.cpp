@@ -67,13 +67,43 @@ void preparePages(QPdfWriter& writer, QTextDocument& document) {
     document.rootFrame()->setFrameFormat(frame);
 }
 
+// The layout draws, besides the lines within a page's band, the last line above the band of a
+// paragraph that runs on into it from the page before: hidden by the clip, but text all the same
+// in a print that places the page on a sheet, where it would be read twice. While a page is
+// recorded, those lines are moved far above the band, beyond any sheet, and put back afterwards.
+class LinesAboveBandMoved {
+public:
+    LinesAboveBandMoved(QTextDocument& document, double bandTop) {
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout* lines = block.layout();
+            const QRectF box = layout->blockBoundingRect(block);
+            if (!lines || !(box.top() < bandTop && box.bottom() > bandTop)) continue;
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                QTextLine line = lines->lineAt(i);
+                if (box.top() + line.y() + line.height() > bandTop) break;
+                m_moved.emplace_back(line, line.position());
+                line.setPosition(line.position() - QPointF(0, kFarAbove));
+            }
+        }
+    }
+    ~LinesAboveBandMoved() {
+        for (auto& [line, position] : m_moved) line.setPosition(position);
+    }
+    LinesAboveBandMoved(const LinesAboveBandMoved&) = delete;
+    LinesAboveBandMoved& operator=(const LinesAboveBandMoved&) = delete;
+
+private:
+    static constexpr double kFarAbove = 100 * kPageHeight;
+    std::vector<std::pair<QTextLine, QPointF>> m_moved;
+};
+
 constexpr char kRecordingMagic[] = "TSPAGES1";
 constexpr std::size_t kRecordingMagicSize = sizeof(kRecordingMagic) - 1;
 
 // Paints every page of the laid-out document, each clipped to its own band; with a recording
-// path, also records each page's drawing into that file (RecordedPages). A recording keeps no
-// clip, since the clip a painting records replaces the one of the painter it is played on:
-// RecordedPages clips each page to its rectangle instead.
+// path, also records each page's drawing into that file (RecordedPages), clipped to the band as
+// well (played, that clip is the page's rectangle).
 bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& recordingPath) {
     QPainter painter;
     if (!painter.begin(&writer)) return false;
@@ -98,7 +128,11 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         QPainter recorder;
         if (!recorder.begin(&picture)) return false;
         recorder.translate(0, -band.top());
-        document.documentLayout()->draw(&recorder, context);
+        recorder.setClipRect(band);
+        {
+            const LinesAboveBandMoved moved(document, band.top());
+            document.documentLayout()->draw(&recorder, context);
+        }
         if (!recorder.end()) return false;
         const quint32 size = picture.size();
         const char length[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF),

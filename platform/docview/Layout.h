@@ -80,8 +80,9 @@ public:
     // reaching past the end included.
     bool read(std::string bytes);
     int pageCount() const;
-    // Plays a page (from 0) scaled into a rectangle of the painter's coordinates and clipped to
-    // it. False for a page that is not there or a recording Qt does not take.
+    // Plays a page (from 0) scaled into a rectangle of the painter's coordinates, clipped to it
+    // (the painter's clip is that rectangle while the page plays). False for a page that is not
+    // there or a recording Qt does not take.
     bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
 
 private:
