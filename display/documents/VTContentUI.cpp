@@ -524,7 +524,13 @@ void CViewerVTContentUI::OnEditFind() {
     }
     std::shared_ptr<CSearchVX> search = GetSearchClient();
     if (!search) {
-        ui::messageBox("Null CSearchVX return in CViewerVTContentUI::OnSearch", "", mb::MB_OK);
+        // A document without a word index (an exhibit packed without its word information) is
+        // searched for its text as it stands only.
+        VXLogPPError("Null CSearchVX return in CViewerVTContentUI::OnSearch");
+        ui::messageBox("This document has no word index, so \"" + text +
+                           "\" cannot be searched as a query. Type the words as they stand in the document, "
+                           "without operators or wildcards (AND, OR, &, *, !), to find them.",
+                       "", mb::MB_OK);
         return;
     }
     m_pResults = std::make_unique<TLookupTable<SResultSetRow>>();

@@ -59,6 +59,11 @@ struct Model {
     mutable std::string textBytes;
     mutable std::once_flag textPagesCut;
     mutable std::unique_ptr<TextPages> textPages;
+    // HTML and mail: the file of the pages' drawing the layout recorded, read when printing first
+    // asks for a page (none when it is missing or does not hold the pages laid out).
+    std::string recordingPath;
+    mutable std::once_flag recordingRead;
+    mutable std::unique_ptr<RecordedPages> recordedPages;
 };
 
 // The pages of a plain text, cut when first asked for; null for any other document.
@@ -71,6 +76,27 @@ const TextPages* textPagesOf(const Model& model) {
         std::string().swap(model.textBytes);
     });
     return model.textPages.get();
+}
+
+// A recording larger than this is not read: printing then plays the laid-out PDF.
+constexpr std::uintmax_t kMaxRecordingBytes = 1ull << 30;
+
+bool readFile(const std::string& hostPath, std::string& bytes);
+
+// The recorded pages of laid-out HTML or mail, read when first asked for; null for any other
+// document, or when the recording cannot be read.
+const RecordedPages* recordedPagesOf(const Model& model) {
+    if (model.recordingPath.empty()) return nullptr;
+    std::call_once(model.recordingRead, [&model] {
+        std::error_code error;
+        const std::uintmax_t size = stdfs::file_size(model.recordingPath, error);
+        std::string bytes;
+        if (error || size > kMaxRecordingBytes || !readFile(model.recordingPath, bytes)) return;
+        auto pages = std::make_unique<RecordedPages>();
+        if (pages->read(std::move(bytes)) && pages->pageCount() == model.pdf->pageCount())
+            model.recordedPages = std::move(pages);
+    });
+    return model.recordedPages.get();
 }
 
 struct OpenDocument {
@@ -106,6 +132,8 @@ State& state() {
 thread_local std::string t_errorDetails;
 
 constexpr std::size_t kRecentModels = 4;
+// The layout's recording of the pages' drawing, beside its PDF.
+constexpr const char* kRecordingName = "pages.rec";
 
 void log(int level, const std::string& text) {
     std::function<void(int, const std::string&)> sink;
@@ -162,35 +190,12 @@ std::string defaultLayoutProgram() {
     return built.empty() ? beside : built;
 }
 
-// Presentation forms: the Latin, Armenian and Hebrew ligatures and the Arabic contextual forms
-// (U+FB00-U+FDFF, U+FE70-U+FEFE). A font that draws "ffi" as one glyph gives the text layer one
-// such character, which no word list, search or Windows-1252 copy knows.
-bool isPresentationForm(char16_t unit) {
-    return (unit >= 0xFB00 && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFE);
-}
-
-// The word's text with each presentation form replaced by the letters it stands for (its
-// compatibility decomposition, composed again: "o\uFB03ce" becomes "office").
-std::u16string withPlainLetters(const std::u16string& text) {
-    if (std::none_of(text.begin(), text.end(), isPresentationForm)) return text;
-    std::u16string out;
-    out.reserve(text.size() + 4);
-    for (const char16_t unit : text) {
-        if (!isPresentationForm(unit)) {
-            out += unit;
-            continue;
-        }
-        const QString letters = QString(QChar(unit)).normalized(QString::NormalizationForm_KC);
-        out.append(reinterpret_cast<const char16_t*>(letters.utf16()), std::size_t(letters.size()));
-    }
-    return out;
-}
-
-// Builds the text stream from the words: a word's characters (presentation forms as their
-// letters), a blank when the text layer marks one and the line goes on, a line break after a
-// line's last word. Where the layout drew a character beyond the Basic Multilingual Plane as
-// U+FFFD, the stream holds the character again: the n-th U+FFFD of a page is the n-th the layout
-// listed for it, when the page holds as many as were listed (else they stay U+FFFD).
+// Builds the text stream from the words: a word's characters (the PDF reader gives presentation
+// forms as their letters), a blank when the text layer marks one and the line goes on, a line
+// break after a line's last word. Where the layout drew a character beyond the Basic
+// Multilingual Plane as U+FFFD, the stream holds the character again: the n-th U+FFFD of a page
+// is the n-th the layout listed for it, when the page holds as many as were listed (else they
+// stay U+FFFD).
 void buildText(Model& model) {
     const int pages = model.pdf->pageCount();
     std::size_t nextReplaced = 0;
@@ -201,7 +206,7 @@ void buildText(Model& model) {
         letters.reserve(pageWords.size());
         std::size_t marks = 0;
         for (const plat::pdf::Word& word : pageWords) {
-            letters.push_back(withPlainLetters(word.text));
+            letters.push_back(word.text);
             marks += std::size_t(std::count(letters.back().begin(), letters.back().end(), u'\uFFFD'));
         }
         std::size_t listed = 0;
@@ -312,7 +317,8 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
     const plat::proc::RunEnd end = plat::proc::runLimited(
         program,
         {kind, input, folder + "/document.pdf", folder + "/anchors.txt",
-         std::to_string(settings.maxTableNesting), std::to_string(settings.layoutMemoryMegabytes)},
+         std::to_string(settings.maxTableNesting), std::to_string(settings.layoutMemoryMegabytes),
+         folder + "/" + kRecordingName},
         options, exitCode);
     std::string output;
     if (readFile(options.logFile, output) && !output.empty()) log(0, "layout: " + output);
@@ -554,6 +560,8 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
         auto made = std::make_shared<Model>();
         made->format = format;
         if (format->road == Road::Text) made->textBytes = bytes;
+        if (format->road == Road::Html || format->road == Road::Mail)
+            made->recordingPath = folder + "/" + kRecordingName;
         std::string pdfBytes;
         if (!readFile(folder + "/document.pdf", pdfBytes)) return fail(kInvalidFile);
         plat::pdf::OpenStatus status;
@@ -703,10 +711,15 @@ std::uint32_t paintPage(Handle document, int page, QPainter& painter, double lef
     auto model = findModel(document);
     if (!model) return fail(kNoFile);
     if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
-    // Plain text is drawn as its lines in its font, which the painter's device keeps as text.
-    const TextPages* text = textPagesOf(*model);
-    const bool painted = text ? text->paint(page, painter, left, top, width, height)
-                              : model->pdf->paint(page, painter, left, top, width, height);
+    // Plain text is drawn as its lines in its font, HTML and mail as the layout drew them: the
+    // painter's device keeps their letters as text.
+    bool painted = false;
+    if (const TextPages* text = textPagesOf(*model))
+        painted = text->paint(page, painter, left, top, width, height);
+    else if (const RecordedPages* recorded = recordedPagesOf(*model))
+        painted = recorded->paint(page, painter, left, top, width, height);
+    else
+        painted = model->pdf->paint(page, painter, left, top, width, height);
     if (!painted) return fail(kBadParameter);
     return page + 1 == model->pdf->pageCount() ? kAtLastPage : kOk;
 }

@@ -12,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -66,23 +67,80 @@ void preparePages(QPdfWriter& writer, QTextDocument& document) {
     document.rootFrame()->setFrameFormat(frame);
 }
 
-// Paints every page of the laid-out document, each clipped to its own band.
-bool paintPages(QPdfWriter& writer, QTextDocument& document) {
+// The layout draws, besides the lines within a page's band, the last line above the band of a
+// paragraph that runs on into it from the page before: hidden by the clip, but text all the same
+// in a print that places the page on a sheet, where it would be read twice. While a page is
+// recorded, those lines are moved far above the band, beyond any sheet, and put back afterwards.
+class LinesAboveBandMoved {
+public:
+    LinesAboveBandMoved(QTextDocument& document, double bandTop) {
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout* lines = block.layout();
+            const QRectF box = layout->blockBoundingRect(block);
+            if (!lines || !(box.top() < bandTop && box.bottom() > bandTop)) continue;
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                QTextLine line = lines->lineAt(i);
+                if (box.top() + line.y() + line.height() > bandTop) break;
+                m_moved.emplace_back(line, line.position());
+                line.setPosition(line.position() - QPointF(0, kFarAbove));
+            }
+        }
+    }
+    ~LinesAboveBandMoved() {
+        for (auto& [line, position] : m_moved) line.setPosition(position);
+    }
+    LinesAboveBandMoved(const LinesAboveBandMoved&) = delete;
+    LinesAboveBandMoved& operator=(const LinesAboveBandMoved&) = delete;
+
+private:
+    static constexpr double kFarAbove = 100 * kPageHeight;
+    std::vector<std::pair<QTextLine, QPointF>> m_moved;
+};
+
+constexpr char kRecordingMagic[] = "TSPAGES1";
+constexpr std::size_t kRecordingMagicSize = sizeof(kRecordingMagic) - 1;
+
+// Paints every page of the laid-out document, each clipped to its own band; with a recording
+// path, also records each page's drawing into that file (RecordedPages), clipped to the band as
+// well (played, that clip is the page's rectangle).
+bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& recordingPath) {
     QPainter painter;
     if (!painter.begin(&writer)) return false;
+    QFile recording(QString::fromStdString(recordingPath));
+    if (!recordingPath.empty() &&
+        (!recording.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+         recording.write(kRecordingMagic, qint64(kRecordingMagicSize)) != qint64(kRecordingMagicSize)))
+        return false;
     const int pages = std::max(1, document.pageCount());
     for (int page = 0; page < pages; ++page) {
         if (page > 0) writer.newPage();
-        painter.save();
         const QRectF band(0, page * kPageHeight, kPageWidth, kPageHeight);
-        painter.translate(0, -band.top());
-        painter.setClipRect(band);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = band;
+        painter.save();
+        painter.translate(0, -band.top());
+        painter.setClipRect(band);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
+        if (!recording.isOpen()) continue;
+        QPicture picture;
+        QPainter recorder;
+        if (!recorder.begin(&picture)) return false;
+        recorder.translate(0, -band.top());
+        recorder.setClipRect(band);
+        {
+            const LinesAboveBandMoved moved(document, band.top());
+            document.documentLayout()->draw(&recorder, context);
+        }
+        if (!recorder.end()) return false;
+        const quint32 size = picture.size();
+        const char length[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF),
+                                char(size >> 24)};
+        if (recording.write(length, 4) != 4 || recording.write(picture.data(), qint64(size)) != qint64(size))
+            return false;
     }
-    return painter.end();
+    return painter.end() && (!recording.isOpen() || recording.flush());
 }
 
 // A background picture smaller than this on a side is repeated into one at least this large
@@ -408,6 +466,62 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath, std::strin
     return painter.end();
 }
 
+struct RecordedPages::Impl {
+    std::string bytes;
+    std::vector<std::pair<std::size_t, std::size_t>> pages;  // offset in `bytes`, length
+};
+
+RecordedPages::RecordedPages() : m_impl(std::make_unique<Impl>()) {}
+RecordedPages::~RecordedPages() = default;
+RecordedPages::RecordedPages(RecordedPages&&) noexcept = default;
+RecordedPages& RecordedPages::operator=(RecordedPages&&) noexcept = default;
+
+bool RecordedPages::read(std::string bytes) {
+    Impl& m = *m_impl;
+    m = Impl();
+    if (bytes.compare(0, kRecordingMagicSize, kRecordingMagic) != 0) return false;
+    std::vector<std::pair<std::size_t, std::size_t>> pages;
+    for (std::size_t at = kRecordingMagicSize; at < bytes.size();) {
+        if (bytes.size() - at < 4) return false;
+        const auto byte = [&](std::size_t i) { return std::uint32_t(std::uint8_t(bytes[at + i])); };
+        const std::size_t length = byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
+        at += 4;
+        if (length == 0 || length > bytes.size() - at) return false;
+        pages.emplace_back(at, length);
+        at += length;
+    }
+    m.bytes = std::move(bytes);
+    m.pages = std::move(pages);
+    return true;
+}
+
+int RecordedPages::pageCount() const {
+    return int(m_impl->pages.size());
+}
+
+bool RecordedPages::paint(int page, QPainter& painter, double left, double top, double width,
+                          double height) const {
+    const Impl& m = *m_impl;
+    if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
+    QPicture picture;
+    const auto [offset, length] = m.pages[std::size_t(page)];
+    picture.setData(m.bytes.data() + offset, uint(length));
+    if (picture.isNull()) return false;
+    painter.save();
+    painter.setClipRect(QRectF(left, top, width, height), Qt::IntersectClip);
+    painter.translate(left, top);
+    painter.scale(width / kPageWidth, height / kPageHeight);
+    // A recording played scales by the device's resolution over its own: undone here, so that
+    // the layout's units map onto the rectangle whatever the device.
+    if (const QPaintDevice* device = painter.device();
+        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+        painter.scale(double(picture.logicalDpiX()) / device->logicalDpiX(),
+                      double(picture.logicalDpiY()) / device->logicalDpiY());
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
+    return true;
+}
+
 // Raises the padding of every table below the frame, and of every cell that sets its own, to
 // kMinCellPadding.
 void keepCellsApart(QTextFrame* frame) {
@@ -440,9 +554,16 @@ void keepCellsApart(QTextFrame* frame) {
 }
 
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
-                std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced) {
+                std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced,
+                const std::string& recordingPath) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
+    // Shaped, "fi" becomes one ligature glyph whose text is U+FB01, which no search for the
+    // letters finds; writing that needs no shaping (Latin, Greek, Cyrillic...) is drawn letter by
+    // letter. Every font of the document inherits this from its default font.
+    QFont letters = document.defaultFont();
+    letters.setStyleStrategy(QFont::PreferNoShaping);
+    document.setDefaultFont(letters);
     // Read before the pages are set up: with no layout yet, reading asks for the background
     // pictures only, and the <img> pictures are asked for as the pages are laid out.
     document.setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
@@ -466,7 +587,7 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
                 anchors.push_back({page, (y - page * kPageHeight) * 72.0 / kDpi, name.toStdString()});
         }
     }
-    return paintPages(writer, document);
+    return paintPages(writer, document, recordingPath);
 }
 
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath) {

@@ -64,11 +64,41 @@ private:
 // out, with `refusal` saying why when a bound refused it.
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr,
                 std::vector<ReplacedCharacter>* replaced = nullptr);
+// The pages of a laid-out HTML document as the layout painted them, kept for printing: each
+// page's drawing recorded as Qt records a painting, its text as strings in their fonts. Played
+// onto a printer, the page's letters are text in those fonts, as small and quick as Qt's own
+// print of the document; the laid-out PDF played so gives every glyph as an outline. The file is
+// "TSPAGES1" and then, per page, its recording's length (4 bytes, little-endian) and bytes.
+class RecordedPages {
+public:
+    RecordedPages();
+    ~RecordedPages();
+    RecordedPages(RecordedPages&&) noexcept;
+    RecordedPages& operator=(RecordedPages&&) noexcept;
+
+    // Takes a file's bytes; false (keeping nothing) when they are not such a file, a length
+    // reaching past the end included.
+    bool read(std::string bytes);
+    int pageCount() const;
+    // Plays a page (from 0) scaled into a rectangle of the painter's coordinates, clipped to it
+    // (the painter's clip is that rectangle while the page plays). False for a page that is not
+    // there or a recording Qt does not take.
+    bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 // UTF-8 HTML (already flattened) on the same pages; images and style sheets come only from
 // `data:` addresses and files in `folder`. Anchors become named places; characters beyond the
-// Basic Multilingual Plane are drawn as with text.
+// Basic Multilingual Plane are drawn as with text. Letters are drawn one glyph each, never joined
+// into a ligature, so that the text read back from a page (and from its print) is the typed
+// letters. The pages' drawing is also written to `recordingPath` (when given) as RecordedPages
+// reads it.
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
-                std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced = nullptr);
+                std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced = nullptr,
+                const std::string& recordingPath = {});
 // One page per image of the file (every page of a TIFF), each at the image's own size.
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath);
 

@@ -1,8 +1,10 @@
 // The layout program: lays one text, HTML or image file out as a PDF.
 //   tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB
-// Exit 0 done, 3 input unreadable (or a folder), 4 layout failed, 5 input beyond the layout's
-// bounds (the "refused:" line says which), 64 bad usage, also an OUTPUT or ANCHORS that is the
-// INPUT or each other. What it reports goes to standard error, which the viewer logs.
+//       [PAGES]
+// PAGES (html and mail) receives the pages' drawing that printing plays. Exit 0 done, 3 input
+// unreadable (or a folder), 4 layout failed, 5 input beyond the layout's bounds (the "refused:"
+// line says which), 64 bad usage, also an output (OUTPUT, ANCHORS, PAGES) that is the INPUT or
+// another output. What it reports goes to standard error, which the viewer logs.
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/docview/HtmlFlatten.h"
 #include "platform/docview/Layout.h"
@@ -28,10 +31,12 @@ bool readAll(const std::string& path, std::string& bytes) {
 }
 
 constexpr const char* kUsage =
-    "usage: tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n"
-    "Lays INPUT out as OUTPUT.pdf for the document view, writing its link anchors to ANCHORS; the\n"
-    "viewer starts it; neither output may be the input. Exit 0 done, 3 input unreadable, 4 layout\n"
-    "failed, 5 input refused, 64 bad usage.\n";
+    "usage: tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB "
+    "[PAGES]\n"
+    "Lays INPUT out as OUTPUT.pdf for the document view, writing its link anchors to ANCHORS and, for\n"
+    "html and mail, the pages' drawing for printing to PAGES; the viewer starts it; no output may be\n"
+    "the input or another output. Exit 0 done, 3 input unreadable, 4 layout failed, 5 input\n"
+    "refused, 64 bad usage.\n";
 
 // A whole number of at most 9 digits.
 bool wholeNumber(const char* text, long& value) {
@@ -58,11 +63,12 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc != 7) {
+    if (argc != 7 && argc != 8) {
         std::fputs(kUsage, stderr);
         return 64;
     }
     const std::string kind = argv[1], input = argv[2], output = argv[3], anchorsPath = argv[4];
+    const std::string pagesPath = argc == 8 ? argv[7] : "";
     long nesting = 0, memoryMegabytes = 0;
     if (kind != "text" && kind != "html" && kind != "mail" && kind != "image") {
         std::fprintf(stderr, "tessaly-docview-layout: unknown kind \"%s\" (text, html, mail or image)\n",
@@ -77,16 +83,20 @@ int main(int argc, char** argv) {
         return 64;
     }
     // The input is read, never written: an output that is the input (by any name) is refused.
-    for (const std::string& written : {output, anchorsPath}) {
-        if (sameFile(written, input)) {
+    std::vector<std::string> outputs = {output, anchorsPath};
+    if (!pagesPath.empty()) outputs.push_back(pagesPath);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (sameFile(outputs[i], input)) {
             std::fprintf(stderr, "tessaly-docview-layout: %s would be written over the input %s\n",
-                         written.c_str(), input.c_str());
+                         outputs[i].c_str(), input.c_str());
             return 64;
         }
-    }
-    if (sameFile(output, anchorsPath)) {
-        std::fprintf(stderr, "tessaly-docview-layout: OUTPUT.pdf and ANCHORS are both %s\n", output.c_str());
-        return 64;
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (sameFile(outputs[i], outputs[j]) || outputs[i] == outputs[j]) {
+                std::fprintf(stderr, "tessaly-docview-layout: two outputs are both %s\n", outputs[i].c_str());
+                return 64;
+            }
+        }
     }
     if (std::error_code error; std::filesystem::is_directory(input, error)) {
         std::fprintf(stderr, "tessaly-docview-layout: %s is a folder, not a file to lay out\n", input.c_str());
@@ -131,7 +141,7 @@ int main(int argc, char** argv) {
             std::vector<plat::docview::Anchor> anchors;
             std::vector<plat::docview::ReplacedCharacter> replaced;
             done = plat::docview::layoutHtml(html, mail ? std::string() : folderOf(input), output, anchors,
-                                             &replaced);
+                                             &replaced, pagesPath);
             std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors(anchors, replaced);
         } else {
             return 64;

@@ -164,6 +164,25 @@ OpenStatus checkOnce(const std::uint8_t* data, std::size_t size) {
     return status;
 }
 
+// Presentation forms: the Latin, Armenian and Hebrew ligatures and the Arabic contextual forms
+// (U+FB00-U+FDFF, U+FE70-U+FEFE). A font that draws "ffi" as one glyph gives the text layer one
+// such character, which no word list, search or Windows-1252 copy knows.
+bool isPresentationForm(QChar c) {
+    return (c.unicode() >= 0xFB00 && c.unicode() <= 0xFDFF) ||
+           (c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFE);
+}
+
+// The text with each presentation form replaced by the letters it stands for (its compatibility
+// decomposition, composed again: "o\uFB03ce" becomes "office").
+QString withPlainLetters(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), isPresentationForm)) return text;
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text)
+        out += isPresentationForm(c) ? QString(c).normalized(QString::NormalizationForm_KC) : QString(c);
+    return out;
+}
+
 }  // namespace
 
 void setOpenLimits(const OpenLimits& limits) {
@@ -303,7 +322,7 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
     painter.setBrush(Qt::NoBrush);
     for (const std::unique_ptr<Poppler::TextBox>& box : p->textList()) {
         const QRectF r = box->boundingBox();
-        const QString text = box->text();
+        const QString text = withPlainLetters(box->text());
         if (text.isEmpty() || !(r.height() > 0) || !(r.width() > 0)) continue;
         font.setPixelSize(std::max(1, int(r.height() * kFine * 0.85)));
         const QFontMetricsF metrics(font, painter.device());
@@ -349,7 +368,7 @@ std::vector<Word> Document::words(int page) const {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const Poppler::TextBox& box = *boxes[i];
         Word word;
-        word.text = box.text().toStdU16String();
+        word.text = withPlainLetters(box.text()).toStdU16String();
         const QRectF r = box.boundingBox();
         word.left = r.left();
         word.top = r.top();

@@ -78,13 +78,14 @@ public:
     // renderer fails; the buffer is then untouched.
     bool render(int page, double dpi, int width, int height, std::uint8_t* pixels, std::size_t stride) const;
     // Paints the whole page scaled into the rectangle (the painter's own coordinates) as
-    // drawing, not as pixels: its text and graphics as outlines over its words laid once more
-    // in white beneath them, a text that does not show, so that a page printed to a PDF or a
-    // printer stays sharp and keeps its text. For the window layer, which owns the painter.
-    // False for a bad page or rectangle.
+    // drawing, not as pixels: its text and graphics as outlines over its words (as words()
+    // gives them) laid once more in white beneath them, a text that does not show, so that a
+    // page printed to a PDF or a printer stays sharp and keeps its text. For the window layer,
+    // which owns the painter. False for a bad page or rectangle.
     bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
 
-    // The page's words in the text layer's reading order; empty for a bad page.
+    // The page's words in the text layer's reading order, presentation forms (a ligature "fi"
+    // drawn as one glyph) as the letters they stand for; empty for a bad page.
     std::vector<Word> words(int page) const;
     std::vector<Link> links(int page) const;
     std::vector<OutlineEntry> outline() const;

@@ -14,6 +14,7 @@
 #include "images/exhibits/PEXFile.h"
 #include "platform/docview/Docview.h"
 #include "platform/docview/Viewer.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Input.h"
@@ -87,6 +88,7 @@ bool CVTPrintHandler::Open(const std::string& path) {
     ViewFile(rtf);
 
     std::string pageInfo;
+    bool madePageInfo = false;
     if (m_bSecondRtf) {
         pageInfo = (fs::path(rtf).parent_path() / kSecondPageInfoName).string();
         try {
@@ -97,10 +99,21 @@ bool CVTPrintHandler::Open(const std::string& path) {
         } catch (...) {
             LogUnknownException(kSource, kPageInfoLine);
         }
-    } else {
-        m_pExhibit->GetPageMLFile(pageInfo);
+    } else if (!m_pExhibit->GetPageMLFile(pageInfo)) {
+        // An exhibit packed without its page information (its view shows the document all the
+        // same): the pages are taken from the document, as its view takes them.
+        try {
+            CViewerTechPageInfoCreator creator(CViewerTechInfoCreator::BaseLineAppExists());
+            pageInfo = creator.CreateTmpPageInfo(rtf);
+            madePageInfo = true;
+        } catch (CVXException* e) {
+            LogVXException(e, kSource, kPageInfoLine);
+        } catch (...) {
+            LogUnknownException(kSource, kPageInfoLine);
+        }
     }
-    m_pPageInfo->Load(pageInfo);
+    if (!pageInfo.empty()) m_pPageInfo->Load(pageInfo);
+    if (madePageInfo) plat::fs::removeFile(pageInfo);
     m_strPath = path;
     return true;
 }

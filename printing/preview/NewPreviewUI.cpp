@@ -645,13 +645,23 @@ bool CNewPreviewUI::Print(CPreviewHandler* handler, int fromPage, int toPage, in
     }
 
     bool result = false;
-    if (IsToPdfPrinter()) {
-        result = PrintToPdf(handler, *dialog);
-    } else {
+    const bool toPdf = IsToPdfPrinter();
+    if (!toPdf) {
         if (handler->HasAppendedWordIndex()) handler->SetNeedsPrepass(true);
         // Laid out on the chosen printer's own context, which the pages are drawn with.
         handler->Attach(m_hParent, dialog->dc.get(), this);
         m_nPageCount = Paginate(dialog->dc.get(), *dialog->dc);
+    }
+    // A print without pages would make an empty file or job and report it made: the user is told
+    // instead. (Without a default printer the PDF printer's pages are counted as it prints.)
+    if (m_nPageCount <= 0 && !(toPdf && noPrinter)) {
+        VXLogPPWarnF("Nothing to print: %s has no pages", handler->GetDocumentTitle().c_str());
+        ui::messageBox("Nothing to print: no page of \"" + handler->GetDocumentTitle() +
+                           "\" could be laid out for printing.",
+                       RqxGetAppName(), mb::MB_OK | mb::MB_ICONINFORMATION);
+    } else if (toPdf) {
+        result = PrintToPdf(handler, *dialog);
+    } else {
         int first = 1;
         int last = m_nPageCount;
         if (dialog->flags & print::pd::kPageNums) {

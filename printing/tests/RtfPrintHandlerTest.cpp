@@ -304,13 +304,15 @@ TEST_F(RtfPrintHandlerTest, RichTextBeyondTheViewsBoundsIsRefusedForTheViewsReas
     CVXLogger::Destroy();
 }
 
-// One unbroken word of half a megabyte in a narrow body, thousands of lines, is laid out in
-// linear time: breaking it at each line's edge used to look for the word's end again for every
-// line (minutes). Every letter reaches a page, and a page of it is drawn edge to edge.
-TEST_F(RtfPrintHandlerTest, AnUnbrokenWordOfHalfAMegabyteIsLaidOutInTime) {
+// One unbroken word of two megabytes in a narrow body, tens of thousands of lines, is laid out in
+// linear time, in seconds: breaking it at each line's edge used to look for the word's end again
+// for every line, which grows with the square of the word (43 seconds for half a megabyte, so
+// about ten minutes for this one, far beyond the bound). Every letter reaches a page, and a page
+// of it is drawn edge to edge.
+TEST_F(RtfPrintHandlerTest, AnUnbrokenWordOfMegabytesIsLaidOutInTime) {
     cover.m_nLeftMargin = cover.m_nRightMargin = 3000;
     auto dc = gfx::DC::information(printerSpec(300));
-    const std::string word(512 << 10, 'w');
+    const std::string word(2 << 20, 'w');
     const std::string text = "{\\rtf1\\ansi " + word + "}";
     const auto pages = [&] {
         CRTFPrintHandler handler;
@@ -319,7 +321,7 @@ TEST_F(RtfPrintHandlerTest, AnUnbrokenWordOfHalfAMegabyteIsLaidOutInTime) {
     };
     const std::optional<int> count = inBoundedChild(pages, std::chrono::seconds(60));
     ASSERT_TRUE(count) << "not paginated within 60 seconds";
-    EXPECT_GT(*count, 100);
+    EXPECT_GT(*count, 400);
 
     // A word of 5,000 letters with a bold piece printed to a PDF: every letter is on the pages, in
     // order, and the lines are full.

@@ -13,10 +13,19 @@
 // (--first-print-child), which loads the print setups, starts the window layer, records the PDF
 // printer and prints the full-size transcript once; the time runs from the command to that
 // process's end.
+//
+// Ours/print_html_pdf prints a document exhibit: an HTML page of the corpus text's prose, in a
+// package with its page information, through the document print handler to a PDF file, the
+// document read and laid out once before (as its view has it); Qt/print_html_pdf prints the same
+// HTML with Qt's own QTextDocument::print. Both give the CPU time and the bytes a page, and the
+// report their ratio.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
+#include <QPdfWriter>
+#include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,14 +34,21 @@
 #include <string>
 #include <vector>
 
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechInfoCreators.h"
 #include "foundation/files/FileText.h"
+#include "images/exhibits/PexAuxData.h"
+#include "images/exhibits/WriterPEX.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/frame/Desktop.h"
 #include "platform/ui/print/Printers.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintSetups.h"
 #include "printing/TXPrintHandler.h"
+#include "printing/content/VTPrintHandler.h"
 #include "printstyles/ThemeManager.h"
 #include "printstyles/ThemeVX.h"
 #include "printstyles/TxPS.h"
@@ -63,6 +79,11 @@ struct Options {
 std::string g_self;
 double g_lastFirstPrintMs = 0;
 double g_lastAnchorMs = 0;
+// The document print's last figures, ours and Qt's: CPU milliseconds and kilobytes a page.
+double g_htmlCpuPage[2] = {0, 0};
+double g_htmlKbPage[2] = {0, 0};
+std::string g_html;     // the document exhibit's HTML
+std::string g_htmlPex;  // its package
 
 int g_transcriptPages = 0;
 
@@ -228,6 +249,126 @@ void AnchorPrint(benchmark::State& state) {
     if (printed != g_transcriptPages) state.SkipWithError("the anchor's PDF has another page count");
 }
 
+// The CPU time of this process so far, in seconds.
+double CpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The document exhibit: the corpus text's first lines as an HTML page of paragraphs of prose
+// (about twenty pages), packed with its page information as a bundle keeps a document.
+bool WriteHtmlExhibit() {
+    std::string text;
+    if (!ReadWholeFile(g_options.text, text)) return false;
+    std::string html = "<html><body><h1>Exhibit</h1><p>";
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size() && lines < 1100;) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        for (char& c : line)
+            if (c == '<' || c == '>' || c == '&' || c == '\f' || c == '\r') c = ' ';
+        html += line + (++lines % 12 == 0 ? "</p>\n<p>" : " ");
+    }
+    html += "</p></body></html>\n";
+    g_html = html;
+    const fs::path folder = fs::path(g_options.work) / "exhibit";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::string source = (folder / "exhibit.html").string();
+    const std::string pageInfo = (folder / "exhibit.pageml.xml").string();
+    if (!WriteWholeFile(source, html)) return false;
+    try {
+        CViewerTechPageInfoCreator(false).CreatePageInfo(source, pageInfo);
+    } catch (...) {
+        return false;
+    }
+    CPexAuxData record;
+    record.m_bIsImage = false;
+    CAddFilePEX document;
+    document.m_strSource = source;
+    document.m_strFileName = "exhibit.html";
+    CAddFilePEX pageML;
+    pageML.m_strSource = pageInfo;
+    pageML.m_strFileName = "PAGEML.xml";
+    g_htmlPex = (folder / "exhibit.pex").string();
+    fs::remove(g_htmlPex, error);
+    return CWriterPEX().WritePEX(g_htmlPex.c_str(), &record, &document, nullptr, nullptr, &pageML);
+}
+
+// Keeps the CPU time and the bytes a page of a document print (0 ours, 1 Qt's) in the state's
+// counters and for the closing lines; false when the PDF cannot be read.
+bool KeepDocumentFigures(benchmark::State& state, int who, double cpu, const std::string& output) {
+    const int printed = PdfPages(output);
+    std::error_code error;
+    const auto bytes = fs::file_size(output, error);
+    if (printed <= 0 || error) return false;
+    const double n = static_cast<double>(state.iterations());
+    g_htmlCpuPage[who] = cpu / n / printed * 1e3;
+    g_htmlKbPage[who] = static_cast<double>(bytes) / printed / 1024.0;
+    state.counters["pdf_pages"] = printed;
+    state.counters["cpu_ms_per_page"] = g_htmlCpuPage[who];
+    state.counters["kb_per_page"] = g_htmlKbPage[who];
+    return true;
+}
+
+// The document exhibit through the document print handler under the "[No Theme]" document
+// setup, paginated against the virtual PDF printer and printed through the print engine.
+void OursHtmlPrint(benchmark::State& state) {
+    const std::string output = (fs::path(g_options.work) / "ours-html.pdf").string();
+    CThemeVX* theme = CThemeManager::GetThemeMgr(0)->GetTheme(CThemeManager::kNoThemeName);
+    SetPrintTheme(theme);
+    CTxPS* setup = theme ? dynamic_cast<CTxPS*>(theme->GetPS(10)) : nullptr;
+    if (!setup) {
+        state.SkipWithError("no document print setup");
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        const auto t0 = bench::Clock::now();
+        const double c0 = CpuSeconds();
+        CVTPrintHandler handler(1, g_htmlPex, setup);
+        PdfEngine engine(handler, output);
+        std::string device;
+        auto ic = CPrintEngine::GetDefaultPrinterIC(nullptr, &device, &engine);
+        const std::optional<plat::ui::print::PrinterInfo> printer = plat::ui::print::findPrinter(device);
+        const int pages = ic ? handler.Paginate(nullptr, *ic) : 0;
+        int ok = 0;
+        if (printer && pages > 0) {
+            auto dc = gfx::PrintContext::forPdf(printer->device, gfx::JobSettings{});
+            ok = engine.PrintPages(nullptr, "Exhibit", dc.get(), 1, pages, 1, 1, 0);
+        }
+        cpu += CpuSeconds() - c0;
+        state.SetIterationTime(bench::SecondsSince(t0));
+        if (!ok) {
+            state.SkipWithError("the document print failed");
+            return;
+        }
+    }
+    if (!KeepDocumentFigures(state, 0, cpu, output)) state.SkipWithError("the document's PDF cannot be read");
+}
+
+// The same HTML printed by Qt's own QTextDocument::print to a PDF file.
+void QtHtmlPrint(benchmark::State& state) {
+    const std::string output = (fs::path(g_options.work) / "qt-html.pdf").string();
+    double cpu = 0;
+    for (auto _ : state) {
+        const auto t0 = bench::Clock::now();
+        const double c0 = CpuSeconds();
+        {
+            QPdfWriter writer(QString::fromStdString(output));
+            QTextDocument document;
+            document.setHtml(QString::fromStdString(g_html));
+            document.print(&writer);
+        }
+        cpu += CpuSeconds() - c0;
+        state.SetIterationTime(bench::SecondsSince(t0));
+    }
+    if (!KeepDocumentFigures(state, 1, cpu, output)) state.SkipWithError("Qt's PDF cannot be read");
+}
+
 bool ParseOptions(int& argc, char** argv) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -347,6 +488,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "print_pdf_bench: the anchor's text could not be written\n");
         return 1;
     }
+    // The document print's handler is a hidden child of the main window, and its document is
+    // laid out by the document view once, as its view lays it out.
+    plat::ui::Window main;
+    main.create(plat::ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main");
+    plat::ui::setMainWindow(&main);
+    const bool documents = !g_options.text.empty() && ViewerTechInit() && WriteHtmlExhibit();
+    if (!documents) std::fprintf(stderr, "print_pdf_bench: the document exhibit could not be made\n");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
@@ -361,10 +509,26 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Anchor/enscript_ps2pdf", AnchorPrint)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    if (documents) {
+        benchmark::RegisterBenchmark("Ours/print_html_pdf", OursHtmlPrint)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Qt/print_html_pdf", QtHtmlPrint)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_lastFirstPrintMs > 0 && g_lastAnchorMs > 0)
         std::printf("first print in a fresh process: ours %.0f ms, enscript + ps2pdf %.0f ms (%.2fx)\n",
                     g_lastFirstPrintMs, g_lastAnchorMs, g_lastFirstPrintMs / g_lastAnchorMs);
+    if (g_htmlCpuPage[0] > 0 && g_htmlCpuPage[1] > 0)
+        std::printf(
+            "HTML exhibit print a page: ours %.1f ms CPU and %.1f KB, Qt's QTextDocument::print %.1f ms CPU "
+            "and %.1f KB (%.2fx CPU, %.2fx size)\n",
+            g_htmlCpuPage[0], g_htmlKbPage[0], g_htmlCpuPage[1], g_htmlKbPage[1],
+            g_htmlCpuPage[0] / g_htmlCpuPage[1], g_htmlKbPage[0] / g_htmlKbPage[1]);
+    plat::ui::setMainWindow(nullptr);
+    if (documents) ViewerTechDeInit();
     return 0;
 }

@@ -19,8 +19,8 @@
 #include "search/client/SearchVX.h"
 #include "search/mapfile/LookupTable.h"
 #include "shell/kit/dialogs/ContentFindDlg.h"
-#include "shell/kit/dialogs/tests/FindDialogAnswer.h"
 #include "shell/kit/dialogs/GoToPageDlg.h"
+#include "shell/kit/dialogs/tests/FindDialogAnswer.h"
 #include "shell/kit/frame/ContentExceptions.h"
 #include "shell/kit/help/HtmlHelp.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -225,7 +225,10 @@ TEST_F(DocumentViewTest, FindFailuresAreShown) {
         find.OnEditFind();
         return driver.messageBoxes().empty() ? std::string() : driver.messageBoxes().back().text;
     };
-    EXPECT_EQ(findText("word"), "Null CSearchVX return in CViewerVTContentUI::OnSearch");
+    // Without a word index the user is told what can be searched.
+    EXPECT_EQ(findText("wor*"),
+              "This document has no word index, so \"wor*\" cannot be searched as a query. Type the words as "
+              "they stand in the document, without operators or wildcards (AND, OR, &, *, !), to find them.");
     auto search = std::make_shared<CodeSearch>();
     search->result = static_cast<ESCResult>(24);
     find.client = search;

@@ -422,17 +422,65 @@ TEST_F(Docview, LigaturesAreReadAsTheirLetters) {
     EXPECT_EQ(paragraphs.item(0).text(), "office affair fifty flat baffle");
 }
 
-// Printing draws a plain text's pages as their lines in their font: what a painter gets is what
-// the laid-out page shows (ink in the same places), and a PDF painted so holds the letters as
-// text, a few kilobytes a page (a page played through a painter from its PDF gives each glyph
-// as an outline: megabytes a page, minutes for a long file).
-TEST_F(Docview, PlainTextIsPaintedAsItsLaidOutPageShowsIt) {
+namespace {
+
+void ensureGuiApplication() {
     if (QGuiApplication::instance() == nullptr) {  // fonts and painters need the application
         static int argc = 1;
         static char name[] = "plat_docview_tests";
         static char* argv[] = {name, nullptr};
         new QGuiApplication(argc, argv);
     }
+}
+
+// The document's pages painted as printing paints them, each onto a Letter page of a PDF at a
+// printer's resolution, a half-inch margin around it (the page scaled down to fit): the PDF.
+QByteArray paintedAsPrinted(dv::Handle doc, int pages) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    const QRect full = painter.viewport();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) writer.newPage();
+        const std::uint32_t code =
+            dv::paintPage(doc, page, painter, 600, 600, full.width() - 1200, full.height() - 1200);
+        EXPECT_TRUE(code == dv::kOk || code == dv::kAtLastPage) << code;
+    }
+    painter.end();
+    return buffer.data();
+}
+
+// The printed pages hold the words the document's pages hold, where they stand on them (the page
+// scaled into the printed page's margin as paintedAsPrinted draws it).
+void expectLaidOutWords(dv::Handle doc, const plat::pdf::Document& printed) {
+    double width = 0, height = 0;
+    ASSERT_EQ(dv::pageSizePoints(doc, 0, width, height), dv::kOk);
+    const double scaleX = (8.5 * 72 - 72) / width, scaleY = (11 * 72 - 72) / height;
+    for (int page = 0; page < printed.pageCount(); ++page) {
+        std::vector<dv::WordRect> laidOut;
+        ASSERT_EQ(dv::pageWords(doc, page, laidOut), dv::kOk);
+        const std::vector<plat::pdf::Word> words = printed.words(page);
+        ASSERT_EQ(words.size(), laidOut.size()) << "page " << page;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_NEAR(words[i].left, 36 + laidOut[i].left * scaleX, 1.0)
+                << "page " << page << ", word " << i;
+            EXPECT_NEAR(words[i].top, 36 + laidOut[i].top * scaleY, 1.0) << "page " << page << ", word " << i;
+        }
+    }
+}
+
+}  // namespace
+
+// Printing draws a plain text's pages as their lines in their font: what a painter gets is what
+// the laid-out page shows (ink in the same places), and a PDF painted so holds the letters as
+// text, a few kilobytes a page (a page played through a painter from its PDF gives each glyph
+// as an outline: megabytes a page, minutes for a long file).
+TEST_F(Docview, PlainTextIsPaintedAsItsLaidOutPageShowsIt) {
+    ensureGuiApplication();
     // Tabs, a long line that wraps at its blanks, a word longer than a line, a form feed; UTF-8
     // with accented letters, Greek, a dash and curly quotes.
     const std::string wrapped = [] {
@@ -497,36 +545,13 @@ TEST_F(Docview, PlainTextIsPaintedAsItsLaidOutPageShowsIt) {
     }
 
     // Painted into a PDF at a printer's resolution: the same words, in the same places, as text.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        const QRect full = painter.viewport();
-        for (int page = 0; page < pages; ++page) {
-            if (page > 0) writer.newPage();
-            dv::paintPage(doc, page, painter, 0, 0, full.width(), full.height());
-        }
-    }
-    const QByteArray printed = buffer.data();
+    const QByteArray printed = paintedAsPrinted(doc, pages);
     EXPECT_LT(printed.size(), 32 << 10) << "the letters were not kept as text";
     auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
                                          std::size_t(printed.size()));
     ASSERT_TRUE(pdf);
     ASSERT_EQ(pdf->pageCount(), pages);
-    for (int page = 0; page < pages; ++page) {
-        std::vector<dv::WordRect> laidOut;
-        ASSERT_EQ(dv::pageWords(doc, page, laidOut), dv::kOk);
-        const std::vector<plat::pdf::Word> words = pdf->words(page);
-        ASSERT_EQ(words.size(), laidOut.size()) << "page " << page;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            EXPECT_NEAR(words[i].left, laidOut[i].left, 1.0) << "page " << page << ", word " << i;
-            EXPECT_NEAR(words[i].top, laidOut[i].top, 1.0) << "page " << page << ", word " << i;
-        }
-    }
+    expectLaidOutWords(doc, *pdf);
     const std::vector<plat::pdf::Word> first = pdf->words(0);
     const std::vector<std::u16string> expected = {u"Q.",
                                                   u"Mr.",
@@ -540,4 +565,43 @@ TEST_F(Docview, PlainTextIsPaintedAsItsLaidOutPageShowsIt) {
     ASSERT_GE(first.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(first[i].text == expected[i]) << i;
     EXPECT_TRUE(pdf->words(1).front().text == u"second");
+}
+
+// Printing draws an HTML document's pages as the layout drew them, from its recording: the words
+// in the places the laid-out pages show them, as text in their fonts (a few kilobytes a page;
+// played from the laid-out PDF every glyph was an outline, half a megabyte a page), in other
+// fonts, in bold, in a table and on the second page alike.
+TEST_F(Docview, HtmlIsPaintedAsItsLaidOutPagesShowIt) {
+    ensureGuiApplication();
+    std::string html =
+        "<html><body><h1>Statement of the office</h1>"
+        "<p>The <b>affidavit</b> of <i>fifty</i> <span style=\"font-family: serif\">flat offers</span> and "
+        "<span style=\"font-family: monospace\">baffled effluent</span>.</p>"
+        "<table "
+        "border=\"1\"><tr><td>difficult</td><td>fjord</td></tr><tr><td>official</td><td>reflex</td></tr>"
+        "</table><p style=\"background-color: #ffffcc\">A paragraph on a coloured ground.</p>";
+    for (int i = 0; i < 80; ++i)
+        html += "<p>Line " + std::to_string(i) + " of the office staff's affairs.</p>";
+    html += "</body></html>";
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("statement.html", html, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    ASSERT_GE(pages, 2);
+
+    const QByteArray printed = paintedAsPrinted(doc, pages);
+    EXPECT_LT(printed.size(), pages * (64 << 10)) << "the letters were not printed as text";
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                         std::size_t(printed.size()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pageCount(), pages);
+    expectLaidOutWords(doc, *pdf);
+    // The words of the page as typed, in every font and style.
+    std::u16string first;
+    for (const plat::pdf::Word& word : pdf->words(0)) first += word.text + u" ";
+    for (const std::u16string expected : {u"office", u"affidavit", u"fifty", u"flat", u"offers", u"baffled",
+                                          u"effluent", u"difficult", u"fjord", u"official", u"reflex"})
+        EXPECT_NE(first.find(u" " + expected), std::u16string::npos)
+            << std::string(expected.begin(), expected.end());
+    EXPECT_EQ(printed.count("/Subtype /Image"), 0) << "a page was printed as a picture";
 }

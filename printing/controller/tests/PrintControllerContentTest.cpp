@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -96,13 +101,15 @@ protected:
         SetKvoSettingsKey("");
     }
     // A document exhibit of one file (named `fileName`, holding `contents`) with its page
-    // information, as a bundle keeps one; its path.
-    static std::string WriteDocumentPex(const std::string& fileName, const std::string& contents) {
+    // information, as a bundle keeps one, or without it (the package writer takes that too); its
+    // path.
+    static std::string WriteDocumentPex(const std::string& fileName, const std::string& contents,
+                                        bool withPageInfo = true) {
         const std::string stem = fileName.substr(0, fileName.rfind('.'));
         const std::string source = imgtest::file(fileName.c_str());
         testsupport::writeFile(source, contents);
         const std::string pageInfo = imgtest::file((stem + ".pageml.xml").c_str());
-        CViewerTechPageInfoCreator(false).CreatePageInfo(source, pageInfo);
+        if (withPageInfo) CViewerTechPageInfoCreator(false).CreatePageInfo(source, pageInfo);
         CPexAuxData record;
         record.m_bIsImage = false;
         CAddFilePEX document;
@@ -113,7 +120,8 @@ protected:
         pageML.m_strFileName = "PAGEML.xml";
         const std::string path = imgtest::file((stem + ".pex").c_str());
         std::remove(path.c_str());
-        EXPECT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr, &pageML));
+        EXPECT_TRUE(CWriterPEX().WritePEX(path.c_str(), &record, &document, nullptr, nullptr,
+                                          withPageInfo ? &pageML : nullptr));
         return path;
     }
     std::vector<std::string> boxTexts() const {
@@ -141,12 +149,13 @@ protected:
     }
     // A document exhibit of one file printed through the controller to the PDF printer, with a
     // main window as the viewer has one; the printed PDF's path.
-    std::string PrintDocumentToPdf(const std::string& fileName, const std::string& contents) {
+    std::string PrintDocumentToPdf(const std::string& fileName, const std::string& contents,
+                                   bool withPageInfo = true) {
         EXPECT_TRUE(ViewerTechInit());
         EXPECT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
         main.show();
         ui::setMainWindow(&main);
-        const std::string path = WriteDocumentPex(fileName, contents);
+        const std::string path = WriteDocumentPex(fileName, contents, withPageInfo);
         CPrintEngine::RecordPdfPrinterName();
         const std::string pdfPath = (testsupport::makeTempDir("printed") / (fileName + ".pdf")).string();
         AnswerPrintToPdfFile(pdfPath);
@@ -518,6 +527,156 @@ TEST_F(PrintControllerContentTest, APlainTextExhibitOfOneLongWordPrintsAsItsText
         printed += text.substr(heading.size());
     }
     EXPECT_TRUE(printed == std::u16string(word.begin(), word.end())) << printed.size() << " letters printed";
+}
+
+// The CPU time this process has taken, in seconds.
+double cpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A PDF file's text as pdftotext gives it (UTF-8), for a reader other than ours.
+std::string PdfToText(const std::string& pdfPath) {
+    const std::string program = plat::task::findProgram("pdftotext");
+    EXPECT_FALSE(program.empty()) << "pdftotext (Debian poppler-utils) reads the printed PDF";
+    if (program.empty()) return {};
+    const std::string textPath = pdfPath + ".txt";
+    std::string output;
+    std::uint32_t code = 1;
+    EXPECT_TRUE(plat::task::processRunner().run(program, {"-enc", "UTF-8", pdfPath, textPath}, output, code));
+    EXPECT_EQ(code, 0u) << output;
+    return testsupport::readFile(textPath);
+}
+
+// An HTML exhibit of prose prints to the PDF printer as text in its fonts, within a few times the
+// CPU and the bytes a page that Qt's own print of the same document takes (measured beside it):
+// its pages used to be played from the laid-out PDF, every glyph an outline, tens of times the
+// CPU and a hundred times the bytes. Another reader gets every word back from the file as typed:
+// "office" and "fifty" as their letters, never a ligature character (U+FB00-U+FB4F).
+TEST_F(PrintControllerContentTest, AnHtmlExhibitPrintsAsTextAtAboutTheCostOfQtsOwnPrint) {
+    const std::vector<std::string> vocabulary = {"the",     "witness", "answered", "office",  "affair",
+                                                 "fifty",   "flat",    "baffle",   "counsel", "record",
+                                                 "exhibit", "effect",  "fluent",   "question"};
+    std::map<std::string, int> typed;
+    std::string html = "<html><body><h1>Statement</h1>";
+    ++typed["Statement"];
+    std::uint32_t seed = 7;
+    for (int paragraph = 0; paragraph < 150; ++paragraph) {
+        html += "<p>";
+        for (int w = 0; w < 100; ++w) {
+            seed = seed * 1103515245u + 12345u;
+            const std::string& word = vocabulary[(seed >> 16) % vocabulary.size()];
+            ++typed[word];
+            html += word + " ";
+        }
+        html += "</p>\n";
+    }
+    html += "</body></html>";
+
+    // Qt's own print of the document, once to load its fonts and once measured.
+    const auto qtPrint = [&html] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QTextDocument document;
+        document.setHtml(QString::fromStdString(html));
+        document.print(&writer);
+        return buffer.data();
+    };
+    qtPrint();
+    const double qtBegan = cpuSeconds();
+    const QByteArray qt = qtPrint();
+    const double qtCpu = cpuSeconds() - qtBegan;
+    auto qtPdf =
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(qt.data()), std::size_t(qt.size()));
+    ASSERT_TRUE(qtPdf);
+    const int qtPages = qtPdf->pageCount();
+    ASSERT_GT(qtPages, 10);
+
+    ASSERT_TRUE(ViewerTechInit());
+    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
+    main.show();
+    ui::setMainWindow(&main);
+    const std::string path = WriteDocumentPex("prose.html", html);
+    CPrintEngine::RecordPdfPrinterName();
+    const std::string pdfPath = (testsupport::makeTempDir("prose") / "Prose.pdf").string();
+    AnswerPrintToPdfFile(pdfPath);
+    const double began = cpuSeconds();
+    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+    const double cpu = cpuSeconds() - began;
+    ui::setMainWindow(nullptr);
+    ViewerTechDeInit();
+
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    const int pages = pdf->pageCount();
+    ASSERT_GT(pages, 10);
+    const double cpuPage = cpu / pages, qtCpuPage = qtCpu / qtPages;
+    const double bytesPage = double(bytes.size()) / pages, qtBytesPage = double(qt.size()) / qtPages;
+    std::printf(
+        "printed %d pages: %.1f ms and %.1f KB a page; Qt's print %d pages: %.1f ms and %.1f KB a page\n",
+        pages, cpuPage * 1000, bytesPage / 1024, qtPages, qtCpuPage * 1000, qtBytesPage / 1024);
+    EXPECT_LT(cpuPage, 8 * qtCpuPage) << "the print took far more CPU a page than Qt's own";
+    EXPECT_LT(bytesPage, 4 * qtBytesPage) << "the print is far larger a page than Qt's own";
+
+    const std::string text = PdfToText(pdfPath);
+    EXPECT_EQ(text.find("\xEF\xAC"), std::string::npos) << "a ligature character was printed";
+    EXPECT_EQ(text.find("\xEF\xAD"), std::string::npos) << "a ligature character was printed";
+    std::map<std::string, int> found;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        if (typed.count(word)) ++found[word];
+    EXPECT_EQ(found, typed) << "the words read back are not the words typed";
+}
+
+// An exhibit packed without its page information (the package writer takes it, and its view
+// shows its pages) prints the pages its view shows; a document that cannot be laid out at all
+// is reported as nothing to print, and no empty file is written or offered as made. The print
+// used to find no pages and offer a 0-byte PDF.
+TEST_F(PrintControllerContentTest, AnExhibitWithoutPageInformationPrintsThePagesItsViewShows) {
+    const std::string pdfPath = PrintDocumentToPdf("statement.txt", "One\fTwo\fThree\n", false);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Would you like to view the created PDF file now?"});
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    ASSERT_EQ(pdf->pageCount(), 3);
+    for (const auto& [page, word] :
+         std::vector<std::pair<int, std::u16string>>{{0, u"One"}, {1, u"Two"}, {2, u"Three"}}) {
+        const std::vector<plat::pdf::Word> words = pdf->words(page);
+        EXPECT_TRUE(
+            std::any_of(words.begin(), words.end(), [&](const plat::pdf::Word& w) { return w.text == word; }))
+            << "page " << page + 1;
+    }
+
+    // A document the view cannot read is reported as such before any dialog; a picture that
+    // cannot be read has no pages, which the print says once the printer is picked. Neither asks
+    // for a file or writes one.
+    ASSERT_TRUE(ViewerTechInit());
+    ui::setMainWindow(&main);
+    const std::string unreadable = WriteDocumentPex("broken.docx", "not a word-processor file", false);
+    const std::string broken = imgtest::file("broken.png");
+    testsupport::writeFile(broken, "not a picture");
+    const std::string emptyPdf = (testsupport::makeTempDir("nothing") / "Nothing.pdf").string();
+    EXPECT_FALSE(controller.Print(unreadable.c_str(), 1, false, false, nullptr));
+    driver.onNextDialog([](ui::Dialog& d) {
+        auto& dialog = static_cast<print::PrintDialog&>(d);
+        EXPECT_TRUE(dialog.pickPrinter(print::pdfPrinterName()));
+        dialog.control(ui::IDOK).click();
+        return -1;
+    });
+    EXPECT_FALSE(controller.Print(broken.c_str(), 1, false, true, nullptr));
+    // The first print's dialog and file name only: no file was asked for after.
+    EXPECT_EQ(driver.dialogCaptions(), (std::vector<std::string>{"Print", "Save As PDF", "Print"}));
+    ui::setMainWindow(nullptr);
+    ViewerTechDeInit();
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "Error: Invalid File.\n\nThe file is corrupt");
+    EXPECT_EQ(texts[2].rfind("Error opening " + broken + ".\n", 0), 0u) << texts[2];
+    EXPECT_EQ(texts[3], "Nothing to print: no page of \"broken.png\" could be laid out for printing.");
+    EXPECT_FALSE(std::filesystem::exists(emptyPdf));
 }
 
 }  // namespace
