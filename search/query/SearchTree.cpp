@@ -70,11 +70,12 @@ std::string replaceOutsideQuotes(const std::string& text, std::string_view from,
     return out;
 }
 
-// The scan of a normalised query into the node list. A term is cut by the word index's rule
-// (CWordRule): the marks that the rule keeps inside a word stay in the term, so a word typed as
-// it stands in the text is the word the index holds. Where a character is an operator of the
-// query language (& % / + at the start of a term, brackets, parentheses that do not belong to a
-// word, double quotes, ! and *) it keeps that meaning.
+// The scan of a normalised query into the node list. Terms are read by the word index's own
+// token loop (CWordRule::Scan), so that a word typed as it stands in the text is the word the
+// index holds: the marks that the rule keeps inside a word stay in the term. Where a character is
+// an operator of the query language (& % / + at the start of a term, brackets, parentheses that
+// do not belong to a word, double quotes, ! and *) it keeps that meaning; every character of no
+// term is the query's.
 class Scanner {
 public:
     Scanner(CSearchTermList& out, std::uint32_t maxTerms, EWordForm form)
@@ -82,13 +83,9 @@ public:
 
     ESCResult Run(const std::string& text) {
         m_cur = std::make_unique<CSearchTree>();
-        for (std::size_t i = 0; i <= text.size() && m_result == ESCR_SUCCESS; ++i) {
-            const char c = i < text.size() ? text[i] : '\0';
-            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-            Visit(c, next);
-            if (m_result != ESCR_SUCCESS) break;
-            if (c == '"') m_inQuotes = !m_inQuotes;
-        }
+        m_rule.Scan(text, 0, *this);
+        // The end of the query ends its last word.
+        if (m_result == ESCR_SUCCESS) Other('\0', '\0');
         m_cur.reset();
         // A quote left open: the end of the query closes the phrase.
         if (m_result == ESCR_SUCCESS && !m_phrase.empty()) CompletePhrase();
@@ -108,34 +105,62 @@ public:
         return m_result;
     }
 
-private:
-    void Visit(char c, char next) {
-        const int kind = m_cur->m_nKind;
-        if ((kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) && isDigit(c)) {
-            m_cur->m_strText += c;
-        } else if (plat::text::isWideAlpha(c) || isDigit(c)) {
-            TakeIntoToken(c);
-            if (Room()) m_cur->m_strText += plat::text::toLower(c);
-        } else if (c == '!' || c == '*') {
-            TakeIntoToken(c);
-            m_cur->m_strText += c == '!' ? '%' : '_';
+    // ---- the reader of the word rule's token loop ----
+
+    // A term's token begins at a letter, a digit or a wildcard, and at the punctuation that
+    // begins a word of the index (BeginsTerm); the digits after /n and +n are the operator's.
+    bool Begins(char c, char next) const {
+        if (IsDistanceDigit(c)) return false;
+        if (IsLetterOrDigit(c) || IsWildCard(c)) return true;
+        return m_cur->IsTerm() && !m_tokenBegun && m_cur->m_strText.empty() && BeginsTerm(c, next);
+    }
+
+    // Brackets and parentheses inside a token do not end it: a parenthesis that is no part of
+    // the word («a(b», «(a)b») opens or closes a group and the word goes on. A mark joins a term
+    // as the rule joins it to a word.
+    bool Joins(char c, char next, const CWordRule::Token& token) const {
+        if (m_result != ESCR_SUCCESS) return false;
+        if (IsDistanceDigit(c) || IsLetterOrDigit(c) || IsWildCard(c) || c == '[' || c == ']' || c == '(' ||
+            c == ')')
+            return true;
+        return m_cur->IsTerm() && JoinsTerm(c, next, token);
+    }
+
+    // The query's own characters in a term (the digits of /n, brackets, and parentheses that are
+    // no part of the word) are not read into the word's token.
+    bool Took(char c, char next, const CWordRule::Token& token) {
+        if (IsDistanceDigit(c)) {
+            Append(c);
+            return false;
+        }
+        if (c == '[' || c == ']') {
+            Bracket(c);
+            return false;
+        }
+        if ((c == '(' || c == ')') && !(m_cur->IsTerm() && JoinsTerm(c, next, token))) {
+            Other(c, next);
+            return false;
+        }
+        TakeIntoToken(c);
+        if (IsLetterOrDigit(c)) {
+            if (Room()) Append(plat::text::toLower(c));
+        } else if (IsWildCard(c)) {
+            Append(c == '!' ? '%' : '_');
             m_cur->m_bWildCard = true;
-        } else if (c == '[') {
-            m_saved = std::move(m_cur->m_strText);
-            m_cur->m_strText.clear();
-            m_inBrackets = true;
-        } else if (c == ']') {
-            if (m_inBrackets) {
-                m_cur->m_strText = std::move(m_saved);
-                m_saved.clear();
-                m_inBrackets = false;
-            }
-        } else if (m_cur->IsTerm() && m_tokenBegun && JoinsTerm(c, next)) {
-            TakeIntoToken(c);
+        } else {
             TakeMark(c);
-        } else if (m_cur->IsTerm() && !m_tokenBegun && m_cur->m_strText.empty() && BeginsTerm(c, next)) {
-            // Leading punctuation begins the term but is not part of its word.
-            TakeIntoToken(c);
+        }
+        return true;
+    }
+
+    bool Word(std::size_t, std::size_t, const CWordRule::Token&) const { return m_result == ESCR_SUCCESS; }
+
+    // A character of the query language, or one that ends a term.
+    bool Other(char c, char) {
+        if (IsDistanceDigit(c)) {
+            Append(c);
+        } else if (c == '[' || c == ']') {
+            Bracket(c);
         } else if (!m_inQuotes && (c == '&' || c == '%' || c == '/' || c == '+')) {
             if (m_cur->m_strText.empty() && !m_tokenBegun)
                 m_cur->m_nKind = c == '&'   ? CSearchTree::kAnd
@@ -166,11 +191,36 @@ private:
         } else {
             EndTerm();
         }
+        if (c == '"') m_inQuotes = !m_inQuotes;
+        return m_result == ESCR_SUCCESS;
     }
 
-    // A term begins at a letter, a digit or a wildcard, and also at the punctuation that begins
-    // a word of the index: a hyphen or an apostrophe, $ or # before a digit, and inside quotes
-    // an ampersand or a slash (outside them those two are operators there).
+private:
+    bool IsDistanceDigit(char c) const {
+        const int kind = m_cur->m_nKind;
+        return (kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) && isDigit(c);
+    }
+    static bool IsLetterOrDigit(char c) { return plat::text::isWideAlpha(c) || isDigit(c); }
+    static bool IsWildCard(char c) { return c == '!' || c == '*'; }
+
+    void Append(char c) { m_cur->m_strText += c; }
+
+    // '[' sets the text aside; the matching ']' puts it back, dropping what was typed between.
+    void Bracket(char c) {
+        if (c == '[') {
+            m_saved = std::move(m_cur->m_strText);
+            m_cur->m_strText.clear();
+            m_inBrackets = true;
+        } else if (m_inBrackets) {
+            m_cur->m_strText = std::move(m_saved);
+            m_saved.clear();
+            m_inBrackets = false;
+        }
+    }
+
+    // The punctuation that begins a word of the index begins a term: a hyphen or an apostrophe,
+    // $ or # before a digit, and inside quotes an ampersand or a slash (outside them those two
+    // are operators there).
     bool BeginsTerm(char c, char next) const {
         if (c == '"') return false;
         if (c == '-' || c == '\'') return true;
@@ -181,15 +231,14 @@ private:
     // Whether the mark joins the term as the word rule joins it to a word. A ')' joins only a
     // '(' of the term that it leaves open ("2(a)"), so that a closing parenthesis after a word
     // still closes a group; double quotes always delimit a phrase.
-    bool JoinsTerm(char c, char next) const {
+    bool JoinsTerm(char c, char next, const CWordRule::Token& token) const {
         if (c == '"' || c == '\0') return false;
         if (c == ')') return m_openParens > 0;
-        return m_rule.Joins(c, next, m_token);
+        return m_rule.Joins(c, next, token);
     }
 
     void TakeIntoToken(char c) {
         if (!m_tokenBegun) m_termDepth = m_depth;
-        m_rule.Take(c, m_token);
         m_tokenBegun = true;
         ++m_tokenLength;
         if (c == '(') ++m_openParens;
@@ -205,12 +254,12 @@ private:
             case EWordForm::Transcript:
                 // The word's leading punctuation is not part of it.
                 if ((m_cur->m_strText.empty() && m_rule.IsPunct(c)) || !Room()) return;
-                m_cur->m_strText += c;
+                Append(c);
                 return;
             case EWordForm::Ocr:
                 return;
             case EWordForm::Document:
-                if (c == '-' || c == '\'' || c == '/' || c == '&') return;
+                if (m_rule.IsInnerMark(c)) return;
                 // The mark stands between two words of the document: the run so far is one of
                 // the phrase's words.
                 if (m_cur->m_strText.empty()) return;
@@ -235,7 +284,6 @@ private:
     }
 
     void ResetToken() {
-        m_token = CWordRule::Token();
         m_tokenBegun = false;
         m_tokenLength = 0;
         m_openParens = 0;
@@ -338,9 +386,8 @@ private:
     std::uint32_t m_terms = 0;
     ESCResult m_result = ESCR_SUCCESS;
     EWordForm m_form;
-    // The word-rule token of the current term: what it read, whether it began, its length, the
-    // parentheses it opened and left open, and whether a mark cut it into a phrase.
-    CWordRule::Token m_token;
+    // The current term: whether its token began, its length, the parentheses it opened and left
+    // open, whether a mark cut it into a phrase, and the depth where it began.
     bool m_tokenBegun = false;
     std::size_t m_tokenLength = 0;
     int m_openParens = 0;
@@ -379,13 +426,14 @@ EWordForm WordFormOf(NDocumentsTbl::EDocType kind) {
 }
 
 std::string IndexWordOf(std::string_view typed, EWordForm form) {
-    const std::string word = CWordRule().FirstWord(typed);
+    const CWordRule rule;
+    const std::string word = rule.FirstWord(typed);
     if (form == EWordForm::Transcript) return word;
     std::string out;
     for (const char c : word) {
         if (plat::text::isWideAlphaNumeric(c))
             out += c;
-        else if (form == EWordForm::Document && !out.empty() && !std::strchr("-'/&", c))
+        else if (form == EWordForm::Document && !out.empty() && !rule.IsInnerMark(c))
             break;
     }
     return out;

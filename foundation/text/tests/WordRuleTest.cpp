@@ -1,15 +1,56 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "foundation/text/TextHelpers.h"
-#include "platform/text/CharClass.h"
 #include "foundation/text/WordRule.h"
+#include "platform/text/CharClass.h"
 
 namespace {
+
+// The word scanner that cut transcript lines before the rule stood on its own, kept as the
+// oracle of the rule: the next token from `position` into `word` (at most wordSize - 1
+// characters are stored; a longer token is cut), its first character's offset in wordStart.
+// False when no token is left.
+bool NextWordToken(const char* text, int& position, char* word, int wordSize, int* wordStart) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto continuesWord = [](char c) {
+        return plat::text::isAlphaNumeric(c) || (c != '\0' && std::strchr("-'/&", c) != nullptr);
+    };
+    int pos = position;
+    while (text[pos] != '\0' && !continuesWord(text[pos]) &&
+           !((text[pos] == '$' || text[pos] == '#') && isDigit(text[pos + 1])))
+        ++pos;
+    if (text[pos] == '\0') {
+        position = pos;
+        return false;
+    }
+    *wordStart = pos;
+    std::string collected;
+    for (;; ++pos) {
+        const char c = text[pos];
+        if (c == '\0') break;
+        const bool part = continuesWord(c) || (c == ')' && collected.find('(') != std::string::npos) ||
+                          (c == '%' && !collected.empty() &&
+                           collected.find_first_not_of("0123456789") == std::string::npos) ||
+                          (std::isspace(static_cast<unsigned char>(c)) == 0 && continuesWord(text[pos + 1]));
+        if (!part) {
+            ++pos;
+            break;
+        }
+        collected += c;
+    }
+    const std::size_t stored = std::min(collected.size(), static_cast<std::size_t>(wordSize - 1));
+    std::memcpy(word, collected.data(), stored);
+    word[stored] = '\0';
+    position = pos;
+    return true;
+}
 
 struct Token {
     std::string word;
@@ -23,7 +64,7 @@ std::vector<Token> throughWordScanner(const std::string& line) {
     std::vector<Token> tokens;
     char token[256];
     int position = 0, start = 0;
-    while (NextWordToken(line.c_str(), position, token, sizeof token, &start, false)) {
+    while (NextWordToken(line.c_str(), position, token, sizeof token, &start)) {
         const char* word = token;
         while (*word != '\0' && plat::text::isPunct(*word)) ++word;
         if (*word != '\0') tokens.push_back({word, start});
@@ -106,5 +147,17 @@ TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rule.FirstWord(c.typed), c.word) << c.typed;
+    }
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } lines[] = {
+        {"(see 50% of 3(a) now)", {"see", "50%", "of", "3(a)", "now"}},
+        {"cost $12 #5 co-op A&B and/or ...", {"cost", "12", "5", "co-op", "A&B", "and/or"}},
+    };
+    for (const auto& c : lines) {
+        std::vector<std::string> words;
+        rule.ForEachWord(c.line, [&](std::string_view word, int) { words.emplace_back(word); });
+        EXPECT_EQ(words, c.words) << c.line;
     }
 }
