@@ -352,7 +352,8 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
                 m_pSupplementalWordIndexSnapshot->FindWord(node->m_strText, words);
             return;
         }
-        const SWildCardPattern pattern = MakeWildCardPattern(node->m_strText.c_str());
+        const SWildCardPattern pattern =
+            MakeWildCardPattern(node->m_strText.c_str(), node->m_strWildCards.c_str());
         if (!IsRunnablePattern(pattern)) return;
         if (m_pLookTextTable && m_pTextTable) {
             CMainWildCardWordFilter filter(*m_pLookTextTable, *m_pTextTable, m_NoiseWords, order);
@@ -383,7 +384,7 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
             if (node->m_pLeft) stack.push_back(node->m_pLeft);
             continue;
         }
-        const std::string key = (node->m_bWildCard ? "*" : "=") + node->m_strText;
+        const std::string key = node->TermKey();
         auto [entry, fresh] = expanded.try_emplace(key);
         Expansion& expansion = entry->second;
         if (fresh) {

@@ -18,6 +18,11 @@ CSearchTree::CSearchTree(int kind, int distance, std::uint32_t unit)
 
 CSearchTree::~CSearchTree() = default;
 
+std::string CSearchTree::TermKey() const {
+    if (!m_bWildCard) return "=" + m_strText;
+    return "*" + m_strText + '\n' + m_strWildCards;
+}
+
 std::uint32_t CSearchTree::GetPrecedenceKey() const {
     const std::uint32_t depth = std::min<std::uint32_t>(m_nDepth, 0x0FFF);
     return (depth << 16) | static_cast<std::uint32_t>(m_nKind);
@@ -145,7 +150,9 @@ public:
         if (IsLetterOrDigit(c)) {
             if (Room()) Append(plat::text::toLower(c));
         } else if (IsWildCard(c)) {
-            Append(c == '!' ? '%' : '_');
+            // Only ! and * are wildcards: a '%' or '_' typed is itself.
+            const char wildcard = c == '!' ? '%' : '_';
+            Append(wildcard, wildcard);
             m_cur->m_bWildCard = true;
         } else {
             TakeMark(c);
@@ -203,17 +210,27 @@ private:
     static bool IsLetterOrDigit(char c) { return plat::text::isWideAlpha(c) || isDigit(c); }
     static bool IsWildCard(char c) { return c == '!' || c == '*'; }
 
-    void Append(char c) { m_cur->m_strText += c; }
+    // A character of the current node's text; `wildcard` is the wildcard it stands for, or a
+    // blank where it is itself.
+    void Append(char c, char wildcard = ' ') {
+        m_cur->m_strText += c;
+        m_cur->m_strWildCards += wildcard;
+    }
 
     // '[' sets the text aside; the matching ']' puts it back, dropping what was typed between.
     void Bracket(char c) {
+        CSearchTree& node = *m_cur;
         if (c == '[') {
-            m_saved = std::move(m_cur->m_strText);
-            m_cur->m_strText.clear();
+            m_saved = std::move(node.m_strText);
+            m_savedWildCards = std::move(node.m_strWildCards);
+            node.m_strText.clear();
+            node.m_strWildCards.clear();
             m_inBrackets = true;
         } else if (m_inBrackets) {
-            m_cur->m_strText = std::move(m_saved);
+            node.m_strText = std::move(m_saved);
+            node.m_strWildCards = std::move(m_savedWildCards);
             m_saved.clear();
+            m_savedWildCards.clear();
             m_inBrackets = false;
         }
     }
@@ -379,6 +396,7 @@ private:
     CSearchTree* m_prev = nullptr;
     CSearchTermList m_phrase;
     std::string m_saved;
+    std::string m_savedWildCards;
     bool m_inQuotes = false;
     bool m_inBrackets = false;
     std::uint32_t m_depth = 0;
@@ -516,9 +534,7 @@ CSearchTree* DropRepeatedTerms(CSearchTree* root) {
         kept.reserve(operands.size());
         std::unordered_set<std::string> seen;
         for (CSearchTree* operand : operands) {
-            if (operand && operand->IsTerm() &&
-                !seen.insert((operand->m_bWildCard ? "*" : "=") + operand->m_strText).second)
-                continue;
+            if (operand && operand->IsTerm() && !seen.insert(operand->TermKey()).second) continue;
             kept.push_back(operand);
         }
         if (kept.size() == 1) {

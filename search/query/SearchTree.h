@@ -44,6 +44,11 @@ public:
     // A term's lower-case word ('%' for a typed '!', '_' for a typed '*'); for /n and +n the
     // characters typed after the operator.
     std::string m_strText;
+    // Per character of a term's text: the wildcard that stands there ('%' or '_'), or a blank
+    // where the character is itself (a '%' or '_' typed is itself).
+    std::string m_strWildCards;
+    // What tells two terms apart: their words, and for a wildcard where its wildcards stand.
+    std::string TermKey() const;
     CMatchedWordList m_MatchedWords;
     // Another copy of the same term in the query, whose words this one shares; null when the
     // words are its own.

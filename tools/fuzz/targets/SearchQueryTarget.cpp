@@ -63,6 +63,9 @@ void fuzzSearchQuery(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(parsed == ESCR_SUCCESS || parsed == ESCR_QUERY_MALFORMED || parsed == ESCR_QUERY_NO_TERMS);
     FUZZ_CHECK((parsed == ESCR_SUCCESS) == !nodes.empty());
     if (parsed == ESCR_SUCCESS) FUZZ_CHECK(SearchQuery::IsWellFormed(SearchQuery::BuildSearchTree(nodes)));
+    // Each term tells its wildcards apart from its text.
+    for (const auto& node : nodes)
+        if (node->IsTerm()) FUZZ_CHECK(node->m_strWildCards.size() == node->m_strText.size());
     // The same in the word forms of OCR texts and native documents, and with repeated terms dropped.
     for (const SearchQuery::EWordForm form : {SearchQuery::EWordForm::Ocr, SearchQuery::EWordForm::Document}) {
         CSearchTermList formNodes;
