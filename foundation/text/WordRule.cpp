@@ -5,6 +5,21 @@
 
 #include "platform/text/CharClass.h"
 
+char KeyboardMark(char c) {
+    switch (c) {
+        case '\x91':
+        case '\x92':
+            return '\'';
+        case '\x93':
+        case '\x94':
+            return '"';
+        case '\x96':
+            return '-';
+        default:
+            return c;
+    }
+}
+
 // White space is the C locale's, which no locale of the C library widens for single bytes: blank,
 // tab and the line and page ends.
 const std::uint8_t* CWordRule::Classes() {
@@ -19,6 +34,7 @@ const std::uint8_t* CWordRule::Classes() {
             if (plat::text::isPunct(c)) cls |= kPunct;
             if (c >= '0' && c <= '9') cls |= kDigit;
             if (innerMark) cls |= kInnerMark;
+            if (KeyboardMark(c) != c) cls |= kWordMark;
             table[b] = cls;
         }
         return table;
@@ -52,9 +68,15 @@ bool CWordRule::NextWord(std::string_view text, std::size_t& position, Span& spa
     return reader.found;
 }
 
+std::string CWordRule::Spelling(std::string_view word) {
+    std::string spelling(word);
+    for (char& c : spelling) c = KeyboardMark(c);
+    return spelling;
+}
+
 std::string CWordRule::FirstWord(std::string_view text) const {
     std::size_t position = 0;
     Span span;
     if (!NextWord(text, position, span)) return {};
-    return std::string(text.substr(span.wordStart, span.end - span.wordStart));
+    return Spelling(text.substr(span.wordStart, span.end - span.wordStart));
 }

@@ -4,6 +4,12 @@
 #include <string>
 #include <string_view>
 
+// The keyboard's mark that a word processor's typographic one stands for: the curly single
+// quotes (0x91, 0x92) are the apostrophe, the curly double quotes (0x93, 0x94) the straight
+// double quote and the en dash (0x96) the hyphen; any other character is itself. Find reads
+// every character so, and a word reads the marks inside it so.
+char KeyboardMark(char c);
+
 // Where a word begins and ends: the one rule of the word indexes, which the query scanner, the
 // word wheel's typed text and Find follow too. Texts are Windows-1252.
 //
@@ -15,7 +21,8 @@
 // passed over. The word is the token without its leading punctuation ("$39,347.20" is the word
 // "39,347.20", "'tis" is "tis"); a token of punctuation only is no word. A token keeps at most
 // kMaxTokenLength characters, its leading punctuation counted; the rest of a longer run is
-// passed over.
+// passed over. Inside a word a word processor's marks are the keyboard's (KeyboardMark):
+// «O’Brien» is the word «O'Brien» and «10–12» the word «10-12», however the text was written.
 //
 // The character classes are made once for the process and shared: a rule costs nothing to make.
 // They do not hang on the process's locale, so that a text is cut the same way when it is
@@ -29,6 +36,7 @@ public:
         bool paren = false;       // it holds a '('
         bool digitsOnly = true;   // every character so far is a decimal digit
         bool empty = true;        // nothing read yet
+        bool wordMarks = false;   // it holds a character that KeyboardMark reads as another
     };
 
     // One word: the offsets of its token's first character, of the word's first character
@@ -65,6 +73,7 @@ public:
         token.paren = token.paren || c == '(';
         token.digitsOnly = token.digitsOnly && IsDigit(c);
         token.empty = false;
+        token.wordMarks = token.wordMarks || Is(c, kWordMark);
     }
 
     // The rule's token loop, which every reader of words runs over a text from `position`. The
@@ -103,11 +112,15 @@ public:
     // the character that ended the token.
     bool NextWord(std::string_view text, std::size_t& position, Span& span) const;
 
-    // Calls visit(word, start) for each word of the text in order: the word, and the offset of
-    // its token's first character (leading punctuation included). One pass over the bytes with
-    // no copy: each word is a view into the text.
+    // Calls visit(word, start) for each word of the text in order: the word as the index holds
+    // it, and the offset of its token's first character (leading punctuation included). One pass
+    // over the bytes: a word is a view into the text, or into `spelling` when a mark inside it
+    // is read as another.
     template <typename Visit>
     void ForEachWord(std::string_view text, Visit&& visit) const;
+
+    // The word's characters as the index holds them: each mark inside it read by KeyboardMark.
+    static std::string Spelling(std::string_view word);
 
     // The first word of the text as the word index holds it (marks inside it kept, leading
     // punctuation taken off); empty when the text holds none. For what a user typed.
@@ -120,6 +133,7 @@ private:
         kPunct = 4,       // plat::text::isPunct
         kDigit = 8,       // 0-9
         kInnerMark = 16,  // one of - ' / &
+        kWordMark = 32,   // read as another character inside a word (KeyboardMark)
     };
     bool Is(char c, std::uint8_t cls) const { return (m_classes[static_cast<unsigned char>(c)] & cls) != 0; }
     // The classes of the 256 characters, made at the first call.
@@ -160,12 +174,18 @@ void CWordRule::ForEachWord(std::string_view text, Visit&& visit) const {
     struct Reader : PlainReader {
         std::string_view text;
         Visit& visit;
-        bool Word(std::size_t start, std::size_t end, const Token&) {
+        std::string spelling;
+        bool Word(std::size_t start, std::size_t end, const Token& token) {
             Span span;
-            if (rule.WordSpan(text, start, end, kMaxTokenLength, span))
-                visit(text.substr(span.wordStart, span.end - span.wordStart), static_cast<int>(start));
+            if (!rule.WordSpan(text, start, end, kMaxTokenLength, span)) return true;
+            std::string_view word = text.substr(span.wordStart, span.end - span.wordStart);
+            if (token.wordMarks) {
+                spelling = Spelling(word);
+                word = spelling;
+            }
+            visit(word, static_cast<int>(start));
             return true;
         }
-    } reader{{*this}, text, visit};
+    } reader{{*this}, text, visit, {}};
     Scan(text, 0, reader);
 }

@@ -77,10 +77,11 @@ std::string replaceOutsideQuotes(const std::string& text, std::string_view from,
 
 // The scan of a normalised query into the node list. Terms are read by the word index's own
 // token loop (CWordRule::Scan), so that a word typed as it stands in the text is the word the
-// index holds: the marks that the rule keeps inside a word stay in the term. Where a character is
-// an operator of the query language (& % / + at the start of a term, brackets, parentheses that
-// do not belong to a word, double quotes, ! and *) it keeps that meaning; every character of no
-// term is the query's.
+// index holds: the marks that the rule keeps inside a word stay in the term, read as the rule
+// reads them (a curly apostrophe as the apostrophe, an en dash as the hyphen). Where a character
+// is an operator of the query language (& % / + at the start of a term, brackets, parentheses
+// that do not belong to a word, double quotes, ! and *) it keeps that meaning; every character
+// of no term is the query's.
 class Scanner {
 public:
     Scanner(CSearchTermList& out, std::uint32_t maxTerms, EWordForm form)
@@ -225,12 +226,14 @@ private:
             m_savedWildCards = std::move(node.m_strWildCards);
             node.m_strText.clear();
             node.m_strWildCards.clear();
+            m_savedCuts = m_softCuts.size();
             m_inBrackets = true;
         } else if (m_inBrackets) {
             node.m_strText = std::move(m_saved);
             node.m_strWildCards = std::move(m_savedWildCards);
             m_saved.clear();
             m_savedWildCards.clear();
+            m_softCuts.resize(std::min(m_softCuts.size(), m_savedCuts));
             m_inBrackets = false;
         }
     }
@@ -267,16 +270,22 @@ private:
 
     // A mark that joined the term, put in the index's form of the word.
     void TakeMark(char c) {
+        const char mark = KeyboardMark(c);
         switch (m_form) {
             case EWordForm::Transcript:
                 // The word's leading punctuation is not part of it.
                 if ((m_cur->m_strText.empty() && m_rule.IsPunct(c)) || !Room()) return;
-                Append(c);
+                Append(mark);
                 return;
             case EWordForm::Ocr:
                 return;
             case EWordForm::Document:
-                if (m_rule.IsInnerMark(c)) return;
+                if (m_rule.IsInnerMark(mark)) {
+                    // An index written before a word processor's marks joined words cut the word
+                    // where such a mark was typed.
+                    if (mark != c && !m_cur->m_strText.empty()) m_softCuts.push_back(m_cur->m_strText.size());
+                    return;
+                }
                 // The mark stands between two words of the document: the run so far is one of
                 // the phrase's words.
                 if (m_cur->m_strText.empty()) return;
@@ -292,8 +301,11 @@ private:
             ResetToken();
             if (!m_cur->m_strText.empty()) PhraseWord(false);
             // Its words stand where the term ends, as a term of one word does; its phrase steps
-            // bind as tightly as where it began, inside any group it closes.
-            for (auto& node : m_phrase) node->m_nDepth = node->IsTerm() ? m_depth : std::max(m_depth, m_termDepth);
+            // bind as tightly as where it began, inside any group it closes, and the steps of a
+            // word sought in two ways (PushWord) tighter still.
+            const std::uint32_t stepDepth = std::max(m_depth, m_termDepth);
+            for (auto& node : m_phrase) node->m_nDepth = node->IsTerm() ? m_depth : stepDepth;
+            for (CSearchTree* step : m_groupSteps) step->m_nDepth = stepDepth + 1;
             if (m_result == ESCR_SUCCESS) CompletePhrase();
             return;
         }
@@ -312,7 +324,10 @@ private:
         CSearchTree& node = *m_cur;
         const int kind = node.m_nKind;
         const bool isAndOrButNot = kind == CSearchTree::kAnd || kind == CSearchTree::kButNot;
-        if (node.m_strText.empty() && !isAndOrButNot) return;
+        if (node.m_strText.empty() && !isAndOrButNot) {
+            m_softCuts.clear();
+            return;
+        }
         if (kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) {
             node.m_nDistance = LeadingNumber(node.m_strText);
             node.m_nUnit = 1;
@@ -335,11 +350,17 @@ private:
             m_out.push_back(std::move(orNode));
         }
         if (!m_inQuotes) {
-            if (node.IsTerm() && !CountTerm()) return;
-            node.m_nDepth = m_depth;
-            m_prev = m_cur.get();
-            m_out.push_back(std::move(m_cur));
+            if (node.IsTerm()) {
+                m_prev = PushWord(m_out);
+                if (!m_prev) return;
+            } else {
+                node.m_nDepth = m_depth;
+                m_prev = m_cur.get();
+                m_out.push_back(std::move(m_cur));
+            }
         }
+        m_softCuts.clear();
+        m_groupSteps.clear();
         m_cur = std::make_unique<CSearchTree>();
     }
 
@@ -352,11 +373,57 @@ private:
             phraseNode->m_nDepth = m_depth;
             m_phrase.push_back(std::move(phraseNode));
         }
-        if (!CountTerm()) return;
-        m_cur->m_nDepth = m_depth;
-        m_phrase.push_back(std::move(m_cur));
+        if (!PushWord(m_phrase)) return;
         m_cur = std::make_unique<CSearchTree>();
         if (closingQuote) CompletePhrase();
+    }
+
+    // Moves the current node to the list, at the current depth: the last node moved, or null when
+    // it is one term too many. A native document's word where a word processor's mark was typed
+    // inside it is also sought as an index written before such marks joined words holds it: the
+    // word OR the phrase of its parts, grouped one level deeper than where it stands.
+    CSearchTree* PushWord(CSearchTermList& to) {
+        std::vector<std::unique_ptr<CSearchTree>> parts = SoftCutParts();
+        for (std::size_t k = 0; k <= parts.size(); ++k)
+            if (!CountTerm()) return nullptr;
+        m_cur->m_nDepth = m_depth;
+        CSearchTree* last = m_cur.get();
+        to.push_back(std::move(m_cur));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            auto step = i == 0 ? std::make_unique<CSearchTree>(CSearchTree::kOr)
+                               : std::make_unique<CSearchTree>(CSearchTree::kPhrase, 1, 1);
+            step->m_nDepth = m_depth + 1;
+            m_groupSteps.push_back(step.get());
+            to.push_back(std::move(step));
+            parts[i]->m_nDepth = m_depth;
+            last = parts[i].get();
+            to.push_back(std::move(parts[i]));
+        }
+        return last;
+    }
+
+    // The current term cut where a word processor's mark was typed inside it; none when it has
+    // no such mark, or stands too deep to be grouped.
+    std::vector<std::unique_ptr<CSearchTree>> SoftCutParts() {
+        std::vector<std::unique_ptr<CSearchTree>> parts;
+        const CSearchTree& word = *m_cur;
+        std::vector<std::size_t> cuts;
+        for (const std::size_t cut : m_softCuts)
+            if (cut > 0 && cut < word.m_strText.size() && (cuts.empty() || cut > cuts.back()))
+                cuts.push_back(cut);
+        m_softCuts.clear();
+        if (cuts.empty() || !word.IsTerm() || m_depth >= kMaxQueryDepth) return parts;
+        cuts.push_back(word.m_strText.size());
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            auto part = std::make_unique<CSearchTree>();
+            part->m_strText = word.m_strText.substr(from, cut - from);
+            part->m_strWildCards = word.m_strWildCards.substr(from, cut - from);
+            part->m_bWildCard = part->m_strWildCards.find_first_not_of(' ') != std::string::npos;
+            parts.push_back(std::move(part));
+            from = cut;
+        }
+        return parts;
     }
 
     void CompletePhrase() {
@@ -371,6 +438,7 @@ private:
             m_out.push_back(std::move(node));
         }
         m_phrase.clear();
+        m_groupSteps.clear();
     }
 
     // One more term; past the ceiling the query is refused as not well formed.
@@ -411,6 +479,12 @@ private:
     int m_openParens = 0;
     bool m_termPhrase = false;
     std::uint32_t m_termDepth = 0;
+    // Where a word processor's mark was typed inside the current word of a native document's
+    // term (offsets into its text), and how many of them stood before a '['.
+    std::vector<std::size_t> m_softCuts;
+    std::size_t m_savedCuts = 0;
+    // The steps of the words sought in two ways in the term, whose depth follows the term's.
+    std::vector<CSearchTree*> m_groupSteps;
 
 public:
     EQueryRefusal m_refusal = EQueryRefusal::None;
@@ -455,6 +529,47 @@ std::string IndexWordOf(std::string_view typed, EWordForm form) {
             break;
     }
     return out;
+}
+
+std::vector<std::string> MarkSpellings(std::string_view word) {
+    // The forms of each mark inside the word: the keyboard's first.
+    static constexpr std::string_view kApostrophes = "'\x92\x91";
+    static constexpr std::string_view kHyphens = "-\x96";
+    std::vector<std::size_t> marks;
+    std::size_t combinations = 1;
+    for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+        if (word[i] != '\'' && word[i] != '-') continue;
+        marks.push_back(i);
+        combinations *= word[i] == '\'' ? kApostrophes.size() : kHyphens.size();
+        combinations = std::min<std::size_t>(combinations, kMaxMarkSpellings + 1);
+    }
+    const auto formsOf = [](char mark) { return mark == '\'' ? kApostrophes : kHyphens; };
+    std::vector<std::string> spellings{std::string(word)};
+    if (marks.empty()) return spellings;
+    if (combinations <= kMaxMarkSpellings) {
+        // Every mark in each of its forms, counted like an odometer.
+        std::vector<std::size_t> choice(marks.size(), 0);
+        for (;;) {
+            std::size_t k = 0;
+            while (k < marks.size() && ++choice[k] == formsOf(word[marks[k]]).size()) choice[k++] = 0;
+            if (k == marks.size()) break;
+            std::string spelling(word);
+            for (std::size_t m = 0; m < marks.size(); ++m)
+                spelling[marks[m]] = formsOf(word[marks[m]])[choice[m]];
+            spellings.push_back(std::move(spelling));
+        }
+        return spellings;
+    }
+    // Too many marks for every combination: the apostrophes all in one form, the hyphens all in
+    // another, as a word processor writes them.
+    for (const char apostrophe : kApostrophes)
+        for (const char hyphen : kHyphens) {
+            std::string spelling(word);
+            for (const std::size_t m : marks) spelling[m] = word[m] == '\'' ? apostrophe : hyphen;
+            if (std::find(spellings.begin(), spellings.end(), spelling) == spellings.end())
+                spellings.push_back(std::move(spelling));
+        }
+    return spellings;
 }
 
 std::string NormalizeQuery(std::string_view query) {

@@ -91,6 +91,16 @@ EWordForm WordFormOf(NDocumentsTbl::EDocType kind);
 // of them for a native document); empty when the text holds no word.
 std::string IndexWordOf(std::string_view typed, EWordForm form);
 
+// The most spellings MarkSpellings gives a word.
+inline constexpr std::size_t kMaxMarkSpellings = 16;
+
+// The spellings under which an index written before a word processor's marks were read as the
+// keyboard's may hold a word of a transcript: the word itself first, then the word with the
+// apostrophes inside it curly (0x92, 0x91) and its hyphens en dashes (0x96), each mark in each
+// form while that gives at most kMaxMarkSpellings, else the apostrophes in one form and the
+// hyphens in another. Such an index held each word as its text had it.
+std::vector<std::string> MarkSpellings(std::string_view word);
+
 // Upper-cases the query and turns the operator words " AND ", " OR " and " BUT NOT " outside
 // double-quoted stretches into " & ", " " and " % ".
 std::string NormalizeQuery(std::string_view query);

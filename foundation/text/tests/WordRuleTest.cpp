@@ -58,8 +58,25 @@ struct Token {
     bool operator==(const Token&) const = default;
 };
 
+// A word processor's marks as the keyboard's, by the table of Windows-1252.
+char keyboardMark(char c) {
+    switch (static_cast<unsigned char>(c)) {
+        case 0x91:
+        case 0x92:
+            return '\'';
+        case 0x93:
+        case 0x94:
+            return '"';
+        case 0x96:
+            return '-';
+        default:
+            return c;
+    }
+}
+
 // What the transcript indexer made of a line through NextWordToken: each token with its leading
-// punctuation taken off, tokens of punctuation only left out.
+// punctuation taken off, tokens of punctuation only left out; a word processor's marks inside the
+// word read as the keyboard's.
 std::vector<Token> throughWordScanner(const std::string& line) {
     std::vector<Token> tokens;
     char token[256];
@@ -67,7 +84,9 @@ std::vector<Token> throughWordScanner(const std::string& line) {
     while (NextWordToken(line.c_str(), position, token, sizeof token, &start)) {
         const char* word = token;
         while (*word != '\0' && plat::text::isPunct(*word)) ++word;
-        if (*word != '\0') tokens.push_back({word, start});
+        std::string spelled(word);
+        std::transform(spelled.begin(), spelled.end(), spelled.begin(), keyboardMark);
+        if (!spelled.empty()) tokens.push_back({spelled, start});
     }
     return tokens;
 }
@@ -89,7 +108,7 @@ std::vector<Token> throughSpans(const std::string& line) {
     std::size_t position = 0;
     CWordRule::Span span;
     while (rule.NextWord(text, position, span))
-        tokens.push_back({std::string(text.substr(span.wordStart, span.end - span.wordStart)),
+        tokens.push_back({CWordRule::Spelling(text.substr(span.wordStart, span.end - span.wordStart)),
                           static_cast<int>(span.tokenStart)});
     return tokens;
 }
@@ -107,6 +126,7 @@ TEST(WordRule, CutsLinesAsTheWordScannerDoes) {
         "tab\there\x0bvt\x0c"
         "ff\r cr",
         "caf\xE9 \xC9T\xC9 na\xEFve \x80uro \xA0nbsp \x88x",
+        "O\222Brien don\222t \221quoted\222 pages 10\22612 \223said\224 a\223b \226x",
         std::string(300, 'x') + " tail",
         std::string(254, 'y') + "..z" + " end",
         std::string(256, ' ') + "far",
@@ -122,7 +142,7 @@ TEST(WordRule, CutsLinesAsTheWordScannerDoes) {
     }
 
     // Lines drawn from the characters that decide where tokens begin and end.
-    const std::string alphabet = "ab9Z0 \t-'/&$#%().,;!?\xE9\xA0\x80\x88\x96";
+    const std::string alphabet = "ab9Z0 \t-'/&$#%().,;!?\xE9\xA0\x80\x88\221\222\223\224\226";
     std::mt19937 random(58);
     for (int i = 0; i < 20000; ++i) {
         std::string line(random() % 40, ' ');
@@ -159,5 +179,31 @@ TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
         std::vector<std::string> words;
         rule.ForEachWord(c.line, [&](std::string_view word, int) { words.emplace_back(word); });
         EXPECT_EQ(words, c.words) << c.line;
+    }
+}
+
+// Inside a word a word processor's curly quotes are the straight ones and its en dash the
+// hyphen, so that the word is the same however it was written; outside a word they stay marks
+// that begin or end none. (\221 \222 are the curly single quotes, \223 \224 the double ones,
+// \226 the en dash.)
+TEST(WordRule, AWordProcessorsMarksInsideAWordAreTheKeyboards) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"O\222Brien", {"O'Brien"}},
+        {"don\222t know", {"don't", "know"}},
+        {"pages 10\22612", {"pages", "10-12"}},
+        {"O\222Neil-Hart\222s", {"O'Neil-Hart's"}},
+        {"\221lease\222 Joneses\222 house", {"lease", "Joneses", "house"}},
+        {"\222tis 10 \226 12 \2265", {"tis", "10", "12", "5"}},
+        {"\223said\224 a\223b", {"said", "a\"b"}},
+    };
+    const CWordRule rule;
+    for (const auto& c : cases) {
+        std::vector<std::string> words;
+        rule.ForEachWord(c.line, [&](std::string_view word, int) { words.emplace_back(word); });
+        EXPECT_EQ(words, c.words) << c.line;
+        EXPECT_EQ(rule.FirstWord(c.line), c.words.front()) << c.line;
     }
 }
