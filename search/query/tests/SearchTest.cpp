@@ -525,6 +525,9 @@ TEST(Search, WildcardsMatchAtMostTheWordBound) {
         EXPECT_EQ(search(*index.client, query).result, ESCR_QUERY_MALFORMED);
         EXPECT_EQ(index.search().GetSearchRefusal(), kWildcardsRefused);
     }
+    // A wildcard named in two chains is the wildcard once: its words count once.
+    EXPECT_EQ(search(*index.client, "(qa! & qbaaaa) (qa! & qaaaaa)").result, ESCR_SUCCESS);
+    EXPECT_EQ(index.search().GetSearchRefusal(), "");
 }
 
 // A phrase or proximity chain is answered up to the length whose estimated work reaches the two
