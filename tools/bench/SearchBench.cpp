@@ -1257,8 +1257,9 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
 int countInstructions(const std::vector<Query>& queries) {
 #ifdef SEARCH_BENCH_CALLGRIND
     if (!RUNNING_ON_VALGRIND) {
-        std::fprintf(stderr,
-                     "search_bench: --count-instructions runs under valgrind --tool=callgrind --instr-atstart=no\n");
+        std::fprintf(
+            stderr,
+            "search_bench: --count-instructions runs under valgrind --tool=callgrind --instr-atstart=no\n");
         return 2;
     }
     std::vector<std::unique_ptr<QueryScope>> scopes;
@@ -1292,7 +1293,9 @@ int countInstructions(const std::vector<Query>& queries) {
             std::int64_t locationSum = 0;
             ESCResult rc = ESCR_SUCCESS;
             if (!q.ours.empty()) {
-                const auto search = [&] { runOurQuery(scope->clients, q.ours, 0, EIndexesPool::Choose, locationSum, rc); };
+                const auto search = [&] {
+                    runOurQuery(scope->clients, q.ours, 0, EIndexesPool::Choose, locationSum, rc);
+                };
                 scope->clients.clear();
                 count("Ours/first" + suffix, [&] {
                     if (openOurs(*scope)) search();
@@ -1471,7 +1474,8 @@ constexpr const char* kUsage =
     "N] "
     "[--query-json FILE] [--count-instructions] [--build-into DIR] [benchmark flags]\nWord-index builds and "
     "queries beside SQLite FTS5.\n--wildcards FILE: hostile queries asked of the long transcript in the "
-    "--query-json run.\n--count-instructions: under valgrind --tool=callgrind --instr-atstart=no, each query's "
+    "--query-json run.\n--count-instructions: under valgrind --tool=callgrind --instr-atstart=no, each "
+    "query's "
     "first and warm search on both sides counted in instructions, a callgrind dump each.\n"
     "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
     "options.\n";
@@ -1482,7 +1486,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE] "
-            "[--repetitions N] [--query-json FILE] [--count-instructions] [--build-into DIR] [benchmark flags]\n");
+            "[--repetitions N] [--query-json FILE] [--count-instructions] [--build-into DIR] [benchmark "
+            "flags]\n");
         return 2;
     }
     if (!g_options.wildcards.empty() && !fs::is_regular_file(g_options.wildcards)) {
@@ -1515,7 +1520,8 @@ int main(int argc, char** argv) {
         return rc;
     }
     if (g_options.countInstructions) {
-        const int rc = countInstructions(g_options.queries.empty() ? std::vector<Query>{} : readQueries(g_options.queries));
+        const int rc = countInstructions(g_options.queries.empty() ? std::vector<Query>{}
+                                                                   : readQueries(g_options.queries));
         bench::RemoveTree(scratch);
         return rc;
     }
