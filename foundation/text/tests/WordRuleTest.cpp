@@ -99,6 +99,12 @@ std::vector<Token> throughTokenizer(const std::string& line) {
     return tokens;
 }
 
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    for (const Token& token : throughTokenizer(line)) words.push_back(token.word);
+    return words;
+}
+
 // The same words through NextWord over a view that is not NUL-terminated.
 std::vector<Token> throughSpans(const std::string& line) {
     const std::string padded = line + "Zz";
@@ -175,11 +181,7 @@ TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
         {"(see 50% of 3(a) now)", {"see", "50%", "of", "3(a)", "now"}},
         {"cost $12 #5 co-op A&B and/or ...", {"cost", "12", "5", "co-op", "A&B", "and/or"}},
     };
-    for (const auto& c : lines) {
-        std::vector<std::string> words;
-        rule.ForEachWord(c.line, [&](std::string_view word, int) { words.emplace_back(word); });
-        EXPECT_EQ(words, c.words) << c.line;
-    }
+    for (const auto& c : lines) EXPECT_EQ(wordsOf(c.line), c.words) << c.line;
 }
 
 // Inside a word a word processor's curly quotes are the straight ones and its en dash the
@@ -201,9 +203,7 @@ TEST(WordRule, AWordProcessorsMarksInsideAWordAreTheKeyboards) {
     };
     const CWordRule rule;
     for (const auto& c : cases) {
-        std::vector<std::string> words;
-        rule.ForEachWord(c.line, [&](std::string_view word, int) { words.emplace_back(word); });
-        EXPECT_EQ(words, c.words) << c.line;
+        EXPECT_EQ(wordsOf(c.line), c.words) << c.line;
         EXPECT_EQ(rule.FirstWord(c.line), c.words.front()) << c.line;
     }
 }
