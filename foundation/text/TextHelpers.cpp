@@ -22,22 +22,6 @@ bool isAlnum(char c) {
     return plat::text::isAlphaNumeric(c);
 }
 
-bool isWordPunctuation(char c) {
-    return c != '\0' && std::strchr("-'/&", c) != nullptr;
-}
-
-// Letters, digits and the punctuation that joins parts of one word.
-bool continuesWord(char c) {
-    return isAlnum(c) || isWordPunctuation(c);
-}
-
-bool canBeginWord(const char* at, bool wildcards) {
-    const char c = *at;
-    if (continuesWord(c)) return true;
-    if ((c == '$' || c == '#') && isDigit(at[1])) return true;
-    return wildcards && (c == '?' || c == '*');
-}
-
 // Characters of URLs that must travel percent-encoded.
 bool isUnsafeInUrl(unsigned char c) {
     return c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr;
@@ -157,38 +141,6 @@ int GetWordLength(const char* text, int end, int start) {
         ++i;
     }
     return i - start;
-}
-
-bool NextWordToken(const char* text, int& position, char* word, int wordSize, int* wordStart,
-                   bool wildcards) {
-    if (!text || !word || wordSize <= 0) return false;
-    int pos = position;
-    while (text[pos] != '\0' && !canBeginWord(text + pos, wildcards)) ++pos;
-    if (text[pos] == '\0') {
-        position = pos;
-        return false;
-    }
-    if (wordStart) *wordStart = pos;
-    std::string collected;
-    for (;; ++pos) {
-        const char c = text[pos];
-        if (c == '\0') break;
-        const bool part = continuesWord(c) || (wildcards && (c == '?' || c == '*')) ||
-                          (c == ')' && collected.find('(') != std::string::npos) ||
-                          (c == '%' && !collected.empty() &&
-                           collected.find_first_not_of("0123456789") == std::string::npos) ||
-                          (!isSpace(c) && continuesWord(text[pos + 1]));
-        if (!part) {
-            ++pos;
-            break;
-        }
-        collected += c;
-    }
-    const std::size_t stored = std::min(collected.size(), static_cast<std::size_t>(wordSize - 1));
-    std::memcpy(word, collected.data(), stored);
-    word[stored] = '\0';
-    position = pos;
-    return true;
 }
 
 void CanonicalizeUrl(std::string& out, const std::string& url) {

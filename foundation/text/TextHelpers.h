@@ -20,9 +20,6 @@ std::string GetTextLine(const char* text, int index);
 int GetTextCase(const char* text);
 // Length of the word beginning at start, scanning no further than end.
 int GetWordLength(const char* text, int end, int start);
-// The next word from position into word (at most wordSize - 1 characters are stored;
-// a longer word is cut). False when no word is left.
-bool NextWordToken(const char* text, int& position, char* word, int wordSize, int* wordStart, bool wildcards);
 // The canonical form of an address: unsafe characters percent-encoded, "." and ".."
 // segments resolved; empty when the address cannot be parsed.
 void CanonicalizeUrl(std::string& out, const std::string& url);

@@ -6,6 +6,7 @@
 
 #include "foundation/text/TextHelpers.h"
 #include "foundation/text/WordBoundary.h"
+#include "foundation/text/WordRule.h"
 #include "platform/text/CharClass.h"
 
 namespace {
@@ -15,16 +16,16 @@ bool isSpace(char c) {
 }
 
 bool isDoubleQuote(char c) {
-    return c == '"' || c == '\x93' || c == '\x94';
+    return KeyboardMark(c) == '"';
 }
 
-// Each byte as it is compared: letters in lower case, curly quotes as straight ones.
+// Each byte as it is compared: letters in lower case, a word processor's marks as the keyboard's.
 const std::array<char, 256>& foldTable() {
     static const std::array<char, 256> table = [] {
         std::array<char, 256> t{};
         for (unsigned b = 0; b < 256; ++b) {
             const char c = static_cast<char>(b);
-            t[b] = c == '\x91' || c == '\x92' ? '\'' : isDoubleQuote(c) ? '"' : plat::text::toLower(c);
+            t[b] = plat::text::toLower(KeyboardMark(c));
         }
         return t;
     }();

@@ -66,10 +66,11 @@ bool isEmptyTable(const CMemoryMapFile& table, const std::string& path) {
 // prepared: an exact word reads its look-ups and the line rows of its hits, not the paragraphs or
 // the document-view pages, and an index opened but never searched reads nothing.
 template <typename Row>
-void openSearchTable(std::unique_ptr<TLookupTable<Row>>& table, const std::string& path,
+void openSearchTable(std::unique_ptr<TLookupTable<Row>>& table, const std::string& folder, const char* name,
                      const char* missingLine) {
+    // Every search asks: the path is made only for a table not yet open.
     if (table) return;
-    table = std::make_unique<TDeferredTable<Row>>(path, [missingLine] {
+    table = std::make_unique<TDeferredTable<Row>>(folder + name, [missingLine] {
         if (missingLine && logging(1)) VXLogPPInfo(missingLine);
     });
 }
@@ -363,16 +364,16 @@ ESCResult CSearchClient::InitSearch() {
     if (m_nOpen != 1) return ESCR_SUCCESS;
     using namespace WordIndexFolder;
     const std::string& folder = m_strBuildFolder;
-    openSearchTable(m_pSpeechTable, folder + kParaName, "NO SPEECH FILE!");
-    openSearchTable(m_pPageTable, folder + kPageName, nullptr);
-    openSearchTable(m_pVTPageTable, folder + kVTPageName, nullptr);
-    openSearchTable(m_pLookWordTable, folder + kLookWordName, "NO WORD LOOKUP FILE!");
-    openSearchTable(m_pLookSpeechTable, folder + kLookParaName, "NO SPEECH LOOKUP FILE!");
-    openSearchTable(m_pLookPageTable, folder + kLookPageName, "NO PAGE LOOKUP FILE!");
-    openSearchTable(m_pVTLookPageTable, folder + kVTLookPageName, "NO VT PAGE LOOKUP FILE!");
-    openSearchTable(m_pLookDocTable, folder + kLookDocName, "NO DOCID LOOKUP FILE!");
-    openSearchTable(m_pLookTextTable, folder + kLookTextName, "NO TEXT LOOKUP FILE!");
-    openSearchTable(m_pTextTable, folder + kTextName, "NO TEXT WORD FILE!");
+    openSearchTable(m_pSpeechTable, folder, kParaName, "NO SPEECH FILE!");
+    openSearchTable(m_pPageTable, folder, kPageName, nullptr);
+    openSearchTable(m_pVTPageTable, folder, kVTPageName, nullptr);
+    openSearchTable(m_pLookWordTable, folder, kLookWordName, "NO WORD LOOKUP FILE!");
+    openSearchTable(m_pLookSpeechTable, folder, kLookParaName, "NO SPEECH LOOKUP FILE!");
+    openSearchTable(m_pLookPageTable, folder, kLookPageName, "NO PAGE LOOKUP FILE!");
+    openSearchTable(m_pVTLookPageTable, folder, kVTLookPageName, "NO VT PAGE LOOKUP FILE!");
+    openSearchTable(m_pLookDocTable, folder, kLookDocName, "NO DOCID LOOKUP FILE!");
+    openSearchTable(m_pLookTextTable, folder, kLookTextName, "NO TEXT LOOKUP FILE!");
+    openSearchTable(m_pTextTable, folder, kTextName, "NO TEXT WORD FILE!");
     if (m_dwMaxDocId == 0 && m_pDelegate) m_dwMaxDocId = m_pDelegate->GetMaxDocId();
     if (m_pSupplementalWordIndex) m_pSupplementalWordIndexSnapshot = m_pSupplementalWordIndex->Snapshot();
     return ESCR_SUCCESS;

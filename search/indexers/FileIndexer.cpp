@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/text/WordRule.h"
 #include "platform/text/CharClass.h"
 #include "search/indexers/BuildProgressWrap.h"
 #include "search/words/NoiseWordSet.h"
@@ -21,9 +22,10 @@ bool appendWordCharacter(std::string& word, char c) {
     return true;
 }
 
-// The characters that a native document's word skips without ending.
-bool isJoiner(char c) {
-    return c == '-' || c == '\'' || c == '/' || c == '&';
+// The characters that a native document's word skips without ending: the marks that join the
+// parts of a word, written with the keyboard or with a word processor (KeyboardMark).
+bool isJoiner(const CWordRule& rule, char c) {
+    return rule.IsInnerMark(KeyboardMark(c));
 }
 
 // Follows the pages of an item loop, which gives every page one speech of kind 8.
@@ -161,6 +163,7 @@ ESCResult CFileIndexer::IndexTextPieces(CBuildProgressWrap* progress, const std:
         }
 
         // Words never run from one piece into the next.
+        const CWordRule rule;
         const std::size_t length = std::strlen(text);
         std::string word;
         std::uint32_t wordStart = 0;
@@ -168,7 +171,7 @@ ESCResult CFileIndexer::IndexTextPieces(CBuildProgressWrap* progress, const std:
             const bool wasEmpty = word.empty();
             if (appendWordCharacter(word, text[i])) {
                 if (wasEmpty) wordStart = offset + static_cast<std::uint32_t>(i);
-            } else if (!isJoiner(text[i]) && !word.empty()) {
+            } else if (!isJoiner(rule, text[i]) && !word.empty()) {
                 AddWord(word, page, wordStart, lineByte);
             }
         }

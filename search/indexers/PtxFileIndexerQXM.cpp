@@ -43,8 +43,6 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
     // The room of the thread's previous build, so that the tokens of this one rarely grow it.
     GiveBackScratch(m_pendingLocators);
     m_pendingLocators = TakeScratch<PendingLocator>();
-    // The tokens' classes as the C library judges white space now.
-    m_tokenizer = CWordRule();
     // Whichever way the loop ends, what it gathered is in the map.
     struct StoreOnExit {
         CPtxFileIndexerQXM& indexer;
@@ -88,7 +86,7 @@ ESCResult CPtxFileIndexerQXM::IndexLines(CBuildProgressWrap* progress, const std
 void CPtxFileIndexerQXM::IndexLine(const CNumberedLine& line, std::uint32_t point, std::uint32_t pageNumber) {
     const unsigned lineNumber = static_cast<unsigned>(line.GetLineNumber());
     const bool second = WantsSecondLocation();
-    m_tokenizer.ForEachWord(line.GetText().c_str(), [&](std::string_view word, int tokenStart) {
+    m_tokenizer.ForEachWord(line.GetText(), [&](std::string_view word, int tokenStart) {
         const unsigned offset = static_cast<unsigned>(tokenStart) & 0xFFu;
         const std::uint32_t secondLocation =
             second ? CTranscriptPoint(pageNumber, lineNumber, offset).GetValue() : 0;

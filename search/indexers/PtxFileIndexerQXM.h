@@ -10,7 +10,7 @@
 class CTXWordTree;
 
 // The indexer of every transcript: reads it page by page and line by line, cuts each line into
-// words as NextWordToken does (CWordRule), settles each word's spelling through the word tree and
+// words by the word index's rule (CWordRule), settles each word's spelling through the word tree and
 // records it. Speeches are stretches of lines of one kind: a line that starts a speech, or whose kind
 // differs, ends the current one.
 //

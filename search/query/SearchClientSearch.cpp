@@ -344,22 +344,42 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
         wordsWalked += words;
         return SearchWork(words);
     };
-    const auto lookUp = [&](CSearchTree* node, CMatchedWordList& words) {
-        if (!node->m_bWildCard) {
-            if (auto wordId = LookUpWordId(node->m_strText, order))
-                words.push_back(std::make_shared<CMainLocatableWord>(*wordId));
-            if (m_pSupplementalWordIndexSnapshot)
-                m_pSupplementalWordIndexSnapshot->FindWord(node->m_strText, words);
+    // An index written before a word processor's marks inside a word were read as the
+    // keyboard's holds such a word as its text had it: a term with an apostrophe or a hyphen
+    // inside is looked up in each of those spellings (MarkSpellings).
+    const auto forEachSpelling = [](const std::string& text, const auto& look) {
+        if (text.find_first_of("'-") == std::string::npos) {
+            look(text);
             return;
         }
-        const SWildCardPattern pattern = MakeWildCardPattern(node->m_strText.c_str());
-        if (!IsRunnablePattern(pattern)) return;
-        if (m_pLookTextTable && m_pTextTable) {
-            CMainWildCardWordFilter filter(*m_pLookTextTable, *m_pTextTable, m_NoiseWords, order);
-            filter.Run(pattern, words, &walked);
+        for (const std::string& spelling : SearchQuery::MarkSpellings(text)) look(spelling);
+    };
+    const auto lookUp = [&](CSearchTree* node, CMatchedWordList& words) {
+        if (!node->m_bWildCard) {
+            forEachSpelling(node->m_strText, [&](const std::string& spelling) {
+                if (auto wordId = LookUpWordId(spelling, order))
+                    words.push_back(std::make_shared<CMainLocatableWord>(*wordId));
+                if (m_pSupplementalWordIndexSnapshot)
+                    m_pSupplementalWordIndexSnapshot->FindWord(spelling, words);
+            });
+            return;
         }
-        if (m_pSupplementalWordIndexSnapshot)
-            m_pSupplementalWordIndexSnapshot->FindWildCardWords(pattern, words, m_NoiseWords);
+        // Spellings that differ only where the pattern reads no text walk the same words.
+        std::vector<std::string> walkedPatterns;
+        forEachSpelling(node->m_strText, [&](const std::string& spelling) {
+            const SWildCardPattern pattern =
+                MakeWildCardPattern(spelling.c_str(), node->m_strWildCards.c_str());
+            if (!IsRunnablePattern(pattern)) return;
+            std::string read = pattern.bSingleChar ? spelling : spelling.substr(0, pattern.nPrefixLength);
+            if (std::find(walkedPatterns.begin(), walkedPatterns.end(), read) != walkedPatterns.end()) return;
+            walkedPatterns.push_back(std::move(read));
+            if (m_pLookTextTable && m_pTextTable) {
+                CMainWildCardWordFilter filter(*m_pLookTextTable, *m_pTextTable, m_NoiseWords, order);
+                filter.Run(pattern, words, &walked);
+            }
+            if (m_pSupplementalWordIndexSnapshot)
+                m_pSupplementalWordIndexSnapshot->FindWildCardWords(pattern, words, m_NoiseWords);
+        });
     };
     const auto refuse = [this](EQueryRefusal why) {
         m_eRefusal = why;
@@ -383,7 +403,7 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
             if (node->m_pLeft) stack.push_back(node->m_pLeft);
             continue;
         }
-        const std::string key = (node->m_bWildCard ? "*" : "=") + node->m_strText;
+        const std::string key = node->TermKey();
         auto [entry, fresh] = expanded.try_emplace(key);
         Expansion& expansion = entry->second;
         if (fresh) {

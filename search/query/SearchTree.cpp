@@ -18,6 +18,11 @@ CSearchTree::CSearchTree(int kind, int distance, std::uint32_t unit)
 
 CSearchTree::~CSearchTree() = default;
 
+std::string CSearchTree::TermKey() const {
+    if (!m_bWildCard) return "=" + m_strText;
+    return "*" + m_strText + '\n' + m_strWildCards;
+}
+
 std::uint32_t CSearchTree::GetPrecedenceKey() const {
     const std::uint32_t depth = std::min<std::uint32_t>(m_nDepth, 0x0FFF);
     return (depth << 16) | static_cast<std::uint32_t>(m_nKind);
@@ -70,11 +75,13 @@ std::string replaceOutsideQuotes(const std::string& text, std::string_view from,
     return out;
 }
 
-// The scan of a normalised query into the node list. A term is cut by the word index's rule
-// (CWordRule): the marks that the rule keeps inside a word stay in the term, so a word typed as
-// it stands in the text is the word the index holds. Where a character is an operator of the
-// query language (& % / + at the start of a term, brackets, parentheses that do not belong to a
-// word, double quotes, ! and *) it keeps that meaning.
+// The scan of a normalised query into the node list. Terms are read by the word index's own
+// token loop (CWordRule::Scan), so that a word typed as it stands in the text is the word the
+// index holds: the marks that the rule keeps inside a word stay in the term, read as the rule
+// reads them (a curly apostrophe as the apostrophe, an en dash as the hyphen). Where a character
+// is an operator of the query language (& % / + at the start of a term, brackets, parentheses
+// that do not belong to a word, double quotes, ! and *) it keeps that meaning; every character
+// of no term is the query's.
 class Scanner {
 public:
     Scanner(CSearchTermList& out, std::uint32_t maxTerms, EWordForm form)
@@ -82,13 +89,9 @@ public:
 
     ESCResult Run(const std::string& text) {
         m_cur = std::make_unique<CSearchTree>();
-        for (std::size_t i = 0; i <= text.size() && m_result == ESCR_SUCCESS; ++i) {
-            const char c = i < text.size() ? text[i] : '\0';
-            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-            Visit(c, next);
-            if (m_result != ESCR_SUCCESS) break;
-            if (c == '"') m_inQuotes = !m_inQuotes;
-        }
+        m_rule.Scan(text, 0, *this);
+        // The end of the query ends its last word.
+        if (m_result == ESCR_SUCCESS) Other('\0', '\0');
         m_cur.reset();
         // A quote left open: the end of the query closes the phrase.
         if (m_result == ESCR_SUCCESS && !m_phrase.empty()) CompletePhrase();
@@ -108,34 +111,64 @@ public:
         return m_result;
     }
 
-private:
-    void Visit(char c, char next) {
-        const int kind = m_cur->m_nKind;
-        if ((kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) && isDigit(c)) {
-            m_cur->m_strText += c;
-        } else if (plat::text::isWideAlpha(c) || isDigit(c)) {
-            TakeIntoToken(c);
-            if (Room()) m_cur->m_strText += plat::text::toLower(c);
-        } else if (c == '!' || c == '*') {
-            TakeIntoToken(c);
-            m_cur->m_strText += c == '!' ? '%' : '_';
+    // ---- the reader of the word rule's token loop ----
+
+    // A term's token begins at a letter, a digit or a wildcard, and at the punctuation that
+    // begins a word of the index (BeginsTerm); the digits after /n and +n are the operator's.
+    bool Begins(char c, char next) const {
+        if (IsDistanceDigit(c)) return false;
+        if (IsLetterOrDigit(c) || IsWildCard(c)) return true;
+        return m_cur->IsTerm() && !m_tokenBegun && m_cur->m_strText.empty() && BeginsTerm(c, next);
+    }
+
+    // Brackets and parentheses inside a token do not end it: a parenthesis that is no part of
+    // the word («a(b», «(a)b») opens or closes a group and the word goes on. A mark joins a term
+    // as the rule joins it to a word.
+    bool Joins(char c, char next, const CWordRule::Token& token) const {
+        if (m_result != ESCR_SUCCESS) return false;
+        if (IsDistanceDigit(c) || IsLetterOrDigit(c) || IsWildCard(c) || c == '[' || c == ']' || c == '(' ||
+            c == ')')
+            return true;
+        return m_cur->IsTerm() && JoinsTerm(c, next, token);
+    }
+
+    // The query's own characters in a term (the digits of /n, brackets, and parentheses that are
+    // no part of the word) are not read into the word's token.
+    bool Took(char c, char next, const CWordRule::Token& token) {
+        if (IsDistanceDigit(c)) {
+            Append(c);
+            return false;
+        }
+        if (c == '[' || c == ']') {
+            Bracket(c);
+            return false;
+        }
+        if ((c == '(' || c == ')') && !(m_cur->IsTerm() && JoinsTerm(c, next, token))) {
+            Other(c, next);
+            return false;
+        }
+        TakeIntoToken(c);
+        if (IsLetterOrDigit(c)) {
+            if (Room()) Append(plat::text::toLower(c));
+        } else if (IsWildCard(c)) {
+            // Only ! and * are wildcards: a '%' or '_' typed is itself.
+            const char wildcard = c == '!' ? '%' : '_';
+            Append(wildcard, wildcard);
             m_cur->m_bWildCard = true;
-        } else if (c == '[') {
-            m_saved = std::move(m_cur->m_strText);
-            m_cur->m_strText.clear();
-            m_inBrackets = true;
-        } else if (c == ']') {
-            if (m_inBrackets) {
-                m_cur->m_strText = std::move(m_saved);
-                m_saved.clear();
-                m_inBrackets = false;
-            }
-        } else if (m_cur->IsTerm() && m_tokenBegun && JoinsTerm(c, next)) {
-            TakeIntoToken(c);
+        } else {
             TakeMark(c);
-        } else if (m_cur->IsTerm() && !m_tokenBegun && m_cur->m_strText.empty() && BeginsTerm(c, next)) {
-            // Leading punctuation begins the term but is not part of its word.
-            TakeIntoToken(c);
+        }
+        return true;
+    }
+
+    bool Word(std::size_t, std::size_t, const CWordRule::Token&) const { return m_result == ESCR_SUCCESS; }
+
+    // A character of the query language, or one that ends a term.
+    bool Other(char c, char) {
+        if (IsDistanceDigit(c)) {
+            Append(c);
+        } else if (c == '[' || c == ']') {
+            Bracket(c);
         } else if (!m_inQuotes && (c == '&' || c == '%' || c == '/' || c == '+')) {
             if (m_cur->m_strText.empty() && !m_tokenBegun)
                 m_cur->m_nKind = c == '&'   ? CSearchTree::kAnd
@@ -166,11 +199,48 @@ private:
         } else {
             EndTerm();
         }
+        if (c == '"') m_inQuotes = !m_inQuotes;
+        return m_result == ESCR_SUCCESS;
     }
 
-    // A term begins at a letter, a digit or a wildcard, and also at the punctuation that begins
-    // a word of the index: a hyphen or an apostrophe, $ or # before a digit, and inside quotes
-    // an ampersand or a slash (outside them those two are operators there).
+private:
+    bool IsDistanceDigit(char c) const {
+        const int kind = m_cur->m_nKind;
+        return (kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) && isDigit(c);
+    }
+    static bool IsLetterOrDigit(char c) { return plat::text::isWideAlpha(c) || isDigit(c); }
+    static bool IsWildCard(char c) { return c == '!' || c == '*'; }
+
+    // A character of the current node's text; `wildcard` is the wildcard it stands for, or a
+    // blank where it is itself.
+    void Append(char c, char wildcard = ' ') {
+        m_cur->m_strText += c;
+        m_cur->m_strWildCards += wildcard;
+    }
+
+    // '[' sets the text aside; the matching ']' puts it back, dropping what was typed between.
+    void Bracket(char c) {
+        CSearchTree& node = *m_cur;
+        if (c == '[') {
+            m_saved = std::move(node.m_strText);
+            m_savedWildCards = std::move(node.m_strWildCards);
+            node.m_strText.clear();
+            node.m_strWildCards.clear();
+            m_savedCuts = m_softCuts.size();
+            m_inBrackets = true;
+        } else if (m_inBrackets) {
+            node.m_strText = std::move(m_saved);
+            node.m_strWildCards = std::move(m_savedWildCards);
+            m_saved.clear();
+            m_savedWildCards.clear();
+            m_softCuts.resize(std::min(m_softCuts.size(), m_savedCuts));
+            m_inBrackets = false;
+        }
+    }
+
+    // The punctuation that begins a word of the index begins a term: a hyphen or an apostrophe,
+    // $ or # before a digit, and inside quotes an ampersand or a slash (outside them those two
+    // are operators there).
     bool BeginsTerm(char c, char next) const {
         if (c == '"') return false;
         if (c == '-' || c == '\'') return true;
@@ -181,15 +251,14 @@ private:
     // Whether the mark joins the term as the word rule joins it to a word. A ')' joins only a
     // '(' of the term that it leaves open ("2(a)"), so that a closing parenthesis after a word
     // still closes a group; double quotes always delimit a phrase.
-    bool JoinsTerm(char c, char next) const {
+    bool JoinsTerm(char c, char next, const CWordRule::Token& token) const {
         if (c == '"' || c == '\0') return false;
         if (c == ')') return m_openParens > 0;
-        return m_rule.Joins(c, next, m_token);
+        return m_rule.Joins(c, next, token);
     }
 
     void TakeIntoToken(char c) {
         if (!m_tokenBegun) m_termDepth = m_depth;
-        m_rule.Take(c, m_token);
         m_tokenBegun = true;
         ++m_tokenLength;
         if (c == '(') ++m_openParens;
@@ -201,16 +270,22 @@ private:
 
     // A mark that joined the term, put in the index's form of the word.
     void TakeMark(char c) {
+        const char mark = KeyboardMark(c);
         switch (m_form) {
             case EWordForm::Transcript:
                 // The word's leading punctuation is not part of it.
                 if ((m_cur->m_strText.empty() && m_rule.IsPunct(c)) || !Room()) return;
-                m_cur->m_strText += c;
+                Append(mark);
                 return;
             case EWordForm::Ocr:
                 return;
             case EWordForm::Document:
-                if (c == '-' || c == '\'' || c == '/' || c == '&') return;
+                if (m_rule.IsInnerMark(mark)) {
+                    // An index written before a word processor's marks joined words cut the word
+                    // where such a mark was typed.
+                    if (mark != c && !m_cur->m_strText.empty()) m_softCuts.push_back(m_cur->m_strText.size());
+                    return;
+                }
                 // The mark stands between two words of the document: the run so far is one of
                 // the phrase's words.
                 if (m_cur->m_strText.empty()) return;
@@ -226,8 +301,11 @@ private:
             ResetToken();
             if (!m_cur->m_strText.empty()) PhraseWord(false);
             // Its words stand where the term ends, as a term of one word does; its phrase steps
-            // bind as tightly as where it began, inside any group it closes.
-            for (auto& node : m_phrase) node->m_nDepth = node->IsTerm() ? m_depth : std::max(m_depth, m_termDepth);
+            // bind as tightly as where it began, inside any group it closes, and the steps of a
+            // word sought in two ways (PushWord) tighter still.
+            const std::uint32_t stepDepth = std::max(m_depth, m_termDepth);
+            for (auto& node : m_phrase) node->m_nDepth = node->IsTerm() ? m_depth : stepDepth;
+            for (CSearchTree* step : m_groupSteps) step->m_nDepth = stepDepth + 1;
             if (m_result == ESCR_SUCCESS) CompletePhrase();
             return;
         }
@@ -235,7 +313,6 @@ private:
     }
 
     void ResetToken() {
-        m_token = CWordRule::Token();
         m_tokenBegun = false;
         m_tokenLength = 0;
         m_openParens = 0;
@@ -247,7 +324,10 @@ private:
         CSearchTree& node = *m_cur;
         const int kind = node.m_nKind;
         const bool isAndOrButNot = kind == CSearchTree::kAnd || kind == CSearchTree::kButNot;
-        if (node.m_strText.empty() && !isAndOrButNot) return;
+        if (node.m_strText.empty() && !isAndOrButNot) {
+            m_softCuts.clear();
+            return;
+        }
         if (kind == CSearchTree::kWithin || kind == CSearchTree::kPrecedes) {
             node.m_nDistance = LeadingNumber(node.m_strText);
             node.m_nUnit = 1;
@@ -270,11 +350,17 @@ private:
             m_out.push_back(std::move(orNode));
         }
         if (!m_inQuotes) {
-            if (node.IsTerm() && !CountTerm()) return;
-            node.m_nDepth = m_depth;
-            m_prev = m_cur.get();
-            m_out.push_back(std::move(m_cur));
+            if (node.IsTerm()) {
+                m_prev = PushWord(m_out);
+                if (!m_prev) return;
+            } else {
+                node.m_nDepth = m_depth;
+                m_prev = m_cur.get();
+                m_out.push_back(std::move(m_cur));
+            }
         }
+        m_softCuts.clear();
+        m_groupSteps.clear();
         m_cur = std::make_unique<CSearchTree>();
     }
 
@@ -287,11 +373,57 @@ private:
             phraseNode->m_nDepth = m_depth;
             m_phrase.push_back(std::move(phraseNode));
         }
-        if (!CountTerm()) return;
-        m_cur->m_nDepth = m_depth;
-        m_phrase.push_back(std::move(m_cur));
+        if (!PushWord(m_phrase)) return;
         m_cur = std::make_unique<CSearchTree>();
         if (closingQuote) CompletePhrase();
+    }
+
+    // Moves the current node to the list, at the current depth: the last node moved, or null when
+    // it is one term too many. A native document's word where a word processor's mark was typed
+    // inside it is also sought as an index written before such marks joined words holds it: the
+    // word OR the phrase of its parts, grouped one level deeper than where it stands.
+    CSearchTree* PushWord(CSearchTermList& to) {
+        std::vector<std::unique_ptr<CSearchTree>> parts = SoftCutParts();
+        for (std::size_t k = 0; k <= parts.size(); ++k)
+            if (!CountTerm()) return nullptr;
+        m_cur->m_nDepth = m_depth;
+        CSearchTree* last = m_cur.get();
+        to.push_back(std::move(m_cur));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            auto step = i == 0 ? std::make_unique<CSearchTree>(CSearchTree::kOr)
+                               : std::make_unique<CSearchTree>(CSearchTree::kPhrase, 1, 1);
+            step->m_nDepth = m_depth + 1;
+            m_groupSteps.push_back(step.get());
+            to.push_back(std::move(step));
+            parts[i]->m_nDepth = m_depth;
+            last = parts[i].get();
+            to.push_back(std::move(parts[i]));
+        }
+        return last;
+    }
+
+    // The current term cut where a word processor's mark was typed inside it; none when it has
+    // no such mark, or stands too deep to be grouped.
+    std::vector<std::unique_ptr<CSearchTree>> SoftCutParts() {
+        std::vector<std::unique_ptr<CSearchTree>> parts;
+        const CSearchTree& word = *m_cur;
+        std::vector<std::size_t> cuts;
+        for (const std::size_t cut : m_softCuts)
+            if (cut > 0 && cut < word.m_strText.size() && (cuts.empty() || cut > cuts.back()))
+                cuts.push_back(cut);
+        m_softCuts.clear();
+        if (cuts.empty() || !word.IsTerm() || m_depth >= kMaxQueryDepth) return parts;
+        cuts.push_back(word.m_strText.size());
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            auto part = std::make_unique<CSearchTree>();
+            part->m_strText = word.m_strText.substr(from, cut - from);
+            part->m_strWildCards = word.m_strWildCards.substr(from, cut - from);
+            part->m_bWildCard = part->m_strWildCards.find_first_not_of(' ') != std::string::npos;
+            parts.push_back(std::move(part));
+            from = cut;
+        }
+        return parts;
     }
 
     void CompletePhrase() {
@@ -306,6 +438,7 @@ private:
             m_out.push_back(std::move(node));
         }
         m_phrase.clear();
+        m_groupSteps.clear();
     }
 
     // One more term; past the ceiling the query is refused as not well formed.
@@ -331,6 +464,7 @@ private:
     CSearchTree* m_prev = nullptr;
     CSearchTermList m_phrase;
     std::string m_saved;
+    std::string m_savedWildCards;
     bool m_inQuotes = false;
     bool m_inBrackets = false;
     std::uint32_t m_depth = 0;
@@ -338,14 +472,19 @@ private:
     std::uint32_t m_terms = 0;
     ESCResult m_result = ESCR_SUCCESS;
     EWordForm m_form;
-    // The word-rule token of the current term: what it read, whether it began, its length, the
-    // parentheses it opened and left open, and whether a mark cut it into a phrase.
-    CWordRule::Token m_token;
+    // The current term: whether its token began, its length, the parentheses it opened and left
+    // open, whether a mark cut it into a phrase, and the depth where it began.
     bool m_tokenBegun = false;
     std::size_t m_tokenLength = 0;
     int m_openParens = 0;
     bool m_termPhrase = false;
     std::uint32_t m_termDepth = 0;
+    // Where a word processor's mark was typed inside the current word of a native document's
+    // term (offsets into its text), and how many of them stood before a '['.
+    std::vector<std::size_t> m_softCuts;
+    std::size_t m_savedCuts = 0;
+    // The steps of the words sought in two ways in the term, whose depth follows the term's.
+    std::vector<CSearchTree*> m_groupSteps;
 
 public:
     EQueryRefusal m_refusal = EQueryRefusal::None;
@@ -379,16 +518,58 @@ EWordForm WordFormOf(NDocumentsTbl::EDocType kind) {
 }
 
 std::string IndexWordOf(std::string_view typed, EWordForm form) {
-    const std::string word = CWordRule().FirstWord(typed);
+    const CWordRule rule;
+    const std::string word = rule.FirstWord(typed);
     if (form == EWordForm::Transcript) return word;
     std::string out;
     for (const char c : word) {
         if (plat::text::isWideAlphaNumeric(c))
             out += c;
-        else if (form == EWordForm::Document && !out.empty() && !std::strchr("-'/&", c))
+        else if (form == EWordForm::Document && !out.empty() && !rule.IsInnerMark(c))
             break;
     }
     return out;
+}
+
+std::vector<std::string> MarkSpellings(std::string_view word) {
+    // The forms of each mark inside the word: the keyboard's first.
+    static constexpr std::string_view kApostrophes = "'\x92\x91";
+    static constexpr std::string_view kHyphens = "-\x96";
+    std::vector<std::size_t> marks;
+    std::size_t combinations = 1;
+    for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+        if (word[i] != '\'' && word[i] != '-') continue;
+        marks.push_back(i);
+        combinations *= word[i] == '\'' ? kApostrophes.size() : kHyphens.size();
+        combinations = std::min<std::size_t>(combinations, kMaxMarkSpellings + 1);
+    }
+    const auto formsOf = [](char mark) { return mark == '\'' ? kApostrophes : kHyphens; };
+    std::vector<std::string> spellings{std::string(word)};
+    if (marks.empty()) return spellings;
+    if (combinations <= kMaxMarkSpellings) {
+        // Every mark in each of its forms, counted like an odometer.
+        std::vector<std::size_t> choice(marks.size(), 0);
+        for (;;) {
+            std::size_t k = 0;
+            while (k < marks.size() && ++choice[k] == formsOf(word[marks[k]]).size()) choice[k++] = 0;
+            if (k == marks.size()) break;
+            std::string spelling(word);
+            for (std::size_t m = 0; m < marks.size(); ++m)
+                spelling[marks[m]] = formsOf(word[marks[m]])[choice[m]];
+            spellings.push_back(std::move(spelling));
+        }
+        return spellings;
+    }
+    // Too many marks for every combination: the apostrophes all in one form, the hyphens all in
+    // another, as a word processor writes them.
+    for (const char apostrophe : kApostrophes)
+        for (const char hyphen : kHyphens) {
+            std::string spelling(word);
+            for (const std::size_t m : marks) spelling[m] = word[m] == '\'' ? apostrophe : hyphen;
+            if (std::find(spellings.begin(), spellings.end(), spelling) == spellings.end())
+                spellings.push_back(std::move(spelling));
+        }
+    return spellings;
 }
 
 std::string NormalizeQuery(std::string_view query) {
@@ -468,9 +649,7 @@ CSearchTree* DropRepeatedTerms(CSearchTree* root) {
         kept.reserve(operands.size());
         std::unordered_set<std::string> seen;
         for (CSearchTree* operand : operands) {
-            if (operand && operand->IsTerm() &&
-                !seen.insert((operand->m_bWildCard ? "*" : "=") + operand->m_strText).second)
-                continue;
+            if (operand && operand->IsTerm() && !seen.insert(operand->TermKey()).second) continue;
             kept.push_back(operand);
         }
         if (kept.size() == 1) {

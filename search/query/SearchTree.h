@@ -44,6 +44,11 @@ public:
     // A term's lower-case word ('%' for a typed '!', '_' for a typed '*'); for /n and +n the
     // characters typed after the operator.
     std::string m_strText;
+    // Per character of a term's text: the wildcard that stands there ('%' or '_'), or a blank
+    // where the character is itself (a '%' or '_' typed is itself).
+    std::string m_strWildCards;
+    // What tells two terms apart: their words, and for a wildcard where its wildcards stand.
+    std::string TermKey() const;
     CMatchedWordList m_MatchedWords;
     // Another copy of the same term in the query, whose words this one shares; null when the
     // words are its own.
@@ -85,6 +90,16 @@ EWordForm WordFormOf(NDocumentsTbl::EDocType kind);
 // marks kept for a transcript, reduced to letters and digits for an OCR text, to its first run
 // of them for a native document); empty when the text holds no word.
 std::string IndexWordOf(std::string_view typed, EWordForm form);
+
+// The most spellings MarkSpellings gives a word.
+inline constexpr std::size_t kMaxMarkSpellings = 16;
+
+// The spellings under which an index written before a word processor's marks were read as the
+// keyboard's may hold a word of a transcript: the word itself first, then the word with the
+// apostrophes inside it curly (0x92, 0x91) and its hyphens en dashes (0x96), each mark in each
+// form while that gives at most kMaxMarkSpellings, else the apostrophes in one form and the
+// hyphens in another. Such an index held each word as its text had it.
+std::vector<std::string> MarkSpellings(std::string_view word);
 
 // Upper-cases the query and turns the operator words " AND ", " OR " and " BUT NOT " outside
 // double-quoted stretches into " & ", " " and " % ".

@@ -8,18 +8,36 @@
 #include "search/query/HitRanges.h"
 #include "search/words/NoiseWordSet.h"
 
-SWildCardPattern MakeWildCardPattern(const char* text) {
+namespace {
+
+// The wildcard at a position of the pattern's text: '%', '_', or a blank where the character is
+// itself.
+char WildCardAt(const SWildCardPattern& pattern, std::size_t position) {
+    if (!pattern.pWildCards) {
+        const char c = pattern.pText[position];
+        return c == '%' || c == '_' ? c : ' ';
+    }
+    return position < pattern.nWildCards ? pattern.pWildCards[position] : ' ';
+}
+
+}  // namespace
+
+SWildCardPattern MakeWildCardPattern(const char* text, const char* wildCards) {
     SWildCardPattern pattern;
     pattern.pText = text;
-    const char* single = std::strchr(text, '_');
-    const char* any = std::strchr(text, '%');
-    pattern.bSingleChar = single != nullptr;
-    if (single)
-        pattern.nPrefixLength = static_cast<int>(single - text);
-    else if (any)
-        pattern.nPrefixLength = static_cast<int>(any - text);
-    else
-        pattern.nPrefixLength = static_cast<int>(std::strlen(text));
+    pattern.pWildCards = wildCards;
+    pattern.nWildCards = wildCards ? std::strlen(wildCards) : 0;
+    const std::size_t length = std::strlen(text);
+    std::size_t single = length;
+    std::size_t any = length;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char wildcard = WildCardAt(pattern, i);
+        if (wildcard == '_' && single == length) single = i;
+        if (wildcard == '%' && any == length) any = i;
+        if (text[i] == '%' || (text[i] == '_' && wildcard != '_')) pattern.bPlainUnderscores = false;
+    }
+    pattern.bSingleChar = single < length;
+    pattern.nPrefixLength = static_cast<int>(pattern.bSingleChar ? single : any);
     return pattern;
 }
 
@@ -33,7 +51,15 @@ int ComparePattern(const SWildCardPattern& pattern, std::string_view word, const
     if (pattern.bSingleChar && prefix == text.size()) {
         const std::size_t shorter = std::min(text.size(), word.size());
         for (std::size_t i = 0; i < shorter; ++i) {
-            if (text[i] == '_') continue;
+            if (pattern.bPlainUnderscores) {
+                if (text[i] == '_') continue;
+            } else {
+                const char wildcard = WildCardAt(pattern, i);
+                if (wildcard == '_') continue;
+                // A '%' ahead of the end of a pattern that holds '_' stands for no character:
+                // such a pattern matches no word.
+                if (wildcard == '%') return 1;
+            }
             const int diff = order.comparePrefix(text.substr(i, 1), word.substr(i, 1), 1);
             if (diff != 0) return diff;
         }

@@ -12,28 +12,38 @@
 class CNoiseWordSet;
 
 // The pattern of a wildcard term: '%' ends a word with any ending (everything after the first
-// '%' is ignored), '_' stands for exactly one character.
+// '%' is ignored), '_' stands for exactly one character. Which characters of the text are
+// wildcards may be told apart from the text, so that a '%' or '_' of the word is itself.
 struct SWildCardPattern {
-    // Leading characters that must match: the index of the first '_' when there is one, else of
-    // the first '%'.
+    // Leading characters that must match: the index of the first '_' wildcard when there is one,
+    // else of the first '%'.
     int nPrefixLength = 0;
     // The term's text, NUL-terminated.
     const char* pText = nullptr;
+    // Per character of the text, the wildcard standing there ('%' or '_') or a blank where the
+    // character is itself; characters past its end are themselves. Null: every '%' and '_' of
+    // the text is a wildcard.
+    const char* pWildCards = nullptr;
+    std::size_t nWildCards = 0;
     // The start of the text table the words are read from.
     const char* pWordBase = nullptr;
-    // The text holds '_'.
+    // The text holds a '_' wildcard.
     bool bSingleChar = false;
+    // Every '_' of the text is a wildcard and it holds no '%': the full comparison need not look
+    // where the wildcards stand.
+    bool bPlainUnderscores = true;
 };
 
-// The pattern of a term's text; with a prefix length of 0 and no '_' (a term that starts with
-// '%') the pattern is never run: it matches no word.
-SWildCardPattern MakeWildCardPattern(const char* text);
+// The pattern of a term's text and, when given, where its wildcards stand (SWildCardPattern::
+// pWildCards); with a prefix length of 0 and no '_' (a term that starts with '%') the pattern is
+// never run: it matches no word.
+SWildCardPattern MakeWildCardPattern(const char* text, const char* wildCards = nullptr);
 bool IsRunnablePattern(const SWildCardPattern& pattern);
 
 // 0 when the word matches the pattern, else the sign of the first difference, in the word
 // order of the table: with the full pattern (prefix length = text length, holding '_') the
-// lengths must be equal and '_' matches any character; otherwise the word must begin with the
-// pattern's prefix.
+// lengths must be equal, '_' matches any character and a '%' wildcard none; otherwise the word
+// must begin with the pattern's prefix.
 int ComparePattern(const SWildCardPattern& pattern, std::string_view word, const WordTextOrder& order);
 
 // The walk that expands a pattern into the words of a sorted word table, leaving out noise

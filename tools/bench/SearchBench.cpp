@@ -25,6 +25,13 @@
 //                          program chooses between them (corpus_choice), on the long transcript
 //                          (p3) and on T001 (t001); FTS5: the statement of the query's table
 //                          prepared, every rowid fetched; the growth of the resident set per side
+//   --count-instructions   instead of the cases above, run under valgrind --tool=callgrind
+//                          --instr-atstart=no: every query of the queries file on both sides, on
+//                          the p1 transcripts (ours one index after another) and on the long one,
+//                          its first search after opening (the open included) and a warm search
+//                          counted in instructions, each count a callgrind dump named
+//                          "<side>/<first|warm>/<query>/<scope>": figures the machine's load does
+//                          not change, so that a regression of a few per cent shows
 //   --build-into DIR       instead of the cases above: the index of every corpus file built into
 //                          DIR/p1, DIR/p3 and DIR/ocr and kept (two builds compare with diff -r)
 //   Ours/wordlist/first_load, _rest   the word-index list of the long transcript: its first 50
@@ -45,6 +52,10 @@
 // The work folder holds the indexes and databases; put it on a real disk, not tmpfs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define SEARCH_BENCH_CALLGRIND 1
+#endif
 #include <sys/resource.h>
 #include <time.h>
 
@@ -99,6 +110,8 @@ struct Options {
     // Where --build-into builds the index of every corpus file (p1, p3 and the OCR document), each
     // in its folder, and keeps them: two builds of the same corpus compare with diff -r.
     fs::path buildInto;
+    // Count the queries' instructions under callgrind instead of timing anything.
+    bool countInstructions = false;
     // Workers searching the corpus's indexes on the pool (--query-workers; default the processors).
     unsigned queryWorkers = std::max(1u, std::thread::hardware_concurrency());
     int repetitions = 5;
@@ -1234,6 +1247,86 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
     return out ? 0 : 1;
 }
 
+// ---- instruction counts ----
+
+// Every query's first search after opening (the open included) and a warm search, on both sides,
+// each counted by callgrind between a reset of its counters and a dump named
+// "<side>/<first|warm>/<query>/<scope>". The warm search counted is the third after the first,
+// as the timed run's warm figure is the median of the searches that follow the first. Ours
+// searches the p1 indexes one after another: its count is the work, without the pool's threads.
+int countInstructions(const std::vector<Query>& queries) {
+#ifdef SEARCH_BENCH_CALLGRIND
+    if (!RUNNING_ON_VALGRIND) {
+        std::fprintf(
+            stderr,
+            "search_bench: --count-instructions runs under valgrind --tool=callgrind --instr-atstart=no\n");
+        return 2;
+    }
+    std::vector<std::unique_ptr<QueryScope>> scopes;
+    for (const char* name : {"corpus", "p3"}) {
+        bool used = false;
+        for (const Query& q : queries) used = used || (q.runsOn(name) && !q.ours.empty());
+        if (!used) continue;
+        auto scope = std::make_unique<QueryScope>();
+        scope->name = name;
+        std::string error;
+        std::fprintf(stderr, "search_bench: building the %s indexes for the instruction counts\n", name);
+        if (!prepareScope(*scope, error)) {
+            std::fprintf(stderr, "search_bench: %s\n", error.c_str());
+            return 1;
+        }
+        scopes.push_back(std::move(scope));
+    }
+    // What runs before this point is not instrumented: building the indexes under callgrind would
+    // take many times as long and count nothing.
+    CALLGRIND_START_INSTRUMENTATION;
+    const auto count = [](const std::string& label, const std::function<void()>& work) {
+        CALLGRIND_ZERO_STATS;
+        work();
+        CALLGRIND_DUMP_STATS_AT(label.c_str());
+    };
+    constexpr int kSearchesBeforeWarm = 2;
+    for (const Query& q : queries) {
+        for (const auto& scope : scopes) {
+            if (!q.runsOn(scope->name)) continue;
+            const std::string suffix = "/" + q.name + "/" + scope->name;
+            std::int64_t locationSum = 0;
+            ESCResult rc = ESCR_SUCCESS;
+            if (!q.ours.empty()) {
+                const auto search = [&] {
+                    runOurQuery(scope->clients, q.ours, 0, EIndexesPool::Choose, locationSum, rc);
+                };
+                scope->clients.clear();
+                count("Ours/first" + suffix, [&] {
+                    if (openOurs(*scope)) search();
+                });
+                for (int k = 0; k < kSearchesBeforeWarm; ++k) search();
+                count("Ours/warm" + suffix, search);
+            }
+            if (!q.fts5.empty()) {
+                const Fts5Question question = fts5Question(q.fts5);
+                const auto search = [&] { runFts5Query(scope->fts5.db, question, locationSum); };
+                sqlite3_close(scope->fts5.db);
+                scope->fts5.db = nullptr;
+                count("FTS5/first" + suffix, [&] {
+                    if (openFts5(*scope)) search();
+                });
+                for (int k = 0; k < kSearchesBeforeWarm; ++k) search();
+                count("FTS5/warm" + suffix, search);
+            }
+            benchmark::DoNotOptimize(locationSum);
+        }
+        std::fprintf(stderr, "search_bench: instructions of %s counted\n", q.name.c_str());
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    return 0;
+#else
+    (void)queries;
+    std::fprintf(stderr, "search_bench: built without valgrind's callgrind.h: no instruction counts\n");
+    return 2;
+#endif
+}
+
 // The long transcript's scope for the word-list cases, built once per process.
 QueryScope* wordListScope() {
     static std::unique_ptr<QueryScope> scope;
@@ -1361,6 +1454,8 @@ bool parseOptions(int& argc, char** argv) {
             g_options.queryWorkers = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         else if (arg == "--query-json" && hasValue)
             g_options.queryJson = argv[++i];
+        else if (arg == "--count-instructions")
+            g_options.countInstructions = true;
         else if (arg == "--build-into" && hasValue)
             g_options.buildInto = argv[++i];
         else if (arg == "--repetitions" && hasValue)
@@ -1377,8 +1472,11 @@ bool parseOptions(int& argc, char** argv) {
 constexpr const char* kUsage =
     "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE] [--repetitions "
     "N] "
-    "[--query-json FILE] [--build-into DIR] [benchmark flags]\nWord-index builds and queries beside SQLite "
-    "FTS5.\n--wildcards FILE: hostile queries asked of the long transcript in the --query-json run.\n"
+    "[--query-json FILE] [--count-instructions] [--build-into DIR] [benchmark flags]\nWord-index builds and "
+    "queries beside SQLite FTS5.\n--wildcards FILE: hostile queries asked of the long transcript in the "
+    "--query-json run.\n--count-instructions: under valgrind --tool=callgrind --instr-atstart=no, each "
+    "query's "
+    "first and warm search on both sides counted in instructions, a callgrind dump each.\n"
     "Google Benchmark's flags (--benchmark_filter=REGEX, --benchmark_repetitions=N, ...) follow the "
     "options.\n";
 
@@ -1388,7 +1486,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: search_bench --ptx DIR --ocr FILE --work DIR [--queries FILE] [--wildcards FILE] "
-            "[--repetitions N] [--query-json FILE] [--build-into DIR] [benchmark flags]\n");
+            "[--repetitions N] [--query-json FILE] [--count-instructions] [--build-into DIR] [benchmark "
+            "flags]\n");
         return 2;
     }
     if (!g_options.wildcards.empty() && !fs::is_regular_file(g_options.wildcards)) {
@@ -1417,6 +1516,12 @@ int main(int argc, char** argv) {
                 rc = 1;
             }
         }
+        bench::RemoveTree(scratch);
+        return rc;
+    }
+    if (g_options.countInstructions) {
+        const int rc = countInstructions(g_options.queries.empty() ? std::vector<Query>{}
+                                                                   : readQueries(g_options.queries));
         bench::RemoveTree(scratch);
         return rc;
     }

@@ -79,28 +79,6 @@ TEST(TextHelpers, WordLengths) {
     EXPECT_EQ(GetWordLength("abcdef", 3, 0), 3);
 }
 
-TEST(TextHelpers, WordTokens) {
-    auto tokens = [](const char* text, bool wildcards, int size = 64) {
-        std::vector<std::string> words;
-        int position = 0, start = -1;
-        std::vector<char> word(static_cast<std::size_t>(size));
-        while (NextWordToken(text, position, word.data(), size, &start, wildcards)) {
-            words.push_back(word.data());
-            EXPECT_GE(start, 0);
-        }
-        return words;
-    };
-    EXPECT_EQ(tokens("(see 50% of 3(a) now)", false),
-              (std::vector<std::string>{"see", "50%", "of", "3(a)", "now"}));
-    EXPECT_EQ(tokens("cost $12 #5 co-op A&B and/or", false),
-              (std::vector<std::string>{"cost", "$12", "#5", "co-op", "A&B", "and/or"}));
-    EXPECT_EQ(tokens("wit* ?est", true), (std::vector<std::string>{"wit*", "?est"}));
-    EXPECT_EQ(tokens("wit* ?est", false), (std::vector<std::string>{"wit", "est"}));
-    EXPECT_EQ(tokens("...", false), std::vector<std::string>{});
-    // A word longer than the buffer is cut, never written past its end.
-    EXPECT_EQ(tokens("extraordinary word", false, 6), (std::vector<std::string>{"extra", "word"}));
-}
-
 TEST(TextHelpers, CanonicalUrls) {
     struct Case {
         const char* in;

@@ -23,6 +23,9 @@ TEST(TypedTextFinder, MatchesWholeWordsOfAnyText) {
         // A quote typed alone on one side, and curly quotes in the text.
         {"\"said so", "he said so", {{3, 10}}},
         {"\"said\" it", "\x93said\x94 it", {{0, 9}}},
+        // A word processor's en dash and the keyboard's hyphen.
+        {"pages 10-12", "see pages 10\22612.", {{4, 15}}},
+        {"O\222Brien", "Ms. O'Brien", {{4, 11}}},
         {"caf\xC9", "Caf\xE9", {{0, 4}}},
     };
     for (const auto& c : cases)

@@ -1,15 +1,56 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "foundation/text/TextHelpers.h"
-#include "platform/text/CharClass.h"
 #include "foundation/text/WordRule.h"
+#include "platform/text/CharClass.h"
 
 namespace {
+
+// The word scanner that cut transcript lines before the rule stood on its own, kept as the
+// oracle of the rule: the next token from `position` into `word` (at most wordSize - 1
+// characters are stored; a longer token is cut), its first character's offset in wordStart.
+// False when no token is left.
+bool NextWordToken(const char* text, int& position, char* word, int wordSize, int* wordStart) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto continuesWord = [](char c) {
+        return plat::text::isAlphaNumeric(c) || (c != '\0' && std::strchr("-'/&", c) != nullptr);
+    };
+    int pos = position;
+    while (text[pos] != '\0' && !continuesWord(text[pos]) &&
+           !((text[pos] == '$' || text[pos] == '#') && isDigit(text[pos + 1])))
+        ++pos;
+    if (text[pos] == '\0') {
+        position = pos;
+        return false;
+    }
+    *wordStart = pos;
+    std::string collected;
+    for (;; ++pos) {
+        const char c = text[pos];
+        if (c == '\0') break;
+        const bool part = continuesWord(c) || (c == ')' && collected.find('(') != std::string::npos) ||
+                          (c == '%' && !collected.empty() &&
+                           collected.find_first_not_of("0123456789") == std::string::npos) ||
+                          (std::isspace(static_cast<unsigned char>(c)) == 0 && continuesWord(text[pos + 1]));
+        if (!part) {
+            ++pos;
+            break;
+        }
+        collected += c;
+    }
+    const std::size_t stored = std::min(collected.size(), static_cast<std::size_t>(wordSize - 1));
+    std::memcpy(word, collected.data(), stored);
+    word[stored] = '\0';
+    position = pos;
+    return true;
+}
 
 struct Token {
     std::string word;
@@ -17,16 +58,35 @@ struct Token {
     bool operator==(const Token&) const = default;
 };
 
+// A word processor's marks as the keyboard's, by the table of Windows-1252.
+char keyboardMark(char c) {
+    switch (static_cast<unsigned char>(c)) {
+        case 0x91:
+        case 0x92:
+            return '\'';
+        case 0x93:
+        case 0x94:
+            return '"';
+        case 0x96:
+            return '-';
+        default:
+            return c;
+    }
+}
+
 // What the transcript indexer made of a line through NextWordToken: each token with its leading
-// punctuation taken off, tokens of punctuation only left out.
+// punctuation taken off, tokens of punctuation only left out; a word processor's marks inside the
+// word read as the keyboard's.
 std::vector<Token> throughWordScanner(const std::string& line) {
     std::vector<Token> tokens;
     char token[256];
     int position = 0, start = 0;
-    while (NextWordToken(line.c_str(), position, token, sizeof token, &start, false)) {
+    while (NextWordToken(line.c_str(), position, token, sizeof token, &start)) {
         const char* word = token;
         while (*word != '\0' && plat::text::isPunct(*word)) ++word;
-        if (*word != '\0') tokens.push_back({word, start});
+        std::string spelled(word);
+        std::transform(spelled.begin(), spelled.end(), spelled.begin(), keyboardMark);
+        if (!spelled.empty()) tokens.push_back({spelled, start});
     }
     return tokens;
 }
@@ -39,6 +99,12 @@ std::vector<Token> throughTokenizer(const std::string& line) {
     return tokens;
 }
 
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    for (const Token& token : throughTokenizer(line)) words.push_back(token.word);
+    return words;
+}
+
 // The same words through NextWord over a view that is not NUL-terminated.
 std::vector<Token> throughSpans(const std::string& line) {
     const std::string padded = line + "Zz";
@@ -48,7 +114,7 @@ std::vector<Token> throughSpans(const std::string& line) {
     std::size_t position = 0;
     CWordRule::Span span;
     while (rule.NextWord(text, position, span))
-        tokens.push_back({std::string(text.substr(span.wordStart, span.end - span.wordStart)),
+        tokens.push_back({CWordRule::Spelling(text.substr(span.wordStart, span.end - span.wordStart)),
                           static_cast<int>(span.tokenStart)});
     return tokens;
 }
@@ -66,6 +132,7 @@ TEST(WordRule, CutsLinesAsTheWordScannerDoes) {
         "tab\there\x0bvt\x0c"
         "ff\r cr",
         "caf\xE9 \xC9T\xC9 na\xEFve \x80uro \xA0nbsp \x88x",
+        "O\222Brien don\222t \221quoted\222 pages 10\22612 \223said\224 a\223b \226x",
         std::string(300, 'x') + " tail",
         std::string(254, 'y') + "..z" + " end",
         std::string(256, ' ') + "far",
@@ -81,7 +148,7 @@ TEST(WordRule, CutsLinesAsTheWordScannerDoes) {
     }
 
     // Lines drawn from the characters that decide where tokens begin and end.
-    const std::string alphabet = "ab9Z0 \t-'/&$#%().,;!?\xE9\xA0\x80\x88\x96";
+    const std::string alphabet = "ab9Z0 \t-'/&$#%().,;!?\xE9\xA0\x80\x88\221\222\223\224\226";
     std::mt19937 random(58);
     for (int i = 0; i < 20000; ++i) {
         std::string line(random() % 40, ' ');
@@ -106,5 +173,37 @@ TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rule.FirstWord(c.typed), c.word) << c.typed;
+    }
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } lines[] = {
+        {"(see 50% of 3(a) now)", {"see", "50%", "of", "3(a)", "now"}},
+        {"cost $12 #5 co-op A&B and/or ...", {"cost", "12", "5", "co-op", "A&B", "and/or"}},
+    };
+    for (const auto& c : lines) EXPECT_EQ(wordsOf(c.line), c.words) << c.line;
+}
+
+// Inside a word a word processor's curly quotes are the straight ones and its en dash the
+// hyphen, so that the word is the same however it was written; outside a word they stay marks
+// that begin or end none. (\221 \222 are the curly single quotes, \223 \224 the double ones,
+// \226 the en dash.)
+TEST(WordRule, AWordProcessorsMarksInsideAWordAreTheKeyboards) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"O\222Brien", {"O'Brien"}},
+        {"don\222t know", {"don't", "know"}},
+        {"pages 10\22612", {"pages", "10-12"}},
+        {"O\222Neil-Hart\222s", {"O'Neil-Hart's"}},
+        {"\221lease\222 Joneses\222 house", {"lease", "Joneses", "house"}},
+        {"\222tis 10 \226 12 \2265", {"tis", "10", "12", "5"}},
+        {"\223said\224 a\223b", {"said", "a\"b"}},
+    };
+    const CWordRule rule;
+    for (const auto& c : cases) {
+        EXPECT_EQ(wordsOf(c.line), c.words) << c.line;
+        EXPECT_EQ(rule.FirstWord(c.line), c.words.front()) << c.line;
     }
 }

@@ -42,6 +42,17 @@ const std::vector<std::vector<std::string>> kDeposition = {
     },
 };
 
+// A page written with a word processor: curly apostrophes (\222) and en dashes (\226) inside
+// words, a word in curly single quotes (\221 \222), and beside them words written with the
+// keyboard's marks.
+const std::vector<std::vector<std::string>> kWordProcessed = {
+    {
+        "Q.  Did Ms. O\222Brien sign the lease on pages 10\22612?",
+        "A.  I don\222t know.  Mr. O'Neil-Hart signed pages 14-16.",
+        "Q.  The \221lease\222 is dated 3\2265 May, isn\222t it?",
+    },
+};
+
 // The lines a query finds, as "page:line" blank-separated in reading order; a line holding
 // several hits counts once. "#23" and the like for a failed search.
 struct Case {
@@ -88,6 +99,44 @@ const std::vector<Case>& markedCases() {
         {"I don't remember", "1:4"},
         {"a wire of $39,347.20 on 04/10/2023", "1:5", nullptr, nullptr, true},
         {"Ms. O'Brien-Hale, did you", "1:3", nullptr, nullptr, true},
+    };
+    return cases;
+}
+
+// Words of the word-processed page typed with the keyboard's marks or with a word processor's.
+struct WordProcessedCase {
+    const char* typed;
+    // the lines found, in a transcript's index and in a native document's
+    const char* lines;
+    // what an index of the native document written before a word processor's marks joined words
+    // finds, where it differs: it cut a word where such a mark stood (and joined it where the
+    // keyboard's did), so the word is found there typed with the word processor's marks, as it
+    // was then; null when the same
+    const char* earlierDocumentLines = nullptr;
+    bool quotedOnly = false;
+};
+
+const std::vector<WordProcessedCase>& wordProcessedCases() {
+    static const std::vector<WordProcessedCase> cases = {
+        {"O'Brien", "1:1", ""},
+        {"O\222Brien", "1:1"},
+        {"o'br!", "1:1", ""},
+        {"o\222br!", "1:1"},
+        {"don't", "1:2", ""},
+        {"don\222t", "1:2"},
+        {"I don't know", "1:2", "", true},
+        {"I don\222t know", "1:2", nullptr, true},
+        {"isn't", "1:3", ""},
+        {"10-12", "1:1", ""},
+        {"10\22612", "1:1"},
+        {"pages 10-12", "1:1", "", true},
+        {"pages 10\22612", "1:1", nullptr, true},
+        {"3-5", "1:3", ""},
+        // the keyboard's marks in the text, a word processor's typed
+        {"O\222Neil-Hart", "1:2"},
+        {"14\22616", "1:2"},
+        // a word in curly single quotes is the word
+        {"lease", "1:1 1:3"},
     };
     return cases;
 }
@@ -158,9 +207,9 @@ std::string transcriptPlace(const SResultSetRow& row) {
     return std::to_string((row.point >> 16) + 1) + ":" + std::to_string((row.point >> 8) & 0xFF);
 }
 
-std::string transcriptBytes() {
+std::string transcriptBytes(const std::vector<std::vector<std::string>>& text = kDeposition) {
     std::vector<txtest::PageRecord> pages;
-    for (const auto& lines : kDeposition) {
+    for (const auto& lines : text) {
         txtest::PageRecord page;
         for (const std::string& text : lines)
             page.lines.push_back({static_cast<int>(page.lines.size() + 1), text, ""});
@@ -214,9 +263,9 @@ std::string documentPlace(const SResultSetRow& row) {
     return std::to_string(row.page) + ":" + std::to_string((row.secondPoint & 0xFFFF) + 1);
 }
 
-std::vector<std::string> documentPages() {
+std::vector<std::string> documentPages(const std::vector<std::vector<std::string>>& text = kDeposition) {
     std::vector<std::string> pages;
-    for (const auto& lines : kDeposition) {
+    for (const auto& lines : text) {
         std::string page;
         for (const std::string& text : lines) page += text + "\n";
         pages.push_back(page);
@@ -303,4 +352,45 @@ TEST(MarkedWords, IndexesBuiltEarlierAnswerTheSame) {
     ASSERT_TRUE(ocr);
     expectTable(*ocr, markedCases(), ocrPlace, Form::Ocr, true);
     expectTable(*ocr, plainCases(), ocrPlace, Form::Ocr, false);
+}
+
+// The word-processed page's words, bare and quoted, in the index `client` of the page; `earlier`
+// for an index of the native document written before a word processor's marks joined words.
+void expectWordProcessed(CSearchVX& client, Locate locate, bool earlier) {
+    for (const WordProcessedCase& c : wordProcessedCases()) {
+        SCOPED_TRACE(c.typed);
+        const char* expected = earlier && c.earlierDocumentLines ? c.earlierDocumentLines : c.lines;
+        if (!c.quotedOnly) {
+            EXPECT_EQ(found(client, c.typed, locate), expected);
+        }
+        EXPECT_EQ(found(client, quotedForm(c.typed), locate), expected) << "quoted";
+    }
+}
+
+// A transcript or an exhibit written with a word processor holds «O’Brien», «don’t» and «pages
+// 10–12»: typed from a keyboard they are found, and typed with the word processor's marks they
+// find the words written with the keyboard's.
+TEST(MarkedWords, AWordProcessorsMarksAndTheKeyboardsFindEachOther) {
+    const auto transcript =
+        indexOf("wordprocessed-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(transcript);
+    expectWordProcessed(*transcript, transcriptPlace, false);
+
+    searchtest::ScopedContentSource source(
+        searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
+    const auto document = indexOf("wordprocessed-document", "x", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(document);
+    expectWordProcessed(*document, documentPlace, false);
+}
+
+// Indexes written before a word processor's marks were read as the keyboard's keep answering:
+// a transcript's held «O’Brien» as its text had it, and the word is found typed either way; a
+// native document's cut it into «o» and «brien», and the word typed as it stands there is found.
+TEST(MarkedWords, IndexesWrittenBeforeAWordProcessorsMarksWereReadSoKeepAnswering) {
+    const auto transcript = keptIndex("wordprocessed-transcript-index", NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(transcript);
+    expectWordProcessed(*transcript, transcriptPlace, false);
+    const auto document = keptIndex("wordprocessed-document-index", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(document);
+    expectWordProcessed(*document, documentPlace, true);
 }

@@ -126,6 +126,15 @@ TEST(Search, PlantedTextGivesTheRowsOfEachOperator) {
     for (const Case& c : cases) EXPECT_EQ(find(c.lines, c.query), c.rows) << "query: " << c.query;
 }
 
+// Only ! and * are wildcards: a '%' or '_' typed in a term with a wildcard is itself.
+TEST(Search, PercentAndUnderscoreTypedInAWildcardTermAreThemselves) {
+    const std::vector<std::string> lines = {"mary_kate maryxkate marykate", "mary_kates 35% 350",
+                                            "35%off 35xoff"};
+    EXPECT_EQ(find(lines, "mary_kate!"), "mary_kate@1 mary_kates@2");
+    EXPECT_EQ(find(lines, "m*ry_kate"), "mary_kate@1");
+    EXPECT_EQ(find(lines, "35%o!"), "35%off@3");
+}
+
 // Seventy words, each on a line above the one before in word order: the rows come as seventy
 // runs and leave sorted by line.
 TEST(Search, RowsOfManyWordsLeaveInLocationOrder) {
@@ -516,6 +525,9 @@ TEST(Search, WildcardsMatchAtMostTheWordBound) {
         EXPECT_EQ(search(*index.client, query).result, ESCR_QUERY_MALFORMED);
         EXPECT_EQ(index.search().GetSearchRefusal(), kWildcardsRefused);
     }
+    // A wildcard named in two chains is the wildcard once: its words count once.
+    EXPECT_EQ(search(*index.client, "(qa! & qbaaaa) (qa! & qaaaaa)").result, ESCR_SUCCESS);
+    EXPECT_EQ(index.search().GetSearchRefusal(), "");
 }
 
 // A phrase or proximity chain is answered up to the length whose estimated work reaches the two

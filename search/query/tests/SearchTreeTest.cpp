@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "search/query/SearchTree.h"
 
@@ -121,6 +123,56 @@ TEST(SearchTree, TermsAreCutByTheWordRuleInTheFormOfTheIndex) {
     // The index keeps the first 255 characters of a longer word.
     const std::string longWord(300, 'x');
     EXPECT_EQ(treeOf(longWord), std::string(255, 'x'));
+}
+
+// A word processor's marks typed inside a term are the keyboard's, as the word rule reads them in
+// the text. A native document's term where such a mark was typed is also sought cut there, as an
+// index written before such marks joined words holds it: the word OR the phrase of its parts,
+// bound tighter than anything around it. (\222 is the curly apostrophe, \226 the en dash.)
+TEST(SearchTree, AWordProcessorsMarksInATermAreTheKeyboards) {
+    using SearchQuery::EWordForm;
+    struct Case {
+        const char* query;
+        const char* transcript;
+        const char* document;
+    } cases[] = {
+        {"O\222Brien", "o'brien", "OR(obrien,PHRASE(o,brien))"},
+        {"O'Brien", "o'brien", "obrien"},
+        {"10\22612", "10-12", "OR(1012,PHRASE(10,12))"},
+        {"o\222br!", "o'br%", "OR(obr%,PHRASE(o,br%))"},
+        {"\221lease\222", "lease", "lease"},
+        {"O\222Brien-Hale\222s", "o'brien-hale's", "OR(obrienhales,PHRASE(o,PHRASE(brienhale,s)))"},
+        {"\"pages 10\22612 on\"", "PHRASE(pages,PHRASE(10-12,on))",
+         "PHRASE(pages,PHRASE(OR(1012,PHRASE(10,12)),on))"},
+        {"O\222Brien,Hale & tax", "AND(o'brien,hale,tax)",
+         "AND(PHRASE(OR(obrien,PHRASE(o,brien)),hale),tax)"},
+        {"cat /3 O\222Brien", "WITHIN 3(cat,o'brien)", "WITHIN 3(cat,OR(obrien,PHRASE(o,brien)))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(treeOf(c.query, EWordForm::Transcript), c.transcript);
+        EXPECT_EQ(treeOf(c.query, EWordForm::Document), c.document);
+    }
+    EXPECT_EQ(SearchQuery::IndexWordOf("O\222Br", EWordForm::Transcript), "O'Br");
+    EXPECT_EQ(SearchQuery::IndexWordOf("10\2261", EWordForm::Document), "101");
+}
+
+// An index written before a word processor's marks were read as the keyboard's holds a word as
+// its text had it: the spellings it may hold a typed word in.
+TEST(SearchTree, MarkSpellingsAreTheWaysAWordProcessorWritesTheMarks) {
+    using Spellings = std::vector<std::string>;
+    EXPECT_EQ(SearchQuery::MarkSpellings("lease"), Spellings{"lease"});
+    EXPECT_EQ(SearchQuery::MarkSpellings("o'brien"), (Spellings{"o'brien", "o\222brien", "o\221brien"}));
+    EXPECT_EQ(SearchQuery::MarkSpellings("10-12"), (Spellings{"10-12", "10\22612"}));
+    // marks at the ends are no part of a word an index holds written otherwise
+    EXPECT_EQ(SearchQuery::MarkSpellings("joneses'"), Spellings{"joneses'"});
+    EXPECT_EQ(SearchQuery::MarkSpellings("o'neil-hart").size(), 6u);
+    // Past the bound, the apostrophes in one form and the hyphens in another.
+    const Spellings many = SearchQuery::MarkSpellings("a-b-c-d-e'f");
+    EXPECT_EQ(many.size(), 6u);
+    EXPECT_EQ(many[0], "a-b-c-d-e'f");
+    EXPECT_NE(std::find(many.begin(), many.end(), "a\226b\226c\226d\226e\222f"), many.end());
+    EXPECT_LE(SearchQuery::MarkSpellings(std::string(255, '-')).size(), SearchQuery::kMaxMarkSpellings);
 }
 
 // What the word wheel looks for when a word is typed: the typed text's first word in the form of

@@ -16,7 +16,8 @@ namespace fuzz {
 
 namespace {
 
-// Two pages of deposition-like lines with names, phrases, noise words and repeated words.
+// Two pages of deposition-like lines with names, phrases, noise words and repeated words, and
+// a word processor's curly apostrophes (\222) and en dash (\226).
 std::string queryTranscript() {
     const char* texts[2][8] = {
         {"Q. Did you sign the contract with Smith?", "A. Yes, the contract was signed in March.",
@@ -25,7 +26,7 @@ std::string queryTranscript() {
          "MR. ABLE: Objection to the form.", "Q. The aardvark at the zoo, the black cat?"},
         {"A. A black dog and a black cat.", "Q. Of the two, which came first?", "A. The cat, then the dog.",
          "Q. Cat dog cat dog cat.", "A. O'Brien-Smith signed it on 3/4/1999.", "Q. Woman or women?",
-         "A. Tax, taxes and taxation.", "Q. Thank you."}};
+         "A. Tax, taxes and taxation.", "Q. O\222Neil signed pages 10\22612, 35% of mary_kate\222s."}};
     std::vector<txtest::PageRecord> pages(2);
     for (int p = 0; p < 2; ++p)
         for (int l = 0; l < 8; ++l) pages[p].lines.push_back({l + 1, texts[p][l], ""});
@@ -63,6 +64,13 @@ void fuzzSearchQuery(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(parsed == ESCR_SUCCESS || parsed == ESCR_QUERY_MALFORMED || parsed == ESCR_QUERY_NO_TERMS);
     FUZZ_CHECK((parsed == ESCR_SUCCESS) == !nodes.empty());
     if (parsed == ESCR_SUCCESS) FUZZ_CHECK(SearchQuery::IsWellFormed(SearchQuery::BuildSearchTree(nodes)));
+    // Each term tells its wildcards apart from its text, and is looked up in a bounded number of
+    // spellings.
+    for (const auto& node : nodes) {
+        if (!node->IsTerm()) continue;
+        FUZZ_CHECK(node->m_strWildCards.size() == node->m_strText.size());
+        FUZZ_CHECK(SearchQuery::MarkSpellings(node->m_strText).size() <= SearchQuery::kMaxMarkSpellings);
+    }
     // The same in the word forms of OCR texts and native documents, and with repeated terms dropped.
     for (const SearchQuery::EWordForm form : {SearchQuery::EWordForm::Ocr, SearchQuery::EWordForm::Document}) {
         CSearchTermList formNodes;
