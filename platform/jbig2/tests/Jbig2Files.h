@@ -151,4 +151,46 @@ inline std::string regionAfterReferringSegment(const std::string& referredTo, st
     return file + segment(3, 49, 1, "") + segment(4, 51, 0, "");
 }
 
+// Files of a few hundred bytes to a few kilobytes that had the decoder work for seconds to
+// minutes under the product's ceilings (a Letter page filled by one generic region takes a
+// tenth of a second).
+
+// A pattern dictionary of 398,458,880 pixels before the information of its 64 x 48 page, in the
+// random-access organisation.
+inline std::string patternDictionaryBeforeThePage() {
+    return segmentsFile({{16, 1, patternDictionaryData(65536, 80, 76)},
+                         {48, 1, pageInformationData(64, 48)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1, true);
+}
+
+// A Letter page at 300 dpi (2,550 x 3,300) holding `count` segments of a type and data.
+inline std::string letterPageOf(int count, std::uint8_t type, const std::string& data) {
+    return pagesFile({{2550, 3300, std::vector<std::pair<std::uint8_t, std::string>>(std::size_t(count), {type, data})}});
+}
+// 1,000 pattern dictionaries of 8,388,608 pixels each, and 1,000 generic regions each filling the page.
+inline std::string letterPageOfDictionaries() {
+    return letterPageOf(1000, 16, patternDictionaryData(4096, 32, 64));
+}
+inline std::string letterPageOfRegions() {
+    return letterPageOf(1000, 38, regionData(38, 2550, 3300));
+}
+
+// A halftone region of one pixel on a 10,000 x 10,000 page whose grid of as many cells refers to
+// a dictionary of 65,536 patterns: 16 bit planes.
+inline std::string halftoneGridInBitPlanes() {
+    return segmentsFile({{48, 1, pageInformationData(10000, 10000)},
+                         {16, 1, patternDictionaryData(65536, 1, 1)},
+                         {22, 1, regionData(22, 1, 1, 10000, 10000), std::string("\x20\x01", 2)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1);
+}
+
+// A page one pixel wide and 184,549,377 rows tall holding one region of one pixel.
+inline std::string onePixelWidePage() {
+    return pagesFile({{1, 184549377, {{38, regionData(38, 1, 1)}}}});
+}
+
 }  // namespace jbig2files

@@ -745,38 +745,22 @@ TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
 // decoder work for seconds to minutes (a Letter page filled by one generic region takes a tenth
 // of a second) are refused before it starts.
 TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
-    std::vector<std::pair<std::uint8_t, std::string>> dictionaries(1000, {16, patternDictionaryData(4096, 32, 64)});
-    std::vector<std::pair<std::uint8_t, std::string>> regions(1000, {38, regionData(38, 2550, 3300)});
     struct Case {
         const char* name;
         std::string file;
         Code code;
     };
     const Case cases[] = {
-        // 6.6 s: 398 million pixels of patterns, bounded by the ceiling for want of a page.
-        {"a pattern dictionary before the page, random access",
-         segmentsFile({{16, 1, patternDictionaryData(65536, 80, 76)},
-                       {48, 1, pageInformationData(64, 48)},
-                       {49, 1, ""},
-                       {51, 0, ""}},
-                      1, true),
-         kRegionTooLarge},
+        // 6.6 s: the dictionary bounded by the ceiling for want of a page.
+        {"a pattern dictionary before the page, random access", patternDictionaryBeforeThePage(), kRegionTooLarge},
         // 75 s: each dictionary within the page, a thousand of them.
-        {"1,000 pattern dictionaries of a Letter page each", pagesFile({{2550, 3300, dictionaries}}), kRegionTooLarge},
-        // 65 s: one region on a Letter page, decoded a thousand times.
-        {"1,000 generic regions of a Letter page each", pagesFile({{2550, 3300, regions}}), kRegionTooLarge},
+        {"1,000 pattern dictionaries of a Letter page each", letterPageOfDictionaries(), kRegionTooLarge},
+        // 65 s: each region within the page, a thousand of them.
+        {"1,000 generic regions of a Letter page each", letterPageOfRegions(), kRegionTooLarge},
         // 66 s: a grid of the page's area decoded in 16 bit planes, for a region of one pixel.
-        {"a halftone grid of 10,000 x 10,000 cells of 65,536 patterns",
-         segmentsFile({{48, 1, pageInformationData(10000, 10000)},
-                       {16, 1, patternDictionaryData(65536, 1, 1)},
-                       {22, 1, regionData(22, 1, 1, 10000, 10000), std::string("\x20\x01", 2)},
-                       {49, 1, ""},
-                       {51, 0, ""}},
-                      1),
-         kRegionTooLarge},
+        {"a halftone grid of 10,000 x 10,000 cells of 65,536 patterns", halftoneGridInBitPlanes(), kRegionTooLarge},
         // 1.4 s and 364 MB: 184 million rows of one pixel.
-        {"a page one pixel wide and 184,549,377 rows tall", pagesFile({{1, 184549377, {{38, regionData(38, 1, 1)}}}}),
-         kPageTooLarge},
+        {"a page one pixel wide and 184,549,377 rows tall", onePixelWidePage(), kPageTooLarge},
     };
     EXPECT_EQ(cases[4].file.size(), 104u);
     for (const Case& c : cases) {

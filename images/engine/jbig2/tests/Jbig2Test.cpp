@@ -457,8 +457,7 @@ TEST_F(Jbig2PluginTest, ARegionLargerThanItsPageIsRefusedBeforeItIsDecoded) {
 // ceiling by area: taken row by row into its bitmap it cost 73.6 s and 1,156 MB (under
 // AddressSanitizer). Its rows count as 64 pixels each, and it is refused before it is decoded.
 TEST_F(Jbig2PluginTest, APageOfMillionsOfRowsIsRefusedBeforeItIsDecoded) {
-    const std::string bytes = jbig2files::pagesFile({{1, 184549377, {{38, jbig2files::regionData(38, 1, 1)}}}});
-    testsupport::writeFile(file("tall.jb2"), bytes);
+    testsupport::writeFile(file("tall.jb2"), jbig2files::onePixelWidePage());
     const std::uint64_t runs = plat::jbig2::DecoderRuns();
     g_strLastImageError.clear();
     const std::clock_t started = std::clock();
