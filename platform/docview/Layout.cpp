@@ -144,7 +144,8 @@ protected:
         // asks for it as the HTML is read.
         const QString key = name.toString(QUrl::FullyEncoded);
         if (m_readingHtml && type == QTextDocument::ImageResource) {
-            if (const auto kept = m_backgrounds.constFind(key); kept != m_backgrounds.cend()) return kept.value();
+            if (const auto kept = m_backgrounds.constFind(key); kept != m_backgrounds.cend())
+                return kept.value();
         }
         QVariant found;
         if (name.scheme() == QLatin1String("data"))

@@ -303,8 +303,8 @@ struct Document::Impl {
     // information `pageBefore`, may have when the decoder decodes `page`; `what` names the bound
     // and `onPage` the page (in the order of the page information) it is decoded for. False when
     // the decoder does not use it for that page.
-    bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore, std::uint64_t& bound,
-                    std::string& what, int& onPage) const;
+    bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
+                    std::uint64_t& bound, std::string& what, int& onPage) const;
     // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
     // needed; otherwise it is not kept.
     void Keep(int page, const Jbig2Image& image, bool needed);
@@ -530,34 +530,39 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
                    std::to_string(region.gridHeight) + " cells";
         };
         if (area > bound)
-            return refuse(std::string("A ") + regionName(region.kind) + " of " + std::to_string(region.width) + " x " +
-                              std::to_string(region.height) + " pixels is larger than " + what + ".",
+            return refuse(std::string("A ") + regionName(region.kind) + " of " +
+                              std::to_string(region.width) + " x " + std::to_string(region.height) +
+                              " pixels is larger than " + what + ".",
                           kRegionTooLarge);
         const unsigned regionPlanes = region.kind == RegionKind::kHalftone ? planes : 1;
         if (cells > bound || cells * regionPlanes > bound)
-            return refuse(grid() +
-                              (regionPlanes > 1 ? ", each decoded in " + std::to_string(regionPlanes) + " bit planes,"
-                                                : std::string()) +
-                              " is larger than " + what + ".",
-                          kRegionTooLarge);
+            return refuse(
+                grid() +
+                    (regionPlanes > 1 ? ", each decoded in " + std::to_string(regionPlanes) + " bit planes,"
+                                      : std::string()) +
+                    " is larger than " + what + ".",
+                kRegionTooLarge);
         if (const std::uint64_t drawn = std::min(largestPattern, area);
             region.kind == RegionKind::kHalftone && drawn && cells > kCoverage * bound / drawn)
             return refuse(grid() + ", each drawing a pattern of up to " + std::to_string(drawn) +
-                              " pixels, covers more than " + std::to_string(kCoverage) + " times " + what + ".",
+                              " pixels, covers more than " + std::to_string(kCoverage) + " times " + what +
+                              ".",
                           kRegionTooLarge);
         std::uint64_t& decoded = regionPixels[onPage];
         decoded += area + (region.kind == RegionKind::kHalftone ? cells * regionPlanes : 0);
         if (decoded > kCoverage * bound)
             return refuse("The regions of a page decode " + std::to_string(decoded) +
-                              " pixels together, more than " + std::to_string(kCoverage) + " times " + what + ".",
+                              " pixels together, more than " + std::to_string(kCoverage) + " times " + what +
+                              ".",
                           kRegionTooLarge);
     }
     for (const PatternDictionary& dictionary : patternDictionaries) {
-        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage)) continue;
+        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage))
+            continue;
         const std::string patterns = "A pattern dictionary of " + std::to_string(dictionary.patterns) + " patterns";
         if (dictionary.patterns > limits.maxSymbolsPerPage)
-            return refuse(patterns + " declares more than the ceiling of " + std::to_string(limits.maxSymbolsPerPage) +
-                              ".",
+            return refuse(patterns + " declares more than the ceiling of " +
+                              std::to_string(limits.maxSymbolsPerPage) + ".",
                           kTooManySymbols);
         const std::uint64_t pixels = dictionary.patterns * dictionary.width * dictionary.height;
         if (pixels > bound)

@@ -453,7 +453,8 @@ std::string declaring(std::string zip, const std::string& name, std::uint32_t si
         for (int i = width - 1; i >= 0; --i) value = value * 256 + std::uint8_t(zip[at + std::size_t(i)]);
         return value;
     };
-    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
+    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+         at = zip.find("PK\x01\x02", at + 4)) {
         if (zip.compare(at + 46, le(at + 28, 2), name) != 0) continue;
         put(at + 24);
         put(le(at + 42, 4) + 22);
@@ -491,7 +492,8 @@ TEST_F(DocviewHostilePages, AMemberDeclaringMoreThanItHoldsCostsWhatItHolds) {
     const Case cases[] = {
         {"a short text", declaring(odt("<text:p>Short</text:p>"), "content.xml", declared), true},
         {"a text of more pages than the bound",
-         declaring(odt(repeated("<text:p><text:soft-page-break/>x</text:p>", 100000)), "content.xml", declared),
+         declaring(odt(repeated("<text:p><text:soft-page-break/>x</text:p>", 100000)), "content.xml",
+                   declared),
          false},
     };
     for (const Case& c : cases) {
@@ -725,7 +727,8 @@ TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfThe
         std::string html = "<html><body><table>";
         for (int row = 0; row < 50; ++row) {
             html += "<tr>";
-            for (int column = 0; column < 10; ++column) html += "<td" + attributes(row * 10 + column) + ">Cell</td>";
+            for (int column = 0; column < 10; ++column)
+                html += "<td" + attributes(row * 10 + column) + ">Cell</td>";
             html += "</tr>";
         }
         return html + "</table></body></html>";
@@ -739,7 +742,8 @@ TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfThe
     const auto layout = [&](const std::string& name, const std::string& html, std::string& pdf) {
         testsupport::writeFile(folder / name, html);
         std::set<std::filesystem::path> before;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch)) before.insert(entry.path());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
+            before.insert(entry.path());
         const double started = childSeconds();
         dv::Handle doc = 0;
         EXPECT_EQ(dv::openDocument((folder / name).string(), doc), dv::kOk) << dv::errorDetails();
@@ -755,8 +759,9 @@ TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfThe
     EXPECT_EQ(count(pdf, "/PatternType"), 0u);
 
     // One picture: every cell filled with a pattern of its one tile.
-    EXPECT_LT(layout("one picture.html", table([](int) { return std::string(" background=\"dot.png\""); }), pdf),
-              2 * text + 1.0)
+    EXPECT_LT(
+        layout("one picture.html", table([](int) { return std::string(" background=\"dot.png\""); }), pdf),
+        2 * text + 1.0)
         << "the text alone took " << text << " s";
     EXPECT_GE(count(pdf, "/PatternType"), 500u);
     EXPECT_EQ(count(pdf, "/Subtype /Image"), 1u);

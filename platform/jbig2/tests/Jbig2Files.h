@@ -40,8 +40,8 @@ inline std::string segmentReferring(std::uint32_t number, std::uint8_t type, con
 // The data of an immediate region segment (at 0, 0, combined by OR) of the given type and size:
 // its region information, its flags, what its flags call for and a few bytes of coded data.
 // A halftone region's grid is `grid` cells wide and `gridRows` high.
-inline std::string regionData(std::uint8_t type, std::uint32_t width, std::uint32_t height, std::uint32_t grid = 1,
-                              std::uint32_t gridRows = 1) {
+inline std::string regionData(std::uint8_t type, std::uint32_t width, std::uint32_t height,
+                              std::uint32_t grid = 1, std::uint32_t gridRows = 1) {
     std::string data;
     for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(data, v);
     data.push_back(0);
@@ -91,15 +91,17 @@ struct Segment {
 
 // A file declaring `pages` pages of the segments given, numbered from 0 in their order;
 // sequential, or in the random-access organisation (all headers first).
-inline std::string segmentsFile(const std::vector<Segment>& segments, std::uint32_t pages, bool randomAccess = false) {
+inline std::string segmentsFile(const std::vector<Segment>& segments, std::uint32_t pages,
+                                bool randomAccess = false) {
     std::string headers(reinterpret_cast<const char*>(plat::jbig2::kFileId), 8);
     headers.push_back(randomAccess ? 0x00 : 0x01);
     putBigEndian(headers, pages);
     std::string datas;
     std::uint32_t number = 0;
     for (const Segment& s : segments) {
-        const std::string whole = s.referredTo.empty() ? segment(number, s.type, s.page, s.data)
-                                                       : segmentReferring(number, s.type, s.referredTo, s.page, s.data);
+        const std::string whole = s.referredTo.empty()
+                                      ? segment(number, s.type, s.page, s.data)
+                                      : segmentReferring(number, s.type, s.referredTo, s.page, s.data);
         ++number;
         if (randomAccess) {
             headers += whole.substr(0, whole.size() - s.data.size());
@@ -167,7 +169,8 @@ inline std::string patternDictionaryBeforeThePage() {
 
 // A Letter page at 300 dpi (2,550 x 3,300) holding `count` segments of a type and data.
 inline std::string letterPageOf(int count, std::uint8_t type, const std::string& data) {
-    return pagesFile({{2550, 3300, std::vector<std::pair<std::uint8_t, std::string>>(std::size_t(count), {type, data})}});
+    return pagesFile(
+        {{2550, 3300, std::vector<std::pair<std::uint8_t, std::string>>(std::size_t(count), {type, data})}});
 }
 // 1,000 pattern dictionaries of 8,388,608 pixels each, and 1,000 generic regions each filling the page.
 inline std::string letterPageOfDictionaries() {

@@ -420,7 +420,8 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
     const std::uint32_t striped = 0xFFFFFFFFu;
     // `count` generic regions of the page's width and `rows` rows each, then one of `lastRows`.
     const auto regionsOf = [](int count, std::uint32_t rows, std::uint32_t lastRows) {
-        std::vector<std::pair<std::uint8_t, std::string>> segments(std::size_t(count), {38, regionData(38, 64, rows)});
+        std::vector<std::pair<std::uint8_t, std::string>> segments(std::size_t(count),
+                                                                   {38, regionData(38, 64, rows)});
         segments.push_back({38, regionData(38, 64, lastRows)});
         return segments;
     };
@@ -578,7 +579,8 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
         return segments;
     };
     // A dictionary, then the information of a 64 x 48 page and a generic region of 8 x 8 on it.
-    const auto beforeThePage = [](std::uint32_t patterns, std::uint8_t width, std::uint8_t height, bool randomAccess) {
+    const auto beforeThePage = [](std::uint32_t patterns, std::uint8_t width, std::uint8_t height,
+                                  bool randomAccess) {
         return segmentsFile({{16, 1, patternDictionaryData(patterns, width, height)},
                              {48, 1, pageInformationData(64, 48)},
                              {38, 1, regionData(38, 8, 8)},
@@ -625,21 +627,25 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
          "of 64 x 48 pixels."},
         // The dictionaries decoded for a page count together: the second, or the tenth, over it.
-        {"two together, one pixel over", pagesFile({{64, 48, {dictionary(12, 16, 16), dictionary(1, 1, 1)}}}), {},
-         kRegionTooLarge,
-         "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 pixels."},
+        {"two together, one pixel over", pagesFile({{64, 48, {dictionary(12, 16, 16), dictionary(1, 1, 1)}}}),
+         {}, kRegionTooLarge,
+         "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
+         "pixels."},
         {"ten together, the page's area", pagesFile({{64, 48, tenDictionaries(192)}}), {}, kOk, nullptr},
         {"ten together, one pixel over", pagesFile({{64, 48, tenDictionaries(193)}}), {}, kRegionTooLarge,
-         "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 pixels."},
+         "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
+         "pixels."},
         // Going through the file, each page's dictionaries count for that page only.
         {"the page's area on each of two pages, random access",
          pagesFile({{64, 48, {dictionary(12, 16, 16)}}, {64, 48, {dictionary(12, 16, 16)}}}, true), {}, kOk,
          nullptr},
         // Before any page information, a dictionary is decoded for the page that follows.
-        {"before the page, random access, the page's area", beforeThePage(12, 16, 16, true), {}, kOk, nullptr},
-        {"before the page, random access, one pixel over", beforeThePage(439, 7, 1, true), {}, kRegionTooLarge,
-         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
-         "of 64 x 48 pixels."},
+        {"before the page, random access, the page's area", beforeThePage(12, 16, 16, true), {}, kOk,
+         nullptr},
+        {"before the page, random access, one pixel over", beforeThePage(439, 7, 1, true), {},
+         kRegionTooLarge,
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page of 64 x 48 pixels."},
         // The region's data cut short, the end of the page and of the file left out.
         {"before the page, the last segment's length past the file",
          [&] {
@@ -647,26 +653,28 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
              return file.substr(0, file.size() - 2 * 11 - 1);
          }(),
          {}, kRegionTooLarge,
-         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
-         "of 64 x 48 pixels."},
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page of 64 x 48 pixels."},
         {"no page information after it", segmentsFile({{16, 1, patternDictionaryData(2, 1, 1)}}, 1, true), {},
          kRegionTooLarge,
-         "A pattern dictionary of 2 patterns of 1 x 1 pixels (2 pixels together) is larger than any page, the "
-         "file holding no page information after it."},
+         "A pattern dictionary of 2 patterns of 1 x 1 pixels (2 pixels together) is larger than any page, "
+         "the file holding no page information after it."},
         // A halftone region decodes its grid once per bit plane of its pattern numbers: 4 patterns
         // take 2, 5 take 3.
         {"a halftone grid of the page's area in 2 bit planes",
          pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1536)}}}}), {}, kOk, nullptr},
         {"a halftone grid one cell over in 2 bit planes",
-         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1537)}}}}), {}, kRegionTooLarge,
-         "A halftone region's grid of 1537 x 1 cells, each decoded in 2 bit planes, is larger than its page of 64 "
-         "x 48 pixels."},
+         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1537)}}}}), {},
+         kRegionTooLarge,
+         "A halftone region's grid of 1537 x 1 cells, each decoded in 2 bit planes, is larger than its page "
+         "of 64 x 48 pixels."},
         {"a halftone grid of the page's area in 3 bit planes",
          pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1024)}}}}), {}, kOk, nullptr},
         {"a halftone grid one cell over in 3 bit planes",
-         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1025)}}}}), {}, kRegionTooLarge,
-         "A halftone region's grid of 1025 x 1 cells, each decoded in 3 bit planes, is larger than its page of 64 "
-         "x 48 pixels."},
+         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1025)}}}}), {},
+         kRegionTooLarge,
+         "A halftone region's grid of 1025 x 1 cells, each decoded in 3 bit planes, is larger than its page "
+         "of 64 x 48 pixels."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -703,7 +711,8 @@ TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
     };
     // The end-of-file segment replaced by three bytes that are no segment header.
     const auto unreadableEnd = [](std::string file) { return file.substr(0, file.size() - 11) + std::string(3, '\0'); };
-    const char* const over = "A page of 100 x 101 pixels is larger than the page-pixel ceiling of 10000 pixels.";
+    const char* const over =
+        "A page of 100 x 101 pixels is larger than the page-pixel ceiling of 10000 pixels.";
     struct Case {
         const char* name;
         std::string file;
@@ -720,8 +729,8 @@ TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
         // A row counts as 64 pixels at least: 156 rows of one pixel are 9,984.
         {"one pixel wide, 156 rows", pagesFile({{1, 156, {}}}), nullptr},
         {"one pixel wide, 157 rows", pagesFile({{1, 157, {}}}),
-         "A page of 1 x 157 pixels, each row counted as 64 pixels, is larger than the page-pixel ceiling of 10000 "
-         "pixels."},
+         "A page of 1 x 157 pixels, each row counted as 64 pixels, is larger than the page-pixel ceiling of "
+         "10000 pixels."},
         {"63 pixels wide, 157 rows", pagesFile({{63, 157, {}}}),
          "A page of 63 x 157 pixels, each row counted as 64 pixels, is larger than the page-pixel ceiling of "
          "10000 pixels."},
@@ -752,13 +761,15 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
     };
     const Case cases[] = {
         // 6.6 s: the dictionary bounded by the ceiling for want of a page.
-        {"a pattern dictionary before the page, random access", patternDictionaryBeforeThePage(), kRegionTooLarge},
+        {"a pattern dictionary before the page, random access", patternDictionaryBeforeThePage(),
+         kRegionTooLarge},
         // 75 s: each dictionary within the page, a thousand of them.
         {"1,000 pattern dictionaries of a Letter page each", letterPageOfDictionaries(), kRegionTooLarge},
         // 65 s: each region within the page, a thousand of them.
         {"1,000 generic regions of a Letter page each", letterPageOfRegions(), kRegionTooLarge},
         // 66 s: a grid of the page's area decoded in 16 bit planes, for a region of one pixel.
-        {"a halftone grid of 10,000 x 10,000 cells of 65,536 patterns", halftoneGridInBitPlanes(), kRegionTooLarge},
+        {"a halftone grid of 10,000 x 10,000 cells of 65,536 patterns", halftoneGridInBitPlanes(),
+         kRegionTooLarge},
         // 1.4 s and 364 MB: 184 million rows of one pixel.
         {"a page one pixel wide and 184,549,377 rows tall", onePixelWidePage(), kPageTooLarge},
     };

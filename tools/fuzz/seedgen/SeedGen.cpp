@@ -986,9 +986,10 @@ void officeBoundsSeeds() {
                 {true, false}));
     // A text whose content.xml states almost 256 MiB in its directory entry and local header but
     // holds a line: the check inflates what the member holds, never what it states.
-    std::string declared = zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
-                                  {"content.xml", "<office:document-content><text:p>x</text:p></office:document-content>"}},
-                                 {true, false});
+    std::string declared =
+        zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
+               {"content.xml", "<office:document-content><text:p>x</text:p></office:document-content>"}},
+              {true, false});
     const std::size_t entry = declared.find("PK\x01\x02", declared.find("PK\x01\x02") + 4);
     std::uint32_t local = 0;
     for (int i = 3; i >= 0; --i) local = local << 8 | std::uint8_t(declared[entry + 42 + std::size_t(i)]);

@@ -322,15 +322,17 @@ TEST(Jbig2Adapters, APageOverTheCeilingGetsNoBitmap) {
         bool refused;
     };
     const std::uint64_t ceiling = JBIG2::PagePixelCeiling();
-    for (const Case& c : {Case{1, 184549377, true}, Case{1, long(ceiling / 64) + 1, true},
-                          Case{20000, long(ceiling / 20000) + 1, true}, Case{0, 4, true}, Case{1, 4, false}}) {
+    for (const Case& c :
+         {Case{1, 184549377, true}, Case{1, long(ceiling / 64) + 1, true},
+          Case{20000, long(ceiling / 20000) + 1, true}, Case{0, 4, true}, Case{1, 4, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         LineCodec codec;
         codec.width = c.width;
         codec.height = c.height;
         NullSource source;
         CFIBitmapJB2DecompressorDestination destination;
-        const std::string text = raised([&] { JBIG2::CDecompressor(codec).Decompress(source, 0, destination); });
+        const std::string text =
+            raised([&] { JBIG2::CDecompressor(codec).Decompress(source, 0, destination); });
         FIBITMAP* page = destination.TakeBitmap();
         EXPECT_EQ(text, c.refused ? "JBIG2 Decompress error 4 decompressing page." : "");
         EXPECT_EQ(page != nullptr, !c.refused);
