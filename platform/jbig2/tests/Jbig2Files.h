@@ -157,14 +157,17 @@ inline std::string regionAfterReferringSegment(const std::string& referredTo, st
 // minutes under the product's ceilings (a Letter page filled by one generic region takes a
 // tenth of a second).
 
-// A pattern dictionary of 398,458,880 pixels before the information of its 64 x 48 page, in the
-// random-access organisation.
-inline std::string patternDictionaryBeforeThePage() {
-    return segmentsFile({{16, 1, patternDictionaryData(65536, 80, 76)},
+// A pattern dictionary, then the information of its 64 x 48 page and a generic region of 8 x 8
+// on it; with the arguments given, a dictionary of 398,458,880 pixels in the random-access
+// organisation.
+inline std::string dictionaryBeforeThePage(std::uint32_t patterns = 65536, std::uint8_t width = 80,
+                                           std::uint8_t height = 76, bool randomAccess = true) {
+    return segmentsFile({{16, 1, patternDictionaryData(patterns, width, height)},
                          {48, 1, pageInformationData(64, 48)},
+                         {38, 1, regionData(38, 8, 8)},
                          {49, 1, ""},
                          {51, 0, ""}},
-                        1, true);
+                        1, randomAccess);
 }
 
 // A Letter page at 300 dpi (2,550 x 3,300) holding `count` segments of a type and data.

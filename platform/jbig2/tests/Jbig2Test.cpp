@@ -578,16 +578,6 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
         segments.push_back(dictionary(last, 1, 1));
         return segments;
     };
-    // A dictionary, then the information of a 64 x 48 page and a generic region of 8 x 8 on it.
-    const auto beforeThePage = [](std::uint32_t patterns, std::uint8_t width, std::uint8_t height,
-                                  bool randomAccess) {
-        return segmentsFile({{16, 1, patternDictionaryData(patterns, width, height)},
-                             {48, 1, pageInformationData(64, 48)},
-                             {38, 1, regionData(38, 8, 8)},
-                             {49, 1, ""},
-                             {51, 0, ""}},
-                            1, randomAccess);
-    };
     struct Case {
         const char* name;
         std::string file;
@@ -640,16 +630,16 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
          pagesFile({{64, 48, {dictionary(12, 16, 16)}}, {64, 48, {dictionary(12, 16, 16)}}}, true), {}, kOk,
          nullptr},
         // Before any page information, a dictionary is decoded for the page that follows.
-        {"before the page, random access, the page's area", beforeThePage(12, 16, 16, true), {}, kOk,
+        {"before the page, random access, the page's area", dictionaryBeforeThePage(12, 16, 16), {}, kOk,
          nullptr},
-        {"before the page, random access, one pixel over", beforeThePage(439, 7, 1, true), {},
+        {"before the page, random access, one pixel over", dictionaryBeforeThePage(439, 7, 1), {},
          kRegionTooLarge,
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
          "page of 64 x 48 pixels."},
         // The region's data cut short, the end of the page and of the file left out.
         {"before the page, the last segment's length past the file",
          [&] {
-             const std::string file = beforeThePage(439, 7, 1, false);
+             const std::string file = dictionaryBeforeThePage(439, 7, 1, false);
              return file.substr(0, file.size() - 2 * 11 - 1);
          }(),
          {}, kRegionTooLarge,
@@ -761,7 +751,7 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
     };
     const Case cases[] = {
         // 6.6 s: the dictionary bounded by the ceiling for want of a page.
-        {"a pattern dictionary before the page, random access", patternDictionaryBeforeThePage(),
+        {"a pattern dictionary before the page, random access", dictionaryBeforeThePage(),
          kRegionTooLarge},
         // 75 s: each dictionary within the page, a thousand of them.
         {"1,000 pattern dictionaries of a Letter page each", letterPageOfDictionaries(), kRegionTooLarge},

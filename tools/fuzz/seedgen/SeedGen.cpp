@@ -879,7 +879,7 @@ void jbig2Seeds() {
     // Files costing many pages of their size: a pattern dictionary before any page information;
     // a thousand dictionaries, or regions, of the page each; a halftone grid of the page's area
     // in 16 bit planes; a page of one pixel's width and 184,549,377 rows.
-    write("jbig2", "regress-pattern-before-page.jb2", jbig2files::patternDictionaryBeforeThePage());
+    write("jbig2", "regress-pattern-before-page.jb2", jbig2files::dictionaryBeforeThePage());
     write("jbig2", "regress-page-of-dictionaries.jb2", jbig2files::letterPageOfDictionaries());
     write("jbig2", "regress-page-of-regions.jb2", jbig2files::letterPageOfRegions());
     write("jbig2", "regress-halftone-bit-planes.jb2", jbig2files::halftoneGridInBitPlanes());
