@@ -94,9 +94,10 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document) {
 constexpr int kMinBackgroundTile = 512;
 // A repeated background picture holds at most this many pixels; a thinner picture is left out.
 constexpr qint64 kMaxBackgroundTilePixels = 4 << 20;
-// The repeated background pictures of one document hold at most this many pixels together (64
-// tiles of a small picture); the pictures past it are left out.
-constexpr qint64 kMaxBackgroundTilesPixels = 16 << 20;
+// The repeated background pictures of one document hold at most this many pixels together (32
+// tiles of a small picture, each about 10 ms of the layout's time); the pictures past it are left
+// out.
+constexpr qint64 kMaxBackgroundTilesPixels = 8 << 20;
 
 // A document that loads resources only from `data:` addresses and files in its own folder.
 class ConfinedDocument : public QTextDocument {

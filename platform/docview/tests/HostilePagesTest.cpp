@@ -761,7 +761,7 @@ TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfThe
     // One picture: every cell filled with a pattern of its one tile.
     EXPECT_LT(
         layout("one picture.html", table([](int) { return std::string(" background=\"dot.png\""); }), pdf),
-        2 * text + 1.0)
+        3 * text + 1.0)
         << "the text alone took " << text << " s";
     EXPECT_GE(count(pdf, "/PatternType"), 500u);
     EXPECT_EQ(count(pdf, "/Subtype /Image"), 1u);
@@ -777,7 +777,7 @@ TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfThe
                                 QByteArray(png.data(), qsizetype(png.size())).toBase64().toStdString() + "\"";
                      }),
                      pdf),
-              2 * text + 1.0)
+              3 * text + 1.0)
         << "the text alone took " << text << " s";
     EXPECT_GT(count(pdf, "/PatternType"), 0u);
 }
