@@ -117,7 +117,7 @@ public:
 
     // A background picture as the layout gets it: null when it cannot be loaded (the element
     // then has no background), repeated to kMinBackgroundTile on each side when smaller; null too
-    // when the tile would take more than `allowance` pixels, which the tile made lowers.
+    // when the tile would take more than `allowance` pixels. A tile made is taken off `allowance`.
     static QImage backgroundTile(const QVariant& resource, qint64& allowance) {
         QImage picture;
         if (resource.userType() == QMetaType::QByteArray) picture.loadFromData(resource.toByteArray());
@@ -155,10 +155,9 @@ protected:
             found = inFolder(name);
         if (type != QTextDocument::ImageResource) return found;
         // A background that cannot be loaded is left out: given a stand-in, the layout would fill
-        // the element with a pattern of it.
-        // The HTML reader takes a background as a pixmap: made once here, it is one picture shared
-        // by every element, which the PDF holds once (a picture converted for each element would
-        // be a picture of its own in the PDF, a megabyte each).
+        // the element with a pattern of it. The HTML reader takes a background as a pixmap: made
+        // once here, it is one picture shared by every element, which the PDF holds once (a
+        // picture converted for each element would be one of its own in the PDF, a megabyte each).
         if (m_readingHtml) {
             const QImage tile = backgroundTile(found, m_tileAllowance);
             const QVariant background = tile.isNull() ? QVariant() : QVariant(QPixmap::fromImage(tile));
