@@ -206,7 +206,9 @@ std::size_t countOf(std::string_view text, std::string_view part) {
     return count;
 }
 
-// A member's content inflated, at most `limit` bytes; empty when missing, damaged or larger.
+// A member's content inflated, at most its declared size; empty when missing, damaged or
+// declared larger than `limit`. The content grows with what is inflated, so that a member
+// declaring hundreds of megabytes in a few bytes costs what it holds, not what it declares.
 std::string inflateMember(std::string_view bytes, std::size_t local, std::uint32_t method, std::size_t packed,
                           std::size_t size, std::size_t limit) {
     if (size > limit || local + 30 > bytes.size() || bytes.substr(local, 4) != "PK\x03\x04") return {};
@@ -214,15 +216,21 @@ std::string inflateMember(std::string_view bytes, std::size_t local, std::uint32
     if (data > bytes.size() || packed > bytes.size() - data) return {};
     if (method == 0) return std::string(bytes.substr(data, std::min(packed, size)));
     if (method != 8) return {};
-    std::string out(size, '\0');
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return {};
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + data));
     stream.avail_in = uInt(packed);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    inflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
+    constexpr std::size_t kPiece = 64 << 10;
+    std::string out;
+    for (int status = Z_OK; status == Z_OK && out.size() < size;) {
+        const std::size_t had = out.size();
+        const std::size_t piece = std::min(kPiece, size - had);
+        out.resize(had + piece);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + had);
+        stream.avail_out = uInt(piece);
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(had + piece - stream.avail_out);
+    }
     inflateEnd(&stream);
     return out;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QPageLayout>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QPixmap>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -150,6 +152,10 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
 constexpr int kMinBackgroundTile = 512;
 // A repeated background picture holds at most this many pixels; a thinner picture is left out.
 constexpr qint64 kMaxBackgroundTilePixels = 4 << 20;
+// The repeated background pictures of one document hold at most this many pixels together (32
+// tiles of a small picture, each about 10 ms of the layout's time); the pictures past it are left
+// out.
+constexpr qint64 kMaxBackgroundTilesPixels = 8 << 20;
 
 // A document that loads resources only from `data:` addresses and files in its own folder.
 class ConfinedDocument : public QTextDocument {
@@ -168,8 +174,9 @@ public:
     }
 
     // A background picture as the layout gets it: null when it cannot be loaded (the element
-    // then has no background), repeated to kMinBackgroundTile on each side when smaller.
-    static QImage backgroundTile(const QVariant& resource) {
+    // then has no background), repeated to kMinBackgroundTile on each side when smaller; null too
+    // when the tile would take more than `allowance` pixels. A tile made is taken off `allowance`.
+    static QImage backgroundTile(const QVariant& resource, qint64& allowance) {
         QImage picture;
         if (resource.userType() == QMetaType::QByteArray) picture.loadFromData(resource.toByteArray());
         if (picture.isNull() ||
@@ -178,31 +185,42 @@ public:
         const int across = (kMinBackgroundTile + picture.width() - 1) / picture.width();
         const int down = (kMinBackgroundTile + picture.height() - 1) / picture.height();
         const qint64 width = qint64(picture.width()) * across, height = qint64(picture.height()) * down;
-        if (width * height > kMaxBackgroundTilePixels) return {};
+        if (width * height > std::min(kMaxBackgroundTilePixels, allowance)) return {};
+        allowance -= width * height;
+        // Filled with the picture as a texture: one pass over the tile, however small the picture.
         QImage tile(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
         tile.fill(Qt::transparent);
         QPainter painter(&tile);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int y = 0; y < down; ++y)
-            for (int x = 0; x < across; ++x)
-                painter.drawImage(x * picture.width(), y * picture.height(), picture);
+        painter.fillRect(tile.rect(), QBrush(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
         painter.end();
         return tile;
     }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override {
+        // A background is made once per picture, however many elements show it: each element
+        // asks for it as the HTML is read.
+        const QString key = name.toString(QUrl::FullyEncoded);
+        if (m_readingHtml && type == QTextDocument::ImageResource) {
+            if (const auto kept = m_backgrounds.constFind(key); kept != m_backgrounds.cend())
+                return kept.value();
+        }
         QVariant found;
         if (name.scheme() == QLatin1String("data"))
-            found = decodeDataUrl(name.toString(QUrl::FullyEncoded));
+            found = decodeDataUrl(key);
         else
             found = inFolder(name);
         if (type != QTextDocument::ImageResource) return found;
         // A background that cannot be loaded is left out: given a stand-in, the layout would fill
-        // the element with a pattern of it.
+        // the element with a pattern of it. The HTML reader takes a background as a pixmap: made
+        // once here, it is one picture shared by every element, which the PDF holds once (a
+        // picture converted for each element would be one of its own in the PDF, a megabyte each).
         if (m_readingHtml) {
-            const QImage tile = backgroundTile(found);
-            return tile.isNull() ? QVariant() : QVariant(tile);
+            const QImage tile = backgroundTile(found, m_tileAllowance);
+            const QVariant background = tile.isNull() ? QVariant() : QVariant(QPixmap::fromImage(tile));
+            m_backgrounds.insert(key, background);
+            return background;
         }
         if (found.isValid()) return found;
         // A picture the document may not read is an empty one: given nothing, the rich-text
@@ -236,6 +254,10 @@ private:
 
     QString m_folder;
     bool m_readingHtml = false;
+    // The backgrounds made, by their address (null for those left out), and the pixels further
+    // tiles may take.
+    QHash<QString, QVariant> m_backgrounds;
+    qint64 m_tileAllowance = kMaxBackgroundTilesPixels;
 };
 
 // Characters outside the Basic Multilingual Plane as characters within it: their compatibility

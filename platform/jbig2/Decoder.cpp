@@ -35,8 +35,9 @@ constexpr std::size_t kRegionInformationBytes = 17;
 constexpr std::uint8_t kPatternDictionary = 16;
 // A pattern dictionary's flags, the width and height of its patterns and its largest gray value.
 constexpr std::size_t kPatternDictionaryBytes = 7;
-// The patterns a halftone region draws cover its page about once; overlapping cells, a few times.
-constexpr std::uint64_t kHalftoneCoverage = 4;
+// The regions decoded for a page cover it about once; overlapping (a region refined, a halftone
+// region's cells drawing patterns larger than their step), a few times.
+constexpr std::uint64_t kCoverage = 4;
 
 // The segments whose data start with a region's information: its width, height, position and
 // combination operator. Each kind, intermediate, immediate and immediate lossless.
@@ -291,16 +292,19 @@ struct Document::Impl {
     // kTooManySymbols (with a message) when a text region the page uses declares more symbol
     // instances than its area or the file can hold.
     Code CheckTextRegions(bool ownSegments, int page);
-    // kRegionTooLarge (with a message) when a region the page uses is larger than the page it is
-    // decoded into, or than the page-pixel ceiling where that page's height is unknown; the same
-    // for the bitmap of a pattern dictionary's patterns side by side. kTooManySymbols (with a
+    // kRegionTooLarge (with a message) when a region the decoding uses is larger than the page it
+    // is decoded into, or than the page-pixel ceiling where that page's height is unknown; the
+    // same for a halftone region's grid counted once per bit plane, for the bitmap of a pattern
+    // dictionary's patterns side by side, for the pattern dictionaries of a page together, and
+    // for the regions of a page together beyond a few times the page. kTooManySymbols (with a
     // message) for a pattern dictionary of more patterns than the symbol ceiling.
     Code CheckRegions(bool ownSegments, int page);
     // The pixels a region or dictionary of page association `association`, after the page
-    // information `pageBefore`, may have when the decoder decodes `page`; `what` names the bound.
-    // False when the decoder does not use it for that page.
-    bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore, std::uint64_t& bound,
-                    std::string& what) const;
+    // information `pageBefore`, may have when the decoder decodes `page`; `what` names the bound
+    // and `onPage` the page (in the order of the page information) it is decoded for. False when
+    // the decoder does not use it for that page.
+    bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
+                    std::uint64_t& bound, std::string& what, int& onPage) const;
     // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
     // needed; otherwise it is not kept.
     void Keep(int page, const Jbig2Image& image, bool needed);
@@ -464,21 +468,30 @@ Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
 }
 
 bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
-                                std::uint64_t& bound, std::string& what) const {
+                                std::uint64_t& bound, std::string& what, int& onPage) const {
     // Decoding a page alone, the decoder sees its own segments and the global ones, and puts
-    // every region on that page; going through the file, on the page last begun before it.
-    int onPage = pageBefore;
+    // every region on that page; going through the file, on the page last begun before it. What
+    // comes before any page information is decoded for the page that follows; with none after
+    // it, for no page at all.
+    onPage = pageBefore;
     if (ownSegments) {
         if (association != 0 && association != pageNumbers[std::size_t(page)]) return false;
         onPage = page;
+    } else if (onPage < 0) {
+        if (pages.empty()) {
+            bound = 0;
+            what = "any page, the file holding no page information after it";
+            return true;
+        }
+        onPage = 0;
     }
     bound = limits.maxPagePixels;
     what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
-    if (onPage >= 0 && pages[std::size_t(onPage)].height != kUnknownHeight) {
+    if (pages[std::size_t(onPage)].height != kUnknownHeight) {
         const PageInfo& info = pages[std::size_t(onPage)];
         bound = std::min(bound, std::uint64_t(info.width) * info.height);
         what = "its page of " + std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
-    } else if (onPage >= 0) {
+    } else {
         what += ", which bounds a page of unknown height";
     }
     return true;
@@ -487,51 +500,82 @@ bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t associ
 Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::uint64_t bound = 0;
     std::string what;
-    // A halftone region draws a pattern at each cell of its grid: the largest pattern the page's
-    // dictionaries hold bounds what each cell costs.
+    int onPage = 0;
+    // A halftone region draws a pattern at each cell of its grid, and decodes its grid once per
+    // bit plane of the pattern numbers: the largest pattern and the most patterns of the
+    // dictionaries the page's decoding sees bound what each cell costs.
     std::uint64_t largestPattern = 0;
+    std::uint64_t mostPatterns = 0;
     for (const PatternDictionary& dictionary : patternDictionaries)
-        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what))
+        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage)) {
             largestPattern = std::max<std::uint64_t>(largestPattern, std::uint64_t(dictionary.width) * dictionary.height);
-    for (const Region& region : regions) {
-        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, bound, what)) continue;
-        std::string text;
-        if (std::uint64_t(region.width) * region.height > bound)
-            text = std::string("A ") + regionName(region.kind) + " of " + std::to_string(region.width) + " x " +
-                   std::to_string(region.height) + " pixels is larger than " + what + ".";
-        else if (std::uint64_t(region.gridWidth) * region.gridHeight > bound)
-            text = "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
-                   std::to_string(region.gridHeight) + " cells is larger than " + what + ".";
-        else if (const std::uint64_t drawn = std::min(largestPattern, std::uint64_t(region.width) * region.height);
-                 region.kind == RegionKind::kHalftone && drawn &&
-                 std::uint64_t(region.gridWidth) * region.gridHeight > kHalftoneCoverage * bound / drawn)
-            text = "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
-                   std::to_string(region.gridHeight) + " cells, each drawing a pattern of up to " +
-                   std::to_string(drawn) + " pixels, covers more than " + std::to_string(kHalftoneCoverage) +
-                   " times " + what + ".";
-        else
-            continue;
+            mostPatterns = std::max(mostPatterns, dictionary.patterns);
+        }
+    unsigned planes = 1;
+    while (planes < 32 && (std::uint64_t(1) << planes) < mostPatterns) ++planes;
+    const auto refuse = [this](const std::string& text, Code code) {
         if (messages) messages(text, kError);
-        return kRegionTooLarge;
+        return code;
+    };
+    // Per page the decoder puts them on: the pixels its regions decode (a halftone region's
+    // grid once per bit plane besides its own pixels), and those of its pattern dictionaries.
+    std::map<int, std::uint64_t> regionPixels;
+    std::map<int, std::uint64_t> patternPixels;
+    for (const Region& region : regions) {
+        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, bound, what, onPage)) continue;
+        const std::uint64_t area = std::uint64_t(region.width) * region.height;
+        const std::uint64_t cells = std::uint64_t(region.gridWidth) * region.gridHeight;
+        const auto grid = [&region] {
+            return "A halftone region's grid of " + std::to_string(region.gridWidth) + " x " +
+                   std::to_string(region.gridHeight) + " cells";
+        };
+        if (area > bound)
+            return refuse(std::string("A ") + regionName(region.kind) + " of " +
+                              std::to_string(region.width) + " x " + std::to_string(region.height) +
+                              " pixels is larger than " + what + ".",
+                          kRegionTooLarge);
+        const unsigned regionPlanes = region.kind == RegionKind::kHalftone ? planes : 1;
+        if (cells > bound || cells * regionPlanes > bound)
+            return refuse(
+                grid() +
+                    (regionPlanes > 1 ? ", each decoded in " + std::to_string(regionPlanes) + " bit planes,"
+                                      : std::string()) +
+                    " is larger than " + what + ".",
+                kRegionTooLarge);
+        if (const std::uint64_t drawn = std::min(largestPattern, area);
+            region.kind == RegionKind::kHalftone && drawn && cells > kCoverage * bound / drawn)
+            return refuse(grid() + ", each drawing a pattern of up to " + std::to_string(drawn) +
+                              " pixels, covers more than " + std::to_string(kCoverage) + " times " + what +
+                              ".",
+                          kRegionTooLarge);
+        std::uint64_t& decoded = regionPixels[onPage];
+        decoded += area + (region.kind == RegionKind::kHalftone ? cells * regionPlanes : 0);
+        if (decoded > kCoverage * bound)
+            return refuse("The regions of a page decode " + std::to_string(decoded) +
+                              " pixels together, more than " + std::to_string(kCoverage) + " times " + what +
+                              ".",
+                          kRegionTooLarge);
     }
     for (const PatternDictionary& dictionary : patternDictionaries) {
-        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what)) continue;
+        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage))
+            continue;
         const std::string patterns = "A pattern dictionary of " + std::to_string(dictionary.patterns) + " patterns";
-        if (dictionary.patterns > limits.maxSymbolsPerPage) {
-            if (messages)
-                messages(patterns + " declares more than the ceiling of " +
-                             std::to_string(limits.maxSymbolsPerPage) + ".",
-                         kError);
-            return kTooManySymbols;
-        }
+        if (dictionary.patterns > limits.maxSymbolsPerPage)
+            return refuse(patterns + " declares more than the ceiling of " +
+                              std::to_string(limits.maxSymbolsPerPage) + ".",
+                          kTooManySymbols);
         const std::uint64_t pixels = dictionary.patterns * dictionary.width * dictionary.height;
-        if (pixels <= bound) continue;
-        if (messages)
-            messages(patterns + " of " + std::to_string(dictionary.width) + " x " +
-                         std::to_string(dictionary.height) + " pixels (" + std::to_string(pixels) +
-                         " pixels together) is larger than " + what + ".",
-                     kError);
-        return kRegionTooLarge;
+        if (pixels > bound)
+            return refuse(patterns + " of " + std::to_string(dictionary.width) + " x " +
+                              std::to_string(dictionary.height) + " pixels (" + std::to_string(pixels) +
+                              " pixels together) is larger than " + what + ".",
+                          kRegionTooLarge);
+        std::uint64_t& decoded = patternPixels[onPage];
+        decoded += pixels;
+        if (decoded > bound)
+            return refuse("The pattern dictionaries of a page hold " + std::to_string(decoded) +
+                              " pixels together, more than " + what + ".",
+                          kRegionTooLarge);
     }
     return kOk;
 }
@@ -603,11 +647,18 @@ Code Document::Impl::Decode(int page) {
         const PageInfo& info = pages[i];
         const std::uint64_t height =
             info.height == kUnknownHeight ? std::max<std::uint64_t>(stripedRows[i], 1) : info.height;
-        if (std::uint64_t(info.width) * height <= limits.maxPagePixels) continue;
+        // Rows beyond the field's largest value (the row an end of stripe names, plus one) count as
+        // that value: far over the ceiling either way.
+        if (PagePixels(info.width, std::uint32_t(std::min<std::uint64_t>(height, kUnknownHeight))) <=
+            limits.maxPagePixels)
+            continue;
         if (messages)
-            messages("A page of " + std::to_string(info.width) + " x " + std::to_string(height) +
-                         " pixels is larger than the page-pixel ceiling of " +
-                         std::to_string(limits.maxPagePixels) + " pixels.",
+            messages("A page of " + std::to_string(info.width) + " x " + std::to_string(height) + " pixels" +
+                         (info.width < kLeastRowPixels
+                              ? ", each row counted as " + std::to_string(kLeastRowPixels) + " pixels,"
+                              : std::string()) +
+                         " is larger than the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) +
+                         " pixels.",
                      kError);
         return kPageTooLarge;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,8 +26,10 @@ enum Code : int {
     // A page's symbol dictionaries over the symbol ceiling, or a text region of the page
     // declaring more symbol instances than its pixels or the file's size can hold.
     kTooManySymbols = 10,
-    // A region (generic, refinement, halftone or text) larger than the page it is decoded into,
-    // or a halftone region's grid of more cells than that page has pixels.
+    // A region (generic, refinement, halftone or text) or a pattern dictionary larger than the
+    // page it is decoded for, a halftone region's grid of more cells (each counted once per bit
+    // plane) than that page has pixels, or the regions or the pattern dictionaries decoded for a
+    // page together beyond it.
     kRegionTooLarge = 11,
 };
 
@@ -48,8 +51,18 @@ using MessageSink = std::function<void(const std::string& text, int level)>;
 // One decoded line: its packed bytes, its number from the top and its width in pixels.
 using LineSink = std::function<void(const std::uint8_t* data, int line, unsigned widthPixels)>;
 
+// Each row of a page counts as at least this many pixels against the page-pixel ceiling: handing
+// a row on, and the scan line it fills in a bitmap, cost about what this many pixels cost, so a
+// page one pixel wide and millions of rows tall costs no more than a wide page within the ceiling.
+inline constexpr std::uint64_t kLeastRowPixels = 64;
+
+// What a page of this size counts for against the page-pixel ceiling.
+inline std::uint64_t PagePixels(std::uint32_t width, std::uint32_t height) {
+    return std::max<std::uint64_t>(width, kLeastRowPixels) * height;
+}
+
 struct Limits {
-    // Pages above this many pixels are refused before they are decoded.
+    // Pages above this many pixels (PagePixels) are refused before they are decoded.
     std::uint64_t maxPagePixels = 400'000'000;
     // The decoder's allocations stop here.
     std::size_t maxMemoryBytes = std::size_t(512) << 20;

@@ -78,8 +78,11 @@ void CFIBitmapJB2DecompressorDestination::StartPage(const JBIG2::CDocumentHandle
         JBIG2::RaiseError("Decompress", code, " retrieving property", " 'Page Height'");
     if (int code = document.GetProperty(plat::jbig2::kPageWidth, width))
         JBIG2::RaiseError("Decompress", code, " retrieving property", " 'Page Width'");
-    // The size comes from the file, which may come from anybody.
-    if (width < 1 || height < 1 || double(width) * double(height) > double(JBIG2::PagePixelCeiling()))
+    // The size comes from the file, which may come from anybody; each row counts as the decoder
+    // counts it, so that millions of rows of a pixel or two are refused before their scan lines
+    // are allocated.
+    if (width < 1 || height < 1 || width > 0xFFFFFFFFL || height > 0xFFFFFFFFL ||
+        plat::jbig2::PagePixels(std::uint32_t(width), std::uint32_t(height)) > JBIG2::PagePixelCeiling())
         JBIG2::RaiseError("Decompress", plat::jbig2::kPageTooLarge, " decompressing page");
     m_bitmap = FreeImage_Allocate(int(width), int(height), 1);
     if (!m_bitmap) JBIG2::RaiseError("Decompress", 0, "Unable to allocate FreeImage bitmap");

@@ -3,15 +3,22 @@
 // outside itself.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <QByteArray>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -435,6 +442,72 @@ std::string odt(const std::string& body) {
                                       "</office:text></office:body></office:document-content>"}});
 }
 
+// The package with the named member's stated size (in its local header and its directory entry)
+// made `size`, whatever it holds.
+std::string declaring(std::string zip, const std::string& name, std::uint32_t size) {
+    const auto put = [&zip, size](std::size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + std::size_t(i)] = char((size >> (8 * i)) & 0xFF);
+    };
+    const auto le = [&zip](std::size_t at, int width) {
+        std::size_t value = 0;
+        for (int i = width - 1; i >= 0; --i) value = value * 256 + std::uint8_t(zip[at + std::size_t(i)]);
+        return value;
+    };
+    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+         at = zip.find("PK\x01\x02", at + 4)) {
+        if (zip.compare(at + 46, le(at + 28, 2), name) != 0) continue;
+        put(at + 24);
+        put(le(at + 42, 4) + 22);
+    }
+    return zip;
+}
+
+// The most resident memory this process held while `work` ran, above what it held before, in
+// MiB; -1 where the peak cannot be reset.
+long peakGrowthMiB(const std::function<void()>& work) {
+    const auto statusKiB = [](const std::string& field) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.compare(0, field.size(), field) == 0) return std::stol(line.substr(field.size()));
+        return -1L;
+    };
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5" << std::flush;
+    if (!reset) return -1;
+    const long before = statusKiB("VmRSS:");
+    work();
+    return (statusKiB("VmHWM:") - before) / 1024;
+}
+
+// A member declaring more than it holds costs what it holds in the bounds' check: a 357-byte ODT
+// whose content.xml declared 256 MiB took 303 MB there. Its content is still read to its end.
+TEST_F(DocviewHostilePages, AMemberDeclaringMoreThanItHoldsCostsWhatItHolds) {
+    if (peakGrowthMiB([] {}) < 0) GTEST_SKIP() << "this system keeps no peak of resident memory to reset";
+    const std::uint32_t declared = std::uint32_t(dv::kMaxOfficeExpandedBytes) - 1024;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool within;
+    };
+    const Case cases[] = {
+        {"a short text", declaring(odt("<text:p>Short</text:p>"), "content.xml", declared), true},
+        {"a text of more pages than the bound",
+         declaring(odt(repeated("<text:p><text:soft-page-break/>x</text:p>", 100000)), "content.xml",
+                   declared),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const dv::Format* format = nullptr;
+        ASSERT_EQ(dv::detectFormat(".odt", c.bytes, format), dv::Detection::Found);
+        std::string reason;
+        bool within = false;
+        const long growth = peakGrowthMiB([&] { within = dv::officeWithinBounds(*format, c.bytes, reason); });
+        EXPECT_EQ(within, c.within) << reason;
+        EXPECT_LT(growth, 32) << "MiB";
+    }
+}
+
 // Office and RTF files made to take the converter past its time and memory are refused by their
 // declared sizes and counts before it runs, with the document view's error and the reason.
 TEST_F(DocviewHostilePages, OfficeAndRtfBombsAreRefusedBeforeConversion) {
@@ -630,6 +703,83 @@ TEST_F(DocviewHostilePages, BackgroundPicturesThatCannotBeLoadedAreLeftOut) {
         EXPECT_GT(pixels[at * 3 + 2], 240) << "red at " << at;
     }
     dv::closeDocument(doc);
+}
+
+// The CPU seconds of this process's children that have ended (the layout program's runs).
+double childSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Many elements each under a small background picture lay out in about the time of their text:
+// the picture is repeated into a tile once, however many elements show it, and the PDF holds that
+// tile once (500 table cells of a 1 x 1 picture took 9.9 s of CPU and 412 MiB, a tile of 512 x 512
+// each); the tiles of many different pictures are bounded together. The pattern the PDF fills a
+// cell with repeats the tile, never the picture of one pixel, which printing would draw millions
+// of times.
+TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfTheirText) {
+    const auto folder = testsupport::makeTempDir("backgrounds");
+    testsupport::writeFile(folder / "dot.png", onePixelPng(200, 30, 30));
+    // 500 cells, each with the attributes given for it.
+    const auto table = [](const std::function<std::string(int)>& attributes) {
+        std::string html = "<html><body><table>";
+        for (int row = 0; row < 50; ++row) {
+            html += "<tr>";
+            for (int column = 0; column < 10; ++column)
+                html += "<td" + attributes(row * 10 + column) + ">Cell</td>";
+            html += "</tr>";
+        }
+        return html + "</table></body></html>";
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    // Lays the page out: the CPU seconds it took and the PDF made.
+    const auto layout = [&](const std::string& name, const std::string& html, std::string& pdf) {
+        testsupport::writeFile(folder / name, html);
+        std::set<std::filesystem::path> before;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
+            before.insert(entry.path());
+        const double started = childSeconds();
+        dv::Handle doc = 0;
+        EXPECT_EQ(dv::openDocument((folder / name).string(), doc), dv::kOk) << dv::errorDetails();
+        const double seconds = childSeconds() - started;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
+            if (entry.path().filename() == "document.pdf" && !before.count(entry.path()))
+                pdf = testsupport::readFile(entry.path());
+        dv::closeDocument(doc);
+        return seconds;
+    };
+    std::string pdf;
+    const double text = layout("text.html", table([](int) { return std::string(); }), pdf);
+    EXPECT_EQ(count(pdf, "/PatternType"), 0u);
+
+    // One picture: every cell filled with a pattern of its one tile.
+    EXPECT_LT(
+        layout("one picture.html", table([](int) { return std::string(" background=\"dot.png\""); }), pdf),
+        3 * text + 1.0)
+        << "the text alone took " << text << " s";
+    EXPECT_GE(count(pdf, "/PatternType"), 500u);
+    EXPECT_EQ(count(pdf, "/Subtype /Image"), 1u);
+    double step = 1e9;
+    for (std::size_t at = pdf.find("/XStep "); at != std::string::npos; at = pdf.find("/XStep ", at + 1))
+        step = std::min(step, std::atof(pdf.c_str() + at + 7));
+    EXPECT_GE(step, 512.0) << "the smallest step of a pattern";
+
+    // A different picture in each cell.
+    EXPECT_LT(layout("a picture each.html", table([](int cell) {
+                         const std::string png = onePixelPng(std::uint8_t(cell), std::uint8_t(cell >> 8), 7);
+                         return " background=\"data:image/png;base64," +
+                                QByteArray(png.data(), qsizetype(png.size())).toBase64().toStdString() + "\"";
+                     }),
+                     pdf),
+              3 * text + 1.0)
+        << "the text alone took " << text << " s";
+    EXPECT_GT(count(pdf, "/PatternType"), 0u);
 }
 
 }  // namespace

@@ -24,10 +24,24 @@ inline std::string segment(std::uint32_t number, std::uint8_t type, std::uint8_t
     return out + data;
 }
 
+// A segment whose referred-to part is given as it stands: the count byte of the short form, or
+// the four bytes and retention flags of the long form, followed by the referred-to numbers.
+inline std::string segmentReferring(std::uint32_t number, std::uint8_t type, const std::string& referredTo,
+                                    std::uint8_t page, const std::string& data) {
+    std::string out;
+    putBigEndian(out, number);
+    out.push_back(char(type));
+    out += referredTo;
+    out.push_back(char(page));
+    putBigEndian(out, std::uint32_t(data.size()));
+    return out + data;
+}
+
 // The data of an immediate region segment (at 0, 0, combined by OR) of the given type and size:
 // its region information, its flags, what its flags call for and a few bytes of coded data.
-// A halftone region's grid is `grid` cells wide and one high.
-inline std::string regionData(std::uint8_t type, std::uint32_t width, std::uint32_t height, std::uint32_t grid = 1) {
+// A halftone region's grid is `grid` cells wide and `gridRows` high.
+inline std::string regionData(std::uint8_t type, std::uint32_t width, std::uint32_t height,
+                              std::uint32_t grid = 1, std::uint32_t gridRows = 1) {
     std::string data;
     for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(data, v);
     data.push_back(0);
@@ -42,7 +56,7 @@ inline std::string regionData(std::uint8_t type, std::uint32_t width, std::uint3
             break;
         case 22:  // halftone: the grid's size, position and vector
             data.push_back(0);
-            for (std::uint32_t v : {grid, 1u, 0u, 0u}) putBigEndian(data, v);
+            for (std::uint32_t v : {grid, gridRows, 0u, 0u}) putBigEndian(data, v);
             data += std::string("\x01\x00\x00\x00", 4);
             break;
         default:  // text: two bytes of flags and one symbol instance
@@ -59,35 +73,59 @@ struct PageSpec {
     std::vector<std::pair<std::uint8_t, std::string>> segments;  // type and data, after the page's information
 };
 
-// A file of the pages given, each its information, its segments and its end, then the end of
-// the file; sequential, or in the random-access organisation (all headers first).
-inline std::string pagesFile(const std::vector<PageSpec>& pages, bool randomAccess = false) {
+// The data of a page information segment: the page's size, no resolution, and for a page of
+// unknown height (0xFFFFFFFF) striping in stripes of 16 rows.
+inline std::string pageInformationData(std::uint32_t width, std::uint32_t height) {
+    std::string info;
+    for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(info, v);
+    return info + (height == 0xFFFFFFFFu ? std::string("\x00\x80\x10", 3) : std::string(3, '\0'));
+}
+
+struct Segment {
+    std::uint8_t type;
+    std::uint8_t page;  // its page association, 0 for global
+    std::string data;
+    // The segments it refers to, as segmentReferring takes them; none when empty.
+    std::string referredTo = {};
+};
+
+// A file declaring `pages` pages of the segments given, numbered from 0 in their order;
+// sequential, or in the random-access organisation (all headers first).
+inline std::string segmentsFile(const std::vector<Segment>& segments, std::uint32_t pages,
+                                bool randomAccess = false) {
     std::string headers(reinterpret_cast<const char*>(plat::jbig2::kFileId), 8);
     headers.push_back(randomAccess ? 0x00 : 0x01);
-    putBigEndian(headers, std::uint32_t(pages.size()));
+    putBigEndian(headers, pages);
     std::string datas;
     std::uint32_t number = 0;
-    const auto add = [&](std::uint8_t type, std::uint8_t page, const std::string& data) {
-        const std::string whole = segment(number++, type, page, data);
+    for (const Segment& s : segments) {
+        const std::string whole = s.referredTo.empty()
+                                      ? segment(number, s.type, s.page, s.data)
+                                      : segmentReferring(number, s.type, s.referredTo, s.page, s.data);
+        ++number;
         if (randomAccess) {
-            headers += whole.substr(0, whole.size() - data.size());
-            datas += data;
+            headers += whole.substr(0, whole.size() - s.data.size());
+            datas += s.data;
         } else {
             headers += whole;
         }
-    };
+    }
+    return headers + datas;
+}
+
+// A file of the pages given, each its information, its segments and its end, then the end of
+// the file; sequential, or in the random-access organisation (all headers first).
+inline std::string pagesFile(const std::vector<PageSpec>& pages, bool randomAccess = false) {
+    std::vector<Segment> segments;
     std::uint8_t page = 1;
     for (const PageSpec& spec : pages) {
-        std::string info;
-        for (std::uint32_t v : {spec.width, spec.height, 0u, 0u}) putBigEndian(info, v);
-        info += spec.height == 0xFFFFFFFFu ? std::string("\x00\x80\x10", 3) : std::string(3, '\0');
-        add(48, page, info);
-        for (const auto& [type, data] : spec.segments) add(type, page, data);
-        add(49, page, "");
+        segments.push_back({48, page, pageInformationData(spec.width, spec.height)});
+        for (const auto& [type, data] : spec.segments) segments.push_back({type, page, data});
+        segments.push_back({49, page, ""});
         ++page;
     }
-    add(51, 0, "");
-    return headers + datas;
+    segments.push_back({51, 0, ""});
+    return segmentsFile(segments, std::uint32_t(pages.size()), randomAccess);
 }
 
 // The data of a pattern dictionary (arithmetic coded, template 0) of `patterns` patterns of
@@ -98,19 +136,6 @@ inline std::string patternDictionaryData(std::uint32_t patterns, std::uint8_t wi
     data.push_back(char(height));
     putBigEndian(data, patterns - 1);
     return data + std::string("\xA5\x5A", 2);
-}
-
-// A segment whose referred-to part is given as it stands: the count byte of the short form, or
-// the four bytes and retention flags of the long form, followed by the referred-to numbers.
-inline std::string segmentReferring(std::uint32_t number, std::uint8_t type, const std::string& referredTo,
-                                    std::uint8_t page, const std::string& data) {
-    std::string out;
-    putBigEndian(out, number);
-    out.push_back(char(type));
-    out += referredTo;
-    out.push_back(char(page));
-    putBigEndian(out, std::uint32_t(data.size()));
-    return out + data;
 }
 
 // A sequential file of one 64 x 48 page whose generic region of 8,388,672 x `rows` pixels
@@ -126,6 +151,52 @@ inline std::string regionAfterReferringSegment(const std::string& referredTo, st
     file += segmentReferring(1, 62, referredTo, 1, std::string(8, '\0'));
     file += segment(2, 38, 1, regionData(38, 8388672, rows));
     return file + segment(3, 49, 1, "") + segment(4, 51, 0, "");
+}
+
+// Files of a few hundred bytes to a few kilobytes that had the decoder work for seconds to
+// minutes under the product's ceilings (a Letter page filled by one generic region takes a
+// tenth of a second).
+
+// A pattern dictionary, then the information of its 64 x 48 page and a generic region of 8 x 8
+// on it; with the arguments given, a dictionary of 398,458,880 pixels in the random-access
+// organisation.
+inline std::string dictionaryBeforeThePage(std::uint32_t patterns = 65536, std::uint8_t width = 80,
+                                           std::uint8_t height = 76, bool randomAccess = true) {
+    return segmentsFile({{16, 1, patternDictionaryData(patterns, width, height)},
+                         {48, 1, pageInformationData(64, 48)},
+                         {38, 1, regionData(38, 8, 8)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1, randomAccess);
+}
+
+// A Letter page at 300 dpi (2,550 x 3,300) holding `count` segments of a type and data.
+inline std::string letterPageOf(int count, std::uint8_t type, const std::string& data) {
+    return pagesFile(
+        {{2550, 3300, std::vector<std::pair<std::uint8_t, std::string>>(std::size_t(count), {type, data})}});
+}
+// 1,000 pattern dictionaries of 8,388,608 pixels each, and 1,000 generic regions each filling the page.
+inline std::string letterPageOfDictionaries() {
+    return letterPageOf(1000, 16, patternDictionaryData(4096, 32, 64));
+}
+inline std::string letterPageOfRegions() {
+    return letterPageOf(1000, 38, regionData(38, 2550, 3300));
+}
+
+// A halftone region of one pixel on a 10,000 x 10,000 page whose grid of as many cells refers to
+// a dictionary of 65,536 patterns: 16 bit planes.
+inline std::string halftoneGridInBitPlanes() {
+    return segmentsFile({{48, 1, pageInformationData(10000, 10000)},
+                         {16, 1, patternDictionaryData(65536, 1, 1)},
+                         {22, 1, regionData(22, 1, 1, 10000, 10000), std::string("\x20\x01", 2)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1);
+}
+
+// A page one pixel wide and 184,549,377 rows tall holding one region of one pixel.
+inline std::string onePixelWidePage() {
+    return pagesFile({{1, 184549377, {{38, regionData(38, 1, 1)}}}});
 }
 
 }  // namespace jbig2files

@@ -412,11 +412,19 @@ TEST(Jbig2, TextRegionsDeclaringMoreInstancesThanTheirAreaOrTheFileAreRefused) {
 
 // Every region is bounded by the page the decoder puts it on (by area), or by the page-pixel
 // ceiling where that page's height is unknown, before the decoder starts: a 104-byte file
-// would otherwise have it decode a region of 400 million pixels on a page of 3,072.
+// would otherwise have it decode a region of 400 million pixels on a page of 3,072. The regions
+// of a page together are bounded by four times its area.
 TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
     const std::uint32_t striped = 0xFFFFFFFFu;
+    // `count` generic regions of the page's width and `rows` rows each, then one of `lastRows`.
+    const auto regionsOf = [](int count, std::uint32_t rows, std::uint32_t lastRows) {
+        std::vector<std::pair<std::uint8_t, std::string>> segments(std::size_t(count),
+                                                                   {38, regionData(38, 64, rows)});
+        segments.push_back({38, regionData(38, 64, lastRows)});
+        return segments;
+    };
     std::string unknownLength = pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}});
     unknownLength.replace(13 + 30 + 7, 4, "\xFF\xFF\xFF\xFF");
     // A region of unknown length ends with its marker and row count: the region after it is seen.
@@ -476,6 +484,14 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
         {"random access, one pixel over the second page",
          pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128 * 96 + 1, 1)}}}}, true), 0, {},
          "A generic region of 12289 x 1 pixels is larger than its page of 128 x 96 pixels."},
+        {"four regions of the page", pagesFile({{64, 48, regionsOf(3, 48, 48)}}), 0, {}, nullptr},
+        {"a fifth region", pagesFile({{64, 48, regionsOf(4, 48, 1)}}), 0, {},
+         "The regions of a page decode 12352 pixels together, more than 4 times its page of 64 x 48 pixels."},
+        {"ten regions, four times the page", pagesFile({{64, 48, regionsOf(9, 20, 12)}}), 0, {}, nullptr},
+        {"ten regions, the tenth one row over", pagesFile({{64, 48, regionsOf(9, 20, 13)}}), 0, {},
+         "The regions of a page decode 12352 pixels together, more than 4 times its page of 64 x 48 pixels."},
+        {"four times each of two pages, random access",
+         pagesFile({{64, 48, regionsOf(3, 48, 48)}, {64, 48, regionsOf(3, 48, 48)}}, true), 0, {}, nullptr},
     };
     EXPECT_EQ(cases[0].file.size(), 104u);
     for (const Case& c : cases) {
@@ -546,13 +562,21 @@ TEST(Jbig2, TheDecoderIsGivenNoSegmentPastAHeaderTheWalkCouldNotRead) {
 // A pattern dictionary's patterns are decoded side by side as one bitmap: patterns x width x
 // height is bounded as a region is, by its page or the page-pixel ceiling, and the patterns by
 // the symbol ceiling, before the decoder starts (200,000 patterns of 32 x 255 in 99 bytes cost
-// 35 s and 423 MB).
+// 35 s and 423 MB). The dictionaries decoded for a page are bounded by it together, one before
+// any page information by the page that follows, and a halftone region's grid by the page once
+// per bit plane.
 TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
     const std::uint32_t striped = 0xFFFFFFFFu;
     const auto dictionary = [](std::uint32_t patterns, std::uint8_t width, std::uint8_t height) {
         return std::pair<std::uint8_t, std::string>(16, patternDictionaryData(patterns, width, height));
+    };
+    // Nine dictionaries of 320 pixels and a tenth of `last`.
+    const auto tenDictionaries = [&](std::uint32_t last) {
+        std::vector<std::pair<std::uint8_t, std::string>> segments(9, dictionary(20, 4, 4));
+        segments.push_back(dictionary(last, 1, 1));
+        return segments;
     };
     struct Case {
         const char* name;
@@ -592,6 +616,55 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
          kRegionTooLarge,
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
          "of 64 x 48 pixels."},
+        // The dictionaries decoded for a page count together: the second, or the tenth, over it.
+        {"two together, one pixel over", pagesFile({{64, 48, {dictionary(12, 16, 16), dictionary(1, 1, 1)}}}),
+         {}, kRegionTooLarge,
+         "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
+         "pixels."},
+        {"ten together, the page's area", pagesFile({{64, 48, tenDictionaries(192)}}), {}, kOk, nullptr},
+        {"ten together, one pixel over", pagesFile({{64, 48, tenDictionaries(193)}}), {}, kRegionTooLarge,
+         "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
+         "pixels."},
+        // Going through the file, each page's dictionaries count for that page only.
+        {"the page's area on each of two pages, random access",
+         pagesFile({{64, 48, {dictionary(12, 16, 16)}}, {64, 48, {dictionary(12, 16, 16)}}}, true), {}, kOk,
+         nullptr},
+        // Before any page information, a dictionary is decoded for the page that follows.
+        {"before the page, random access, the page's area", dictionaryBeforeThePage(12, 16, 16), {}, kOk,
+         nullptr},
+        {"before the page, random access, one pixel over", dictionaryBeforeThePage(439, 7, 1), {},
+         kRegionTooLarge,
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page of 64 x 48 pixels."},
+        // The region's data cut short, the end of the page and of the file left out.
+        {"before the page, the last segment's length past the file",
+         [&] {
+             const std::string file = dictionaryBeforeThePage(439, 7, 1, false);
+             return file.substr(0, file.size() - 2 * 11 - 1);
+         }(),
+         {}, kRegionTooLarge,
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page of 64 x 48 pixels."},
+        {"no page information after it", segmentsFile({{16, 1, patternDictionaryData(2, 1, 1)}}, 1, true), {},
+         kRegionTooLarge,
+         "A pattern dictionary of 2 patterns of 1 x 1 pixels (2 pixels together) is larger than any page, "
+         "the file holding no page information after it."},
+        // A halftone region decodes its grid once per bit plane of its pattern numbers: 4 patterns
+        // take 2, 5 take 3.
+        {"a halftone grid of the page's area in 2 bit planes",
+         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1536)}}}}), {}, kOk, nullptr},
+        {"a halftone grid one cell over in 2 bit planes",
+         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1537)}}}}), {},
+         kRegionTooLarge,
+         "A halftone region's grid of 1537 x 1 cells, each decoded in 2 bit planes, is larger than its page "
+         "of 64 x 48 pixels."},
+        {"a halftone grid of the page's area in 3 bit planes",
+         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1024)}}}}), {}, kOk, nullptr},
+        {"a halftone grid one cell over in 3 bit planes",
+         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1025)}}}}), {},
+         kRegionTooLarge,
+         "A halftone region's grid of 1025 x 1 cells, each decoded in 3 bit planes, is larger than its page "
+         "of 64 x 48 pixels."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -616,7 +689,8 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
 
 // Every page information the decoder will read is bounded before it starts, not only the first
 // of the page asked for: a second one of the same page, or a later page's information that the
-// decoder reaches going through a file it cannot decode page by page.
+// decoder reaches going through a file it cannot decode page by page. Each row counts as 64
+// pixels at least, so that a page of one pixel's width is bounded in rows too.
 TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
@@ -627,19 +701,29 @@ TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
     };
     // The end-of-file segment replaced by three bytes that are no segment header.
     const auto unreadableEnd = [](std::string file) { return file.substr(0, file.size() - 11) + std::string(3, '\0'); };
+    const char* const over =
+        "A page of 100 x 101 pixels is larger than the page-pixel ceiling of 10000 pixels.";
     struct Case {
         const char* name;
         std::string file;
-        bool refused;
+        const char* refusal;  // null when the page is decoded
     };
     const Case cases[] = {
         {"a second page information of the page, at the ceiling", pagesFile({{64, 48, {information(100, 100)}}}),
-         false},
+         nullptr},
         {"a second page information of the page, one line over",
-         pagesFile({{64, 48, {information(100, 101)}}}), true},
+         pagesFile({{64, 48, {information(100, 101)}}}), over},
         {"the next page over, going through the file",
-         unreadableEnd(pagesFile({{64, 48, {}}, {100, 101, {}}})), true},
-        {"the next page over, page by page", pagesFile({{64, 48, {}}, {100, 101, {}}}), false},
+         unreadableEnd(pagesFile({{64, 48, {}}, {100, 101, {}}})), over},
+        {"the next page over, page by page", pagesFile({{64, 48, {}}, {100, 101, {}}}), nullptr},
+        // A row counts as 64 pixels at least: 156 rows of one pixel are 9,984.
+        {"one pixel wide, 156 rows", pagesFile({{1, 156, {}}}), nullptr},
+        {"one pixel wide, 157 rows", pagesFile({{1, 157, {}}}),
+         "A page of 1 x 157 pixels, each row counted as 64 pixels, is larger than the page-pixel ceiling of "
+         "10000 pixels."},
+        {"63 pixels wide, 157 rows", pagesFile({{63, 157, {}}}),
+         "A page of 63 x 157 pixels, each row counted as 64 pixels, is larger than the page-pixel ceiling of "
+         "10000 pixels."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -648,12 +732,49 @@ TEST(Jbig2, EveryPageInformationTheDecoderReadsIsBounded) {
         ASSERT_TRUE(document);
         const std::uint64_t runs = DecoderRuns();
         const Code code = document->DecompressPage(nullptr);
-        EXPECT_EQ(code == kPageTooLarge, c.refused) << code;
-        EXPECT_EQ(DecoderRuns(), c.refused ? runs : runs + 1);
-        if (c.refused) {
-            EXPECT_EQ(errors, std::vector<std::string>{
-                                  "A page of 100 x 101 pixels is larger than the page-pixel ceiling of 10000 pixels."});
+        EXPECT_EQ(code == kPageTooLarge, c.refusal != nullptr) << code;
+        EXPECT_EQ(DecoderRuns(), c.refusal ? runs : runs + 1);
+        if (c.refusal) {
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
         }
+    }
+}
+
+// Under the product's ceilings, files of a few hundred bytes to a few kilobytes that had the
+// decoder work for seconds to minutes (a Letter page filled by one generic region takes a tenth
+// of a second) are refused before it starts.
+TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
+    struct Case {
+        const char* name;
+        std::string file;
+        Code code;
+    };
+    const Case cases[] = {
+        // 6.6 s: the dictionary bounded by the ceiling for want of a page.
+        {"a pattern dictionary before the page, random access", dictionaryBeforeThePage(),
+         kRegionTooLarge},
+        // 75 s: each dictionary within the page, a thousand of them.
+        {"1,000 pattern dictionaries of a Letter page each", letterPageOfDictionaries(), kRegionTooLarge},
+        // 65 s: each region within the page, a thousand of them.
+        {"1,000 generic regions of a Letter page each", letterPageOfRegions(), kRegionTooLarge},
+        // 66 s: a grid of the page's area decoded in 16 bit planes, for a region of one pixel.
+        {"a halftone grid of 10,000 x 10,000 cells of 65,536 patterns", halftoneGridInBitPlanes(),
+         kRegionTooLarge},
+        // 1.4 s and 364 MB: 184 million rows of one pixel.
+        {"a page one pixel wide and 184,549,377 rows tall", onePixelWidePage(), kPageTooLarge},
+    };
+    EXPECT_EQ(cases[4].file.size(), 104u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const std::clock_t started = std::clock();
+        EXPECT_EQ(document->DecompressPage([](const std::uint8_t*, int, unsigned) {}), c.code);
+        EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 0.5);
+        EXPECT_EQ(DecoderRuns(), runs);
+        EXPECT_EQ(errors.size(), 1u);
     }
 }
 

@@ -876,6 +876,14 @@ void jbig2Seeds() {
     std::string unstriped = jbig2files::pagesFile({{12799, 0xFFFFFFFFu, {}}});
     unstriped.replace(13 + 11 + 17, 2, std::string(2, '\0'));
     write("jbig2", "regress-unstriped-unknown-height.jb2", unstriped);
+    // Files costing many pages of their size: a pattern dictionary before any page information;
+    // a thousand dictionaries, or regions, of the page each; a halftone grid of the page's area
+    // in 16 bit planes; a page of one pixel's width and 184,549,377 rows.
+    write("jbig2", "regress-pattern-before-page.jb2", jbig2files::dictionaryBeforeThePage());
+    write("jbig2", "regress-page-of-dictionaries.jb2", jbig2files::letterPageOfDictionaries());
+    write("jbig2", "regress-page-of-regions.jb2", jbig2files::letterPageOfRegions());
+    write("jbig2", "regress-halftone-bit-planes.jb2", jbig2files::halftoneGridInBitPlanes());
+    write("jbig2", "regress-one-pixel-wide-page.jb2", jbig2files::onePixelWidePage());
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
@@ -976,6 +984,18 @@ void officeBoundsSeeds() {
           zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
                  {"content.xml", columns + "1000000000000\"/></table:table>"}},
                 {true, false}));
+    // A text whose content.xml states almost 256 MiB in its directory entry and local header but
+    // holds a line: the check inflates what the member holds, never what it states.
+    std::string declared =
+        zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
+               {"content.xml", "<office:document-content><text:p>x</text:p></office:document-content>"}},
+              {true, false});
+    const std::size_t entry = declared.find("PK\x01\x02", declared.find("PK\x01\x02") + 4);
+    std::uint32_t local = 0;
+    for (int i = 3; i >= 0; --i) local = local << 8 | std::uint8_t(declared[entry + 42 + std::size_t(i)]);
+    patch32(declared, entry + 24, (256u << 20) - 1024);
+    patch32(declared, local + 22, (256u << 20) - 1024);
+    write("office_bounds", "regress-declared-size.odt", declared);
     write("office_bounds", "hostile-control-word.rtf", "{\\rtf1 \\" + std::string(40, 'a') + " x}");
     write("office_bounds", "hostile-bin-past-end.rtf", "{\\rtf1 \\bin99999 x}");
 }

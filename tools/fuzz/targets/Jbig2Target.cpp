@@ -1,23 +1,26 @@
 // JBIG2 files through the program's JBIG2 plug-in: the page count and each page decoded into
-// a FreeImage bitmap, under small ceilings so that an input's claimed size costs nothing.
+// a FreeImage bitmap, under the product's ceilings, so that a file costing many times what a
+// page of its size costs shows as a slow input (under ceilings a hundred times lower it would
+// take a hundredth of the time, within the unit's).
 #include <FreeImage.h>
 
 #include "images/engine/ImageLibrary.h"
 #include "images/engine/TzImageFIImpl.h"
 #include "images/engine/jbig2/Jbig2Codec.h"
+#include "platform/jbig2/Jbig2.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 
 namespace fuzz {
 
 namespace {
 constexpr int kMaxPages = 4;
-constexpr std::uint64_t kMaxPixels = 1u << 22;
 }  // namespace
 
 void fuzzJbig2(const std::uint8_t* data, std::size_t size) {
     static const bool started = [] {
         StartImageLibrary();
-        JBIG2::SetCodecLimits(kMaxPixels, std::size_t(64) << 20);
+        const plat::jbig2::Limits product;
+        JBIG2::SetCodecLimits(product.maxPagePixels, product.maxMemoryBytes);
         return true;
     }();
     (void)started;
@@ -31,7 +34,8 @@ void fuzzJbig2(const std::uint8_t* data, std::size_t size) {
             FIBITMAP* bitmap = FreeImage_LockPage(pages, page);
             if (!bitmap) continue;
             FUZZ_CHECK(FreeImage_GetBPP(bitmap) == 1);
-            FUZZ_CHECK(std::uint64_t(FreeImage_GetWidth(bitmap)) * FreeImage_GetHeight(bitmap) <= kMaxPixels);
+            FUZZ_CHECK(plat::jbig2::PagePixels(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap)) <=
+                       JBIG2::PagePixelCeiling());
             FreeImage_UnlockPage(pages, bitmap, FALSE);
         }
         FreeImage_CloseMultiBitmap(pages, 0);

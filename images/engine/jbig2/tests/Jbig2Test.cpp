@@ -1,6 +1,7 @@
 #include <FreeImage.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -142,21 +143,25 @@ bool blackAt(FIBITMAP* dib, int x, int y) {
     return c.rgbRed == 0 && c.rgbGreen == 0 && c.rgbBlue == 0;
 }
 
-// A codec whose one page is 128 x 4 at 11811 dots per metre and whose decoder hands out the
-// given lines as they are, in or out of the page and of any length.
+// A codec whose one page is 128 x 4 (or the size given) at 11811 dots per metre and whose
+// decoder hands out the given lines as they are, in or out of the page and of any length.
 struct LineCodec : JBIG2::ICodec {
     struct Line {
         int number;
         std::vector<std::uint8_t> bytes;
     };
     std::vector<Line> lines;
+    long width = 128;
+    long height = 4;
 
     struct Document : JBIG2::ICodecDocument {
         LineCodec& codec;
         explicit Document(LineCodec& c) : codec(c) {}
         int SetPage(int) override { return 0; }
         int GetProperty(int property, long& value) override {
-            value = property == plat::jbig2::kPageWidth ? 128 : property == plat::jbig2::kPageHeight ? 4 : 11811;
+            value = property == plat::jbig2::kPageWidth    ? codec.width
+                    : property == plat::jbig2::kPageHeight ? codec.height
+                                                           : 11811;
             return 0;
         }
         int DecompressPage(const JBIG2::LineCallback& write) override {
@@ -308,6 +313,33 @@ TEST(Jbig2Adapters, DecodedLinesOutsideThePageAreDroppedAndNoneSpillsPastItsScan
     FreeImage_Unload(page);
 }
 
+// The bitmap's size comes from the file: a page over the pixel ceiling, its rows counted as the
+// decoder counts them (64 pixels at least), is refused before its bitmap is allocated (184
+// million rows of one pixel would take 738 MB of scan lines of 4 bytes).
+TEST(Jbig2Adapters, APageOverTheCeilingGetsNoBitmap) {
+    struct Case {
+        long width, height;
+        bool refused;
+    };
+    const std::uint64_t ceiling = JBIG2::PagePixelCeiling();
+    for (const Case& c :
+         {Case{1, 184549377, true}, Case{1, long(ceiling / 64) + 1, true},
+          Case{20000, long(ceiling / 20000) + 1, true}, Case{0, 4, true}, Case{1, 4, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        LineCodec codec;
+        codec.width = c.width;
+        codec.height = c.height;
+        NullSource source;
+        CFIBitmapJB2DecompressorDestination destination;
+        const std::string text =
+            raised([&] { JBIG2::CDecompressor(codec).Decompress(source, 0, destination); });
+        FIBITMAP* page = destination.TakeBitmap();
+        EXPECT_EQ(text, c.refused ? "JBIG2 Decompress error 4 decompressing page." : "");
+        EXPECT_EQ(page != nullptr, !c.refused);
+        if (page) FreeImage_Unload(page);
+    }
+}
+
 TEST(Jbig2Adapters, SourceLinesOutsideTheBitmapReadWhiteAndReadsStopAtThePitch) {
     // 128 x 4 with line 1 from the top black: line 2 is stored just before it, and the
     // palette (white first) just before line 3.
@@ -420,6 +452,20 @@ TEST_F(Jbig2PluginTest, ARegionLargerThanItsPageIsRefusedBeforeItIsDecoded) {
     g_strLastImageError.clear();
     EXPECT_EQ(image.Load(file("region.jb2"), 0), 0);
     EXPECT_EQ(g_strLastImageError, "JBIG2 Decompress error 11 decompressing page.");
+    EXPECT_EQ(plat::jbig2::DecoderRuns(), runs);
+}
+
+// A 104-byte file of a page one pixel wide and 184,549,377 rows tall, within the page-pixel
+// ceiling by area: taken row by row into its bitmap it cost 73.6 s and 1,156 MB (under
+// AddressSanitizer). Its rows count as 64 pixels each, and it is refused before it is decoded.
+TEST_F(Jbig2PluginTest, APageOfMillionsOfRowsIsRefusedBeforeItIsDecoded) {
+    testsupport::writeFile(file("tall.jb2"), jbig2files::onePixelWidePage());
+    const std::uint64_t runs = plat::jbig2::DecoderRuns();
+    g_strLastImageError.clear();
+    const std::clock_t started = std::clock();
+    EXPECT_EQ(FreeImage_Load(format, file("tall.jb2").c_str(), 0), nullptr);
+    EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 0.5);
+    EXPECT_EQ(g_strLastImageError, "JBIG2 Decompress error 4 decompressing page.");
     EXPECT_EQ(plat::jbig2::DecoderRuns(), runs);
 }
 
