@@ -235,6 +235,14 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
         std::filesystem::remove_all(root / "config");
         std::filesystem::remove_all(root / "bin");
     };
+    // The https handlers of a list: `missing` names of entries without a file ("<prefix><n>"),
+    // each named `times` times, then window.desktop.
+    const auto handlers = [](const std::string& prefix, int missing, int times) {
+        std::string names = "x-scheme-handler/https=";
+        for (int i = 0; i < missing; ++i)
+            for (int t = 0; t < times; ++t) names += prefix + std::to_string(i) + ".desktop;";
+        return names + "window.desktop;\n";
+    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -242,6 +250,22 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
     };
     const Case cases[] = {
         {"nothing", [] {}, false},
+        // The first 256 entries named are looked up, each name once however often it is named,
+        // whichever list names them.
+        {"a handler named 256th",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 255, 1)); }, true},
+        {"a handler named 256th after names repeated",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 255, 2)); }, true},
+        {"a handler named 257th",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 256, 1)); }, false},
+        {"a handler named 257th over two lists",
+         [&] {
+             std::string early = handlers("early", 200, 1);
+             early.erase(early.find("window.desktop;"));
+             write(root / "config" / "mimeapps.list", "[Added Associations]\n" + early + "\n");
+             write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 56, 1));
+         },
+         false},
         {"a terminal program and a missing entry",
          [&] {
              write(apps / "mimeinfo.cache",
