@@ -174,8 +174,14 @@ TEST(Process, TestRunsRecordDesktopProgramsInsteadOfStartingThem) {
 TEST(Process, StartDetachedLeavesNoChildBehind) {
     auto dir = testsupport::makeTempDir("proc");
     auto pidFile = dir / "pid";
+    // The program runs until the test has looked at it (the hold file goes), a minute at most.
+    const auto hold = dir / "pid.hold";
+    testsupport::writeFile(hold, "");
     ASSERT_EQ(startDetached("/bin/sh",
-                            {"-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; sleep 1", pidFile.string()}),
+                            {"-c",
+                             "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; i=0; "
+                             "while [ -e \"$0.hold\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done",
+                             pidFile.string()}),
               0u);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::readFile(pidFile).empty(); }));
     const std::string text = testsupport::readFile(pidFile);
@@ -187,6 +193,8 @@ TEST(Process, StartDetachedLeavesNoChildBehind) {
     EXPECT_EQ(errno, ECHILD);
     // /proc/<pid>/stat: pid (comm) state ppid pgrp session ...
     const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::filesystem::remove(hold);
+    ASSERT_NE(stat.rfind(')'), std::string::npos) << "the program ended before it was looked at";
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string state;
     int ppid = 0, group = 0, session = 0;
