@@ -43,12 +43,23 @@ if(TESSALY_SANITIZE)
 endif()
 
 # tessaly_optional(<found> <debian-packages> <what-is-left-out>): notes a library that a part of
-# the build needs. Where it is missing, the part is left out, and the configure step ends with
-# the list of what was left out (see the end of the top-level CMakeLists.txt): a build with tests
-# fails there unless TESSALY_ALLOW_MISSING is set, so that no machine silently builds and runs
-# fewer tests than another.
+# the build needs, a part that nothing else needs. Where it is missing, the part is left out, and
+# the configure step ends with the list of what was left out (see the end of the top-level
+# CMakeLists.txt): a build with tests fails there unless TESSALY_ALLOW_MISSING is set, so that no
+# machine silently builds and runs fewer tests than another.
 function(tessaly_optional found packages what)
   if(NOT ${found})
     set_property(GLOBAL APPEND PROPERTY TESSALY_MISSING "${what} (Debian: ${packages})")
+  endif()
+endfunction()
+
+# tessaly_required(<found> <debian-packages> <what-needs-it>): a library that the programs need
+# (the viewer reads JBIG2 images and PDF documents, and cuts clips, in every build). Where it is
+# missing the configure step stops here, naming the packages to install; TESSALY_ALLOW_MISSING
+# does not leave it out.
+function(tessaly_required found packages what)
+  if(NOT ${found})
+    message(FATAL_ERROR "A library the suite needs is missing: ${what} cannot be built without it.\n"
+      "Install the Debian packages ${packages} (scripts/setup installs every package the build needs).")
   endif()
 endfunction()

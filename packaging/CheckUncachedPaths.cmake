@@ -1,17 +1,25 @@
 # Compiles, with no compiler cache, one source of each top-level folder that writes its own file
-# name into the program (log locations, assertions), and one source the build generates, exactly
-# as the build compiles them (compile_commands.json), and checks that neither the object's text
-# nor its debug information names the source or the build folder. A compiler cache that rewrites
-# paths (ccache with CCACHE_BASEDIR) would otherwise hide a build that names them, as a packager's
-# plain build does.
-# Usage: cmake -DSOURCE=<source folder> -DBUILD=<build folder> -P CheckUncachedPaths.cmake
+# name into the program (log locations, assertions), and one source the build generates (made
+# first when the build has not made it yet), exactly as the build compiles them
+# (compile_commands.json), and checks that neither the object's text nor its debug information
+# names the source or the build folder, by the name given or, where one is reached through a
+# symbolic link, by its resolved name. A compiler cache that rewrites paths (ccache with
+# CCACHE_BASEDIR) would otherwise hide a build that names them, as a packager's plain build does.
+# Usage: cmake -DSOURCE=<source folder> -DBUILD=<build folder> [-DFOLDERS=<n>] -P CheckUncachedPaths.cmake
+# FOLDERS checks the sources of the first n folders only (all by default).
 cmake_minimum_required(VERSION 3.25)
 foreach(var SOURCE BUILD)
   if(NOT ${var})
-    message(FATAL_ERROR "usage: cmake -DSOURCE=<folder> -DBUILD=<folder> -P ${CMAKE_CURRENT_LIST_FILE}")
+    message(FATAL_ERROR "usage: cmake -DSOURCE=<folder> -DBUILD=<folder> [-DFOLDERS=<n>] -P ${CMAKE_CURRENT_LIST_FILE}")
   endif()
-  file(REAL_PATH "${${var}}" ${var})
+  cmake_path(ABSOLUTE_PATH ${var} NORMALIZE)
+  file(REAL_PATH "${${var}}" REAL_${var})
 endforeach()
+set(trees "${SOURCE}" "${BUILD}" "${REAL_SOURCE}" "${REAL_BUILD}")
+list(REMOVE_DUPLICATES trees)
+if(NOT FOLDERS)
+  set(FOLDERS 1000)
+endif()
 file(READ "${BUILD}/compile_commands.json" commands)
 string(JSON count LENGTH "${commands}")
 math(EXPR last "${count} - 1")
@@ -34,10 +42,19 @@ foreach(i RANGE ${last})
       continue()
     endif()
     set(kind generated)
+    if(NOT EXISTS "${file}")
+      file(RELATIVE_PATH made "${BUILD}" "${file}")
+      execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD}" --target "${made}"
+                      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR "making the generated source ${file} failed:\n${output}")
+      endif()
+    endif()
   else()
     file(RELATIVE_PATH relative "${SOURCE}" "${file}")
     string(REGEX MATCH "^[^/]+" folder "${relative}")
-    if(folder IN_LIST seen_folders OR relative MATCHES "/tests/")
+    list(LENGTH seen_folders folders_seen)
+    if(folder IN_LIST seen_folders OR relative MATCHES "/tests/" OR NOT folders_seen LESS FOLDERS)
       continue()
     endif()
     file(STRINGS "${file}" uses REGEX "KVO_LOG_LOCATION|__FILE__|assert\\(" LIMIT_COUNT 1)
@@ -69,18 +86,38 @@ foreach(i RANGE ${last})
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "compiling ${file} failed:\n${errors}")
   endif()
-  foreach(tree "${SOURCE}" "${BUILD}")
+  foreach(tree IN LISTS trees)
     execute_process(COMMAND grep -c -F "${tree}" "${object}" OUTPUT_VARIABLE hits OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(hits AND NOT hits EQUAL 0)
       message(FATAL_ERROR "${file}, compiled without a cache, names the folder ${tree} it was built in")
     endif()
   endforeach()
+  # The folder it was compiled in is named below "build", however the build folder lies: also
+  # where it lies inside the source folder, whose map would name it "./build".
+  file(RELATIVE_PATH below "${BUILD}" "${directory}")
+  if(below MATCHES "^\\.\\./")
+    file(RELATIVE_PATH below "${REAL_BUILD}" "${directory}")
+  endif()
+  string(REGEX REPLACE "/$" "" expected "build/${below}")
+  execute_process(COMMAND readelf --debug-dump=info --dwarf-depth=1 "${object}" OUTPUT_VARIABLE dump
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT dump MATCHES "DW_AT_comp_dir[^\n]*: ([^\n]*)")
+    message(FATAL_ERROR "${file}: readelf finds no compilation folder in its object")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL expected)
+    message(FATAL_ERROR "${file}, compiled without a cache, names the folder it was compiled in "
+                        "\"${CMAKE_MATCH_1}\", not \"${expected}\"")
+  endif()
   message(STATUS "${kind}: ${file} names no build folder")
   if(kind STREQUAL "generated")
     set(generated_checked TRUE)
   endif()
 endforeach()
 file(REMOVE_RECURSE "${work}")
-if(checked LESS 5 OR NOT generated_checked)
+set(least 5)
+if(FOLDERS LESS 4)
+  math(EXPR least "${FOLDERS} + 1")
+endif()
+if(checked LESS least OR NOT generated_checked)
   message(FATAL_ERROR "only ${checked} sources checked (generated: ${generated_checked}): compile_commands.json lacks what this check needs")
 endif()

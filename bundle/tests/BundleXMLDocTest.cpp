@@ -107,6 +107,28 @@ TEST_F(BundleXMLDocTest, MissingExternalDtdIsRepairedInAPrivateCopyAndThePathKep
     EXPECT_EQ(CountFilesNamed(std::filesystem::temp_directory_path(), "bundle.xml"), 0);
 }
 
+// Without a private temporary folder the repair writes no copy anywhere else: a file of the
+// same name in the current folder is neither overwritten nor removed, and the document is the
+// file as it stands, without the DTD it names.
+TEST_F(BundleXMLDocTest, WithoutAPrivateTemporaryFolderNoRepairedCopyIsWritten) {
+    const std::string path =
+        WriteFixture("norepair", "bundle.xml", ExternalDoctype("Bundle", "bundle1999_01_01.dtd") + kBundleBody);
+    const std::string original = testsupport::readFile(path);
+    {
+        const testsupport::NoTemporaryFolder none;
+        const std::filesystem::path bystander = none.Current() / "bundle.xml";
+        testsupport::writeFile(bystander, "someone's own file");
+        CBundleXMLDoc doc;
+        doc.Load(path);
+        EXPECT_EQ(doc.GetFilePath(), path);
+        EXPECT_FALSE(doc.GetNodeFromID("L-7")) << "no repaired copy was loaded";
+        EXPECT_EQ(testsupport::readFile(bystander), "someone's own file");
+        EXPECT_EQ(CountEntries(none.Current()), 1);
+    }
+    EXPECT_EQ(testsupport::readFile(path), original);
+    EXPECT_EQ(CountEntries(std::filesystem::path(path).parent_path()), 1);
+}
+
 TEST_F(BundleXMLDocTest, RepairOfAnUnknownRootDropsTheDoctype) {
     const std::string path = WriteFixture(
         "unknown", "list.xml", ExternalDoctype("Exhibits", "exhibitlist2002_08_13.dtd") + "<Exhibits/>\r\n");

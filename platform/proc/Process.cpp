@@ -380,8 +380,12 @@ constexpr bool kAddressSanitizer = false;
 
 }  // namespace
 
+bool canLimitOwnAddressSpace() {
+    return !kAddressSanitizer;
+}
+
 void limitOwnAddressSpace(unsigned long memoryMegabytes) {
-    if (memoryMegabytes == 0 || kAddressSanitizer) return;
+    if (memoryMegabytes == 0 || !canLimitOwnAddressSpace()) return;
     const rlim_t bytes = rlim_t(memoryMegabytes) << 20;
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);

@@ -141,5 +141,7 @@ std::vector<std::string> splitCommandLine(const std::string& text);
 // programs that read documents of outside origin. A build under AddressSanitizer sets no cap: its
 // shadow memory is reserved before main and would make every allocation fail.
 void limitOwnAddressSpace(unsigned long memoryMegabytes);
+// False in a build under AddressSanitizer, where limitOwnAddressSpace sets no cap.
+bool canLimitOwnAddressSpace();
 
 }  // namespace plat::proc

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "platform/pdf/Pdf.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
+#include "platform/proc/Process.h"
 
 namespace {
 
@@ -59,23 +59,58 @@ TEST(PdfTest, DamagedOrForeignBytesDoNotOpen) {
     EXPECT_FALSE(plat::pdf::Document::open(nullptr, 0));
 }
 
+// Each limit is shown by an input whose cost exceeds it many times over, so that no verdict
+// depends on how fast the machine is.
 TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
     const plat::pdf::OpenLimits defaults = plat::pdf::openLimits();
     // An object number of twenty million makes the repair of the missing cross-reference table
-    // allocate an entry for every number below it: gigabytes and seconds.
+    // allocate an entry for every number below it: near a gigabyte, and seconds or minutes.
     const std::string damaged = "%PDF-1.0\n20000000 0 obj\n<<>>\nendobj\ntrailer<<>>\n";
     plat::pdf::OpenLimits limits = defaults;
-    limits.seconds = 3;
     limits.memoryMegabytes = 128;
-    plat::pdf::setOpenLimits(limits);
-    const auto began = std::chrono::steady_clock::now();
     plat::pdf::OpenStatus status = plat::pdf::OpenStatus::Ok;
-    EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(damaged.data()),
-                                           damaged.size(), status));
-    EXPECT_EQ(status, plat::pdf::OpenStatus::TooCostly);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
-    EXPECT_EQ(plat::pdf::describe(status),
+    if (!plat::proc::canLimitOwnAddressSpace()) {
+        // A build whose check program has no memory cap (AddressSanitizer's) ends the repair
+        // within the time limit or at it, as the machine's speed has it: the file is not opened.
+        limits.seconds = 3;
+        plat::pdf::setOpenLimits(limits);
+        EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(damaged.data()),
+                                               damaged.size(), status));
+        EXPECT_TRUE(status == plat::pdf::OpenStatus::TooCostly || status == plat::pdf::OpenStatus::Unreadable)
+            << plat::pdf::describe(status);
+    } else {
+        // The memory cap alone ends the repair: the time limit is beyond what the whole repair
+        // takes on any machine, after which the file would be reported unreadable.
+        limits.seconds = 600;
+        plat::pdf::setOpenLimits(limits);
+        EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(damaged.data()),
+                                               damaged.size(), status));
+        EXPECT_EQ(status, plat::pdf::OpenStatus::TooCostly) << plat::pdf::describe(status);
+    }
+    EXPECT_EQ(plat::pdf::describe(plat::pdf::OpenStatus::TooCostly),
               "The PDF document is damaged: opening it takes more time or memory than allowed.");
+
+    // The time limit alone ends a check that would never end, in every build, and the file is
+    // reported as costly as one that ran out of memory.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pdf-check-endless-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path endless = folder / "endless-check";
+    {
+        std::ofstream script(endless);
+        script << "#!/bin/sh\nexec tail -f /dev/null\n";
+    }
+    std::filesystem::permissions(endless, std::filesystem::perms::owner_all);
+    limits.seconds = 1;
+    limits.checkProgram = endless.string();
+    plat::pdf::setOpenLimits(limits);
+    const std::string endlessInput = withOneByteChanged(pdftest::makePdf({{120, 100}}));
+    EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(endlessInput.data()),
+                                           endlessInput.size(), status));
+    EXPECT_EQ(status, plat::pdf::OpenStatus::TooCostly) << plat::pdf::describe(status);
+    std::filesystem::remove_all(folder);
+    limits = defaults;
+    plat::pdf::setOpenLimits(limits);
 
     // Sound and unreadable files are told apart as before, the second and third opens included.
     const std::string good = pdftest::makePdf({{100, 100}});

@@ -174,8 +174,14 @@ TEST(Process, TestRunsRecordDesktopProgramsInsteadOfStartingThem) {
 TEST(Process, StartDetachedLeavesNoChildBehind) {
     auto dir = testsupport::makeTempDir("proc");
     auto pidFile = dir / "pid";
+    // The program runs until the test has looked at it (the hold file goes), a minute at most.
+    const auto hold = dir / "pid.hold";
+    testsupport::writeFile(hold, "");
     ASSERT_EQ(startDetached("/bin/sh",
-                            {"-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; sleep 1", pidFile.string()}),
+                            {"-c",
+                             "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; i=0; "
+                             "while [ -e \"$0.hold\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done",
+                             pidFile.string()}),
               0u);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::readFile(pidFile).empty(); }));
     const std::string text = testsupport::readFile(pidFile);
@@ -187,6 +193,8 @@ TEST(Process, StartDetachedLeavesNoChildBehind) {
     EXPECT_EQ(errno, ECHILD);
     // /proc/<pid>/stat: pid (comm) state ppid pgrp session ...
     const std::string stat = testsupport::readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::filesystem::remove(hold);
+    ASSERT_NE(stat.rfind(')'), std::string::npos) << "the program ended before it was looked at";
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string state;
     int ppid = 0, group = 0, session = 0;
@@ -235,6 +243,14 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
         std::filesystem::remove_all(root / "config");
         std::filesystem::remove_all(root / "bin");
     };
+    // The https handlers of a list: `missing` names of entries without a file ("<prefix><n>"),
+    // each named `times` times, then window.desktop.
+    const auto handlers = [](const std::string& prefix, int missing, int times) {
+        std::string names = "x-scheme-handler/https=";
+        for (int i = 0; i < missing; ++i)
+            for (int t = 0; t < times; ++t) names += prefix + std::to_string(i) + ".desktop;";
+        return names + "window.desktop;\n";
+    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -242,6 +258,22 @@ TEST(Process, FindsOnlyWindowedBrowsers) {
     };
     const Case cases[] = {
         {"nothing", [] {}, false},
+        // The first 256 entries named are looked up, each name once however often it is named,
+        // whichever list names them.
+        {"a handler named 256th",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 255, 1)); }, true},
+        {"a handler named 256th after names repeated",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 255, 2)); }, true},
+        {"a handler named 257th",
+         [&] { write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 256, 1)); }, false},
+        {"a handler named 257th over two lists",
+         [&] {
+             std::string early = handlers("early", 200, 1);
+             early.erase(early.find("window.desktop;"));
+             write(root / "config" / "mimeapps.list", "[Added Associations]\n" + early + "\n");
+             write(apps / "mimeinfo.cache", "[MIME Cache]\n" + handlers("gone", 56, 1));
+         },
+         false},
         {"a terminal program and a missing entry",
          [&] {
              write(apps / "mimeinfo.cache",

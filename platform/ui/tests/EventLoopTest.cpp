@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -62,6 +65,27 @@ TEST(EventLoop, EndsWhenTheLastWindowClosesAndWithTheCodeGivenToQuit) {
     window.show();
     window.setTimer(1, 10);
     EXPECT_EQ(ui::runEventLoop(), 7);
+}
+
+// The first termination signal only asks the program to end its own way; a second of the same
+// kind, for a program that hangs on its way out, ends it at once. Each signal in a process of
+// its own, which raises the signal twice without running its loop in between.
+TEST(EventLoop, ASecondTerminationSignalEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                ui::ensureApplication();
+                ui::endOnTerminationSignals();
+                ::raise(signal);
+                if (ui::terminationSignal() != signal) std::_Exit(2);
+                std::fputs("asked to end\n", stderr);
+                ::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "asked to end");
+    }
 }
 
 TEST(EventLoop, WaitForEventsRunsPostedMessagesButKeepsTheUsersInputQueued) {

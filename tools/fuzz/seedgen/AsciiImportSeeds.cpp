@@ -45,6 +45,25 @@ void asciiImportSeeds(const std::filesystem::path& corpus) {
     };
     writeSeedFile(folder, "seed-unnumbered.txt", importtest::MakeTextTranscript(unnumbered));
 
+    // Text in UTF-8: one whose characters Windows-1252 holds, and one with a character it lacks,
+    // which the import refuses.
+    const struct {
+        const char* name;
+        const char* answer;
+    } utf8Seeds[] = {
+        {"seed-utf8.txt", "Ana Mu\xC3\xB1oz, \xE2\x82\xAC" "5."},
+        {"seed-unkeepable.txt", "Ana Mu\xC3\xB1oz, 5 \xCE\xA9."},
+    };
+    for (const auto& seed : utf8Seeds) {
+        importtest::TextTranscriptLayout utf8;
+        utf8.pages = 1;
+        utf8.linesPerPage = 6;
+        utf8.text = [answer = std::string(seed.answer)](int page, int line) {
+            return line == 2 ? "     A.  " + answer : importtest::LineText(page, line);
+        };
+        writeSeedFile(folder, seed.name, importtest::MakeTextTranscript(utf8));
+    }
+
     importtest::TextTranscriptLayout small;
     small.pages = 1;
     small.linesPerPage = 6;

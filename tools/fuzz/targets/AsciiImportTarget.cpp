@@ -1,7 +1,8 @@
 // A plain-text transcript through the import: the layout analysis of the pre-parser, then the
 // conversion without window into a temporary container that is finished and read back page by
 // page. Inputs that begin with the start-points header go through once more as a ".pts" file.
-// A failed conversion leaves no output behind.
+// A failed conversion leaves no output behind. A text in UTF-8 holding characters Windows-1252
+// lacks is refused, by the analysis and the conversion alike, and only such a text.
 // The Sanction options target: a database's StartPage and LinesPerPage, any int, handed to the
 // text import's options as the Sanction reader hands them (0 keeps the wizard's 1 and 25), over
 // the text of the database's rows. Its input is "<StartPage> <LinesPerPage>", a line end, then
@@ -11,10 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
+#include "foundation/text/TextEncoding.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/readers/TxPreParser.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
@@ -26,15 +30,28 @@ namespace fuzz {
 
 namespace {
 
+// Whether the text of the file can be kept: a text in UTF-8 holding characters Windows-1252
+// lacks is refused by the import, and only such a text.
+bool keepable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CTextEncodingScan scan;
+    scan.Feed(bytes);
+    scan.Finish();
+    return scan.Unkeepable().empty();
+}
+
 void convertOnce(Workspace& workspace, const std::string& input, int startPage = 1, int linesPerPage = 25,
                  bool analyse = true) {
+    const bool kept = keepable(input);
     if (analyse) {
         XFile file;
         FUZZ_CHECK(file.Open(input.c_str(), 0));
         CTXPreParser parser(false);
-        FUZZ_CHECK(parser.AttachInput(file));
+        // A refusal is a result: the analysis runs over what is attached.
+        FUZZ_CHECK(parser.AttachInput(file) == kept);
         int first = 0, second = 0, lines = 0, leading = 0, fromFirst = 0, numbers = 0;
-        if (parser.Analyse(&first, &second, &lines, &leading, &fromFirst, &numbers))
+        if (kept && parser.Analyse(&first, &second, &lines, &leading, &fromFirst, &numbers))
             FUZZ_CHECK(lines >= 0 && lines <= CBaseTXPreParser::kRingSize && leading >= -1);
     }
     const std::filesystem::path body = workspace.tempFolder() / "ascii.body";
@@ -44,6 +61,7 @@ void convertOnce(Workspace& workspace, const std::string& input, int startPage =
     converter.SetInputPath(input);
     converter.SetOutputPath(body.string());
     const bool ok = converter.Convert();
+    FUZZ_CHECK(kept || !ok);
     if (!ok) {
         FUZZ_CHECK(!std::filesystem::exists(body));
         XErrClearError();
