@@ -459,6 +459,14 @@ void Player::setFullScreen(bool on) {
         if (QScreen* screen = d.home ? d.home->window()->screen() : QGuiApplication::primaryScreen())
             window->setGeometry(screen->geometry());
         d.screenWindow = window;
+        // The picture's window can go while the picture fills the screen (File > Exit chosen in
+        // the frame, reached with Alt+Tab, deletes the frame's widgets): the full-screen window
+        // goes with it, so that no window is left showing and the program ends with its frame.
+        if (d.home)
+            QObject::connect(d.home, &QObject::destroyed, window, [this] {
+                m_impl->home.clear();
+                leaveFullScreen();
+            });
         window->showFullScreen();
         layout->addWidget(d.video);
         d.video->show();

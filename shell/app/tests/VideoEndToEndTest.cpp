@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
@@ -23,12 +24,15 @@
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
 #include "display/transcript/TxView.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/frame/MenuBar.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
@@ -464,4 +468,46 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     }
     EXPECT_EQ(disagreements, 0);
     EXPECT_EQ(viewer.Exit(), 0);
+}
+
+// File > Exit while the picture fills the screen (the user went back to the frame, as with
+// Alt+Tab): the program's loop ends, as with the picture in its pane, and its temporary folder
+// with the bundle's readable copies goes.
+TEST(VideoEndToEnd, ExitWhileThePictureIsFullScreenEndsTheProgram) {
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    CHistoricalVideoPane* pane = viewer.Play();
+    ASSERT_NE(pane, nullptr);
+    const std::string run = GetTempFolderPath();
+    ASSERT_FALSE(run.empty());
+    ASSERT_TRUE(fs::is_directory(plat::fs::hostName(run)));
+
+    QVideoWidget* picture = PictureOf(*pane);
+    ASSERT_NE(picture, nullptr);
+    QWidget* frame = ui::widgetOf(viewer.frame);
+    EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_FULLSCREEN));
+    ASSERT_TRUE(WaitFor([&] { return picture->window() != frame && picture->window()->isVisible(); }));
+    frame->activateWindow();
+    ui::MenuBar* bar = viewer.frame->menuBar();
+    ASSERT_NE(bar, nullptr);
+    // Chosen from the running loop, as the user chooses it; the loop ends with the last window
+    // shown (bounded only against a hang).
+    QTimer::singleShot(0, [bar] {
+        ASSERT_TRUE(bar->openPopup({0}));
+        EXPECT_TRUE(bar->choose(ID_APP_EXIT));
+    });
+    bool hung = false;
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [&hung] {
+        hung = true;
+        ui::quitEventLoop(1);
+    });
+    hang.start(60000);
+    EXPECT_EQ(ui::runEventLoop(), 0);
+    EXPECT_FALSE(hung) << "the program went on after Exit";
+    hang.stop();
+    EXPECT_EQ(viewer.Exit(), 0);
+    EXPECT_FALSE(fs::exists(plat::fs::hostName(run))) << "the temporary folder stayed";
 }
