@@ -104,12 +104,15 @@ struct Player::Impl {
     // first key frame after the place it reaches, and then reports either the place asked for or
     // that key frame, whichever of its threads comes first.
     qint64 soughtWhilePaused = -1;
-    // Runs from a play request until the media has played on from where it started
-    // (`playedFrom`, ms) by `kPlayedOn`; the media is started again once. The back end can report
-    // media started and still stand on its first pictures (seen after a stop): its report alone
-    // does not end the watch.
+    // Runs from a play request until the media has played on from where the back end was sent
+    // (`playedFrom`, ms) by `kPlayedOn`, whatever the back end reports: it can report media
+    // started and still stand on its first pictures (seen after a stop), and it reports media
+    // that plays on after a seek as loaded. Media that has not played on is started again once,
+    // from the place the play was asked to start from (`startFrom`, ms): the place the back end
+    // was sent lies before it, and sought again it would lie a group of pictures earlier.
     QTimer startWatch;
     qint64 playedFrom = 0;
+    qint64 startFrom = 0;
     int startRetryMs = 5000;
     int startTimeoutMs = 20000;
     bool startRetried = false;
@@ -242,12 +245,12 @@ void Player::reportSoundUnavailable() {
     if (d.client) d.client->soundUnavailable(d.soundProblem);
 }
 
-// The media plays on from where it started (or has reached its end).
+// The media plays on from where it started (or has reached its end): its position says so, not
+// the status the back end reports.
 bool Player::playedOn() const {
     const Impl& d = *m_impl;
     if (d.player.mediaStatus() == QMediaPlayer::EndOfMedia) return true;
-    return d.pendingPosition < 0 && started(d.player.mediaStatus()) &&
-           d.player.position() >= d.playedFrom + kPlayedOn;
+    return d.pendingPosition < 0 && d.player.position() >= d.playedFrom + kPlayedOn;
 }
 
 // Asked to play, the media never played on: started once more, then stopped and reported, so
@@ -260,11 +263,13 @@ void Player::startTimedOut() {
         // A stalled start most often goes on when the media is started once more; the place
         // asked for is still sought once it plays.
         d.startRetried = true;
-        const qint64 position = d.pendingPosition >= 0 ? d.pendingPosition : d.playedFrom;
+        const qint64 position = d.pendingPosition >= 0 ? d.pendingPosition : d.startFrom;
         d.player.stop();
         d.pendingPosition = position > 0 ? position : -1;
-        d.player.play();
+        // Stopped, the media stands at its start until the place is sought.
+        d.playedFrom = 0;
         d.startWatch.start(std::max(1, d.startTimeoutMs - d.startRetryMs));
+        d.player.play();
         if (d.client) d.client->startRetried("the video had not started playing after " + waited);
         return;
     }
@@ -342,12 +347,17 @@ const std::string& Player::file() const {
 void Player::play() {
     Impl& d = *m_impl;
     const bool playing = d.player.playbackState() == QMediaPlayer::PlayingState;
-    if (!playing) d.playedFrom = d.pendingPosition >= 0 ? d.pendingPosition : d.player.position();
-    d.player.play();
+    if (!playing) {
+        d.playedFrom = d.pendingPosition >= 0 ? d.pendingPosition : d.player.position();
+        d.startFrom = static_cast<qint64>(position() * 1000.0 + 0.5);
+    }
+    // The watch runs from the request on, before the back end hears it: the FFmpeg one reports
+    // the media buffered from within its play, before any of it has played.
     if (!playing && d.player.mediaStatus() != QMediaPlayer::NoMedia && !d.startWatch.isActive()) {
         d.startRetried = false;
         d.startWatch.start(d.startRetryMs);
     }
+    d.player.play();
 }
 
 void Player::pause() {
@@ -398,7 +408,8 @@ void Player::seekBackend(std::int64_t ms) {
     qint64 place = ms;
     if (!d.file.empty())
         if (const ClipCutEntries* media = clipCutModule()) place = media->seekPlace(d.file.c_str(), ms);
-    // Playing goes on from there.
+    // Playing goes on from there; started again, from the place asked for.
+    d.startFrom = ms;
     d.playedFrom = std::max<qint64>(0, place);
     d.player.setPosition(d.playedFrom);
 }
@@ -448,6 +459,14 @@ void Player::setFullScreen(bool on) {
         if (QScreen* screen = d.home ? d.home->window()->screen() : QGuiApplication::primaryScreen())
             window->setGeometry(screen->geometry());
         d.screenWindow = window;
+        // The picture's window can go while the picture fills the screen (File > Exit chosen in
+        // the frame, reached with Alt+Tab, deletes the frame's widgets): the full-screen window
+        // goes with it, so that no window is left showing and the program ends with its frame.
+        if (d.home)
+            QObject::connect(d.home, &QObject::destroyed, window, [this] {
+                m_impl->home.clear();
+                leaveFullScreen();
+            });
         window->showFullScreen();
         layout->addWidget(d.video);
         d.video->show();

@@ -31,10 +31,10 @@ struct PlayerOptions {
     // Plays without any sound device (tests, machines without one); volume and mute are kept.
     bool noAudioDevice = false;
     // Media that was asked to play and has not played on from where it started after the first
-    // time is started once more (its pipeline can stall before or just after the first picture,
-    // which would leave the picture black or standing); when it has not played on by the second,
-    // counted from the first request, it is an error. A first time not shorter than the second
-    // starts it only once.
+    // time is started once more, from the place it was asked to start from (its pipeline can
+    // stall before or just after the first picture, which would leave the picture black or
+    // standing); when it has not played on by the second, counted from the first request, it is
+    // an error. A first time not shorter than the second starts it only once.
     int startRetryMs = 5000;
     int startTimeoutMs = 20000;
 };

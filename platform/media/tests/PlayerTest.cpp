@@ -267,6 +267,51 @@ TEST_F(PlayerTest, MediaThatHasNotStartedSoonIsStartedOnceMoreAndPlays) {
     EXPECT_TRUE(client.errors.empty()) << client.errors[0];
 }
 
+// Media started once more starts from the place the play was asked to start from, not from the
+// place the back end was sent for it (just before the key frame at or before it): sought again,
+// that place would lie a group of pictures earlier (0.48 s here; the sample deposition's first
+// line went back to the video's beginning). Here the first wait is shorter than any start.
+TEST_F(PlayerTest, MediaStartedOnceMoreStartsFromThePlaceAskedFor) {
+    struct Case {
+        const char* name;
+        bool whilePaused;  // sought while paused after playing, else while the file opens
+        double place;
+        double keyFrame;  // the key frame at or before the place
+    } cases[] = {{"while the file opens", false, 1.0, 0.96}, {"while paused", true, 2.0, 1.92}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+        std::string error;
+        ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 4.0, &error)) << error;
+        Recorder client;
+        Player player(&m_window, &client, {.noAudioDevice = true, .startRetryMs = 1});
+        player.setFile(path);
+        if (c.whilePaused) {
+            player.play();
+            ASSERT_TRUE(waitFor([&] { return player.position() > 0.3 || !client.errors.empty(); }));
+            player.pause();
+            ASSERT_TRUE(waitFor([&] { return player.playState() == 1; }));
+        }
+        player.setPosition(c.place);
+        const std::size_t retriesBefore = client.retries.size();
+        client.placeAtRetry = [&] { return player.position(); };
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return client.retries.size() > retriesBefore || !client.errors.empty(); }));
+        // The position from the retry on, until the media has played on: no earlier than the place
+        // the back end is sent for the key frame (a few pictures before it), not a group of
+        // pictures earlier.
+        double lowest = client.retryPlaces.at(0);
+        ASSERT_TRUE(waitFor([&] {
+            lowest = std::min(lowest, player.position());
+            return player.position() > c.place + 0.5 || !client.errors.empty();
+        }));
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+        EXPECT_EQ(client.retries.size(), retriesBefore + 1);
+        EXPECT_GE(lowest, c.keyFrame - 0.25) << "started once more from a group of pictures earlier";
+        EXPECT_LE(client.retryPlaces[0], c.place + 0.001);
+    }
+}
+
 // Media that has not started by the time limit, counted from the play request, is stopped and
 // reported once, instead of a black picture without a word. Here the limit is shorter than any
 // start and leaves no time to start the media once more.

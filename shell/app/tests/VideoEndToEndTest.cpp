@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
@@ -23,12 +24,15 @@
 #include "display/transcript/TranscriptPageWnd.h"
 #include "display/transcript/TranscriptUIWnd.h"
 #include "display/transcript/TxView.h"
+#include "foundation/files/XFileSys.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/ui/frame/MenuBar.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/navpane/TxNavigationPanel.h"
@@ -360,4 +364,150 @@ TEST(VideoEndToEnd, PlayVideoStartsNoLaterThanTheFirstLine) {
     EXPECT_LE(firstMs, line + 40) << "no later than the line";
     EXPECT_GE(firstMs, line - 1000 - 200) << "from the key frame before it";
     EXPECT_EQ(viewer.Exit(), 0);
+}
+
+namespace {
+
+// What the picture showed while the video played: each picture's time, and the line the
+// transcript marked as it came.
+struct ShownPicture {
+    long ms = 0;
+    int markedPage = -1;
+    int markedLine = -1;
+};
+
+// The locations whose line is spoken at some time within `slack` ms of `ms`: the line spoken at
+// `ms - slack`, every one beginning up to `ms + slack`.
+std::vector<const CVideoLocation*> LinesSpokenAround(const std::vector<CVideoLocation>& locations, long ms,
+                                                     long slack) {
+    std::vector<const CVideoLocation*> lines;
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        const long begins = locations[i].m_nPosition;
+        const long ends = i + 1 < locations.size() ? locations[i + 1].m_nPosition : begins + 60000;
+        if (begins <= ms + slack && ends > ms - slack) lines.push_back(&locations[i]);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Ten seconds of Play Video on the deposition's page: neither the player's position nor the
+// picture ever goes back, and the line the transcript marks is the one the picture shows. (The
+// back end reports media it has sought "loaded"; the player once took that for a start that never
+// came, and at five seconds started the media again from its beginning, while the transcript
+// kept the later line marked.)
+TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
+    std::vector<ShownPicture> shown;  // outlives the viewer and its picture
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    CViewerTranscriptUIWnd* window = viewer.page->GetTranscriptWindow();
+    ASSERT_NE(window, nullptr);
+    CViewerTxUI* view = window->GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO));
+    auto* pane = dynamic_cast<CHistoricalVideoPane*>(viewer.panel->GetVideoPane());
+    ASSERT_NE(pane, nullptr);
+    CHistoricalVideoWnd* player = pane->GetPlayerWindow();
+    ASSERT_NE(player, nullptr);
+    const std::vector<CVideoLocation>& locations = pane->GetDocument().GetVideoLocations();
+    ASSERT_GT(locations.size(), 20u);
+    QVideoSink* sink = PictureOf(*pane)->videoSink();
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+        if (frame.startTime() < 0) return;
+        ShownPicture picture;
+        picture.ms = static_cast<long>(frame.startTime() / 1000);
+        if (view->IsHitBlockShown()) {
+            picture.markedPage = static_cast<int>(view->GetHitBlock().GetStart().GetPage());
+            picture.markedLine = static_cast<int>(view->GetHitBlock().GetStart().GetLine());
+        }
+        shown.push_back(picture);
+    });
+
+    // The player's position, from the moment the picture shows the first line; it never goes
+    // back.
+    const long firstLine = locations[0].m_nPosition;
+    long lastPosition = -1;
+    std::string wentBack;
+    ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; }));
+    const auto start = std::chrono::steady_clock::now();
+    WaitFor([&] {
+        if (!shown.empty() && shown.back().ms >= firstLine) {
+            const long position = player->GetPlayerCurrentPosition();
+            if (position < lastPosition && wentBack.empty())
+                wentBack = std::to_string(lastPosition) + " ms to " + std::to_string(position) + " ms";
+            lastPosition = std::max(lastPosition, position);
+        }
+        return std::chrono::steady_clock::now() - start >= std::chrono::seconds(10);
+    });
+    EXPECT_EQ(player->GetPlayerState(), CHistoricalVideoWnd::kPlaying);
+    EXPECT_EQ(wentBack, "") << "the player's position went back";
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(shown.back().ms, firstLine + 5000) << "ten seconds of play showed little of the video";
+
+    // The pictures from the first line's on: none earlier than the one before, and each showing
+    // the line the transcript marks, give or take half a second (the transcript follows the
+    // player's position on a timer; lines are half a second and longer).
+    std::size_t from = 0;
+    while (from < shown.size() && shown[from].ms < firstLine) ++from;
+    ASSERT_LT(from, shown.size());
+    int disagreements = 0;
+    for (std::size_t i = from; i < shown.size(); ++i) {
+        const ShownPicture& picture = shown[i];
+        if (i > from && picture.ms < shown[i - 1].ms) {
+            ADD_FAILURE() << "the picture went back from " << shown[i - 1].ms << " ms to " << picture.ms
+                          << " ms";
+        }
+        bool agrees = false;
+        for (const CVideoLocation* line : LinesSpokenAround(locations, picture.ms, 500))
+            agrees = agrees || (picture.markedPage == line->m_nPage && picture.markedLine == line->m_nLine + 1);
+        if (!agrees && ++disagreements <= 3) {
+            ADD_FAILURE() << "the picture at " << picture.ms << " ms with page index " << picture.markedPage
+                          << ", line " << picture.markedLine << " marked";
+        }
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_EQ(viewer.Exit(), 0);
+}
+
+// File > Exit while the picture fills the screen (the user went back to the frame, as with
+// Alt+Tab): the program's loop ends, as with the picture in its pane, and its temporary folder
+// with the bundle's readable copies goes.
+TEST(VideoEndToEnd, ExitWhileThePictureIsFullScreenEndsTheProgram) {
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    CHistoricalVideoPane* pane = viewer.Play();
+    ASSERT_NE(pane, nullptr);
+    const std::string run = GetTempFolderPath();
+    ASSERT_FALSE(run.empty());
+    ASSERT_TRUE(fs::is_directory(plat::fs::hostName(run)));
+
+    QVideoWidget* picture = PictureOf(*pane);
+    ASSERT_NE(picture, nullptr);
+    QWidget* frame = ui::widgetOf(viewer.frame);
+    EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_FULLSCREEN));
+    ASSERT_TRUE(WaitFor([&] { return picture->window() != frame && picture->window()->isVisible(); }));
+    frame->activateWindow();
+    ui::MenuBar* bar = viewer.frame->menuBar();
+    ASSERT_NE(bar, nullptr);
+    // Chosen from the running loop, as the user chooses it; the loop ends with the last window
+    // shown (bounded only against a hang).
+    QTimer::singleShot(0, [bar] {
+        ASSERT_TRUE(bar->openPopup({0}));
+        EXPECT_TRUE(bar->choose(ID_APP_EXIT));
+    });
+    bool hung = false;
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [&hung] {
+        hung = true;
+        ui::quitEventLoop(1);
+    });
+    hang.start(60000);
+    EXPECT_EQ(ui::runEventLoop(), 0);
+    EXPECT_FALSE(hung) << "the program went on after Exit";
+    hang.stop();
+    EXPECT_EQ(viewer.Exit(), 0);
+    EXPECT_FALSE(fs::exists(plat::fs::hostName(run))) << "the temporary folder stayed";
 }
