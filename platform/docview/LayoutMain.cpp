@@ -1,8 +1,9 @@
 // The layout program: lays one text, HTML or image file out as a PDF.
 //   tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB
 // Exit 0 done, 3 input unreadable (or a folder), 4 layout failed, 5 input beyond the layout's
-// bounds (the "refused:" line says which), 64 bad usage, also an OUTPUT or ANCHORS that is the
-// INPUT or each other. What it reports goes to standard error, which the viewer logs.
+// bounds (the "refused:" line says which), 6 a text that cannot be read for sure (the
+// "unreadable:" line says why), 64 bad usage, also an OUTPUT or ANCHORS that is the INPUT or each
+// other. What it reports goes to standard error, which the viewer logs.
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -31,7 +32,7 @@ constexpr const char* kUsage =
     "usage: tessaly-docview-layout text|html|mail|image INPUT OUTPUT.pdf ANCHORS TABLE-NESTING MEMORY-MB\n"
     "Lays INPUT out as OUTPUT.pdf for the document view, writing its link anchors to ANCHORS; the\n"
     "viewer starts it; neither output may be the input. Exit 0 done, 3 input unreadable, 4 layout\n"
-    "failed, 5 input refused, 64 bad usage.\n";
+    "failed, 5 input refused, 6 text of an encoding that cannot be read for sure, 64 bad usage.\n";
 
 // A whole number of at most 9 digits.
 bool wholeNumber(const char* text, long& value) {
@@ -111,13 +112,17 @@ int main(int argc, char** argv) {
             return 3;
         }
         if (kind == "text") {
-            std::string refusal;
+            std::string refusal, unreadable;
             std::vector<plat::docview::ReplacedCharacter> replaced;
-            done = plat::docview::layoutText(bytes, output, &refusal, &replaced);
+            done = plat::docview::layoutText(bytes, output, &refusal, &replaced, &unreadable);
             std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors({}, replaced);
             if (!refusal.empty()) {
                 std::fprintf(stderr, "refused: %s\n", refusal.c_str());
                 return 5;
+            }
+            if (!unreadable.empty()) {
+                std::fprintf(stderr, "unreadable: %s\n", unreadable.c_str());
+                return 6;
             }
         } else if (kind == "html" || kind == "mail") {
             // A message is shown as a page of its headers, body and attachment names; it loads
