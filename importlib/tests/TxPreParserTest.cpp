@@ -564,8 +564,16 @@ TEST(TxPreParser, AnalyseProposesTheLayout) {
     TextTranscriptLayout pageOnTopRunOn = pageOnTop;
     pageOnTopRunOn.formFeeds = false;
     pageOnTopRunOn.eol = "\n";
+    // Pages of unequal length: the longest is proposed, the others stay as printed.
+    TextTranscriptLayout unequal = pageOnTopRunOn;
+    unequal.pageLines = {{1, 18}, {3, 22}};
+    // A heading prints its page's number, however high.
+    TextTranscriptLayout high = pageOnTopRunOn;
+    high.firstPage = 20000;
     const Row rows[] = {
         {"numbered from 7", numbered, 7, 8, 24, 0, 0, 1},
+        {"headings over pages of unequal length", unequal, 1, 2, 25, -1, 0, 1},
+        {"headings from 20,000", high, 20000, 20001, 25, -1, 0, 1},
         {"a page number and a blank above the text", pageOnTop, 1, 2, 25, -1, 0, 1},
         {"the same without form feeds", pageOnTopRunOn, 1, 2, 25, -1, 0, 1},
         {"no line numbers", noNumbers, 1, 2, 28, -1, 0, 1},
