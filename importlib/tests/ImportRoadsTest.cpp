@@ -229,7 +229,7 @@ std::vector<std::string> UnnumberedLines() {
 
 }  // namespace
 
-// The same deposition as plain text (Windows-1252 and UTF-8), as RTF and as .docx saved by
+// The same deposition as plain text (Windows-1252, UTF-8 and UTF-16), as RTF and as .docx saved by
 // LibreOffice from that text, and as .docx with the word processor's hard page breaks, each
 // imports to the same pages, page numbers, line numbers and texts.
 TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwin) {
@@ -242,6 +242,15 @@ TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwi
     testsupport::writeFile(dir / "Deposition.txt", Deposition(false));
     testsupport::writeFile(dir / "Utf8 Deposition.txt",
                            "\xef\xbb\xbf" + plat::text::cp1252ToUtf8(Deposition(false)));
+    // A word processor's "Unicode text": UTF-16 with its mark, of either byte order.
+    for (const bool little : {true, false}) {
+        std::string utf16 = little ? "\xff\xfe" : "\xfe\xff";
+        for (const char c : Deposition(false)) {
+            const char16_t u = plat::text::utf16Unit(static_cast<unsigned char>(c));
+            utf16 += little ? std::string{char(u & 0xFF), char(u >> 8)} : std::string{char(u >> 8), char(u & 0xFF)};
+        }
+        testsupport::writeFile(dir / (little ? "Utf16le Deposition.txt" : "Utf16be Deposition.txt"), utf16);
+    }
     // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
     testsupport::writeFile(dir / "typed.txt", plat::text::cp1252ToUtf8(Deposition(false)));
     testsupport::writeFile(dir / "broken.txt", plat::text::cp1252ToUtf8(Deposition(true)));
@@ -256,6 +265,8 @@ TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwi
     const Input inputs[] = {
         {"plain text", (dir / "Deposition.txt").string()},
         {"plain text in UTF-8", (dir / "Utf8 Deposition.txt").string()},
+        {"plain text in UTF-16 LE", (dir / "Utf16le Deposition.txt").string()},
+        {"plain text in UTF-16 BE", (dir / "Utf16be Deposition.txt").string()},
         {"RTF", rtf},
         {".docx", docx},
         {".docx with hard page breaks", broken},
