@@ -1038,10 +1038,9 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
             EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
             continue;
         }
-        ASSERT_EQ(user.boxes.size(), 1u);
-        EXPECT_EQ(user.boxes[0],
-                  "The file Endless.txt cannot be imported: it has more than 65535 pages, more than a transcript "
-                  "can hold.");
+        EXPECT_EQ(user.boxes,
+                  std::vector<std::string>{"The file Endless.txt cannot be imported: it has more than 65535 pages, "
+                                           "more than a transcript can hold."});
     }
 }
 
