@@ -460,8 +460,8 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
                         return -1;
                     });
                 const std::string saved = Import(path.string());
-                ASSERT_FALSE(saved.empty());
-                EXPECT_EQ(ReadSaved(saved), expected);
+                EXPECT_FALSE(saved.empty());
+                if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), expected);
                 EXPECT_EQ(asked, layout.asked);
                 // The layout page said so before the import.
                 EXPECT_EQ(layoutNote.find("out of sequence") != std::string::npos, !layout.asked.empty()) << layoutNote;
@@ -478,10 +478,9 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
         const fs::path text = dir / (breaks ? "headed-breaks.txt" : "headed.txt");
         testsupport::writeFile(text, plat::text::cp1252ToUtf8(HeadedDeposition(shortLast, "\n", breaks)));
         const std::string docx = Office(text, "docx");
-        ASSERT_FALSE(docx.empty());
-        const std::string saved = Import(docx);
-        ASSERT_FALSE(saved.empty());
-        EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
+        const std::string saved = docx.empty() ? std::string() : Import(docx);
+        EXPECT_FALSE(saved.empty());
+        if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
     }
 }
 

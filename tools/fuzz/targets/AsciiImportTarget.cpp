@@ -1,6 +1,6 @@
-// A plain-text transcript through the import: the layout analysis of the pre-parser, then the
-// conversion without window into a temporary container that is finished and read back page by
-// page. Inputs that begin with the start-points header go through once more as a ".pts" file.
+// A plain-text transcript through the import: the encoding rule (alike in blocks), the early page
+// count, the layout analysis of the pre-parser, then the conversion without window into a
+// temporary container that is finished and read back page by page. Inputs that begin with the start-points header go through once more as a ".pts" file.
 // A failed conversion leaves no output behind.
 // The Sanction options target: a database's StartPage and LinesPerPage, any int, handed to the
 // text import's options as the Sanction reader hands them (0 keeps the wizard's 1 and 25), over
@@ -12,11 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/readers/TxPreParser.h"
+#include "platform/text/Encoding.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
@@ -64,7 +67,23 @@ void convertOnce(Workspace& workspace, const std::string& input, int startPage =
 
 void fuzzAsciiImport(const std::uint8_t* data, std::size_t size) {
     Workspace workspace;
-    convertOnce(workspace, workspace.writeInput("in.txt", data, size));
+    const std::string input = workspace.writeInput("in.txt", data, size);
+    // The encoding rule decides alike whatever blocks the text comes in.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    plat::text::EncodingScan whole, pieces;
+    whole.feed(bytes);
+    whole.finish();
+    const std::size_t block = 1 + size % 7;
+    for (std::size_t at = 0; at < size; at += block) pieces.feed(bytes.substr(at, block));
+    pieces.finish();
+    FUZZ_CHECK(whole.encoding() == pieces.encoding() && whole.markLength() == pieces.markLength());
+    FUZZ_CHECK(whole.unreadable() == pieces.unreadable());
+    FUZZ_CHECK(whole.outsideCp1252().size() == pieces.outsideCp1252().size());
+    // The early page count keeps to its bound and stops just past it.
+    const std::size_t pages = CountTextPages(input);
+    FUZZ_CHECK(pages <= kMaxTranscriptPages + 1);
+    FUZZ_CHECK(CountTextPages(input, 2) == std::min<std::size_t>(pages, 3));
+    convertOnce(workspace, input);
     static const char kHeader[] = "MPEGSTARTPOINTS:";
     if (size >= sizeof kHeader - 1 && std::memcmp(data, kHeader, sizeof kHeader - 1) == 0)
         convertOnce(workspace, workspace.writeInput("in.pts", data, size));

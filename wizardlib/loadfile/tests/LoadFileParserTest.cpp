@@ -222,8 +222,8 @@ TEST_F(LoadFileParserTest, Utf16FilesAreReadAndUnreadableOnesRefused) {
         CLoadFileParser parser;
         EXPECT_FALSE(parser.Open(write(bytes)));
         plat::msgbox::setSink(previous);
-        ASSERT_EQ(sink.texts.size(), 1u);
-        EXPECT_NE(sink.texts[0].find(why), std::string::npos) << sink.texts[0];
+        EXPECT_EQ(sink.texts.size(), 1u);
+        if (!sink.texts.empty()) EXPECT_NE(sink.texts[0].find(why), std::string::npos) << sink.texts[0];
         EXPECT_EQ(parser.GetPath(), "");
     }
 }
