@@ -243,14 +243,8 @@ TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwi
     testsupport::writeFile(dir / "Utf8 Deposition.txt",
                            "\xef\xbb\xbf" + plat::text::cp1252ToUtf8(Deposition(false)));
     // A word processor's "Unicode text": UTF-16 with its mark, of either byte order.
-    for (const bool little : {true, false}) {
-        std::string utf16 = little ? "\xff\xfe" : "\xfe\xff";
-        for (const char c : Deposition(false)) {
-            const char16_t u = plat::text::utf16Unit(static_cast<unsigned char>(c));
-            utf16 += little ? std::string{char(u & 0xFF), char(u >> 8)} : std::string{char(u >> 8), char(u & 0xFF)};
-        }
-        testsupport::writeFile(dir / (little ? "Utf16le Deposition.txt" : "Utf16be Deposition.txt"), utf16);
-    }
+    testsupport::writeFile(dir / "Utf16le Deposition.txt", testsupport::utf16Text(Deposition(false), true));
+    testsupport::writeFile(dir / "Utf16be Deposition.txt", testsupport::utf16Text(Deposition(false), false));
     // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
     testsupport::writeFile(dir / "typed.txt", plat::text::cp1252ToUtf8(Deposition(false)));
     testsupport::writeFile(dir / "broken.txt", plat::text::cp1252ToUtf8(Deposition(true)));

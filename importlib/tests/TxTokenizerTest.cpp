@@ -7,23 +7,11 @@
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "importlib/readers/TxTokenizer.h"
-#include "platform/text/Cp1252.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
 using Tokens = std::vector<std::pair<std::string, int>>;
-
-// Windows-1252 text in UTF-16 of either byte order, with its mark or without.
-std::string utf16(const std::string& cp1252, bool little, bool mark) {
-    std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
-    for (const char c : cp1252) {
-        const char16_t u = plat::text::utf16Unit(static_cast<unsigned char>(c));
-        const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
-        out += little ? std::string{lo, hi} : std::string{hi, lo};
-    }
-    return out;
-}
 
 struct Tokenized {
     XFile file;
@@ -218,8 +206,8 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
         {"a three-byte sequence across a block, second byte", lines + "\xE2\x80\x9D", lines + "\x94"},
         {"the mark moves the block's end", "\xEF\xBB\xBF" + lines + "\xC3\xA9\xC3\xA9", lines + "\xE9\xE9"},
         // A word processor's or spreadsheet's "Unicode text": UTF-16 with its mark.
-        {"UTF-16 LE with its mark", utf16(lines + "caf\xE9 \x93q\x94", true, true), lines + "caf\xE9 \x93q\x94"},
-        {"UTF-16 BE with its mark", utf16(lines + "caf\xE9 \x93q\x94", false, true), lines + "caf\xE9 \x93q\x94"},
+        {"UTF-16 LE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", true), lines + "caf\xE9 \x93q\x94"},
+        {"UTF-16 BE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", false), lines + "caf\xE9 \x93q\x94"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -237,8 +225,8 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
          "ab\xC3",
          "it is UTF-8 but for 1 byte that is not: line 1 byte 0xC3."},
         {"caf\xC3\xA9\r\n\xC3\xA9t\xC3\xA9\rna\xFFve", "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF."},
-        {utf16("caf\xE9\r\n", true, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
-        {utf16("caf\xE9\r\n", false, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {testsupport::utf16Text("caf\xE9\r\n", true, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {testsupport::utf16Text("caf\xE9\r\n", false, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
     };
     for (const auto& [bytes, named] : refused) {
         SCOPED_TRACE(named);

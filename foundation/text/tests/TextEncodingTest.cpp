@@ -5,6 +5,7 @@
 
 #include "foundation/text/TextEncoding.h"
 #include "platform/text/Cp1252.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -107,13 +108,8 @@ TEST(TextEncoding, BlocksCutAnywhereDecideAlike) {
 // either order and UTF-8 alike.
 TEST(TextEncoding, TheReaderConvertsBlocksCutAnywhere) {
     const std::string cp1252 = "Caf\xE9 \x93S\xE3o Paulo\x94 \x96 it\x92s\r\n";
-    std::string le = "\xFF\xFE", be = "\xFE\xFF";
-    for (const char c : cp1252) {
-        const char16_t u = plat::text::utf16Unit(static_cast<unsigned char>(c));
-        le += std::string{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-        be += std::string{static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
-    }
-    for (const std::string& bytes : {le, be, "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(cp1252)}) {
+    for (const std::string& bytes : {testsupport::utf16Text(cp1252, true), testsupport::utf16Text(cp1252, false),
+                                     "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(cp1252)}) {
         CTextEncodingScan scan;
         scan.Feed(bytes);
         scan.Finish();

@@ -133,13 +133,8 @@ TEST_F(Docview, EncodingsAndCharactersOutsideTheBasicPlane) {
 // saying why and where, never shown with question marks or doubled letters.
 TEST_F(Docview, TextExhibitsFollowTheOneRuleForAUsersText) {
     const std::string cp1252 = "Caf\xE9 \x93S\xE3o Paulo\x94, it\x92s\n";
-    std::string le = "\xFF\xFE", be = "\xFE\xFF", bare;
-    for (const char c : cp1252) {
-        const char16_t u = plat::text::utf16Unit(static_cast<unsigned char>(c));
-        le += std::string{char(u & 0xFF), char(u >> 8)};
-        be += std::string{char(u >> 8), char(u & 0xFF)};
-        bare += std::string{char(u & 0xFF), char(u >> 8)};
-    }
+    const std::string le = testsupport::utf16Text(cp1252, true), be = testsupport::utf16Text(cp1252, false),
+                      bare = testsupport::utf16Text(cp1252, true, false);
     const std::string utf8 = plat::text::cp1252ToUtf8(cp1252);
     const struct {
         const char* name;

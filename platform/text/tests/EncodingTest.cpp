@@ -4,6 +4,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/text/Encoding.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 using plat::text::Cp1252Decoder;
 using plat::text::Encoding;
@@ -17,17 +18,6 @@ EncodingScan scanInBlocks(const std::string& bytes, std::size_t size) {
     for (std::size_t at = 0; at < bytes.size(); at += size) scan.feed(std::string_view(bytes).substr(at, size));
     scan.finish();
     return scan;
-}
-
-// Windows-1252 text in UTF-16 of either byte order, with its mark or without.
-std::string utf16(const std::string& cp1252, bool little, bool mark) {
-    std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
-    for (const char c : cp1252) {
-        const char16_t u = plat::text::utf16Unit(static_cast<unsigned char>(c));
-        const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
-        out += little ? std::string{lo, hi} : std::string{hi, lo};
-    }
-    return out;
 }
 
 // The text of `bytes` as a reader gets it: the scan decides, the decoder converts in blocks.
@@ -59,8 +49,8 @@ TEST(EncodingScan, TellsEachEncodingAndReadsItAsWindows1252) {
         Encoding encoding;
         std::size_t mark;
     } cases[] = {
-        {"UTF-16 LE with its mark", utf16(kDeposition, true, true), Encoding::Utf16LE, 2},
-        {"UTF-16 BE with its mark", utf16(kDeposition, false, true), Encoding::Utf16BE, 2},
+        {"UTF-16 LE with its mark", testsupport::utf16Text(kDeposition, true), Encoding::Utf16LE, 2},
+        {"UTF-16 BE with its mark", testsupport::utf16Text(kDeposition, false), Encoding::Utf16BE, 2},
         {"UTF-8", utf8, Encoding::Utf8, 0},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, Encoding::Utf8, 3},
         {"Windows-1252", kDeposition, Encoding::Windows1252, 0},
@@ -89,21 +79,21 @@ TEST(EncodingScan, RefusesWhatItCannotReadForSureNamingLineAndByte) {
     const std::string utf8 = plat::text::cp1252ToUtf8(kDeposition);
     std::string stray = utf8 + utf8;
     stray.insert(stray.find("Na\xC3\xAF", utf8.size()), "\xFF");  // on line 6
-    const std::string lone = utf16("ab\r\ncd", true, true) + std::string("\x3D\xD8", 2) + utf16("e", true, false);
+    const std::string lone = testsupport::utf16Text("ab\r\ncd", true) + std::string("\x3D\xD8", 2) + testsupport::utf16Text("e", true, false);
     const struct {
         const char* name;
         std::string bytes;
         std::string why;
     } cases[] = {
-        {"UTF-16 LE without its mark", utf16(kDeposition, true, false), "UTF-16 text (NUL bytes in every other place)"},
-        {"UTF-16 BE without its mark", utf16(kDeposition, false, false), "without the byte-order mark"},
+        {"UTF-16 LE without its mark", testsupport::utf16Text(kDeposition, true, false), "UTF-16 text (NUL bytes in every other place)"},
+        {"UTF-16 BE without its mark", testsupport::utf16Text(kDeposition, false, false), "without the byte-order mark"},
         {"UTF-8 but for one byte", stray, "it is UTF-8 but for 1 byte that is not: line 6 byte 0xFF"},
         {"the UTF-8 mark over Windows-1252", "\xEF\xBB\xBF" + kDeposition,
          "it is UTF-8 but for 7 bytes that are not: line 1 byte 0xE9, line 2 byte 0xE3, line 2 byte 0x92, "
          "line 2 byte 0x93, line 2 byte 0x94, line 3 byte 0xEF, line 3 byte 0x96"},
         {"CR alone ends a line too", "\xEF\xBB\xBF" "a\rb\r\rc\xE9", "line 4 byte 0xE9"},
         {"half of a UTF-16 character", lone, "it is UTF-16 but for 1 half of a character: line 2 unit 0xD83D"},
-        {"UTF-16 cut in the middle of a character", utf16("ab", true, true) + "c", "ends in the middle of a character"},
+        {"UTF-16 cut in the middle of a character", testsupport::utf16Text("ab", true) + "c", "ends in the middle of a character"},
     };
     for (const auto& c : cases) {
         for (const std::size_t size : {std::size_t(1), std::size_t(3), std::size_t(4096)}) {

@@ -6,6 +6,7 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/text/Cp1252.h"
 #include "wizardlib/loadfile/LoadFileParser.h"
+#include "tools/testsupport/TestEnvironment.h"
 #include "wizardlib/loadfile/tests/LoadFileWriter.h"
 
 namespace {
@@ -188,14 +189,7 @@ TEST_F(LoadFileParserTest, Utf16FilesAreReadAndUnreadableOnesRefused) {
     Rows rows = {{"BEGBATES", "NAME"}};
     for (int i = 0; i < 3000; ++i) rows.push_back({"DOC" + std::to_string(i), "Mu\xF1oz \x93S\xE3o Paulo\x94"});
     const std::string cp1252 = loadfile_test::writeLoadFile(rows, ",", "\"", "\r\n");
-    const auto utf16 = [&](bool little, bool mark) {
-        std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
-        for (const char c : cp1252) {
-            const char16_t u = plat::text::utf16Unit(static_cast<unsigned char>(c));
-            out += little ? std::string{char(u & 0xFF), char(u >> 8)} : std::string{char(u >> 8), char(u & 0xFF)};
-        }
-        return out;
-    };
+    const auto utf16 = [&](bool little, bool mark) { return testsupport::utf16Text(cp1252, little, mark); };
     EXPECT_EQ(parse(utf16(true, true)), rows);
     EXPECT_EQ(parse(utf16(false, true)), rows);
 
