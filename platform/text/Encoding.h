@@ -71,7 +71,6 @@ private:
     unsigned char m_seq[4] = {};
     std::size_t m_seqLength = 0;
     std::size_t m_seqNeeded = 0;
-    std::size_t m_seqLine = 1;
     std::uint64_t m_sequences = 0;
     std::uint64_t m_strays = 0;
     // NUL bytes at even and odd places, counted from the first byte.
