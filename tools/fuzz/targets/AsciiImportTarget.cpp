@@ -16,6 +16,7 @@
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
+#include "foundation/text/TextEncoding.h"
 #include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/readers/TxPreParser.h"
@@ -29,16 +30,19 @@ namespace fuzz {
 
 namespace {
 
+// `readable`: the encoding rule reads the whole input (it refuses what it cannot read for sure,
+// and what the system's code page cannot hold), and so does the analysis.
 void convertOnce(Workspace& workspace, const std::string& input, int startPage = 1, int linesPerPage = 25,
-                 bool analyse = true) {
+                 bool analyse = true, bool readable = true) {
     if (analyse) {
         XFile file;
         FUZZ_CHECK(file.Open(input.c_str(), 0));
         CTXPreParser parser(false);
-        FUZZ_CHECK(parser.AttachInput(file));
+        FUZZ_CHECK(parser.AttachInput(file) == readable);
         int first = 0, second = 0, lines = 0, leading = 0, fromFirst = 0, numbers = 0;
-        if (parser.Analyse(&first, &second, &lines, &leading, &fromFirst, &numbers))
+        if (readable && parser.Analyse(&first, &second, &lines, &leading, &fromFirst, &numbers))
             FUZZ_CHECK(lines >= 0 && lines <= CBaseTXPreParser::kRingSize && leading >= -1);
+        XErrClearError();
     }
     const std::filesystem::path body = workspace.tempFolder() / "ascii.body";
     const std::filesystem::path finished = workspace.tempFolder() / "ascii.ptx";
@@ -73,6 +77,10 @@ void fuzzAsciiImport(const std::uint8_t* data, std::size_t size) {
     plat::text::EncodingScan whole, pieces;
     whole.feed(bytes);
     whole.finish();
+    CTextEncodingScan system;
+    system.Feed(bytes);
+    system.Finish();
+    const bool readable = system.Refusal("in.txt").empty();
     const std::size_t block = 1 + size % 7;
     for (std::size_t at = 0; at < size; at += block) pieces.feed(bytes.substr(at, block));
     pieces.finish();
@@ -83,10 +91,10 @@ void fuzzAsciiImport(const std::uint8_t* data, std::size_t size) {
     const std::size_t pages = CountTextPages(input);
     FUZZ_CHECK(pages <= kMaxTranscriptPages + 1);
     FUZZ_CHECK(CountTextPages(input, 2) == std::min<std::size_t>(pages, 3));
-    convertOnce(workspace, input);
+    convertOnce(workspace, input, 1, 25, true, readable);
     static const char kHeader[] = "MPEGSTARTPOINTS:";
     if (size >= sizeof kHeader - 1 && std::memcmp(data, kHeader, sizeof kHeader - 1) == 0)
-        convertOnce(workspace, workspace.writeInput("in.pts", data, size));
+        convertOnce(workspace, workspace.writeInput("in.pts", data, size), 1, 25, true, readable);
 }
 
 void fuzzSanctionOptions(const std::uint8_t* data, std::size_t size) {
