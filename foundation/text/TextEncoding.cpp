@@ -54,7 +54,8 @@ long CUserTextReader::Read(char* into, std::size_t room) {
     return static_cast<long>(n);
 }
 
-bool UserTextToCp1252(std::string_view bytes, std::string& text, std::string& refusal, const std::string& name) {
+bool UserTextToCp1252(std::string_view bytes, std::string& text, std::string& refusal,
+                      const std::string& name) {
     CTextEncodingScan scan;
     scan.Feed(bytes);
     scan.Finish();
@@ -66,9 +67,10 @@ bool UserTextToCp1252(std::string_view bytes, std::string& text, std::string& re
     return true;
 }
 
-std::string UnkeepableTextMessage(const std::string& name, const std::string& unkeepable, const char* encoding) {
-    return name + "\nThe file is in " + encoding + " and holds characters that cannot be kept: " + unkeepable +
-           ".\nUse other characters.";
+std::string UnkeepableTextMessage(const std::string& name, const std::string& unkeepable,
+                                  const char* encoding) {
+    return name + "\nThe file is in " + encoding +
+           " and holds characters that cannot be kept: " + unkeepable + ".\nUse other characters.";
 }
 
 std::string UnreadableTextMessage(const std::string& name, const std::string& why) {

@@ -13,9 +13,9 @@ bool isBlank(char c) {
 bool readNumber(std::string_view line, std::size_t& at, long long& value) {
     const std::size_t start = at;
     value = 0;
-    while (at < line.size() && ((line[at] >= '0' && line[at] <= '9') ||
-                                (line[at] == ',' && at > start && at + 1 < line.size() && line[at + 1] >= '0' &&
-                                 line[at + 1] <= '9'))) {
+    while (at < line.size() &&
+           ((line[at] >= '0' && line[at] <= '9') || (line[at] == ',' && at > start && at + 1 < line.size() &&
+                                                     line[at + 1] >= '0' && line[at + 1] <= '9'))) {
         if (line[at] != ',') value = value * 10 + (line[at] - '0');
         if (value > 2147483647LL) return false;
         ++at;

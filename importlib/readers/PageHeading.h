@@ -23,6 +23,7 @@ struct SPageHeadingLook {
     }
     // `nextBlank`: the line after it is blank, or there is none.
     bool Matches(int headingIndent, bool nextBlank) const {
-        return Known() && headingIndent >= indent - 2 && headingIndent <= indent + 2 && (!blankAfter || nextBlank);
+        return Known() && headingIndent >= indent - 2 && headingIndent <= indent + 2 &&
+               (!blankAfter || nextBlank);
     }
 };

@@ -94,12 +94,12 @@ std::size_t CountTextPages(const std::string& hostPath, std::size_t stopAbove) {
     // UTF-16 is read through its conversion.
     char mark[2] = {};
     in.read(mark, 2);
-    const bool utf16 = in.gcount() == 2 && ((mark[0] == '\xFF' && mark[1] == '\xFE') ||
-                                            (mark[0] == '\xFE' && mark[1] == '\xFF'));
+    const bool utf16 = in.gcount() == 2 &&
+                       ((mark[0] == '\xFF' && mark[1] == '\xFE') || (mark[0] == '\xFE' && mark[1] == '\xFF'));
     in.clear();
     in.seekg(utf16 ? 2 : 0);
     CUserTextReader reader;
-    reader.Start(!utf16 ? plat::text::Encoding::Windows1252
+    reader.Start(!utf16              ? plat::text::Encoding::Windows1252
                  : mark[0] == '\xFF' ? plat::text::Encoding::Utf16LE
                                      : plat::text::Encoding::Utf16BE,
                  [&in](char* into, std::size_t room) {

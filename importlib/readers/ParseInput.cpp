@@ -51,7 +51,8 @@ bool CParseInput::Reset() {
         }
     }
     m_nMark = mark;
-    m_nUnitBytes = m_eEncoding == plat::text::Encoding::Utf16LE || m_eEncoding == plat::text::Encoding::Utf16BE ? 2 : 1;
+    m_nUnitBytes =
+        m_eEncoding == plat::text::Encoding::Utf16LE || m_eEncoding == plat::text::Encoding::Utf16BE ? 2 : 1;
     if (mark > 0) m_file.Seek(offset + static_cast<long>(mark), 0);
     m_Reader.Start(m_eEncoding, [this](char* into, std::size_t room) {
         return static_cast<long>(m_file.Read(into, static_cast<int>(room)));

@@ -369,11 +369,12 @@ struct HeadedPage {
 // A line of such a deposition, as printed on page index `page` (from 0), line `line` (from 1).
 std::string HeadedText(const std::vector<HeadedPage>& pages, int page, int line) {
     const std::string number = std::to_string(pages[static_cast<std::size_t>(page)].number);
-    return line % 2 == 1 ? "Q. Page " + number + " line " + std::to_string(line) + ": the caf\xe9 on the corner?"
-                         : "A. Line " + std::to_string(line) +
-                               ", the \x93"
-                               "Clos\xe9"
-                               "\x94 sign.";
+    return line % 2 == 1
+               ? "Q. Page " + number + " line " + std::to_string(line) + ": the caf\xe9 on the corner?"
+               : "A. Line " + std::to_string(line) +
+                     ", the \x93"
+                     "Clos\xe9"
+                     "\x94 sign.";
 }
 
 // A deposition without typed line numbers, each page opened by its heading centred above a blank
@@ -385,7 +386,8 @@ std::string HeadedDeposition(const std::vector<HeadedPage>& pages, const std::st
     std::string text;
     for (int page = 0; page < static_cast<int>(pages.size()); ++page) {
         if (page > 0 && formFeeds) text += "\f";
-        text += std::string(35, ' ') + "Page " + std::to_string(pages[static_cast<std::size_t>(page)].number) +
+        text += std::string(35, ' ') + "Page " +
+                std::to_string(pages[static_cast<std::size_t>(page)].number) +
                 (of > 0 ? " of " + std::to_string(of) : "") + end + end;
         for (int line = 1; line <= pages[static_cast<std::size_t>(page)].lines; ++line) {
             const auto other = replaced.find({page, line});
@@ -402,8 +404,9 @@ std::vector<std::string> HeadedLines(const std::vector<HeadedPage>& pages,
     for (int page = 0; page < static_cast<int>(pages.size()); ++page)
         for (int line = 1; line <= pages[static_cast<std::size_t>(page)].lines; ++line) {
             const auto other = replaced.find({page, line});
-            lines.push_back(std::to_string(pages[static_cast<std::size_t>(page)].number) + "/" + std::to_string(line) +
-                            " " + (other != replaced.end() ? other->second : HeadedText(pages, page, line)));
+            lines.push_back(std::to_string(pages[static_cast<std::size_t>(page)].number) + "/" +
+                            std::to_string(line) + " " +
+                            (other != replaced.end() ? other->second : HeadedText(pages, page, line)));
         }
     return lines;
 }
@@ -428,11 +431,22 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
         {"a short last page", {{1, 25}, {2, 25}, {3, 25}, {4, 12}}, 0, {}, {}, true},
         {"Page k of 4", {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, 4},
         {"pages of unequal length", {{1, 25}, {2, 18}, {3, 25}, {4, 22}}},
-        {"a number skipped", {{1, 25}, {2, 25}, {4, 25}, {5, 25}}, 0, {}, {"Page number 4 found when 3 was expected."}},
-        {"a number repeated", {{1, 25}, {2, 25}, {2, 25}, {3, 25}}, 0, {}, {"Page number 2 found when 3 was expected."}},
+        {"a number skipped",
+         {{1, 25}, {2, 25}, {4, 25}, {5, 25}},
+         0,
+         {},
+         {"Page number 4 found when 3 was expected."}},
+        {"a number repeated",
+         {{1, 25}, {2, 25}, {2, 25}, {3, 25}},
+         0,
+         {},
+         {"Page number 2 found when 3 was expected."}},
         {"a gap", {{1, 25}, {2, 25}, {7, 25}, {8, 25}}, 0, {}, {"Page number 7 found when 3 was expected."}},
         {"numbers from 20,000", {{20000, 25}, {20001, 25}, {20002, 25}, {20003, 20}}},
-        {"a line of testimony that reads Page 4", {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, 0, {{{2, 10}, "Page 4"}}},
+        {"a line of testimony that reads Page 4",
+         {{1, 25}, {2, 25}, {3, 25}, {4, 25}},
+         0,
+         {{{2, 10}, "Page 4"}}},
     };
     for (const Layout& layout : layouts) {
         const std::vector<std::string> expected = HeadedLines(layout.pages, layout.replaced);
@@ -440,10 +454,13 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
             if (formFeeds && !layout.formFeedsToo) continue;
             for (const std::string end : {"\n", "\r\n", "\r"}) {
                 const std::string name = std::string(layout.name) + (formFeeds ? ", form feeds" : "") +
-                                         (end == "\n" ? ", LF" : end == "\r" ? ", CR" : ", CRLF");
+                                         (end == "\n"   ? ", LF"
+                                          : end == "\r" ? ", CR"
+                                                        : ", CRLF");
                 SCOPED_TRACE(name);
                 const fs::path path = dir / (std::to_string(host.saved.size()) + ".txt");
-                testsupport::writeFile(path, HeadedDeposition(layout.pages, end, formFeeds, layout.of, layout.replaced));
+                testsupport::writeFile(
+                    path, HeadedDeposition(layout.pages, end, formFeeds, layout.of, layout.replaced));
                 // The text's unsigned warning comes first, as for every text; then the questions.
                 std::vector<std::string> asked;
                 for (std::size_t i = 0; i <= layout.asked.size(); ++i)
@@ -458,7 +475,8 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
                 if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), expected);
                 EXPECT_EQ(asked, layout.asked);
                 // The layout page said so before the import.
-                EXPECT_EQ(layoutNote.find("out of sequence") != std::string::npos, !layout.asked.empty()) << layoutNote;
+                EXPECT_EQ(layoutNote.find("out of sequence") != std::string::npos, !layout.asked.empty())
+                    << layoutNote;
             }
         }
     }

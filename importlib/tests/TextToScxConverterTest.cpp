@@ -295,7 +295,8 @@ TEST_F(TextToScxConverterTest, WithoutWindowPresetsAnswerAndLinesPerPageFollow) 
 // page before (a line of testimony that reads "Page 4" is none); the count stops just past its
 // bound. It reads UTF-16 through its conversion.
 TEST_F(TextToScxConverterTest, TheFastPageCountCountsFormFeedsAndPageHeadings) {
-    const std::string headed = "     Page 1\n\nQ. one\nA. two\n     Page 2\r\n\r\nQ. three\r     PAGE 3 of 3\r\rA. x\n";
+    const std::string headed =
+        "     Page 1\n\nQ. one\nA. two\n     Page 2\r\n\r\nQ. three\r     PAGE 3 of 3\r\rA. x\n";
     std::string utf16 = "\xFF\xFE";
     for (const char c : headed) utf16 += std::string{c, '\0'};
     const struct {
@@ -315,7 +316,8 @@ TEST_F(TextToScxConverterTest, TheFastPageCountCountsFormFeedsAndPageHeadings) {
         {"headings stop past the bound", headed, 1, 2},
         {"headings and form feeds", "Page 1\n\na\nPage 2\n\nb\fPage 3\n\nc\nPage 4\n\nd", 10, 4},
         {"testimony that reads Page 4", "     Page 3\n\nQ. Which?\nPage 4\nA. That one.\n", 10, 1},
-        {"a heading in another column", "     Page 3\n\nQ. Which?\n                    Page 4\n\nA. x\n", 10, 1},
+        {"a heading in another column", "     Page 3\n\nQ. Which?\n                    Page 4\n\nA. x\n", 10,
+         1},
         {"no text between headings", "Page 1\n\nPage 2\n\nx\n", 10, 1},
         {"text before any heading", "Caption\nPage 2\n\nx\n", 10, 1},
     };

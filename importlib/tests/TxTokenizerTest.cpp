@@ -206,8 +206,10 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
         {"a three-byte sequence across a block, second byte", lines + "\xE2\x80\x9D", lines + "\x94"},
         {"the mark moves the block's end", "\xEF\xBB\xBF" + lines + "\xC3\xA9\xC3\xA9", lines + "\xE9\xE9"},
         // A word processor's or spreadsheet's "Unicode text": UTF-16 with its mark.
-        {"UTF-16 LE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", true), lines + "caf\xE9 \x93q\x94"},
-        {"UTF-16 BE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", false), lines + "caf\xE9 \x93q\x94"},
+        {"UTF-16 LE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", true),
+         lines + "caf\xE9 \x93q\x94"},
+        {"UTF-16 BE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", false),
+         lines + "caf\xE9 \x93q\x94"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -224,9 +226,12 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
         {"\xEF\xBB\xBF"
          "ab\xC3",
          "it is UTF-8 but for 1 byte that is not: line 1 byte 0xC3."},
-        {"caf\xC3\xA9\r\n\xC3\xA9t\xC3\xA9\rna\xFFve", "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF."},
-        {testsupport::utf16Text("caf\xE9\r\n", true, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
-        {testsupport::utf16Text("caf\xE9\r\n", false, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {"caf\xC3\xA9\r\n\xC3\xA9t\xC3\xA9\rna\xFFve",
+         "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF."},
+        {testsupport::utf16Text("caf\xE9\r\n", true, false),
+         "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {testsupport::utf16Text("caf\xE9\r\n", false, false),
+         "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
     };
     for (const auto& [bytes, named] : refused) {
         SCOPED_TRACE(named);

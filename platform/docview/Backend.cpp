@@ -336,7 +336,8 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
     };
     if (exitCode == 5) return fail(kInvalidFile, tooLargeToShow(reasonAfter("refused: ")));
     if (exitCode == 6)
-        return fail(kInvalidFile, "The document cannot be read as text: " + reasonAfter("unreadable: ") + ".");
+        return fail(kInvalidFile,
+                    "The document cannot be read as text: " + reasonAfter("unreadable: ") + ".");
     return fail(kInvalidFile, "The layout program ended with code " + std::to_string(exitCode) + ".");
 }
 

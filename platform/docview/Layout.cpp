@@ -298,8 +298,8 @@ TextPages::~TextPages() = default;
 TextPages::TextPages(TextPages&&) noexcept = default;
 TextPages& TextPages::operator=(TextPages&&) noexcept = default;
 
-bool TextPages::cut(const std::string& bytes, std::string* refusal,
-                    std::vector<ReplacedCharacter>* replaced, std::string* unreadable) {
+bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<ReplacedCharacter>* replaced,
+                    std::string* unreadable) {
     Impl& m = *m_impl;
     m = Impl();
     QString decoded;

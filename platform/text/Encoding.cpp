@@ -226,17 +226,21 @@ std::string EncodingScan::unreadable() const {
     std::string why;
     if (m_encoding != Encoding::Windows1252 && m_strays > 0) {
         const bool utf16 = m_utf16;
-        why = utf16 ? "it is UTF-16 but for " + plural(m_strays, "half of a character", "halves of characters")
-                    : "it is UTF-8 but for " + plural(m_strays, "byte that is not", "bytes that are not");
+        why = utf16
+                  ? "it is UTF-16 but for " + plural(m_strays, "half of a character", "halves of characters")
+                  : "it is UTF-8 but for " + plural(m_strays, "byte that is not", "bytes that are not");
         for (std::size_t i = 0; i < m_strayNamed.size() && i < kMaxNamed; ++i) {
             char item[64];
-            std::snprintf(item, sizeof item, "%sline %zu %s 0x%0*X", i == 0 ? ": " : ", ", m_strayNamed[i].line,
-                          utf16 ? "unit" : "byte", utf16 ? 4 : 2, static_cast<unsigned>(m_strayNamed[i].value));
+            std::snprintf(item, sizeof item, "%sline %zu %s 0x%0*X", i == 0 ? ": " : ", ",
+                          m_strayNamed[i].line, utf16 ? "unit" : "byte", utf16 ? 4 : 2,
+                          static_cast<unsigned>(m_strayNamed[i].value));
             why += item;
         }
         if (m_strays > kMaxNamed) why += " and more";
     }
-    if (m_lonelyEnd) why += std::string(why.empty() ? "it is UTF-16 but" : ", and it") + " ends in the middle of a character";
+    if (m_lonelyEnd)
+        why +=
+            std::string(why.empty() ? "it is UTF-16 but" : ", and it") + " ends in the middle of a character";
     return why;
 }
 
@@ -261,7 +265,8 @@ void Cp1252Decoder::decode(std::string_view bytes, std::string& out, bool last) 
         whole = data.size() & ~std::size_t(1);
         m_units.clear();
         for (std::size_t i = 0; i < whole; i += 2) {
-            const auto first = static_cast<unsigned char>(data[i]), second = static_cast<unsigned char>(data[i + 1]);
+            const auto first = static_cast<unsigned char>(data[i]),
+                       second = static_cast<unsigned char>(data[i + 1]);
             m_units.push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
         }
         // A high surrogate at the end waits for its low one.

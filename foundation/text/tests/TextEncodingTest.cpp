@@ -75,7 +75,8 @@ TEST(TextEncoding, RefusesCharactersWindows1252Lacks) {
         "\xEF\xBB\xBF"
         "ok\ncaf\xE9");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.refusal, UnreadableTextMessage("names.csv", "it is UTF-8 but for 1 byte that is not: line 2 byte 0xE9"));
+    EXPECT_EQ(r.refusal,
+              UnreadableTextMessage("names.csv", "it is UTF-8 but for 1 byte that is not: line 2 byte 0xE9"));
     // Past the bound the rest is summed up.
     std::string many;
     for (int i = 0; i < 13; ++i) many += std::string("\xCE") + static_cast<char>(0x91 + i);
@@ -108,8 +109,9 @@ TEST(TextEncoding, BlocksCutAnywhereDecideAlike) {
 // either order and UTF-8 alike.
 TEST(TextEncoding, TheReaderConvertsBlocksCutAnywhere) {
     const std::string cp1252 = "Caf\xE9 \x93S\xE3o Paulo\x94 \x96 it\x92s\r\n";
-    for (const std::string& bytes : {testsupport::utf16Text(cp1252, true), testsupport::utf16Text(cp1252, false),
-                                     "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(cp1252)}) {
+    for (const std::string& bytes :
+         {testsupport::utf16Text(cp1252, true), testsupport::utf16Text(cp1252, false),
+          "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(cp1252)}) {
         CTextEncodingScan scan;
         scan.Feed(bytes);
         scan.Finish();
@@ -124,7 +126,8 @@ TEST(TextEncoding, TheReaderConvertsBlocksCutAnywhere) {
             });
             std::string text;
             char buffer[2];
-            for (long got; (got = reader.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(got));
+            for (long got; (got = reader.Read(buffer, sizeof buffer)) > 0;)
+                text.append(buffer, std::size_t(got));
             EXPECT_EQ(text, cp1252) << block;
         }
     }

@@ -140,16 +140,19 @@ TEST_F(Docview, TextExhibitsFollowTheOneRuleForAUsersText) {
         const char* name;
         std::string bytes;
         std::string expected;  // the text read back, or where the refusal names the fault
-    } read[] = {
-        {"le.txt", le, cp1252},
-        {"be.txt", be, cp1252},
-        {"utf8.txt", utf8, cp1252},
-        {"greek.txt", "\xCE\xA9\xCE\xBC \xE2\x80\x9Cq\xE2\x80\x9D\n", "?? \x93q\x94\n"},
-    }, refused[] = {
-        {"marked.txt", "\xEF\xBB\xBFok\n" + cp1252, "line 2 byte 0xE9, line 2 byte 0x93, line 2 byte 0xE3"},
-        {"stray.txt", utf8 + utf8 + "na\xFFve\n", "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF"},
-        {"bare.txt", bare, "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
-    };
+    } read[] =
+        {
+            {"le.txt", le, cp1252},
+            {"be.txt", be, cp1252},
+            {"utf8.txt", utf8, cp1252},
+            {"greek.txt", "\xCE\xA9\xCE\xBC \xE2\x80\x9Cq\xE2\x80\x9D\n", "?? \x93q\x94\n"},
+        },
+      refused[] = {
+          {"marked.txt", "\xEF\xBB\xBFok\n" + cp1252, "line 2 byte 0xE9, line 2 byte 0x93, line 2 byte 0xE3"},
+          {"stray.txt", utf8 + utf8 + "na\xFFve\n",
+           "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF"},
+          {"bare.txt", bare, "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+      };
     for (const auto& c : read) {
         SCOPED_TRACE(c.name);
         dv::Handle doc = 0;
@@ -163,7 +166,8 @@ TEST_F(Docview, TextExhibitsFollowTheOneRuleForAUsersText) {
         SCOPED_TRACE(c.name);
         dv::Handle doc = 0;
         EXPECT_EQ(open(c.name, c.bytes, doc), dv::kInvalidFile);
-        EXPECT_EQ(dv::errorDetails().rfind("The document cannot be read as text: ", 0), 0u) << dv::errorDetails();
+        EXPECT_EQ(dv::errorDetails().rfind("The document cannot be read as text: ", 0), 0u)
+            << dv::errorDetails();
         EXPECT_NE(dv::errorDetails().find(c.expected), std::string::npos) << dv::errorDetails();
     }
 }

@@ -15,7 +15,8 @@ namespace {
 // The same bytes fed in blocks of `size`, cut wherever the blocks end.
 EncodingScan scanInBlocks(const std::string& bytes, std::size_t size) {
     EncodingScan scan;
-    for (std::size_t at = 0; at < bytes.size(); at += size) scan.feed(std::string_view(bytes).substr(at, size));
+    for (std::size_t at = 0; at < bytes.size(); at += size)
+        scan.feed(std::string_view(bytes).substr(at, size));
     scan.finish();
     return scan;
 }
@@ -26,7 +27,8 @@ std::string decodeInBlocks(const std::string& bytes, std::size_t size) {
     Cp1252Decoder decoder(scan.encoding());
     std::string out;
     const std::string text = bytes.substr(scan.markLength());
-    for (std::size_t at = 0; at < text.size(); at += size) decoder.decode(std::string_view(text).substr(at, size), out);
+    for (std::size_t at = 0; at < text.size(); at += size)
+        decoder.decode(std::string_view(text).substr(at, size), out);
     decoder.decode({}, out, true);
     return out;
 }
@@ -56,8 +58,11 @@ TEST(EncodingScan, TellsEachEncodingAndReadsItAsWindows1252) {
         {"Windows-1252", kDeposition, Encoding::Windows1252, 0},
         // A Windows-1252 text in which one pair of letters happens to form UTF-8 ("É" and a
         // closing curly quote) is still Windows-1252: most of its letters are no UTF-8.
-        {"Windows-1252 with one UTF-8-looking pair", "\x93" "CAF\xC9\x94 " + kDeposition, Encoding::Windows1252,
-         0},
+        {"Windows-1252 with one UTF-8-looking pair",
+         "\x93"
+         "CAF\xC9\x94 " +
+             kDeposition,
+         Encoding::Windows1252, 0},
     };
     for (const auto& c : cases) {
         for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4096)}) {
@@ -79,21 +84,29 @@ TEST(EncodingScan, RefusesWhatItCannotReadForSureNamingLineAndByte) {
     const std::string utf8 = plat::text::cp1252ToUtf8(kDeposition);
     std::string stray = utf8 + utf8;
     stray.insert(stray.find("Na\xC3\xAF", utf8.size()), "\xFF");  // on line 6
-    const std::string lone = testsupport::utf16Text("ab\r\ncd", true) + std::string("\x3D\xD8", 2) + testsupport::utf16Text("e", true, false);
+    const std::string lone = testsupport::utf16Text("ab\r\ncd", true) + std::string("\x3D\xD8", 2) +
+                             testsupport::utf16Text("e", true, false);
     const struct {
         const char* name;
         std::string bytes;
         std::string why;
     } cases[] = {
-        {"UTF-16 LE without its mark", testsupport::utf16Text(kDeposition, true, false), "UTF-16 text (NUL bytes in every other place)"},
-        {"UTF-16 BE without its mark", testsupport::utf16Text(kDeposition, false, false), "without the byte-order mark"},
+        {"UTF-16 LE without its mark", testsupport::utf16Text(kDeposition, true, false),
+         "UTF-16 text (NUL bytes in every other place)"},
+        {"UTF-16 BE without its mark", testsupport::utf16Text(kDeposition, false, false),
+         "without the byte-order mark"},
         {"UTF-8 but for one byte", stray, "it is UTF-8 but for 1 byte that is not: line 6 byte 0xFF"},
         {"the UTF-8 mark over Windows-1252", "\xEF\xBB\xBF" + kDeposition,
          "it is UTF-8 but for 7 bytes that are not: line 1 byte 0xE9, line 2 byte 0xE3, line 2 byte 0x92, "
          "line 2 byte 0x93, line 2 byte 0x94, line 3 byte 0xEF, line 3 byte 0x96"},
-        {"CR alone ends a line too", "\xEF\xBB\xBF" "a\rb\r\rc\xE9", "line 4 byte 0xE9"},
-        {"half of a UTF-16 character", lone, "it is UTF-16 but for 1 half of a character: line 2 unit 0xD83D"},
-        {"UTF-16 cut in the middle of a character", testsupport::utf16Text("ab", true) + "c", "ends in the middle of a character"},
+        {"CR alone ends a line too",
+         "\xEF\xBB\xBF"
+         "a\rb\r\rc\xE9",
+         "line 4 byte 0xE9"},
+        {"half of a UTF-16 character", lone,
+         "it is UTF-16 but for 1 half of a character: line 2 unit 0xD83D"},
+        {"UTF-16 cut in the middle of a character", testsupport::utf16Text("ab", true) + "c",
+         "ends in the middle of a character"},
     };
     for (const auto& c : cases) {
         for (const std::size_t size : {std::size_t(1), std::size_t(3), std::size_t(4096)}) {

@@ -1,7 +1,8 @@
 // A plain-text transcript through the import: the encoding rule (alike in blocks), the early page
 // count, the layout analysis of the pre-parser, then the conversion without window into a
-// temporary container that is finished and read back page by page. Inputs that begin with the start-points header go through once more as a ".pts" file.
-// A failed conversion leaves no output behind.
+// temporary container that is finished and read back page by page. Inputs that begin with the
+// start-points header go through once more as a ".pts" file. A failed conversion leaves no output
+// behind.
 // The Sanction options target: a database's StartPage and LinesPerPage, any int, handed to the
 // text import's options as the Sanction reader hands them (0 keeps the wizard's 1 and 25), over
 // the text of the database's rows. Its input is "<StartPage> <LinesPerPage>", a line end, then

@@ -1007,7 +1007,8 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
     };
     const auto headings = [](int count) {
         std::string pages;
-        for (int page = 1; page <= count; ++page) pages += "        Page " + std::to_string(page) + "\n\nQ.  Yes.\n";
+        for (int page = 1; page <= count; ++page)
+            pages += "        Page " + std::to_string(page) + "\n\nQ.  Yes.\n";
         return pages;
     };
     const struct {
@@ -1038,9 +1039,9 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
             EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
             continue;
         }
-        EXPECT_EQ(user.boxes,
-                  std::vector<std::string>{"The file Endless.txt cannot be imported: it has more than 65535 pages, "
-                                           "more than a transcript can hold."});
+        EXPECT_EQ(user.boxes, std::vector<std::string>{
+                                  "The file Endless.txt cannot be imported: it has more than 65535 pages, "
+                                  "more than a transcript can hold."});
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "platform/msgbox/MessageBox.h"
 #include "platform/text/Cp1252.h"
-#include "wizardlib/loadfile/LoadFileParser.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "wizardlib/loadfile/LoadFileParser.h"
 #include "wizardlib/loadfile/tests/LoadFileWriter.h"
 
 namespace {
@@ -187,7 +187,8 @@ TEST_F(LoadFileParserTest, BeginStartsAgainAndOpenFailureReadsNothing) {
 // stray byte, is refused at Open, the message saying why and where.
 TEST_F(LoadFileParserTest, Utf16FilesAreReadAndUnreadableOnesRefused) {
     Rows rows = {{"BEGBATES", "NAME"}};
-    for (int i = 0; i < 3000; ++i) rows.push_back({"DOC" + std::to_string(i), "Mu\xF1oz \x93S\xE3o Paulo\x94"});
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({"DOC" + std::to_string(i), "Mu\xF1oz \x93S\xE3o Paulo\x94"});
     const std::string cp1252 = loadfile_test::writeLoadFile(rows, ",", "\"", "\r\n");
     const auto utf16 = [&](bool little, bool mark) { return testsupport::utf16Text(cp1252, little, mark); };
     EXPECT_EQ(parse(utf16(true, true)), rows);
