@@ -1,176 +1,79 @@
 #include "foundation/text/TextEncoding.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/text/Cp1252.h"
-
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The bytes of the UTF-8 sequence a lead byte starts, or 0 for a byte that cannot lead one.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Whether a sequence of its lead's length is well-formed: continuation bytes, and no overlong
-// form, surrogate or code point beyond U+10FFFF.
-bool WellFormed(std::string_view sequence) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
-    for (std::size_t i = 1; i < sequence.size(); ++i)
-        if ((byte(i) & 0xC0) != 0x80) return false;
-    if (sequence.size() < 3) return true;
-    const unsigned char lead = byte(0), second = byte(1);
-    if (lead == 0xE0) return second >= 0xA0;
-    if (lead == 0xED) return second <= 0x9F;
-    if (lead == 0xF0) return second >= 0x90;
-    if (lead == 0xF4) return second <= 0x8F;
-    return true;
-}
-
-}  // namespace
-
-void CTextEncodingScan::Feed(std::string_view bytes) {
-    if (!m_headDone) {
-        const std::size_t take = std::min(kByteOrderMark.size() - m_head.size(), bytes.size());
-        m_head.append(bytes.substr(0, take));
-        bytes.remove_prefix(take);
-        if (m_head.size() < kByteOrderMark.size()) return;
-        m_headDone = true;
-        m_bom = m_head == kByteOrderMark;
-        if (!m_bom) Scan(m_head, false);
-    }
-    Scan(bytes, false);
-}
-
-void CTextEncodingScan::Finish() {
-    if (!m_headDone) {
-        m_headDone = true;
-        Scan(m_head, false);
-    }
-    Scan({}, true);
-}
-
-void CTextEncodingScan::Note(std::string_view sequence) {
-    if (std::find(m_outside.begin(), m_outside.end(), sequence) != m_outside.end()) return;
-    if (m_outside.size() == kMaxNamed) {
-        m_more = true;
-        return;
-    }
-    m_outside.emplace_back(sequence);
-}
-
-void CTextEncodingScan::Scan(std::string_view bytes, bool last) {
-    // A byte that is no UTF-8 makes the text Windows-1252, unless the byte-order mark said UTF-8:
-    // then it is a character that cannot be kept.
-    const auto invalid = [&](std::string_view byte) {
-        m_valid = false;
-        if (m_bom) Note(byte.substr(0, 1));
-        return m_bom;
-    };
-    const auto sequence = [&](std::string_view seq) {
-        if (!WellFormed(seq)) return invalid(seq);
-        m_multiByte = true;
-        if (!plat::text::fitsCp1252(seq)) Note(seq);
-        return true;
-    };
-    if (!m_valid && !m_bom) return;
-    if (!m_pending.empty()) {
-        const std::size_t need = SequenceLength(m_pending[0]) - m_pending.size();
-        const std::size_t take = std::min(need, bytes.size());
-        m_pending.append(bytes.substr(0, take));
-        bytes.remove_prefix(take);
-        if (take == need) {
-            const std::string seq = std::move(m_pending);
-            m_pending.clear();
-            if (!sequence(seq)) return;
-        } else if (last) {
-            const std::string seq = std::move(m_pending);
-            m_pending.clear();
-            invalid(seq);
-            return;
-        }
-    }
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n;) {
-        // Runs of ASCII, the bulk of most texts, are passed over eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i == n) break;
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = SequenceLength(lead);
-        if (length == 1) {
-            ++i;
-            continue;
-        }
-        if (length == 0) {
-            if (!invalid(bytes.substr(i, 1))) return;
-            ++i;
-            continue;
-        }
-        if (i + length > n) {
-            if (last) {
-                if (!invalid(bytes.substr(i, 1))) return;
-                ++i;
-                continue;
-            }
-            m_pending.assign(bytes.substr(i));
-            return;
-        }
-        if (!sequence(bytes.substr(i, length))) return;
-        // A sequence that is no UTF-8 is passed by its first byte only, as the codec reads it.
-        i += WellFormed(bytes.substr(i, length)) ? length : 1;
-    }
-}
+using plat::text::Encoding;
 
 std::string CTextEncodingScan::Unkeepable() const {
-    if (!IsUtf8()) return {};
     std::string names;
-    for (const std::string& character : m_outside)
-        names += (names.empty() ? "" : ", ") + plat::text::charactersOutsideCp1252(character);
-    if (m_more) names += " and more";
+    for (const plat::text::EncodingScan::Found& found : m_scan.outsideCp1252()) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(found.value));
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    if (m_scan.moreOutside()) names += " and more";
     return names;
 }
 
-std::size_t WholeUtf8Length(std::string_view block) {
-    const std::size_t length = block.size();
-    for (std::size_t back = 1; back <= 3 && back <= length; ++back) {
-        const auto byte = static_cast<unsigned char>(block[length - back]);
-        if ((byte & 0xC0) == 0x80) continue;
-        const std::size_t needed = SequenceLength(byte);
-        return needed > back ? length - back : length;
-    }
-    return length;
+std::string CTextEncodingScan::Refusal(const std::string& name) const {
+    if (const std::string why = Unreadable(); !why.empty()) return UnreadableTextMessage(name, why);
+    if (const std::string unkeepable = Unkeepable(); !unkeepable.empty())
+        return UnkeepableTextMessage(name, unkeepable, Encoding() == Encoding::Utf8 ? "UTF-8" : "UTF-16");
+    return {};
 }
 
-bool UserTextToCp1252(std::string_view bytes, std::string& text, std::string& unkeepable) {
+void CUserTextReader::Start(Encoding encoding, ReadFn read) {
+    m_encoding = encoding;
+    m_decoder = plat::text::Cp1252Decoder(encoding);
+    m_read = std::move(read);
+    m_text.clear();
+    m_taken = 0;
+    m_end = false;
+}
+
+long CUserTextReader::Read(char* into, std::size_t room) {
+    if (!Converting()) return m_read(into, room);
+    // The text converted from one block of the file, handed out as asked; a block whose
+    // characters the next one completes gives nothing yet, and the next is read.
+    constexpr std::size_t kBlock = 64 * 1024;
+    while (m_taken == m_text.size()) {
+        if (m_end) return 0;
+        m_text.clear();
+        m_taken = 0;
+        m_raw.resize(kBlock);
+        const long got = m_read(m_raw.data(), kBlock);
+        if (got < 0) return got;
+        m_end = got == 0;
+        m_decoder.decode(std::string_view(m_raw.data(), static_cast<std::size_t>(got)), m_text, m_end);
+    }
+    const std::size_t n = std::min(room, m_text.size() - m_taken);
+    std::memcpy(into, m_text.data() + m_taken, n);
+    m_taken += n;
+    return static_cast<long>(n);
+}
+
+bool UserTextToCp1252(std::string_view bytes, std::string& text, std::string& refusal,
+                      const std::string& name) {
     CTextEncodingScan scan;
     scan.Feed(bytes);
     scan.Finish();
     text.clear();
-    unkeepable.clear();
-    if (!scan.IsUtf8()) {
-        text.assign(bytes);
-        return true;
-    }
-    unkeepable = scan.Unkeepable();
-    if (!unkeepable.empty()) return false;
-    if (scan.HasByteOrderMark()) bytes.remove_prefix(kByteOrderMark.size());
-    text = plat::text::utf8ToCp1252(bytes);
+    refusal = scan.Refusal(name);
+    if (!refusal.empty()) return false;
+    plat::text::Cp1252Decoder decoder(scan.Encoding());
+    decoder.decode(bytes.substr(scan.MarkLength()), text, true);
     return true;
 }
 
-std::string UnkeepableTextMessage(const std::string& name, const std::string& unkeepable) {
-    return name + "\nThe file is in UTF-8 and holds characters that cannot be kept: " + unkeepable +
-           ".\nUse other characters.";
+std::string UnkeepableTextMessage(const std::string& name, const std::string& unkeepable,
+                                  const char* encoding) {
+    return name + "\nThe file is in " + encoding +
+           " and holds characters that cannot be kept: " + unkeepable + ".\nUse other characters.";
+}
+
+std::string UnreadableTextMessage(const std::string& name, const std::string& why) {
+    return name + "\nThe file cannot be read as text: " + why +
+           ".\nSave it again in UTF-8, or as Unicode text with its byte-order mark.";
 }

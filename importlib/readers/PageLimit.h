@@ -16,7 +16,8 @@ std::string TooManyPagesReason(std::size_t ceiling = kMaxTranscriptPages);
 void RecordTooManyPages(const std::string& inputFile, std::size_t ceiling = kMaxTranscriptPages);
 
 // The pages a text transcript holds at least, counted fast before any analysis: the parts its
-// form feeds separate that hold more than blanks and line ends, each a page of its own for every
-// layout. Counting stops once `stopAbove` is passed (the count is then stopAbove + 1). 0 when
-// the file cannot be read. A host (UTF-8) path.
-std::size_t CountFormFeedPages(const std::string& hostPath, std::size_t stopAbove = kMaxTranscriptPages);
+// form feeds separate that hold more than blanks and line ends, and within them the pages that
+// "Page N" headings open (SPageHeadingLook: a heading after text of the page that one opened),
+// each a page of its own for every layout. Counting stops once `stopAbove` is passed (the count
+// is then stopAbove + 1). 0 when the file cannot be read. A host (UTF-8) path.
+std::size_t CountTextPages(const std::string& hostPath, std::size_t stopAbove = kMaxTranscriptPages);

@@ -8,13 +8,15 @@
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/text/TextEncoding.h"
-#include "platform/text/Cp1252.h"
 #include "platform/text/Cp437.h"
 
-CParseInput::CParseInput(XFile& file, bool assumeDosAscii, bool detectUtf8)
-    : m_file(file), m_bDos(assumeDosAscii), m_bDetectUtf8(detectUtf8), m_pBuffer(new char[kBufferSize + 1]) {}
+CParseInput::CParseInput(XFile& file, bool assumeDosAscii, bool detectEncoding)
+    : m_file(file),
+      m_bDos(assumeDosAscii),
+      m_bDetectEncoding(detectEncoding),
+      m_pBuffer(new char[kBufferSize + 1]) {}
 
-bool CParseInput::DetectUtf8(bool& byteOrderMark) {
+void CParseInput::DetectEncoding(std::size_t& mark, std::string& refusal) {
     const long start = m_file.GetPosition();
     std::unique_ptr<char[]> block(new char[kBufferSize]);
     CTextEncodingScan scan;
@@ -22,9 +24,10 @@ bool CParseInput::DetectUtf8(bool& byteOrderMark) {
         scan.Feed(std::string_view(block.get(), static_cast<std::size_t>(read)));
     scan.Finish();
     m_file.Seek(start, 0);
-    byteOrderMark = scan.HasByteOrderMark();
-    m_sUnkeepable = scan.Unkeepable();
-    return scan.IsUtf8();
+    m_eEncoding = scan.Encoding();
+    mark = scan.MarkLength();
+    const std::string& path = m_file.GetName();
+    refusal = scan.Refusal(path.substr(path.find_last_of('/') + 1));
 }
 
 bool CParseInput::Reset() {
@@ -32,25 +35,28 @@ bool CParseInput::Reset() {
     m_nPos = 0;
     m_bEnd = false;
     m_eStop = EInputStop::None;
-    m_nPending = 0;
     const long offset = m_file.GetPosition();
     m_nFileOffset = m_nBaseOffset = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
-    bool byteOrderMark = false;
-    m_sUnkeepable.clear();
-    m_bUtf8 = m_bDetectUtf8 && DetectUtf8(byteOrderMark);
-    if (!m_sUnkeepable.empty()) {
-        // Characters the system's code page lacks are refused, not replaced.
-        const std::string& path = m_file.GetName();
-        const std::string message =
-            UnkeepableTextMessage(path.substr(path.find_last_of('/') + 1), m_sUnkeepable);
-        XErrSetError("PI_ERRUNKEEPABLE", message.c_str());
-        m_eStop = EInputStop::ReadError;
-        return false;
+    m_eEncoding = plat::text::Encoding::Windows1252;
+    std::size_t mark = 0;
+    if (m_bDetectEncoding) {
+        std::string refusal;
+        DetectEncoding(mark, refusal);
+        if (!refusal.empty()) {
+            // A text that cannot be read for sure, or whose characters the system's code page
+            // lacks, is refused, not guessed at or changed.
+            XErrSetError("PI_ERRUNREADABLE", refusal.c_str());
+            m_eStop = EInputStop::ReadError;
+            return false;
+        }
     }
-    if (byteOrderMark) {
-        m_file.Seek(offset + 3, 0);
-        m_nFileOffset += 3;
-    }
+    m_nMark = mark;
+    m_nUnitBytes =
+        m_eEncoding == plat::text::Encoding::Utf16LE || m_eEncoding == plat::text::Encoding::Utf16BE ? 2 : 1;
+    if (mark > 0) m_file.Seek(offset + static_cast<long>(mark), 0);
+    m_Reader.Start(m_eEncoding, [this](char* into, std::size_t room) {
+        return static_cast<long>(m_file.Read(into, static_cast<int>(room)));
+    });
     return Refill();
 }
 
@@ -74,40 +80,21 @@ bool CParseInput::Refill() {
         m_nValid = keep;
     }
     char* block = m_pBuffer.get() + keep;
-    const int carried = m_nPending;
-    std::memcpy(block, m_Pending, static_cast<std::size_t>(carried));
-    m_nPending = 0;
-    int read = m_file.Read(block + carried, kBufferSize - keep - carried);
+    const long read = m_Reader.Read(block, static_cast<std::size_t>(kBufferSize - keep));
     if (read < 0) {
         m_eStop = EInputStop::ReadError;
         return false;
     }
-    if (read == 0 && carried == 0) {
+    if (read == 0) {
         m_bEnd = true;
         m_pBuffer[m_nValid] = '\0';
         return true;
     }
-    if (m_bUtf8) {
-        // Whole sequences become Windows-1252 (the scan refused characters the code page lacks);
-        // never longer than they were.
-        const int length = carried + read;
-        const int whole =
-            read > 0
-                ? static_cast<int>(WholeUtf8Length(std::string_view(block, static_cast<std::size_t>(length))))
-                : length;
-        m_nPending = length - whole;
-        std::memcpy(m_Pending, block + whole, static_cast<std::size_t>(m_nPending));
-        const std::string converted =
-            plat::text::utf8ToCp1252(std::string_view(block, static_cast<std::size_t>(whole)));
-        std::memcpy(block, converted.data(), converted.size());
-        read = static_cast<int>(converted.size());
-    } else if (m_bDos) {
-        plat::text::cp437ToCp1252InPlace(block, read);
-    }
+    if (!m_Reader.Converting() && m_bDos) plat::text::cp437ToCp1252InPlace(block, static_cast<int>(read));
     // The tab width is one column.
-    for (int i = 0; i < read; ++i)
+    for (long i = 0; i < read; ++i)
         if (block[i] == '\t') block[i] = ' ';
-    m_nValid = keep + read;
+    m_nValid = keep + static_cast<int>(read);
     m_pBuffer[m_nValid] = '\0';
     return true;
 }

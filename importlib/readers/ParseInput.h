@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/text/TextEncoding.h"
+
 class XFile;
 
 // Why an input stopped delivering characters.
@@ -11,25 +13,26 @@ enum class EInputStop { None, EndOfInput, TokenTooLong, ReadError };
 // The character input of the tokenizer: reads a file through one buffer of 16384 bytes,
 // keeping the token in progress when it refills. Characters are addressed relative to the
 // start of the token in progress, so a rule can look ahead and give up without consuming.
-// When asked to, it tells a text file in UTF-8 as CTextEncodingScan does and reads it as
-// Windows-1252, like every other text (one holding characters the code page lacks is refused,
-// naming them); any other file is read as it is.
+// When asked to, it reads a user's text file by the rule of CTextEncodingScan (UTF-16 with its
+// mark, UTF-8, else Windows-1252) as Windows-1252, like every other text; one that rule refuses
+// (unreadable, or holding characters the code page lacks) is refused, naming why. Any other
+// file is read as it is.
 class CParseInput {
 public:
     static constexpr int kBufferSize = 16384;
     static constexpr int kMaxToken = 8192;
 
     // `file` stays the caller's and must outlive the input. With `assumeDosAscii` every block
-    // read is converted from the DOS code page to Windows-1252. With `detectUtf8` (a file on
-    // disk that can be read ahead and returned to) a UTF-8 text is recognised and converted.
-    CParseInput(XFile& file, bool assumeDosAscii, bool detectUtf8 = false);
+    // of a Windows-1252 text is converted from the DOS code page. With `detectEncoding` (a file
+    // on disk that can be read ahead and returned to) a UTF-8 or UTF-16 text is recognised and
+    // converted.
+    CParseInput(XFile& file, bool assumeDosAscii, bool detectEncoding = false);
     CParseInput(const CParseInput&) = delete;
     CParseInput& operator=(const CParseInput&) = delete;
 
-    // Takes the file's current offset as that of the first byte, tells whether the rest of the
-    // file is UTF-8 when asked to (reading it once), and fills the first buffer. False, the
-    // error set and the input stopped as by a failed read, for a UTF-8 text holding characters
-    // Windows-1252 lacks.
+    // Takes the file's current offset as that of the first byte, tells the encoding of the rest
+    // of the file when asked to (reading it once), and fills the first buffer. False, the error
+    // set and the input stopped as by a failed read, for a text the rule refuses.
     bool Reset();
 
     // The byte `k` places after the token start (a tab reads as a space), or -1 when there is
@@ -45,29 +48,30 @@ public:
     // Skips `length` bytes without making a token of them.
     void Skip(int length);
 
-    // Bytes consumed so far, counted from the file offset at Reset (for a UTF-8 file, the
-    // Windows-1252 bytes delivered, after the byte-order mark).
-    std::uint64_t GetInputPosition() const { return m_nFileOffset + m_nPos - m_nBaseOffset; }
+    // Bytes consumed so far, counted from the file offset at Reset (for a converted file, the
+    // Windows-1252 bytes delivered after the byte-order mark, two a character in UTF-16).
+    std::uint64_t GetInputPosition() const {
+        return m_nMark + (m_nFileOffset + m_nPos - m_nBaseOffset) * m_nUnitBytes;
+    }
     EInputStop GetStop() const { return m_eStop; }
-    bool IsUtf8() const { return m_bUtf8; }
+    plat::text::Encoding GetEncoding() const { return m_eEncoding; }
 
 private:
     // At for a byte past the buffer: refills it, or tells why there is no such byte.
     int AtRefilling(int k);
     bool Refill();
-    // Reads the file from its current offset to its end and returns there; whether it holds
-    // UTF-8, and whether it starts with the byte-order mark.
-    bool DetectUtf8(bool& byteOrderMark);
+    // Reads the file from its current offset to its end and returns there: its encoding, the
+    // length of its mark, and the message refusing it (empty when it can be read).
+    void DetectEncoding(std::size_t& mark, std::string& refusal);
 
     XFile& m_file;
     bool m_bDos;
-    bool m_bDetectUtf8;
-    bool m_bUtf8 = false;
-    // The characters of a UTF-8 text that Windows-1252 lacks, named.
-    std::string m_sUnkeepable;
-    // The bytes of a UTF-8 sequence that a read cut off, read again in front of the next block.
-    char m_Pending[4] = {};
-    int m_nPending = 0;
+    bool m_bDetectEncoding;
+    plat::text::Encoding m_eEncoding = plat::text::Encoding::Windows1252;
+    // The text read as Windows-1252.
+    CUserTextReader m_Reader;
+    std::uint64_t m_nMark = 0;
+    std::uint64_t m_nUnitBytes = 1;
     std::unique_ptr<char[]> m_pBuffer;
     int m_nValid = 0;
     // Start of the token in progress; everything before it has been consumed.

@@ -333,6 +333,7 @@ bool CBaseTXPreParser::FindLineNumbers(int margin, int* lastNumbered, bool formF
     const int L = m_nLinesPerPage;
     int kept = 0, lastKept = -1, firstKept = -1, gap = 0x7FFF;
     const bool wasSeen = m_bNumberedPageSeen;
+    m_nHeadingLine = -1;
     m_bFirstNumberedPage = false;
     if (LineNumbersExpected()) {
         // 1. Only numbers near the margin column and within 1-60 are line numbers.
@@ -412,11 +413,12 @@ bool CBaseTXPreParser::FindLineNumbers(int margin, int* lastNumbered, bool formF
         *lastNumbered = lastKept;
         return true;
     }
-    // 5. An unnumbered page: how long it is. A page that opens with "Page N" and no form feed
-    // after it ends where "Page N+1" opens the next one.
+    // 5. An unnumbered page: how long it is. A page that opens with "Page N" ends where the next
+    // heading opens the next one.
     int len;
     const int limit = 2 * L + 20;
-    const int heading = formFeed ? -1 : NextPageHeading();
+    int heading = -1;
+    FindPageHeadings(&m_nHeadingLine, &heading);
     if (heading > 0) {
         len = heading;
         ++m_nHeadingBreaks;
@@ -508,44 +510,56 @@ bool CBaseTXPreParser::IsPageNumberOnlyLine(int i) {
     return numbers == 1;
 }
 
-int CBaseTXPreParser::PageHeadingNumber(int i) {
+int CBaseTXPreParser::PageHeadingNumber(int i, int* indent) {
     const STxLineRecord& rec = Line(i);
-    int word = -1, number = -1;
-    for (int k = 0; k < rec.m_nTokens; ++k) {
-        const STxToken& t = rec.m_Tokens[k];
-        if (isLayout(t)) continue;
-        if (word < 0 && strcasecmp(t.m_sText.c_str(), "page") == 0)
-            word = k;
-        else if (word >= 0 && number < 0 && t.m_nKind == eTokInteger)
-            number = k;
-        else
-            return -1;
+    int k = 0;
+    while (k < rec.m_nTokens && rec.m_Tokens[k].m_nKind == eTokWhitespace) ++k;
+    if (k >= rec.m_nTokens || strcasecmp(rec.m_Tokens[k].m_sText.c_str(), "page") != 0) return -1;
+    std::string text;
+    for (int j = 0; j < rec.m_nTokens; ++j) {
+        const STxToken& t = rec.m_Tokens[j];
+        if (t.m_nKind != eTokNewline && t.m_nKind != eTokFormFeed && t.m_nKind != eTokEnd) text += t.m_sText;
     }
-    if (number < 0) return -1;
-    const int value = integerValue(rec.m_Tokens[number].m_sText);
-    return value > 0 ? value : -1;
+    int number = 0, column = 0;
+    if (!ReadPageHeading(text, number, column)) return -1;
+    if (indent) *indent = column;
+    return number;
 }
 
-int CBaseTXPreParser::NextPageHeading() {
+bool CBaseTXPreParser::IsPageHeading(int i) {
+    int indent = 0;
+    if (PageHeadingNumber(i, &indent) < 0) return false;
+    return m_HeadingLook.Matches(indent, i + 1 >= m_nRingLines || IsBlank(i + 1));
+}
+
+void CBaseTXPreParser::FindPageHeadings(int* headingLine, int* nextHeading) {
+    *headingLine = *nextHeading = -1;
     const int n = m_nRingLines;
     int top = 0;
     while (top < n && IsBlank(top)) ++top;
-    if (top >= n) return -1;
-    const int number = PageHeadingNumber(top);
-    if (number < 0 || NextNumber(number) == number) return -1;
+    int indent = 0;
+    if (top >= n || PageHeadingNumber(top, &indent) < 0) return;
+    const bool nextBlank = top + 1 >= n || IsBlank(top + 1);
+    if (!m_HeadingLook.Known())
+        m_HeadingLook.Set(indent, nextBlank);
+    else if (!m_HeadingLook.Matches(indent, nextBlank))
+        return;
+    *headingLine = top;
     bool text = false;
     for (int i = top + 1; i < n; ++i) {
         if (IsBlank(i)) continue;
-        if (text && PageHeadingNumber(i) == number + 1) return i;
+        if (text && IsPageHeading(i)) {
+            *nextHeading = i;
+            return;
+        }
         text = true;
     }
-    return -1;
 }
 
 bool CBaseTXPreParser::IsAboveTheText(int i) {
     // The page number printed above the text ("12", "-12-", "Page 12") goes with the blanks
     // around it, as it is cut from a page of numbered lines.
-    return IsBlank(i) || (i == m_nPageNumberLine && !TextSpan(i).word);
+    return IsBlank(i) || i == m_nHeadingLine || (i == m_nPageNumberLine && !TextSpan(i).word);
 }
 
 int CBaseTXPreParser::UnnumberedTextLines() {
@@ -553,6 +567,12 @@ int CBaseTXPreParser::UnnumberedTextLines() {
     // the top of a page count, as they always did.
     int top = 0;
     while (top < m_nNumberedLines && IsAboveTheText(top)) ++top;
+    if (m_nHeadingLine >= 0) {
+        // A page opened by its heading holds its lines of text as printed.
+        int end = m_nNumberedLines;
+        while (end > top && IsBlank(end - 1)) --end;
+        return end - top;
+    }
     const bool numberOnTop = m_nPageNumberLine >= 0 && m_nPageNumberLine < top;
     return numberOnTop && top < m_nNumberedLines ? m_nNumberedLines - top : m_nNumberedLines;
 }
@@ -561,6 +581,8 @@ CBaseTXPreParser::STextSpan CBaseTXPreParser::TextSpan(int index) {
     const STxLineRecord& rec = Line(index);
     const std::vector<STxToken>& tok = rec.m_Tokens;
     STextSpan span;
+    // The heading that opens the page is no text, whatever number it shows.
+    if (index == m_nHeadingLine) return span;
     span.cut = rec.m_nTokens;
     while (span.first < span.cut && tok[span.first].m_nKind == eTokWhitespace) ++span.first;
     const int first = span.first;
@@ -605,7 +627,11 @@ bool CBaseTXPreParser::FindPageNumber(int a, int* pageNumber, int* pageNumberLin
     } cand[20];
     int found = 0;
     bool searched = m_bPageNumbered || !m_bNumberFromFirstNumbered;
-    if (searched) {
+    if (!m_bPageNumbered && m_nHeadingLine >= 0) {
+        // The heading that opens the page prints its number.
+        searched = true;
+        cand[found++] = {PageHeadingNumber(m_nHeadingLine), m_nHeadingLine, false};
+    } else if (searched) {
         const int limit = std::min(n - 1, a + std::min(*footerLines, 16));
         bool firstMet = false;
         for (int i = 0; i <= limit; ++i) {
@@ -864,6 +890,7 @@ bool CBaseTXPreParser::GetLine(std::string* text, std::string* timeStamp, int* p
 std::string CBaseTXPreParser::NextLine(bool joinFooter) {
     const int pageLines = PageLines();
     const bool unnumbered = m_bUnnumberedPage;
+    const bool headingPage = unnumbered && m_nHeadingLine >= 0;
     int cur = m_nOutputPos;
     std::string text;
     const bool isText = Line(cur).m_bNumbered || unnumbered;
@@ -880,7 +907,12 @@ std::string CBaseTXPreParser::NextLine(bool joinFooter) {
         } else {
             ++m_nLineNumber;
             if (m_nLineNumber == 1) {
-                while (cur < pageLines && pageLines - cur > m_nLinesPerPage && IsAboveTheText(cur)) {
+                // The page number above the text and its blanks: on a page opened by its heading
+                // always (one line kept when there is nothing else), on another page when it is
+                // longer than a page.
+                while (headingPage ? cur + 1 < pageLines
+                                   : cur < pageLines && pageLines - cur > m_nLinesPerPage) {
+                    if (!IsAboveTheText(cur)) break;
                     ++cur;
                     ++m_nOutputStart;
                 }
@@ -911,6 +943,12 @@ std::string CBaseTXPreParser::NextLine(bool joinFooter) {
                     break;
                 }
             }
+        } else if (headingPage) {
+            // As printed: each line a line of its own; the blanks after the last line of text
+            // are no lines.
+            int k = cur;
+            while (k < pageLines && IsBlank(k)) ++k;
+            if (k == pageLines) cur = pageLines;
         } else {
             const int L = m_nLinesPerPage;
             if ((pageLines - cur) + m_nLineNumber > L) AppendLineText(cur++, text, false, true);
@@ -994,6 +1032,9 @@ bool CBaseTXPreParser::Analyse(int* firstPage, int* secondPage, int* linesPerPag
     int numbered = 0, firstNumberedIndex = -1;
     bool firstFromUnnumbered = false, lastHadNumberLine = false;
     int lastNumberedCount = m_nLinesPerPage;
+    // Pages opened by "Page N" headings: the longest page's lines, the last heading's number.
+    int headingLines = 0, lastHeading = 0;
+    m_sLayoutDoubt.clear();
     for (int k = 0; k < 8; ++k) {
         if (!ReadPage()) {
             XErrShowError();
@@ -1004,6 +1045,17 @@ bool CBaseTXPreParser::Analyse(int* firstPage, int* secondPage, int* linesPerPag
         const bool numberLine = m_nPageNumberLine >= 0;
         lastHadNumberLine = numberLine;
         lastNumberedCount = m_bPageNumbered ? m_nNumberedLines : UnnumberedTextLines();
+        // A heading prints its page's number, whatever it is (a year or not).
+        const bool fromHeading = numberLine && m_nPageNumberLine == m_nHeadingLine;
+        if (!m_bPageNumbered && m_nHeadingLine >= 0) {
+            headingLines = std::max(headingLines, lastNumberedCount);
+            const int printed = PageHeadingNumber(m_nHeadingLine);
+            if (lastHeading > 0 && printed != NextNumber(lastHeading) && m_sLayoutDoubt.empty())
+                m_sLayoutDoubt = "The page headings are out of sequence: \"Page " + std::to_string(printed) +
+                                 "\" follows \"Page " + std::to_string(lastHeading) +
+                                 "\". Each page is imported as printed, with the number printed on it.";
+            lastHeading = printed;
+        }
         if (numbered >= 2 && numberLine) break;
         if (m_bPageNumbered) {
             ++numbered;
@@ -1022,7 +1074,7 @@ bool CBaseTXPreParser::Analyse(int* firstPage, int* secondPage, int* linesPerPag
                 if (numberLine) break;
             }
         } else if (numberLine && numbered < 2 && !firstFromUnnumbered &&
-                   (m_nPageNumber < 1995 || (m_nPageNumber > 2001 && m_nPageNumber < 19999))) {
+                   (fromHeading || m_nPageNumber < 1995 || (m_nPageNumber > 2001 && m_nPageNumber < 19999))) {
             *firstPage = m_nPageNumber - k;
             firstFromUnnumbered = true;
         }
@@ -1041,7 +1093,7 @@ bool CBaseTXPreParser::Analyse(int* firstPage, int* secondPage, int* linesPerPag
     } else {
         *leadingUnnumbered = -1;
         *secondPage = *firstPage + 1;
-        *linesPerPage = lastNumberedCount;
+        *linesPerPage = headingLines > 0 ? headingLines : lastNumberedCount;
         *pageNumbersPresent = !*numberFromFirstNumbered;
     }
     m_bAnalysisMode = wasAnalysing;

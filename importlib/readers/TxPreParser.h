@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "importlib/readers/PageHeading.h"
 #include "importlib/readers/TxTokenizer.h"
 
 class XFile;
@@ -120,6 +121,9 @@ public:
     std::uint64_t GetInputPosition() const { return m_Tokenizer.GetInputPosition(); }
     bool Analyse(int* firstPage, int* secondPage, int* linesPerPage, int* leadingUnnumbered,
                  int* numberFromFirstNumbered, int* pageNumbersPresent);
+    // What the last Analyse could not read with confidence, for the user to check before the
+    // import; empty when nothing.
+    const std::string& GetLayoutDoubt() const { return m_sLayoutDoubt; }
     void DropPage();
 
     std::uint16_t GetLastTime() const { return m_Tokenizer.m_nLastTime; }
@@ -151,13 +155,16 @@ protected:
         bool word = false;
     };
     STextSpan TextSpan(int index);
-    // The N of ring line `i` when it holds nothing but "Page N" (any letter case), else -1.
-    int PageHeadingNumber(int i);
-    // The ring line that opens the next page of a layout whose pages open with "Page N" but
-    // no form feed: when the page read opens with "Page N", the first line "Page N+1" after
-    // text of its own; -1 otherwise. Such a line ends the page before it, as a restart of line
-    // numbers ends a page of numbered lines.
-    int NextPageHeading();
+    // The N of ring line `i` when it reads nothing but "Page N" or "Page N of M" (any letter
+    // case), with the width of the blanks before it in `indent`; -1 otherwise.
+    int PageHeadingNumber(int i, int* indent = nullptr);
+    // Whether ring line `i` is a "Page N" heading of the look the pages open with.
+    bool IsPageHeading(int i);
+    // Whether the page read opens with a "Page N" heading (the first such page sets their look,
+    // SPageHeadingLook): its ring line in `headingLine`, and in `nextHeading` the first heading
+    // after text of its own, which opens the next page and so ends this one, as a restart of
+    // line numbers ends a page of numbered lines (a form feed may end it before). -1 for none.
+    void FindPageHeadings(int* headingLine, int* nextHeading);
     // Whether ring line `i` is a blank or the page-number line holding nothing but the number.
     bool IsAboveTheText(int i);
     // The lines of the unnumbered page just read, without the page number above its text and the
@@ -218,6 +225,13 @@ protected:
     int m_nFormFeeds = 0;
     // Pages ended by the "Page N" heading of the next one, as form feeds end pages.
     int m_nHeadingBreaks = 0;
+    // The look of the "Page N" headings that open the pages, once the first one is seen; the
+    // ring line of the heading opening the page (-1 when it opens with none). Such a page is
+    // taken as printed: its text from the line after the heading and its blanks, one printed
+    // line a transcript line, without the blanks after its last line of text.
+    SPageHeadingLook m_HeadingLook;
+    int m_nHeadingLine = -1;
+    std::string m_sLayoutDoubt;
     // This page's margin, gap and the first line of the next page while it is analysed.
     int m_nPageGap = 0;
     // The page just read has line numbers; it is the first such page of the input.

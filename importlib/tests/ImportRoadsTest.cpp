@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@
 #include "exchange/tests/ExportTestSupport.h"
 #include "foundation/crypto/BinData.h"
 #include "images/engine/ImageLibrary.h"
+#include "importlib/wizard/ImportDialogs.h"
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/TZTxImportWiz.h"
+#include "importlib/wizard/pages/TXLayoutPage.h"
 #include "importlib/wizard/pages/TzTxOpenPage.h"
 #include "importlib/wizard/variants/VariantWizards.h"
 #include "platform/convert/Convert.h"
@@ -101,9 +104,12 @@ protected:
             .control(impora::CTXOpenPage::kIdPath)
             .setText(input);
         const std::size_t before = host.saved.size();
+        layoutNote.clear();
         for (int step = 0; step < 10 && !wizard.isEnded() &&
                            wizard.activePage() != wizard.FindPage(CPageTypes::eSummaryPage).get();
              ++step) {
+            if (wizard.activePage() == wizard.FindPage(CPageTypes::eLayoutPage).get())
+                layoutNote = wizard.activePage()->control(impora::CTXLayoutPage::kIdNote).text();
             wizard.pressButton(ui::kIdWizNext);
             ui::processEvents();
         }
@@ -131,6 +137,8 @@ protected:
     fs::path dir;
     SavingHost host;
     ui::TestDriver driver;
+    // What the layout page of the last import said under its fields.
+    std::string layoutNote;
 };
 
 // A deposition of four pages of 25 numbered lines, each page led by its page number, in
@@ -221,7 +229,7 @@ std::vector<std::string> UnnumberedLines() {
 
 }  // namespace
 
-// The same deposition as plain text (Windows-1252 and UTF-8), as RTF and as .docx saved by
+// The same deposition as plain text (Windows-1252, UTF-8 and UTF-16), as RTF and as .docx saved by
 // LibreOffice from that text, and as .docx with the word processor's hard page breaks, each
 // imports to the same pages, page numbers, line numbers and texts.
 TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwin) {
@@ -234,6 +242,9 @@ TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwi
     testsupport::writeFile(dir / "Deposition.txt", Deposition(false));
     testsupport::writeFile(dir / "Utf8 Deposition.txt",
                            "\xef\xbb\xbf" + plat::text::cp1252ToUtf8(Deposition(false)));
+    // A word processor's "Unicode text": UTF-16 with its mark, of either byte order.
+    testsupport::writeFile(dir / "Utf16le Deposition.txt", testsupport::utf16Text(Deposition(false), true));
+    testsupport::writeFile(dir / "Utf16be Deposition.txt", testsupport::utf16Text(Deposition(false), false));
     // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
     testsupport::writeFile(dir / "typed.txt", plat::text::cp1252ToUtf8(Deposition(false)));
     testsupport::writeFile(dir / "broken.txt", plat::text::cp1252ToUtf8(Deposition(true)));
@@ -248,6 +259,8 @@ TEST_F(ImportRoadsTest, ADepositionTypedInAWordProcessorImportsAsItsPlainTextTwi
     const Input inputs[] = {
         {"plain text", (dir / "Deposition.txt").string()},
         {"plain text in UTF-8", (dir / "Utf8 Deposition.txt").string()},
+        {"plain text in UTF-16 LE", (dir / "Utf16le Deposition.txt").string()},
+        {"plain text in UTF-16 BE", (dir / "Utf16be Deposition.txt").string()},
         {"RTF", rtf},
         {".docx", docx},
         {".docx with hard page breaks", broken},
@@ -341,6 +354,145 @@ TEST_F(ImportRoadsTest, AnUnnumberedDepositionKeepsItsPrintedLines) {
             ASSERT_FALSE(converted.empty()) << format;
             check(format + (formFeeds ? " with page breaks" : " without page breaks"), converted);
         }
+    }
+}
+
+namespace {
+
+// One printed page of a deposition paged by "Page N" headings: the number its heading prints and
+// its lines of text.
+struct HeadedPage {
+    int number;
+    int lines;
+};
+
+// A line of such a deposition, as printed on page index `page` (from 0), line `line` (from 1).
+std::string HeadedText(const std::vector<HeadedPage>& pages, int page, int line) {
+    const std::string number = std::to_string(pages[static_cast<std::size_t>(page)].number);
+    return line % 2 == 1
+               ? "Q. Page " + number + " line " + std::to_string(line) + ": the caf\xe9 on the corner?"
+               : "A. Line " + std::to_string(line) +
+                     ", the \x93"
+                     "Clos\xe9"
+                     "\x94 sign.";
+}
+
+// A deposition without typed line numbers, each page opened by its heading centred above a blank
+// line ("Page N", or "Page N of M" with `of`), its text at the margin of five columns, in
+// Windows-1252, its lines ended by `end`, with form feeds between its pages or none. `replaced`
+// gives lines of other text by (page index, line).
+std::string HeadedDeposition(const std::vector<HeadedPage>& pages, const std::string& end, bool formFeeds,
+                             int of = 0, const std::map<std::pair<int, int>, std::string>& replaced = {}) {
+    std::string text;
+    for (int page = 0; page < static_cast<int>(pages.size()); ++page) {
+        if (page > 0 && formFeeds) text += "\f";
+        text += std::string(35, ' ') + "Page " +
+                std::to_string(pages[static_cast<std::size_t>(page)].number) +
+                (of > 0 ? " of " + std::to_string(of) : "") + end + end;
+        for (int line = 1; line <= pages[static_cast<std::size_t>(page)].lines; ++line) {
+            const auto other = replaced.find({page, line});
+            text += "     " + (other != replaced.end() ? other->second : HeadedText(pages, page, line)) + end;
+        }
+    }
+    return text;
+}
+
+// The printed pages of HeadedDeposition as "page/line text", line 1 the first line of text.
+std::vector<std::string> HeadedLines(const std::vector<HeadedPage>& pages,
+                                     const std::map<std::pair<int, int>, std::string>& replaced = {}) {
+    std::vector<std::string> lines;
+    for (int page = 0; page < static_cast<int>(pages.size()); ++page)
+        for (int line = 1; line <= pages[static_cast<std::size_t>(page)].lines; ++line) {
+            const auto other = replaced.find({page, line});
+            lines.push_back(std::to_string(pages[static_cast<std::size_t>(page)].number) + "/" +
+                            std::to_string(line) + " " +
+                            (other != replaced.end() ? other->second : HeadedText(pages, page, line)));
+        }
+    return lines;
+}
+
+}  // namespace
+
+// A deposition paged by "Page N" headings comes in as printed: each page with the number its
+// heading prints, its lines from line 1 below the heading, one printed line a transcript line,
+// whatever the page's length and however the numbers run. A number out of sequence is asked
+// about on the way (answered Ignore: the number printed stays). So it does with LF, CR LF and CR
+// line ends, with form feeds or none, and as .docx saved by LibreOffice from the text.
+TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLines) {
+    struct Layout {
+        const char* name;
+        std::vector<HeadedPage> pages;
+        int of = 0;
+        std::map<std::pair<int, int>, std::string> replaced;
+        std::vector<std::string> asked;
+        bool formFeedsToo = false;
+    };
+    const Layout layouts[] = {
+        {"a short last page", {{1, 25}, {2, 25}, {3, 25}, {4, 12}}, 0, {}, {}, true},
+        {"Page k of 4", {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, 4},
+        {"pages of unequal length", {{1, 25}, {2, 18}, {3, 25}, {4, 22}}},
+        {"a number skipped",
+         {{1, 25}, {2, 25}, {4, 25}, {5, 25}},
+         0,
+         {},
+         {"Page number 4 found when 3 was expected."}},
+        {"a number repeated",
+         {{1, 25}, {2, 25}, {2, 25}, {3, 25}},
+         0,
+         {},
+         {"Page number 2 found when 3 was expected."}},
+        {"a gap", {{1, 25}, {2, 25}, {7, 25}, {8, 25}}, 0, {}, {"Page number 7 found when 3 was expected."}},
+        {"numbers from 20,000", {{20000, 25}, {20001, 25}, {20002, 25}, {20003, 20}}},
+        {"a line of testimony that reads Page 4",
+         {{1, 25}, {2, 25}, {3, 25}, {4, 25}},
+         0,
+         {{{2, 10}, "Page 4"}}},
+    };
+    for (const Layout& layout : layouts) {
+        const std::vector<std::string> expected = HeadedLines(layout.pages, layout.replaced);
+        for (const bool formFeeds : {false, true}) {
+            if (formFeeds && !layout.formFeedsToo) continue;
+            for (const std::string end : {"\n", "\r\n", "\r"}) {
+                const std::string name = std::string(layout.name) + (formFeeds ? ", form feeds" : "") +
+                                         (end == "\n"   ? ", LF"
+                                          : end == "\r" ? ", CR"
+                                                        : ", CRLF");
+                SCOPED_TRACE(name);
+                const fs::path path = dir / (std::to_string(host.saved.size()) + ".txt");
+                testsupport::writeFile(
+                    path, HeadedDeposition(layout.pages, end, formFeeds, layout.of, layout.replaced));
+                // The text's unsigned warning comes first, as for every text; then the questions.
+                std::vector<std::string> asked;
+                for (std::size_t i = 0; i <= layout.asked.size(); ++i)
+                    driver.onNextDialog([&asked](ui::Dialog& dialog) {
+                        if (dialog.text() != "Transcript Import Query") return static_cast<int>(ui::IDCANCEL);
+                        asked.push_back(dialog.itemText(CImportQuery::kProblem));
+                        dialog.control(CImportQuery::kIgnore).click();
+                        return -1;
+                    });
+                const std::string saved = Import(path.string());
+                EXPECT_FALSE(saved.empty());
+                if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), expected);
+                EXPECT_EQ(asked, layout.asked);
+                // The layout page said so before the import.
+                EXPECT_EQ(layoutNote.find("out of sequence") != std::string::npos, !layout.asked.empty())
+                    << layoutNote;
+            }
+        }
+    }
+    const std::string office = plat::convert::findOfficeProgram("");
+    if (office.empty() || !plat::convert::hasModule(office, "libswlo.so"))
+        GTEST_SKIP() << "LibreOffice with its writer is not installed (libreoffice-writer-nogui)";
+    const std::vector<HeadedPage> shortLast = {{1, 25}, {2, 25}, {3, 25}, {4, 12}};
+    for (const bool breaks : {false, true}) {
+        SCOPED_TRACE(breaks ? ".docx with page breaks" : ".docx");
+        // LibreOffice reads the UTF-8 text; a form feed becomes a page break.
+        const fs::path text = dir / (breaks ? "headed-breaks.txt" : "headed.txt");
+        testsupport::writeFile(text, plat::text::cp1252ToUtf8(HeadedDeposition(shortLast, "\n", breaks)));
+        const std::string docx = Office(text, "docx");
+        const std::string saved = docx.empty() ? std::string() : Import(docx);
+        EXPECT_FALSE(saved.empty());
+        if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
     }
 }
 

@@ -291,25 +291,41 @@ TEST_F(TextToScxConverterTest, WithoutWindowPresetsAnswerAndLinesPerPageFollow) 
 }
 
 // The fast page count: each part between form feeds that holds more than blanks and line ends
-// is a page; the count stops just past its bound.
-TEST_F(TextToScxConverterTest, TheFastPageCountCountsThePartsFormFeedsSeparate) {
+// is a page, and so is each page a "Page N" heading of the pages' look opens after text of the
+// page before (a line of testimony that reads "Page 4" is none); the count stops just past its
+// bound. It reads UTF-16 through its conversion.
+TEST_F(TextToScxConverterTest, TheFastPageCountCountsFormFeedsAndPageHeadings) {
+    const std::string headed =
+        "     Page 1\n\nQ. one\nA. two\n     Page 2\r\n\r\nQ. three\r     PAGE 3 of 3\r\rA. x\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : headed) utf16 += std::string{c, '\0'};
     const struct {
+        const char* name;
         std::string text;
         std::size_t stopAbove;
         std::size_t pages;
     } cases[] = {
-        {"", 10, 0},
-        {" 1 a\r\n 2 b\r\n", 10, 1},
-        {" 1 a\f 1 b\f", 10, 2},
-        {" 1 a\f 1 b", 10, 2},
-        {"\f\f 1 a\f \r\n\t\f\x1A\f 1 b\n\f\n", 10, 2},
-        {" 1 a\f 1 b\f 1 c\f 1 d\f", 2, 3},
+        {"empty", "", 10, 0},
+        {"no form feed", " 1 a\r\n 2 b\r\n", 10, 1},
+        {"form feed at the end", " 1 a\f 1 b\f", 10, 2},
+        {"form feed between", " 1 a\f 1 b", 10, 2},
+        {"blank parts", "\f\f 1 a\f \r\n\t\f\x1A\f 1 b\n\f\n", 10, 2},
+        {"stops past its bound", " 1 a\f 1 b\f 1 c\f 1 d\f", 2, 3},
+        {"headings with LF, CR LF and CR", headed, 10, 3},
+        {"headings in UTF-16", utf16, 10, 3},
+        {"headings stop past the bound", headed, 1, 2},
+        {"headings and form feeds", "Page 1\n\na\nPage 2\n\nb\fPage 3\n\nc\nPage 4\n\nd", 10, 4},
+        {"testimony that reads Page 4", "     Page 3\n\nQ. Which?\nPage 4\nA. That one.\n", 10, 1},
+        {"a heading in another column", "     Page 3\n\nQ. Which?\n                    Page 4\n\nA. x\n", 10,
+         1},
+        {"no text between headings", "Page 1\n\nPage 2\n\nx\n", 10, 1},
+        {"text before any heading", "Caption\nPage 2\n\nx\n", 10, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(CountFormFeedPages(Input(c.text), c.stopAbove), c.pages);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CountTextPages(Input(c.text), c.stopAbove), c.pages);
     }
-    EXPECT_EQ(CountFormFeedPages((dir / "absent.txt").string()), 0u);
+    EXPECT_EQ(CountTextPages((dir / "absent.txt").string()), 0u);
 }
 
 // A transcript holds 65,535 pages: a text of that many pages converts, one of a page more is
@@ -322,7 +338,7 @@ TEST_F(TextToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
         CTextToScxConverter c;
         SetUpConverter(c, Input(text), false, 1);
         // The fast count the wizard makes before any analysis agrees with the reader at the bound.
-        EXPECT_EQ(CountFormFeedPages((dir / "in.txt").string()), static_cast<std::size_t>(pages));
+        EXPECT_EQ(CountTextPages((dir / "in.txt").string()), static_cast<std::size_t>(pages));
         XErrClearError();
         if (pages == 65535) {
             EXPECT_TRUE(c.Convert());

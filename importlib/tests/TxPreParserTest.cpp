@@ -489,11 +489,16 @@ TEST(TxPreParser, VideoReferencesAndTimesFillTheVideoMap) {
 
 // Pages without line numbers, each opened by "Page N" and a blank, without form feeds: each
 // "Page N" ends the page before it, and the page holds its 25 lines of text from line 1. So it
-// is with the page number centred or at the left margin, and with each line end.
+// is with the page number centred or at the left margin, with each line end, and with fewer
+// lines per page set than the pages print (no two printed lines are joined into one).
 TEST(TxPreParser, PagesOpenedByPageNWithoutFormFeedsEndBeforeTheNext) {
-    const std::pair<std::string, int> variants[] = {{"\n", 30}, {"\r\n", 30}, {"\r", 30}, {"\r\n", 0}};
-    for (const auto& [eol, indent] : variants) {
-        SCOPED_TRACE(testing::PrintToString(eol) + " indent " + std::to_string(indent));
+    const struct {
+        std::string eol;
+        int indent, linesPerPage;
+    } variants[] = {{"\n", 30, 25}, {"\r\n", 30, 25}, {"\r", 30, 25}, {"\r\n", 0, 25}, {"\n", 30, 22}};
+    for (const auto& [eol, indent, linesPerPage] : variants) {
+        SCOPED_TRACE(testing::PrintToString(eol) + " indent " + std::to_string(indent) + ", " +
+                     std::to_string(linesPerPage) + " lines a page");
         TextTranscriptLayout layout;
         layout.pages = 4;
         layout.unnumberedPages = {0, 1, 2, 3};
@@ -504,7 +509,7 @@ TEST(TxPreParser, PagesOpenedByPageNWithoutFormFeedsEndBeforeTheNext) {
         layout.pageNumberIndent = indent;
         layout.eol = eol;
         PreRun run(importtest::MakeTextTranscript(layout));
-        run.parser.SetLinesPerPage(25);
+        run.parser.SetLinesPerPage(linesPerPage);
         ASSERT_TRUE(run.Pull());
         EXPECT_EQ(run.Pages(), (std::vector<int>{1, 2, 3, 4}));
         const std::vector<OutLine> text = run.TextLines();
@@ -564,8 +569,16 @@ TEST(TxPreParser, AnalyseProposesTheLayout) {
     TextTranscriptLayout pageOnTopRunOn = pageOnTop;
     pageOnTopRunOn.formFeeds = false;
     pageOnTopRunOn.eol = "\n";
+    // Pages of unequal length: the longest is proposed, the others stay as printed.
+    TextTranscriptLayout unequal = pageOnTopRunOn;
+    unequal.pageLines = {{1, 18}, {3, 22}};
+    // A heading prints its page's number, however high.
+    TextTranscriptLayout high = pageOnTopRunOn;
+    high.firstPage = 20000;
     const Row rows[] = {
         {"numbered from 7", numbered, 7, 8, 24, 0, 0, 1},
+        {"headings over pages of unequal length", unequal, 1, 2, 25, -1, 0, 1},
+        {"headings from 20,000", high, 20000, 20001, 25, -1, 0, 1},
         {"a page number and a blank above the text", pageOnTop, 1, 2, 25, -1, 0, 1},
         {"the same without form feeds", pageOnTopRunOn, 1, 2, 25, -1, 0, 1},
         {"no line numbers", noNumbers, 1, 2, 28, -1, 0, 1},

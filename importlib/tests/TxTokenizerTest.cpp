@@ -172,9 +172,10 @@ TEST(TxTokenizer, DosTextIsConvertedBlockByBlock) {
     EXPECT_EQ(plain.pairs()[1].first, "\x82");
 }
 
-// Asked to, the input reads a text in UTF-8, with the byte-order mark or without, as
-// Windows-1252; a text whose bytes are not UTF-8 is read as it is. A UTF-8 text holding a
-// character Windows-1252 lacks gives nothing: it is refused, not changed.
+// Asked to, the input reads a text in UTF-8, with the byte-order mark or without, or in UTF-16
+// with its mark, as Windows-1252; a text whose bytes are not UTF-8 is read as it is. A text
+// holding a character Windows-1252 lacks, or one that cannot be read for sure, gives nothing: it
+// is refused, not changed or guessed at.
 TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
     const auto joined = [](const Tokenized& run) {
         std::string text;
@@ -204,6 +205,11 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
         {"a three-byte sequence across a block, first byte", lines + "b\xE2\x80\x9D", lines + "b\x94"},
         {"a three-byte sequence across a block, second byte", lines + "\xE2\x80\x9D", lines + "\x94"},
         {"the mark moves the block's end", "\xEF\xBB\xBF" + lines + "\xC3\xA9\xC3\xA9", lines + "\xE9\xE9"},
+        // A word processor's or spreadsheet's "Unicode text": UTF-16 with its mark.
+        {"UTF-16 LE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", true),
+         lines + "caf\xE9 \x93q\x94"},
+        {"UTF-16 BE with its mark", testsupport::utf16Text(lines + "caf\xE9 \x93q\x94", false),
+         lines + "caf\xE9 \x93q\x94"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -212,13 +218,20 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
     // Not asked to (a transcript read again as text), the bytes stay.
     EXPECT_EQ(joined(Tokenized("caf\xC3\xA9")), "caf\xC3\xA9");
 
-    // A character Windows-1252 lacks, or after the mark a sequence the end of the file cuts off:
-    // the input is refused as a failed read, the error naming it and the file.
+    // A character Windows-1252 lacks, after the mark a sequence the end of the file cuts off, a
+    // UTF-8 text but for one byte, UTF-16 without its mark: the input is refused as a failed
+    // read, the error naming the file and why (the line and the byte where there is one).
     const std::pair<std::string, std::string> refused[] = {
         {"\xE4\xB8\xAD \xC3\xA9", "cannot be kept: U+4E2D."},
         {"\xEF\xBB\xBF"
          "ab\xC3",
-         "cannot be kept: invalid byte 0xC3."},
+         "it is UTF-8 but for 1 byte that is not: line 1 byte 0xC3."},
+        {"caf\xC3\xA9\r\n\xC3\xA9t\xC3\xA9\rna\xFFve",
+         "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF."},
+        {testsupport::utf16Text("caf\xE9\r\n", true, false),
+         "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {testsupport::utf16Text("caf\xE9\r\n", false, false),
+         "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
     };
     for (const auto& [bytes, named] : refused) {
         SCOPED_TRACE(named);

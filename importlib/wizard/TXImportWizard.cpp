@@ -696,7 +696,7 @@ bool CTXImportWizard::onInitDialog() {
 }
 
 bool CTXImportWizard::AnalyseTextLayout(const std::string& path, int& firstPage, int& secondPage,
-                                        int& linesPerPage) {
+                                        int& linesPerPage, std::string* doubt) {
     std::uint32_t assumeDos = 0;
     ReadDWord("AssumeDosASCII", assumeDos, 0);
     // The input outlives the pre-parser that reads it.
@@ -710,7 +710,11 @@ bool CTXImportWizard::AnalyseTextLayout(const std::string& path, int& firstPage,
         XErrShowError();
         return false;
     }
-    parser->AttachInput(input);
+    // A text the encoding rule refuses is refused here, with why.
+    if (!parser->AttachInput(input)) {
+        XErrShowError();
+        return false;
+    }
     CWizardOptions& options = Options();
     options.m_nLastNumberedPage = INT_MAX;
     options.m_bApplyLineNumbers = 0;
@@ -720,6 +724,7 @@ bool CTXImportWizard::AnalyseTextLayout(const std::string& path, int& firstPage,
         XErrShowError();
         return false;
     }
+    if (doubt) *doubt = parser->GetLayoutDoubt();
     return true;
 }
 

@@ -136,8 +136,10 @@ public:
     // setting says) and analyses its layout into the options (leading unnumbered pages, numbering
     // from the first numbered page, page numbers), with the last numbered page reset to the
     // largest and line numbers not applied. False, with the error shown, when the text cannot be
-    // opened or analysed.
-    bool AnalyseTextLayout(const std::string& path, int& firstPage, int& secondPage, int& linesPerPage);
+    // opened or analysed. `doubt` (when given) gets what the analysis could not read with
+    // confidence, empty when nothing.
+    bool AnalyseTextLayout(const std::string& path, int& firstPage, int& secondPage, int& linesPerPage,
+                           std::string* doubt = nullptr);
     void SetCmdFile(const char* path) { m_strCmdFile = path ? path : ""; }
     void SetXmlVideoFile(const char* path) { m_strXmlVideoFile = path ? path : ""; }
     // The copy of the XML video file in the temporary folder under a new GUID name; null when

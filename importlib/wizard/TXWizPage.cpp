@@ -430,7 +430,7 @@ int CTXWizPage::SetupFilelist() {
 // its layout analysis and its import would take on so long a text, with the reader's own words.
 bool CTXWizPage::WithinPageLimit(const std::vector<CTxImportData>& records) {
     for (const CTxImportData& record : records) {
-        if (CountFormFeedPages(plat::fs::hostName(record.m_sInputFile)) <= kMaxTranscriptPages) continue;
+        if (CountTextPages(plat::fs::hostName(record.m_sInputFile)) <= kMaxTranscriptPages) continue;
         RecordTooManyPages(record.m_sFileName.empty() ? record.m_sInputFile : record.m_sFileName);
         return false;
     }

@@ -333,12 +333,17 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
     }
     if (exitCode == 0) return kOk;
     if (exitCode == 3) return fail(kOpenFailed);
-    if (exitCode == 5) {
-        const std::size_t at = output.find("refused: ");
-        const std::string reason =
-            at == std::string::npos ? std::string() : output.substr(at + 9, output.find('\n', at) - at - 9);
-        return fail(kInvalidFile, tooLargeToShow(reason));
-    }
+    // The reason the layout program gives on its line "<prefix>: <reason>".
+    const auto reasonAfter = [&output](const std::string& prefix) {
+        const std::size_t at = output.find(prefix);
+        if (at == std::string::npos) return std::string();
+        const std::size_t from = at + prefix.size();
+        return output.substr(from, output.find('\n', from) - from);
+    };
+    if (exitCode == 5) return fail(kInvalidFile, tooLargeToShow(reasonAfter("refused: ")));
+    if (exitCode == 6)
+        return fail(kInvalidFile,
+                    "The document cannot be read as text: " + reasonAfter("unreadable: ") + ".");
     return fail(kInvalidFile, "The layout program ended with code " + std::to_string(exitCode) + ".");
 }
 

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/text/Encoding.h"
+
 namespace plat::docview {
 namespace {
 
@@ -73,10 +75,15 @@ bool isOneOf(std::string_view extension, std::initializer_list<std::string_view>
     return std::find(list.begin(), list.end(), extension) != list.end();
 }
 
-// Text files hold no NUL byte, unless they start with a UTF-16 byte-order mark.
+// Text files hold no NUL byte, unless they are UTF-16: with the byte-order mark, or without it
+// (which the text road then refuses, saying why).
 bool looksLikeText(std::string_view head) {
     if (startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF")) return true;
-    return head.find('\0') == std::string_view::npos;
+    if (head.find('\0') == std::string_view::npos) return true;
+    plat::text::EncodingScan scan;
+    scan.feed(head);
+    scan.finish();
+    return scan.unmarkedUtf16();
 }
 
 std::uint32_t le(std::string_view bytes, std::size_t at, int width) {

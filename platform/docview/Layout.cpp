@@ -29,6 +29,7 @@
 #include <sstream>
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/Encoding.h"
 
 namespace plat::docview {
 namespace {
@@ -44,18 +45,34 @@ constexpr double kMargin = 96.0;
 // words at (about a fifth of a 12-point font), so two cells never read as one word.
 constexpr double kMinCellPadding = 3.0;
 
-QString decodeText(const std::string& bytes) {
-    auto decodeWith = [&bytes](QStringConverter::Encoding encoding, std::size_t skip) {
+// The text as the suite reads every text file a user gives it (plat::text::EncodingScan): false,
+// with `why`, for one that cannot be read for sure.
+bool decodeText(const std::string& bytes, QString& text, std::string& why) {
+    plat::text::EncodingScan scan;
+    scan.feed(bytes);
+    scan.finish();
+    why = scan.unreadable();
+    if (!why.empty()) return false;
+    const std::size_t skip = scan.markLength();
+    const auto decodeWith = [&](QStringConverter::Encoding encoding) {
         QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
         return QString(decoder(QByteArrayView(bytes.data() + skip, qsizetype(bytes.size() - skip))));
     };
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return decodeWith(QStringConverter::Utf8, 3);
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0) return decodeWith(QStringConverter::Utf16LE, 2);
-    if (bytes.compare(0, 2, "\xFE\xFF") == 0) return decodeWith(QStringConverter::Utf16BE, 2);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (!utf8.hasError()) return text;
-    return QString::fromStdString(plat::text::cp1252ToUtf8(bytes));
+    switch (scan.encoding()) {
+        case plat::text::Encoding::Utf8:
+            text = decodeWith(QStringConverter::Utf8);
+            break;
+        case plat::text::Encoding::Utf16LE:
+            text = decodeWith(QStringConverter::Utf16LE);
+            break;
+        case plat::text::Encoding::Utf16BE:
+            text = decodeWith(QStringConverter::Utf16BE);
+            break;
+        case plat::text::Encoding::Windows1252:
+            text = QString::fromStdString(plat::text::cp1252ToUtf8(bytes));
+            break;
+    }
+    return true;
 }
 
 void preparePages(QPdfWriter& writer, QTextDocument& document) {
@@ -361,12 +378,18 @@ TextPages::~TextPages() = default;
 TextPages::TextPages(TextPages&&) noexcept = default;
 TextPages& TextPages::operator=(TextPages&&) noexcept = default;
 
-bool TextPages::cut(const std::string& bytes, std::string* refusal,
-                    std::vector<ReplacedCharacter>* replaced) {
+bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<ReplacedCharacter>* replaced,
+                    std::string* unreadable) {
     Impl& m = *m_impl;
     m = Impl();
+    QString decoded;
+    std::string why;
+    if (!decodeText(bytes, decoded, why)) {
+        if (unreadable) *unreadable = why;
+        return false;
+    }
     std::vector<char32_t> originals;
-    QString text = withinBasicPlane(decodeText(bytes), &originals);
+    QString text = withinBasicPlane(decoded, &originals);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
@@ -472,9 +495,9 @@ bool TextPages::paint(int page, QPainter& painter, double left, double top, doub
 }
 
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal,
-                std::vector<ReplacedCharacter>* replaced) {
+                std::vector<ReplacedCharacter>* replaced, std::string* unreadable) {
     TextPages pages;
-    if (!pages.cut(bytes, refusal, replaced)) return false;
+    if (!pages.cut(bytes, refusal, replaced, unreadable)) return false;
     QPdfWriter writer(QString::fromStdString(pdfPath));
     writer.setResolution(kDpi);
     writer.setPageLayout(

@@ -30,7 +30,8 @@ struct ReplacedCharacter {
 inline constexpr long long kMaxTextLineCharacters = 1 << 20;
 inline constexpr long long kMaxTextPages = 5000;
 
-// Text (a byte-order mark, else UTF-8 when it is valid, else Windows-1252) in Liberation Mono
+// Text (read as the suite reads every user's text file, plat::text::EncodingScan: UTF-16 with
+// its mark, UTF-8, else Windows-1252; one that cannot be read for sure is refused) in Liberation Mono
 // 10 pt on Letter pages with 1-inch margins, tabs of 8; a line breaks after the last blank that
 // fits, else at the edge, and a form feed starts a page. Characters outside the Basic
 // Multilingual Plane are drawn as their compatibility form, else as U+FFFD. The pages are cut
@@ -45,10 +46,12 @@ public:
     TextPages& operator=(TextPages&&) noexcept;
 
     // Cuts the text into pages. False when a bound (kMaxTextLineCharacters, kMaxTextPages)
-    // refuses it, with `refusal` saying why; then nothing is kept. `replaced` (when given) gets
-    // each U+FFFD drawn with its page and the character it stands for.
+    // refuses it, with `refusal` saying why, or when it cannot be read for sure, with
+    // `unreadable` saying why (the bytes that are not of its encoding, with their lines); then
+    // nothing is kept. `replaced` (when given) gets each U+FFFD drawn with its page and the
+    // character it stands for.
     bool cut(const std::string& bytes, std::string* refusal = nullptr,
-             std::vector<ReplacedCharacter>* replaced = nullptr);
+             std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr);
     int pageCount() const;
     // Draws a page (from 0) scaled into a rectangle of the painter's coordinates, black on
     // nothing: what the laid-out PDF shows of it. False for a page that is not there.
@@ -61,9 +64,9 @@ private:
 
 // Lays text out as TextPages cuts it into a PDF. Each U+FFFD drawn is listed in `replaced` (when
 // given), so that the text read back can hold its character again. False when it cannot be laid
-// out, with `refusal` saying why when a bound refused it.
+// out, with `refusal` saying why when a bound refused it, `unreadable` when it cannot be read.
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr,
-                std::vector<ReplacedCharacter>* replaced = nullptr);
+                std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr);
 // The pages of a laid-out HTML document as the layout painted them, kept for printing: each
 // page's drawing recorded as Qt records a painting, its text as strings in their fonts. Played
 // onto a printer, the page's letters are text in those fonts, as small and quick as Qt's own

@@ -3,8 +3,9 @@
 //       [PAGES]
 // PAGES (html and mail) receives the pages' drawing that printing plays. Exit 0 done, 3 input
 // unreadable (or a folder), 4 layout failed, 5 input beyond the layout's bounds (the "refused:"
-// line says which), 64 bad usage, also an output (OUTPUT, ANCHORS, PAGES) that is the INPUT or
-// another output. What it reports goes to standard error, which the viewer logs.
+// line says which), 6 a text that cannot be read for sure (the "unreadable:" line says why), 64
+// bad usage, also an output (OUTPUT, ANCHORS, PAGES) that is the INPUT or another output. What it
+// reports goes to standard error, which the viewer logs.
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -36,7 +37,7 @@ constexpr const char* kUsage =
     "Lays INPUT out as OUTPUT.pdf for the document view, writing its link anchors to ANCHORS and, for\n"
     "html and mail, the pages' drawing for printing to PAGES; the viewer starts it; no output may be\n"
     "the input or another output. Exit 0 done, 3 input unreadable, 4 layout failed, 5 input\n"
-    "refused, 64 bad usage.\n";
+    "refused, 6 text of an encoding that cannot be read for sure, 64 bad usage.\n";
 
 // A whole number of at most 9 digits.
 bool wholeNumber(const char* text, long& value) {
@@ -121,13 +122,17 @@ int main(int argc, char** argv) {
             return 3;
         }
         if (kind == "text") {
-            std::string refusal;
+            std::string refusal, unreadable;
             std::vector<plat::docview::ReplacedCharacter> replaced;
-            done = plat::docview::layoutText(bytes, output, &refusal, &replaced);
+            done = plat::docview::layoutText(bytes, output, &refusal, &replaced, &unreadable);
             std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors({}, replaced);
             if (!refusal.empty()) {
                 std::fprintf(stderr, "refused: %s\n", refusal.c_str());
                 return 5;
+            }
+            if (!unreadable.empty()) {
+                std::fprintf(stderr, "unreadable: %s\n", unreadable.c_str());
+                return 6;
             }
         } else if (kind == "html" || kind == "mail") {
             // A message is shown as a page of its headers, body and attachment names; it loads

@@ -78,6 +78,10 @@ long decodeUtf8(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
+int cp1252Byte(char32_t codePoint) {
+    return byteFor(codePoint);
+}
+
 std::string cp1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size());

@@ -22,6 +22,9 @@ char16_t utf16Unit(unsigned char byte);
 // and an unpaired surrogate, becomes '?'.
 std::string utf16ToCp1252(std::u16string_view units);
 
+// The Windows-1252 byte of a character, or -1 when the code page lacks it.
+int cp1252Byte(char32_t codePoint);
+
 // Whether every character of the UTF-8 text has a Windows-1252 form.
 bool fitsCp1252(std::string_view utf8);
 

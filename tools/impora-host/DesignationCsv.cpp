@@ -29,12 +29,14 @@ bool positiveNumber(const std::string& text, int& out) {
 
 }  // namespace
 
-std::vector<std::vector<std::string>> ReadCsvRows(std::string_view bytes, std::string* unkeepable) {
-    if (bytes.size() > kMaxCsvBytes) bytes = bytes.substr(0, kMaxCsvBytes);
+std::vector<std::vector<std::string>> ReadCsvRows(std::string_view bytes, std::string* refusal,
+                                                  const std::string& name) {
     std::string text, refused;
-    const bool kept = UserTextToCp1252(bytes, text, refused);
-    if (unkeepable != nullptr) *unkeepable = refused;
+    const bool kept = UserTextToCp1252(bytes, text, refused, name);
+    if (refusal != nullptr) *refusal = refused;
     if (!kept) return {};
+    // Cut after it is read, so that the cut never falls inside a character.
+    if (text.size() > kMaxCsvBytes) text.resize(kMaxCsvBytes);
 
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> row;

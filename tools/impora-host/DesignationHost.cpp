@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text/TextEncoding.h"
 #include "importlib/api/DesignationsWizard.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -39,11 +38,10 @@ public:
         if (!in) return false;
         std::stringstream text;
         text << in.rdbuf();
-        std::string unkeepable;
-        const std::vector<std::vector<std::string>> rows = ReadCsvRows(text.str(), &unkeepable);
-        if (!unkeepable.empty()) {
-            plat::ui::messageBox(UnkeepableTextMessage(path, unkeepable), "",
-                                 plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+        std::string refusal;
+        const std::vector<std::vector<std::string>> rows = ReadCsvRows(text.str(), &refusal, path);
+        if (!refusal.empty()) {
+            plat::ui::messageBox(refusal, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
             return false;
         }
         handler->InitProgress(static_cast<int>(rows.size()));

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/text/Cp1252.h"
+
 namespace testsupport {
 namespace fs = std::filesystem;
 
@@ -65,6 +67,16 @@ std::string readFile(const fs::path& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::string utf16Text(const std::string& cp1252, bool littleEndian, bool mark) {
+    std::string out = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (const char c : cp1252) {
+        const char16_t unit = plat::text::utf16Unit(static_cast<unsigned char>(c));
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        out += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return out;
 }
 
 // Gives each test its own home and XDG folders so that settings, logs and temporary

@@ -19,6 +19,10 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// Windows-1252 text as UTF-16 of either byte order, with its byte-order mark or without: what a
+// word processor or spreadsheet saves as "Unicode text".
+std::string utf16Text(const std::string& cp1252, bool littleEndian, bool mark = true);
+
 // How long a test waits for an event before it takes the wait for a hang: far longer than any
 // event takes on a machine under load, so that only a hang reaches it.
 inline constexpr std::chrono::seconds kHangBound{60};

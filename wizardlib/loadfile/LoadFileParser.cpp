@@ -8,7 +8,6 @@
 #include "foundation/text/TextEncoding.h"
 #include "platform/fs/File.h"
 #include "platform/msgbox/MessageBox.h"
-#include "platform/text/Cp1252.h"
 #include "wizardlib/loadfile/LoadFileMgr.h"
 
 namespace {
@@ -43,7 +42,7 @@ bool CLoadFileParser::Open(const std::string& path) {
         m_strPath.clear();
         return false;
     }
-    // One pass decides the file's code page, as for every text the import reads.
+    // One pass decides the file's encoding, as for every text the import reads.
     CTextEncodingScan scan;
     std::vector<char> block(kBlockSize);
     for (;;) {
@@ -52,15 +51,14 @@ bool CLoadFileParser::Open(const std::string& path) {
         scan.Feed(std::string_view(block.data(), done));
     }
     scan.Finish();
-    if (const std::string unkeepable = scan.Unkeepable(); !unkeepable.empty()) {
-        plat::msgbox::show(UnkeepableTextMessage(path, unkeepable), "",
-                           plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+    if (const std::string refusal = scan.Refusal(path); !refusal.empty()) {
+        plat::msgbox::show(refusal, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
         Close();
         m_strPath.clear();
         return false;
     }
-    m_bUtf8 = scan.IsUtf8();
-    m_nSkip = scan.HasByteOrderMark() ? 3 : 0;
+    m_eEncoding = scan.Encoding();
+    m_nSkip = static_cast<std::int64_t>(scan.MarkLength());
     m_strPath = path;
     return true;
 }
@@ -88,9 +86,16 @@ void CLoadFileParser::Begin(const std::string& fieldDelim, const std::string& su
     m_eof = !m_file->isOpen();
     if (m_eof) return;
     std::int64_t position = 0;
-    m_pending.clear();
     if (const int error = m_file->seek(m_nSkip, 0, position))
         throw std::system_error(error, std::generic_category());
+    m_reader.Start(m_eEncoding, [this](char* into, std::size_t room) {
+        std::size_t done = 0;
+        if (const int error = m_file->read(into, room, done)) {
+            m_nReadError = error;
+            return -1L;
+        }
+        return static_cast<long>(done);
+    });
     if (m_buffer.size() != kBlockSize) m_buffer.resize(kBlockSize);
     Fill();
 }
@@ -105,27 +110,12 @@ bool CLoadFileParser::Fill() {
 }
 
 std::size_t CLoadFileParser::ReadText(char* into, std::size_t room) {
-    for (;;) {
-        // The bytes of a sequence the last read cut off come first.
-        const std::size_t carried = std::min(m_pending.size(), room);
-        std::memcpy(into, m_pending.data(), carried);
-        m_pending.erase(0, carried);
-        std::size_t done = 0;
-        if (const int error = m_file->read(into + carried, room - carried, done)) {
-            m_eof = true;
-            throw std::system_error(error, std::generic_category());
-        }
-        const std::size_t length = carried + done;
-        if (!m_bUtf8) return length;
-        // Whole sequences become Windows-1252, never longer than they were; the end of the file
-        // takes what is left.
-        const std::string_view read(into, length);
-        const std::size_t whole = done == 0 ? length : WholeUtf8Length(read);
-        m_pending.assign(read.substr(whole));
-        const std::string converted = plat::text::utf8ToCp1252(read.substr(0, whole));
-        std::memcpy(into, converted.data(), converted.size());
-        if (!converted.empty() || done == 0) return converted.size();
+    const long done = m_reader.Read(into, room);
+    if (done < 0) {
+        m_eof = true;
+        throw std::system_error(m_nReadError, std::generic_category());
     }
+    return static_cast<std::size_t>(done);
 }
 
 bool CLoadFileParser::BytesLeft() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/text/TextEncoding.h"
 #include "wizardlib/api/WizardApi.h"
 
 namespace plat::fs {
@@ -14,8 +15,9 @@ class File;
 
 // Reads a delimited load file row by row and splits each row into fields. It is given the
 // characters the delimiters stand for (CLoadFileMarker::GetChars), never their display texts,
-// and works on the system's Windows-1252 bytes: a file in UTF-8 (CTextEncodingScan decides) is
-// converted as it is read, and one holding characters Windows-1252 lacks is refused at Open.
+// and works on the system's Windows-1252 bytes: a file in UTF-8 or UTF-16 (CTextEncodingScan
+// decides) is converted as it is read, and one that rule refuses (a text that cannot be read for
+// sure, or one holding characters Windows-1252 lacks) is refused at Open.
 //
 // Only the first character of the field delimiter and of the text qualifier is used, and the
 // first one or two characters of the row delimiter; an empty one matches nothing. A row
@@ -32,9 +34,8 @@ public:
     CLoadFileParser& operator=(const CLoadFileParser&) = delete;
 
     // Resets the row counter, opens the file for reading and reads it through once to tell its
-    // code page. On failure (a UTF-8 file with characters Windows-1252 lacks among them) a
-    // message box tells why, the path becomes empty and the result is false; rows read
-    // afterwards are -1.
+    // encoding. On failure (a text the rule refuses) a message box tells why, the path becomes
+    // empty and the result is false; rows read afterwards are -1.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const;
@@ -63,7 +64,7 @@ private:
     bool BytesLeft();
     bool Fill();
     // Reads up to `room` bytes of text into `into`, converted to Windows-1252 when the file is
-    // UTF-8; 0 only at the end of the file.
+    // UTF-8 or UTF-16; 0 only at the end of the file.
     std::size_t ReadText(char* into, std::size_t room);
     static void TidyField(std::string& field);
 
@@ -79,9 +80,10 @@ private:
     std::size_t m_end = 0;
     bool m_eof = true;
     int m_nRow = 0;
-    bool m_bUtf8 = false;
+    plat::text::Encoding m_eEncoding = plat::text::Encoding::Windows1252;
     // Bytes of a byte-order mark before the text.
     std::int64_t m_nSkip = 0;
-    // A UTF-8 sequence the last read cut off.
-    std::string m_pending;
+    // The file read as Windows-1252, and the error of a read that failed.
+    CUserTextReader m_reader;
+    int m_nReadError = 0;
 };

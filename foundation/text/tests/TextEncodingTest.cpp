@@ -1,20 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/text/TextEncoding.h"
+#include "platform/text/Cp1252.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
 struct Read {
     bool ok;
     std::string text;
-    std::string unkeepable;
+    std::string refusal;
 };
 
 Read read(const std::string& bytes) {
     Read r;
-    r.ok = UserTextToCp1252(bytes, r.text, r.unkeepable);
+    r.ok = UserTextToCp1252(bytes, r.text, r.refusal, "names.csv");
     return r;
 }
 
@@ -57,7 +60,7 @@ TEST(TextEncoding, DecidesUtf8OrWindows1252) {
         const Read r = read(c.bytes);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.text, c.text);
-        EXPECT_EQ(r.unkeepable, "");
+        EXPECT_EQ(r.refusal, "");
     }
 }
 
@@ -66,19 +69,20 @@ TEST(TextEncoding, RefusesCharactersWindows1252Lacks) {
     Read r = read("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 Zo\xC3\xAB \xCE\xA9");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, "");
-    EXPECT_EQ(r.unkeepable, "U+03A9, U+03BC, U+03AD, U+03B3, U+03B1");
-    // After a byte-order mark, a byte that is no UTF-8 is named too.
+    EXPECT_EQ(r.refusal, UnkeepableTextMessage("names.csv", "U+03A9, U+03BC, U+03AD, U+03B3, U+03B1"));
+    // After a byte-order mark, a byte that is no UTF-8 makes the text unreadable, named with its line.
     r = read(
         "\xEF\xBB\xBF"
-        "caf\xE9");
+        "ok\ncaf\xE9");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.unkeepable, "invalid byte 0xE9");
+    EXPECT_EQ(r.refusal,
+              UnreadableTextMessage("names.csv", "it is UTF-8 but for 1 byte that is not: line 2 byte 0xE9"));
     // Past the bound the rest is summed up.
     std::string many;
     for (int i = 0; i < 13; ++i) many += std::string("\xCE") + static_cast<char>(0x91 + i);
-    EXPECT_EQ(read(many).unkeepable.substr(read(many).unkeepable.size() - 9), " and more");
+    EXPECT_NE(read(many).refusal.find("U+039C and more."), std::string::npos) << read(many).refusal;
     many.resize(24);
-    EXPECT_EQ(read(many).unkeepable.find("more"), std::string::npos);
+    EXPECT_EQ(read(many).refusal.find("more"), std::string::npos);
     EXPECT_NE(UnkeepableTextMessage("names.csv", "U+03A9").find("names.csv\n"), std::string::npos);
 }
 
@@ -91,16 +95,40 @@ TEST(TextEncoding, BlocksCutAnywhereDecideAlike) {
     for (std::size_t size = 1; size <= 4; ++size) {
         SCOPED_TRACE(size);
         const CTextEncodingScan a = scanInBlocks(utf8, size);
-        EXPECT_TRUE(a.IsUtf8());
-        EXPECT_TRUE(a.HasByteOrderMark());
+        EXPECT_EQ(a.Encoding(), plat::text::Encoding::Utf8);
+        EXPECT_EQ(a.MarkLength(), 3u);
         EXPECT_EQ(a.Unkeepable(), "U+03A9, U+1F600");
         const CTextEncodingScan b = scanInBlocks(cp1252, size);
-        EXPECT_FALSE(b.IsUtf8());
+        EXPECT_EQ(b.Encoding(), plat::text::Encoding::Windows1252);
         EXPECT_EQ(b.Unkeepable(), "");
-        EXPECT_FALSE(scanInBlocks("ab\xEF\xBB", size).IsUtf8());
+        EXPECT_EQ(scanInBlocks("ab\xEF\xBB", size).Encoding(), plat::text::Encoding::Windows1252);
     }
-    EXPECT_EQ(WholeUtf8Length("ab\xE2\x80"), 2u);
-    EXPECT_EQ(WholeUtf8Length("ab\xE2\x80\x9D"), 5u);
-    EXPECT_EQ(WholeUtf8Length("ab\xC3"), 2u);
-    EXPECT_EQ(WholeUtf8Length("abc"), 3u);
+}
+
+// A user's text read in blocks of any size, each cutting characters, comes out whole: UTF-16 of
+// either order and UTF-8 alike.
+TEST(TextEncoding, TheReaderConvertsBlocksCutAnywhere) {
+    const std::string cp1252 = "Caf\xE9 \x93S\xE3o Paulo\x94 \x96 it\x92s\r\n";
+    for (const std::string& bytes :
+         {testsupport::utf16Text(cp1252, true), testsupport::utf16Text(cp1252, false),
+          "\xEF\xBB\xBF" + plat::text::cp1252ToUtf8(cp1252)}) {
+        CTextEncodingScan scan;
+        scan.Feed(bytes);
+        scan.Finish();
+        for (const std::size_t block : {std::size_t(1), std::size_t(3), std::size_t(4096)}) {
+            std::size_t at = scan.MarkLength();
+            CUserTextReader reader;
+            reader.Start(scan.Encoding(), [&](char* into, std::size_t room) {
+                const std::size_t n = std::min({room, block, bytes.size() - at});
+                bytes.copy(into, n, at);
+                at += n;
+                return static_cast<long>(n);
+            });
+            std::string text;
+            char buffer[2];
+            for (long got; (got = reader.Read(buffer, sizeof buffer)) > 0;)
+                text.append(buffer, std::size_t(got));
+            EXPECT_EQ(text, cp1252) << block;
+        }
+    }
 }

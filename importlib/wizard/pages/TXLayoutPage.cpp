@@ -28,6 +28,9 @@ namespace impora {
 
 namespace {
 
+constexpr const char* kAdvancedNote =
+    "Use advanced options when importing files with inconsistent or missing line and page numbers.";
+
 ui::DialogTemplate layoutPageTemplate() {
     ui::DialogTemplate t;
     t.caption = "Import Details";
@@ -43,9 +46,7 @@ ui::DialogTemplate layoutPageTemplate() {
         {CTXLayoutPage::kIdSecondPage, ControlKind::Edit, "", 232, 7, 50, 14, ui::style::kDisabled},
         {CTXLayoutPage::kIdAdvanced, ControlKind::CheckBox, "&Advanced options", 7, 60, 120, 10,
          ui::style::kTabStop},
-        {CTXLayoutPage::kIdNote, ControlKind::Static,
-         "Use advanced options when importing files with inconsistent or missing line and page numbers.", 7,
-         76, 300, 24},
+        {CTXLayoutPage::kIdNote, ControlKind::Static, kAdvancedNote, 7, 76, 300, 48},
     };
     return t;
 }
@@ -139,17 +140,22 @@ bool CTXLayoutPage::OnNextEntry() {
     int firstPage = 0;
     int secondPage = 0;
     int linesPerPage = 0;
+    std::string doubt;
     if (!wizard->AnalyseTextLayout(wizard->m_ImportData.front().m_sInputFile, firstPage, secondPage,
-                                   linesPerPage))
+                                   linesPerPage, &doubt))
         return false;
     control(kIdStartPage).setText(std::to_string(firstPage));
     control(kIdSecondPage).setText(std::to_string(secondPage));
+    std::string note;
     if (options.m_nLeadingUnnumberedPages != 0) {
         advanced.setCheck(1);
-        control(kIdNote).setText(
+        note =
             "Some pages do not have line numbers. Please make the necessary selections\non the subsequent "
-            "wizard page.");
+            "wizard page.";
     }
+    // What the analysis could not read with confidence is said here, before the import.
+    if (!doubt.empty()) note += (note.empty() ? "" : "\n") + doubt;
+    control(kIdNote).setText(note.empty() ? kAdvancedNote : note);
     if (linesPerPage < 21 || linesPerPage > 60) linesPerPage = 25;
     ui::ListControl lines = item<ui::ListControl>(kIdLinesPerPage);
     if (lines.count() == 0)

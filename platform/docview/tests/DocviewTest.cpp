@@ -11,6 +11,7 @@
 
 #include "platform/docview/Docview.h"
 #include "platform/pdf/Pdf.h"
+#include "platform/text/Cp1252.h"
 #include "platform/xml/Xml.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -123,6 +124,51 @@ TEST_F(Docview, EncodingsAndCharactersOutsideTheBasicPlane) {
         std::uint32_t length = 0;
         dv::textLength(doc, length);
         EXPECT_EQ(text(doc, 0, length), c.expected) << c.name;
+    }
+}
+
+// A text exhibit is read by the rule every user's text is read by: UTF-16 with its mark of either
+// order, UTF-8 with its accents, curly quotes and Greek; what it cannot read for sure (the UTF-8
+// mark over Windows-1252 bytes, UTF-8 but for one stray byte, UTF-16 without its mark) is refused,
+// saying why and where, never shown with question marks or doubled letters.
+TEST_F(Docview, TextExhibitsFollowTheOneRuleForAUsersText) {
+    const std::string cp1252 = "Caf\xE9 \x93S\xE3o Paulo\x94, it\x92s\n";
+    const std::string le = testsupport::utf16Text(cp1252, true), be = testsupport::utf16Text(cp1252, false),
+                      bare = testsupport::utf16Text(cp1252, true, false);
+    const std::string utf8 = plat::text::cp1252ToUtf8(cp1252);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string expected;  // the text read back, or where the refusal names the fault
+    } read[] =
+        {
+            {"le.txt", le, cp1252},
+            {"be.txt", be, cp1252},
+            {"utf8.txt", utf8, cp1252},
+            {"greek.txt", "\xCE\xA9\xCE\xBC \xE2\x80\x9Cq\xE2\x80\x9D\n", "?? \x93q\x94\n"},
+        },
+      refused[] = {
+          {"marked.txt", "\xEF\xBB\xBFok\n" + cp1252, "line 2 byte 0xE9, line 2 byte 0x93, line 2 byte 0xE3"},
+          {"stray.txt", utf8 + utf8 + "na\xFFve\n",
+           "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF"},
+          {"bare.txt", bare, "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+      };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.name);
+        dv::Handle doc = 0;
+        ASSERT_EQ(open(c.name, c.bytes, doc), dv::kOk);
+        std::uint32_t length = 0;
+        dv::textLength(doc, length);
+        EXPECT_EQ(text(doc, 0, length), c.expected);
+        dv::closeDocument(doc);
+    }
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        dv::Handle doc = 0;
+        EXPECT_EQ(open(c.name, c.bytes, doc), dv::kInvalidFile);
+        EXPECT_EQ(dv::errorDetails().rfind("The document cannot be read as text: ", 0), 0u)
+            << dv::errorDetails();
+        EXPECT_NE(dv::errorDetails().find(c.expected), std::string::npos) << dv::errorDetails();
     }
 }
 

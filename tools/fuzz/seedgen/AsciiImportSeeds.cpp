@@ -64,6 +64,26 @@ void asciiImportSeeds(const std::filesystem::path& corpus) {
         writeSeedFile(folder, seed.name, importtest::MakeTextTranscript(utf8));
     }
 
+    // Pages opened by "Page N" headings without form feeds: unequal pages, a number skipped, a
+    // line of testimony that reads "Page 4"; and the same saved as UTF-16 with its mark.
+    importtest::TextTranscriptLayout headed;
+    headed.pages = 4;
+    headed.unnumberedPages = {0, 1, 2, 3};
+    headed.pageNumberStyle = PageNumberStyle::PageWord;
+    headed.pageNumberOnTop = true;
+    headed.blankAfter = 0;
+    headed.formFeeds = false;
+    headed.pageNumbers = {{2, 4}, {3, 5}};
+    headed.pageLines = {{1, 18}, {3, 12}};
+    headed.text = [](int page, int line) {
+        return page == 3 && line == 10 ? std::string("Page 4") : importtest::LineText(page, line);
+    };
+    const std::string headedText = importtest::MakeTextTranscript(headed);
+    writeSeedFile(folder, "seed-headings.txt", headedText);
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : headedText) utf16 += std::string{c, '\0'};
+    writeSeedFile(folder, "seed-headings-utf16.txt", utf16);
+
     importtest::TextTranscriptLayout small;
     small.pages = 1;
     small.linesPerPage = 6;

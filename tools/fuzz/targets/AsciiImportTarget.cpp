@@ -1,8 +1,8 @@
-// A plain-text transcript through the import: the layout analysis of the pre-parser, then the
-// conversion without window into a temporary container that is finished and read back page by
-// page. Inputs that begin with the start-points header go through once more as a ".pts" file.
-// A failed conversion leaves no output behind. A text in UTF-8 holding characters Windows-1252
-// lacks is refused, by the analysis and the conversion alike, and only such a text.
+// A plain-text transcript through the import: the encoding rule (alike in blocks), the early page
+// count, the layout analysis of the pre-parser, then the conversion without window into a
+// temporary container that is finished and read back page by page. Inputs that begin with the
+// start-points header go through once more as a ".pts" file. A failed conversion leaves no output
+// behind.
 // The Sanction options target: a database's StartPage and LinesPerPage, any int, handed to the
 // text import's options as the Sanction reader hands them (0 keeps the wizard's 1 and 25), over
 // the text of the database's rows. Its input is "<StartPage> <LinesPerPage>", a line end, then
@@ -12,15 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/text/TextEncoding.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/readers/TxPreParser.h"
+#include "platform/text/Encoding.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
 #include "tools/fuzz/targets/FuzzTranscripts.h"
 #include "tools/fuzz/targets/FuzzWorkspace.h"
@@ -30,29 +31,19 @@ namespace fuzz {
 
 namespace {
 
-// Whether the text of the file can be kept: a text in UTF-8 holding characters Windows-1252
-// lacks is refused by the import, and only such a text.
-bool keepable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    CTextEncodingScan scan;
-    scan.Feed(bytes);
-    scan.Finish();
-    return scan.Unkeepable().empty();
-}
-
+// `readable`: the encoding rule reads the whole input (it refuses what it cannot read for sure,
+// and what the system's code page cannot hold), and so does the analysis.
 void convertOnce(Workspace& workspace, const std::string& input, int startPage = 1, int linesPerPage = 25,
-                 bool analyse = true) {
-    const bool kept = keepable(input);
+                 bool analyse = true, bool readable = true) {
     if (analyse) {
         XFile file;
         FUZZ_CHECK(file.Open(input.c_str(), 0));
         CTXPreParser parser(false);
-        // A refusal is a result: the analysis runs over what is attached.
-        FUZZ_CHECK(parser.AttachInput(file) == kept);
+        FUZZ_CHECK(parser.AttachInput(file) == readable);
         int first = 0, second = 0, lines = 0, leading = 0, fromFirst = 0, numbers = 0;
-        if (kept && parser.Analyse(&first, &second, &lines, &leading, &fromFirst, &numbers))
+        if (readable && parser.Analyse(&first, &second, &lines, &leading, &fromFirst, &numbers))
             FUZZ_CHECK(lines >= 0 && lines <= CBaseTXPreParser::kRingSize && leading >= -1);
+        XErrClearError();
     }
     const std::filesystem::path body = workspace.tempFolder() / "ascii.body";
     const std::filesystem::path finished = workspace.tempFolder() / "ascii.ptx";
@@ -61,7 +52,6 @@ void convertOnce(Workspace& workspace, const std::string& input, int startPage =
     converter.SetInputPath(input);
     converter.SetOutputPath(body.string());
     const bool ok = converter.Convert();
-    FUZZ_CHECK(kept || !ok);
     if (!ok) {
         FUZZ_CHECK(!std::filesystem::exists(body));
         XErrClearError();
@@ -82,10 +72,30 @@ void convertOnce(Workspace& workspace, const std::string& input, int startPage =
 
 void fuzzAsciiImport(const std::uint8_t* data, std::size_t size) {
     Workspace workspace;
-    convertOnce(workspace, workspace.writeInput("in.txt", data, size));
+    const std::string input = workspace.writeInput("in.txt", data, size);
+    // The encoding rule decides alike whatever blocks the text comes in.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    plat::text::EncodingScan whole, pieces;
+    whole.feed(bytes);
+    whole.finish();
+    CTextEncodingScan system;
+    system.Feed(bytes);
+    system.Finish();
+    const bool readable = system.Refusal("in.txt").empty();
+    const std::size_t block = 1 + size % 7;
+    for (std::size_t at = 0; at < size; at += block) pieces.feed(bytes.substr(at, block));
+    pieces.finish();
+    FUZZ_CHECK(whole.encoding() == pieces.encoding() && whole.markLength() == pieces.markLength());
+    FUZZ_CHECK(whole.unreadable() == pieces.unreadable());
+    FUZZ_CHECK(whole.outsideCp1252().size() == pieces.outsideCp1252().size());
+    // The early page count keeps to its bound and stops just past it.
+    const std::size_t pages = CountTextPages(input);
+    FUZZ_CHECK(pages <= kMaxTranscriptPages + 1);
+    FUZZ_CHECK(CountTextPages(input, 2) == std::min<std::size_t>(pages, 3));
+    convertOnce(workspace, input, 1, 25, true, readable);
     static const char kHeader[] = "MPEGSTARTPOINTS:";
     if (size >= sizeof kHeader - 1 && std::memcmp(data, kHeader, sizeof kHeader - 1) == 0)
-        convertOnce(workspace, workspace.writeInput("in.pts", data, size));
+        convertOnce(workspace, workspace.writeInput("in.pts", data, size), 1, 25, true, readable);
 }
 
 void fuzzSanctionOptions(const std::uint8_t* data, std::size_t size) {

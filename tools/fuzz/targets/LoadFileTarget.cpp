@@ -3,8 +3,9 @@
 // no more than the bytes read (a tidied field may gain one closing double quote). The rows then
 // go through the content processor with the columns mapped to the target names in turn (key
 // facts for every other type): no more records than rows, and every document record that stays
-// names a file. The input folder holds "doc.tif" for the rows to find. A file in UTF-8 is read
-// as Windows-1252, and refused when it holds characters that code page lacks.
+// names a file. The input folder holds "doc.tif" for the rows to find. A file in UTF-8 or UTF-16
+// is read as Windows-1252, and refused when it cannot be read for sure or holds characters that
+// code page lacks.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,11 @@ void fuzzLoadFile(const std::uint8_t* data, std::size_t size) {
     const std::string path = workspace.writeInput("input.dat", data, size);
     const std::uint8_t image[] = {'I', 'I', '*', 0};
     workspace.writeInput("doc.tif", image, sizeof image);
-    // A UTF-8 file holding characters Windows-1252 lacks is refused at Open, and only that one.
+    // A file the encoding rule refuses is refused at Open, and only that one.
     CTextEncodingScan scan;
     scan.Feed(std::string_view(reinterpret_cast<const char*>(data), size));
     scan.Finish();
-    const bool kept = scan.Unkeepable().empty();
+    const bool kept = scan.Refusal("input.dat").empty();
     CLoadFileParser parser;
     FUZZ_CHECK(parser.Open(path) == kept);
     if (!kept) return;

@@ -996,25 +996,53 @@ TEST_F(ImporaHostTest, ARefusedPackageIsNamedAndAnotherFileCanBeChosen) {
 }
 
 // A text of more pages than a transcript holds is refused on the first page, at the first Next,
-// before its layout is analysed (the page that analyses it never comes).
+// before its layout is analysed (the page that analyses it never comes): pages ended by form
+// feeds, or opened by "Page N" headings without form feeds. A text of as many pages as a
+// transcript holds goes on to its analysis.
 TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
-    const fs::path text = dir / "Endless.txt";
-    std::string pages;
-    for (int page = 0; page < 65536; ++page) pages += " 1  Q.  Yes.\r\n\f";
-    testsupport::writeFile(text, pages);
-    bool firstPageAfter = false;
-    user.onWizard = [&](ui::Dialog& wizard) {
-        press(wizard, kNext);
-        firstPageAfter = onFirstPage();
-        press(wizard, kCancel);
+    const auto formFeeds = [](int count) {
+        std::string pages;
+        for (int page = 0; page < count; ++page) pages += " 1  Q.  Yes.\r\n\f";
+        return pages;
     };
-    outDir = testsupport::makeTempDir("out");
-    run({"pub", text.string(), "--out", outDir.string()});
-    ASSERT_EQ(user.boxes.size(), 1u);
-    EXPECT_EQ(user.boxes[0],
-              "The file Endless.txt cannot be imported: it has more than 65535 pages, more than a transcript can "
-              "hold.");
-    EXPECT_TRUE(firstPageAfter);
+    const auto headings = [](int count) {
+        std::string pages;
+        for (int page = 1; page <= count; ++page)
+            pages += "        Page " + std::to_string(page) + "\n\nQ.  Yes.\n";
+        return pages;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"65,536 pages ended by form feeds", formFeeds(65536), true},
+        {"65,536 pages opened by headings", headings(65536), true},
+        {"65,535 pages ended by form feeds", formFeeds(65535), false},
+        {"65,535 pages opened by headings", headings(65535), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path text = dir / "Endless.txt";
+        testsupport::writeFile(text, c.text);
+        bool firstPageAfter = false;
+        user.boxes.clear();
+        user.onWizard = [&](ui::Dialog& wizard) {
+            press(wizard, kNext);
+            firstPageAfter = onFirstPage();
+            press(wizard, kCancel);
+        };
+        outDir = testsupport::makeTempDir("out");
+        run({"pub", text.string(), "--out", outDir.string()});
+        EXPECT_EQ(firstPageAfter, c.refused);
+        if (!c.refused) {
+            EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+            continue;
+        }
+        EXPECT_EQ(user.boxes, std::vector<std::string>{
+                                  "The file Endless.txt cannot be imported: it has more than 65535 pages, "
+                                  "more than a transcript can hold."});
+    }
 }
 
 // After a failed import on Import Details, Enter presses Back, not the Next that would start

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "platform/msgbox/MessageBox.h"
+#include "platform/text/Cp1252.h"
+#include "tools/testsupport/TestEnvironment.h"
 #include "wizardlib/loadfile/LoadFileParser.h"
 #include "wizardlib/loadfile/tests/LoadFileWriter.h"
 
@@ -178,6 +180,47 @@ TEST_F(LoadFileParserTest, BeginStartsAgainAndOpenFailureReadsNothing) {
     EXPECT_EQ(parser.GetPath(), "");
     parser.Begin(",", "|", "\"", "\r\n", "Comma Separated Values");
     EXPECT_EQ(parser.ReadRow(fields), -1);
+}
+
+// A load file saved as "Unicode text" (UTF-16 with its mark, of either byte order) gives the rows
+// of its Windows-1252 twin, across blocks; one in UTF-16 without its mark, or in UTF-8 but for a
+// stray byte, is refused at Open, the message saying why and where.
+TEST_F(LoadFileParserTest, Utf16FilesAreReadAndUnreadableOnesRefused) {
+    Rows rows = {{"BEGBATES", "NAME"}};
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({"DOC" + std::to_string(i), "Mu\xF1oz \x93S\xE3o Paulo\x94"});
+    const std::string cp1252 = loadfile_test::writeLoadFile(rows, ",", "\"", "\r\n");
+    const auto utf16 = [&](bool little, bool mark) { return testsupport::utf16Text(cp1252, little, mark); };
+    EXPECT_EQ(parse(utf16(true, true)), rows);
+    EXPECT_EQ(parse(utf16(false, true)), rows);
+
+    struct Sink : plat::msgbox::Sink {
+        int show(const std::string& text, const std::string&, unsigned) override {
+            texts.push_back(text);
+            return plat::msgbox::IDOK;
+        }
+        std::vector<std::string> texts;
+    } sink;
+    std::string stray = plat::text::cp1252ToUtf8(cp1252);
+    std::size_t fifthLine = 0;
+    for (int i = 0; i < 4; ++i) fifthLine = stray.find("\r\n", fifthLine) + 2;
+    stray.insert(fifthLine + 5, "\xFF");
+    const std::pair<std::string, std::string> refused[] = {
+        {utf16(true, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {utf16(false, false), "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {stray, "it is UTF-8 but for 1 byte that is not: line 5 byte 0xFF"},
+    };
+    for (const auto& [bytes, why] : refused) {
+        SCOPED_TRACE(why);
+        sink.texts.clear();
+        auto* previous = plat::msgbox::setSink(&sink);
+        CLoadFileParser parser;
+        EXPECT_FALSE(parser.Open(write(bytes)));
+        plat::msgbox::setSink(previous);
+        EXPECT_EQ(sink.texts.size(), 1u);
+        if (!sink.texts.empty()) EXPECT_NE(sink.texts[0].find(why), std::string::npos) << sink.texts[0];
+        EXPECT_EQ(parser.GetPath(), "");
+    }
 }
 
 }  // namespace
