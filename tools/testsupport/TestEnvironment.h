@@ -22,6 +22,8 @@ std::string readFile(const std::filesystem::path& path);
 // How long a test waits for an event before it takes the wait for a hang: far longer than any
 // event takes on a machine under load, so that only a hang reaches it.
 inline constexpr std::chrono::seconds kHangBound{60};
+// The same in milliseconds, for the waits that count them.
+inline constexpr int kHangBoundMs = int(std::chrono::milliseconds(kHangBound).count());
 
 // Asks `done` until it answers true, running `between` (a window program's events, say) or else
 // sleeping a few milliseconds in between; false when the bound passed first.
