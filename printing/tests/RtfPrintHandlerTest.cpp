@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <poppler-qt6.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,15 +73,23 @@ bool isInk(gfx::Color c) {
     return c != kWhite;
 }
 
-// What `work` answers, run in a child process, or nothing when the child has not answered within
-// `bound` (it is then killed): a bound that is missing fails the test by its assertion instead of
-// holding it until the test runner's time limit.
-std::optional<int> inBoundedChild(const std::function<int()>& work, std::chrono::seconds bound) {
+// What `work` answers, run in a child process, or nothing when the child has used `processorBound`
+// of processor time first (the system ends it): a bound that is missing fails the test by its
+// assertion instead of holding it until the test runner's time limit. Processor time, not the
+// clock's, so that a machine busy with other work does not decide; the clock's bound, far beyond,
+// only ends a child that waits for nothing.
+std::optional<int> inBoundedChild(const std::function<int()>& work, std::chrono::seconds processorBound) {
+    const std::chrono::seconds bound = 5 * processorBound;
     int channel[2];
     if (::pipe(channel) != 0) return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
+        // Ended by SIGXCPU at the bound, without writing a core file.
+        const rlimit cpu{rlim_t(processorBound.count()), rlim_t(processorBound.count())};
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_CPU, &cpu);
         const int answer = work();
         const bool written = ::write(channel[1], &answer, sizeof answer) == sizeof answer;
         ::_exit(written ? 0 : 1);
@@ -285,7 +294,7 @@ TEST_F(RtfPrintHandlerTest, RichTextBeyondTheViewsBoundsIsRefusedForTheViewsReas
         SCOPED_TRACE(c.name);
         // Only a hang reaches the bound: the 10 MiB word was laid out for minutes.
         const std::optional<int> inTime = inBoundedChild([&] { return pageCount(c.text); }, std::chrono::seconds(60));
-        ASSERT_TRUE(inTime) << "not paginated within 60 seconds";
+        ASSERT_TRUE(inTime) << "not paginated within 60 seconds of processor time";
         const std::size_t mark = std::filesystem::file_size(logFile);
         const int count = pageCount(c.text);
         EXPECT_EQ(count, *inTime);
@@ -307,8 +316,9 @@ TEST_F(RtfPrintHandlerTest, RichTextBeyondTheViewsBoundsIsRefusedForTheViewsReas
 // One unbroken word of two megabytes in a narrow body, tens of thousands of lines, is laid out in
 // linear time, in seconds: breaking it at each line's edge used to look for the word's end again
 // for every line, which grows with the square of the word (43 seconds for half a megabyte, so
-// about ten minutes for this one, far beyond the bound). Every letter reaches a page, and a page
-// of it is drawn edge to edge.
+// about ten minutes for this one, eight times the bound of processor time; the layout takes three
+// seconds of it, and under AddressSanitizer on a loaded machine ten at most). Every letter
+// reaches a page, and a page of it is drawn edge to edge.
 TEST_F(RtfPrintHandlerTest, AnUnbrokenWordOfMegabytesIsLaidOutInTime) {
     cover.m_nLeftMargin = cover.m_nRightMargin = 3000;
     auto dc = gfx::DC::information(printerSpec(300));
@@ -319,8 +329,8 @@ TEST_F(RtfPrintHandlerTest, AnUnbrokenWordOfMegabytesIsLaidOutInTime) {
         handler.SetRtfText(text.data(), static_cast<int>(text.size()));
         return handler.Paginate(nullptr, nullptr, dc, false);
     };
-    const std::optional<int> count = inBoundedChild(pages, std::chrono::seconds(60));
-    ASSERT_TRUE(count) << "not paginated within 60 seconds";
+    const std::optional<int> count = inBoundedChild(pages, std::chrono::seconds(80));
+    ASSERT_TRUE(count) << "not paginated within 80 seconds of processor time";
     EXPECT_GT(*count, 400);
 
     // A word of 5,000 letters with a bold piece printed to a PDF: every letter is on the pages, in

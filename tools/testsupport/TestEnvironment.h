@@ -26,6 +26,8 @@ std::string utf16Text(const std::string& cp1252, bool littleEndian, bool mark = 
 // How long a test waits for an event before it takes the wait for a hang: far longer than any
 // event takes on a machine under load, so that only a hang reaches it.
 inline constexpr std::chrono::seconds kHangBound{60};
+// The same in milliseconds, for the waits that count them.
+inline constexpr int kHangBoundMs = int(std::chrono::milliseconds(kHangBound).count());
 
 // Asks `done` until it answers true, running `between` (a window program's events, say) or else
 // sleeping a few milliseconds in between; false when the bound passed first.

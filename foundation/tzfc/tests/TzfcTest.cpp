@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "foundation/tzfc/TzfcException.h"
@@ -93,22 +94,35 @@ TEST(TzfcSync, TimedMutexIsReentrantAndThrowsOnTimeOut) {
     EXPECT_TRUE(tried);
 }
 
+namespace {
+
+// True while the thread `tid` of this process sleeps in the kernel, as one waiting for a lock
+// does (one that runs or only waits for a processor is 'R').
+bool threadSleeps(pid_t tid) {
+    const std::string stat = testsupport::readFile("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+}  // namespace
+
 TEST(TzfcSync, BuildMutexKeepsBuildsApart) {
-    // The second build asks for the lock only once the first holds it, so that without the lock
-    // the two would surely meet.
+    // The second build asks for the lock only once the first holds it, and the first looks until
+    // the second is inside or asleep waiting: without the lock the two surely meet, whatever the
+    // machine's speed.
     std::atomic<bool> firstInside{false}, secondAsking{false}, secondInside{false};
+    std::atomic<pid_t> secondThread{0};
     bool secondGotInEarly = true;
     std::thread first([&] {
         LBuildMutexGuard guard(true);
         firstInside = true;
         testsupport::waitUntil([&] { return secondAsking.load(); });
-        // A short fixed wait that only looks for what must not happen (the second build inside
-        // while the first holds the lock): it cannot fail a sound lock.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return secondInside || threadSleeps(secondThread); }));
         secondGotInEarly = secondInside;
     });
     EXPECT_TRUE(testsupport::waitUntil([&] { return firstInside.load(); }));
     std::thread second([&] {
+        secondThread = ::gettid();
         secondAsking = true;
         LBuildMutexGuard guard(true);
         secondInside = true;

@@ -11,6 +11,7 @@
 
 #include "platform/docview/Docview.h"
 #include "platform/pdf/Pdf.h"
+#include "platform/proc/Process.h"
 #include "platform/text/Cp1252.h"
 #include "platform/xml/Xml.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -281,6 +282,8 @@ TEST_F(Docview, ExportsReadBackAtTheViewsOffsets) {
     EXPECT_EQ(lastRun.item(0).attribute("endoffset"), std::to_string(length - 1));
 }
 
+// The hanging layout program waits for a child of two minutes, twelve times the bound: a time
+// limit of one second that was not kept would be waited out.
 TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
     const auto dir = testsupport::makeTempDir("programs");
     struct Case {
@@ -289,7 +292,7 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
     };
     const Case cases[] = {
         {"#!/bin/sh\nkill -SEGV $$\n", dv::kInvalidFile},
-        {"#!/bin/sh\nsleep 30 &\nwait\n", dv::kTimedOut},
+        {"#!/bin/sh\nsleep 120 &\nwait\n", dv::kTimedOut},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -304,20 +307,15 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
         dv::Handle doc = 0;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(open("x" + std::to_string(n) + ".txt", "text " + std::to_string(n), doc), c.expected);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     }
 }
 
 // Input that the rich-text layout cannot lay out in time, or at all, as it stands: each gives a
 // result or a clear code within the limit, and the viewer's process lives on.
 TEST_F(Docview, HostileLayoutInputEndsWithinTheLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the layout program's memory limit cannot apply under AddressSanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the layout program's memory limit cannot apply under AddressSanitizer";
-#endif
-#endif
+    if (!plat::proc::canLimitOwnAddressSpace())
+        GTEST_SKIP() << "the layout program's memory limit cannot apply in this build (AddressSanitizer)";
     auto repeat = [](const std::string& part, int times) {
         std::string out;
         out.reserve(part.size() * std::size_t(times));

@@ -1,20 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/net/HttpRequest.h"
 #include "platform/net/tests/support/TestHttpServer.h"
 #include "tools/testsupport/TestEnvironment.h"
 
-using namespace std::chrono_literals;
 using plat::net::Event;
 using plat::net::EventInfo;
 using plat::net::Request;
 using plat::net::RequestSpec;
 using plat::net::SessionOptions;
+using testsupport::kHangBound;
 
 namespace {
 
@@ -57,12 +61,25 @@ public:
         for (const EventInfo& info : m_events) result.push_back(info.event);
         return result;
     }
-    std::size_t size() {
-        std::lock_guard guard(m_lock);
-        return m_events.size();
+    // The listener, which also notes when the worker thread that calls it has ended: its
+    // thread-local flag is destroyed as the thread exits, before a join of it returns.
+    Request::Listener watchingListener() {
+        return [this, ended = m_workerEnded, inner = listener()](const EventInfo& info) {
+            struct ThreadEnd {
+                std::shared_ptr<std::atomic<bool>> flag;
+                ~ThreadEnd() {
+                    if (flag) *flag = true;
+                }
+            };
+            thread_local ThreadEnd end;
+            end.flag = ended;
+            inner(info);
+        };
     }
+    bool workerEnded() const { return *m_workerEnded; }
 
 private:
+    std::shared_ptr<std::atomic<bool>> m_workerEnded = std::make_shared<std::atomic<bool>>(false);
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<EventInfo> m_events;
@@ -88,7 +105,7 @@ ReadOutcome readAll(Request& request, EventLog& log) {
             piece.resize(request.read(piece.data(), count));
             outcome.body += piece;
         } else if (outcome.last == Request::Availability::Pending) {
-            if (!log.waitFor(Event::DataAvailable, 5s, ++wakeups)) return outcome;
+            if (!log.waitFor(Event::DataAvailable, kHangBound, ++wakeups)) return outcome;
         } else {
             return outcome;
         }
@@ -100,8 +117,9 @@ SessionOptions loopbackSession() {
     SessionOptions options;
     options.userAgent = "Mozilla/4.0";
     options.proxy.mode = plat::net::ProxySetting::Mode::Direct;
-    options.connectTimeoutMs = 5000;
-    options.stallTimeoutMs = 5000;
+    // Far beyond what a loopback transfer takes on a loaded machine.
+    options.connectTimeoutMs = 60000;
+    options.stallTimeoutMs = 60000;
     return options;
 }
 
@@ -124,7 +142,7 @@ TEST(HttpRequest, PostsBodyWithOnlyTheCallersHeadersAndReportsEventsInOrder) {
     EventLog log;
     Request request(loopbackSession(), spec);
     ASSERT_TRUE(request.start("a=1&b=2", log.listener()));
-    auto complete = log.waitFor(Event::RequestComplete, 5s);
+    auto complete = log.waitFor(Event::RequestComplete, kHangBound);
     ASSERT_TRUE(complete);
     EXPECT_EQ(complete->error, 0u);
     EXPECT_EQ(request.statusCode(), 200);
@@ -158,9 +176,9 @@ TEST(HttpRequest, EmptyPostCarriesNoContentTypeOrAccept) {
     EventLog log;
     Request request(loopbackSession(), loopbackSpec(server.port()));
     ASSERT_TRUE(request.start("", log.listener()));
-    ASSERT_TRUE(log.waitFor(Event::RequestComplete, 5s));
+    ASSERT_TRUE(log.waitFor(Event::RequestComplete, kHangBound));
     EXPECT_EQ(request.statusCode(), 404);
-    ASSERT_TRUE(log.waitFor(Event::ConnectionClosed, 5s));
+    ASSERT_TRUE(log.waitFor(Event::ConnectionClosed, kHangBound));
     ASSERT_EQ(server.requests().size(), 1u);
     const nettest::ReceivedRequest received = server.requests()[0];
     EXPECT_EQ(received.method, "POST");
@@ -175,7 +193,7 @@ TEST(HttpRequest, CutReplyEndsInFailureNotInEnd) {
     EventLog log;
     Request request(loopbackSession(), loopbackSpec(server.port()));
     ASSERT_TRUE(request.start("x=1", log.listener()));
-    ASSERT_TRUE(log.waitFor(Event::RequestComplete, 5s));
+    ASSERT_TRUE(log.waitFor(Event::RequestComplete, kHangBound));
     const ReadOutcome outcome = readAll(request, log);
     EXPECT_EQ(outcome.last, Request::Availability::Failed);
     EXPECT_EQ(outcome.error, plat::net::kErrConnectionAborted);
@@ -188,21 +206,21 @@ TEST(HttpRequest, FailuresBeforeAResponseCompleteWithTheirError) {
         EventLog log;
         Request request(loopbackSession(), loopbackSpec(nettest::closedPort()));
         ASSERT_TRUE(request.start("x=1", log.listener()));
-        auto complete = log.waitFor(Event::RequestComplete, 5s);
+        auto complete = log.waitFor(Event::RequestComplete, kHangBound);
         ASSERT_TRUE(complete);
         EXPECT_EQ(complete->error, plat::net::kErrCannotConnect);
         EXPECT_EQ(request.statusCode(), 0);
     }
     {
-        // No byte for longer than the stall time.
+        // No byte for longer than the stall time, from a server that never answers.
         nettest::TestHttpServer server(
-            [](const nettest::ReceivedRequest&) { return nettest::Reply::delayed(4000, 200, "late"); });
+            [](const nettest::ReceivedRequest&) { return nettest::Reply::silent(); });
         SessionOptions session = loopbackSession();
         session.stallTimeoutMs = 1000;
         EventLog log;
         Request request(session, loopbackSpec(server.port()));
         ASSERT_TRUE(request.start("x=1", log.listener()));
-        auto complete = log.waitFor(Event::RequestComplete, 5s);
+        auto complete = log.waitFor(Event::RequestComplete, kHangBound);
         ASSERT_TRUE(complete);
         EXPECT_EQ(complete->error, plat::net::kErrTimeout);
     }
@@ -218,19 +236,28 @@ TEST(HttpRequest, RefusesHostThatWouldChangeTheAddress) {
     }
 }
 
+// The server never answers and the stall time is far away, so only cancel ends the transfer:
+// a cancel that waited for the reply would never return, one that left the worker running
+// would leave it waiting for the reply, free to call the listener.
 TEST(HttpRequest, CancelStopsPromptlyAndSilencesTheListener) {
-    nettest::TestHttpServer server(
-        [](const nettest::ReceivedRequest&) { return nettest::Reply::delayed(3000, 200, "late"); });
+    std::optional<nettest::TestHttpServer> server;
+    server.emplace([](const nettest::ReceivedRequest&) { return nettest::Reply::silent(); });
+    SessionOptions session = loopbackSession();
+    session.stallTimeoutMs = 3600 * 1000;
     EventLog log;
-    Request request(loopbackSession(), loopbackSpec(server.port()));
-    ASSERT_TRUE(request.start("x=1", log.listener()));
-    ASSERT_TRUE(log.waitFor(Event::SendingRequest, 5s));
-    const auto before = std::chrono::steady_clock::now();
-    request.cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1500ms);
-    const std::size_t seen = log.size();
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(log.size(), seen);
+    Request request(session, loopbackSpec(server->port()));
+    ASSERT_TRUE(request.start("x=1", log.watchingListener()));
+    ASSERT_TRUE(log.waitFor(Event::SendingRequest, kHangBound));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server->requests().size() == 1; }));
+    // On a thread of its own, so that a cancel that waits for the reply fails the test at the
+    // hang bound; the server's end then ends the transfer.
+    std::future<void> cancelled = std::async(std::launch::async, [&] { request.cancel(); });
+    const bool returned = cancelled.wait_for(kHangBound) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "cancel waits for the reply";
+    if (!returned) server.reset();
+    cancelled.get();
+    // The worker, the listener's only caller, has ended with cancel: nothing can follow.
+    EXPECT_TRUE(log.workerEnded()) << "the worker runs on after cancel";
     EXPECT_EQ(log.count(Event::RequestComplete), 0u);
 }
 
@@ -262,7 +289,7 @@ TEST(HttpRequest, VerifiesCertificateChainAndHostName) {
         EventLog log;
         Request request(session, loopbackSpec(server.port(), true));
         ASSERT_TRUE(request.start("x=1", log.listener()));
-        auto complete = log.waitFor(Event::RequestComplete, 5s);
+        auto complete = log.waitFor(Event::RequestComplete, kHangBound);
         ASSERT_TRUE(complete);
         EXPECT_EQ(complete->error, c.error) << complete->errorDetail;
         if (c.error) {
@@ -292,7 +319,7 @@ TEST(HttpRequest, WithoutTheNetworkLibraryFailsWithItsReason) {
         EventLog log;
         Request request(loopbackSession(), loopbackSpec(server.port()));
         ASSERT_TRUE(request.start("x=1", log.listener())) << c.library;
-        auto complete = log.waitFor(Event::RequestComplete, 5s);
+        auto complete = log.waitFor(Event::RequestComplete, kHangBound);
         ASSERT_TRUE(complete) << c.library;
         EXPECT_EQ(complete->error, plat::net::kErrInternal);
         EXPECT_NE(complete->errorDetail.find(c.library), std::string::npos) << complete->errorDetail;
@@ -308,7 +335,7 @@ TEST(HttpRequest, WithoutTheNetworkLibraryFailsWithItsReason) {
     EventLog log;
     Request request(loopbackSession(), loopbackSpec(server.port()));
     ASSERT_TRUE(request.start("x=1", log.listener()));
-    auto complete = log.waitFor(Event::RequestComplete, 5s);
+    auto complete = log.waitFor(Event::RequestComplete, kHangBound);
     ASSERT_TRUE(complete);
     EXPECT_EQ(complete->error, 0u);
     EXPECT_EQ(readAll(request, log).body, "ok");

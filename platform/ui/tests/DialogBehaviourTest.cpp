@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/WindowActivation.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -439,14 +441,15 @@ TEST_F(DialogBehaviourTest, TheActiveWindowIsActiveAgainWithItsFocusAfterAModalR
     wizard.control(1002).setFocus();
     ASSERT_TRUE(ui::isActiveWindow(wizard));
 
-    // The warning is ended once it has become the active window (or after a second at most).
+    // The warning is ended once it has become the active window, or when only a hang would have
+    // kept it from becoming so.
     ui::Dialog warning(t, &wizard);
     bool sawWarningActive = false;
-    int ticks = 0;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kHangBound;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         sawWarningActive = ui::isActiveWindow(warning);
-        if (sawWarningActive || ++ticks > 100) warning.endDialog(ui::IDOK);
+        if (sawWarningActive || std::chrono::steady_clock::now() > end) warning.endDialog(ui::IDOK);
     });
     closer.start(10);
     EXPECT_EQ(warning.doModal(), ui::IDOK);
@@ -523,8 +526,8 @@ TEST_F(DialogBehaviourTest, KeysStartOnTheFirstFieldOrTheDefaultButton) {
         ui::TestDriver driver;
         std::string text;
         driver.onNextDialog([&](ui::Dialog& d) {
-            EXPECT_TRUE(
-                ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); }, 5000));
+            EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); },
+                                          testsupport::kHangBoundMs));
             QWidget* focus = QApplication::focusWidget();
             EXPECT_NE(focus, nullptr);
             if (focus == nullptr) return ui::IDCANCEL;
@@ -581,7 +584,8 @@ TEST_F(DialogBehaviourTest, KeysStartOnTheFirstFieldOrTheDefaultButton) {
                   cancel};
     ui::TestDriver driver;
     driver.onNextDialog([&](ui::Dialog& d) {
-        EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); }, 5000));
+        EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); },
+                                      testsupport::kHangBoundMs));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         return -1;

@@ -15,6 +15,7 @@
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowImpl.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 
@@ -106,7 +107,7 @@ TEST(EventLoop, WaitForEventsRunsPostedMessagesButKeepsTheUsersInputQueued) {
     });
     // Already done: no wait at all.
     bool asked = false;
-    EXPECT_TRUE(ui::waitForEvents([&] { return asked = true; }, 10000));
+    EXPECT_TRUE(ui::waitForEvents([&] { return asked = true; }, testsupport::kHangBoundMs));
     EXPECT_TRUE(asked);
 
     QWidget* widget = window.impl().widget.data();
@@ -115,7 +116,7 @@ TEST(EventLoop, WaitForEventsRunsPostedMessagesButKeepsTheUsersInputQueued) {
         widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
                                 Qt::LeftButton, Qt::NoModifier));
     window.postMessage(0x0400 + 1);
-    EXPECT_TRUE(ui::waitForEvents([&] { return done; }, 10000));
+    EXPECT_TRUE(ui::waitForEvents([&] { return done; }, testsupport::kHangBoundMs));
     EXPECT_EQ(clicks, 0);
     // The time passes when nothing ends the wait.
     const std::uint64_t start = ui::tickCount();
@@ -141,7 +142,7 @@ TEST(MessagePoster, PostsFromAnotherThreadToTheInterfaceThreadAndDropsWhatComesA
     worker.join();
     // Nothing arrives before the interface thread runs its events; then all, in order, there.
     EXPECT_TRUE(received.empty());
-    EXPECT_TRUE(ui::waitForEvents([&] { return received.size() == 10; }, 10000));
+    EXPECT_TRUE(ui::waitForEvents([&] { return received.size() == 10; }, testsupport::kHangBoundMs));
     ASSERT_EQ(received.size(), 10u);
     for (std::size_t i = 0; i < received.size(); ++i) {
         EXPECT_EQ(received[i].first, i + 1);

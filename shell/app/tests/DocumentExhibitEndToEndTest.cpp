@@ -33,6 +33,7 @@
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/tests/SampleViewer.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -320,7 +321,8 @@ TEST(DocumentExhibitEndToEnd, TheZoomBoxFollowsTheFrameWhenItGrows) {
     for (const int width : {1300, 1500}) {
         frame->moveWindow(gfx::Rect{0, 0, width, 1000});
         const int previous = shown();
-        EXPECT_TRUE(ui::waitForEvents([&] { return shown() != previous; }, 2000)) << width;
+        EXPECT_TRUE(ui::waitForEvents([&] { return shown() != previous; }, testsupport::kHangBoundMs))
+            << width;
         EXPECT_EQ(shown(), drawnAt()) << width;
     }
     EXPECT_GT(drawnAt(), before);

@@ -16,6 +16,7 @@
 #include "platform/ui/window/WindowActivation.h"
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/tests/SampleViewer.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 
@@ -29,7 +30,7 @@ QWidget* keyTarget() {
 
 // Types into whatever has the keys once the window is the active one, as the user would.
 bool waitUntilActive(ui::Window& window) {
-    return ui::waitForEvents([&] { return ui::isActiveWindow(window); }, 5000);
+    return ui::waitForEvents([&] { return ui::isActiveWindow(window); }, testsupport::kHangBoundMs);
 }
 
 void type(const char* text) {
@@ -103,12 +104,13 @@ TEST(KeyboardEndToEnd, MenuItemsOpenWithTheirAccessKeys) {
     };
     for (const auto& step : steps) {
         press(step.key, step.modifiers);
-        EXPECT_TRUE(ui::waitForEvents([&] { return opened() == step.menu; }, 2000)) << step.menu;
+        EXPECT_TRUE(ui::waitForEvents([&] { return opened() == step.menu; }, testsupport::kHangBoundMs))
+            << step.menu;
     }
     while (QApplication::activePopupWidget() != nullptr) press(Qt::Key_Escape);
 
     press(Qt::Key_H, Qt::AltModifier);
-    ASSERT_TRUE(ui::waitForEvents([&] { return opened() == "&Help"; }, 2000));
+    ASSERT_TRUE(ui::waitForEvents([&] { return opened() == "&Help"; }, testsupport::kHangBoundMs));
     press(Qt::Key_A);
     ui::processEvents();
     ASSERT_EQ(driver.dialogCaptions().size(), 1u);

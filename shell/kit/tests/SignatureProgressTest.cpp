@@ -37,7 +37,7 @@ struct Seen {
 };
 
 // The real adapter, watched after every update; presses the dialog's Cancel, as a queued
-// click that only the message pump delivers, after the chosen update.
+// click that only the message pump delivers, or lets the reply go, after the chosen update.
 class WatchedProgress : public CSignatureProgressDlg {
 public:
     explicit WatchedProgress(ui::Window& owner) : CSignatureProgressDlg(&owner), m_owner(owner) {}
@@ -54,9 +54,13 @@ public:
                 if (GetDialog() != nullptr) GetDialog()->control(ui::IDCANCEL).click();
             });
         }
+        if (answer && static_cast<int>(seen.size()) == answerAfterUpdate) answer->open();
     }
     std::vector<Seen> seen;
     int cancelAfterUpdate = -1;
+    // Opened after that update, to let a held reply go.
+    std::shared_ptr<nettest::Gate> answer;
+    int answerAfterUpdate = -1;
 
 private:
     ui::Window& m_owner;
@@ -131,7 +135,10 @@ TEST_F(SignatureProgress, DialogShowsTheWaitOverADisabledOwner) {
     openSigned();
     ui::TestDriver driver;
     WatchedProgress progress(owner);
-    EXPECT_TRUE(validate(Reply::delayed(800, 200, validReply()), progress));
+    // The reply comes once the bar has moved four times while waiting.
+    progress.answer = std::make_shared<nettest::Gate>();
+    progress.answerAfterUpdate = 4;
+    EXPECT_TRUE(validate(Reply::held(progress.answer, 200, validReply()), progress));
 
     ASSERT_GE(progress.seen.size(), 4u);
     for (const Seen& s : progress.seen) {
@@ -164,9 +171,11 @@ TEST_F(SignatureProgress, CancelInTheDialogEndsTheVerificationQuietly) {
     ui::TestDriver driver;
     WatchedProgress progress(owner);
     progress.cancelAfterUpdate = 2;
+    // The server never answers: a cancel that waited for the reply would end only at the
+    // transfer's stall time, a minute.
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(validate(Reply::delayed(5000, 200, validReply()), progress));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_FALSE(validate(Reply::silent(), progress));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
 
     EXPECT_TRUE(driver.messageBoxes().empty());
     EXPECT_EQ(progress.GetDialog(), nullptr);

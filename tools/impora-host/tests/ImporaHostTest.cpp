@@ -266,7 +266,7 @@ void pressEnter(ui::Dialog& wizard) {
         return;
     }
     window->activateWindow();
-    ui::waitForEvents([&] { return QApplication::activeWindow() == window; }, 5000);
+    ui::waitForEvents([&] { return QApplication::activeWindow() == window; }, testsupport::kHangBoundMs);
     QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/net/tests/support/TestHttpServer.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "transcript/auxdata/TxOleDate.h"
 #include "transcript/signature/KvoCertify.h"
 #include "transcript/signature/KvoHttp.h"
-#include "transcript/auxdata/TxOleDate.h"
 
 namespace {
 
@@ -75,9 +77,10 @@ class NotaryClient : public ::testing::Test {
 protected:
     void SetUp() override { setenv("no_proxy", "127.0.0.1,localhost", 1); }
 
-    // Waits in 100 ms slices as the validator does, at most about ten seconds.
+    // Waits in 100 ms slices as the validator does, until the hang bound.
     int waitForReply(CKvoCertify& certify) {
-        for (int round = 0; round < 100; ++round) {
+        const auto hang = std::chrono::steady_clock::now() + testsupport::kHangBound;
+        while (std::chrono::steady_clock::now() < hang) {
             const int reply = certify.WaitForReply(100);
             if (reply != 0) return reply;
         }
@@ -209,9 +212,11 @@ TEST_F(NotaryClient, ReportsEachOutcomeOfTheExchange) {
         {"server failure", Reply::http(500, ""), 0,
          "The server encountered an unexpected condition that prevented it from fulfilling the request."},
         {"reply in pieces",
-         Reply{{{0, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(std::strlen(kValidReply)) +
-                        "\r\n\r\n<html>"},
-                {300, std::string(kValidReply).substr(6)}}},
+         Reply{{{0,
+                 "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(std::strlen(kValidReply)) +
+                     "\r\n\r\n<html>",
+                 nullptr},
+                {300, std::string(kValidReply).substr(6), nullptr}}},
          1, ""},
     };
     for (const auto& c : cases) {
@@ -227,14 +232,18 @@ TEST_F(NotaryClient, ReportsEachOutcomeOfTheExchange) {
 }
 
 TEST_F(NotaryClient, SlowReplyTimesOutEachWaitThenArrives) {
+    // The reply waits for the test.
+    const auto answer = std::make_shared<nettest::Gate>();
     nettest::TestHttpServer server(
-        [](const nettest::ReceivedRequest&) { return Reply::delayed(600, 200, kValidReply); });
+        [answer](const nettest::ReceivedRequest&) { return Reply::held(answer, 200, kValidReply); });
     CKvoCertify certify;
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     ASSERT_EQ(certify.Register(host.c_str(), CKvoCertify::kDefaultAppPath, 0, nullptr), 1);
     ASSERT_EQ(certify.StartValidate(sampleRequest()), 1);
     EXPECT_EQ(certify.WaitForReply(100), 0);
     EXPECT_EQ(certify.GetErrorText(), "WaitForPendingRequest:  Timeout.");
+    EXPECT_EQ(certify.WaitForReply(100), 0);
+    answer->open();
     EXPECT_EQ(waitForReply(certify), 1);
     SValidateHashResult result;
     EXPECT_EQ(certify.GetValidateResult(result), 1);
@@ -259,8 +268,7 @@ TEST_F(NotaryClient, CutReplyIsATransportErrorNotAParsedReply) {
 
 TEST_F(NotaryClient, CancelAndUnreachableServerEndWithTheirTexts) {
     {
-        nettest::TestHttpServer server(
-            [](const nettest::ReceivedRequest&) { return Reply::delayed(3000, 200, kValidReply); });
+        nettest::TestHttpServer server([](const nettest::ReceivedRequest&) { return Reply::silent(); });
         CKvoCertify certify;
         const std::string host = "127.0.0.1:" + std::to_string(server.port());
         ASSERT_EQ(certify.Register(host.c_str(), CKvoCertify::kDefaultAppPath, 0, nullptr), 1);

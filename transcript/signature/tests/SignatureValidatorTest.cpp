@@ -314,9 +314,11 @@ TEST_F(SignatureValidation, CancelWhileWaitingEndsQuietly) {
     openSigned();
     FakeProgress progress;
     progress.cancelAtPump = 3;
+    // The server never answers: a cancel that waited for the reply would end only at the
+    // transfer's stall time, a minute.
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(validate(0, Reply::delayed(5000, 200, validReply("x")), &progress));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_FALSE(validate(0, Reply::silent(), &progress));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_TRUE(m_boxes.boxes.empty());
     EXPECT_EQ(progress.ends, 1);
 }

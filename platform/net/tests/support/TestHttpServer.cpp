@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 
 extern char** environ;
@@ -117,7 +118,7 @@ std::optional<std::string> ReceivedRequest::header(const std::string& name) cons
 }
 
 Reply Reply::http(int status, const std::string& body, const std::string& contentType) {
-    return Reply{{{0, responseHead(status, body.size(), contentType) + body}}};
+    return Reply{{{0, responseHead(status, body.size(), contentType) + body, nullptr}}};
 }
 
 Reply Reply::delayed(int delayMs, int status, const std::string& body) {
@@ -126,8 +127,18 @@ Reply Reply::delayed(int delayMs, int status, const std::string& body) {
     return reply;
 }
 
+Reply Reply::held(std::shared_ptr<const Gate> gate, int status, const std::string& body) {
+    Reply reply = http(status, body);
+    reply.pieces[0].gate = std::move(gate);
+    return reply;
+}
+
+Reply Reply::silent() {
+    return Reply{{{std::numeric_limits<int>::max(), {}, nullptr}}};
+}
+
 Reply Reply::cut(const std::string& body, std::size_t announced) {
-    return Reply{{{0, responseHead(200, announced, "text/plain") + body}}};
+    return Reply{{{0, responseHead(200, announced, "text/plain") + body, nullptr}}};
 }
 
 std::optional<TlsFiles> makeSelfSignedCertificate(const std::filesystem::path& folder,
@@ -256,7 +267,8 @@ void TestHttpServer::handle(int socket) {
         const Reply reply = m_handler(request);
         for (const Reply::Piece& piece : reply.pieces) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(piece.delayMs);
-            while (!m_stop && std::chrono::steady_clock::now() < until) {
+            while (!m_stop &&
+                   (std::chrono::steady_clock::now() < until || (piece.gate && !piece.gate->isOpen()))) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             if (m_stop || !connection.write(piece.bytes)) break;

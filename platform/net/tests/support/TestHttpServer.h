@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace nettest {
 
@@ -22,12 +25,28 @@ struct ReceivedRequest {
     std::optional<std::string> header(const std::string& name) const;
 };
 
-// What the server sends back: pieces written one after the other, each after its delay,
-// then the connection is closed.
+// Opened once by a test, from any thread, or else by itself at the hang bound: a reply held by
+// it waits until then, and a fault that keeps the test from opening it fails the test instead
+// of holding it.
+class Gate {
+public:
+    void open() { m_open = true; }
+    bool isOpen() const { return m_open || std::chrono::steady_clock::now() >= m_latest; }
+
+private:
+    std::atomic<bool> m_open{false};
+    const std::chrono::steady_clock::time_point m_latest =
+        std::chrono::steady_clock::now() + testsupport::kHangBound;
+};
+
+// What the server sends back: pieces written one after the other, each after its delay and
+// once its gate (if any) is open, then the connection is closed. A piece still waiting when
+// the server ends is not sent.
 struct Reply {
     struct Piece {
         int delayMs = 0;
         std::string bytes;
+        std::shared_ptr<const Gate> gate;
     };
     std::vector<Piece> pieces;
 
@@ -35,6 +54,10 @@ struct Reply {
     static Reply http(int status, const std::string& body, const std::string& contentType = "text/plain");
     // The same, sent after `delayMs`.
     static Reply delayed(int delayMs, int status, const std::string& body);
+    // The same, sent once the test opens `gate`.
+    static Reply held(std::shared_ptr<const Gate> gate, int status, const std::string& body);
+    // Nothing at all until the server ends: a server that takes the request and never answers.
+    static Reply silent();
     // Announces `announced` body bytes but sends only `body` before closing.
     static Reply cut(const std::string& body, std::size_t announced);
 };

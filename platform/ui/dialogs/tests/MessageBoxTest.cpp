@@ -121,12 +121,12 @@ TEST(ShownMessageBox, IsWideEnoughToShowItsCaptionWhole) {
 
     mb::setUnattended(false);
     int boxWidth = 0;
-    int ticks = 0;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kHangBound;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
         if (box != nullptr && box->isVisible()) boxWidth = box->width();
-        if (box != nullptr && (boxWidth > 0 || ++ticks > 100)) box->close();
+        if (box != nullptr && (boxWidth > 0 || std::chrono::steady_clock::now() > end)) box->close();
     });
     closer.start(10);
     ui::messageBox("This password is incorrect.", caption, mb::MB_OK | mb::MB_ICONWARNING);
@@ -141,7 +141,7 @@ TEST(ShownMessageBox, AsksForNoMinimiseOrMaximise) {
     mb::setUnattended(false);
     bool seen = false;
     Qt::WindowFlags flags;
-    int ticks = 0;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kHangBound;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
@@ -149,7 +149,7 @@ TEST(ShownMessageBox, AsksForNoMinimiseOrMaximise) {
             seen = true;
             flags = box->windowFlags();
         }
-        if (box != nullptr && (seen || ++ticks > 100)) box->close();
+        if (box != nullptr && (seen || std::chrono::steady_clock::now() > end)) box->close();
     });
     closer.start(10);
     ui::messageBox("Enter the password again.", "Password", mb::MB_OKCANCEL | mb::MB_ICONQUESTION);

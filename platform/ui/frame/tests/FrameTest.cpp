@@ -23,6 +23,7 @@
 #include "platform/ui/window/InputDriver.h"
 #include "platform/ui/window/PopupMenu.h"
 #include "platform/ui/window/WindowActivation.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
@@ -810,13 +811,14 @@ TEST_F(FrameTest, AGreyItemsPromptIsTheReasonFoundWhenItsMenuOpened) {
     });
     frame.show();
     ui::activateWindow(frame);
-    ASSERT_TRUE(ui::waitForEvents([&] { return ui::isActiveWindow(frame); }, 5000));
+    ASSERT_TRUE(ui::waitForEvents([&] { return ui::isActiveWindow(frame); }, testsupport::kHangBoundMs));
     tree.setFocus();
     ASSERT_TRUE(tree.hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
     QMenu* menu = nullptr;
     ASSERT_TRUE(ui::waitForEvents(
-        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 2000));
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+        testsupport::kHangBoundMs));
     QAction* item = menu->actions().front();
     EXPECT_EQ(item->toolTip().toStdString(), "This transcript has no video.");
     QTest::mouseMove(menu, menu->actionGeometry(item).center());

@@ -17,6 +17,7 @@
 #include "platform/ui/sheet/PropertySheet.h"
 #include "platform/ui/sheet/SheetTestDriver.h"
 #include "platform/ui/window/InputDriver.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace ui = plat::ui;
 using ui::ControlKind;
@@ -380,7 +381,8 @@ TEST_F(PropertySheetTest, KeysStartOnTheStartPagesFirstField) {
     sheet.addPage(&first);
     sheet.addPage(&second);
     driver.onNextDialog([&](ui::Dialog& d) {
-        EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); }, 5000));
+        EXPECT_TRUE(ui::waitForEvents([&] { return QApplication::activeWindow() == widgetOf(&d); },
+                                      testsupport::kHangBoundMs));
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(focus, nullptr);
         if (focus == nullptr) return ui::IDCANCEL;
