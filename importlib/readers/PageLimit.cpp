@@ -40,3 +40,8 @@ std::size_t CountFormFeedPages(const std::string& hostPath, std::size_t stopAbov
     if (textOnPage) ++pages;
     return pages;
 }
+
+std::string LinesPerPageReason(int linesPerPage) {
+    return "it gives " + std::to_string(linesPerPage) + " lines per page; a transcript page holds " +
+           std::to_string(kMinTextLinesPerPage) + " to " + std::to_string(kMaxTextLinesPerPage) + " lines";
+}

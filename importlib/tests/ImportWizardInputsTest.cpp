@@ -403,6 +403,8 @@ TEST_F(ImportWizardInputsTest, AnRtfFileIsLaidOutAsTextAndReadsAsATranscript) {
     // Laid out directly: no intermediate RTF beside the text.
     EXPECT_FALSE(fs::exists(fs::path(record.m_sInputFile).replace_extension(".rtf")));
 
+    // Read with the page length Import Details gives it (the converter refuses none at all).
+    wizard->m_nLinesPerPage = 25;
     bool notify = false;
     ASSERT_EQ(wizard->ReadOneTranscript(record, notify, false), 1);
     EXPECT_GE(wizard->m_nPageCount, 1);
@@ -846,6 +848,59 @@ TEST_F(SanctionInputTest, AnEmptyInfoTableKeepsTheLayoutOfTheAnalysis) {
     EXPECT_EQ(wizard.m_nLinesPerPage, 25);
     EXPECT_TRUE(wizard.m_ImportData[1].GetAuxData().m_strCaseName.empty());
     EXPECT_NE(wizard.m_ImportData[1].GetAuxData().m_strTxTitle, "Walker, Ann");
+}
+
+// The particulars' page length is any 32-bit value: one the text cannot be read with refuses the
+// database, naming it, before anything is converted; 0 gives none (the analysis's stays), and the
+// ends of the wizard's range are taken.
+TEST_F(SanctionInputTest, ALinesPerPageTheTextCannotBeReadWithRefusesTheDatabase) {
+    const struct {
+        int lines;
+        bool refused;
+        int taken;
+    } cases[] = {{-1, true, 0},  {-14, true, 0}, {-2147483647 - 1, true, 0}, {61, true, 0},
+                 {0, false, 25}, {21, false, 21}, {60, false, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        SanctionWizard wizard;
+        sanctiontest::SanctionContent content = deposition();
+        content.info[0].linesPerPage = c.lines;
+        XErrClearError();
+        const int read = readSanction(wizard, database(content));
+        if (!c.refused) {
+            EXPECT_EQ(read, 1);
+            EXPECT_EQ(wizard.m_nLinesPerPage, c.taken);
+            continue;
+        }
+        EXPECT_EQ(read, 0);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_SANCTIONDB");
+        EXPECT_NE(XErrGetHandler().GetErrorMessage().find(
+                      "depo.mdb cannot be imported: it gives " + std::to_string(c.lines) +
+                      " lines per page; a transcript page holds 21 to 60 lines."),
+                  std::string::npos)
+            << XErrGetHandler().GetErrorMessage();
+        EXPECT_TRUE(wizard.m_strRawTranscript.empty() || !fs::exists(wizard.m_strRawTranscript));
+    }
+}
+
+// Without a private temporary folder the rows are not written anywhere else (the current folder):
+// the database is refused, saying why.
+TEST_F(SanctionInputTest, WithoutATemporaryFolderTheDatabaseIsRefused) {
+    const std::string path = database(deposition());
+    fs::path current;
+    {
+        const testsupport::NoTemporaryFolder none;
+        current = none.Current();
+        SanctionWizard wizard;
+        XErrClearError();
+        EXPECT_EQ(readSanction(wizard, path), 0);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_SANCTIONDB");
+        EXPECT_NE(XErrGetHandler().GetErrorMessage().find("No temporary folder for the transcript text"),
+                  std::string::npos)
+            << XErrGetHandler().GetErrorMessage();
+    }
+    EXPECT_TRUE(fs::is_empty(current));
+    EXPECT_FALSE(fs::exists("/transcript.txt"));
 }
 
 TEST_F(SanctionInputTest, AWrongKindOfDatabaseIsRefused) {
