@@ -18,6 +18,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/sheet/WizardSheet.h"
@@ -149,7 +150,11 @@ bool CTZTxImportWiz::ConvertDocument(const std::string& path, const std::string&
             }
         } joined{*this, converter, work};
         m_pConversion = &converter;
-        while (!done) plat::ui::runEventsFor(20);
+        while (!done) {
+            plat::ui::runEventsFor(20);
+            // A program asked to end stops the conversion as Cancel does.
+            if (plat::ui::terminationSignal() != 0) converter.Cancel();
+        }
     }
     if (converted == CDocToRtf::kConverted) return true;
     // The refusal and what LibreOffice printed reach the log; the user hears what happened:

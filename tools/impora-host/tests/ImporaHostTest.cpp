@@ -11,8 +11,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -1015,6 +1017,68 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
               "The file Endless.txt cannot be imported: it has more than 65535 pages, more than a transcript can "
               "hold.");
     EXPECT_TRUE(firstPageAfter);
+}
+
+// Whether a control of this id is in view: its page is the one shown.
+bool controlShown(int id) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* found : top->findChildren<QWidget*>(QStringLiteral("id%1").arg(id)))
+            if (found->isVisible()) return true;
+    return false;
+}
+
+// SIGTERM or SIGINT while "Importing Transcript" reads the text (here as the reader asks about a
+// short page) stops the reading as its Cancel does: the wizard keeps Import Details with nothing
+// read, the program leaves, and its temporary folder goes with it. Each run is a process of its
+// own: a signal ends every window loop of the process it reaches.
+TEST_F(ImporaHostTest, ASignalDuringTheImportStopsItAsCancelDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The temporary folder the program runs with, named to the process that runs it.
+    if (std::getenv("IMPORAHOST_SIGNALLED_TMPDIR") == nullptr)
+        ::setenv("IMPORAHOST_SIGNALLED_TMPDIR", testsupport::makeTempDir("signalled").c_str(), 1);
+    const fs::path temp = std::getenv("IMPORAHOST_SIGNALLED_TMPDIR");
+    const fs::path text = dir / "Hearing.txt";
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 8;
+    layout.pageLines = {{3, 20}};
+    importtest::WriteTextTranscript(text, layout);
+    constexpr int kLinesPerPage = 1115;  // Import Details' own control
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                ::setenv("TMPDIR", temp.c_str(), 1);
+                bool asked = false;
+                bool stayed = false;
+                // The signal comes once, with the reader's first question: a second would end
+                // the process outright, as it should.
+                user.otherDialog = [&](ui::Dialog& dialog) {
+                    if (!asked && dialog.text() == "Transcript Import Query") {
+                        asked = true;
+                        ::raise(signal);
+                    }
+                    return ui::IDOK;
+                };
+                user.onWizard = [&](ui::Dialog& wizard) {
+                    press(wizard, kNext);
+                    const bool onDetails = controlShown(kLinesPerPage);
+                    press(wizard, kNext);
+                    stayed = onDetails && controlShown(kLinesPerPage);
+                    press(wizard, kCancel);
+                };
+                outDir = testsupport::makeTempDir("out");
+                run({"pub", text.string(), "--out", outDir.string()});
+                std::cerr << "asked " << asked << ", stayed on Import Details " << stayed << std::endl;
+                std::error_code ignored;
+                fs::remove_all(testsupport::testRoot(), ignored);
+                std::exit(asked && stayed ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(temp)) left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty() || (left.size() == 1 && fs::is_empty(left.front()))) << left.front();
+    }
+    ::unsetenv("IMPORAHOST_SIGNALLED_TMPDIR");
 }
 
 // After a failed import on Import Details, Enter presses Back, not the Next that would start
