@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -512,6 +514,61 @@ TEST_F(ImportWizardInputsTest, CancelStopsTheConversionOfAWordDocumentAndTheWiza
     wizard->control(ui::IDCANCEL).click();
     ui::processEvents();
     EXPECT_TRUE(wizard->isEnded());
+}
+
+// While LibreOffice converts, Cancel is the one live button and has the keys: Enter presses
+// nothing, and the conversion goes on to its end; Esc stops it as a click on Cancel does.
+TEST_F(ImportWizardInputsTest, EnterDuringAConversionPressesNothingAndEscStopsIt) {
+    const fs::path document = dir / "Brief.docx";
+    testsupport::writeFile(document, kRtf);
+    testsupport::writeFile(dir / "converted.rtf", kRtf);
+    const fs::path started = dir / "started";
+    const fs::path goOn = dir / "go-on";
+    // A converter that writes its RTF once the test has pressed the key.
+    const fs::path office = dir / "waiting-office";
+    testsupport::writeFile(office, "#!/bin/sh\neval out=\\${$(($#-1))}\neval in=\\${$#}\ntouch '" +
+                                       started.string() + "'\nwhile [ ! -e '" + goOn.string() +
+                                       "' ]; do sleep 0.01; done\ncp '" + (dir / "converted.rtf").string() +
+                                       "' \"$out/$(basename \"${in%.*}\").rtf\"\n");
+    fs::permissions(office, fs::perms::owner_all);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        fs::remove(started);
+        fs::remove(goOn);
+        auto wizard = makeWizard();
+        wizard->m_OfficeOptions.program = office.string();
+        wizard->m_OfficeOptions.seconds = 600;
+        wizard->ReplacePages(nullptr);
+        ASSERT_TRUE(wizard->create());
+        ui::processEvents();
+        for (const int id : {ui::kIdWizBack, ui::kIdWizNext, ui::IDCANCEL}) wizard->control(id).enable(true);
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (pressed || !fs::exists(started)) return;
+            pressed = true;
+            // The keys go to Cancel, as they do when the buttons that had them are held.
+            QWidget* cancel = ui::widgetOf(wizard.get())->findChild<QWidget*>(QStringLiteral("id2"));
+            ASSERT_NE(cancel, nullptr);
+            cancel->setFocus();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(cancel, &press);
+            QApplication::sendEvent(cancel, &release);
+            testsupport::writeFile(goOn, "");
+        });
+        watch.start();
+        wizard->SetFileType(CTxImportData::eTxWordProcessor);
+        CTxImportData record = docRecord(document.string(), CTxImportData::eTxWordProcessor);
+        std::string input = document.string();
+        const int prepared = wizard->PrepareDocTranscript(input, record);
+        watch.stop();
+        ASSERT_TRUE(pressed) << "the converter never started";
+        EXPECT_EQ(prepared, key == Qt::Key_Escape ? 0 : 1);
+        EXPECT_EQ(record.m_eType, key == Qt::Key_Escape ? CTxImportData::eTxWordProcessor : CTxImportData::eTxAscii);
+        EXPECT_FALSE(wizard->isEnded());
+    }
 }
 
 TEST_F(ImportWizardInputsTest, AWordDocumentImportsThroughLibreOffice) {

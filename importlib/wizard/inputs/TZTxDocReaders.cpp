@@ -181,6 +181,12 @@ void CTZTxImportWiz::onCancel() {
     CTXImportWizard::onCancel();
 }
 
+bool CTZTxImportWiz::onDialogKey(bool escape) {
+    // A user pressing Enter through the wizard would otherwise stop every conversion at once.
+    if (m_pConversion != nullptr && !escape) return true;
+    return CTXImportWizard::onDialogKey(escape);
+}
+
 int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& record) {
     const fs::path input(path);
     const std::string fileName = input.filename().string();
