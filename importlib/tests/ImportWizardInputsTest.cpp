@@ -435,8 +435,7 @@ TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedSaysWhyAndLeave
         {"out of time", standIn("slow", "sleep 30\n"), "",
          "LibreOffice did not finish converting Brief.doc within 1 s."},
         {"failed", standIn("failing", "echo 'Error: source file could not be loaded'\nexit 81\n"), "",
-         "The file 'Brief.doc' is not recognized as a valid Word or WordPerfect file.\n\nLibreOffice could not "
-         "convert the document (exit code 81). It said: Error: source file could not be loaded"},
+         "The conversion of Brief.doc failed. LibreOffice said: Error: source file could not be loaded"},
     };
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     for (const auto& c : cases) {

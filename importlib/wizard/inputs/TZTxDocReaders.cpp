@@ -158,17 +158,13 @@ bool CTZTxImportWiz::ConvertDocument(const std::string& path, const std::string&
     }
     if (converted == CDocToRtf::kConverted) return true;
     // The refusal and what LibreOffice printed reach the log; the user hears what happened:
-    // without LibreOffice what to install, out of time how long it was given, a failure
-    // LibreOffice's exit status and last words. A cancelled conversion just returns to the page.
+    // without LibreOffice what to install, out of time how long it was given, a failure that the
+    // conversion failed with LibreOffice's last words. A cancelled conversion just returns to the page.
     VXLogPPWarnF("Input refused: %s", converter.GetDetails().c_str());
     for (const std::string& line : converter.GetConverterLines())
         VXLogPPWarnF("LibreOffice: %s", line.c_str());
     if (converted == CDocToRtf::kCancelled) return false;
-    std::string text = converter.GetDetails();
-    if (converted == CDocToRtf::kRefused)
-        text = formatted("The file '%s' is not recognized as a valid Word or WordPerfect file.", fileName) +
-               "\n\n" + text;
-    plat::ui::messageBox(text, "", plat::msgbox::MB_OK);
+    plat::ui::messageBox(converter.GetDetails(), "", plat::msgbox::MB_OK);
     return false;
 }
 

@@ -912,8 +912,8 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     EXPECT_EQ(offered, plat::fs::fromHost(source.string()));
 }
 
-// A word-processor file LibreOffice fails to convert (the stand-in first on PATH) is refused with
-// LibreOffice's exit status and last words, and both reach the host's log with what it printed.
+// A word-processor file LibreOffice fails to convert (the stand-in first on PATH) is refused as a
+// failed conversion with LibreOffice's last words, which reach the host's log with all it printed.
 TEST_F(ImporaHostTest, AFailedConversionSaysWhyAndIsLogged) {
     const fs::path office = testsupport::makeTempDir("office");
     testsupport::writeFile(office / "soffice", "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 81\n");
@@ -928,9 +928,8 @@ TEST_F(ImporaHostTest, AFailedConversionSaysWhyAndIsLogged) {
     ::setenv("PATH", path.c_str(), 1);
     ASSERT_FALSE(user.boxes.empty());
     const std::string why =
-        "LibreOffice could not convert the document (exit code 81). It said: Error: source file could not be loaded";
-    EXPECT_EQ(user.boxes[0],
-              "The file 'Doe-A25.docx' is not recognized as a valid Word or WordPerfect file.\n\n" + why);
+        "The conversion of Doe-A25.docx failed. LibreOffice said: Error: source file could not be loaded";
+    EXPECT_EQ(user.boxes[0], why);
     const std::string logged = testsupport::readFile(
         fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" / "Log" / "impora-host.log");
     EXPECT_NE(logged.find("Input refused: " + why), std::string::npos) << logged;

@@ -96,17 +96,29 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
     EXPECT_EQ(working.Convert((dir / "absent.doc").string(), target), CDocToRtf::kUnreadable);
     EXPECT_EQ(working.GetDetails(), "The file absent.doc cannot be read.");
 
-    // A failure gives LibreOffice's exit status and its last words, and keeps every line it printed.
-    CDocToRtf refusing(
-        OptionsFor(StandIn("echo 'convert in.doc -> out.rtf'\necho 'Error: source file could not be loaded'\n"
-                           "echo\nexit 1\n")));
-    EXPECT_EQ(refusing.Convert(source.string(), target), CDocToRtf::kRefused);
-    EXPECT_EQ(refusing.GetDetails(),
-              "LibreOffice could not convert the document (exit code 1). It said: Error: source file could not "
-              "be loaded");
-    EXPECT_EQ(refusing.GetConverterLines(),
-              (std::vector<std::string>{"convert in.doc -> out.rtf", "Error: source file could not be loaded", ""}));
-    EXPECT_FALSE(stdfs::exists(target));
+    // A failure says the conversion failed with LibreOffice's last words, which name no file by the
+    // private folder it worked in, or else with its exit status; every line it printed is kept.
+    const struct {
+        const char* script;
+        std::string details;
+    } failures[] = {
+        {"echo 'convert in.doc -> out.rtf'\necho 'Error: source file could not be loaded'\necho\nexit 1\n",
+         "The conversion of in.doc failed. LibreOffice said: Error: source file could not be loaded"},
+        {"eval in=\\${$#}\necho \"Error: storing <file://$in> as $(dirname \"$in\")/document.rtf failed\"\n",
+         "The conversion of in.doc failed. LibreOffice said: Error: storing <document.doc> as document.rtf failed"},
+        {"exit 3\n", "The conversion of in.doc failed: LibreOffice could not convert the document (exit code 3)."},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.script);
+        CDocToRtf refusing(OptionsFor(StandIn(failure.script)));
+        EXPECT_EQ(refusing.Convert(source.string(), target), CDocToRtf::kRefused);
+        EXPECT_EQ(refusing.GetDetails(), failure.details);
+        EXPECT_FALSE(stdfs::exists(target));
+        if (&failure == &failures[0])
+            EXPECT_EQ(refusing.GetConverterLines(),
+                      (std::vector<std::string>{"convert in.doc -> out.rtf", "Error: source file could not be loaded",
+                                                ""}));
+    }
 
     CDocToRtf sleeping(OptionsFor(StandIn("sleep 30\n"), 1));
     EXPECT_EQ(sleeping.Convert(source.string(), target), CDocToRtf::kTimedOut);
