@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -126,32 +129,48 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
     EXPECT_FALSE(stdfs::exists(target));
 }
 
-// Cancel from another thread stops LibreOffice with what it started, however long it was given.
+// Cancel from another thread stops LibreOffice with what it started at once, however long it was
+// given: the stand-in would wait an hour.
 TEST(DocToRtf, CancelStopsTheConverter) {
     const stdfs::path dir = testsupport::makeTempDir("doccancel");
     const stdfs::path source = dir / "in.doc";
     testsupport::writeFile(source, "x");
     const stdfs::path started = dir / "started";
-    // Writes the pid of a process it starts, then waits for it (a minute at most).
+    // Writes the pid of a process it starts, then waits for it.
     CDocToRtf converter(OptionsFor(
-        StandIn("sleep 60 &\necho $! > '" + started.string() + ".tmp'\nmv '" + started.string() + ".tmp' '" +
+        StandIn("sleep 3600 &\necho $! > '" + started.string() + ".tmp'\nmv '" + started.string() + ".tmp' '" +
                 started.string() + "'\nwait\n"),
-        600));
+        7200));
+    std::atomic<bool> ended{false};
+    std::atomic<bool> rescued{false};
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> cancelledAt{0};
     std::thread canceller([&] {
         testsupport::waitUntil([&] { return stdfs::exists(started); });
+        cancelledAt = Clock::now().time_since_epoch().count();
         converter.Cancel();
+        // A Cancel that does not reach LibreOffice would hold the test for the hour: past the
+        // bound of a hang the stand-in is ended here, and the test fails.
+        if (!testsupport::waitUntil([&] { return ended.load(); })) {
+            rescued = true;
+            ::kill(std::stoi(testsupport::readFile(started)), SIGKILL);
+        }
     });
     EXPECT_EQ(converter.Convert(source.string(), (dir / "out.rtf").string()), CDocToRtf::kCancelled);
+    const auto took = Clock::now() - Clock::time_point(Clock::duration(cancelledAt.load()));
+    ended = true;
     canceller.join();
+    EXPECT_FALSE(rescued) << "Cancel did not stop the converter";
+    EXPECT_LT(took, testsupport::kHangBound / 2);
     EXPECT_EQ(converter.GetDetails(), "The conversion of in.doc was cancelled.");
     const int sleeper = std::stoi(testsupport::readFile(started));
     // Gone, or ended and waiting for whoever adopted it to reap it.
-    const auto ended = [&] {
+    const auto gone = [&] {
         const std::string stat = testsupport::readFile("/proc/" + std::to_string(sleeper) + "/stat");
         const std::size_t close = stat.rfind(')');
         return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
     };
-    EXPECT_TRUE(testsupport::waitUntil(ended));
+    EXPECT_TRUE(testsupport::waitUntil(gone));
     EXPECT_FALSE(stdfs::exists(dir / "out.rtf"));
 }
 
