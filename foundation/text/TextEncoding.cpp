@@ -57,7 +57,27 @@ void CTextEncodingScan::Finish() {
     Scan({}, true);
 }
 
+void CTextEncodingScan::CountLineEnds(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (c == '\n') {
+            if (!m_afterCarriageReturn) ++m_lineEnds;
+            m_afterCarriageReturn = false;
+        } else {
+            m_afterCarriageReturn = c == '\r';
+            if (m_afterCarriageReturn) ++m_lineEnds;
+        }
+    }
+}
+
 void CTextEncodingScan::Note(std::string_view sequence) {
+    if (m_firstLine == 0) {
+        // A sequence that began in the block before lies in a copy: its line was counted whole.
+        const auto at = reinterpret_cast<std::uintptr_t>(sequence.data());
+        const auto block = reinterpret_cast<std::uintptr_t>(m_block.data());
+        const bool inBlock = at >= block && at <= block + m_block.size();
+        CountLineEnds(m_block.substr(0, inBlock ? at - block : 0));
+        m_firstLine = m_lineEnds + 1;
+    }
     if (std::find(m_outside.begin(), m_outside.end(), sequence) != m_outside.end()) return;
     if (m_outside.size() == kMaxNamed) {
         m_more = true;
@@ -67,6 +87,14 @@ void CTextEncodingScan::Note(std::string_view sequence) {
 }
 
 void CTextEncodingScan::Scan(std::string_view bytes, bool last) {
+    m_block = bytes;
+    ScanSequences(bytes, last);
+    // A Windows-1252 text refuses nothing: its lines need no count.
+    if (m_firstLine == 0 && (m_valid || m_bom)) CountLineEnds(bytes);
+    m_block = {};
+}
+
+void CTextEncodingScan::ScanSequences(std::string_view bytes, bool last) {
     // A byte that is no UTF-8 makes the text Windows-1252, unless the byte-order mark said UTF-8:
     // then it is a character that cannot be kept.
     const auto invalid = [&](std::string_view byte) {
@@ -137,8 +165,9 @@ std::string CTextEncodingScan::Unkeepable() const {
     if (!IsUtf8()) return {};
     std::string names;
     for (const std::string& character : m_outside)
-        names += (names.empty() ? "" : ", ") + plat::text::charactersOutsideCp1252(character);
+        names += (names.empty() ? "" : ", ") + plat::text::charactersOutsideCp1252(character, true);
     if (m_more) names += " and more";
+    if (!names.empty() && m_firstLine != 0) names += " (the first on line " + std::to_string(m_firstLine) + ")";
     return names;
 }
 

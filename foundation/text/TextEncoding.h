@@ -20,15 +20,19 @@ public:
     bool IsUtf8() const { return m_bom || (m_valid && m_multiByte); }
     bool HasByteOrderMark() const { return m_bom; }
     // For a UTF-8 text, the characters Windows-1252 lacks (and bytes that are no UTF-8 after a
-    // byte-order mark), each named once by its code ("U+03A9, U+03BC"); empty when all fit or
-    // the text is Windows-1252. At most kMaxNamed are named, "…" standing for more.
+    // byte-order mark), each named once by its code and its Unicode name, then the line where the
+    // first stands ("U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on
+    // line 3)"); empty when all fit or the text is Windows-1252. At most kMaxNamed are named,
+    // " and more" standing for the rest. LF, CR LF and CR each end a line.
     std::string Unkeepable() const;
 
     static constexpr std::size_t kMaxNamed = 12;
 
 private:
     void Scan(std::string_view bytes, bool last);
+    void ScanSequences(std::string_view bytes, bool last);
     void Note(std::string_view sequence);
+    void CountLineEnds(std::string_view bytes);
 
     std::string m_head;                  // the first bytes, until the byte-order mark is decided
     std::string m_pending;               // a sequence the last block cut off
@@ -38,6 +42,11 @@ private:
     bool m_bom = false;
     bool m_valid = true;
     bool m_multiByte = false;
+    // Lines are counted until the first unkeepable character is found, in the block being scanned.
+    std::string_view m_block;
+    std::size_t m_lineEnds = 0;
+    bool m_afterCarriageReturn = false;
+    std::size_t m_firstLine = 0;
 };
 
 // The length of the front of `block` that holds whole UTF-8 sequences: a sequence the block's

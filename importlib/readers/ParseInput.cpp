@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/text/TextEncoding.h"
@@ -44,6 +45,7 @@ bool CParseInput::Reset() {
         const std::string message =
             UnkeepableTextMessage(path.substr(path.find_last_of('/') + 1), m_sUnkeepable);
         XErrSetError("PI_ERRUNKEEPABLE", message.c_str());
+        VXLogPPWarnF("Input refused: %s", message.c_str());
         m_eStop = EInputStop::ReadError;
         return false;
     }

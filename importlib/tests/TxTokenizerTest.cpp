@@ -215,10 +215,12 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
     // A character Windows-1252 lacks, or after the mark a sequence the end of the file cuts off:
     // the input is refused as a failed read, the error naming it and the file.
     const std::pair<std::string, std::string> refused[] = {
-        {"\xE4\xB8\xAD \xC3\xA9", "cannot be kept: U+4E2D."},
+        {"\xE4\xB8\xAD \xC3\xA9", "cannot be kept: U+4E2D CJK UNIFIED IDEOGRAPH-4E2D (the first on line 1)."},
         {"\xEF\xBB\xBF"
          "ab\xC3",
-         "cannot be kept: invalid byte 0xC3."},
+         "cannot be kept: invalid byte 0xC3 (the first on line 1)."},
+        {"Q. Name?\r\nA. Ana.\r\n\xCE\xA9 and \xCE\xBC",
+         "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line 3)."},
     };
     for (const auto& [bytes, named] : refused) {
         SCOPED_TRACE(named);

@@ -1196,3 +1196,22 @@ TEST_F(ImporaHostTest, ARefusalIsLoggedWithItsReasonInTheLogTheHelpNames) {
     ASSERT_NE(at, std::string::npos) << logged;
     EXPECT_NE(logged.find(reason, at), std::string::npos) << logged;
 }
+
+// A transcript text in UTF-8 holding Greek letters is refused naming the letters and the line
+// where the first stands, on screen and in the host's log.
+TEST_F(ImporaHostTest, AGreekTextIsRefusedNamingItsLettersAndLineOnScreenAndInTheLog) {
+    CVXLogger::Reset();
+    const fs::path input = dir / "Greek.txt";
+    testsupport::writeFile(input, " 1  Q.  Caf\xC3\xA9?\r\n 2  A.  \xCE\xA9 \xCE\xBC.\r\n");
+    EXPECT_EQ(importWithPub(input), imporahost::kExitNotAll);
+    CVXLogger::Reset();
+    const std::string named =
+        "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line 2)";
+    ASSERT_FALSE(user.boxes.empty());
+    EXPECT_NE(user.boxes[0].find(named), std::string::npos) << user.boxes[0];
+    const std::string logged = testsupport::readFile(
+        fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" / "Log" / "impora-host.log");
+    const std::size_t at = logged.find("Input refused: Greek.txt");
+    ASSERT_NE(at, std::string::npos) << logged;
+    EXPECT_NE(logged.find(named, at), std::string::npos) << logged;
+}
