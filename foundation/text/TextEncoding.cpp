@@ -167,7 +167,8 @@ std::string CTextEncodingScan::Unkeepable() const {
     for (const std::string& character : m_outside)
         names += (names.empty() ? "" : ", ") + plat::text::charactersOutsideCp1252(character, true);
     if (m_more) names += " and more";
-    if (!names.empty() && m_firstLine != 0) names += " (the first on line " + std::to_string(m_firstLine) + ")";
+    if (!names.empty() && m_firstLine != 0)
+        names += " (the first on line " + std::to_string(m_firstLine) + ")";
     return names;
 }
 

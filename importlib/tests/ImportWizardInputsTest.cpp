@@ -565,7 +565,8 @@ TEST_F(ImportWizardInputsTest, EnterDuringAConversionPressesNothingAndEscStopsIt
         watch.stop();
         ASSERT_TRUE(pressed) << "the converter never started";
         EXPECT_EQ(prepared, key == Qt::Key_Escape ? 0 : 1);
-        EXPECT_EQ(record.m_eType, key == Qt::Key_Escape ? CTxImportData::eTxWordProcessor : CTxImportData::eTxAscii);
+        EXPECT_EQ(record.m_eType,
+                  key == Qt::Key_Escape ? CTxImportData::eTxWordProcessor : CTxImportData::eTxAscii);
         EXPECT_FALSE(wizard->isEnded());
     }
 }
@@ -914,8 +915,8 @@ TEST_F(SanctionInputTest, ALinesPerPageTheTextCannotBeReadWithRefusesTheDatabase
         int lines;
         bool refused;
         int taken;
-    } cases[] = {{-1, true, 0},  {-14, true, 0}, {-2147483647 - 1, true, 0}, {61, true, 0},
-                 {0, false, 25}, {21, false, 21}, {60, false, 60}};
+    } cases[] = {{-1, true, 0},   {-14, true, 0}, {-2147483647 - 1, true, 0}, {61, true, 0}, {0, false, 25},
+                 {21, false, 21}, {60, false, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         SanctionWizard wizard;

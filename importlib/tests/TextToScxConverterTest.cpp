@@ -343,7 +343,8 @@ TEST_F(TextToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
 // The ends of the offered range read.
 TEST_F(TextToScxConverterTest, LinesPerPageBeyondTheWizardsRangeAreRefused) {
     const std::string input = Input(" \f:");
-    for (const int lines : {-1, -14, -2147483647 - 1, 0, kMinTextLinesPerPage - 1, kMaxTextLinesPerPage + 1, 2147483647}) {
+    for (const int lines :
+         {-1, -14, -2147483647 - 1, 0, kMinTextLinesPerPage - 1, kMaxTextLinesPerPage + 1, 2147483647}) {
         SCOPED_TRACE(lines);
         CTextToScxConverter c;
         SetUpConverter(c, input, false, lines);

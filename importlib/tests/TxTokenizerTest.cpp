@@ -220,7 +220,8 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
          "ab\xC3",
          "cannot be kept: invalid byte 0xC3 (the first on line 1)."},
         {"Q. Name?\r\nA. Ana.\r\n\xCE\xA9 and \xCE\xBC",
-         "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line 3)."},
+         "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line "
+         "3)."},
     };
     for (const auto& [bytes, named] : refused) {
         SCOPED_TRACE(named);

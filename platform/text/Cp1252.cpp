@@ -1,11 +1,11 @@
 #include "platform/text/Cp1252.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-#include <unicode/uchar.h>
 
 namespace plat::text {
 namespace {

@@ -992,10 +992,11 @@ TEST_F(KeyFactWizardTest, AUtf8FileGivesTheKeyFactsOfItsWindows1252Twin) {
     const Names boxes = messagesOf(driver);
     ASSERT_EQ(boxes.size(), boxesBefore + 1);
     EXPECT_NE(boxes.back().find("greek.csv"), std::string::npos) << boxes.back();
-    EXPECT_NE(boxes.back().find("cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU, "
-                                "U+03AD GREEK SMALL LETTER EPSILON WITH TONOS, U+03B3 GREEK SMALL LETTER GAMMA, "
-                                "U+03B1 GREEK SMALL LETTER ALPHA (the first on line 2)."),
-              std::string::npos)
+    EXPECT_NE(
+        boxes.back().find("cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU, "
+                          "U+03AD GREEK SMALL LETTER EPSILON WITH TONOS, U+03B3 GREEK SMALL LETTER GAMMA, "
+                          "U+03B1 GREEK SMALL LETTER ALPHA (the first on line 2)."),
+        std::string::npos)
         << boxes.back();
 }
 

@@ -67,9 +67,10 @@ TEST(TextEncoding, RefusesCharactersWindows1252Lacks) {
     Read r = read("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 Zo\xC3\xAB \xCE\xA9");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, "");
-    EXPECT_EQ(r.unkeepable,
-              "U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU, U+03AD GREEK SMALL LETTER EPSILON "
-              "WITH TONOS, U+03B3 GREEK SMALL LETTER GAMMA, U+03B1 GREEK SMALL LETTER ALPHA (the first on line 1)");
+    EXPECT_EQ(
+        r.unkeepable,
+        "U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU, U+03AD GREEK SMALL LETTER EPSILON "
+        "WITH TONOS, U+03B3 GREEK SMALL LETTER GAMMA, U+03B1 GREEK SMALL LETTER ALPHA (the first on line 1)");
     // After a byte-order mark, a byte that is no UTF-8 is named too.
     r = read(
         "\xEF\xBB\xBF"
@@ -105,7 +106,8 @@ TEST(TextEncoding, NamesTheLineOfTheFirstCharacterRefused) {
         for (std::size_t size = 1; size <= 4; ++size) {
             SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(size));
             const std::string unkeepable = scanInBlocks(c.bytes, size).Unkeepable();
-            EXPECT_NE(unkeepable.find("(the first on line " + std::to_string(c.line) + ")"), std::string::npos)
+            EXPECT_NE(unkeepable.find("(the first on line " + std::to_string(c.line) + ")"),
+                      std::string::npos)
                 << unkeepable;
         }
     }
@@ -122,7 +124,8 @@ TEST(TextEncoding, BlocksCutAnywhereDecideAlike) {
         const CTextEncodingScan a = scanInBlocks(utf8, size);
         EXPECT_TRUE(a.IsUtf8());
         EXPECT_TRUE(a.HasByteOrderMark());
-        EXPECT_EQ(a.Unkeepable(), "U+03A9 GREEK CAPITAL LETTER OMEGA, U+1F600 GRINNING FACE (the first on line 1)");
+        EXPECT_EQ(a.Unkeepable(),
+                  "U+03A9 GREEK CAPITAL LETTER OMEGA, U+1F600 GRINNING FACE (the first on line 1)");
         const CTextEncodingScan b = scanInBlocks(cp1252, size);
         EXPECT_FALSE(b.IsUtf8());
         EXPECT_EQ(b.Unkeepable(), "");

@@ -55,7 +55,8 @@ std::string LastWords(const std::vector<std::string>& lines, const std::string& 
         const std::size_t first = line->find_first_not_of(" \t\r");
         if (first == std::string::npos) continue;
         std::string said = line->substr(first, line->find_last_not_of(" \t\r") + 1 - first);
-        for (std::size_t at; !workFolder.empty() && (at = said.find(workFolder + "/")) != std::string::npos;) {
+        std::size_t at = 0;
+        while (!workFolder.empty() && (at = said.find(workFolder + "/")) != std::string::npos) {
             const std::size_t start = said.find_last_of(" \t<>'\"(", at);
             const std::size_t from = start == std::string::npos ? 0 : start + 1;
             said.erase(from, at + workFolder.size() + 1 - from);

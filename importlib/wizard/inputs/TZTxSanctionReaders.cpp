@@ -185,8 +185,8 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
             const int linesPerPage = info.m_nLinesPerPage;
             info.Close();
             if (linesPerPage != 0 && !IsReadableLinesPerPage(linesPerPage))
-                return refuseSanction("The Sanction database " + path + " cannot be imported: " +
-                                      LinesPerPageReason(linesPerPage));
+                return refuseSanction("The Sanction database " + path +
+                                      " cannot be imported: " + LinesPerPageReason(linesPerPage));
             if (linesPerPage != 0) m_nLinesPerPage = linesPerPage;
         }
     }

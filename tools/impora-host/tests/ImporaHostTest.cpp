@@ -1074,7 +1074,8 @@ TEST_F(ImporaHostTest, ASignalDuringTheImportStopsItAsCancelDoes) {
             },
             ::testing::ExitedWithCode(0), "");
         std::vector<std::string> left;
-        for (const auto& entry : fs::recursive_directory_iterator(temp)) left.push_back(entry.path().string());
+        for (const auto& entry : fs::recursive_directory_iterator(temp))
+            left.push_back(entry.path().string());
         EXPECT_TRUE(left.empty() || (left.size() == 1 && fs::is_empty(left.front()))) << left.front();
     }
     ::unsetenv("IMPORAHOST_SIGNALLED_TMPDIR");
@@ -1206,11 +1207,13 @@ TEST_F(ImporaHostTest, AGreekTextIsRefusedNamingItsLettersAndLineOnScreenAndInTh
     EXPECT_EQ(importWithPub(input), imporahost::kExitNotAll);
     CVXLogger::Reset();
     const std::string named =
-        "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line 2)";
+        "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line "
+        "2)";
     ASSERT_FALSE(user.boxes.empty());
     EXPECT_NE(user.boxes[0].find(named), std::string::npos) << user.boxes[0];
-    const std::string logged = testsupport::readFile(
-        fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" / "Log" / "impora-host.log");
+    const std::string logged =
+        testsupport::readFile(fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" /
+                              "Log" / "impora-host.log");
     const std::size_t at = logged.find("Input refused: Greek.txt");
     ASSERT_NE(at, std::string::npos) << logged;
     EXPECT_NE(logged.find(named, at), std::string::npos) << logged;

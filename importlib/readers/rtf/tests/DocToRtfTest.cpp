@@ -108,8 +108,10 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
         {"echo 'convert in.doc -> out.rtf'\necho 'Error: source file could not be loaded'\necho\nexit 1\n",
          "The conversion of in.doc failed. LibreOffice said: Error: source file could not be loaded"},
         {"eval in=\\${$#}\necho \"Error: storing <file://$in> as $(dirname \"$in\")/document.rtf failed\"\n",
-         "The conversion of in.doc failed. LibreOffice said: Error: storing <document.doc> as document.rtf failed"},
-        {"exit 3\n", "The conversion of in.doc failed: LibreOffice could not convert the document (exit code 3)."},
+         "The conversion of in.doc failed. LibreOffice said: Error: storing <document.doc> as document.rtf "
+         "failed"},
+        {"exit 3\n",
+         "The conversion of in.doc failed: LibreOffice could not convert the document (exit code 3)."},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.script);
@@ -119,8 +121,8 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
         EXPECT_FALSE(stdfs::exists(target));
         if (&failure == &failures[0])
             EXPECT_EQ(refusing.GetConverterLines(),
-                      (std::vector<std::string>{"convert in.doc -> out.rtf", "Error: source file could not be loaded",
-                                                ""}));
+                      (std::vector<std::string>{"convert in.doc -> out.rtf",
+                                                "Error: source file could not be loaded", ""}));
     }
 
     CDocToRtf sleeping(OptionsFor(StandIn("sleep 30\n"), 1));
@@ -137,10 +139,9 @@ TEST(DocToRtf, CancelStopsTheConverter) {
     testsupport::writeFile(source, "x");
     const stdfs::path started = dir / "started";
     // Writes the pid of a process it starts, then waits for it.
-    CDocToRtf converter(OptionsFor(
-        StandIn("sleep 3600 &\necho $! > '" + started.string() + ".tmp'\nmv '" + started.string() + ".tmp' '" +
-                started.string() + "'\nwait\n"),
-        7200));
+    CDocToRtf converter(OptionsFor(StandIn("sleep 3600 &\necho $! > '" + started.string() + ".tmp'\nmv '" +
+                                           started.string() + ".tmp' '" + started.string() + "'\nwait\n"),
+                                   7200));
     std::atomic<bool> ended{false};
     std::atomic<bool> rescued{false};
     using Clock = std::chrono::steady_clock;
