@@ -384,8 +384,10 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
         {{"designations", csv, csv}, "takes one file"},
         {{"document", "--open"}, "--open"},
         {{"pub", "--out", folder.string(), greek},
-         greek + "\": the name holds characters that cannot be kept: U+03A9, U+03BC, U+03AD, U+03B3, U+03B1"},
-        {{"pub", "--out", (folder / "\xCE\xA9").string(), csv}, "cannot be kept: U+03A9;"},
+         greek + "\": the name holds characters that cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC "
+                 "GREEK SMALL LETTER MU, U+03AD GREEK SMALL LETTER EPSILON WITH TONOS, U+03B3 GREEK SMALL LETTER "
+                 "GAMMA, U+03B1 GREEK SMALL LETTER ALPHA"},
+        {{"pub", "--out", (folder / "\xCE\xA9").string(), csv}, "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA;"},
     };
     for (const Case& c : cases) {
         std::string joined;
