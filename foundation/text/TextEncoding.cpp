@@ -1,19 +1,19 @@
 #include "foundation/text/TextEncoding.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/text/Cp1252.h"
 
 using plat::text::Encoding;
 
 std::string CTextEncodingScan::Unkeepable() const {
     std::string names;
-    for (const plat::text::EncodingScan::Found& found : m_scan.outsideCp1252()) {
-        char name[16];
-        std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(found.value));
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    }
+    const auto& outside = m_scan.outsideCp1252();
+    for (const plat::text::EncodingScan::Found& found : outside)
+        names += (names.empty() ? "" : ", ") + plat::text::characterName(found.value);
     if (m_scan.moreOutside()) names += " and more";
+    if (!outside.empty()) names += " (the first on line " + std::to_string(outside.front().line) + ")";
     return names;
 }
 

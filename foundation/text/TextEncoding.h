@@ -25,8 +25,9 @@ public:
     // Why the text cannot be read at all, or empty.
     std::string Unreadable() const { return m_scan.unreadable(); }
     // For a UTF-8 or UTF-16 text, the characters Windows-1252 lacks, each named once by its code
-    // ("U+03A9, U+03BC"); empty when all fit or the text is Windows-1252. At most kMaxNamed are
-    // named, " and more" standing for more.
+    // and its Unicode name, then the line where the first stands ("U+03A9 GREEK CAPITAL LETTER
+    // OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line 3)"); empty when all fit or the text
+    // is Windows-1252. At most kMaxNamed are named, " and more" standing for the rest.
     std::string Unkeepable() const;
     // The message that refuses the file `name` (the system's text), or empty when it can be read.
     std::string Refusal(const std::string& name) const;

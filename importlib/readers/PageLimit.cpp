@@ -143,3 +143,8 @@ std::size_t CountTextPages(const std::string& hostPath, std::size_t stopAbove) {
     if (!line.empty()) endLine();
     return std::min(counter.End(), stopAbove + 1);
 }
+
+std::string LinesPerPageReason(int linesPerPage) {
+    return "it gives " + std::to_string(linesPerPage) + " lines per page; a transcript page holds " +
+           std::to_string(kMinTextLinesPerPage) + " to " + std::to_string(kMaxTextLinesPerPage) + " lines";
+}

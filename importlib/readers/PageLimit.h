@@ -21,3 +21,15 @@ void RecordTooManyPages(const std::string& inputFile, std::size_t ceiling = kMax
 // each a page of its own for every layout. Counting stops once `stopAbove` is passed (the count
 // is then stopAbove + 1). 0 when the file cannot be read. A host (UTF-8) path.
 std::size_t CountTextPages(const std::string& hostPath, std::size_t stopAbove = kMaxTranscriptPages);
+
+// The page lengths a text transcript may be read with: those the wizard offers. A length from
+// outside (a database's particulars, a caller's options) beyond them is refused, not read: the
+// pre-parser's line ring holds pages of this size.
+inline constexpr int kMinTextLinesPerPage = 21;
+inline constexpr int kMaxTextLinesPerPage = 60;
+inline constexpr const char* kLinesPerPageErrorName = "XERR_LINESPERPAGE";
+inline bool IsReadableLinesPerPage(int linesPerPage) {
+    return linesPerPage >= kMinTextLinesPerPage && linesPerPage <= kMaxTextLinesPerPage;
+}
+// Why such a page length is refused: "it gives N lines per page; a transcript page holds 21 to 60".
+std::string LinesPerPageReason(int linesPerPage);

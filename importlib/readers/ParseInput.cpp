@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
 #include "foundation/text/TextEncoding.h"
@@ -46,6 +47,7 @@ bool CParseInput::Reset() {
             // A text that cannot be read for sure, or whose characters the system's code page
             // lacks, is refused, not guessed at or changed.
             XErrSetError("PI_ERRUNREADABLE", refusal.c_str());
+            VXLogPPWarnF("Input refused: %s", refusal.c_str());
             m_eStop = EInputStop::ReadError;
             return false;
         }

@@ -335,6 +335,16 @@ void CTextToScxConverter::EndProgress() {
 bool CTextToScxConverter::Convert() {
     if (!m_bOptionsSet) return false;
     m_bCancelled = false;
+    // The pre-parser lays each page out in a ring of lines: a page length beyond those the
+    // wizard offers is refused before anything is read or written.
+    if (!IsReadableLinesPerPage(m_nLinesPerPage)) {
+        const std::string text =
+            "The file " + m_sInputPath + " cannot be imported: " + LinesPerPageReason(m_nLinesPerPage) + ".";
+        XErrSetError(kLinesPerPageErrorName, text.c_str());
+        IMPORT_LOG(2, text);
+        ShowErrorIfAny();
+        return false;
+    }
     XFile input;
     bool ok = input.Open(m_sInputPath.c_str(), XFILE_SHARE_DENYWRITE);
     if (ok) m_pPreParser.reset(m_bUseIndexed ? InitConvertTZ8to10(input) : CreatePreParser(input));

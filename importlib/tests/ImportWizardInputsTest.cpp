@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -403,6 +405,8 @@ TEST_F(ImportWizardInputsTest, AnRtfFileIsLaidOutAsTextAndReadsAsATranscript) {
     // Laid out directly: no intermediate RTF beside the text.
     EXPECT_FALSE(fs::exists(fs::path(record.m_sInputFile).replace_extension(".rtf")));
 
+    // Read with the page length Import Details gives it (the converter refuses none at all).
+    wizard->m_nLinesPerPage = 25;
     bool notify = false;
     ASSERT_EQ(wizard->ReadOneTranscript(record, notify, false), 1);
     EXPECT_GE(wizard->m_nPageCount, 1);
@@ -431,8 +435,7 @@ TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedSaysWhyAndLeave
         {"out of time", standIn("slow", "sleep 30\n"), "",
          "LibreOffice did not finish converting Brief.doc within 1 s."},
         {"failed", standIn("failing", "echo 'Error: source file could not be loaded'\nexit 81\n"), "",
-         "The file 'Brief.doc' is not recognized as a valid Word or WordPerfect file.\n\nLibreOffice could not "
-         "convert the document (exit code 81). It said: Error: source file could not be loaded"},
+         "The conversion of Brief.doc failed. LibreOffice said: Error: source file could not be loaded"},
     };
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     for (const auto& c : cases) {
@@ -510,6 +513,62 @@ TEST_F(ImportWizardInputsTest, CancelStopsTheConversionOfAWordDocumentAndTheWiza
     wizard->control(ui::IDCANCEL).click();
     ui::processEvents();
     EXPECT_TRUE(wizard->isEnded());
+}
+
+// While LibreOffice converts, Cancel is the one live button and has the keys: Enter presses
+// nothing, and the conversion goes on to its end; Esc stops it as a click on Cancel does.
+TEST_F(ImportWizardInputsTest, EnterDuringAConversionPressesNothingAndEscStopsIt) {
+    const fs::path document = dir / "Brief.docx";
+    testsupport::writeFile(document, kRtf);
+    testsupport::writeFile(dir / "converted.rtf", kRtf);
+    const fs::path started = dir / "started";
+    const fs::path goOn = dir / "go-on";
+    // A converter that writes its RTF once the test has pressed the key.
+    const fs::path office = dir / "waiting-office";
+    testsupport::writeFile(office, "#!/bin/sh\neval out=\\${$(($#-1))}\neval in=\\${$#}\ntouch '" +
+                                       started.string() + "'\nwhile [ ! -e '" + goOn.string() +
+                                       "' ]; do sleep 0.01; done\ncp '" + (dir / "converted.rtf").string() +
+                                       "' \"$out/$(basename \"${in%.*}\").rtf\"\n");
+    fs::permissions(office, fs::perms::owner_all);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        fs::remove(started);
+        fs::remove(goOn);
+        auto wizard = makeWizard();
+        wizard->m_OfficeOptions.program = office.string();
+        wizard->m_OfficeOptions.seconds = 600;
+        wizard->ReplacePages(nullptr);
+        ASSERT_TRUE(wizard->create());
+        ui::processEvents();
+        for (const int id : {ui::kIdWizBack, ui::kIdWizNext, ui::IDCANCEL}) wizard->control(id).enable(true);
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (pressed || !fs::exists(started)) return;
+            pressed = true;
+            // The keys go to Cancel, as they do when the buttons that had them are held.
+            QWidget* cancel = ui::widgetOf(wizard.get())->findChild<QWidget*>(QStringLiteral("id2"));
+            ASSERT_NE(cancel, nullptr);
+            cancel->setFocus();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(cancel, &press);
+            QApplication::sendEvent(cancel, &release);
+            testsupport::writeFile(goOn, "");
+        });
+        watch.start();
+        wizard->SetFileType(CTxImportData::eTxWordProcessor);
+        CTxImportData record = docRecord(document.string(), CTxImportData::eTxWordProcessor);
+        std::string input = document.string();
+        const int prepared = wizard->PrepareDocTranscript(input, record);
+        watch.stop();
+        ASSERT_TRUE(pressed) << "the converter never started";
+        EXPECT_EQ(prepared, key == Qt::Key_Escape ? 0 : 1);
+        EXPECT_EQ(record.m_eType,
+                  key == Qt::Key_Escape ? CTxImportData::eTxWordProcessor : CTxImportData::eTxAscii);
+        EXPECT_FALSE(wizard->isEnded());
+    }
 }
 
 TEST_F(ImportWizardInputsTest, AWordDocumentImportsThroughLibreOffice) {
@@ -846,6 +905,59 @@ TEST_F(SanctionInputTest, AnEmptyInfoTableKeepsTheLayoutOfTheAnalysis) {
     EXPECT_EQ(wizard.m_nLinesPerPage, 25);
     EXPECT_TRUE(wizard.m_ImportData[1].GetAuxData().m_strCaseName.empty());
     EXPECT_NE(wizard.m_ImportData[1].GetAuxData().m_strTxTitle, "Walker, Ann");
+}
+
+// The particulars' page length is any 32-bit value: one the text cannot be read with refuses the
+// database, naming it, before anything is converted; 0 gives none (the analysis's stays), and the
+// ends of the wizard's range are taken.
+TEST_F(SanctionInputTest, ALinesPerPageTheTextCannotBeReadWithRefusesTheDatabase) {
+    const struct {
+        int lines;
+        bool refused;
+        int taken;
+    } cases[] = {{-1, true, 0},   {-14, true, 0}, {-2147483647 - 1, true, 0}, {61, true, 0}, {0, false, 25},
+                 {21, false, 21}, {60, false, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        SanctionWizard wizard;
+        sanctiontest::SanctionContent content = deposition();
+        content.info[0].linesPerPage = c.lines;
+        XErrClearError();
+        const int read = readSanction(wizard, database(content));
+        if (!c.refused) {
+            EXPECT_EQ(read, 1);
+            EXPECT_EQ(wizard.m_nLinesPerPage, c.taken);
+            continue;
+        }
+        EXPECT_EQ(read, 0);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_SANCTIONDB");
+        EXPECT_NE(XErrGetHandler().GetErrorMessage().find(
+                      "depo.mdb cannot be imported: it gives " + std::to_string(c.lines) +
+                      " lines per page; a transcript page holds 21 to 60 lines."),
+                  std::string::npos)
+            << XErrGetHandler().GetErrorMessage();
+        EXPECT_TRUE(wizard.m_strRawTranscript.empty() || !fs::exists(wizard.m_strRawTranscript));
+    }
+}
+
+// Without a private temporary folder the rows are not written anywhere else (the current folder):
+// the database is refused, saying why.
+TEST_F(SanctionInputTest, WithoutATemporaryFolderTheDatabaseIsRefused) {
+    const std::string path = database(deposition());
+    fs::path current;
+    {
+        const testsupport::NoTemporaryFolder none;
+        current = none.Current();
+        SanctionWizard wizard;
+        XErrClearError();
+        EXPECT_EQ(readSanction(wizard, path), 0);
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_SANCTIONDB");
+        EXPECT_NE(XErrGetHandler().GetErrorMessage().find("No temporary folder for the transcript text"),
+                  std::string::npos)
+            << XErrGetHandler().GetErrorMessage();
+    }
+    EXPECT_TRUE(fs::is_empty(current));
+    EXPECT_FALSE(fs::exists("/transcript.txt"));
 }
 
 TEST_F(SanctionInputTest, AWrongKindOfDatabaseIsRefused) {

@@ -336,7 +336,7 @@ TEST_F(TextToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
         std::string text;
         for (int page = 0; page < pages; ++page) text += " 1 x\f";
         CTextToScxConverter c;
-        SetUpConverter(c, Input(text), false, 1);
+        SetUpConverter(c, Input(text), false, kMinTextLinesPerPage);
         // The fast count the wizard makes before any analysis agrees with the reader at the bound.
         EXPECT_EQ(CountTextPages((dir / "in.txt").string()), static_cast<std::size_t>(pages));
         XErrClearError();
@@ -351,5 +351,32 @@ TEST_F(TextToScxConverterTest, MorePagesThanATranscriptHoldsAreRefused) {
                   "The file " + (dir / "in.txt").string() +
                       " cannot be imported: it has more than 65535 pages, more than a transcript can hold.");
         EXPECT_FALSE(std::filesystem::exists(Output()));
+    }
+}
+
+// A page length from outside beyond those the wizard offers is refused, naming it, before the
+// text is read (the pre-parser's line ring would be run outside its bounds): nothing is written.
+// The ends of the offered range read.
+TEST_F(TextToScxConverterTest, LinesPerPageBeyondTheWizardsRangeAreRefused) {
+    const std::string input = Input(" \f:");
+    for (const int lines :
+         {-1, -14, -2147483647 - 1, 0, kMinTextLinesPerPage - 1, kMaxTextLinesPerPage + 1, 2147483647}) {
+        SCOPED_TRACE(lines);
+        CTextToScxConverter c;
+        SetUpConverter(c, input, false, lines);
+        XErrClearError();
+        EXPECT_FALSE(c.Convert());
+        EXPECT_STREQ(XErrGetErrorName(), "XERR_LINESPERPAGE");
+        EXPECT_EQ(XErrGetHandler().GetErrorMessage(),
+                  "The file " + input + " cannot be imported: it gives " + std::to_string(lines) +
+                      " lines per page; a transcript page holds 21 to 60 lines.");
+        EXPECT_FALSE(std::filesystem::exists(Output()));
+    }
+    for (const int lines : {kMinTextLinesPerPage, kMaxTextLinesPerPage}) {
+        SCOPED_TRACE(lines);
+        CTextToScxConverter c;
+        SetUpConverter(c, input, false, lines);
+        EXPECT_TRUE(c.Convert());
+        std::filesystem::remove(Output());
     }
 }

@@ -222,7 +222,7 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
     // UTF-8 text but for one byte, UTF-16 without its mark: the input is refused as a failed
     // read, the error naming the file and why (the line and the byte where there is one).
     const std::pair<std::string, std::string> refused[] = {
-        {"\xE4\xB8\xAD \xC3\xA9", "cannot be kept: U+4E2D."},
+        {"\xE4\xB8\xAD \xC3\xA9", "cannot be kept: U+4E2D CJK UNIFIED IDEOGRAPH-4E2D (the first on line 1)."},
         {"\xEF\xBB\xBF"
          "ab\xC3",
          "it is UTF-8 but for 1 byte that is not: line 1 byte 0xC3."},
@@ -232,6 +232,9 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
          "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
         {testsupport::utf16Text("caf\xE9\r\n", false, false),
          "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {"Q. Name?\r\nA. Ana.\r\n\xCE\xA9 and \xCE\xBC",
+         "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line "
+         "3)."},
     };
     for (const auto& [bytes, named] : refused) {
         SCOPED_TRACE(named);

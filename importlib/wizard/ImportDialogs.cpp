@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Resources.h"
 #include "shell/kit/controls/SignatureWarningDlg.h"
 
@@ -120,6 +121,9 @@ bool CImportProgress::ShowProgress(int page, int line, int pagesFound, int witho
     }
     bar.setPos(static_cast<int>(phases.GetPosition()));
     ui::processEvents();
+    // A program asked to end (SIGTERM, SIGINT, SIGHUP) stops the reader as Cancel does, so that
+    // it removes what it made on its way out instead of reading on.
+    if (ui::terminationSignal() != 0) m_bCancelled = true;
     if (m_bCancelled) {
         if (!isEnded()) {
             SavePlacement();

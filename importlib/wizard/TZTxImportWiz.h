@@ -114,6 +114,9 @@ public:
     bool ConvertDocument(const std::string& path, const std::string& rtfPath, const std::string& fileName);
     // Cancel during a conversion stops the conversion; otherwise it cancels the wizard.
     void onCancel() override;
+    // During a conversion Enter presses nothing (Cancel, the one button left live, has the keys);
+    // Esc still cancels it.
+    bool onDialogKey(bool escape) override;
     CDocToRtf* m_pConversion = nullptr;
     std::unique_ptr<CReaderPTZ> m_pReaderPTZ;
 

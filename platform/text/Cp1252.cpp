@@ -1,5 +1,7 @@
 #include "platform/text/Cp1252.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -110,19 +112,37 @@ bool fitsCp1252(std::string_view utf8) {
     return true;
 }
 
-std::string charactersOutsideCp1252(std::string_view utf8) {
+std::string characterName(char32_t codePoint, bool withName) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(codePoint));
+    std::string name = code;
+    if (!withName) return name;
+    // The names are ASCII; a character without one (unassigned, private use) keeps its code.
+    char unicodeName[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_charName(static_cast<UChar32>(codePoint), U_UNICODE_CHAR_NAME, unicodeName,
+                                      sizeof unicodeName, &status);
+    if (U_SUCCESS(status) && length > 0 && length < static_cast<int32_t>(sizeof unicodeName))
+        name += " " + std::string(unicodeName, static_cast<std::size_t>(length));
+    return name;
+}
+
+std::string charactersOutsideCp1252(std::string_view utf8, bool withNames) {
     std::vector<std::string> named;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::size_t at = pos;
         const long cp = decodeUtf8(utf8, pos);
         if (cp >= 0 && byteFor(static_cast<char32_t>(cp)) >= 0) continue;
-        char name[32];
-        if (cp < 0)
-            std::snprintf(name, sizeof name, "invalid byte 0x%02X", static_cast<unsigned char>(utf8[at]));
-        else
-            std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(cp));
-        if (std::find(named.begin(), named.end(), name) == named.end()) named.emplace_back(name);
+        std::string name;
+        if (cp < 0) {
+            char code[32];
+            std::snprintf(code, sizeof code, "invalid byte 0x%02X", static_cast<unsigned char>(utf8[at]));
+            name = code;
+        } else {
+            name = characterName(static_cast<char32_t>(cp), withNames);
+        }
+        if (std::find(named.begin(), named.end(), name) == named.end()) named.push_back(std::move(name));
     }
     std::string out;
     for (const std::string& name : named) out += (out.empty() ? "" : ", ") + name;

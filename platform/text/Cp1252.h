@@ -28,9 +28,15 @@ int cp1252Byte(char32_t codePoint);
 // Whether every character of the UTF-8 text has a Windows-1252 form.
 bool fitsCp1252(std::string_view utf8);
 
+// A character by its code ("U+03A9"), and with `withName` its Unicode name after it
+// ("U+03A9 GREEK CAPITAL LETTER OMEGA") when it has one.
+std::string characterName(char32_t codePoint, bool withName = true);
+
 // The characters of the UTF-8 text that have no Windows-1252 form, each named once by its code
 // ("U+03A9, U+4E2D"), in the order they first appear; empty when the text fits. A byte that is
 // no UTF-8 is named "invalid byte 0xNN". For messages that refuse a text rather than change it.
-std::string charactersOutsideCp1252(std::string_view utf8);
+// With `withNames` each code is followed by the character's Unicode name
+// ("U+03A9 GREEK CAPITAL LETTER OMEGA"), so that a reader who cannot see it knows which it is.
+std::string charactersOutsideCp1252(std::string_view utf8, bool withNames = false);
 
 }  // namespace plat::text

@@ -43,6 +43,9 @@ private:
 
 int g_signalPipe[2] = {-1, -1};
 volatile sig_atomic_t g_signal = 0;
+// Shared libraries carry copies of this layer of their own, which the handler does not reach:
+// they read the signal from the application.
+constexpr const char* kSignalProperty = "platTerminationSignal";
 
 // Async-signal-safe: notes the signal and wakes the event loop.
 extern "C" void onTerminationSignal(int signal) {
@@ -58,6 +61,7 @@ void endAsOnExit() {
     char buffer[16];
     while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
     }
+    qApp->setProperty(kSignalProperty, static_cast<int>(g_signal));
     // A dialog's loop ends with the others; the main window is closed only when none runs, so
     // that no dialog loses its owner under it.
     if (Window* frame = mainWindow(); frame != nullptr && QApplication::activeModalWidget() == nullptr)
@@ -82,6 +86,9 @@ void endOnTerminationSignals() {
 }
 
 int terminationSignal() {
+    if (g_signal == 0)
+        if (const QCoreApplication* application = QCoreApplication::instance())
+            g_signal = application->property(kSignalProperty).toInt();
     return g_signal;
 }
 

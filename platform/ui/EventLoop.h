@@ -17,7 +17,8 @@ void quitEventLoop(int code = 0);
 // out runs and removes what it made. A second signal of the same kind ends the process at once.
 // ensureApplication() must have run.
 void endOnTerminationSignals();
-// The signal that asked the program to end, or 0.
+// The signal that asked the program to end, or 0; in a shared library too, once the event loop
+// has seen the signal.
 int terminationSignal();
 
 }  // namespace plat::ui

@@ -125,7 +125,7 @@ bool ParseArguments(const std::vector<std::string>& args, HostOptions& options, 
     names.push_back(options.updateFile);
     names.push_back(options.outDir);
     for (const std::string& name : names) {
-        if (const std::string lost = plat::text::charactersOutsideCp1252(name); !lost.empty()) {
+        if (const std::string lost = plat::text::charactersOutsideCp1252(name, true); !lost.empty()) {
             error = "\"" + name + "\": the name holds characters that cannot be kept: " + lost +
                     "; use other characters";
             return false;

@@ -992,24 +992,30 @@ TEST_F(KeyFactWizardTest, AUtf8FileGivesTheKeyFactsOfItsWindows1252Twin) {
     const Names boxes = messagesOf(driver);
     ASSERT_EQ(boxes.size(), boxesBefore + 1);
     EXPECT_NE(boxes.back().find("greek.csv"), std::string::npos) << boxes.back();
-    EXPECT_NE(boxes.back().find("cannot be kept: U+03A9, U+03BC, U+03AD, U+03B3, U+03B1."), std::string::npos)
+    EXPECT_NE(
+        boxes.back().find("cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU, "
+                          "U+03AD GREEK SMALL LETTER EPSILON WITH TONOS, U+03B3 GREEK SMALL LETTER GAMMA, "
+                          "U+03B1 GREEK SMALL LETTER ALPHA (the first on line 2)."),
+        std::string::npos)
         << boxes.back();
 }
 
-// "Map existing fields in first row" maps a column headed "Date" to the start date.
-TEST_F(KeyFactWizardTest, AColumnHeadedDateIsTheStartDate) {
-    writeCsv("facts.csv", "Title,Date,End Date\r\nMeeting,03/04/2005,03/05/2005\r\n");
+// "Map existing fields in first row" maps a column headed "Date" to the start date, and one
+// headed "Issue" to the issues.
+TEST_F(KeyFactWizardTest, ColumnsHeadedDateAndIssueFillTheStartDateAndTheIssues) {
+    writeCsv("facts.csv", "Title,Date,End Date,issue\r\nMeeting,03/04/2005,03/05/2005,Budget; Staff\r\n");
     CKeyFactImportWizard wizard(settings, nullptr);
     wizard.Init();
     Names targets;
     finishMappedByFirstRow(wizard, "facts.csv", targets);
     ASSERT_EQ(wizard.DoModal(), ui::IDOK);
-    EXPECT_EQ(targets, (Names{"Title", "Start Date", "End Date"}));
+    EXPECT_EQ(targets, (Names{"Title", "Start Date", "End Date", "Issues"}));
     ASSERT_EQ(wizard.GetData().size(), 1u);
     const CKeyfactImportData* fact = wizard.GetData()[0].KeyfactImportData();
     ASSERT_NE(fact, nullptr);
     EXPECT_EQ(fact->m_startDate.GetYear(), 2005);
     EXPECT_EQ(fact->m_startDate.GetDay(), fact->m_endDate.GetDay() - 1);
+    EXPECT_EQ(fact->m_issues, (CKeyfactImportData::Entries{{"Budget", false}, {"Staff", false}}));
 }
 
 // Load files through the wizards -----------------------------------------------------------

@@ -64,12 +64,18 @@ TEST(TextEncoding, DecidesUtf8OrWindows1252) {
     }
 }
 
-// Greek in UTF-8 has no Windows-1252 form: the text is refused, each character named once.
+// Greek in UTF-8 has no Windows-1252 form: the text is refused, each character named once by
+// its code and its name, with the line where the first stands.
 TEST(TextEncoding, RefusesCharactersWindows1252Lacks) {
     Read r = read("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 Zo\xC3\xAB \xCE\xA9");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, "");
-    EXPECT_EQ(r.refusal, UnkeepableTextMessage("names.csv", "U+03A9, U+03BC, U+03AD, U+03B3, U+03B1"));
+    EXPECT_EQ(r.refusal,
+              UnkeepableTextMessage(
+                  "names.csv",
+                  "U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU, U+03AD GREEK SMALL LETTER "
+                  "EPSILON WITH TONOS, U+03B3 GREEK SMALL LETTER GAMMA, U+03B1 GREEK SMALL LETTER ALPHA (the "
+                  "first on line 1)"));
     // After a byte-order mark, a byte that is no UTF-8 makes the text unreadable, named with its line.
     r = read(
         "\xEF\xBB\xBF"
@@ -80,10 +86,38 @@ TEST(TextEncoding, RefusesCharactersWindows1252Lacks) {
     // Past the bound the rest is summed up.
     std::string many;
     for (int i = 0; i < 13; ++i) many += std::string("\xCE") + static_cast<char>(0x91 + i);
-    EXPECT_NE(read(many).refusal.find("U+039C and more."), std::string::npos) << read(many).refusal;
+    EXPECT_NE(read(many).refusal.find("ALPHA, "), std::string::npos) << read(many).refusal;
+    EXPECT_NE(read(many).refusal.find("MU and more (the first on line 1)."), std::string::npos)
+        << read(many).refusal;
     many.resize(24);
     EXPECT_EQ(read(many).refusal.find("more"), std::string::npos);
     EXPECT_NE(UnkeepableTextMessage("names.csv", "U+03A9").find("names.csv\n"), std::string::npos);
+}
+
+// The line of the first character refused: LF, CR LF and CR each end a line, and blocks that cut
+// a CR LF or the character itself count as the whole text does.
+TEST(TextEncoding, NamesTheLineOfTheFirstCharacterRefused) {
+    const std::string omega = "\xCE\xA9";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t line;
+    } cases[] = {
+        {"LF", "a\nb\n" + omega + "\n", 3},
+        {"CR LF", "a\r\nb\r\nc \xC3\xA9\r\n" + omega, 4},
+        {"CR", "a\rb\r\r" + omega, 4},
+        {"tenth line, later ones too", std::string(9, '\n') + "x " + omega + "\n" + omega + "\xCE\xBC", 10},
+        {"after a mark", "\xEF\xBB\xBF\n" + omega, 2},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t size = 1; size <= 4; ++size) {
+            SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(size));
+            const std::string unkeepable = scanInBlocks(c.bytes, size).Unkeepable();
+            EXPECT_NE(unkeepable.find("(the first on line " + std::to_string(c.line) + ")"),
+                      std::string::npos)
+                << unkeepable;
+        }
+    }
 }
 
 // Blocks that cut the mark or a sequence decide as the whole text does.
@@ -97,7 +131,8 @@ TEST(TextEncoding, BlocksCutAnywhereDecideAlike) {
         const CTextEncodingScan a = scanInBlocks(utf8, size);
         EXPECT_EQ(a.Encoding(), plat::text::Encoding::Utf8);
         EXPECT_EQ(a.MarkLength(), 3u);
-        EXPECT_EQ(a.Unkeepable(), "U+03A9, U+1F600");
+        EXPECT_EQ(a.Unkeepable(),
+                  "U+03A9 GREEK CAPITAL LETTER OMEGA, U+1F600 GRINNING FACE (the first on line 1)");
         const CTextEncodingScan b = scanInBlocks(cp1252, size);
         EXPECT_EQ(b.Encoding(), plat::text::Encoding::Windows1252);
         EXPECT_EQ(b.Unkeepable(), "");

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/text/Cp1252.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,25 @@ public:
 private:
     fs::path m_path;
 };
+
+// The last line LibreOffice printed that is not blank, trimmed, as the system's text; the private
+// folder it worked in (named `workFolder`, in a path or a file URL) is left out of the names it
+// gives, which keep only the file's own name.
+std::string LastWords(const std::vector<std::string>& lines, const std::string& workFolder) {
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const std::size_t first = line->find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        std::string said = line->substr(first, line->find_last_not_of(" \t\r") + 1 - first);
+        std::size_t at = 0;
+        while (!workFolder.empty() && (at = said.find(workFolder + "/")) != std::string::npos) {
+            const std::size_t start = said.find_last_of(" \t<>'\"(", at);
+            const std::size_t from = start == std::string::npos ? 0 : start + 1;
+            said.erase(from, at + workFolder.size() + 1 - from);
+        }
+        return plat::text::utf8ToCp1252(said);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -102,14 +122,11 @@ int CDocToRtf::Convert(const std::string& source, const std::string& target) {
                            std::to_string(std::max(1, m_Options.seconds)) + " s.";
             return kTimedOut;
         case plat::convert::Result::Failed: {
-            m_strDetails = details;
-            // Its last words name the cause (a damaged file, a missing filter, a full disk).
-            for (auto line = m_Lines.rbegin(); line != m_Lines.rend(); ++line) {
-                const std::size_t first = line->find_first_not_of(" \t\r");
-                if (first == std::string::npos) continue;
-                m_strDetails += " It said: " + line->substr(first, line->find_last_not_of(" \t\r") + 1 - first);
-                break;
-            }
+            // Its last words name the cause (a damaged file, a missing filter, a full disk); without
+            // them the reason is ours (its exit status, a profile that cannot be made).
+            const std::string said = LastWords(m_Lines, work.Path().filename().string());
+            m_strDetails = "The conversion of " + fileName + " failed" +
+                           (said.empty() ? ": " + details : ". LibreOffice said: " + said);
             return kRefused;
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/text/CharClass.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/sheet/WizardSheet.h"
@@ -149,21 +150,21 @@ bool CTZTxImportWiz::ConvertDocument(const std::string& path, const std::string&
             }
         } joined{*this, converter, work};
         m_pConversion = &converter;
-        while (!done) plat::ui::runEventsFor(20);
+        while (!done) {
+            plat::ui::runEventsFor(20);
+            // A program asked to end stops the conversion as Cancel does.
+            if (plat::ui::terminationSignal() != 0) converter.Cancel();
+        }
     }
     if (converted == CDocToRtf::kConverted) return true;
     // The refusal and what LibreOffice printed reach the log; the user hears what happened:
-    // without LibreOffice what to install, out of time how long it was given, a failure
-    // LibreOffice's exit status and last words. A cancelled conversion just returns to the page.
+    // without LibreOffice what to install, out of time how long it was given, a failure that the
+    // conversion failed with LibreOffice's last words. A cancelled conversion just returns to the page.
     VXLogPPWarnF("Input refused: %s", converter.GetDetails().c_str());
     for (const std::string& line : converter.GetConverterLines())
         VXLogPPWarnF("LibreOffice: %s", line.c_str());
     if (converted == CDocToRtf::kCancelled) return false;
-    std::string text = converter.GetDetails();
-    if (converted == CDocToRtf::kRefused)
-        text = formatted("The file '%s' is not recognized as a valid Word or WordPerfect file.", fileName) +
-               "\n\n" + text;
-    plat::ui::messageBox(text, "", plat::msgbox::MB_OK);
+    plat::ui::messageBox(converter.GetDetails(), "", plat::msgbox::MB_OK);
     return false;
 }
 
@@ -174,6 +175,12 @@ void CTZTxImportWiz::onCancel() {
         return;
     }
     CTXImportWizard::onCancel();
+}
+
+bool CTZTxImportWiz::onDialogKey(bool escape) {
+    // A user pressing Enter through the wizard would otherwise stop every conversion at once.
+    if (m_pConversion != nullptr && !escape) return true;
+    return CTXImportWizard::onDialogKey(escape);
 }
 
 int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& record) {

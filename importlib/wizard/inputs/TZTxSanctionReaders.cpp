@@ -8,6 +8,7 @@
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFileSys.h"
 #include "foundation/zip/ZipTempDir.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/sanction/SanctionDB.h"
 #include "importlib/readers/sanction/SanctionImport.h"
@@ -179,8 +180,14 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
                                  (static_cast<std::uint32_t>(date.GetMonth()) << 8) |
                                  static_cast<std::uint32_t>(date.GetDay());
             if (info.m_nStartPage != 0) m_nFirstPage = info.m_nStartPage;
-            if (info.m_nLinesPerPage != 0) m_nLinesPerPage = info.m_nLinesPerPage;
+            // 0 gives no page length: the layout analysis's stays. Any other is the database's
+            // own, and one the text cannot be read with refuses the database.
+            const int linesPerPage = info.m_nLinesPerPage;
             info.Close();
+            if (linesPerPage != 0 && !IsReadableLinesPerPage(linesPerPage))
+                return refuseSanction("The Sanction database " + path +
+                                      " cannot be imported: " + LinesPerPageReason(linesPerPage));
+            if (linesPerPage != 0) m_nLinesPerPage = linesPerPage;
         }
     }
     // The rows delimit every page (a form feed before each page's first row): pages of any

@@ -55,6 +55,11 @@ TEST(Cp1252, NamesTheCharactersItCannotHold) {
     EXPECT_EQ(charactersOutsideCp1252("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xCE\xA9 \xE4\xB8\xAD"
                                       "\xF0\x9F\x98\x80\x80"),
               "U+03A9, U+03BC, U+03AD, U+03B3, U+03B1, U+4E2D, U+1F600, invalid byte 0x80");
+    // With their names, for a reader who cannot see them; a code point without a name keeps its code.
+    EXPECT_EQ(
+        charactersOutsideCp1252("\xCE\xA9 \xCE\xBC \xE4\xB8\xAD \xF0\x9F\x98\x80 \xCD\xB8\x80", true),
+        "U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU, U+4E2D CJK UNIFIED IDEOGRAPH-4E2D, "
+        "U+1F600 GRINNING FACE, U+0378, invalid byte 0x80");
 }
 
 TEST(CharClass, ClassifiesWindows1252Letters) {

@@ -5,8 +5,8 @@
 // behind.
 // The Sanction options target: a database's StartPage and LinesPerPage, any int, handed to the
 // text import's options as the Sanction reader hands them (0 keeps the wizard's 1 and 25), over
-// the text of the database's rows. Its input is "<StartPage> <LinesPerPage>", a line end, then
-// the text.
+// the text of the database's rows; a page length beyond the wizard's range is refused unread.
+// Its input is "<StartPage> <LinesPerPage>", a line end, then the text.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -52,6 +52,7 @@ void convertOnce(Workspace& workspace, const std::string& input, int startPage =
     converter.SetInputPath(input);
     converter.SetOutputPath(body.string());
     const bool ok = converter.Convert();
+    if (!IsReadableLinesPerPage(linesPerPage)) FUZZ_CHECK(!ok && !std::filesystem::exists(body));
     if (!ok) {
         FUZZ_CHECK(!std::filesystem::exists(body));
         XErrClearError();

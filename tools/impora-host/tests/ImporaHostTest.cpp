@@ -11,8 +11,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -382,8 +384,10 @@ TEST(ImporaHostProgram, PrintsItsUsageAndRefusesBadArgumentsNamingThem) {
         {{"designations", csv, csv}, "takes one file"},
         {{"document", "--open"}, "--open"},
         {{"pub", "--out", folder.string(), greek},
-         greek + "\": the name holds characters that cannot be kept: U+03A9, U+03BC, U+03AD, U+03B3, U+03B1"},
-        {{"pub", "--out", (folder / "\xCE\xA9").string(), csv}, "cannot be kept: U+03A9;"},
+         greek + "\": the name holds characters that cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC "
+                 "GREEK SMALL LETTER MU, U+03AD GREEK SMALL LETTER EPSILON WITH TONOS, U+03B3 GREEK SMALL LETTER "
+                 "GAMMA, U+03B1 GREEK SMALL LETTER ALPHA"},
+        {{"pub", "--out", (folder / "\xCE\xA9").string(), csv}, "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA;"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -910,8 +914,8 @@ TEST_F(ImporaHostTest, AnRtfDepositionIsRecordedUnderItsOwnName) {
     EXPECT_EQ(offered, plat::fs::fromHost(source.string()));
 }
 
-// A word-processor file LibreOffice fails to convert (the stand-in first on PATH) is refused with
-// LibreOffice's exit status and last words, and both reach the host's log with what it printed.
+// A word-processor file LibreOffice fails to convert (the stand-in first on PATH) is refused as a
+// failed conversion with LibreOffice's last words, which reach the host's log with all it printed.
 TEST_F(ImporaHostTest, AFailedConversionSaysWhyAndIsLogged) {
     const fs::path office = testsupport::makeTempDir("office");
     testsupport::writeFile(office / "soffice", "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 81\n");
@@ -926,9 +930,8 @@ TEST_F(ImporaHostTest, AFailedConversionSaysWhyAndIsLogged) {
     ::setenv("PATH", path.c_str(), 1);
     ASSERT_FALSE(user.boxes.empty());
     const std::string why =
-        "LibreOffice could not convert the document (exit code 81). It said: Error: source file could not be loaded";
-    EXPECT_EQ(user.boxes[0],
-              "The file 'Doe-A25.docx' is not recognized as a valid Word or WordPerfect file.\n\n" + why);
+        "The conversion of Doe-A25.docx failed. LibreOffice said: Error: source file could not be loaded";
+    EXPECT_EQ(user.boxes[0], why);
     const std::string logged = testsupport::readFile(
         fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" / "Log" / "impora-host.log");
     EXPECT_NE(logged.find("Input refused: " + why), std::string::npos) << logged;
@@ -1043,6 +1046,69 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
                                   "The file Endless.txt cannot be imported: it has more than 65535 pages, "
                                   "more than a transcript can hold."});
     }
+}
+
+// Whether a control of this id is in view: its page is the one shown.
+bool controlShown(int id) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (auto* found : top->findChildren<QWidget*>(QStringLiteral("id%1").arg(id)))
+            if (found->isVisible()) return true;
+    return false;
+}
+
+// SIGTERM or SIGINT while "Importing Transcript" reads the text (here as the reader asks about a
+// short page) stops the reading as its Cancel does: the wizard keeps Import Details with nothing
+// read, the program leaves, and its temporary folder goes with it. Each run is a process of its
+// own: a signal ends every window loop of the process it reaches.
+TEST_F(ImporaHostTest, ASignalDuringTheImportStopsItAsCancelDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The temporary folder the program runs with, named to the process that runs it.
+    if (std::getenv("IMPORAHOST_SIGNALLED_TMPDIR") == nullptr)
+        ::setenv("IMPORAHOST_SIGNALLED_TMPDIR", testsupport::makeTempDir("signalled").c_str(), 1);
+    const fs::path temp = std::getenv("IMPORAHOST_SIGNALLED_TMPDIR");
+    const fs::path text = dir / "Hearing.txt";
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 8;
+    layout.pageLines = {{3, 20}};
+    importtest::WriteTextTranscript(text, layout);
+    constexpr int kLinesPerPage = 1115;  // Import Details' own control
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                ::setenv("TMPDIR", temp.c_str(), 1);
+                bool asked = false;
+                bool stayed = false;
+                // The signal comes once, with the reader's first question: a second would end
+                // the process outright, as it should.
+                user.otherDialog = [&](ui::Dialog& dialog) {
+                    if (!asked && dialog.text() == "Transcript Import Query") {
+                        asked = true;
+                        ::raise(signal);
+                    }
+                    return ui::IDOK;
+                };
+                user.onWizard = [&](ui::Dialog& wizard) {
+                    press(wizard, kNext);
+                    const bool onDetails = controlShown(kLinesPerPage);
+                    press(wizard, kNext);
+                    stayed = onDetails && controlShown(kLinesPerPage);
+                    press(wizard, kCancel);
+                };
+                outDir = testsupport::makeTempDir("out");
+                run({"pub", text.string(), "--out", outDir.string()});
+                std::cerr << "asked " << asked << ", stayed on Import Details " << stayed << std::endl;
+                std::error_code ignored;
+                fs::remove_all(testsupport::testRoot(), ignored);
+                std::exit(asked && stayed ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(temp))
+            left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty() || (left.size() == 1 && fs::is_empty(left.front()))) << left.front();
+    }
+    ::unsetenv("IMPORAHOST_SIGNALLED_TMPDIR");
 }
 
 // After a failed import on Import Details, Enter presses Back, not the Next that would start
@@ -1160,4 +1226,25 @@ TEST_F(ImporaHostTest, ARefusalIsLoggedWithItsReasonInTheLogTheHelpNames) {
     const std::size_t at = logged.find("Input refused: " + refusal);
     ASSERT_NE(at, std::string::npos) << logged;
     EXPECT_NE(logged.find(reason, at), std::string::npos) << logged;
+}
+
+// A transcript text in UTF-8 holding Greek letters is refused naming the letters and the line
+// where the first stands, on screen and in the host's log.
+TEST_F(ImporaHostTest, AGreekTextIsRefusedNamingItsLettersAndLineOnScreenAndInTheLog) {
+    CVXLogger::Reset();
+    const fs::path input = dir / "Greek.txt";
+    testsupport::writeFile(input, " 1  Q.  Caf\xC3\xA9?\r\n 2  A.  \xCE\xA9 \xCE\xBC.\r\n");
+    EXPECT_EQ(importWithPub(input), imporahost::kExitNotAll);
+    CVXLogger::Reset();
+    const std::string named =
+        "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line "
+        "2)";
+    ASSERT_FALSE(user.boxes.empty());
+    EXPECT_NE(user.boxes[0].find(named), std::string::npos) << user.boxes[0];
+    const std::string logged =
+        testsupport::readFile(fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" /
+                              "Log" / "impora-host.log");
+    const std::size_t at = logged.find("Input refused: Greek.txt");
+    ASSERT_NE(at, std::string::npos) << logged;
+    EXPECT_NE(logged.find(named, at), std::string::npos) << logged;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "bundle/model/ItemDataGroupDlgFn.h"
 #include "devkit/VXLogger.h"
@@ -53,6 +54,15 @@ bool equalNoCase(const std::string& a, const std::string& b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// The key-fact field a column heading names when the heading is not the field's own name: a key
+// fact has a start and an end date, so "Date" holds the start, and "Issue" fills the issues.
+std::string keyFactFieldOf(const std::string& heading) {
+    static const std::pair<std::string, int> kHeadings[] = {{loadfile::kDate, 40055}, {"Issue", 40062}};
+    for (const auto& [named, field] : kHeadings)
+        if (equalNoCase(heading, named)) return WizardString(field);
+    return heading;
 }
 
 // The type of a standard target name in the data-type check.
@@ -465,9 +475,7 @@ void CLoadFileMapFieldsPg::AutoMapping() {
                              .c_str());
             continue;
         }
-        // A key fact has a start and an end date: a column headed "Date" holds the start.
-        const std::string heading =
-            m_bKeyFacts && equalNoCase(first[c], loadfile::kDate) ? WizardString(40055) : first[c];
+        const std::string heading = m_bKeyFacts ? keyFactFieldOf(first[c]) : first[c];
         if (FindNameEntry(heading) < 0) continue;
         const bool taken =
             std::any_of(current.m_columns.begin(), current.m_columns.end(),

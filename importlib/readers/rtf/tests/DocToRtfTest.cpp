@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -96,17 +99,31 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
     EXPECT_EQ(working.Convert((dir / "absent.doc").string(), target), CDocToRtf::kUnreadable);
     EXPECT_EQ(working.GetDetails(), "The file absent.doc cannot be read.");
 
-    // A failure gives LibreOffice's exit status and its last words, and keeps every line it printed.
-    CDocToRtf refusing(
-        OptionsFor(StandIn("echo 'convert in.doc -> out.rtf'\necho 'Error: source file could not be loaded'\n"
-                           "echo\nexit 1\n")));
-    EXPECT_EQ(refusing.Convert(source.string(), target), CDocToRtf::kRefused);
-    EXPECT_EQ(refusing.GetDetails(),
-              "LibreOffice could not convert the document (exit code 1). It said: Error: source file could not "
-              "be loaded");
-    EXPECT_EQ(refusing.GetConverterLines(),
-              (std::vector<std::string>{"convert in.doc -> out.rtf", "Error: source file could not be loaded", ""}));
-    EXPECT_FALSE(stdfs::exists(target));
+    // A failure says the conversion failed with LibreOffice's last words, which name no file by the
+    // private folder it worked in, or else with its exit status; every line it printed is kept.
+    const struct {
+        const char* script;
+        std::string details;
+    } failures[] = {
+        {"echo 'convert in.doc -> out.rtf'\necho 'Error: source file could not be loaded'\necho\nexit 1\n",
+         "The conversion of in.doc failed. LibreOffice said: Error: source file could not be loaded"},
+        {"eval in=\\${$#}\necho \"Error: storing <file://$in> as $(dirname \"$in\")/document.rtf failed\"\n",
+         "The conversion of in.doc failed. LibreOffice said: Error: storing <document.doc> as document.rtf "
+         "failed"},
+        {"exit 3\n",
+         "The conversion of in.doc failed: LibreOffice could not convert the document (exit code 3)."},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.script);
+        CDocToRtf refusing(OptionsFor(StandIn(failure.script)));
+        EXPECT_EQ(refusing.Convert(source.string(), target), CDocToRtf::kRefused);
+        EXPECT_EQ(refusing.GetDetails(), failure.details);
+        EXPECT_FALSE(stdfs::exists(target));
+        if (&failure == &failures[0])
+            EXPECT_EQ(refusing.GetConverterLines(),
+                      (std::vector<std::string>{"convert in.doc -> out.rtf",
+                                                "Error: source file could not be loaded", ""}));
+    }
 
     CDocToRtf sleeping(OptionsFor(StandIn("sleep 30\n"), 1));
     EXPECT_EQ(sleeping.Convert(source.string(), target), CDocToRtf::kTimedOut);
@@ -114,32 +131,47 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
     EXPECT_FALSE(stdfs::exists(target));
 }
 
-// Cancel from another thread stops LibreOffice with what it started, however long it was given.
+// Cancel from another thread stops LibreOffice with what it started at once, however long it was
+// given: the stand-in would wait an hour.
 TEST(DocToRtf, CancelStopsTheConverter) {
     const stdfs::path dir = testsupport::makeTempDir("doccancel");
     const stdfs::path source = dir / "in.doc";
     testsupport::writeFile(source, "x");
     const stdfs::path started = dir / "started";
-    // Writes the pid of a process it starts, then waits for it (a minute at most).
-    CDocToRtf converter(OptionsFor(
-        StandIn("sleep 60 &\necho $! > '" + started.string() + ".tmp'\nmv '" + started.string() + ".tmp' '" +
-                started.string() + "'\nwait\n"),
-        600));
+    // Writes the pid of a process it starts, then waits for it.
+    CDocToRtf converter(OptionsFor(StandIn("sleep 3600 &\necho $! > '" + started.string() + ".tmp'\nmv '" +
+                                           started.string() + ".tmp' '" + started.string() + "'\nwait\n"),
+                                   7200));
+    std::atomic<bool> ended{false};
+    std::atomic<bool> rescued{false};
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> cancelledAt{0};
     std::thread canceller([&] {
         testsupport::waitUntil([&] { return stdfs::exists(started); });
+        cancelledAt = Clock::now().time_since_epoch().count();
         converter.Cancel();
+        // A Cancel that does not reach LibreOffice would hold the test for the hour: past the
+        // bound of a hang the stand-in is ended here, and the test fails.
+        if (!testsupport::waitUntil([&] { return ended.load(); })) {
+            rescued = true;
+            ::kill(std::stoi(testsupport::readFile(started)), SIGKILL);
+        }
     });
     EXPECT_EQ(converter.Convert(source.string(), (dir / "out.rtf").string()), CDocToRtf::kCancelled);
+    const auto took = Clock::now() - Clock::time_point(Clock::duration(cancelledAt.load()));
+    ended = true;
     canceller.join();
+    EXPECT_FALSE(rescued) << "Cancel did not stop the converter";
+    EXPECT_LT(took, testsupport::kHangBound / 2);
     EXPECT_EQ(converter.GetDetails(), "The conversion of in.doc was cancelled.");
     const int sleeper = std::stoi(testsupport::readFile(started));
     // Gone, or ended and waiting for whoever adopted it to reap it.
-    const auto ended = [&] {
+    const auto gone = [&] {
         const std::string stat = testsupport::readFile("/proc/" + std::to_string(sleeper) + "/stat");
         const std::size_t close = stat.rfind(')');
         return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
     };
-    EXPECT_TRUE(testsupport::waitUntil(ended));
+    EXPECT_TRUE(testsupport::waitUntil(gone));
     EXPECT_FALSE(stdfs::exists(dir / "out.rtf"));
 }
 
