@@ -85,48 +85,11 @@ std::string liberationSerifWidths() {
 
 }  // namespace
 
-// A page written by Qt's PDF writer (text in two fonts, bold and turned a quarter, a clip through
-// a word, a filled shape, a dashed line, a picture of four colours) is drawn as its render shows
-// it, and drawn into a PDF its words are text in embedded fonts again.
+// A page of Qt's PDF writer (text in two fonts, bold and turned a quarter, a clip through a word,
+// a filled shape, a dashed line, a picture of four colours) is drawn as its render shows it, and
+// drawn into a PDF its words are text in embedded fonts again.
 TEST_F(TextPaintTest, APageIsDrawnAsItsRenderShowsItWithItsWordsAsText) {
-    QBuffer source;
-    source.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&source);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.fillRect(QRectF(300, 60, 120, 40), QColor(200, 0, 0));
-        painter.setPen(QPen(QColor(0, 0, 200), 3, Qt::DashLine));
-        painter.drawLine(QPointF(60, 300), QPointF(500, 340));
-        QImage quarters(40, 40, QImage::Format_RGB32);
-        quarters.fill(Qt::black);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 40; ++x)
-                if (x >= 20 || y >= 20) quarters.setPixel(x, y, x >= 20 && y >= 20 ? qRgb(0, 160, 0) : qRgb(255, 255, 0));
-        painter.drawImage(QRectF(400, 400, 120, 120), quarters);
-        QFont serif(QStringLiteral("Liberation Serif"));
-        serif.setPixelSize(28);
-        painter.setFont(serif);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(60, 160), QStringLiteral("office fifty affluent"));
-        QFont sans(QStringLiteral("DejaVu Sans"));
-        sans.setPixelSize(22);
-        sans.setBold(true);
-        painter.setFont(sans);
-        painter.save();
-        painter.setClipRect(QRectF(60, 180, 150, 40));
-        painter.drawText(QPointF(60, 210), QStringLiteral("clipped halfway through"));
-        painter.restore();
-        painter.save();
-        painter.translate(560, 700);
-        painter.rotate(-90);
-        painter.setPen(QColor(0, 120, 0));
-        painter.drawText(QPointF(0, 0), QStringLiteral("turned"));
-        painter.restore();
-    }
-    auto document = openBytes(source.data());
+    auto document = openBytes(QByteArray::fromStdString(pdftest::makeDrawnPdf()));
     ASSERT_TRUE(document);
 
     const int width = 612, height = 792;
