@@ -394,6 +394,34 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
 
 namespace {
 
+// The words of a page of a printed PDF as a queue prints them: PostScript from poppler's cairo
+// writer (as a job to a queue goes) made a PDF again by Ghostscript (a PDF queue's). `missing`
+// when either is not installed.
+constexpr const char* kPostScriptTools =
+    "the printed PDF was checked; its PostScript road needs pdftocairo (Debian poppler-utils) and gs "
+    "(Debian ghostscript)";
+std::vector<plat::pdf::Word> WordsThroughPostScript(const std::string& pdfPath, int page, bool& missing) {
+    const std::string cairo = plat::task::findProgram("pdftocairo"),
+                      ghostscript = plat::task::findProgram("gs");
+    missing = cairo.empty() || ghostscript.empty();
+    if (missing) return {};
+    const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
+    std::string output;
+    std::uint32_t code = 1;
+    EXPECT_TRUE(plat::task::processRunner().run(cairo, {"-ps", pdfPath, postscript}, output, code));
+    EXPECT_EQ(code, 0u) << output;
+    EXPECT_TRUE(plat::task::processRunner().run(
+        ghostscript,
+        {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + again, postscript},
+        output, code));
+    EXPECT_EQ(code, 0u) << output;
+    const std::string printed = testsupport::readFile(again);
+    auto queued =
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()), printed.size());
+    EXPECT_TRUE(queued) << "the queue's PDF cannot be read";
+    return queued ? queued->words(page) : std::vector<plat::pdf::Word>();
+}
+
 // A document printed to the PDF printer: its page lies inside the frame and below the page
 // number, so neither the frame's lines nor the number's lower half are painted over, and its
 // text stays text.
@@ -460,29 +488,10 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     EXPECT_GT(ramp, 0) << "the word's ink where its text is";
     EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
 
-    // Through a printer's PostScript (poppler's cairo writer, as a job to a queue goes, and the
-    // Ghostscript of a PDF queue) the words stay text.
-    const std::string cairo = plat::task::findProgram("pdftocairo"),
-                      ghostscript = plat::task::findProgram("gs");
-    if (cairo.empty() || ghostscript.empty())
-        GTEST_SKIP()
-            << "the printed PDF was checked; its PostScript road needs pdftocairo (Debian poppler-utils) "
-               "and gs (Debian ghostscript)";
-    const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
-    std::string output;
-    std::uint32_t code = 1;
-    ASSERT_TRUE(plat::task::processRunner().run(cairo, {"-ps", pdfPath, postscript}, output, code));
-    ASSERT_EQ(code, 0u) << output;
-    ASSERT_TRUE(plat::task::processRunner().run(
-        ghostscript,
-        {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + again, postscript},
-        output, code));
-    ASSERT_EQ(code, 0u) << output;
-    const std::string printed = testsupport::readFile(again);
-    auto queued =
-        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()), printed.size());
-    ASSERT_TRUE(queued);
-    const std::vector<plat::pdf::Word> queuedWords = queued->words(0);
+    // Through a printer's PostScript the words stay text.
+    bool missing = false;
+    const std::vector<plat::pdf::Word> queuedWords = WordsThroughPostScript(pdfPath, 0, missing);
+    if (missing) GTEST_SKIP() << kPostScriptTools;
     for (const std::u16string word : {u"ramp", u"film"}) {
         EXPECT_TRUE(std::any_of(queuedWords.begin(), queuedWords.end(), [&](const plat::pdf::Word& w) {
             return w.text == word;
@@ -711,6 +720,16 @@ TEST_F(PrintControllerContentTest, AnOfficeExhibitPrintsAsTextAtAboutTheCostOfQt
     EXPECT_LT(double(bytes.size()), 4.0 * qt.pdf.size()) << "the print is far larger than Qt's own";
     EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
     ExpectTypedWords(pdfPath, typed);
+
+    // Through a printer's PostScript the first page keeps its words as text.
+    bool missing = false;
+    const std::vector<plat::pdf::Word> queued = WordsThroughPostScript(pdfPath, 0, missing);
+    if (missing) GTEST_SKIP() << kPostScriptTools;
+    std::u16string printedText, queuedText;
+    for (const plat::pdf::Word& word : pdf->words(0)) printedText += word.text + u" ";
+    for (const plat::pdf::Word& word : queued) queuedText += word.text + u" ";
+    EXPECT_GT(printedText.size(), 2000u);
+    EXPECT_TRUE(queuedText == printedText) << "a word is lost on the way to a queue";
 }
 
 // An RTF exhibit of dense text, one word of a quarter mebibyte (LibreOffice lays it out), prints
@@ -764,8 +783,9 @@ TEST_F(PrintControllerContentTest, AnExhibitWithoutPageInformationPrintsThePages
     for (const auto& [page, word] :
          std::vector<std::pair<int, std::u16string>>{{0, u"One"}, {1, u"Two"}, {2, u"Three"}}) {
         const std::vector<plat::pdf::Word> words = pdf->words(page);
+        const std::u16string& wanted = word;  // a lambda of clang's C++17 takes no structured binding
         EXPECT_TRUE(
-            std::any_of(words.begin(), words.end(), [&](const plat::pdf::Word& w) { return w.text == word; }))
+            std::any_of(words.begin(), words.end(), [&](const plat::pdf::Word& w) { return w.text == wanted; }))
             << "page " << page + 1;
     }
 
