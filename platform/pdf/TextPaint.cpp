@@ -23,7 +23,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,6 +63,7 @@ constexpr double kWidthTolerance = 0.01;
 // memory.
 constexpr std::size_t kMaxOperations = std::size_t(1) << 21;
 constexpr std::size_t kMaxGlyphs = std::size_t(1) << 22;
+constexpr std::size_t kMaxPathPoints = std::size_t(1) << 24;  // all paths of a page
 constexpr std::uint64_t kMaxImagePixels = std::uint64_t(32) << 20;  // all images of a page
 
 // The PostScript name in a font's name table (its record 6, Unicode or Mac Roman); empty when
@@ -172,6 +172,11 @@ QTransform transformOf(const double* m) {
     return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
+bool isFinite(const QTransform& t) {
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) && std::isfinite(t.m22()) &&
+           std::isfinite(t.dx()) && std::isfinite(t.dy());
+}
+
 QPainterPath pathOf(const GfxPath* path, Qt::FillRule rule) {
     QPainterPath out;
     out.setFillRule(rule);
@@ -201,7 +206,7 @@ QPainterPath pathOf(const GfxPath* path, Qt::FillRule rule) {
 // Gfx stops.
 class Recorder : public OutputDev {
 public:
-    Recorder(std::map<std::pair<int, int>, FontUse>& fonts) : m_fonts(fonts) {}
+    explicit Recorder(std::map<std::pair<int, int>, FontUse>& fonts) : m_fonts(fonts) {}
 
     bool refused() const { return m_refused; }
     std::vector<Operation>& operations() { return m_operations; }
@@ -252,6 +257,7 @@ public:
         }
         const QPainterPath path = pathOf(state->getPath(), Qt::WindingFill);
         const QTransform ctm = transformOf(state->getCTM());
+        if (!takes(path, ctm)) return refuse();
         add([path, pen, ctm](QPainter& painter, const QTransform& base) {
             painter.setWorldTransform(ctm * base);
             painter.setPen(pen);
@@ -287,9 +293,10 @@ public:
                                   QTransform(text[0], text[1], text[2], text[3], 0, 0) *
                                   QTransform(state->getCTM()[0], state->getCTM()[1], state->getCTM()[2],
                                              state->getCTM()[3], 0, 0);
-        if (!linear.isInvertible() || std::abs(linear.determinant()) < 1e-12) return;  // no size: nothing shows
         double deviceX = 0, deviceY = 0;
         state->transform(x - originX, y - originY, &deviceX, &deviceY);
+        if (!isFinite(linear) || !std::isfinite(deviceX) || !std::isfinite(deviceY)) return refuse();
+        if (std::abs(linear.determinant()) < 1e-12) return;  // no size: nothing shows
         GfxRGB rgb;
         state->getFillRGB(&rgb);
         const QColor color = colorOf(rgb, state->getFillOpacity());
@@ -412,6 +419,7 @@ private:
         const QColor color = colorOf(rgb, state->getFillOpacity());
         const QPainterPath path = pathOf(state->getPath(), rule);
         const QTransform ctm = transformOf(state->getCTM());
+        if (!takes(path, ctm)) return refuse();
         add([path, color, ctm](QPainter& painter, const QTransform& base) {
             painter.setWorldTransform(ctm * base);
             painter.setPen(Qt::NoPen);
@@ -422,11 +430,21 @@ private:
 
     void clipTo(GfxState* state, Qt::FillRule rule) {
         flushRun();
+        const QPainterPath path = pathOf(state->getPath(), rule);
+        const QTransform ctm = transformOf(state->getCTM());
+        if (!takes(path, ctm)) return refuse();
         auto clip = std::make_shared<Clip>();
         clip->outer = m_clip;
-        clip->path = transformOf(state->getCTM()).map(pathOf(state->getPath(), rule));
+        clip->path = ctm.map(path);
         clip->path.setFillRule(rule);
         m_clip = std::move(clip);
+    }
+
+    // Whether a path can be kept: drawn under a transformation of numbers, within the page's
+    // bound of points.
+    bool takes(const QPainterPath& path, const QTransform& ctm) {
+        m_pathPoints += std::size_t(path.elementCount());
+        return m_pathPoints <= kMaxPathPoints && isFinite(ctm);
     }
 
     bool imageFits(int width, int height) {
@@ -514,6 +532,7 @@ private:
     void addImage(GfxState* state, QImage image, double opacity) {
         // Image space is the unit square with the first row at its top.
         const QTransform place = QTransform(1, 0, 0, -1, 0, 1) * transformOf(state->getCTM());
+        if (!isFinite(place)) return refuse();
         add([image = std::move(image), place, opacity](QPainter& painter, const QTransform& base) {
             painter.setWorldTransform(place * base);
             painter.setOpacity(opacity);
@@ -583,6 +602,7 @@ private:
     std::vector<std::shared_ptr<const Clip>> m_clips;
     std::optional<Run> m_run;
     std::size_t m_glyphs = 0;
+    std::size_t m_pathPoints = 0;
     std::uint64_t m_imagePixels = 0;
     bool m_refused = false;
 };
