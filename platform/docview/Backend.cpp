@@ -716,13 +716,18 @@ std::uint32_t paintPage(Handle document, int page, QPainter& painter, double lef
     auto model = findModel(document);
     if (!model) return fail(kNoFile);
     if (page < 0 || page >= model->pdf->pageCount()) return fail(kNoPage);
-    // Plain text is drawn as its lines in its font, HTML and mail as the layout drew them: the
-    // painter's device keeps their letters as text.
+    // Plain text is drawn as its lines in its font, HTML and mail as the layout drew them, office
+    // documents with the letters of their converted PDF's text in its installed fonts: the
+    // painter's device keeps their letters as text. A page that cannot be drawn so is drawn from
+    // its PDF, every glyph an outline.
     bool painted = false;
     if (const TextPages* text = textPagesOf(*model))
         painted = text->paint(page, painter, left, top, width, height);
     else if (const RecordedPages* recorded = recordedPagesOf(*model))
         painted = recorded->paint(page, painter, left, top, width, height);
+    else if (model->format->road == Road::Office)
+        painted = model->pdf->paintAsText(page, painter, left, top, width, height) ||
+                  model->pdf->paint(page, painter, left, top, width, height);
     else
         painted = model->pdf->paint(page, painter, left, top, width, height);
     if (!painted) return fail(kBadParameter);

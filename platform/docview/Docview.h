@@ -107,8 +107,10 @@ std::uint32_t lineAt(Handle document, std::uint32_t offset, std::uint32_t& start
 inline constexpr std::uint64_t kRenderPixelCeiling = 100000000;
 // Paints a page scaled into a rectangle of a painter's coordinates as drawing with its text, for
 // the window layer's printing of a page: plain text as its lines in its font (TextPages), HTML
-// and mail as the layout drew them (RecordedPages), both as the page shows them with their
-// letters as text; other documents as their PDF (plat::pdf::Document::paint).
+// and mail as the layout drew them (RecordedPages), office documents as their converted PDF with
+// its text in the installed fonts it names (plat::pdf::Document::paintAsText), all as the page
+// shows them with their letters as text; other documents, and an office page that cannot be
+// drawn so, as their PDF (plat::pdf::Document::paint).
 std::uint32_t paintPage(Handle document, int page, QPainter& painter, double left, double top, double width,
                         double height);
 std::uint32_t renderPage(Handle document, int page, double dpi, int width, int height, std::uint8_t* pixels,

@@ -19,8 +19,10 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
+#include "platform/pdf/TextPaint.h"
 #include "platform/proc/Process.h"
 #include "platform/sys/BuildTree.h"
 #include "platform/sys/KnownFolders.h"
@@ -164,25 +166,6 @@ OpenStatus checkOnce(const std::uint8_t* data, std::size_t size) {
     return status;
 }
 
-// Presentation forms: the Latin, Armenian and Hebrew ligatures and the Arabic contextual forms
-// (U+FB00-U+FDFF, U+FE70-U+FEFE). A font that draws "ffi" as one glyph gives the text layer one
-// such character, which no word list, search or Windows-1252 copy knows.
-bool isPresentationForm(QChar c) {
-    return (c.unicode() >= 0xFB00 && c.unicode() <= 0xFDFF) ||
-           (c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFE);
-}
-
-// The text with each presentation form replaced by the letters it stands for (its compatibility
-// decomposition, composed again: "o\uFB03ce" becomes "office").
-QString withPlainLetters(const QString& text) {
-    if (std::none_of(text.begin(), text.end(), isPresentationForm)) return text;
-    QString out;
-    out.reserve(text.size() + 4);
-    for (const QChar c : text)
-        out += isPresentationForm(c) ? QString(c).normalized(QString::NormalizationForm_KC) : QString(c);
-    return out;
-}
-
 }  // namespace
 
 void setOpenLimits(const OpenLimits& limits) {
@@ -214,7 +197,13 @@ std::string describe(OpenStatus status) {
 }
 
 struct Document::Impl {
+    QByteArray bytes;
     std::unique_ptr<Poppler::Document> document;
+    // The drawing with installed fonts, made when first asked for by the thread that asks. It
+    // goes before the document, whose library state it uses.
+    std::mutex textMutex;
+    std::unique_ptr<TextPainter> textPainter;
+    std::thread::id textThread;
 };
 
 Document::Document(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -255,6 +244,7 @@ std::unique_ptr<Document> Document::open(const std::uint8_t* data, std::size_t s
     document->setRenderHint(Poppler::Document::TextAntialiasing, true);
     document->setPaperColor(Qt::white);
     auto impl = std::make_unique<Impl>();
+    impl->bytes = bytes;
     impl->document = std::move(document);
     return std::unique_ptr<Document>(new Document(std::move(impl)));
 }
@@ -356,6 +346,19 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
     }
     painter.restore();
     return painted;
+}
+
+bool Document::paintAsText(int page, QPainter& painter, double left, double top, double width,
+                           double height) const {
+    if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
+    Impl& impl = *m_impl;
+    std::lock_guard<std::mutex> lock(impl.textMutex);
+    // The installed fonts it keeps belong to the thread that took them.
+    if (!impl.textPainter || impl.textThread != std::this_thread::get_id()) {
+        impl.textPainter = std::make_unique<TextPainter>(impl.bytes);
+        impl.textThread = std::this_thread::get_id();
+    }
+    return impl.textPainter->paint(page, painter, left, top, width, height);
 }
 
 std::vector<Word> Document::words(int page) const {

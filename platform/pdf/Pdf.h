@@ -83,6 +83,16 @@ public:
     // page printed to a PDF or a printer stays sharp and keeps its text. For the window layer,
     // which owns the painter. False for a bad page or rectangle.
     bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
+    // Paints the page as paint() does, but its text as the letters its text layer gives, in the
+    // installed fonts of the page's font names: a printer keeps them as text in those fonts (as
+    // small and quick as a print of the document's own layout), where paint() gives each glyph
+    // as an outline. For a PDF whose text layer names the letters each glyph draws (what an
+    // office converter writes): a glyph is drawn so only when the installed font of its font's
+    // name is as wide as the PDF says it is. False, with nothing drawn, for a bad page or
+    // rectangle and for a page that cannot be drawn so: a font that is not installed or a glyph
+    // without its letters, stroked or clipping text, transparency groups, soft masks or blend
+    // modes, or more drawing than a page's list holds. Ligatures are drawn as their letters.
+    bool paintAsText(int page, QPainter& painter, double left, double top, double width, double height) const;
 
     // The page's words in the text layer's reading order, presentation forms (a ligature "fi"
     // drawn as one glyph) as the letters they stand for; empty for a bad page.

@@ -18,12 +18,15 @@
 // package with its page information, through the document print handler to a PDF file, the
 // document read and laid out once before (as its view has it); Qt/print_html_pdf prints the same
 // HTML with Qt's own QTextDocument::print. Both give the CPU time and the bytes a page, and the
-// report their ratio.
+// report their ratio. Ours/print_office_pdf prints an office exhibit the same way: the same prose
+// as a .docx LibreOffice made of an RTF in Liberation Serif 12 pt (untimed); Qt/print_office_pdf
+// prints the HTML set in that font.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 
+#include <QFont>
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <cstdio>
@@ -39,6 +42,7 @@
 #include "foundation/files/FileText.h"
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/WriterPEX.h"
+#include "platform/convert/Convert.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/PrintContext.h"
 #include "platform/ui/Application.h"
@@ -79,11 +83,15 @@ struct Options {
 std::string g_self;
 double g_lastFirstPrintMs = 0;
 double g_lastAnchorMs = 0;
-// The document print's last figures, ours and Qt's: CPU milliseconds and kilobytes a page.
-double g_htmlCpuPage[2] = {0, 0};
-double g_htmlKbPage[2] = {0, 0};
-std::string g_html;     // the document exhibit's HTML
-std::string g_htmlPex;  // its package
+// The document prints' last figures: CPU milliseconds and kilobytes a page, of ours and Qt's
+// print of the HTML exhibit (kHtml), then of the office exhibit (kOffice).
+constexpr int kHtml = 0, kOffice = 2;
+double g_documentCpuPage[4] = {0, 0, 0, 0};
+double g_documentKbPage[4] = {0, 0, 0, 0};
+std::vector<std::string> g_paragraphs;  // the document exhibits' prose
+std::string g_html;                     // the HTML exhibit
+std::string g_htmlPex;                  // its package
+std::string g_officePex;                // the office exhibit's package
 
 int g_transcriptPages = 0;
 
@@ -256,12 +264,39 @@ double CpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// The document exhibit: the corpus text's first lines as an HTML page of paragraphs of prose
-// (about twenty pages), packed with its page information as a bundle keeps a document.
-bool WriteHtmlExhibit() {
+// A document exhibit of the file's bytes named `name`, packed with its page information as a
+// bundle keeps a document; its package's path, empty when it cannot be made.
+std::string WriteExhibit(const std::string& name, const std::string& bytes) {
+    const fs::path folder = fs::path(g_options.work) / "exhibit";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::string source = (folder / name).string();
+    const std::string pageInfo = source + ".pageml.xml";
+    if (!WriteWholeFile(source, bytes)) return {};
+    try {
+        CViewerTechPageInfoCreator(false).CreatePageInfo(source, pageInfo);
+    } catch (...) {
+        return {};
+    }
+    CPexAuxData record;
+    record.m_bIsImage = false;
+    CAddFilePEX document;
+    document.m_strSource = source;
+    document.m_strFileName = name;
+    CAddFilePEX pageML;
+    pageML.m_strSource = pageInfo;
+    pageML.m_strFileName = "PAGEML.xml";
+    const std::string pex = source + ".pex";
+    fs::remove(pex, error);
+    return CWriterPEX().WritePEX(pex.c_str(), &record, &document, nullptr, nullptr, &pageML) ? pex : std::string();
+}
+
+// The document exhibits' prose: the corpus text's first lines as paragraphs of twelve lines
+// (about twenty pages).
+bool ReadProse() {
     std::string text;
     if (!ReadWholeFile(g_options.text, text)) return false;
-    std::string html = "<html><body><h1>Exhibit</h1><p>";
+    std::string paragraph;
     std::size_t lines = 0;
     for (std::size_t at = 0; at < text.size() && lines < 1100;) {
         std::size_t end = text.find('\n', at);
@@ -269,55 +304,68 @@ bool WriteHtmlExhibit() {
         std::string line = text.substr(at, end - at);
         at = end + 1;
         for (char& c : line)
-            if (c == '<' || c == '>' || c == '&' || c == '\f' || c == '\r') c = ' ';
-        html += line + (++lines % 12 == 0 ? "</p>\n<p>" : " ");
+            if (c == '<' || c == '>' || c == '&' || c == '\f' || c == '\r' || c == '\\' || c == '{' || c == '}')
+                c = ' ';
+        paragraph += line + " ";
+        if (++lines % 12 == 0) {
+            g_paragraphs.push_back(paragraph);
+            paragraph.clear();
+        }
     }
-    html += "</p></body></html>\n";
-    g_html = html;
-    const fs::path folder = fs::path(g_options.work) / "exhibit";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    const std::string source = (folder / "exhibit.html").string();
-    const std::string pageInfo = (folder / "exhibit.pageml.xml").string();
-    if (!WriteWholeFile(source, html)) return false;
-    try {
-        CViewerTechPageInfoCreator(false).CreatePageInfo(source, pageInfo);
-    } catch (...) {
-        return false;
-    }
-    CPexAuxData record;
-    record.m_bIsImage = false;
-    CAddFilePEX document;
-    document.m_strSource = source;
-    document.m_strFileName = "exhibit.html";
-    CAddFilePEX pageML;
-    pageML.m_strSource = pageInfo;
-    pageML.m_strFileName = "PAGEML.xml";
-    g_htmlPex = (folder / "exhibit.pex").string();
-    fs::remove(g_htmlPex, error);
-    return CWriterPEX().WritePEX(g_htmlPex.c_str(), &record, &document, nullptr, nullptr, &pageML);
+    if (!paragraph.empty()) g_paragraphs.push_back(paragraph);
+    return !g_paragraphs.empty();
 }
 
-// Keeps the CPU time and the bytes a page of a document print (0 ours, 1 Qt's) in the state's
-// counters and for the closing lines; false when the PDF cannot be read.
+// The prose as an HTML page of paragraphs, in its exhibit.
+bool WriteHtmlExhibit() {
+    std::string html = "<html><body><h1>Exhibit</h1>";
+    for (const std::string& paragraph : g_paragraphs) html += "<p>" + paragraph + "</p>\n";
+    g_html = html + "</body></html>\n";
+    g_htmlPex = WriteExhibit("exhibit.html", g_html);
+    return !g_htmlPex.empty();
+}
+
+// The prose as a .docx that LibreOffice makes of an RTF in Liberation Serif 12 pt, in its
+// exhibit.
+bool WriteOfficeExhibit() {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 ";
+    for (const std::string& paragraph : g_paragraphs) rtf += paragraph + "\\par\n";
+    const fs::path folder = fs::path(g_options.work) / "office";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::string input = (folder / "exhibit.rtf").string();
+    if (!WriteWholeFile(input, rtf + "}")) return false;
+    plat::convert::Options options;
+    options.profile = (folder / "profile").string();
+    std::string produced, details, docx;
+    if (plat::convert::convert(options, input, folder.string(), "docx", produced, details,
+                               [](const std::string&) {}) != plat::convert::Result::Ok ||
+        !ReadWholeFile(produced, docx))
+        return false;
+    g_officePex = WriteExhibit("exhibit.docx", docx);
+    return !g_officePex.empty();
+}
+
+// Keeps the CPU time and the bytes a page of a document print (kHtml or kOffice, + 1 for Qt's) in
+// the state's counters and for the closing lines; false when the PDF cannot be read.
 bool KeepDocumentFigures(benchmark::State& state, int who, double cpu, const std::string& output) {
     const int printed = PdfPages(output);
     std::error_code error;
     const auto bytes = fs::file_size(output, error);
     if (printed <= 0 || error) return false;
     const double n = static_cast<double>(state.iterations());
-    g_htmlCpuPage[who] = cpu / n / printed * 1e3;
-    g_htmlKbPage[who] = static_cast<double>(bytes) / printed / 1024.0;
+    g_documentCpuPage[who] = cpu / n / printed * 1e3;
+    g_documentKbPage[who] = static_cast<double>(bytes) / printed / 1024.0;
     state.counters["pdf_pages"] = printed;
-    state.counters["cpu_ms_per_page"] = g_htmlCpuPage[who];
-    state.counters["kb_per_page"] = g_htmlKbPage[who];
+    state.counters["cpu_ms_per_page"] = g_documentCpuPage[who];
+    state.counters["kb_per_page"] = g_documentKbPage[who];
     return true;
 }
 
-// The document exhibit through the document print handler under the "[No Theme]" document
-// setup, paginated against the virtual PDF printer and printed through the print engine.
-void OursHtmlPrint(benchmark::State& state) {
-    const std::string output = (fs::path(g_options.work) / "ours-html.pdf").string();
+// A document exhibit through the document print handler under the "[No Theme]" document setup,
+// paginated against the virtual PDF printer and printed through the print engine.
+void PrintDocument(benchmark::State& state, const std::string& pex, int who) {
+    const std::string output = (fs::path(g_options.work) / ("ours-" + std::to_string(who) + ".pdf")).string();
     CThemeVX* theme = CThemeManager::GetThemeMgr(0)->GetTheme(CThemeManager::kNoThemeName);
     SetPrintTheme(theme);
     CTxPS* setup = theme ? dynamic_cast<CTxPS*>(theme->GetPS(10)) : nullptr;
@@ -329,7 +377,7 @@ void OursHtmlPrint(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = bench::Clock::now();
         const double c0 = CpuSeconds();
-        CVTPrintHandler handler(1, g_htmlPex, setup);
+        CVTPrintHandler handler(1, pex, setup);
         PdfEngine engine(handler, output);
         std::string device;
         auto ic = CPrintEngine::GetDefaultPrinterIC(nullptr, &device, &engine);
@@ -347,12 +395,12 @@ void OursHtmlPrint(benchmark::State& state) {
             return;
         }
     }
-    if (!KeepDocumentFigures(state, 0, cpu, output)) state.SkipWithError("the document's PDF cannot be read");
+    if (!KeepDocumentFigures(state, who, cpu, output)) state.SkipWithError("the document's PDF cannot be read");
 }
 
-// The same HTML printed by Qt's own QTextDocument::print to a PDF file.
-void QtHtmlPrint(benchmark::State& state) {
-    const std::string output = (fs::path(g_options.work) / "qt-html.pdf").string();
+// HTML printed by Qt's own QTextDocument::print to a PDF file, in `font` when one is given.
+void QtPrintHtml(benchmark::State& state, const QFont* font, int who) {
+    const std::string output = (fs::path(g_options.work) / ("qt-" + std::to_string(who) + ".pdf")).string();
     double cpu = 0;
     for (auto _ : state) {
         const auto t0 = bench::Clock::now();
@@ -360,13 +408,28 @@ void QtHtmlPrint(benchmark::State& state) {
         {
             QPdfWriter writer(QString::fromStdString(output));
             QTextDocument document;
+            if (font) document.setDefaultFont(*font);
             document.setHtml(QString::fromStdString(g_html));
             document.print(&writer);
         }
         cpu += CpuSeconds() - c0;
         state.SetIterationTime(bench::SecondsSince(t0));
     }
-    if (!KeepDocumentFigures(state, 1, cpu, output)) state.SkipWithError("Qt's PDF cannot be read");
+    if (!KeepDocumentFigures(state, who, cpu, output)) state.SkipWithError("Qt's PDF cannot be read");
+}
+
+void OursHtmlPrint(benchmark::State& state) {
+    PrintDocument(state, g_htmlPex, kHtml);
+}
+void QtHtmlPrint(benchmark::State& state) {
+    QtPrintHtml(state, nullptr, kHtml + 1);
+}
+void OursOfficePrint(benchmark::State& state) {
+    PrintDocument(state, g_officePex, kOffice);
+}
+void QtOfficePrint(benchmark::State& state) {
+    const QFont serif(QStringLiteral("Liberation Serif"), 12);
+    QtPrintHtml(state, &serif, kOffice + 1);
 }
 
 bool ParseOptions(int& argc, char** argv) {
@@ -493,8 +556,11 @@ int main(int argc, char** argv) {
     plat::ui::Window main;
     main.create(plat::ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main");
     plat::ui::setMainWindow(&main);
-    const bool documents = !g_options.text.empty() && ViewerTechInit() && WriteHtmlExhibit();
+    const bool documents = !g_options.text.empty() && ViewerTechInit() && ReadProse() && WriteHtmlExhibit();
     if (!documents) std::fprintf(stderr, "print_pdf_bench: the document exhibit could not be made\n");
+    const bool office = documents && WriteOfficeExhibit();
+    if (documents && !office)
+        std::fprintf(stderr, "print_pdf_bench: the office exhibit could not be made (is LibreOffice installed?)\n");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
@@ -517,17 +583,28 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    if (office) {
+        benchmark::RegisterBenchmark("Ours/print_office_pdf", OursOfficePrint)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Qt/print_office_pdf", QtOfficePrint)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_lastFirstPrintMs > 0 && g_lastAnchorMs > 0)
         std::printf("first print in a fresh process: ours %.0f ms, enscript + ps2pdf %.0f ms (%.2fx)\n",
                     g_lastFirstPrintMs, g_lastAnchorMs, g_lastFirstPrintMs / g_lastAnchorMs);
-    if (g_htmlCpuPage[0] > 0 && g_htmlCpuPage[1] > 0)
-        std::printf(
-            "HTML exhibit print a page: ours %.1f ms CPU and %.1f KB, Qt's QTextDocument::print %.1f ms CPU "
-            "and %.1f KB (%.2fx CPU, %.2fx size)\n",
-            g_htmlCpuPage[0], g_htmlKbPage[0], g_htmlCpuPage[1], g_htmlKbPage[1],
-            g_htmlCpuPage[0] / g_htmlCpuPage[1], g_htmlKbPage[0] / g_htmlKbPage[1]);
+    for (const int who : {kHtml, kOffice}) {
+        const double* cpu = g_documentCpuPage + who;
+        const double* kb = g_documentKbPage + who;
+        if (cpu[0] > 0 && cpu[1] > 0)
+            std::printf(
+                "%s exhibit print a page: ours %.1f ms CPU and %.1f KB, Qt's QTextDocument::print %.1f ms CPU "
+                "and %.1f KB (%.2fx CPU, %.2fx size)\n",
+                who == kHtml ? "HTML" : "Office", cpu[0], kb[0], cpu[1], kb[1], cpu[0] / cpu[1], kb[0] / kb[1]);
+    }
     plat::ui::setMainWindow(nullptr);
     if (documents) ViewerTechDeInit();
     return 0;

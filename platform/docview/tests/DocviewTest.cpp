@@ -499,8 +499,9 @@ QByteArray paintedAsPrinted(dv::Handle doc, int pages) {
 }
 
 // The printed pages hold the words the document's pages hold, where they stand on them (the page
-// scaled into the printed page's margin as paintedAsPrinted draws it).
-void expectLaidOutWords(dv::Handle doc, const plat::pdf::Document& printed) {
+// scaled into the printed page's margin as paintedAsPrinted draws it). A word's top is where its
+// font's ascent puts it, which PDF writers may give a font differently: `topTolerance` (points).
+void expectLaidOutWords(dv::Handle doc, const plat::pdf::Document& printed, double topTolerance = 1.0) {
     double width = 0, height = 0;
     ASSERT_EQ(dv::pageSizePoints(doc, 0, width, height), dv::kOk);
     const double scaleX = (8.5 * 72 - 72) / width, scaleY = (11 * 72 - 72) / height;
@@ -512,7 +513,10 @@ void expectLaidOutWords(dv::Handle doc, const plat::pdf::Document& printed) {
         for (std::size_t i = 0; i < words.size(); ++i) {
             EXPECT_NEAR(words[i].left, 36 + laidOut[i].left * scaleX, 1.0)
                 << "page " << page << ", word " << i;
-            EXPECT_NEAR(words[i].top, 36 + laidOut[i].top * scaleY, 1.0) << "page " << page << ", word " << i;
+            EXPECT_NEAR(words[i].right, 36 + laidOut[i].right * scaleX, 1.0)
+                << "page " << page << ", word " << i;
+            EXPECT_NEAR(words[i].top, 36 + laidOut[i].top * scaleY, topTolerance)
+                << "page " << page << ", word " << i;
         }
     }
 }
@@ -648,4 +652,46 @@ TEST_F(Docview, HtmlIsPaintedAsItsLaidOutPagesShowIt) {
         EXPECT_NE(first.find(u" " + expected), std::u16string::npos)
             << std::string(expected.begin(), expected.end());
     EXPECT_EQ(printed.count("/Subtype /Image"), 0) << "a page was printed as a picture";
+}
+
+// Printing draws an office document's pages as its converted PDF shows them with the letters of
+// its text in the installed fonts the PDF names: the words where the laid-out pages show them, as
+// text of embedded fonts, a few kilobytes a page (played from the PDF every glyph was an
+// outline, a hundred times the bytes), in every font, in bold and colour, in a table and on the
+// second page; a ligature the converter drew is printed as its letters.
+TEST_F(Docview, AnOfficeDocumentIsPaintedWithItsTextInItsFonts) {
+    ensureGuiApplication();
+    std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss DejaVu Sans;}"
+        "{\\f2\\fmodern Liberation Mono;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs24 "
+        "{\\b Statement of the office}\\par The {\\b affidavit} of {\\i fifty} {\\f1 flat offers} and "
+        "{\\f2 baffled effluent} in {\\cf1 red}.\\par"
+        "\\trowd\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx3000"
+        "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx6000 "
+        "\\intbl difficult\\cell fjord\\cell\\row\\pard ";
+    for (int i = 0; i < 70; ++i) rtf += "Line " + std::to_string(i) + " of the office staff's affairs.\\par ";
+    rtf += "}";
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("statement.rtf", rtf, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    ASSERT_GE(pages, 2);
+
+    const QByteArray printed = paintedAsPrinted(doc, pages);
+    EXPECT_LT(printed.size(), pages * (64 << 10)) << "the letters were not printed as text";
+    EXPECT_GE(printed.count("/FontFile2"), 3) << "the fonts are not embedded";
+    EXPECT_EQ(printed.count("/Subtype /Image"), 0) << "a page was printed as a picture";
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                         std::size_t(printed.size()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pageCount(), pages);
+    expectLaidOutWords(doc, *pdf, 2.0);
+    std::u16string first;
+    for (const plat::pdf::Word& word : pdf->words(0)) first += word.text + u" ";
+    for (const std::u16string expected : {u"office", u"affidavit", u"fifty", u"flat", u"offers", u"baffled",
+                                          u"effluent", u"red.", u"difficult", u"fjord"})
+        EXPECT_NE(first.find(u" " + expected), std::u16string::npos)
+            << std::string(expected.begin(), expected.end());
+    EXPECT_EQ(first.find_first_of(u"\uFB00\uFB01\uFB02\uFB03\uFB04"), std::u16string::npos);
+    EXPECT_TRUE(pdf->words(1).front().text == u"Line") << "the second page has no text";
 }

@@ -2,10 +2,12 @@
 #include <time.h>
 
 #include <QBuffer>
+#include <QFont>
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "images/engine/tests/support/ImageFixtures.h"
 #include "images/exhibits/PexAuxData.h"
 #include "images/exhibits/WriterPEX.h"
+#include "platform/convert/Convert.h"
 #include "platform/gfx/PrintContext.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/pdf/Pdf.h"
@@ -56,8 +59,16 @@
 namespace gfx = plat::gfx;
 namespace ui = plat::ui;
 namespace print = plat::ui::print;
+namespace fs = std::filesystem;
 
 namespace {
+
+// The CPU time this process has taken, in seconds.
+double cpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 class PrintControllerContentTest : public ::testing::Test {
 protected:
@@ -149,8 +160,10 @@ protected:
     }
     // A document exhibit of one file printed through the controller to the PDF printer, with a
     // main window as the viewer has one; the printed PDF's path.
+    // With `cpu`, the CPU seconds of the print's command (the package read, the document laid
+    // out and printed) go there.
     std::string PrintDocumentToPdf(const std::string& fileName, const std::string& contents,
-                                   bool withPageInfo = true) {
+                                   bool withPageInfo = true, double* cpu = nullptr) {
         EXPECT_TRUE(ViewerTechInit());
         EXPECT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
         main.show();
@@ -159,7 +172,9 @@ protected:
         CPrintEngine::RecordPdfPrinterName();
         const std::string pdfPath = (testsupport::makeTempDir("printed") / (fileName + ".pdf")).string();
         AnswerPrintToPdfFile(pdfPath);
+        const double began = cpuSeconds();
         EXPECT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
+        if (cpu) *cpu = cpuSeconds() - began;
         ui::setMainWindow(nullptr);
         ViewerTechDeInit();
         return pdfPath;
@@ -379,6 +394,34 @@ TEST_F(PrintControllerContentTest, ADocumentPrintsItsPagesAndItsPreviewReopensTh
 
 namespace {
 
+// The words of a page of a printed PDF as a queue prints them: PostScript from poppler's cairo
+// writer (as a job to a queue goes) made a PDF again by Ghostscript (a PDF queue's). `missing`
+// when either is not installed.
+constexpr const char* kPostScriptTools =
+    "the printed PDF was checked; its PostScript road needs pdftocairo (Debian poppler-utils) and gs "
+    "(Debian ghostscript)";
+std::vector<plat::pdf::Word> WordsThroughPostScript(const std::string& pdfPath, int page, bool& missing) {
+    const std::string cairo = plat::task::findProgram("pdftocairo"),
+                      ghostscript = plat::task::findProgram("gs");
+    missing = cairo.empty() || ghostscript.empty();
+    if (missing) return {};
+    const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
+    std::string output;
+    std::uint32_t code = 1;
+    EXPECT_TRUE(plat::task::processRunner().run(cairo, {"-ps", pdfPath, postscript}, output, code));
+    EXPECT_EQ(code, 0u) << output;
+    EXPECT_TRUE(plat::task::processRunner().run(
+        ghostscript,
+        {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + again, postscript},
+        output, code));
+    EXPECT_EQ(code, 0u) << output;
+    const std::string printed = testsupport::readFile(again);
+    auto queued =
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()), printed.size());
+    EXPECT_TRUE(queued) << "the queue's PDF cannot be read";
+    return queued ? queued->words(page) : std::vector<plat::pdf::Word>();
+}
+
 // A document printed to the PDF printer: its page lies inside the frame and below the page
 // number, so neither the frame's lines nor the number's lower half are painted over, and its
 // text stays text.
@@ -445,29 +488,10 @@ TEST_F(PrintControllerContentTest, ADocumentPrintedToThePdfPrinterLeavesItsFrame
     EXPECT_GT(ramp, 0) << "the word's ink where its text is";
     EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
 
-    // Through a printer's PostScript (poppler's cairo writer, as a job to a queue goes, and the
-    // Ghostscript of a PDF queue) the words stay text.
-    const std::string cairo = plat::task::findProgram("pdftocairo"),
-                      ghostscript = plat::task::findProgram("gs");
-    if (cairo.empty() || ghostscript.empty())
-        GTEST_SKIP()
-            << "the printed PDF was checked; its PostScript road needs pdftocairo (Debian poppler-utils) "
-               "and gs (Debian ghostscript)";
-    const std::string postscript = pdfPath + ".ps", again = pdfPath + ".again.pdf";
-    std::string output;
-    std::uint32_t code = 1;
-    ASSERT_TRUE(plat::task::processRunner().run(cairo, {"-ps", pdfPath, postscript}, output, code));
-    ASSERT_EQ(code, 0u) << output;
-    ASSERT_TRUE(plat::task::processRunner().run(
-        ghostscript,
-        {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOutputFile=" + again, postscript},
-        output, code));
-    ASSERT_EQ(code, 0u) << output;
-    const std::string printed = testsupport::readFile(again);
-    auto queued =
-        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()), printed.size());
-    ASSERT_TRUE(queued);
-    const std::vector<plat::pdf::Word> queuedWords = queued->words(0);
+    // Through a printer's PostScript the words stay text.
+    bool missing = false;
+    const std::vector<plat::pdf::Word> queuedWords = WordsThroughPostScript(pdfPath, 0, missing);
+    if (missing) GTEST_SKIP() << kPostScriptTools;
     for (const std::u16string word : {u"ramp", u"film"}) {
         EXPECT_TRUE(std::any_of(queuedWords.begin(), queuedWords.end(), [&](const plat::pdf::Word& w) {
             return w.text == word;
@@ -529,13 +553,6 @@ TEST_F(PrintControllerContentTest, APlainTextExhibitOfOneLongWordPrintsAsItsText
     EXPECT_TRUE(printed == std::u16string(word.begin(), word.end())) << printed.size() << " letters printed";
 }
 
-// The CPU time this process has taken, in seconds.
-double cpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 // A PDF file's text as pdftotext gives it (UTF-8), for a reader other than ours.
 std::string PdfToText(const std::string& pdfPath) {
     const std::string program = plat::task::findProgram("pdftotext");
@@ -549,78 +566,62 @@ std::string PdfToText(const std::string& pdfPath) {
     return testsupport::readFile(textPath);
 }
 
-// An HTML exhibit of prose prints to the PDF printer as text in its fonts, within a few times the
-// CPU and the bytes a page that Qt's own print of the same document takes (measured beside it):
-// its pages used to be played from the laid-out PDF, every glyph an outline, tens of times the
-// CPU and a hundred times the bytes. Another reader gets every word back from the file as typed:
-// "office" and "fifty" as their letters, never a ligature character (U+FB00-U+FB4F).
-TEST_F(PrintControllerContentTest, AnHtmlExhibitPrintsAsTextAtAboutTheCostOfQtsOwnPrint) {
+// Paragraphs of prose from a small vocabulary, rich in letters a font may join ("ffi", "fl"),
+// each word counted in `typed`.
+std::vector<std::string> Prose(int paragraphs, int wordsEach, std::map<std::string, int>& typed) {
     const std::vector<std::string> vocabulary = {"the",     "witness", "answered", "office",  "affair",
                                                  "fifty",   "flat",    "baffle",   "counsel", "record",
                                                  "exhibit", "effect",  "fluent",   "question"};
-    std::map<std::string, int> typed;
-    std::string html = "<html><body><h1>Statement</h1>";
-    ++typed["Statement"];
+    std::vector<std::string> out;
     std::uint32_t seed = 7;
-    for (int paragraph = 0; paragraph < 150; ++paragraph) {
-        html += "<p>";
-        for (int w = 0; w < 100; ++w) {
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+        std::string text;
+        for (int w = 0; w < wordsEach; ++w) {
             seed = seed * 1103515245u + 12345u;
             const std::string& word = vocabulary[(seed >> 16) % vocabulary.size()];
             ++typed[word];
-            html += word + " ";
+            text += (w ? " " : "") + word;
         }
-        html += "</p>\n";
+        out.push_back(text);
     }
-    html += "</body></html>";
+    return out;
+}
 
-    // Qt's own print of the document, once to load its fonts and once measured.
-    const auto qtPrint = [&html] {
+// Qt's own print of a document (HTML, else plain text) to a PDF, with its CPU seconds; run once
+// before to load its fonts. With a font, the document is set in it.
+struct QtPrinted {
+    QByteArray pdf;
+    double cpu = 0;
+    int pages = 0;
+};
+QtPrinted QtPrint(const std::string& text, bool html, const QFont* font = nullptr) {
+    const auto print = [&] {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         QTextDocument document;
-        document.setHtml(QString::fromStdString(html));
+        if (font) document.setDefaultFont(*font);
+        if (html)
+            document.setHtml(QString::fromStdString(text));
+        else
+            document.setPlainText(QString::fromStdString(text));
         document.print(&writer);
         return buffer.data();
     };
-    qtPrint();
-    const double qtBegan = cpuSeconds();
-    const QByteArray qt = qtPrint();
-    const double qtCpu = cpuSeconds() - qtBegan;
-    auto qtPdf =
-        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(qt.data()), std::size_t(qt.size()));
-    ASSERT_TRUE(qtPdf);
-    const int qtPages = qtPdf->pageCount();
-    ASSERT_GT(qtPages, 10);
-
-    ASSERT_TRUE(ViewerTechInit());
-    ASSERT_TRUE(main.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 400, 300}, "Main"));
-    main.show();
-    ui::setMainWindow(&main);
-    const std::string path = WriteDocumentPex("prose.html", html);
-    CPrintEngine::RecordPdfPrinterName();
-    const std::string pdfPath = (testsupport::makeTempDir("prose") / "Prose.pdf").string();
-    AnswerPrintToPdfFile(pdfPath);
+    print();
+    QtPrinted printed;
     const double began = cpuSeconds();
-    ASSERT_TRUE(controller.Print(path.c_str(), 1, false, false, nullptr));
-    const double cpu = cpuSeconds() - began;
-    ui::setMainWindow(nullptr);
-    ViewerTechDeInit();
+    printed.pdf = print();
+    printed.cpu = cpuSeconds() - began;
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.pdf.data()),
+                                         std::size_t(printed.pdf.size()));
+    printed.pages = pdf ? pdf->pageCount() : 0;
+    return printed;
+}
 
-    const std::string bytes = testsupport::readFile(pdfPath);
-    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    ASSERT_TRUE(pdf) << "no PDF written";
-    const int pages = pdf->pageCount();
-    ASSERT_GT(pages, 10);
-    const double cpuPage = cpu / pages, qtCpuPage = qtCpu / qtPages;
-    const double bytesPage = double(bytes.size()) / pages, qtBytesPage = double(qt.size()) / qtPages;
-    std::printf(
-        "printed %d pages: %.1f ms and %.1f KB a page; Qt's print %d pages: %.1f ms and %.1f KB a page\n",
-        pages, cpuPage * 1000, bytesPage / 1024, qtPages, qtCpuPage * 1000, qtBytesPage / 1024);
-    EXPECT_LT(cpuPage, 8 * qtCpuPage) << "the print took far more CPU a page than Qt's own";
-    EXPECT_LT(bytesPage, 4 * qtBytesPage) << "the print is far larger a page than Qt's own";
-
+// The printed file's words as another reader (pdftotext) gives them are the words typed, none
+// holding a ligature character (U+FB00-U+FB4F).
+void ExpectTypedWords(const std::string& pdfPath, const std::map<std::string, int>& typed) {
     const std::string text = PdfToText(pdfPath);
     EXPECT_EQ(text.find("\xEF\xAC"), std::string::npos) << "a ligature character was printed";
     EXPECT_EQ(text.find("\xEF\xAD"), std::string::npos) << "a ligature character was printed";
@@ -629,6 +630,143 @@ TEST_F(PrintControllerContentTest, AnHtmlExhibitPrintsAsTextAtAboutTheCostOfQtsO
     for (std::string word; words >> word;)
         if (typed.count(word)) ++found[word];
     EXPECT_EQ(found, typed) << "the words read back are not the words typed";
+}
+
+// An HTML exhibit of prose prints to the PDF printer as text in its fonts, within a few times the
+// CPU and the bytes a page that Qt's own print of the same document takes (measured beside it):
+// its pages used to be played from the laid-out PDF, every glyph an outline, tens of times the
+// CPU and a hundred times the bytes. Another reader gets every word back from the file as typed:
+// "office" and "fifty" as their letters, never a ligature character.
+TEST_F(PrintControllerContentTest, AnHtmlExhibitPrintsAsTextAtAboutTheCostOfQtsOwnPrint) {
+    std::map<std::string, int> typed;
+    std::string html = "<html><body><h1>Statement</h1>";
+    ++typed["Statement"];
+    for (const std::string& paragraph : Prose(150, 100, typed)) html += "<p>" + paragraph + " </p>\n";
+    html += "</body></html>";
+
+    const QtPrinted qt = QtPrint(html, true);
+    ASSERT_GT(qt.pages, 10);
+
+    double cpu = 0;
+    const std::string pdfPath = PrintDocumentToPdf("prose.html", html, true, &cpu);
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    const int pages = pdf->pageCount();
+    ASSERT_GT(pages, 10);
+    const double cpuPage = cpu / pages, qtCpuPage = qt.cpu / qt.pages;
+    const double bytesPage = double(bytes.size()) / pages, qtBytesPage = double(qt.pdf.size()) / qt.pages;
+    std::printf(
+        "printed %d pages: %.1f ms and %.1f KB a page; Qt's print %d pages: %.1f ms and %.1f KB a page\n",
+        pages, cpuPage * 1000, bytesPage / 1024, qt.pages, qtCpuPage * 1000, qtBytesPage / 1024);
+    EXPECT_LT(cpuPage, 8 * qtCpuPage) << "the print took far more CPU a page than Qt's own";
+    EXPECT_LT(bytesPage, 4 * qtBytesPage) << "the print is far larger a page than Qt's own";
+    ExpectTypedWords(pdfPath, typed);
+}
+
+// A word-processing file made by LibreOffice from an RTF (its letters in the RTF's font); its
+// bytes.
+std::string OfficeFile(const std::string& rtf, const std::string& format) {
+    const fs::path folder = testsupport::makeTempDir("office");
+    const std::string input = (folder / "document.rtf").string();
+    testsupport::writeFile(input, rtf);
+    plat::convert::Options options;
+    options.profile = (folder / "profile").string();
+    std::string produced, details;
+    EXPECT_EQ(plat::convert::convert(options, input, folder.string(), format, produced, details,
+                                     [](const std::string&) {}),
+              plat::convert::Result::Ok)
+        << details;
+    return testsupport::readFile(produced);
+}
+
+// The letters of the document's text in an RTF of Liberation Serif at `halfPoints`: each
+// paragraph its own.
+std::string RtfOf(const std::vector<std::string>& paragraphs, int halfPoints) {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs" +
+                      std::to_string(halfPoints) + " ";
+    for (const std::string& paragraph : paragraphs) rtf += paragraph + "\\par\n";
+    return rtf + "}";
+}
+
+// An office exhibit (a .docx LibreOffice made of prose) prints to the PDF printer as the letters
+// of its text in its font, within a few times the CPU and bytes of Qt's own print of the same
+// paragraphs in the same font: its pages used to be played from the converted PDF, every glyph
+// an outline, tens of times the CPU and a hundred times the bytes. Another reader gets every
+// word back from the file as typed.
+TEST_F(PrintControllerContentTest, AnOfficeExhibitPrintsAsTextAtAboutTheCostOfQtsOwnPrint) {
+    std::map<std::string, int> typed;
+    const std::vector<std::string> paragraphs = Prose(100, 100, typed);
+    const std::string docx = OfficeFile(RtfOf(paragraphs, 24), "docx");
+    ASSERT_FALSE(docx.empty());
+
+    std::string html = "<html><body>";
+    for (const std::string& paragraph : paragraphs) html += "<p>" + paragraph + "</p>\n";
+    const QFont serif(QStringLiteral("Liberation Serif"), 12);
+    const QtPrinted qt = QtPrint(html + "</body></html>", true, &serif);
+    ASSERT_GT(qt.pages, 10);
+
+    double cpu = 0;
+    const std::string pdfPath = PrintDocumentToPdf("prose.docx", docx, true, &cpu);
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    ASSERT_GT(pdf->pageCount(), 10);
+    // The same letters in the same font: the whole prints compare.
+    std::printf("printed %d pages: %.0f ms and %.0f KB; Qt's print %d pages: %.0f ms and %.0f KB\n",
+                pdf->pageCount(), cpu * 1000, bytes.size() / 1024.0, qt.pages, qt.cpu * 1000,
+                qt.pdf.size() / 1024.0);
+    EXPECT_LT(cpu, 8 * qt.cpu) << "the print took far more CPU than Qt's own";
+    EXPECT_LT(double(bytes.size()), 4.0 * qt.pdf.size()) << "the print is far larger than Qt's own";
+    EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
+    ExpectTypedWords(pdfPath, typed);
+
+    // Through a printer's PostScript the first page keeps its words as text.
+    bool missing = false;
+    const std::vector<plat::pdf::Word> queued = WordsThroughPostScript(pdfPath, 0, missing);
+    if (missing) GTEST_SKIP() << kPostScriptTools;
+    std::u16string printedText, queuedText;
+    for (const plat::pdf::Word& word : pdf->words(0)) printedText += word.text + u" ";
+    for (const plat::pdf::Word& word : queued) queuedText += word.text + u" ";
+    EXPECT_GT(printedText.size(), 2000u);
+    EXPECT_TRUE(queuedText == printedText) << "a word is lost on the way to a queue";
+}
+
+// An RTF exhibit of dense text, one word of a quarter mebibyte (LibreOffice lays it out), prints
+// its letters as text in their font, every one in order after its page's number, within a few
+// times the CPU and bytes of Qt's own print of the same letters in the same font: it used to
+// take about a second and two megabytes a page.
+TEST_F(PrintControllerContentTest, AnRtfExhibitOfDenseTextPrintsItsLettersAsText) {
+    std::string word;
+    while (word.size() < (256u << 10)) word += "abcdefghijklmnopqrstuvwxyz";
+    word.resize(256u << 10);
+    std::string lines;
+    for (std::size_t at = 0; at < word.size(); at += 100) lines += word.substr(at, 100) + "\n";
+    const QFont serif(QStringLiteral("Liberation Serif"), 10);
+    const QtPrinted qt = QtPrint(lines, false, &serif);
+    ASSERT_GT(qt.pages, 10);
+
+    double cpu = 0;
+    const std::string pdfPath = PrintDocumentToPdf("dense.rtf", RtfOf({word}, 20), true, &cpu);
+    const std::string bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(pdf) << "no PDF written";
+    ASSERT_GT(pdf->pageCount(), 20);
+    std::printf("printed %d pages: %.0f ms and %.0f KB; Qt's print %d pages: %.0f ms and %.0f KB\n",
+                pdf->pageCount(), cpu * 1000, bytes.size() / 1024.0, qt.pages, qt.cpu * 1000,
+                qt.pdf.size() / 1024.0);
+    EXPECT_LT(cpu, 8 * qt.cpu) << "the print took far more CPU than Qt's own";
+    EXPECT_LT(double(bytes.size()), 4.0 * qt.pdf.size()) << "the print is far larger than Qt's own";
+    std::u16string printed;
+    for (int page = 0; page < pdf->pageCount(); ++page) {
+        std::u16string text;
+        for (const plat::pdf::Word& w : pdf->words(page)) text += w.text;
+        const std::string heading = "Page" + std::to_string(page + 1);
+        ASSERT_TRUE(text.compare(0, heading.size(), std::u16string(heading.begin(), heading.end())) == 0)
+            << "page " << page + 1;
+        printed += text.substr(heading.size());
+    }
+    EXPECT_TRUE(printed == std::u16string(word.begin(), word.end())) << printed.size() << " letters printed";
 }
 
 // An exhibit packed without its page information (the package writer takes it, and its view
@@ -645,8 +783,9 @@ TEST_F(PrintControllerContentTest, AnExhibitWithoutPageInformationPrintsThePages
     for (const auto& [page, word] :
          std::vector<std::pair<int, std::u16string>>{{0, u"One"}, {1, u"Two"}, {2, u"Three"}}) {
         const std::vector<plat::pdf::Word> words = pdf->words(page);
+        const std::u16string& wanted = word;  // a lambda of clang's C++17 takes no structured binding
         EXPECT_TRUE(
-            std::any_of(words.begin(), words.end(), [&](const plat::pdf::Word& w) { return w.text == word; }))
+            std::any_of(words.begin(), words.end(), [&](const plat::pdf::Word& w) { return w.text == wanted; }))
             << "page " << page + 1;
     }
 

@@ -4,8 +4,10 @@
 #include "tools/fuzz/seedgen/ReaderSeeds.h"
 #include "tools/fuzz/seedgen/SeedFiles.h"
 
+#include <QGuiApplication>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
 #endif
+#include "platform/pdf/tests/support/PdfFixture.h"
 #include "tools/testsupport/VideoSyncFile.h"
 #include "transcript/tests/support/ContainerBuilder.h"
 #include "transcript/tests/support/PageItemWriter.h"
@@ -159,6 +162,16 @@ std::string pdfWithTextAndLinks() {
 
 void pdfTextSeeds() {
     write("pdf_text", "seed-text-links-outline.pdf", pdfWithTextAndLinks());
+    // Text in installed fonts, shapes, a clip and a picture, as an office converter writes a page:
+    // what the print's drawing with letters takes. Qt's writer needs the application for fonts.
+    if (QGuiApplication::instance() == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "fuzz_seedgen";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    write("pdf_text", "seed-installed-fonts.pdf", pdftest::makeDrawnPdf());
 }
 
 // Text, HTML and e-mail documents; the first byte picks the extension (0 .txt, 2 .html, 3 .eml).

@@ -1,11 +1,15 @@
 // PDF documents as the text layer reads them: each page's words and links, the outline and the
 // named destinations that links and the input name, all through plat::pdf (whose open runs the
-// check program under its limits first).
+// check program under its limits first); and each page drawn with its text in installed fonts,
+// as an office document's print draws it.
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <string>
 
 #include "platform/pdf/Pdf.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
+#include "tools/fuzz/targets/FuzzWorkspace.h"
 
 namespace fuzz {
 
@@ -50,12 +54,24 @@ void fuzzPdfText(const std::uint8_t* data, std::size_t size) {
             FUZZ_CHECK(!word.text.empty());
             FUZZ_CHECK(word.left <= word.right && word.top <= word.bottom);
         }
+        {
+            ensureGuiApplication();
+            QImage image(85, 110, QImage::Format_RGB32);
+            QPainter painter(&image);
+            document->paintAsText(page, painter, 0, 0, 85, 110);
+        }
         for (const plat::pdf::Link& link : document->links(page)) {
             FUZZ_CHECK(link.targetPage >= -1 && link.targetPage < pages);
             if (!link.destination.empty()) checkDestination(*document, link.destination);
         }
     }
     FUZZ_CHECK(document->words(-1).empty() && document->words(pages).empty());
+    {
+        ensureGuiApplication();
+        QImage image(85, 110, QImage::Format_RGB32);
+        QPainter painter(&image);
+        FUZZ_CHECK(!document->paintAsText(pages, painter, 0, 0, 85, 110));
+    }
     FUZZ_CHECK(document->links(pages).empty());
     for (const plat::pdf::OutlineEntry& entry : document->outline()) {
         FUZZ_CHECK(entry.level >= 0);

@@ -1,6 +1,8 @@
 #include "platform/pdf/tests/support/PdfFixture.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -29,6 +31,47 @@ std::string makePdf(const std::vector<std::pair<double, double>>& pageSizesPoint
             }
             painter.fillRect(QRectF(0, 0, 72, 72), Qt::black);
         }
+    }
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+std::string makeDrawnPdf() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(300, 60, 120, 40), QColor(200, 0, 0));
+        painter.setPen(QPen(QColor(0, 0, 200), 3, Qt::DashLine));
+        painter.drawLine(QPointF(60, 300), QPointF(500, 340));
+        QImage quarters(40, 40, QImage::Format_RGB32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                quarters.setPixel(x, y, x < 20 && y < 20 ? qRgb(0, 0, 0)
+                                        : x >= 20 && y >= 20 ? qRgb(0, 160, 0)
+                                                             : qRgb(255, 255, 0));
+        painter.drawImage(QRectF(400, 400, 120, 120), quarters);
+        QFont serif(QStringLiteral("Liberation Serif"));
+        serif.setPixelSize(28);
+        painter.setFont(serif);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(60, 160), QStringLiteral("office fifty affluent"));
+        QFont sans(QStringLiteral("DejaVu Sans"));
+        sans.setPixelSize(22);
+        sans.setBold(true);
+        painter.setFont(sans);
+        painter.save();
+        painter.setClipRect(QRectF(60, 180, 150, 40));
+        painter.drawText(QPointF(60, 210), QStringLiteral("clipped halfway through"));
+        painter.restore();
+        painter.translate(560, 700);
+        painter.rotate(-90);
+        painter.setPen(QColor(0, 120, 0));
+        painter.drawText(QPointF(0, 0), QStringLiteral("turned"));
     }
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }

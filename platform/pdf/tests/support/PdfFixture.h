@@ -8,6 +8,11 @@
 namespace pdftest {
 
 std::string makePdf(const std::vector<std::pair<double, double>>& pageSizesPoints);
+// One Letter page from Qt's writer (fonts embedded with their letters, as an office converter
+// writes them): "office fifty affluent" in Liberation Serif, "clipped halfway through" in bold
+// DejaVu Sans clipped halfway, "turned" a quarter turn, a filled rectangle, a dashed line and a
+// picture of four coloured quarters. Needs a Qt application for its fonts.
+std::string makeDrawnPdf();
 
 // A PDF written by hand from its objects (numbered from 1; object 1 is the catalog) with a
 // sound cross-reference table, for pages no writer would make.
