@@ -3,7 +3,6 @@
 // outside itself.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -700,21 +699,14 @@ TEST_F(DocviewHostilePages, BackgroundPicturesThatCannotBeLoadedAreLeftOut) {
     dv::closeDocument(doc);
 }
 
-// The CPU seconds of this process's children that have ended (the layout program's runs).
-double childSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Many elements each under a small background picture lay out in about the time of their text:
-// the picture is repeated into a tile once, however many elements show it, and the PDF holds that
-// tile once (500 table cells of a 1 x 1 picture took 9.9 s of CPU and 412 MiB, a tile of 512 x 512
-// each); the tiles of many different pictures are bounded together. The pattern the PDF fills a
-// cell with repeats the tile, never the picture of one pixel, which printing would draw millions
-// of times.
-TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfTheirText) {
+// Many elements each under a small background picture cost the layout one tile per picture, and
+// the tiles of many different pictures are bounded together: the picture is repeated into a tile
+// once, however many elements show it, and the PDF holds that tile once (500 table cells of a
+// 1 x 1 picture took 9.9 s of CPU and 412 MiB, a tile of 512 x 512 each). The pattern the PDF
+// fills a cell with repeats the tile, never the picture of one pixel, which printing would draw
+// millions of times. The tiles are what the time goes to, so their count and pixels are asserted
+// rather than a time that would hang on the machine.
+TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesCostOneTileEachAndBoundedTilesTogether) {
     const auto folder = testsupport::makeTempDir("backgrounds");
     testsupport::writeFile(folder / "dot.png", onePixelPng(200, 30, 30));
     // 500 cells, each with the attributes given for it.
@@ -733,48 +725,60 @@ TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesLayOutInAboutTheTimeOfThe
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
     };
-    // Lays the page out: the CPU seconds it took and the PDF made.
-    const auto layout = [&](const std::string& name, const std::string& html, std::string& pdf) {
+    // The pixels of every picture the PDF holds (each image's /Width times /Height).
+    const auto imagePixels = [](const std::string& text) {
+        double pixels = 0;
+        for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos;
+             at = text.find("/Subtype /Image", at + 1)) {
+            const std::size_t open = text.rfind("<<", at);
+            const std::size_t close = text.find(">>", at);
+            const std::string dictionary = text.substr(open, close - open);
+            const std::size_t width = dictionary.find("/Width "), height = dictionary.find("/Height ");
+            if (width == std::string::npos || height == std::string::npos) return -1.0;
+            pixels += std::atof(dictionary.c_str() + width + 7) * std::atof(dictionary.c_str() + height + 8);
+        }
+        return pixels;
+    };
+    // Lays the page out: the PDF made.
+    const auto layout = [&](const std::string& name, const std::string& html) {
         testsupport::writeFile(folder / name, html);
         std::set<std::filesystem::path> before;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
             before.insert(entry.path());
-        const double started = childSeconds();
         dv::Handle doc = 0;
         EXPECT_EQ(dv::openDocument((folder / name).string(), doc), dv::kOk) << dv::errorDetails();
-        const double seconds = childSeconds() - started;
+        std::string pdf;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
             if (entry.path().filename() == "document.pdf" && !before.count(entry.path()))
                 pdf = testsupport::readFile(entry.path());
         dv::closeDocument(doc);
-        return seconds;
+        return pdf;
     };
-    std::string pdf;
-    const double text = layout("text.html", table([](int) { return std::string(); }), pdf);
+    std::string pdf = layout("text.html", table([](int) { return std::string(); }));
     EXPECT_EQ(count(pdf, "/PatternType"), 0u);
+    EXPECT_EQ(count(pdf, "/Subtype /Image"), 0u);
 
     // One picture: every cell filled with a pattern of its one tile.
-    EXPECT_LT(
-        layout("one picture.html", table([](int) { return std::string(" background=\"dot.png\""); }), pdf),
-        3 * text + 1.0)
-        << "the text alone took " << text << " s";
+    pdf = layout("one picture.html", table([](int) { return std::string(" background=\"dot.png\""); }));
     EXPECT_GE(count(pdf, "/PatternType"), 500u);
     EXPECT_EQ(count(pdf, "/Subtype /Image"), 1u);
+    EXPECT_EQ(imagePixels(pdf), 512.0 * 512.0);
     double step = 1e9;
     for (std::size_t at = pdf.find("/XStep "); at != std::string::npos; at = pdf.find("/XStep ", at + 1))
         step = std::min(step, std::atof(pdf.c_str() + at + 7));
     EXPECT_GE(step, 512.0) << "the smallest step of a pattern";
 
-    // A different picture in each cell.
-    EXPECT_LT(layout("a picture each.html", table([](int cell) {
-                         const std::string png = onePixelPng(std::uint8_t(cell), std::uint8_t(cell >> 8), 7);
-                         return " background=\"data:image/png;base64," +
-                                QByteArray(png.data(), qsizetype(png.size())).toBase64().toStdString() + "\"";
-                     }),
-                     pdf),
-              3 * text + 1.0)
-        << "the text alone took " << text << " s";
+    // A different picture in each cell: tiles are made until they hold 8 million pixels together
+    // (32 of 512 x 512), the cells past them are left without their background.
+    pdf = layout("a picture each.html", table([](int cell) {
+                     const std::string png = onePixelPng(std::uint8_t(cell), std::uint8_t(cell >> 8), 7);
+                     return " background=\"data:image/png;base64," +
+                            QByteArray(png.data(), qsizetype(png.size())).toBase64().toStdString() + "\"";
+                 }));
     EXPECT_GT(count(pdf, "/PatternType"), 0u);
+    const double pixels = imagePixels(pdf);
+    EXPECT_GT(pixels, 0.0);
+    EXPECT_LE(pixels, double(8 << 20)) << count(pdf, "/Subtype /Image") << " pictures";
 }
 
 }  // namespace
