@@ -11,6 +11,7 @@
 
 #include "platform/docview/Docview.h"
 #include "platform/pdf/Pdf.h"
+#include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/proc/Process.h"
 #include "platform/text/Cp1252.h"
 #include "platform/xml/Xml.h"
@@ -483,9 +484,7 @@ QByteArray paintedAsPrinted(dv::Handle doc, int pages) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setResolution(1200);
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdftest::setLetterPage(writer, 1200);
     QPainter painter(&writer);
     const QRect full = painter.viewport();
     for (int page = 0; page < pages; ++page) {

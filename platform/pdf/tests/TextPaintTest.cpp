@@ -116,9 +116,7 @@ TEST_F(TextPaintTest, APageIsDrawnAsItsRenderShowsItWithItsWordsAsText) {
     printed.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&printed);
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdftest::setLetterPage(writer, 1200);
         QPainter painter(&writer);
         ASSERT_TRUE(document->paintAsText(0, painter, 0, 0, painter.viewport().width(), painter.viewport().height()));
     }

@@ -526,6 +526,22 @@ TEST_F(PrintControllerContentTest, AnHtmlExhibitWithMissingBackgroundsPrintsAsIt
         EXPECT_NE(text.find(expected), std::u16string::npos) << "a word of the page is missing";
 }
 
+// The pages of `pdf` hold every letter of `word`, in order, each page's after its heading ("Page N").
+void ExpectLettersAfterPageHeadings(const plat::pdf::Document& pdf, const std::string& word) {
+    std::u16string printed;
+    for (int page = 0; page < pdf.pageCount(); ++page) {
+        std::u16string text;
+        for (const plat::pdf::Word& w : pdf.words(page)) text += w.text;
+        const std::string heading = "Page" + std::to_string(page + 1);
+        if (text.compare(0, heading.size(), std::u16string(heading.begin(), heading.end())) != 0) {
+            ADD_FAILURE() << "page " << page + 1 << " does not start with its heading";
+            return;
+        }
+        printed += text.substr(heading.size());
+    }
+    EXPECT_TRUE(printed == std::u16string(word.begin(), word.end())) << printed.size() << " letters printed";
+}
+
 // A plain-text exhibit of one word of a mebibyte prints to the PDF printer as its pages of text,
 // about as fast as showing it: every glyph used to be drawn as an outline, minutes and hundreds
 // of megabytes for such a file.
@@ -541,16 +557,7 @@ TEST_F(PrintControllerContentTest, APlainTextExhibitOfOneLongWordPrintsAsItsText
     ASSERT_TRUE(pdf) << "no PDF written";
     ASSERT_GT(pdf->pageCount(), 200);
     // Every letter of the word, in order, after each page's heading ("Page N").
-    std::u16string printed;
-    for (int page = 0; page < pdf->pageCount(); ++page) {
-        std::u16string text;
-        for (const plat::pdf::Word& w : pdf->words(page)) text += w.text;
-        const std::string heading = "Page" + std::to_string(page + 1);
-        ASSERT_TRUE(text.compare(0, heading.size(), std::u16string(heading.begin(), heading.end())) == 0)
-            << "page " << page + 1;
-        printed += text.substr(heading.size());
-    }
-    EXPECT_TRUE(printed == std::u16string(word.begin(), word.end())) << printed.size() << " letters printed";
+    ExpectLettersAfterPageHeadings(*pdf, word);
 }
 
 // A PDF file's text as pdftotext gives it (UTF-8), for a reader other than ours.
@@ -617,6 +624,22 @@ QtPrinted QtPrint(const std::string& text, bool html, const QFont* font = nullpt
                                          std::size_t(printed.pdf.size()));
     printed.pages = pdf ? pdf->pageCount() : 0;
     return printed;
+}
+
+// A print of the same letters in the same font as Qt's print `qt`, written to `pdfPath` in `cpu`
+// seconds: its figures are printed beside Qt's and the whole prints compared, within a few times
+// Qt's CPU and bytes. The printed document and its bytes, or no document when none was written.
+std::unique_ptr<plat::pdf::Document> ComparedWithQtsPrint(const std::string& pdfPath, double cpu,
+                                                          const QtPrinted& qt, std::string& bytes) {
+    bytes = testsupport::readFile(pdfPath);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!pdf) return pdf;
+    std::printf("printed %d pages: %.0f ms and %.0f KB; Qt's print %d pages: %.0f ms and %.0f KB\n",
+                pdf->pageCount(), cpu * 1000, bytes.size() / 1024.0, qt.pages, qt.cpu * 1000,
+                qt.pdf.size() / 1024.0);
+    EXPECT_LT(cpu, 8 * qt.cpu) << "the print took far more CPU than Qt's own";
+    EXPECT_LT(double(bytes.size()), 4.0 * qt.pdf.size()) << "the print is far larger than Qt's own";
+    return pdf;
 }
 
 // The printed file's words as another reader (pdftotext) gives them are the words typed, none
@@ -708,16 +731,10 @@ TEST_F(PrintControllerContentTest, AnOfficeExhibitPrintsAsTextAtAboutTheCostOfQt
 
     double cpu = 0;
     const std::string pdfPath = PrintDocumentToPdf("prose.docx", docx, true, &cpu);
-    const std::string bytes = testsupport::readFile(pdfPath);
-    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::string bytes;
+    const auto pdf = ComparedWithQtsPrint(pdfPath, cpu, qt, bytes);
     ASSERT_TRUE(pdf) << "no PDF written";
     ASSERT_GT(pdf->pageCount(), 10);
-    // The same letters in the same font: the whole prints compare.
-    std::printf("printed %d pages: %.0f ms and %.0f KB; Qt's print %d pages: %.0f ms and %.0f KB\n",
-                pdf->pageCount(), cpu * 1000, bytes.size() / 1024.0, qt.pages, qt.cpu * 1000,
-                qt.pdf.size() / 1024.0);
-    EXPECT_LT(cpu, 8 * qt.cpu) << "the print took far more CPU than Qt's own";
-    EXPECT_LT(double(bytes.size()), 4.0 * qt.pdf.size()) << "the print is far larger than Qt's own";
     EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos) << "a page printed as a picture";
     ExpectTypedWords(pdfPath, typed);
 
@@ -748,25 +765,11 @@ TEST_F(PrintControllerContentTest, AnRtfExhibitOfDenseTextPrintsItsLettersAsText
 
     double cpu = 0;
     const std::string pdfPath = PrintDocumentToPdf("dense.rtf", RtfOf({word}, 20), true, &cpu);
-    const std::string bytes = testsupport::readFile(pdfPath);
-    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::string bytes;
+    const auto pdf = ComparedWithQtsPrint(pdfPath, cpu, qt, bytes);
     ASSERT_TRUE(pdf) << "no PDF written";
     ASSERT_GT(pdf->pageCount(), 20);
-    std::printf("printed %d pages: %.0f ms and %.0f KB; Qt's print %d pages: %.0f ms and %.0f KB\n",
-                pdf->pageCount(), cpu * 1000, bytes.size() / 1024.0, qt.pages, qt.cpu * 1000,
-                qt.pdf.size() / 1024.0);
-    EXPECT_LT(cpu, 8 * qt.cpu) << "the print took far more CPU than Qt's own";
-    EXPECT_LT(double(bytes.size()), 4.0 * qt.pdf.size()) << "the print is far larger than Qt's own";
-    std::u16string printed;
-    for (int page = 0; page < pdf->pageCount(); ++page) {
-        std::u16string text;
-        for (const plat::pdf::Word& w : pdf->words(page)) text += w.text;
-        const std::string heading = "Page" + std::to_string(page + 1);
-        ASSERT_TRUE(text.compare(0, heading.size(), std::u16string(heading.begin(), heading.end())) == 0)
-            << "page " << page + 1;
-        printed += text.substr(heading.size());
-    }
-    EXPECT_TRUE(printed == std::u16string(word.begin(), word.end())) << printed.size() << " letters printed";
+    ExpectLettersAfterPageHeadings(*pdf, word);
 }
 
 // An exhibit packed without its page information (the package writer takes it, and its view

@@ -46,6 +46,15 @@ protected:
     int files_ = 0;
 };
 
+// The texts of the message boxes shown while it is the sink, each answered OK.
+struct BoxTexts : plat::msgbox::Sink {
+    int show(const std::string& text, const std::string&, unsigned) override {
+        texts.push_back(text);
+        return plat::msgbox::IDOK;
+    }
+    std::vector<std::string> texts;
+};
+
 struct RowCase {
     const char* name;
     std::string bytes;
@@ -164,13 +173,7 @@ TEST_F(LoadFileParserTest, BeginStartsAgainAndOpenFailureReadsNothing) {
     EXPECT_EQ(parser.ReadRow(fields), 1);
     EXPECT_EQ(fields, (std::vector<std::string>{"h1", "h2"}));
 
-    struct Sink : plat::msgbox::Sink {
-        int show(const std::string& text, const std::string&, unsigned) override {
-            texts.push_back(text);
-            return plat::msgbox::IDOK;
-        }
-        std::vector<std::string> texts;
-    } sink;
+    BoxTexts sink;
     auto* previous = plat::msgbox::setSink(&sink);
     const std::string missing = (folder_ / "missing.dat").string();
     EXPECT_FALSE(parser.Open(missing));
@@ -194,13 +197,7 @@ TEST_F(LoadFileParserTest, Utf16FilesAreReadAndUnreadableOnesRefused) {
     EXPECT_EQ(parse(utf16(true, true)), rows);
     EXPECT_EQ(parse(utf16(false, true)), rows);
 
-    struct Sink : plat::msgbox::Sink {
-        int show(const std::string& text, const std::string&, unsigned) override {
-            texts.push_back(text);
-            return plat::msgbox::IDOK;
-        }
-        std::vector<std::string> texts;
-    } sink;
+    BoxTexts sink;
     std::string stray = plat::text::cp1252ToUtf8(cp1252);
     std::size_t fifthLine = 0;
     for (int i = 0; i < 4; ++i) fifthLine = stray.find("\r\n", fifthLine) + 2;

@@ -35,15 +35,19 @@ std::string makePdf(const std::vector<std::pair<double, double>>& pageSizesPoint
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
+void setLetterPage(QPdfWriter& writer, int dotsPerInch) {
+    writer.setResolution(dotsPerInch);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+}
+
 std::string makeDrawnPdf() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        setLetterPage(writer, 72);
         QPainter painter(&writer);
         painter.fillRect(QRectF(300, 60, 120, 40), QColor(200, 0, 0));
         painter.setPen(QPen(QColor(0, 0, 200), 3, Qt::DashLine));

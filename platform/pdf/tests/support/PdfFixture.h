@@ -3,11 +3,15 @@
 #include <utility>
 #include <vector>
 
+class QPdfWriter;
+
 // Test PDFs written with Qt's PDF writer: one page per size (points), each with a black
 // square of 72 points at its top-left corner on white.
 namespace pdftest {
 
 std::string makePdf(const std::vector<std::pair<double, double>>& pageSizesPoints);
+// Sets Qt's writer to Letter pages without margins, at `dotsPerInch`.
+void setLetterPage(QPdfWriter& writer, int dotsPerInch);
 // One Letter page from Qt's writer (fonts embedded with their letters, as an office converter
 // writes them): "office fifty affluent" in Liberation Serif, "clipped halfway through" in bold
 // DejaVu Sans clipped halfway, "turned" a quarter turn, a filled rectangle, a dashed line and a
