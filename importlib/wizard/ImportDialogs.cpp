@@ -99,7 +99,7 @@ CImportProgress::~CImportProgress() {
 
 void CImportProgress::onCancel() {
     // The reader stops at its next progress call; the dialog stays until then.
-    m_bCancelled = true;
+    Cancel();
 }
 
 void CImportProgress::SetInfo(const std::string& path, int startingPage, int linesPerPage) {

@@ -35,6 +35,8 @@ public:
     // once Cancel has been pressed.
     bool ShowProgress(int page, int line, int pagesFound, int withoutLineNumbers, CProgressPhases& phases);
     bool IsCancelled() const { return m_bCancelled; }
+    // As its Cancel button: the reader stops at its next progress call.
+    void Cancel() { m_bCancelled = true; }
 
 protected:
     void onCancel() override;
@@ -83,6 +85,10 @@ public:
     bool AskQuery(int lastPage, const std::string& message, int style, int& answer) override;
 
     CImportProgress* GetProgress() const { return m_pProgress.get(); }
+    // Stops the reading as the progress dialog's Cancel does; nothing when no progress is shown.
+    void CancelReading() {
+        if (m_pProgress) m_pProgress->Cancel();
+    }
 
 private:
     plat::ui::Window* m_pOwner;

@@ -229,7 +229,14 @@ int CTZTxImportWiz::ReadTranscript(CTxImportData& record, bool keepAuxData) {
     converter.m_pAuxData = update ? &scratch : &aux;
     converter.SetStructureWanted(update ? false : m_bStructure != 0);
     converter.m_pAuxData->m_structItems.Clear();
+    // However the conversion ends, the wizard's Cancel no longer points at its window.
+    struct Reading {
+        CImportReaderUi*& current;
+        ~Reading() { current = nullptr; }
+    } reading{m_pReading};
+    m_pReading = &readerUi;
     if (!converter.Convert()) return 0;
+    m_pReading = nullptr;
     // A conversion that wrote no page made no transcript.
     if (converter.GetPagesWritten() == 0) {
         ui::messageBox(kImportStr3318, "", plat::msgbox::MB_OK);

@@ -12,6 +12,7 @@
 #include "shell/kit/GenericProgress.h"
 
 class CDocToRtf;
+class CImportReaderUi;
 class CZipTempDir;
 class ICharacterCache;
 class ICharacterCtlr;
@@ -112,12 +113,20 @@ public:
     // Converts a word-processor file to RTF beside the window events, Cancel stopping it; false,
     // with the reason shown (unless cancelled) and logged, when it was not converted.
     bool ConvertDocument(const std::string& path, const std::string& rtfPath, const std::string& fileName);
-    // Cancel during a conversion stops the conversion; otherwise it cancels the wizard.
+    // Cancel during a conversion or a text's reading stops it; otherwise it cancels the wizard.
     void onCancel() override;
-    // During a conversion Enter presses nothing (Cancel, the one button left live, has the keys);
-    // Esc still cancels it.
+    // During a conversion or a reading Enter presses nothing (Cancel, the one button left live,
+    // has the keys); Esc still cancels it.
     bool onDialogKey(bool escape) override;
+    // During a conversion or a reading the wizard's keys (View ASCII, Help) do nothing: the
+    // page that started it is still at work under them.
+    bool onKeyDown(int virtualKey) override;
+    bool IsConvertingOrReading() const { return m_pConversion != nullptr || m_pReading != nullptr; }
     CDocToRtf* m_pConversion = nullptr;
+    // The text reader's window while ReadTranscript's conversion runs. Its progress dialog pumps
+    // the window events, and the wizard is disabled, but its window's close and its keys still
+    // reach it: they must not end or move the wizard under the page that is reading.
+    CImportReaderUi* m_pReading = nullptr;
     std::unique_ptr<CReaderPTZ> m_pReaderPTZ;
 
     // A Sanction database: its transcript rows written out as a text transcript and read, its

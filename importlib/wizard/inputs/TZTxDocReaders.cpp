@@ -13,6 +13,7 @@
 #include "foundation/zip/ZipTempDir.h"
 #include "importlib/readers/rtf/DocToRtf.h"
 #include "importlib/readers/rtf/RtfToAscii.h"
+#include "importlib/wizard/ImportDialogs.h"
 #include "importlib/wizard/TZTxImportWiz.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Font.h"
@@ -169,9 +170,13 @@ bool CTZTxImportWiz::ConvertDocument(const std::string& path, const std::string&
 }
 
 void CTZTxImportWiz::onCancel() {
-    // During a conversion Cancel stops it and the user stays on the page.
+    // During a conversion or a reading Cancel stops it and the user stays on the page.
     if (m_pConversion != nullptr) {
         m_pConversion->Cancel();
+        return;
+    }
+    if (m_pReading != nullptr) {
+        m_pReading->CancelReading();
         return;
     }
     CTXImportWizard::onCancel();
@@ -179,8 +184,13 @@ void CTZTxImportWiz::onCancel() {
 
 bool CTZTxImportWiz::onDialogKey(bool escape) {
     // A user pressing Enter through the wizard would otherwise stop every conversion at once.
-    if (m_pConversion != nullptr && !escape) return true;
+    if (IsConvertingOrReading() && !escape) return true;
     return CTXImportWizard::onDialogKey(escape);
+}
+
+bool CTZTxImportWiz::onKeyDown(int virtualKey) {
+    if (IsConvertingOrReading()) return true;
+    return CTXImportWizard::onKeyDown(virtualKey);
 }
 
 int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& record) {

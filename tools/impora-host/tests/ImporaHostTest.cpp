@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1111,6 +1112,64 @@ TEST_F(ImporaHostTest, ASignalDuringTheImportStopsItAsCancelDoes) {
     ::unsetenv("IMPORAHOST_SIGNALLED_TMPDIR");
 }
 
+// While "Importing Transcript" reads the text, the wizard under it is disabled, but its window's
+// close and its keys still reach it: Esc or closing the wizard stops the reading as the progress
+// dialog's Cancel does, and the user stays on Import Details with nothing read; Enter and the
+// wizard's own keys (F2 View ASCII) do nothing and the reading goes on to the next page. None
+// ends or moves the wizard under the page that is reading. Each comes as the reader asks about a
+// short page and reaches the wizard at the reader's next progress step.
+TEST_F(ImporaHostTest, TheWizardsCancelAndKeysDuringTheReadingActOnTheReadingOnly) {
+    const fs::path text = dir / "Hearing.txt";
+    importtest::TextTranscriptLayout layout;
+    layout.pages = 8;
+    layout.pageLines = {{3, 20}};
+    importtest::WriteTextTranscript(text, layout);
+    constexpr int kLinesPerPage = 1115;  // Import Details' own control
+    const struct {
+        const char* name;
+        std::function<QEvent*()> make;
+        bool stops;
+    } cases[] = {
+        {"Esc", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); }, true},
+        {"closing the window", [] { return new QCloseEvent; }, true},
+        {"Enter", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier); }, false},
+        {"F2", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool asked = false;
+        bool onDetails = false;
+        bool stayed = false;
+        bool endedUnderIt = false;
+        user.boxes.clear();
+        user.otherDialog = [&](ui::Dialog& dialog) {
+            if (!asked && dialog.text() == "Transcript Import Query") {
+                asked = true;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->windowTitle() == QStringLiteral("Transcript Import Wizard"))
+                        QCoreApplication::postEvent(top, c.make());
+            }
+            return ui::IDOK;
+        };
+        user.onWizard = [&](ui::Dialog& wizard) {
+            press(wizard, kNext);
+            onDetails = controlShown(kLinesPerPage);
+            press(wizard, kNext);
+            endedUnderIt = wizard.isEnded();
+            stayed = controlShown(kLinesPerPage);
+            press(wizard, kCancel);
+        };
+        outDir = testsupport::makeTempDir("out");
+        run({"pub", text.string(), "--out", outDir.string()});
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(onDetails);
+        EXPECT_FALSE(endedUnderIt);
+        EXPECT_EQ(stayed, c.stops);
+        EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+        EXPECT_TRUE(filesIn(outDir).empty());
+    }
+}
+
 // After a failed import on Import Details, Enter presses Back, not the Next that would start
 // the import again; back on the first page Enter is Next's again.
 TEST_F(ImporaHostTest, AfterARefusedImportEnterGoesBack) {
@@ -1248,3 +1307,4 @@ TEST_F(ImporaHostTest, AGreekTextIsRefusedNamingItsLettersAndLineOnScreenAndInTh
     ASSERT_NE(at, std::string::npos) << logged;
     EXPECT_NE(logged.find(named, at), std::string::npos) << logged;
 }
+
