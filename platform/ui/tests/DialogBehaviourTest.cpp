@@ -227,6 +227,33 @@ TEST_F(DialogBehaviourTest, ModelessDialogThatKeepsInputHoldsItFromTheOwnerOnlyW
     }
 }
 
+// A disabled window hears no keys, also while work under a progress dialog pumps events: a key
+// that reached it ran its commands (a wizard's Cancel ended the wizard under its own reading).
+// Enabled again, it hears them.
+TEST_F(DialogBehaviourTest, ADisabledWindowHearsNoKeys) {
+    class Counting : public ui::Window {
+    public:
+        std::vector<int> keys;
+        bool onKeyDown(int key) override {
+            keys.push_back(key);
+            return true;
+        }
+    };
+    Counting window;
+    ASSERT_TRUE(window.create(ui::WindowKind::TopLevel, gfx::Rect{100, 100, 500, 400}, "Window"));
+    window.show();
+    QWindow* handle = widgetOf(&window)->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    window.enable(false);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F2, Qt::Key_A}) QTest::keyClick(handle, key);
+    ui::processEvents();
+    EXPECT_TRUE(window.keys.empty()) << window.keys.size() << " keys heard";
+    window.enable(true);
+    QTest::keyClick(handle, Qt::Key_Escape);
+    ui::processEvents();
+    EXPECT_EQ(window.keys, std::vector<int>{0x1B});
+}
+
 // The commands of a frame follow its keyboard focus: after a dialog the keys must be where they
 // were, not on the owner's first control (a tree whose item the next Print would then take).
 TEST_F(DialogBehaviourTest, ModalRunGivesTheFocusBackToTheControlThatHadIt) {

@@ -196,6 +196,9 @@ void messageBeep(unsigned type) {
 bool HostWidget::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
+            // A disabled window hears no keys, as the system gives it none (a wizard disabled
+            // under a progress dialog whose work pumps events): Qt's own handling drops them.
+            if (!isEnabled()) return QWidget::event(event);
             auto* key = static_cast<QKeyEvent*>(event);
             if (owner != nullptr && keyPress(key)) {
                 key->accept();
