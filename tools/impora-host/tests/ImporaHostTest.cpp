@@ -1113,11 +1113,11 @@ TEST_F(ImporaHostTest, ASignalDuringTheImportStopsItAsCancelDoes) {
 }
 
 // While "Importing Transcript" reads the text, the wizard under it is disabled, but its window's
-// close and its keys still reach it: Esc or closing the wizard stops the reading as the progress
-// dialog's Cancel does, and the user stays on Import Details with nothing read; Enter and the
-// wizard's own keys (F2 View ASCII) do nothing and the reading goes on to the next page. None
-// ends or moves the wizard under the page that is reading. Each comes as the reader asks about a
-// short page and reaches the wizard at the reader's next progress step.
+// close still reaches it: closing the wizard stops the reading as the progress dialog's Cancel
+// does, and the user stays on Import Details with nothing read. Keys meant for it (Esc, Enter,
+// F2 View ASCII) do nothing, as a disabled window hears none, and the reading goes on to the
+// next page. None ends or moves the wizard under the page that is reading. Each comes as the
+// reader asks about a short page and reaches the wizard at the reader's next progress step.
 TEST_F(ImporaHostTest, TheWizardsCancelAndKeysDuringTheReadingActOnTheReadingOnly) {
     const fs::path text = dir / "Hearing.txt";
     importtest::TextTranscriptLayout layout;
@@ -1130,7 +1130,7 @@ TEST_F(ImporaHostTest, TheWizardsCancelAndKeysDuringTheReadingActOnTheReadingOnl
         std::function<QEvent*()> make;
         bool stops;
     } cases[] = {
-        {"Esc", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); }, true},
+        {"Esc", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); }, false},
         {"closing the window", [] { return new QCloseEvent; }, true},
         {"Enter", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier); }, false},
         {"F2", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier); }, false},
