@@ -131,6 +131,17 @@ protected:
         return std::make_unique<impora::CTZTxImportWiz>(nullptr, callbacks, nullptr, nullptr, nullptr, 0,
                                                         "Viewer", mode, 0, "", nullptr);
     }
+    // The wizard on its pages, shown, with `office` as its word-processor converter and a time
+    // limit no test reaches; none when it could not be made.
+    std::unique_ptr<impora::CTZTxImportWiz> shownWizardConvertingWith(const fs::path& office) {
+        auto wizard = makeWizard();
+        wizard->m_OfficeOptions.program = office.string();
+        wizard->m_OfficeOptions.seconds = 600;
+        wizard->ReplacePages(nullptr);
+        if (!wizard->create()) return nullptr;
+        ui::processEvents();
+        return wizard;
+    }
     std::string container(const std::string& name, const ContainerShape& shape = {}) {
         const fs::path path = dir / name;
         writeContainer(path, shape);
@@ -470,12 +481,8 @@ TEST_F(ImportWizardInputsTest, CancelStopsTheConversionOfAWordDocumentAndTheWiza
     const fs::path office = dir / "held-office";
     testsupport::writeFile(office, "#!/bin/sh\ntouch '" + started.string() + "'\nsleep 60\nexit 1\n");
     fs::permissions(office, fs::perms::owner_all);
-    auto wizard = makeWizard();
-    wizard->m_OfficeOptions.program = office.string();
-    wizard->m_OfficeOptions.seconds = 600;
-    wizard->ReplacePages(nullptr);
-    ASSERT_TRUE(wizard->create());
-    ui::processEvents();
+    auto wizard = shownWizardConvertingWith(office);
+    ASSERT_TRUE(wizard);
     const std::string title = wizard->text();
     const int buttons[] = {ui::kIdWizBack, ui::kIdWizNext, ui::IDCANCEL};
     // As on the input page with a file chosen.
@@ -534,12 +541,8 @@ TEST_F(ImportWizardInputsTest, EnterDuringAConversionPressesNothingAndEscStopsIt
         SCOPED_TRACE(key);
         fs::remove(started);
         fs::remove(goOn);
-        auto wizard = makeWizard();
-        wizard->m_OfficeOptions.program = office.string();
-        wizard->m_OfficeOptions.seconds = 600;
-        wizard->ReplacePages(nullptr);
-        ASSERT_TRUE(wizard->create());
-        ui::processEvents();
+        auto wizard = shownWizardConvertingWith(office);
+        ASSERT_TRUE(wizard);
         for (const int id : {ui::kIdWizBack, ui::kIdWizNext, ui::IDCANCEL}) wizard->control(id).enable(true);
         bool pressed = false;
         QTimer watch;

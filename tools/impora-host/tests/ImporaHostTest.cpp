@@ -337,6 +337,16 @@ protected:
         return run({"pub", input.string(), "--out", outDir.string()});
     }
 
+    // A text transcript of 8 pages whose third is short, so that the reader asks about it.
+    fs::path hearingWithAShortPage() const {
+        const fs::path text = dir / "Hearing.txt";
+        importtest::TextTranscriptLayout layout;
+        layout.pages = 8;
+        layout.pageLines = {{3, 20}};
+        importtest::WriteTextTranscript(text, layout);
+        return text;
+    }
+
     fs::path dir;
     std::ostringstream out;
     std::ostringstream err;
@@ -1067,11 +1077,7 @@ TEST_F(ImporaHostTest, ASignalDuringTheImportStopsItAsCancelDoes) {
     if (std::getenv("IMPORAHOST_SIGNALLED_TMPDIR") == nullptr)
         ::setenv("IMPORAHOST_SIGNALLED_TMPDIR", testsupport::makeTempDir("signalled").c_str(), 1);
     const fs::path temp = std::getenv("IMPORAHOST_SIGNALLED_TMPDIR");
-    const fs::path text = dir / "Hearing.txt";
-    importtest::TextTranscriptLayout layout;
-    layout.pages = 8;
-    layout.pageLines = {{3, 20}};
-    importtest::WriteTextTranscript(text, layout);
+    const fs::path text = hearingWithAShortPage();
     constexpr int kLinesPerPage = 1115;  // Import Details' own control
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -1119,11 +1125,7 @@ TEST_F(ImporaHostTest, ASignalDuringTheImportStopsItAsCancelDoes) {
 // next page. None ends or moves the wizard under the page that is reading. Each comes as the
 // reader asks about a short page and reaches the wizard at the reader's next progress step.
 TEST_F(ImporaHostTest, TheWizardsCancelAndKeysDuringTheReadingActOnTheReadingOnly) {
-    const fs::path text = dir / "Hearing.txt";
-    importtest::TextTranscriptLayout layout;
-    layout.pages = 8;
-    layout.pageLines = {{3, 20}};
-    importtest::WriteTextTranscript(text, layout);
+    const fs::path text = hearingWithAShortPage();
     constexpr int kLinesPerPage = 1115;  // Import Details' own control
     const struct {
         const char* name;
