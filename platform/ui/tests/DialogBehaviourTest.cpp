@@ -475,8 +475,12 @@ TEST_F(DialogBehaviourTest, TheActiveWindowIsActiveAgainWithItsFocusAfterAModalR
     const auto end = std::chrono::steady_clock::now() + testsupport::kHangBound;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        sawWarningActive = ui::isActiveWindow(warning);
-        if (sawWarningActive || std::chrono::steady_clock::now() > end) warning.endDialog(ui::IDOK);
+        // Once seen it stays seen: a tick after the end finds the warning gone.
+        sawWarningActive = sawWarningActive || ui::isActiveWindow(warning);
+        if (sawWarningActive || std::chrono::steady_clock::now() > end) {
+            closer.stop();
+            warning.endDialog(ui::IDOK);
+        }
     });
     closer.start(10);
     EXPECT_EQ(warning.doModal(), ui::IDOK);

@@ -80,7 +80,8 @@ TEST(ShownMessageBox, TheActiveWindowIsActiveAgainWithItsFocusAfterTheBoxCloses)
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        sawBoxActive = box != nullptr && QApplication::activeWindow() == box;
+        // Once seen it stays seen: a tick after the close finds no box.
+        sawBoxActive = sawBoxActive || (box != nullptr && QApplication::activeWindow() == box);
         if (box != nullptr && (sawBoxActive || std::chrono::steady_clock::now() > end)) box->close();
     });
     closer.start(10);
