@@ -429,8 +429,8 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
     };
     const Layout layouts[] = {
         {"a short last page", {{1, 25}, {2, 25}, {3, 25}, {4, 12}}, 0, {}, {}, true},
-        {"Page k of 4", {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, 4},
-        {"pages of unequal length", {{1, 25}, {2, 18}, {3, 25}, {4, 22}}},
+        {"Page k of 4", {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, 4, {}, {}},
+        {"pages of unequal length", {{1, 25}, {2, 18}, {3, 25}, {4, 22}}, 0, {}, {}},
         {"a number skipped",
          {{1, 25}, {2, 25}, {4, 25}, {5, 25}},
          0,
@@ -442,11 +442,12 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
          {},
          {"Page number 2 found when 3 was expected."}},
         {"a gap", {{1, 25}, {2, 25}, {7, 25}, {8, 25}}, 0, {}, {"Page number 7 found when 3 was expected."}},
-        {"numbers from 20,000", {{20000, 25}, {20001, 25}, {20002, 25}, {20003, 20}}},
+        {"numbers from 20,000", {{20000, 25}, {20001, 25}, {20002, 25}, {20003, 20}}, 0, {}, {}},
         {"a line of testimony that reads Page 4",
          {{1, 25}, {2, 25}, {3, 25}, {4, 25}},
          0,
-         {{{2, 10}, "Page 4"}}},
+         {{{2, 10}, "Page 4"}},
+         {}},
     };
     for (const Layout& layout : layouts) {
         const std::vector<std::string> expected = HeadedLines(layout.pages, layout.replaced);
@@ -472,7 +473,9 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
                     });
                 const std::string saved = Import(path.string());
                 EXPECT_FALSE(saved.empty());
-                if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), expected);
+                if (!saved.empty()) {
+                    EXPECT_EQ(ReadSaved(saved), expected);
+                }
                 EXPECT_EQ(asked, layout.asked);
                 // The layout page said so before the import.
                 EXPECT_EQ(layoutNote.find("out of sequence") != std::string::npos, !layout.asked.empty())
@@ -492,7 +495,9 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
         const std::string docx = Office(text, "docx");
         const std::string saved = docx.empty() ? std::string() : Import(docx);
         EXPECT_FALSE(saved.empty());
-        if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
+        if (!saved.empty()) {
+            EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
+        }
     }
 }
 
