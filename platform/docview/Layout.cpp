@@ -315,9 +315,10 @@ QString withinBasicPlane(const QString& text, std::vector<char32_t>* originals =
     return out;
 }
 
-// The characters of a laid-out document beyond the Basic Multilingual Plane replaced as
-// withinBasicPlane does, each U+FFFD drawn listed with its page (in document order).
-void replaceBeyondBasicPlane(QTextDocument& document, std::vector<ReplacedCharacter>* replaced) {
+// The characters of a document beyond the Basic Multilingual Plane replaced as withinBasicPlane
+// does, before it is laid out: the positions (after the replacing) of the U+FFFDs drawn, each with
+// the character it stands for, in document order.
+std::vector<std::pair<int, char32_t>> replaceBeyondBasicPlane(QTextDocument& document) {
     struct Edit {
         int position;
         int length;
@@ -348,14 +349,19 @@ void replaceBeyondBasicPlane(QTextDocument& document, std::vector<ReplacedCharac
         cursor.setPosition(edit->position + edit->length, QTextCursor::KeepAnchor);
         cursor.insertText(edit->text);
     }
-    if (!replaced) return;
+    return marks;
+}
+
+// The pages of the laid-out document the replaced characters are drawn on.
+void listReplaced(QTextDocument& document, const std::vector<std::pair<int, char32_t>>& marks,
+                  std::vector<ReplacedCharacter>& replaced) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (const auto& [position, character] : marks) {
         const QTextBlock block = document.findBlock(position);
         if (!block.isValid() || !block.layout()) continue;
         const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
         const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
-        replaced->push_back({std::max(0, int(y / kPageHeight)), character});
+        replaced.push_back({std::max(0, int(y / kPageHeight)), character});
     }
 }
 
@@ -612,11 +618,15 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
     // Read before the pages are set up: with no layout yet, reading asks for the background
     // pictures only, and the <img> pictures are asked for as the pages are laid out.
     document.setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
-    preparePages(writer, document);
+    // Every change to the document is made before it is laid out: the layout goes on with the
+    // document lazily after its first pages, and a change made then is laid out alone, leaving
+    // the blocks not yet reached without lines (nothing drawn, nothing counted).
     keepCellsApart(document.rootFrame());
-    // Replaced in the laid-out text itself, so that character references are met too and text
-    // that is never drawn (a title, a script) lists nothing.
-    replaceBeyondBasicPlane(document, replaced);
+    // Replaced in the document's text itself, so that character references are met too and
+    // text that is never drawn (a title, a script) lists nothing.
+    const std::vector<std::pair<int, char32_t>> marks = replaceBeyondBasicPlane(document);
+    preparePages(writer, document);
+    if (replaced) listReplaced(document, marks, *replaced);
 
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

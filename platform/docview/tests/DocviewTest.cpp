@@ -8,6 +8,8 @@
 #include <QPdfWriter>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "platform/docview/Docview.h"
 #include "platform/pdf/Pdf.h"
@@ -693,4 +695,133 @@ TEST_F(Docview, AnOfficeDocumentIsPaintedWithItsTextInItsFonts) {
             << std::string(expected.begin(), expected.end());
     EXPECT_EQ(first.find_first_of(u"\uFB00\uFB01\uFB02\uFB03\uFB04"), std::u16string::npos);
     EXPECT_TRUE(pdf->words(1).front().text == u"Line") << "the second page has no text";
+}
+
+namespace {
+
+// The words of a text, each with how often it stands in it.
+std::map<std::string, int> wordCounts(const std::string& text) {
+    std::map<std::string, int> counts;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) ++counts[word];
+    return counts;
+}
+
+// The words `expected` holds that `found` lacks (a word as often as it is missing), the first few.
+std::string missingWords(const std::map<std::string, int>& expected,
+                         const std::map<std::string, int>& found) {
+    std::string missing;
+    int count = 0;
+    for (const auto& [word, times] : expected) {
+        const auto it = found.find(word);
+        const int lacking = times - (it == found.end() ? 0 : it->second);
+        if (lacking <= 0) continue;
+        count += lacking;
+        if (missing.size() < 200) missing += " " + word;
+    }
+    return count == 0 ? std::string() : std::to_string(count) + " missing:" + missing;
+}
+
+}  // namespace
+
+// HTML exhibits with tables (mail saved as HTML is mostly tables) keep every word: laid out, in
+// the text stream the view searches, in the word export the bundle's index is made from, and
+// printed. Their tables' cells are given padding so that cells never read as one word; made
+// after the first pages were laid out, that change left every block after the table unlaid: the
+// pages counted, shown and printed stopped after the table.
+TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("tables");
+    {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(picture.save(QString::fromStdString((folder / "photo.png").string())));
+    }
+    // Paragraphs of 30 words each, every word of the document different.
+    int next = 0;
+    const auto paragraphs = [&next](int count) {
+        std::string html;
+        for (int p = 0; p < count; ++p) {
+            html += "<p>";
+            for (int w = 0; w < 30; ++w) html += "word" + std::to_string(next++) + " ";
+            html += "</p>";
+        }
+        return html;
+    };
+    const auto cells = [&next](const std::string& open, int rows) {
+        std::string html = open;
+        for (int r = 0; r < rows; ++r) {
+            html += "<tr>";
+            for (int c = 0; c < 2; ++c) html += "<td>cell" + std::to_string(next++) + "</td>";
+            html += "</tr>";
+        }
+        return html + "</table>";
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"plain", paragraphs(30) + cells("<table>", 1) + paragraphs(3)});
+    cases.push_back({"border", paragraphs(30) + cells("<table border=\"1\">", 1) + paragraphs(3)});
+    cases.push_back({"no padding", paragraphs(40) + cells("<table cellpadding=\"0\" cellspacing=\"0\">", 2) +
+                                       paragraphs(40)});
+    {
+        std::string nested = paragraphs(25) + "<table><tr><td>outer" + std::to_string(next++) + " ";
+        nested += cells("<table>", 2) + "</td><td>beside" + std::to_string(next++) + "</td></tr></table>";
+        cases.push_back({"nested", nested + paragraphs(25)});
+    }
+    cases.push_back({"across a page end", paragraphs(20) + cells("<table>", 80) + paragraphs(20)});
+    {
+        std::string pictures;
+        for (int i = 0; i < 6; ++i) pictures += paragraphs(8) + "<p><img src=\"photo.png\"></p>";
+        cases.push_back({"with pictures", pictures + cells("<table>", 1) + paragraphs(12)});
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source;  // the words as the markup holds them
+        for (std::size_t at = 0; at < c.body.size();) {
+            const std::size_t open = c.body.find('<', at);
+            source += c.body.substr(at, open - at) + " ";
+            if (open == std::string::npos) break;
+            at = c.body.find('>', open) + 1;
+        }
+        const std::map<std::string, int> expected = wordCounts(source);
+        const auto path = folder / ("exhibit" + std::to_string(n++) + ".html");
+        testsupport::writeFile(path, "<html><body>" + c.body + "</body></html>");
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+        int pages = 0;
+        ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+        EXPECT_GE(pages, 2);
+
+        std::uint32_t length = 0;
+        ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+        EXPECT_EQ(missingWords(expected, wordCounts(text(doc, 0, length))), "") << "the text stream";
+
+        const std::string exportPath = (folder / ("words" + std::to_string(n) + ".xml")).string();
+        dv::Handle job = 0;
+        ASSERT_EQ(dv::openExport(doc, dv::kExportSearchText, exportPath, job), dv::kOk);
+        ASSERT_EQ(dv::runExport(job), dv::kOk);
+        dv::closeExport(job);
+        plat::xml::Document exported;
+        ASSERT_EQ(exported.loadFile(exportPath, {}).code, plat::xml::kParsed);
+        std::string exportedText;
+        const auto lines = exported.documentElement().selectNodes("//doc_content/p");
+        for (std::size_t i = 0; i < lines.length(); ++i) exportedText += lines.item(i).text() + "\n";
+        EXPECT_EQ(missingWords(expected, wordCounts(exportedText)), "") << "the word export";
+
+        const QByteArray printed = paintedAsPrinted(doc, pages);
+        auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                             std::size_t(printed.size()));
+        ASSERT_TRUE(pdf);
+        EXPECT_EQ(pdf->pageCount(), pages);
+        std::string printedText;
+        for (int page = 0; page < pdf->pageCount(); ++page)
+            for (const plat::pdf::Word& word : pdf->words(page))
+                printedText += QString::fromStdU16String(word.text).toStdString() + " ";
+        EXPECT_EQ(missingWords(expected, wordCounts(printedText)), "") << "the print";
+        dv::closeDocument(doc);
+    }
 }
