@@ -90,31 +90,63 @@ void preparePages(QPdfWriter& writer, QTextDocument& document) {
 // paragraph that runs on into it from the page before: hidden by the clip, but text all the same
 // in a print that places the page on a sheet, where it would be read twice. While a page is
 // recorded, those lines are moved far above the band, beyond any sheet, and put back afterwards.
-class LinesAboveBandMoved {
+// The lines of every page are found in one pass over the blocks before the pages are recorded
+// (a pass per page made the recording's time grow with the square of the pages), and only those
+// ending within a page above the band are moved: a line farther above is never drawn.
+class LinesAboveBands {
 public:
-    LinesAboveBandMoved(QTextDocument& document, double bandTop) {
+    LinesAboveBands(QTextDocument& document, int pages) : m_above(std::size_t(std::max(pages, 0))) {
         QAbstractTextDocumentLayout* layout = document.documentLayout();
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             QTextLayout* lines = block.layout();
+            if (!lines || lines->lineCount() == 0) continue;
             const QRectF box = layout->blockBoundingRect(block);
-            if (!lines || !(box.top() < bandTop && box.bottom() > bandTop)) continue;
-            for (int i = 0; i < lines->lineCount(); ++i) {
-                QTextLine line = lines->lineAt(i);
-                if (box.top() + line.y() + line.height() > bandTop) break;
-                m_moved.emplace_back(line, line.position());
-                line.setPosition(line.position() - QPointF(0, kFarAbove));
+            const auto bottomOf = [&](int i) {
+                const QTextLine line = lines->lineAt(i);
+                return box.top() + line.y() + line.height();
+            };
+            // The first line whose bottom lies below `y` (the lines' count when none does).
+            const auto firstBelow = [&](double y) {
+                int low = 0, high = lines->lineCount();
+                while (low < high) {
+                    const int middle = low + (high - low) / 2;
+                    if (bottomOf(middle) > y)
+                        high = middle;
+                    else
+                        low = middle + 1;
+                }
+                return low;
+            };
+            for (int page = std::max(1, int(box.top() / kPageHeight)); page < pages; ++page) {
+                const double bandTop = page * kPageHeight;
+                if (bandTop >= box.bottom()) break;
+                if (!(box.top() < bandTop)) continue;
+                for (int i = firstBelow(bandTop - kPageHeight), end = firstBelow(bandTop); i < end; ++i)
+                    m_above[std::size_t(page)].push_back(lines->lineAt(i));
             }
         }
     }
-    ~LinesAboveBandMoved() {
-        for (auto& [line, position] : m_moved) line.setPosition(position);
-    }
-    LinesAboveBandMoved(const LinesAboveBandMoved&) = delete;
-    LinesAboveBandMoved& operator=(const LinesAboveBandMoved&) = delete;
+
+    // Moves the lines above a page's band away while it lives.
+    class Moved {
+    public:
+        explicit Moved(std::vector<QTextLine>& lines) : m_lines(lines) {
+            for (QTextLine& line : m_lines) line.setPosition(line.position() - QPointF(0, kFarAbove));
+        }
+        ~Moved() {
+            for (QTextLine& line : m_lines) line.setPosition(line.position() + QPointF(0, kFarAbove));
+        }
+        Moved(const Moved&) = delete;
+        Moved& operator=(const Moved&) = delete;
+
+    private:
+        std::vector<QTextLine>& m_lines;
+    };
+    Moved movedAbove(int page) { return Moved(m_above[std::size_t(page)]); }
 
 private:
     static constexpr double kFarAbove = 100 * kPageHeight;
-    std::vector<std::pair<QTextLine, QPointF>> m_moved;
+    std::vector<std::vector<QTextLine>> m_above;  // by page
 };
 
 constexpr char kRecordingMagic[] = "TSPAGES1";
@@ -132,6 +164,7 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
          recording.write(kRecordingMagic, qint64(kRecordingMagicSize)) != qint64(kRecordingMagicSize)))
         return false;
     const int pages = std::max(1, document.pageCount());
+    LinesAboveBands above(document, recording.isOpen() ? pages : 0);
     for (int page = 0; page < pages; ++page) {
         if (page > 0) writer.newPage();
         const QRectF band(0, page * kPageHeight, kPageWidth, kPageHeight);
@@ -149,7 +182,7 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         recorder.translate(0, -band.top());
         recorder.setClipRect(band);
         {
-            const LinesAboveBandMoved moved(document, band.top());
+            const LinesAboveBands::Moved moved = above.movedAbove(page);
             document.documentLayout()->draw(&recorder, context);
         }
         if (!recorder.end()) return false;

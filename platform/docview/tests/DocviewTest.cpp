@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "platform/docview/Docview.h"
+#include "platform/docview/Layout.h"
 #include "platform/pdf/Pdf.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/proc/Process.h"
@@ -707,19 +709,24 @@ std::map<std::string, int> wordCounts(const std::string& text) {
     return counts;
 }
 
-// The words `expected` holds that `found` lacks (a word as often as it is missing), the first few.
-std::string missingWords(const std::map<std::string, int>& expected,
-                         const std::map<std::string, int>& found) {
-    std::string missing;
-    int count = 0;
-    for (const auto& [word, times] : expected) {
-        const auto it = found.find(word);
-        const int lacking = times - (it == found.end() ? 0 : it->second);
-        if (lacking <= 0) continue;
-        count += lacking;
-        if (missing.size() < 200) missing += " " + word;
-    }
-    return count == 0 ? std::string() : std::to_string(count) + " missing:" + missing;
+// How the words of `found` differ from those of `expected`: the first few missing (a word as
+// often as it is missing) and the first few more than expected; empty when they are the same.
+std::string differingWords(const std::map<std::string, int>& expected,
+                           const std::map<std::string, int>& found) {
+    const auto lacking = [](const std::map<std::string, int>& from, const std::map<std::string, int>& in) {
+        std::string words;
+        int count = 0;
+        for (const auto& [word, times] : from) {
+            const auto it = in.find(word);
+            const int shortBy = times - (it == in.end() ? 0 : it->second);
+            if (shortBy <= 0) continue;
+            count += shortBy;
+            if (words.size() < 200) words += " " + word;
+        }
+        return count == 0 ? std::string() : std::to_string(count) + ":" + words;
+    };
+    const std::string missing = lacking(expected, found), extra = lacking(found, expected);
+    return (missing.empty() ? "" : "missing " + missing + "; ") + (extra.empty() ? "" : "more " + extra);
 }
 
 }  // namespace
@@ -798,7 +805,7 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
 
         std::uint32_t length = 0;
         ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
-        EXPECT_EQ(missingWords(expected, wordCounts(text(doc, 0, length))), "") << "the text stream";
+        EXPECT_EQ(differingWords(expected, wordCounts(text(doc, 0, length))), "") << "the text stream";
 
         const std::string exportPath = (folder / ("words" + std::to_string(n) + ".xml")).string();
         dv::Handle job = 0;
@@ -810,7 +817,7 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
         std::string exportedText;
         const auto lines = exported.documentElement().selectNodes("//doc_content/p");
         for (std::size_t i = 0; i < lines.length(); ++i) exportedText += lines.item(i).text() + "\n";
-        EXPECT_EQ(missingWords(expected, wordCounts(exportedText)), "") << "the word export";
+        EXPECT_EQ(differingWords(expected, wordCounts(exportedText)), "") << "the word export";
 
         const QByteArray printed = paintedAsPrinted(doc, pages);
         auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
@@ -821,7 +828,47 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
         for (int page = 0; page < pdf->pageCount(); ++page)
             for (const plat::pdf::Word& word : pdf->words(page))
                 printedText += QString::fromStdU16String(word.text).toStdString() + " ";
-        EXPECT_EQ(missingWords(expected, wordCounts(printedText)), "") << "the print";
+        EXPECT_EQ(differingWords(expected, wordCounts(printedText)), "") << "the print";
         dv::closeDocument(doc);
     }
+}
+
+// Laying out, with the pages' drawing recorded for printing, costs each page the same whatever
+// pages come before it: eight times the pages take about eight times the CPU, measured in this
+// process. A pass over every block of the document for each page recorded made it the square:
+// here 152 pages took 0.66 s and 1,213 pages 18.1 s (27 times), laid out linearly 0.43 and 1.6 s
+// (under 4 times, the first pages carrying the fonts' and the writer's own costs). The bound of
+// 12 times lies more than twice away from both.
+TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("linear");
+    const auto cpuSeconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    // About 33 paragraphs a page.
+    const auto layout = [&](int paragraphs, int& pages) {
+        std::string html = "<html><body>";
+        for (int i = 0; i < paragraphs; ++i)
+            html += "<p>Line " + std::to_string(i) + " of the office staff's affairs.</p>";
+        html += "</body></html>";
+        std::vector<dv::Anchor> anchors;
+        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+        const double started = cpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
+        const double spent = cpuSeconds() - started;
+        dv::RecordedPages recorded;
+        EXPECT_TRUE(recorded.read(testsupport::readFile(recording)));
+        pages = recorded.pageCount();
+        return spent;
+    };
+    int fewPages = 0, manyPages = 0;
+    layout(300, fewPages);  // fonts and the first allocations, not counted
+    const double few = layout(5000, fewPages);
+    const double many = layout(40000, manyPages);
+    std::printf("%d pages %.2f s, %d pages %.2f s of CPU\n", fewPages, few, manyPages, many);
+    EXPECT_GE(manyPages, 7 * fewPages);
+    EXPECT_LT(many, 12 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
+                              << " s";
 }
