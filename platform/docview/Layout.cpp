@@ -13,7 +13,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPicture>
 #include <QPixmap>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -28,15 +27,16 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/docview/PageRecording.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Encoding.h"
 
 namespace plat::docview {
 namespace {
 
-constexpr int kDpi = 300;
-constexpr double kPageWidth = 8.5 * kDpi;
-constexpr double kPageHeight = 11.0 * kDpi;
+constexpr int kDpi = kLayoutDpi;
+constexpr double kPageWidth = kLayoutPageWidth;
+constexpr double kPageHeight = kLayoutPageHeight;
 // Frame margins are given in the layout's logical pixels (96 an inch), which it scales to the
 // device; the page size is in device pixels.
 constexpr double kMargin = 96.0;
@@ -149,9 +149,6 @@ private:
     std::vector<std::vector<QTextLine>> m_above;  // by page
 };
 
-constexpr char kRecordingMagic[] = "TSPAGES1";
-constexpr std::size_t kRecordingMagicSize = sizeof(kRecordingMagic) - 1;
-
 // Paints every page of the laid-out document, each clipped to its own band; with a recording
 // path, also records each page's drawing into that file (RecordedPages), clipped to the band as
 // well (played, that clip is the page's rectangle).
@@ -159,12 +156,11 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
     QPainter painter;
     if (!painter.begin(&writer)) return false;
     QFile recording(QString::fromStdString(recordingPath));
-    if (!recordingPath.empty() &&
-        (!recording.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-         recording.write(kRecordingMagic, qint64(kRecordingMagicSize)) != qint64(kRecordingMagicSize)))
-        return false;
+    if (!recordingPath.empty() && !recording.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    std::unique_ptr<PageRecorder> recorder;
+    if (recording.isOpen()) recorder = std::make_unique<PageRecorder>(recording);
     const int pages = std::max(1, document.pageCount());
-    LinesAboveBands above(document, recording.isOpen() ? pages : 0);
+    LinesAboveBands above(document, recorder ? pages : 0);
     for (int page = 0; page < pages; ++page) {
         if (page > 0) writer.newPage();
         const QRectF band(0, page * kPageHeight, kPageWidth, kPageHeight);
@@ -175,24 +171,18 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         painter.setClipRect(band);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
-        if (!recording.isOpen()) continue;
-        QPicture picture;
-        QPainter recorder;
-        if (!recorder.begin(&picture)) return false;
-        recorder.translate(0, -band.top());
-        recorder.setClipRect(band);
+        if (!recorder) continue;
+        QPainter pageRecorder;
+        if (!pageRecorder.begin(recorder.get())) return false;
+        pageRecorder.translate(0, -band.top());
+        pageRecorder.setClipRect(band);
         {
             const LinesAboveBands::Moved moved = above.movedAbove(page);
-            document.documentLayout()->draw(&recorder, context);
+            document.documentLayout()->draw(&pageRecorder, context);
         }
-        if (!recorder.end()) return false;
-        const quint32 size = picture.size();
-        const char length[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF),
-                                char(size >> 24)};
-        if (recording.write(length, 4) != 4 || recording.write(picture.data(), qint64(size)) != qint64(size))
-            return false;
+        if (!pageRecorder.end() || !recorder->endPage()) return false;
     }
-    return painter.end() && (!recording.isOpen() || recording.flush());
+    return painter.end() && (!recorder || (recorder->good() && recording.flush()));
 }
 
 // A background picture smaller than this on a side is repeated into one at least this large
@@ -548,62 +538,6 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath, std::strin
         pages.paint(page, painter, 0, 0, kPageWidth, kPageHeight);
     }
     return painter.end();
-}
-
-struct RecordedPages::Impl {
-    std::string bytes;
-    std::vector<std::pair<std::size_t, std::size_t>> pages;  // offset in `bytes`, length
-};
-
-RecordedPages::RecordedPages() : m_impl(std::make_unique<Impl>()) {}
-RecordedPages::~RecordedPages() = default;
-RecordedPages::RecordedPages(RecordedPages&&) noexcept = default;
-RecordedPages& RecordedPages::operator=(RecordedPages&&) noexcept = default;
-
-bool RecordedPages::read(std::string bytes) {
-    Impl& m = *m_impl;
-    m = Impl();
-    if (bytes.compare(0, kRecordingMagicSize, kRecordingMagic) != 0) return false;
-    std::vector<std::pair<std::size_t, std::size_t>> pages;
-    for (std::size_t at = kRecordingMagicSize; at < bytes.size();) {
-        if (bytes.size() - at < 4) return false;
-        const auto byte = [&](std::size_t i) { return std::uint32_t(std::uint8_t(bytes[at + i])); };
-        const std::size_t length = byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
-        at += 4;
-        if (length == 0 || length > bytes.size() - at) return false;
-        pages.emplace_back(at, length);
-        at += length;
-    }
-    m.bytes = std::move(bytes);
-    m.pages = std::move(pages);
-    return true;
-}
-
-int RecordedPages::pageCount() const {
-    return int(m_impl->pages.size());
-}
-
-bool RecordedPages::paint(int page, QPainter& painter, double left, double top, double width,
-                          double height) const {
-    const Impl& m = *m_impl;
-    if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
-    QPicture picture;
-    const auto [offset, length] = m.pages[std::size_t(page)];
-    picture.setData(m.bytes.data() + offset, uint(length));
-    if (picture.isNull()) return false;
-    painter.save();
-    painter.setClipRect(QRectF(left, top, width, height), Qt::IntersectClip);
-    painter.translate(left, top);
-    painter.scale(width / kPageWidth, height / kPageHeight);
-    // A recording played scales by the device's resolution over its own: undone here, so that
-    // the layout's units map onto the rectangle whatever the device.
-    if (const QPaintDevice* device = painter.device();
-        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
-        painter.scale(double(picture.logicalDpiX()) / device->logicalDpiX(),
-                      double(picture.logicalDpiY()) / device->logicalDpiY());
-    painter.drawPicture(0, 0, picture);
-    painter.restore();
-    return true;
 }
 
 // Raises the padding of every table below the frame, and of every cell that sets its own, to

@@ -68,10 +68,11 @@ private:
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr,
                 std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr);
 // The pages of a laid-out HTML document as the layout painted them, kept for printing: each
-// page's drawing recorded as Qt records a painting, its text as strings in their fonts. Played
-// onto a printer, the page's letters are text in those fonts, as small and quick as Qt's own
-// print of the document; the laid-out PDF played so gives every glyph as an outline. The file is
-// "TSPAGES1" and then, per page, its recording's length (4 bytes, little-endian) and bytes.
+// page's drawing recorded as the painter's calls, its text as strings in their fonts, each picture
+// stored once for the whole file however many elements and pages draw it (PageRecording.cpp
+// gives the file's form). Played onto a printer, the page's letters are text in those fonts and each
+// picture is one picture of the print, as small and quick as Qt's own print of the document; the
+// laid-out PDF played so gives every glyph as an outline.
 class RecordedPages {
 public:
     RecordedPages();
@@ -79,13 +80,14 @@ public:
     RecordedPages(RecordedPages&&) noexcept;
     RecordedPages& operator=(RecordedPages&&) noexcept;
 
-    // Takes a file's bytes; false (keeping nothing) when they are not such a file, a length
-    // reaching past the end included.
+    // Takes a file's bytes; false (keeping nothing) when they are not such a file: a length
+    // reaching past the end, a page whose calls are not whole or name a picture not there, pictures
+    // of more than kMaxPicturePixels together.
     bool read(std::string bytes);
     int pageCount() const;
     // Plays a page (from 0) scaled into a rectangle of the painter's coordinates, clipped to it
     // (the painter's clip is that rectangle while the page plays). False for a page that is not
-    // there or a recording Qt does not take.
+    // there.
     bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
 
 private:

@@ -872,3 +872,68 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
     EXPECT_LT(many, 12 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
                               << " s";
 }
+
+// Elements under one background picture cost the layout about what their text costs, and the
+// picture is stored once: in the recording printing plays, as in the laid-out PDF, and in the
+// print made from it. Recorded as a painting of Qt, the picture was stored again for every
+// element it fills (1,000 cells 15 s against 0.24 s; 5 MB recorded, a picture per cell printed).
+TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("shared");
+    {
+        QImage noise(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                noise.setPixel(x, y, qRgb((x * 73 + y * 151) % 256, (x * y * 37) % 256, 90));
+        ASSERT_TRUE(noise.save(QString::fromStdString((folder / "noise.png").string())));
+    }
+    const auto cpuSeconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    struct Laid {
+        double cpu = 0;
+        std::string recording;
+    };
+    // 1,000 cells, each with the attributes given.
+    const auto layout = [&](const std::string& attributes) {
+        std::string html = "<html><body><table>";
+        for (int row = 0; row < 100; ++row) {
+            html += "<tr>";
+            for (int column = 0; column < 10; ++column) html += "<td" + attributes + ">Cell</td>";
+            html += "</tr>";
+        }
+        html += "</table></body></html>";
+        std::vector<dv::Anchor> anchors;
+        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+        const double started = cpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
+        return Laid{cpuSeconds() - started, testsupport::readFile(recording)};
+    };
+    layout("");  // fonts and the first allocations, not counted
+    const Laid text = layout("");
+    const Laid pictured = layout(" background=\"noise.png\"");
+    std::printf("text %.2f s, %zu bytes; under a picture %.2f s, %zu bytes\n", text.cpu,
+                text.recording.size(), pictured.cpu, pictured.recording.size());
+    EXPECT_LT(pictured.cpu, 4 * text.cpu + 0.05);
+    // A tile of the picture (512 x 512) and a few hundred bytes a cell for the painter's brush.
+    EXPECT_LT(pictured.recording.size(), text.recording.size() + (1 << 20));
+
+    dv::RecordedPages pages;
+    ASSERT_TRUE(pages.read(pictured.recording));
+    ASSERT_GE(pages.pageCount(), 2);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        pdftest::setLetterPage(writer, 600);
+        QPainter painter(&writer);
+        const QRect full = painter.viewport();
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            if (page > 0) writer.newPage();
+            EXPECT_TRUE(pages.paint(page, painter, 300, 300, full.width() - 600, full.height() - 600));
+        }
+    }
+    EXPECT_EQ(buffer.data().count("/Subtype /Image"), 1) << buffer.data().size() << " bytes printed";
+}
