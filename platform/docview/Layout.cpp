@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,7 +198,8 @@ constexpr qint64 kMaxBackgroundTilePixels = 4 << 20;
 // out.
 constexpr qint64 kMaxBackgroundTilesPixels = 8 << 20;
 
-// A document that loads resources only from `data:` addresses and files in its own folder.
+// A document that loads resources only from `data:` addresses and files in its own folder, and
+// keeps the pictures it shows within kMaxPicturePixels together.
 class ConfinedDocument : public QTextDocument {
 public:
     // An empty folder allows no files at all.
@@ -213,72 +215,138 @@ public:
         m_readingHtml = false;
     }
 
-    // A background picture as the layout gets it: null when it cannot be loaded (the element
-    // then has no background), repeated to kMinBackgroundTile on each side when smaller; null too
-    // when the tile would take more than `allowance` pixels. A tile made is taken off `allowance`.
-    static QImage backgroundTile(const QVariant& resource, qint64& allowance) {
-        QImage picture;
-        if (resource.userType() == QMetaType::QByteArray) picture.loadFromData(resource.toByteArray());
-        if (picture.isNull() ||
-            (picture.width() >= kMinBackgroundTile && picture.height() >= kMinBackgroundTile))
-            return picture;
-        const int across = (kMinBackgroundTile + picture.width() - 1) / picture.width();
-        const int down = (kMinBackgroundTile + picture.height() - 1) / picture.height();
-        const qint64 width = qint64(picture.width()) * across, height = qint64(picture.height()) * down;
-        if (width * height > std::min(kMaxBackgroundTilePixels, allowance)) return {};
-        allowance -= width * height;
-        // Filled with the picture as a texture: one pass over the tile, however small the picture.
-        QImage tile(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-        tile.fill(Qt::transparent);
-        QPainter painter(&tile);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(tile.rect(), QBrush(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
-        painter.end();
-        return tile;
-    }
+    // The pictures kept and those left out, for the layout program's report.
+    int picturesKept() const { return m_picturesKept; }
+    int picturesLeftOut() const { return m_picturesLeftOut; }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override {
-        // A background is made once per picture, however many elements show it: each element
-        // asks for it as the HTML is read.
-        const QString key = name.toString(QUrl::FullyEncoded);
-        if (m_readingHtml && type == QTextDocument::ImageResource) {
-            if (const auto kept = m_backgrounds.constFind(key); kept != m_backgrounds.cend())
-                return kept.value();
+        if (type != QTextDocument::ImageResource) {
+            if (name.scheme() == QLatin1String("data"))
+                return decodeDataUrl(name.toString(QUrl::FullyEncoded));
+            const QString path = fileInFolder(name);
+            return path.isEmpty() ? QVariant() : readFile(path);
         }
-        QVariant found;
-        if (name.scheme() == QLatin1String("data"))
-            found = decodeDataUrl(key);
-        else
-            found = inFolder(name);
-        if (type != QTextDocument::ImageResource) return found;
-        // A background that cannot be loaded is left out: given a stand-in, the layout would fill
-        // the element with a pattern of it. The HTML reader takes a background as a pixmap: made
-        // once here, it is one picture shared by every element, which the PDF holds once (a
-        // picture converted for each element would be one of its own in the PDF, a megabyte each).
-        if (m_readingHtml) {
-            const QImage tile = backgroundTile(found, m_tileAllowance);
-            const QVariant background = tile.isNull() ? QVariant() : QVariant(QPixmap::fromImage(tile));
-            m_backgrounds.insert(key, background);
-            return background;
-        }
-        if (found.isValid()) return found;
-        // A picture the document may not read is an empty one: given nothing, the rich-text
-        // layout would open the file itself by its name.
-        QImage empty(1, 1, QImage::Format_ARGB32);
-        empty.fill(Qt::transparent);
-        return empty;
+        // Every element asks for its picture by its address; a picture is made once per address,
+        // and kept once for the file or the bytes an address resolves to, however many
+        // addresses name it ("a.png?1", "a.png?2", ...).
+        const QString address = name.toString(QUrl::FullyEncoded);
+        QHash<QString, QVariant>& byAddress = m_readingHtml ? m_backgrounds : m_pictures;
+        if (const auto kept = byAddress.constFind(address); kept != byAddress.cend()) return kept.value();
+        QVariant picture = m_readingHtml ? background(name) : shownPicture(name);
+        byAddress.insert(address, picture);
+        return picture;
     }
 
 private:
-    // The file's bytes when it lies in the document's own folder (links resolved), else nothing.
-    QVariant inFolder(const QUrl& name) const {
+    // A picture, decoded once for its content and shared by every element that shows it: null
+    // when it cannot be read, or when its pixels would take the document's pictures past
+    // kMaxPicturePixels (then it is left out).
+    QPixmap decoded(const QUrl& name) {
+        QString file;
+        QByteArray bytes;
+        if (name.scheme() == QLatin1String("data")) {
+            bytes = decodeDataUrl(name.toString(QUrl::FullyEncoded)).toByteArray();
+        } else {
+            file = fileInFolder(name);
+            if (file.isEmpty()) return {};
+            if (const auto known = m_contentOfFile.constFind(file); known != m_contentOfFile.cend())
+                return m_decoded.value(known.value());
+            bytes = readFile(file).toByteArray();
+        }
+        const QByteArray content = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        if (!file.isEmpty()) m_contentOfFile.insert(file, content);
+        if (const auto known = m_decoded.constFind(content); known != m_decoded.cend()) return known.value();
+        QImage picture;
+        if (!bytes.isEmpty()) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            const QSize size = reader.size();
+            const qint64 allowance = kMaxPicturePixels - m_pixels;
+            if (size.isValid() && qint64(size.width()) * size.height() > allowance) {
+                ++m_picturesLeftOut;
+            } else {
+                // A picture whose header gives no size is bounded as it is decoded.
+                reader.setAllocationLimit(int(std::min<qint64>(allowance * 4 >> 20, 1 << 20)) + 1);
+                picture = reader.read();
+                if (!picture.isNull() && qint64(picture.width()) * picture.height() > allowance) {
+                    picture = QImage();
+                    ++m_picturesLeftOut;
+                }
+            }
+        }
+        if (!picture.isNull()) {
+            m_pixels += qint64(picture.width()) * picture.height();
+            ++m_picturesKept;
+        }
+        const QPixmap kept = QPixmap::fromImage(std::move(picture));
+        m_decoded.insert(content, kept);
+        return kept;
+    }
+
+    // A background as the layout gets it: the picture, repeated to kMinBackgroundTile on each
+    // side when smaller (the tiles within kMaxBackgroundTilesPixels together); nothing when it
+    // cannot be loaded or is left out (then the element has no background: given a stand-in, the
+    // layout would fill the element with a pattern of it). The reader takes a background as a
+    // pixmap: made once, it is one picture shared by every element, which the PDF holds once.
+    QVariant background(const QUrl& name) {
+        const QPixmap picture = decoded(name);
+        if (picture.isNull()) return {};
+        if (picture.width() >= kMinBackgroundTile && picture.height() >= kMinBackgroundTile) return picture;
+        const qint64 key = picture.cacheKey();
+        if (const auto made = m_tiles.constFind(key); made != m_tiles.cend()) return made.value();
+        const int across = (kMinBackgroundTile + picture.width() - 1) / picture.width();
+        const int down = (kMinBackgroundTile + picture.height() - 1) / picture.height();
+        const qint64 width = qint64(picture.width()) * across, height = qint64(picture.height()) * down;
+        QVariant tile;
+        if (width * height <=
+            std::min({kMaxBackgroundTilePixels, m_tileAllowance, kMaxPicturePixels - m_pixels})) {
+            m_tileAllowance -= width * height;
+            m_pixels += width * height;
+            // Filled with the picture as a texture: one pass over the tile, however small the picture.
+            QImage made(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+            made.fill(Qt::transparent);
+            QPainter painter(&made);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(made.rect(),
+                             QBrush(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+            painter.end();
+            tile = QPixmap::fromImage(made);
+        } else {
+            ++m_picturesLeftOut;
+        }
+        m_tiles.insert(key, tile);
+        return tile;
+    }
+
+    // An <img> as the layout gets it: the picture, shared by every element that shows it. One that
+    // cannot be loaded, may not be read or is left out is an empty picture: given nothing, the
+    // rich-text layout would open the file itself by its name.
+    QVariant shownPicture(const QUrl& name) {
+        const QPixmap picture = decoded(name);
+        if (!picture.isNull()) return picture;
+        if (m_empty.isNull()) {
+            QImage empty(1, 1, QImage::Format_ARGB32);
+            empty.fill(Qt::transparent);
+            m_empty = QPixmap::fromImage(empty);
+        }
+        return m_empty;
+    }
+
+    // The canonical path of the file an address names when it lies in the document's own folder
+    // (links resolved) and is not larger than a picture or style sheet may be, else nothing.
+    QString fileInFolder(const QUrl& name) const {
         if (m_folder.isEmpty() || (!name.scheme().isEmpty() && name.scheme() != QLatin1String("file")))
             return {};
         const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
         const QFileInfo info(QDir(m_folder), path);
         if (!info.isFile() || info.canonicalPath() != m_folder || info.size() > (64 << 20)) return {};
-        QFile file(info.canonicalFilePath());
+        return info.canonicalFilePath();
+    }
+
+    static QVariant readFile(const QString& path) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return {};
         return file.readAll();
     }
@@ -294,10 +362,21 @@ private:
 
     QString m_folder;
     bool m_readingHtml = false;
-    // The backgrounds made, by their address (null for those left out), and the pixels further
-    // tiles may take.
-    QHash<QString, QVariant> m_backgrounds;
+    // What each address gave, as a background and as an <img>.
+    QHash<QString, QVariant> m_backgrounds, m_pictures;
+    // The content of each file read (its digest), and the picture of each content (null for one
+    // that cannot be read or was left out).
+    QHash<QString, QByteArray> m_contentOfFile;
+    QHash<QByteArray, QPixmap> m_decoded;
+    // The tile made of each picture (null for one left out), by the picture's key.
+    QHash<qint64, QVariant> m_tiles;
+    // The one empty picture that stands for every <img> not shown.
+    QPixmap m_empty;
+    // The pixels of the pictures and tiles kept, and those further tiles may take.
+    qint64 m_pixels = 0;
     qint64 m_tileAllowance = kMaxBackgroundTilesPixels;
+    int m_picturesKept = 0;
+    int m_picturesLeftOut = 0;
 };
 
 // Characters outside the Basic Multilingual Plane as characters within it: their compatibility
@@ -573,7 +652,7 @@ void keepCellsApart(QTextFrame* frame) {
 
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced,
-                const std::string& recordingPath) {
+                const std::string& recordingPath, std::string* leftOut) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
     // Shaped, "fi" becomes one ligature glyph whose text is U+FB01, which no search for the
@@ -609,7 +688,13 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
                 anchors.push_back({page, (y - page * kPageHeight) * 72.0 / kDpi, name.toStdString()});
         }
     }
-    return paintPages(writer, document, recordingPath);
+    const bool painted = paintPages(writer, document, recordingPath);
+    if (leftOut && document.picturesLeftOut() > 0)
+        *leftOut = std::to_string(document.picturesLeftOut()) + " of " +
+                   std::to_string(document.picturesLeftOut() + document.picturesKept()) +
+                   " pictures beyond the " + std::to_string(kMaxPicturePixels) +
+                   " pixels the pictures of a document may hold, or beyond its tiles' share of them";
+    return painted;
 }
 
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath) {

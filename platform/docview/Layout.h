@@ -100,10 +100,12 @@ private:
 // Basic Multilingual Plane are drawn as with text. Letters are drawn one glyph each, never joined
 // into a ligature, so that the text read back from a page (and from its print) is the typed
 // letters. The pages' drawing is also written to `recordingPath` (when given) as RecordedPages
-// reads it.
+// reads it. Each picture is kept once for the file or bytes its address resolves to, and the
+// pictures kept hold kMaxPicturePixels (PageRecording.h) together at most: those past it are left
+// out, their elements shown without them, and `leftOut` (when given) says how many and why.
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced = nullptr,
-                const std::string& recordingPath = {});
+                const std::string& recordingPath = {}, std::string* leftOut = nullptr);
 // One page per image of the file (every page of a TIFF), each at the image's own size.
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath);
 

@@ -19,9 +19,9 @@
 
 // The file: "TSPAGES2", then sections, each a kind byte ('I' a picture, 'P' a page), its length
 // (4 bytes, little-endian) and its bytes. A picture is numbered by its place among the pictures
-// and written before the first page that draws it: its width and height, then its pixels (ARGB,
-// premultiplied, 4 bytes a pixel) as qCompress packs them. A page is a list of the painter's
-// calls, each an operation byte and its values in a QDataStream of Qt 6.0; sizes and counts are
+// and written before the first page that draws it: its width and height, whether it has alpha,
+// then its pixels (4 bytes each, ARGB premultiplied or RGB) as qCompress packs them. A page is a list of the
+// painter's calls, each an operation byte and its values in a QDataStream of Qt 6.0; sizes and counts are
 // written by us and checked against the bytes left before anything is made of them.
 namespace plat::docview {
 namespace {
@@ -245,19 +245,18 @@ private:
     }
 
     qint32 writePicture(const QImage& image) {
-        const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Four bytes a pixel, whose rows follow one another without padding; a picture without
+        // alpha as such, which most pictures convert to at once.
+        const QImage pixels = image.convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (pixels.isNull() || pixels.width() > kMaxPictureSide || pixels.height() > kMaxPictureSide)
             return -1;
         QByteArray section;
         {
             QDataStream out(&section, QIODevice::WriteOnly);
             out.setVersion(kStreamVersion);
-            QByteArray rows;
-            rows.reserve(qsizetype(pixels.width()) * pixels.height() * 4);
-            for (int y = 0; y < pixels.height(); ++y)
-                rows.append(reinterpret_cast<const char*>(pixels.constScanLine(y)),
-                            qsizetype(pixels.width()) * 4);
-            out << qint32(pixels.width()) << qint32(pixels.height()) << qCompress(rows, 1);
+            out << qint32(pixels.width()) << qint32(pixels.height()) << quint8(pixels.hasAlphaChannel())
+                << qCompress(pixels.constBits(), qsizetype(pixels.sizeInBytes()), 1);
         }
         if (!writeSection(kPictureSection, section)) {
             m_good = false;
@@ -699,23 +698,24 @@ QImage readPicture(const char* data, std::size_t size, long long& allowance) {
     QDataStream in(&bytes, QIODevice::ReadOnly);
     in.setVersion(kStreamVersion);
     qint32 width = 0, height = 0;
+    quint8 alpha = 0;
     quint32 packedSize = 0;
-    in >> width >> height >> packedSize;
+    in >> width >> height >> alpha >> packedSize;
+    constexpr std::size_t kHead = 13;
     if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || width > kMaxPictureSide ||
-        height > kMaxPictureSide || packedSize < 4 || packedSize > size - 12)
+        height > kMaxPictureSide || alpha > 1 || packedSize < 4 || packedSize != size - kHead)
         return {};
     const long long pixels = (long long)width * height;
     if (pixels > allowance) return {};
-    const char* packed = data + 12;
+    const char* packed = data + kHead;
     // qCompress's first four bytes give the unpacked size, which must be the pixels'.
     const auto byte = [&](int i) { return quint32(quint8(packed[i])); };
     if (((byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3)) != quint64(pixels) * 4) return {};
     const QByteArray rows = qUncompress(reinterpret_cast<const uchar*>(packed), qsizetype(packedSize));
     if (rows.size() != qsizetype(pixels * 4)) return {};
-    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull()) return {};
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), rows.constData() + qsizetype(y) * width * 4, std::size_t(width) * 4);
+    QImage picture(width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (picture.isNull() || picture.sizeInBytes() != rows.size()) return {};
+    std::memcpy(picture.bits(), rows.constData(), std::size_t(rows.size()));
     allowance -= pixels;
     return picture;
 }

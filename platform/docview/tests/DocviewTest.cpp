@@ -298,6 +298,10 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
     const Case cases[] = {
         {"#!/bin/sh\nkill -SEGV $$\n", dv::kInvalidFile},
         {"#!/bin/sh\nsleep 120 &\nwait\n", dv::kTimedOut},
+        // Out of its memory: the document is too large to show, and the program says why.
+        {"#!/bin/sh\necho 'out of memory: the layout needs more than the 2048 MB of memory it may take' >&2\n"
+         "exit 7\n",
+         dv::kOutOfMemory},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -312,6 +316,11 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
         dv::Handle doc = 0;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(open("x" + std::to_string(n) + ".txt", "text " + std::to_string(n), doc), c.expected);
+        if (c.expected == dv::kOutOfMemory) {
+            EXPECT_EQ(dv::errorDetails(),
+                      "The document is too large to show: the layout needs more than the 2048 MB "
+                      "of memory it may take.");
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     }
 }
