@@ -223,7 +223,7 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override {
         if (type != QTextDocument::ImageResource) {
             if (name.scheme() == QLatin1String("data"))
-                return decodeDataUrl(name.toString(QUrl::FullyEncoded));
+                return decodeDataUrl(name.toString(QUrl::FullyEncoded | QUrl::RemoveFragment));
             const QString path = fileInFolder(name);
             return path.isEmpty() ? QVariant() : readFile(path);
         }
@@ -246,7 +246,7 @@ private:
         QString file;
         QByteArray bytes;
         if (name.scheme() == QLatin1String("data")) {
-            bytes = decodeDataUrl(name.toString(QUrl::FullyEncoded)).toByteArray();
+            bytes = decodeDataUrl(name.toString(QUrl::FullyEncoded | QUrl::RemoveFragment)).toByteArray();
         } else {
             file = fileInFolder(name);
             if (file.isEmpty()) return {};
