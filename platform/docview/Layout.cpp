@@ -314,6 +314,8 @@ private:
             painter.end();
             tile = QPixmap::fromImage(made);
         } else {
+            // Kept as a picture, left out as a background.
+            --m_picturesKept;
             ++m_picturesLeftOut;
         }
         m_tiles.insert(key, tile);
