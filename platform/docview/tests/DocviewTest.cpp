@@ -846,8 +846,9 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
 // pages come before it: eight times the pages take about eight times the CPU, measured in this
 // process. A pass over every block of the document for each page recorded made it the square:
 // here 152 pages took 0.66 s and 1,213 pages 18.1 s (27 times), laid out linearly 0.43 and 1.6 s
-// (under 4 times, the first pages carrying the fonts' and the writer's own costs). The bound of
-// 12 times lies more than twice away from both.
+// (under 4 times, the first pages carrying the fonts' and the writer's own costs; 6.5 times under
+// AddressSanitizer). The bound of 14 times lies about twice away from the square and the
+// sanitizer's linear alike.
 TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
     ensureGuiApplication();
     const auto folder = testsupport::makeTempDir("linear");
@@ -878,7 +879,7 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
     const double many = layout(40000, manyPages);
     std::printf("%d pages %.2f s, %d pages %.2f s of CPU\n", fewPages, few, manyPages, many);
     EXPECT_GE(manyPages, 7 * fewPages);
-    EXPECT_LT(many, 12 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
+    EXPECT_LT(many, 14 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
                               << " s";
 }
 
