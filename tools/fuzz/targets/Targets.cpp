@@ -32,6 +32,7 @@ void fuzzMail(const std::uint8_t* data, std::size_t size);
 void fuzzMediaSeekPlace(const std::uint8_t* data, std::size_t size);
 #endif
 void fuzzHtmlFlatten(const std::uint8_t* data, std::size_t size);
+void fuzzHtmlLayout(const std::uint8_t* data, std::size_t size);
 void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
 void fuzzWordOffsets(const std::uint8_t* data, std::size_t size);
 void fuzzOcrSax(const std::uint8_t* data, std::size_t size);
@@ -150,6 +151,9 @@ const std::vector<Target>& allTargets() {
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
         {"html_flatten", fuzzHtmlFlatten},
+#endif
+#ifdef TESSALY_FUZZ_HTML_LAYOUT
+        {"html_layout", fuzzHtmlLayout, 30},
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_MODEL
         {"docview_model", fuzzDocviewModel, 30},
