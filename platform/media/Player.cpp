@@ -213,9 +213,8 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         QObject::connect(d.video->videoSink(), &QVideoSink::videoFrameChanged, &d.player,
                          [this](const QVideoFrame& frame) {
                              Impl& impl = *m_impl;
-                             // A picture 20 ms early is that of the place: a picture lasts 33 ms or more.
-                             if (impl.stillPlace < 0 || frame.startTime() < (impl.stillPlace - 20) * 1000)
-                                 return;
+                             // The first picture from the place on.
+                             if (impl.stillPlace < 0 || frame.startTime() < impl.stillPlace * 1000) return;
                              endStillApproach();
                              impl.player.pause();
                          });
@@ -512,7 +511,7 @@ void Player::showStill(std::int64_t ms) {
 
 // Paused, the back end draws the key frame at or before the place sought (the one after it when
 // asked for the place itself): the still plays on from there, without sound, and stops at the
-// picture at its place, as the video sink receives it.
+// first picture from its place on, as the video sink receives it.
 void Player::approachStill(std::int64_t ms) {
     Impl& d = *m_impl;
     if (!d.video || d.playedFrom >= ms) return;
