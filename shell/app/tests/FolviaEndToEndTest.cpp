@@ -232,7 +232,8 @@ namespace {
 // A copy of a package of the sample bundle (a portable exhibit, a zip file) with one member
 // broken: `damage` overwrites its compressed bytes, else it is renamed, so that the package no
 // longer holds it. Empty when the member is not there.
-std::string brokenCopy(const fs::path& source, const fs::path& target, const std::string& member, bool damage) {
+std::string brokenCopy(const fs::path& source, const fs::path& target, const std::string& member,
+                       bool damage) {
     std::ifstream in(source, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto u16 = [&](std::size_t at) {
@@ -284,7 +285,8 @@ TEST(FolviaEndToEnd, AnExhibitThatCannotBeShownSaysWhyOnce) {
     std::vector<std::string> broken;
     for (const auto& kind : kinds) {
         const std::string id = viewertest::SampleViewer::ExhibitId(kind.exhibit);
-        const fs::path source = CBundleManager::GetInstance()->GetExhibitPath(CContentId(CContentId::kindDocument, id));
+        const fs::path source =
+            CBundleManager::GetInstance()->GetExhibitPath(CContentId(CContentId::kindDocument, id));
         broken.push_back(brokenCopy(source, folder / ("Broken-" + std::to_string(broken.size() + 1) + ".pex"),
                                     kind.member, kind.damage));
     }
@@ -303,8 +305,10 @@ TEST(FolviaEndToEnd, AnExhibitThatCannotBeShownSaysWhyOnce) {
         ASSERT_TRUE(frame->menuBar()->choose(ID_FILE_OPEN_BUNDLE));
         ui::processEvents();
         std::vector<std::string> boxes;
-        for (std::size_t i = before; i < driver.messageBoxes().size(); ++i) boxes.push_back(driver.messageBoxes()[i].text);
-        EXPECT_EQ(boxes.size(), 1u) << (boxes.empty() ? std::string("no box") : boxes[0] + " | " + boxes.back());
+        for (std::size_t i = before; i < driver.messageBoxes().size(); ++i)
+            boxes.push_back(driver.messageBoxes()[i].text);
+        EXPECT_EQ(boxes.size(), 1u) << (boxes.empty() ? std::string("no box")
+                                                      : boxes[0] + " | " + boxes.back());
         EXPECT_FALSE(boxes.empty() || boxes[0].empty());
         EXPECT_EQ(documentPages(*frame), 0u);
     }
