@@ -220,6 +220,9 @@ bool CPubBundle::AddExhibit(CPubBundleExhibit& exhibit, bool notify) {
         exhibit.UpdateSortKey();
         CPubBundleDocumentEvent event(kBundleEventAdded,
                                       CContentId(CContentId::kindDocument, exhibit.m_strGUID), &exhibit);
+        // The navigation tree lists the exhibit without opening it: the caller opens it, so that an
+        // exhibit that cannot be shown says so once.
+        event.m_bFlag2 = false;
         Fire(&event);
     }
     return saved;

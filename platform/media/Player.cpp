@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 #include <algorithm>
 #include <functional>
@@ -99,6 +101,14 @@ struct Player::Impl {
     // The media has played since it was set or stopped. Qt's FFmpeg back end reports it loaded
     // (not buffered) again while it plays on.
     bool mediaStarted = false;
+    // The media has played since it was set (a stop does not change that).
+    bool playedOnce = false;
+    // Stopped media stands paused to show the picture at a place set meanwhile (see showStill);
+    // to the client it is stopped until it is played, paused or stopped.
+    bool still = false;
+    // While the still plays on, silent, from the key frame before its place to the picture at it
+    // (ms); -1 otherwise.
+    qint64 stillPlace = -1;
     // A position sought while paused: the position until the media plays, stops or changes. The
     // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
     // first key frame after the place it reaches, and then reports either the place asked for or
@@ -187,19 +197,27 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          Impl& impl = *m_impl;
                          if (!started(status)) return;
                          impl.mediaStarted = true;
-                         if (status == QMediaPlayer::EndOfMedia) impl.startWatch.stop();
-                         // The place asked for while the media opened, once it plays.
-                         if (impl.pendingPosition >= 0 && status != QMediaPlayer::EndOfMedia) {
-                             const qint64 position = impl.pendingPosition;
-                             impl.pendingPosition = -1;
-                             seekBackend(position);
+                         impl.playedOnce = true;
+                         if (status == QMediaPlayer::EndOfMedia) {
+                             impl.startWatch.stop();
+                             endStillApproach();
                          }
+                         // The place asked for while the media opened, once it plays.
+                         if (status != QMediaPlayer::EndOfMedia) seekPending();
                      });
     if (QWidget* host = parent ? plat::ui::widgetOf(parent) : nullptr) {
         d.video = new Picture(host);
         d.video->going = [this] { m_impl->player.setVideoOutput(nullptr); };
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
         d.player.setVideoOutput(d.video.data());
+        QObject::connect(d.video->videoSink(), &QVideoSink::videoFrameChanged, &d.player,
+                         [this](const QVideoFrame& frame) {
+                             Impl& impl = *m_impl;
+                             // The first picture from the place on.
+                             if (impl.stillPlace < 0 || frame.startTime() < impl.stillPlace * 1000) return;
+                             endStillApproach();
+                             impl.player.pause();
+                         });
         d.video->installEventFilter(
             new LeaveFullScreen(d.video.data(), [this] { return leaveFullScreen(); }));
         // Shown once it has a place: see place().
@@ -208,6 +226,13 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
     QObject::connect(&d.player, &QMediaPlayer::playbackStateChanged, &d.player,
                      [this](QMediaPlayer::PlaybackState state) {
                          Impl& impl = *m_impl;
+                         // The GStreamer back end reports media it pauses buffered before it
+                         // has paused it.
+                         if (state == QMediaPlayer::PausedState && started(impl.player.mediaStatus()) &&
+                             impl.player.mediaStatus() != QMediaPlayer::EndOfMedia)
+                             seekPending();
+                         // A still is stopped media to the client.
+                         if (impl.still) return;
                          impl.playingPending = false;
                          if (state != QMediaPlayer::PausedState) impl.soughtWhilePaused = -1;
                          if (state == QMediaPlayer::StoppedState) impl.mediaStarted = false;
@@ -231,6 +256,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          if (error == QMediaPlayer::NoError) return;
                          Impl& impl = *m_impl;
                          impl.playingPending = false;
+                         endStillApproach();
                          if (impl.client)
                              impl.client->errorDetected(static_cast<long>(error), text.toStdString());
                          // Media that cannot be played does not stay "playing".
@@ -321,6 +347,9 @@ void Player::setFile(const std::string& path) {
     d.pendingPosition = -1;
     d.soughtWhilePaused = -1;
     d.mediaStarted = false;
+    d.playedOnce = false;
+    endStillApproach();
+    d.still = false;
     d.startWatch.stop();
     reportSoundUnavailable();
     const QString name = QString::fromStdString(path);
@@ -346,6 +375,14 @@ const std::string& Player::file() const {
 
 void Player::play() {
     Impl& d = *m_impl;
+    // A still on its way to its picture plays already: the client hears it now.
+    const bool approaching = endStillApproach();
+    d.still = false;
+    if (approaching) {
+        d.soughtWhilePaused = -1;
+        reportState(2);
+        return;
+    }
     const bool playing = d.player.playbackState() == QMediaPlayer::PlayingState;
     if (!playing) {
         d.playedFrom = d.pendingPosition >= 0 ? d.pendingPosition : d.player.position();
@@ -361,14 +398,26 @@ void Player::play() {
 }
 
 void Player::pause() {
-    m_impl->player.pause();
+    Impl& d = *m_impl;
+    if (d.still && !endStillApproach()) {
+        // It stands paused already, at the place asked for: now the client hears it.
+        d.still = false;
+        reportState(1);
+        return;
+    }
+    d.still = false;
+    d.player.pause();
 }
 
 void Player::stop() {
-    m_impl->startWatch.stop();
-    m_impl->soughtWhilePaused = -1;
-    m_impl->mediaStarted = false;
-    m_impl->player.stop();
+    Impl& d = *m_impl;
+    d.startWatch.stop();
+    d.soughtWhilePaused = -1;
+    d.mediaStarted = false;
+    // A still was stopped to the client already: its stop is not told again.
+    endStillApproach();
+    d.player.stop();
+    d.still = false;
 }
 
 double Player::position() const {
@@ -387,6 +436,10 @@ void Player::setPosition(double seconds) {
     // is sought at once, whatever the back end reports.
     const QMediaPlayer::MediaStatus status = d.player.mediaStatus();
     const QMediaPlayer::PlaybackState state = d.player.playbackState();
+    if (d.video && d.playedOnce && (state == QMediaPlayer::StoppedState || d.still)) {
+        showStill(ms);
+        return;
+    }
     const bool opening = status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia ||
                          status == QMediaPlayer::LoadedMedia;
     if (opening && !(d.mediaStarted && state != QMediaPlayer::StoppedState)) {
@@ -414,6 +467,69 @@ void Player::seekBackend(std::int64_t ms) {
     d.player.setPosition(d.playedFrom);
 }
 
+// The place asked for while the media opened, once it plays or stands paused (it is the place
+// until it plays); stopped media keeps it.
+void Player::seekPending() {
+    Impl& d = *m_impl;
+    const QMediaPlayer::PlaybackState state = d.player.playbackState();
+    if (d.pendingPosition < 0 || state == QMediaPlayer::StoppedState) return;
+    const qint64 position = d.pendingPosition;
+    d.pendingPosition = -1;
+    seekBackend(position);
+    if (state == QMediaPlayer::PausedState) d.soughtWhilePaused = position;
+    if (d.still) approachStill(position);
+}
+
+// Stopped media that has played shows the picture at a place set while it stands: the media is
+// paused there, while the client still hears it stopped. (A stopped back end shows the picture it
+// stopped on, or none, until it plays: after the media's end the picture stood on its last line
+// while the player stood at a line the client showed.) The FFmpeg back end draws no picture of
+// media paused after its end before it is stopped; paused after a stop, it draws the picture
+// once it has loaded the media again, and the place is sought then.
+void Player::showStill(std::int64_t ms) {
+    Impl& d = *m_impl;
+    d.still = true;
+    d.startWatch.stop();
+    if (d.player.playbackState() == QMediaPlayer::StoppedState) {
+        d.mediaStarted = false;
+        if (d.player.mediaStatus() == QMediaPlayer::EndOfMedia) d.player.stop();
+        d.soughtWhilePaused = -1;
+        d.pendingPosition = ms;
+        d.player.pause();
+        return;
+    }
+    if (d.pendingPosition >= 0) {
+        d.pendingPosition = ms;  // it is sought once the media has loaded
+        return;
+    }
+    endStillApproach();
+    d.player.pause();
+    d.soughtWhilePaused = ms;
+    seekBackend(ms);
+    approachStill(ms);
+}
+
+// Paused, the back end draws the key frame at or before the place sought (the one after it when
+// asked for the place itself): the still plays on from there, without sound, and stops at the
+// first picture from its place on, as the video sink receives it.
+void Player::approachStill(std::int64_t ms) {
+    Impl& d = *m_impl;
+    if (!d.video || d.playedFrom >= ms) return;
+    d.stillPlace = ms;
+    if (d.audio) d.audio->setMuted(true);
+    d.player.play();
+}
+
+// The still's picture arrived (or the still ends otherwise): it stands, and its sound is as the
+// client set it. Whether the still was on its way.
+bool Player::endStillApproach() {
+    Impl& d = *m_impl;
+    if (d.stillPlace < 0) return false;
+    d.stillPlace = -1;
+    if (d.audio) d.audio->setMuted(d.muted);
+    return true;
+}
+
 double Player::duration() const {
     return static_cast<double>(m_impl->player.duration()) / 1000.0;
 }
@@ -431,7 +547,8 @@ int Player::volume() const {
 void Player::setMuted(bool muted) {
     Impl& d = *m_impl;
     d.muted = muted;
-    if (d.audio) d.audio->setMuted(muted);
+    // A still on its way to its picture stays silent; it takes the setting when it stands.
+    if (d.audio && d.stillPlace < 0) d.audio->setMuted(muted);
 }
 
 bool Player::muted() const {
@@ -505,7 +622,7 @@ bool Player::isFullScreen() const {
 }
 
 int Player::playState() const {
-    if (m_impl->playingPending) return 0;
+    if (m_impl->playingPending || m_impl->still) return 0;
     return stateCode(m_impl->player.playbackState());
 }
 

@@ -62,6 +62,8 @@ public:
     void stop();
 
     double position() const;  // seconds
+    // On media that has played and stands stopped (also at its end), the picture shows the place
+    // asked for: the player stands there, still reported stopped, and plays on from there.
     void setPosition(double seconds);
     double duration() const;  // seconds; 0 while unknown
 
@@ -90,6 +92,10 @@ private:
     bool playedOn() const;
     bool leaveFullScreen();
     void seekBackend(std::int64_t ms);
+    void seekPending();
+    void showStill(std::int64_t ms);
+    void approachStill(std::int64_t ms);
+    bool endStillApproach();
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

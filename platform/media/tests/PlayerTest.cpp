@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMediaDevices>
 #include <QVideoFrame>
@@ -309,6 +310,64 @@ TEST_F(PlayerTest, MediaStartedOnceMoreStartsFromThePlaceAskedFor) {
         EXPECT_EQ(client.retries.size(), retriesBefore + 1);
         EXPECT_GE(lowest, c.keyFrame - 0.25) << "started once more from a group of pictures earlier";
         EXPECT_LE(client.retryPlaces[0], c.place + 0.001);
+    }
+}
+
+// A place set on media that has played and stands stopped, by a stop or at its end, shows its
+// picture: the player stands there, still stopped to its owner, and plays on from there. (At the
+// media's end the picture stood on its last picture while the player window showed the line it
+// had sought; after a stop there was no picture.)
+TEST_F(PlayerTest, APlaceSetOnStoppedMediaShowsItsPictureAndPlaysOnFromThere) {
+    struct Case {
+        const char* name;
+        bool toTheEnd;  // played to its end, else stopped while it plays
+    } cases[] = {{"played to its end", true}, {"stopped", false}};
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeNumberedClip(path, ClipFormat::Mpeg, 2.0, {}, &error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder client;
+        Player player(&m_window, &client, {.noAudioDevice = true});
+        player.move({0, 0, 320, 240});
+        // The picture drawn last: its time and the number it shows, or -1 for none.
+        qint64 shownUs = -1;
+        int shownNumber = -1;
+        QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+            const QImage image = frame.toImage().convertToFormat(QImage::Format_Grayscale8);
+            shownUs = image.isNull() ? -1 : frame.startTime();
+            shownNumber =
+                image.isNull() ? -1 : testsupport::readFrameNumber(image.constBits(), image.bytesPerLine());
+        });
+        player.setFile(path);
+        player.play();
+        if (c.toTheEnd) {
+            ASSERT_TRUE(waitFor([&] { return client.states.size() >= 2 || !client.errors.empty(); }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return shownUs > 1'800'000 || !client.errors.empty(); }));
+            player.stop();
+        }
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+        ASSERT_EQ(client.states.back(), 0);
+        ASSERT_EQ(player.playState(), 0);
+        const std::size_t told = client.states.size();
+
+        player.setPosition(1.7);
+        const auto atThePlace = [&] { return shownUs >= 1'700'000 - 40'000 && shownUs <= 1'700'000; };
+        EXPECT_TRUE(waitFor(atThePlace)) << "the picture at " << shownUs << " us, number " << shownNumber;
+        const int still = shownNumber;
+        EXPECT_EQ(player.playState(), 0);
+        EXPECT_DOUBLE_EQ(player.position(), 1.7);
+        EXPECT_EQ(client.states.size(), told) << "the owner heard " << client.states.back();
+
+        // Played, it goes on from that picture.
+        player.play();
+        ASSERT_TRUE(waitFor([&] { return shownNumber > still + 3 || !client.errors.empty(); }));
+        EXPECT_TRUE(client.errors.empty()) << client.errors[0];
+        EXPECT_LT(shownNumber, still + 12) << "it went on from a later place";
+        EXPECT_EQ(client.states.back(), 2);
+        EXPECT_EQ(player.playState(), 2);
     }
 }
 

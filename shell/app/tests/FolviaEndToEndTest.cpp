@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -223,6 +225,94 @@ TEST(FolviaEndToEnd, ACancelledPasswordKeepsTheOpenBundle) {
     const std::vector<CViewerTranscriptPageWnd*> pages = transcriptPages(*frame);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0]->GetContentIdText(), first);
+}
+
+namespace {
+
+// A copy of a package of the sample bundle (a portable exhibit, a zip file) with one member
+// broken: `damage` overwrites its compressed bytes, else it is renamed, so that the package no
+// longer holds it. Empty when the member is not there.
+std::string brokenCopy(const fs::path& source, const fs::path& target, const std::string& member,
+                       bool damage) {
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    bool found = false;
+    for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos && at + 30 <= bytes.size();
+         at = bytes.find("PK\x03\x04", at + 4)) {
+        const std::size_t nameLength = u16(at + 26);
+        if (bytes.compare(at + 30, nameLength, member) != 0) continue;
+        found = true;
+        if (damage) {
+            const std::size_t data = at + 30 + nameLength + u16(at + 28);
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(data), u32(at + 18), '\xFF');
+        }
+    }
+    if (!found) return {};
+    if (!damage) {
+        // The local and the central entry alike.
+        for (std::size_t at = bytes.find(member); at != std::string::npos; at = bytes.find(member, at + 1))
+            bytes[at] = 'x';
+    }
+    std::ofstream(target, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return target.string();
+}
+
+}  // namespace
+
+// File > Open of a portable exhibit that cannot be shown (six kinds of broken package, made from
+// the sample's exhibits) says why in one error box, not the same box twice.
+TEST(FolviaEndToEnd, AnExhibitThatCannotBeShownSaysWhyOnce) {
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ui::TestDriver& driver = viewer.Driver();
+    const struct {
+        const char* exhibit;
+        const char* member;
+        bool damage;
+    } kinds[] = {
+        {"Ex 1", "p0.txt", true},    {"Ex 1", "p0.txt", false}, {"Ex 2", "p0.rtf", true},
+        {"Ex 10", "p0.html", false}, {"Ex 3", "p0.tif", true},  {"Ex 3", "p0.tif", false},
+    };
+    // Made while the sample bundle is open: each open of one replaces it.
+    const fs::path folder = fs::temp_directory_path() / "broken-exhibits";
+    fs::create_directories(folder);
+    std::vector<std::string> broken;
+    for (const auto& kind : kinds) {
+        const std::string id = viewertest::SampleViewer::ExhibitId(kind.exhibit);
+        const fs::path source =
+            CBundleManager::GetInstance()->GetExhibitPath(CContentId(CContentId::kindDocument, id));
+        broken.push_back(brokenCopy(source, folder / ("Broken-" + std::to_string(broken.size() + 1) + ".pex"),
+                                    kind.member, kind.damage));
+    }
+    for (std::size_t k = 0; k < broken.size(); ++k) {
+        const auto& kind = kinds[k];
+        const std::string path = broken[k];
+        SCOPED_TRACE(std::string(kind.exhibit) + " " + kind.member + (kind.damage ? " damaged" : " missing"));
+        ASSERT_FALSE(path.empty()) << "the sample's exhibit holds no " << kind.member;
+        const std::size_t before = driver.messageBoxes().size();
+        driver.onNextDialog([path](ui::Dialog& d) {
+            auto& chooser = static_cast<ui::FileDialog&>(d);
+            chooser.setTypedName(path);
+            chooser.accept();
+            return -1;
+        });
+        ASSERT_TRUE(frame->menuBar()->choose(ID_FILE_OPEN_BUNDLE));
+        ui::processEvents();
+        std::vector<std::string> boxes;
+        for (std::size_t i = before; i < driver.messageBoxes().size(); ++i)
+            boxes.push_back(driver.messageBoxes()[i].text);
+        EXPECT_EQ(boxes.size(), 1u) << (boxes.empty() ? std::string("no box")
+                                                      : boxes[0] + " | " + boxes.back());
+        EXPECT_FALSE(boxes.empty() || boxes[0].empty());
+        EXPECT_EQ(documentPages(*frame), 0u);
+    }
+    EXPECT_EQ(viewer.Exit(), 0);
 }
 
 // The viewer's start and a transcript's opening read their settings (the print setups alone

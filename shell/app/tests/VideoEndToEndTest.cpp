@@ -40,6 +40,8 @@
 #include "shell/app/tests/VideoViewerTestSupport.h"
 #include "shell/kit/frame/ShellIds.h"
 #include "tools/testsupport/TestEnvironment.h"
+#include "transcript/text/TranscriptRange.h"
+#include "video/document/HistoricalVideoDocument.h"
 #include "video/pane/HistoricalVideoPane.h"
 
 namespace fs = std::filesystem;
@@ -510,4 +512,78 @@ TEST(VideoEndToEnd, ExitWhileThePictureIsFullScreenEndsTheProgram) {
     hang.stop();
     EXPECT_EQ(viewer.Exit(), 0);
     EXPECT_FALSE(fs::exists(plat::fs::hostName(run))) << "the temporary folder stayed";
+}
+
+// Played from the deposition's last lines (selected, Play Video on the page's bar), the recording
+// plays to its end: the player stops, the transcript marks the line the play started from again,
+// and the picture shows that line too, twice in a row (the picture once stood on the recording's
+// last line, "PAGE 4 LINE 23", under the mark of the first). Played again, it goes on from there.
+TEST(VideoEndToEnd, AtTheRecordingsEndTheMarkedLineIsThePictures) {
+    VesseyVideo viewer;
+    if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
+    ASSERT_TRUE(viewer.Ready());
+    CViewerTranscriptUIWnd* window = viewer.page->GetTranscriptWindow();
+    ASSERT_NE(window, nullptr);
+    CViewerTxUI* view = window->GetView();
+    ASSERT_NE(view, nullptr);
+    // The synchronised lines from the third last on; the document's last entry marks its end.
+    const auto [title, guid] = videotest::VideoDeposition();
+    CHistoricalVideoDocument document;
+    ASSERT_TRUE(document.Open(CContentId(CContentId::kindTranscript, guid)));
+    const std::vector<CVideoLocation> locations = document.GetVideoLocations();
+    ASSERT_GT(locations.size(), 4u);
+    ASSERT_TRUE(locations.back().m_bEnd);
+    const CVideoLocation first = locations[locations.size() - 4];
+    const CVideoLocation last = locations[locations.size() - 2];
+    view->SetSelection(CTranscriptRange(CTranscriptPoint(first.m_nPage, first.m_nLine + 1, 0),
+                                        CTranscriptPoint(last.m_nPage, last.m_nLine + 1, 1)));
+    ASSERT_TRUE(ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO));
+    auto* pane = dynamic_cast<CHistoricalVideoPane*>(viewer.panel->GetVideoPane());
+    ASSERT_NE(pane, nullptr);
+    CHistoricalVideoWnd* player = pane->GetPlayerWindow();
+    ASSERT_NE(player, nullptr);
+    QVideoSink* sink = PictureOf(*pane)->videoSink();
+    long shownMs = -1;     // the picture drawn last
+    long latestMs = -1;    // the latest picture drawn since the play
+    long earliestMs = -1;  // the earliest picture drawn since the play
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+        if (!frame.isValid() || frame.startTime() < 0) return;
+        shownMs = static_cast<long>(frame.startTime() / 1000);
+        latestMs = std::max(latestMs, shownMs);
+        earliestMs = earliestMs < 0 ? shownMs : std::min(earliestMs, shownMs);
+    });
+    const auto marked = [view] {
+        if (!view->IsHitBlockShown()) return std::pair<int, int>(-1, -1);
+        const CTranscriptPoint start = view->GetHitBlock().GetStart();
+        return std::pair<int, int>(static_cast<int>(start.GetPage()), static_cast<int>(start.GetLine()));
+    };
+    const std::pair<int, int> firstLine(first.m_nPage, first.m_nLine + 1);
+    // The picture shows the first line: the line spoken at its time, or one beginning within a
+    // picture of it.
+    const auto pictureShowsFirst = [&] {
+        for (const CVideoLocation* line : LinesSpokenAround(locations, shownMs, 40))
+            if (line->m_nIndex == first.m_nIndex) return true;
+        return false;
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; }));
+        // To the recording's end, past its last line.
+        ASSERT_TRUE(WaitFor([&] { return latestMs > last.m_nPosition + 1000; }))
+            << "the picture never reached the recording's end";
+        EXPECT_GE(earliestMs, first.m_nPosition - 1000 - 200) << "played from the key frame before the line";
+        ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kStopped; }));
+        EXPECT_EQ(marked(), firstLine) << "the play's first line";
+        EXPECT_TRUE(WaitFor(pictureShowsFirst))
+            << "the picture shows " << shownMs << " ms, the first line begins at " << first.m_nPosition
+            << " ms";
+        EXPECT_EQ(marked(), firstLine);
+        EXPECT_EQ(player->GetPlayerState(), CHistoricalVideoWnd::kStopped);
+        EXPECT_EQ(player->GetPlayerCurrentPosition(), first.m_nPosition);
+
+        // Play on the player's bar: from the first line again.
+        latestMs = earliestMs = -1;
+        EXPECT_TRUE(ui::sendCommand(*pane, ID_VIDEO_PLAY));
+    }
+    EXPECT_EQ(viewer.Exit(), 0);
 }
