@@ -93,7 +93,7 @@ std::vector<Token> throughWordScanner(const std::string& line) {
 
 std::vector<Token> throughTokenizer(const std::string& line) {
     std::vector<Token> tokens;
-    CWordRule().ForEachWord(line.c_str(), [&](std::string_view word, int start) {
+    CWordRule().ForEachWord(line, [&](std::string_view word, int start) {
         tokens.push_back({std::string(word), start});
     });
     return tokens;

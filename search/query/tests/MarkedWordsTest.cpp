@@ -2,14 +2,18 @@
 
 #include <filesystem>
 #include <map>
-#include <tuple>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "foundation/text/TypedTextFind.h"
+#include "foundation/text/WordRule.h"
 #include "search/build/ItemIndexBuild.h"
 #include "search/client/SearchClient.h"
+#include "search/query/SearchTree.h"
 #include "search/tests/support/IndexSequence.h"
 #include "search/tests/support/TestContentSource.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -327,6 +331,79 @@ static std::map<std::string, std::string> indexFiles(const std::filesystem::path
             files[std::filesystem::relative(entry.path(), folder).generic_string()] =
                 testsupport::readFile(entry.path());
     return files;
+}
+
+// The word rule's character tables are made once for the process, however many rules the
+// indexers, the query scanner, the word wheel's typed text and Find make on the way.
+TEST(MarkedWords, WordRuleTablesAreMadeOncePerProcess) {
+    const auto transcript =
+        indexOf("tables-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(transcript);
+    searchtest::ScopedContentSource source(
+        searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
+    const auto document = indexOf("tables-document", "x", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(document);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(found(*transcript, "o'brien OR \"pages 10-12\" OR lea!", transcriptPlace), "1:1 1:3");
+        EXPECT_EQ(found(*document, "o\222brien OR \"pages 10-12\" OR lea!", documentPlace), "1:1 1:3");
+        CSearchTermList nodes;
+        EXPECT_EQ(SearchQuery::ParseTerms("don't & know", nodes), ESCR_SUCCESS);
+        EXPECT_EQ(SearchQuery::IndexWordOf("O\222Neil", SearchQuery::EWordForm::Transcript), "O'Neil");
+        EXPECT_EQ(CTypedTextFinder("pages 10-12").FindAll(kWordProcessed[0][0]).size(), 1u);
+    }
+    EXPECT_EQ(CWordRule::TablesMade(), 1u);
+}
+
+// Pieces of a native document that put every character of Windows-1252 before, between and after
+// letters and digits, alone, in runs drawn at random and past the length of a piece the indexer
+// reads: what decides where the indexer's words begin and end and what they hold.
+static searchtest::NativeDocument everyCharacterDocument() {
+    std::vector<std::string> pieces;
+    for (unsigned b = 1; b < 256; ++b) {
+        const std::string c(1, static_cast<char>(b));
+        for (const std::string& piece :
+             {"a" + c + "b", c + "ab", "ab" + c, c, "1" + c + "2", "x" + c + c + "y"})
+            pieces.push_back(piece);
+    }
+    std::mt19937 random(1252);
+    const std::string joiners = "-'/&\x91\x92\x93\x94\x96";
+    for (int i = 0; i < 400; ++i) {
+        std::string piece(random() % 24, ' ');
+        for (char& c : piece) {
+            const unsigned draw = static_cast<unsigned>(random() % 4);
+            c = draw == 0   ? static_cast<char>(1 + random() % 255)
+                : draw == 1 ? joiners[random() % joiners.size()]
+                            : "aZ9\xE9\xC9\x88\x8A\xFF"
+                              "0q"[random() % 10];
+        }
+        pieces.push_back(piece);
+    }
+    std::string longPiece;
+    while (longPiece.size() < 300) longPiece += "word-";
+    pieces.push_back(longPiece);
+    pieces.push_back(std::string(255, 'k') + "-" + "tail");
+    pieces.push_back(std::string(256, 'm') + "n");
+    searchtest::NativeDocument document;
+    document.pageCount = 3;
+    std::uint32_t offset = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto page = static_cast<std::uint16_t>(1 + i * 3 / pieces.size());
+        document.words.push_back({pieces[i], page, offset, static_cast<std::uint8_t>(i % 40)});
+        offset += static_cast<std::uint32_t>(pieces[i].size() + 1);
+    }
+    return document;
+}
+
+// A native document's index is written as the indexer wrote it before its words were cut by the
+// word rule's token loop: the kept index holds every file of it.
+TEST(MarkedWords, NativeDocumentIndexIsWrittenAsBefore) {
+    searchtest::ScopedContentSource source(everyCharacterDocument());
+    const auto fresh = indexOf("every-character-document", "x", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(fresh);
+    std::string root;
+    fresh->GetRootFolder(root);
+    const auto kept = std::filesystem::path(SEARCH_QUERY_TEST_DATA) / "every-character-document-index";
+    EXPECT_EQ(indexFiles(root), indexFiles(kept));
 }
 
 // Indexes written before queries kept the marks inside words (a transcript's and an OCR text's,
