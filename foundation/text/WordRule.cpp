@@ -35,7 +35,9 @@ const CWordRule::Tables* CWordRule::SharedTables() {
         Tables made{};
         for (unsigned b = 0; b < 256; ++b) {
             const char c = static_cast<char>(b);
-            const bool innerMark = c != '\0' && std::strchr("-'/&", c) != nullptr;
+            // A word processor's single quotes are the apostrophe, at a word's edge as inside it.
+            const bool apostrophe = KeyboardMark(c) == '\'';
+            const bool innerMark = apostrophe || (c != '\0' && std::strchr("-/&", c) != nullptr);
             const bool digit = c >= '0' && c <= '9';
             const bool markAsOther = KeyboardMark(c) != c;
             std::uint8_t cls = 0;

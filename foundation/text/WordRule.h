@@ -14,6 +14,7 @@ char KeyboardMark(char c);
 // word wheel's typed text and Find follow too. Texts are Windows-1252.
 //
 // A token begins at a letter or digit, at one of - ' / &, or at $ or # directly before a digit.
+// A word processor's single quotes (0x91, 0x92) are the apostrophe wherever they stand.
 // A character joins the token when it is a letter, a digit or one of - ' / &; when it is a ')'
 // and the token holds a '('; when it is a '%' and the token so far is digits only; or when it is
 // any other non-blank character directly before a letter, digit or one of - ' / & (so 3.5,
@@ -22,7 +23,8 @@ char KeyboardMark(char c);
 // "39,347.20", "'tis" is "tis"); a token of punctuation only is no word. A token keeps at most
 // kMaxTokenLength characters, its leading punctuation counted; the rest of a longer run is
 // passed over. Inside a word a word processor's marks are the keyboard's (KeyboardMark):
-// «O’Brien» is the word «O'Brien» and «10–12» the word «10-12», however the text was written.
+// «O’Brien» is the word «O'Brien», «witnesses’» the word «witnesses'» and «10–12» the word
+// «10-12», however the text was written.
 //
 // The character classes are made once for the process and shared: a rule costs nothing to make.
 // They do not hang on the process's locale, so that a text is cut the same way when it is
@@ -60,9 +62,10 @@ public:
     // How many times this process made the rule's character tables: once, by the first rule made.
     static std::size_t TablesMade();
 
-    // A letter, a digit or one of - ' / &.
+    // A letter, a digit or one of - ' / & (a word processor's single quotes among them).
     bool Continues(char c) const { return Is(c, kContinues); }
-    // One of - ' / &: the marks that join the parts of a word.
+    // One of - ' / & (a word processor's single quotes among them): the marks that join the
+    // parts of a word.
     bool IsInnerMark(char c) const { return Is(c, kInnerMark); }
     // Blank, tab, or a line or page end.
     bool IsSpace(char c) const { return Is(c, kSpace); }
@@ -153,11 +156,11 @@ public:
 
 private:
     enum : std::uint8_t {
-        kContinues = 1,    // a letter, a digit or one of - ' / &
+        kContinues = 1,    // a letter, a digit or one of - ' / & (curly single quotes too)
         kSpace = 2,        // white space
         kPunct = 4,        // plat::text::isPunct
         kDigit = 8,        // 0-9
-        kInnerMark = 16,   // one of - ' / &
+        kInnerMark = 16,   // one of - ' / & (curly single quotes too)
         kWordMark = 32,    // read as another character inside a word (KeyboardMark)
         kWordLetter = 64,  // plat::text::isWideAlphaNumeric
     };
