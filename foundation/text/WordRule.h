@@ -42,7 +42,6 @@ public:
         static constexpr std::uint8_t kMarkAsOther = 8;  // a character KeyboardMark reads as another
         std::uint8_t holds = 0;
 
-        bool Empty() const { return holds == 0; }
         bool HoldsParen() const { return (holds & kOpenParen) != 0; }
         // Something read, all of it decimal digits.
         bool DigitsOnly() const { return (holds & (kRead | kNotDigit)) == kRead; }
@@ -187,7 +186,7 @@ std::size_t CWordRule::ScanText(std::string_view text, std::size_t position, Rea
     const char* const s = text.data();
     const std::size_t size = text.size();
     if (position >= size) return position;
-    // The character after p, read only where a reader asks for it.
+    // The character after p: '\0' after the last.
     const auto after = [s, size](std::size_t p) {
         if constexpr (endsInNul)
             return s[p + 1];
