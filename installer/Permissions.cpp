@@ -117,6 +117,10 @@ unsigned long setAccessAcl(int fd, const struct stat& info, const Grant& grant) 
 unsigned long grantNode(int fd, const struct stat& info, const Grant& grant, bool inherit) {
     const bool folder = S_ISDIR(info.st_mode);
     mode_t mode = (info.st_mode & 07777 & ~S_IWOTH) | S_IRGRP | S_IWGRP;
+    // A file opened to every user runs with nobody's rights: a set-user or set-group bit kept
+    // through the change of group would run it with the users group's (or, for the file of a
+    // user whose settings name the group, with any group's).
+    if (!folder) mode &= ~(S_ISUID | S_ISGID);
     if (folder) mode |= S_IXGRP | S_ISGID;
     if (::fchown(fd, static_cast<uid_t>(-1), grant.users) != 0 || ::fchmod(fd, mode) != 0)
         return LastErrorFromErrno();
