@@ -526,6 +526,19 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
             EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
         }
     }
+    // "Page k of 4": the headings are no text, and the curly quotes of the lines stay curly.
+    const std::vector<HeadedPage> four = {{1, 25}, {2, 25}, {3, 25}, {4, 25}};
+    const fs::path ofText = dir / "headed-of.txt";
+    testsupport::writeFile(ofText, plat::text::cp1252ToUtf8(HeadedDeposition(four, "\n", false, 4)));
+    for (const std::string format : {"rtf", "docx"}) {
+        SCOPED_TRACE("Page k of 4, " + format);
+        const std::string converted = Office(ofText, format);
+        const std::string saved = converted.empty() ? std::string() : Import(converted);
+        EXPECT_FALSE(saved.empty());
+        if (!saved.empty()) {
+            EXPECT_EQ(ReadSaved(saved), HeadedLines(four));
+        }
+    }
 }
 
 // A deposition paged by "Page N" headings set at the right keeps its printed pages past page 999
