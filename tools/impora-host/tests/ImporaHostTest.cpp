@@ -1011,8 +1011,9 @@ TEST_F(ImporaHostTest, ARefusedPackageIsNamedAndAnotherFileCanBeChosen) {
 
 // A text of more pages than a transcript holds is refused on the first page, at the first Next,
 // before its layout is analysed (the page that analyses it never comes): pages ended by form
-// feeds, or opened by "Page N" headings without form feeds. A text of as many pages as a
-// transcript holds goes on to its analysis.
+// feeds, or opened by "Page N" headings without form feeds, behind the UTF-8 mark too, and set at
+// the right, where each heading past page 999 stands a column further left. A text of as many
+// pages as a transcript holds goes on to its analysis.
 TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
     const auto formFeeds = [](int count) {
         std::string pages;
@@ -1025,6 +1026,15 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
             pages += "        Page " + std::to_string(page) + "\n\nQ.  Yes.\n";
         return pages;
     };
+    // Pages of two lines under a heading that ends at column 72.
+    const auto rightHeadings = [](int count) {
+        std::string pages;
+        for (int page = 1; page <= count; ++page) {
+            const std::string heading = "Page " + std::to_string(page);
+            pages += std::string(72 - heading.size(), ' ') + heading + "\n\nQ.  Yes?\nA.  No.\n";
+        }
+        return pages;
+    };
     const struct {
         const char* name;
         std::string text;
@@ -1032,6 +1042,8 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
     } cases[] = {
         {"65,536 pages ended by form feeds", formFeeds(65536), true},
         {"65,536 pages opened by headings", headings(65536), true},
+        {"65,536 pages opened by headings behind the UTF-8 mark", "\xEF\xBB\xBF" + headings(65536), true},
+        {"100,000 pages of two lines opened by headings at the right", rightHeadings(100000), true},
         {"65,535 pages ended by form feeds", formFeeds(65535), false},
         {"65,535 pages opened by headings", headings(65535), false},
     };
