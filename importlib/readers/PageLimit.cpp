@@ -144,7 +144,11 @@ std::size_t CountTextPages(const std::string& hostPath, std::size_t stopAbove) {
     return std::min(counter.End(), stopAbove + 1);
 }
 
+std::string LinesPerPageRange() {
+    return "a transcript page holds " + std::to_string(kMinTextLinesPerPage) + " to " +
+           std::to_string(kMaxTextLinesPerPage) + " lines";
+}
+
 std::string LinesPerPageReason(int linesPerPage) {
-    return "it gives " + std::to_string(linesPerPage) + " lines per page; a transcript page holds " +
-           std::to_string(kMinTextLinesPerPage) + " to " + std::to_string(kMaxTextLinesPerPage) + " lines";
+    return "it gives " + std::to_string(linesPerPage) + " lines per page; " + LinesPerPageRange();
 }
