@@ -95,21 +95,6 @@ CImportProgress::CImportProgress(ui::Window* parent)
 
 namespace {
 
-// The place the text takes on one line in the control's font, in pixels.
-plat::gfx::Rect OneLineExtent(const ui::Control& control, const std::string& text) {
-    plat::gfx::Image scratch(1, 1);
-    plat::gfx::DC dc(scratch);
-    dc.selectFont(control.font());
-    plat::gfx::Rect extent{0, 0, 0, 0};
-    dc.drawText(text, extent,
-                plat::gfx::dt::kSingleLine | plat::gfx::dt::kCalcRect | plat::gfx::dt::kNoPrefix);
-    return extent;
-}
-
-int OneLineWidth(const ui::Control& control, const std::string& text) {
-    return OneLineExtent(control, text).width();
-}
-
 // The widest number the dialog shows: a page number, a count or a page length is an int.
 constexpr const char* kWidestNumber = "-2147483648";
 
@@ -117,6 +102,19 @@ constexpr const char* kWidestNumber = "-2147483648";
 
 bool CImportProgress::onInitDialog() {
     const bool result = XDlg::onInitDialog();
+    // The place a text takes on one line in a control's font, in pixels.
+    plat::gfx::Image scratch(1, 1);
+    plat::gfx::DC dc(scratch);
+    const auto oneLineExtent = [&dc](const ui::Control& control, const std::string& text) {
+        dc.selectFont(control.font());
+        plat::gfx::Rect extent{0, 0, 0, 0};
+        dc.drawText(text, extent,
+                    plat::gfx::dt::kSingleLine | plat::gfx::dt::kCalcRect | plat::gfx::dt::kNoPrefix);
+        return extent;
+    };
+    const auto oneLineWidth = [&](const ui::Control& control, const std::string& text) {
+        return oneLineExtent(control, text).width();
+    };
     // The dialog's font is set after the template placed its labels for the template's font:
     // the columns are laid out again for it, each label as wide as its text on one line and each
     // number as wide as the widest one, every label a line of the font tall, and the dialog grows
@@ -149,10 +147,10 @@ bool CImportProgress::onInitDialog() {
         for (const ui::Control& c : column) most = std::max(most, c.rect().right);
         return most;
     };
-    const auto textWidth = [](const ui::Control(&column)[3]) {
+    const auto textWidth = [&](const ui::Control(&column)[3]) {
         int most = 0;
         for (const ui::Control& c : column)
-            most = std::max({most, c.rect().width(), OneLineWidth(c, c.text())});
+            most = std::max({most, c.rect().width(), oneLineWidth(c, c.text())});
         return most;
     };
     const plat::gfx::Rect leftValue = control(kStartPage).rect();
@@ -160,7 +158,7 @@ bool CImportProgress::onInitDialog() {
     const int gapToValue = std::max(leftValue.left - columnRight(left), 4);
     const int gapToRight = std::max(right[0].rect().left - leftValue.right, 8);
     const int gapToRightValue = std::max(rightValue.left - columnRight(right), 4);
-    const int valueWidth = std::max(leftValue.width(), OneLineWidth(control(kStartPage), kWidestNumber));
+    const int valueWidth = std::max(leftValue.width(), oneLineWidth(control(kStartPage), kWidestNumber));
 
     const int leftX = left[0].rect().left;
     const int leftWidth = textWidth(left);
@@ -171,7 +169,7 @@ bool CImportProgress::onInitDialog() {
     const int grow = std::max(0, rightValueX + valueWidth - rightValue.right);
 
     // Each label is at least a line of its font tall, so that no letter loses its foot.
-    const int lineHeight = OneLineExtent(control(kStartPage), kWidestNumber).height();
+    const int lineHeight = oneLineExtent(control(kStartPage), kWidestNumber).height();
     const auto place = [lineHeight](ui::Control control, int x, int width) {
         plat::gfx::Rect r = control.rect();
         r.left = x;
@@ -187,7 +185,7 @@ bool CImportProgress::onInitDialog() {
     }
     // "Transcript file:" takes what its text needs; the path after it keeps its right end.
     const plat::gfx::Rect fileRect = fileCaption.rect();
-    const int fileWidth = std::max(fileRect.width(), OneLineWidth(fileCaption, fileCaption.text()));
+    const int fileWidth = std::max(fileRect.width(), oneLineWidth(fileCaption, fileCaption.text()));
     place(fileCaption, fileRect.left, fileWidth);
     const plat::gfx::Rect pathRect = control(kPath).rect();
     const int pathX = std::max(pathRect.left, fileRect.left + fileWidth + gapToValue);
