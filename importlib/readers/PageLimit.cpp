@@ -172,7 +172,11 @@ STextPageScan ScanTextPages(const std::string& hostPath, std::size_t stopAbove) 
     return scan;
 }
 
+std::string LinesPerPageRange() {
+    return "a transcript page holds " + std::to_string(kMinTextLinesPerPage) + " to " +
+           std::to_string(kMaxTextLinesPerPage) + " lines";
+}
+
 std::string LinesPerPageReason(int linesPerPage) {
-    return "it gives " + std::to_string(linesPerPage) + " lines per page; a transcript page holds " +
-           std::to_string(kMinTextLinesPerPage) + " to " + std::to_string(kMaxTextLinesPerPage) + " lines";
+    return "it gives " + std::to_string(linesPerPage) + " lines per page; " + LinesPerPageRange();
 }

@@ -33,14 +33,18 @@ inline std::size_t CountTextPages(const std::string& hostPath, std::size_t stopA
     return ScanTextPages(hostPath, stopAbove).pages;
 }
 
-// The page lengths a text transcript may be read with: those the wizard offers. A length from
-// outside (a database's particulars, a caller's options) beyond them is refused, not read: the
-// pre-parser's line ring holds pages of this size.
+// The page lengths a transcript page may have: those the wizard offers for reading a text and for
+// repaginating a transcript. A length from outside (a database's particulars, a caller's options)
+// beyond them is refused, not read: the pre-parser's line ring holds pages of this size, and it
+// asks about every page on which fewer than 21 numbered lines line up.
 inline constexpr int kMinTextLinesPerPage = 21;
 inline constexpr int kMaxTextLinesPerPage = 60;
 inline constexpr const char* kLinesPerPageErrorName = "XERR_LINESPERPAGE";
 inline bool IsReadableLinesPerPage(int linesPerPage) {
     return linesPerPage >= kMinTextLinesPerPage && linesPerPage <= kMaxTextLinesPerPage;
 }
-// Why such a page length is refused: "it gives N lines per page; a transcript page holds 21 to 60".
+// The range every refusal of a page length names: "a transcript page holds 21 to 60 lines".
+std::string LinesPerPageRange();
+// Why such a page length is refused: "it gives N lines per page; a transcript page holds 21 to 60
+// lines".
 std::string LinesPerPageReason(int linesPerPage);

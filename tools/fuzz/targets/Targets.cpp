@@ -28,6 +28,9 @@ void fuzzRtfToText(const std::uint8_t* data, std::size_t size);
 void fuzzJbig2(const std::uint8_t* data, std::size_t size);
 void fuzzJetFile(const std::uint8_t* data, std::size_t size);
 void fuzzMail(const std::uint8_t* data, std::size_t size);
+#ifdef TESSALY_FUZZ_WIZARD
+void fuzzWizardSanction(const std::uint8_t* data, std::size_t size);
+#endif
 #ifdef TESSALY_FUZZ_MEDIA
 void fuzzMediaSeekPlace(const std::uint8_t* data, std::size_t size);
 #endif
@@ -139,6 +142,9 @@ const std::vector<Target>& allTargets() {
         {"desktop_apps", fuzzDesktopApps},
         {"ini_profile", fuzzIniProfile},
         {"log_level", fuzzLogLevel},
+#ifdef TESSALY_FUZZ_WIZARD
+        {"wizard_sanction", fuzzWizardSanction},
+#endif
 #ifdef TESSALY_FUZZ_VIDEO_EXPORT
         {"video_export", fuzzVideoExport},
 #endif
