@@ -38,6 +38,9 @@ constexpr std::size_t kPatternDictionaryBytes = 7;
 // The regions decoded for a page cover it about once; overlapping (a region refined, a halftone
 // region's cells drawing patterns larger than their step), a few times.
 constexpr std::uint64_t kCoverage = 4;
+// A refinement region decodes each pixel with the reference bitmap's pixels in its context: it
+// costs about three times what a generic region of its size costs, and counts so.
+constexpr std::uint64_t kRefinementWeight = 3;
 
 // The segments whose data start with a region's information: its width, height, position and
 // combination operator. Each kind, intermediate, immediate and immediate lossless.
@@ -236,6 +239,14 @@ struct Document::Impl {
         std::uint64_t instances;
     };
     std::vector<TextRegion> textRegions;
+    // The rows a page of unknown height has declared when a segment comes: those of its ended
+    // stripes and the stripe under way, for the page last begun and for the page of the segment's
+    // association (its index in the order of the page information, -1 for none).
+    struct StripedRows {
+        std::uint64_t lastBegun = 0;
+        int association = -1;
+        std::uint64_t ofAssociation = 0;
+    };
     // Every region's size, its page association and the page information that came last before
     // it (the page the decoder puts it on; -1 for none), and for a halftone region its grid.
     struct Region {
@@ -244,8 +255,9 @@ struct Document::Impl {
         int pageBefore;
         std::uint32_t width;
         std::uint32_t height;
-        std::uint32_t gridWidth;
-        std::uint32_t gridHeight;
+        std::uint32_t gridWidth = 0;
+        std::uint32_t gridHeight = 0;
+        StripedRows rows = {};
     };
     std::vector<Region> regions;
     // Each pattern dictionary's patterns and their size, with its page as for a region: the
@@ -256,15 +268,23 @@ struct Document::Impl {
         std::uint64_t patterns;
         std::uint32_t width;
         std::uint32_t height;
+        StripedRows rows;
     };
     std::vector<PatternDictionary> patternDictionaries;
     // The bytes from the start of the file that the walk followed: the decoder is given no more,
     // so that no segment it reads escapes the checks.
     std::size_t checkedEnd = 0;
     // A page of unknown height starts as one stripe and grows to the last row its ends of stripe
-    // name: per page (in the order of the page information), the rows it reaches, 0 for a page
-    // of known height.
+    // name, and to the bottom of each region put on it: per page (in the order of the page
+    // information), the rows it reaches, 0 for a page of known height.
     std::vector<std::uint64_t> stripedRows;
+    // Per page of unknown height, the rows of a stripe (0 for a page of known height) and the
+    // rows of its stripes ended so far: a region or dictionary decoded for it while the page is
+    // under way has no more rows than these together.
+    std::vector<std::uint64_t> stripeRows;
+    std::vector<std::uint64_t> endedRows;
+    // The page information last read of each association number (its index in `pages`).
+    std::map<std::uint32_t, int> latestPageOf;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
 
@@ -289,6 +309,11 @@ struct Document::Impl {
     // Notes what the decoder's work depends on in a segment's data: page information, symbol
     // counts, region sizes. `length` may reach past the file; only the bytes there are read.
     void NoteSegment(const SegmentHeader& header, std::size_t data, std::size_t length);
+    // The rows of the page being decoded when a segment of this association comes.
+    StripedRows RowsDeclared(std::uint32_t association) const;
+    // Raises the rows of the page of this association and of the page last begun, where their
+    // height is unknown.
+    void GrowStriped(std::uint32_t association, std::uint64_t rows, std::vector<std::uint64_t>& perPage);
     // kTooManySymbols (with a message) when a text region the page uses declares more symbol
     // instances than its area or the file can hold.
     Code CheckTextRegions(bool ownSegments, int page);
@@ -303,8 +328,10 @@ struct Document::Impl {
     // information `pageBefore`, may have when the decoder decodes `page`; `what` names the bound
     // and `onPage` the page (in the order of the page information) it is decoded for. False when
     // the decoder does not use it for that page.
+    // A page of unknown height counts the rows it has declared when the segment comes (`rows`),
+    // within the ceiling.
     bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
-                    std::uint64_t& bound, std::string& what, int& onPage) const;
+                    const StripedRows& rows, std::uint64_t& bound, std::string& what, int& onPage) const;
     // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
     // needed; otherwise it is not kept.
     void Keep(int page, const Jbig2Image& image, bool needed);
@@ -320,6 +347,7 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
                                  u32(bytes + data + 12)});
         pageNumbers.push_back(header.page);
+        latestPageOf[header.page] = int(pages.size()) - 1;
         // A page of unknown height starts as one stripe of the size its striping field gives,
         // or of the decoder's largest (32,767 rows) when it is not marked striped.
         std::uint64_t rows = 0;
@@ -328,15 +356,15 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
             rows = striping & 0x8000 ? striping & 0x7FFF : 0x7FFF;
         }
         stripedRows.push_back(rows);
+        stripeRows.push_back(rows);
+        endedRows.push_back(0);
         return;
     }
     if (header.type == kEndOfStripe) {
         if (available < 4 || pages.empty()) return;
-        // Counted for the page of its association (decoding a page alone) and for the page last
-        // begun (the page the decoder grows going through the file).
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            if (pageNumbers[i] == header.page || i + 1 == pages.size())
-                stripedRows[i] = std::max(stripedRows[i], std::uint64_t(u32(bytes + data)) + 1);
+        const std::uint64_t rows = std::uint64_t(u32(bytes + data)) + 1;
+        GrowStriped(header.page, rows, stripedRows);
+        GrowStriped(header.page, rows, endedRows);
         return;
     }
     if (header.type == kSymbolDictionary) {
@@ -358,14 +386,17 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
     }
     if (header.type == kPatternDictionary) {
         if (available < kPatternDictionaryBytes) return;
-        patternDictionaries.push_back(PatternDictionary{header.page, int(pages.size()) - 1,
-                                                        std::uint64_t(u32(bytes + data + 3)) + 1, bytes[data + 1],
-                                                        bytes[data + 2]});
+        patternDictionaries.push_back(
+            PatternDictionary{header.page, int(pages.size()) - 1, std::uint64_t(u32(bytes + data + 3)) + 1,
+                              bytes[data + 1], bytes[data + 2], RowsDeclared(header.page)});
         return;
     }
     const RegionKind kind = regionKind(header.type);
     if (kind == RegionKind::kNone || available < kRegionInformationBytes) return;
-    Region region{kind, header.page, int(pages.size()) - 1, u32(bytes + data), u32(bytes + data + 4), 0, 0};
+    Region region{kind, header.page, int(pages.size()) - 1, u32(bytes + data), u32(bytes + data + 4)};
+    region.rows = RowsDeclared(header.page);
+    // The decoder grows a page of unknown height down to the bottom of each region put on it.
+    GrowStriped(header.page, std::uint64_t(u32(bytes + data + 12)) + region.height, stripedRows);
     // A halftone region's flags are followed by the width and height of its grid.
     if (kind == RegionKind::kHalftone && available >= kRegionInformationBytes + 1 + 8) {
         region.gridWidth = u32(bytes + data + kRegionInformationBytes + 1);
@@ -385,6 +416,31 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
     if (available < count + 4) return;
     textRegions.push_back(
         TextRegion{header.page, std::uint64_t(region.width) * region.height, u32(bytes + data + count)});
+}
+
+Document::Impl::StripedRows Document::Impl::RowsDeclared(std::uint32_t association) const {
+    StripedRows rows;
+    if (!pages.empty()) rows.lastBegun = endedRows.back() + stripeRows.back();
+    if (const auto it = latestPageOf.find(association); it != latestPageOf.end()) {
+        rows.association = it->second;
+        rows.ofAssociation = endedRows[std::size_t(it->second)] + stripeRows[std::size_t(it->second)];
+    }
+    return rows;
+}
+
+void Document::Impl::GrowStriped(std::uint32_t association, std::uint64_t rows,
+                                 std::vector<std::uint64_t>& perPage) {
+    // Counted for the page of its association last begun (decoding a page alone, the decoder
+    // sees that page's segments only) and for the page last begun (the page the decoder grows
+    // going through the file).
+    const auto grow = [&](std::size_t i) {
+        if (pages[i].height == kUnknownHeight) perPage[i] = std::max(perPage[i], rows);
+    };
+    if (pages.empty()) return;
+    grow(pages.size() - 1);
+    if (const auto it = latestPageOf.find(association);
+        it != latestPageOf.end() && it->second + 1 < int(pages.size()))
+        grow(std::size_t(it->second));
 }
 
 // What the decoder's work depends on, from the segment headers of either organisation. A
@@ -468,7 +524,8 @@ Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
 }
 
 bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
-                                std::uint64_t& bound, std::string& what, int& onPage) const {
+                                const StripedRows& rows, std::uint64_t& bound, std::string& what,
+                                int& onPage) const {
     // Decoding a page alone, the decoder sees its own segments and the global ones, and puts
     // every region on that page; going through the file, on the page last begun before it. What
     // comes before any page information is decoded for the page that follows; with none after
@@ -485,17 +542,49 @@ bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t associ
         }
         onPage = 0;
     }
-    bound = limits.maxPagePixels;
-    what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
-    if (pages[std::size_t(onPage)].height != kUnknownHeight) {
-        const PageInfo& info = pages[std::size_t(onPage)];
-        bound = std::min(bound, std::uint64_t(info.width) * info.height);
-        what = "its page of " + std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
-    } else {
-        what += ", which bounds a page of unknown height";
+    const PageInfo& info = pages[std::size_t(onPage)];
+    std::uint64_t height = info.height;
+    if (info.height == kUnknownHeight) {
+        // Its stripes ended before the segment and the stripe under way: the page the decoder
+        // went on with when the segment came (the page of its association decoding a page alone,
+        // the page last begun going through the file); the first stripe of a page whose
+        // information comes after the segment; the page's last stripe otherwise.
+        const std::size_t at = std::size_t(onPage);
+        if (ownSegments ? onPage == rows.association : onPage == pageBefore)
+            height = ownSegments ? rows.ofAssociation : rows.lastBegun;
+        else if (onPage > pageBefore)
+            height = stripeRows[at];
+        else
+            height = endedRows[at] + stripeRows[at];
     }
+    const std::uint64_t area = std::uint64_t(info.width) * height;
+    if (area > limits.maxPagePixels) {
+        bound = limits.maxPagePixels;
+        what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
+        return true;
+    }
+    bound = area;
+    what = (info.height == kUnknownHeight ? "its page of unknown height, " : "its page of ") +
+           std::to_string(info.width) + " x " + std::to_string(height) + " pixels" +
+           (info.height == kUnknownHeight ? " in the stripes it has begun" : "");
     return true;
 }
+
+namespace {
+// What a region costs the decoder, counted in pixels of a generic region: its own pixels
+// (refined ones weighted), and a halftone region's grid in its bit planes besides.
+std::uint64_t RegionCost(const Document::Impl::Region& region, std::uint64_t gridCells) {
+    const std::uint64_t area = std::uint64_t(region.width) * region.height;
+    switch (region.kind) {
+        case RegionKind::kRefinement:
+            return area * kRefinementWeight;
+        case RegionKind::kHalftone:
+            return area + gridCells;
+        default:
+            return area;
+    }
+}
+}  // namespace
 
 Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::uint64_t bound = 0;
@@ -507,7 +596,8 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::uint64_t largestPattern = 0;
     std::uint64_t mostPatterns = 0;
     for (const PatternDictionary& dictionary : patternDictionaries)
-        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage)) {
+        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, dictionary.rows, bound,
+                       what, onPage)) {
             largestPattern = std::max<std::uint64_t>(largestPattern, std::uint64_t(dictionary.width) * dictionary.height);
             mostPatterns = std::max(mostPatterns, dictionary.patterns);
         }
@@ -521,8 +611,10 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     // grid once per bit plane besides its own pixels), and those of its pattern dictionaries.
     std::map<int, std::uint64_t> regionPixels;
     std::map<int, std::uint64_t> patternPixels;
+    bool refined = false;
     for (const Region& region : regions) {
-        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, bound, what, onPage)) continue;
+        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage))
+            continue;
         const std::uint64_t area = std::uint64_t(region.width) * region.height;
         const std::uint64_t cells = std::uint64_t(region.gridWidth) * region.gridHeight;
         const auto grid = [&region] {
@@ -549,15 +641,19 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
                               ".",
                           kRegionTooLarge);
         std::uint64_t& decoded = regionPixels[onPage];
-        decoded += area + (region.kind == RegionKind::kHalftone ? cells * regionPlanes : 0);
+        if (region.kind == RegionKind::kRefinement) refined = true;
+        decoded += RegionCost(region, cells * regionPlanes);
         if (decoded > kCoverage * bound)
-            return refuse("The regions of a page decode " + std::to_string(decoded) +
-                              " pixels together, more than " + std::to_string(kCoverage) + " times " + what +
-                              ".",
-                          kRegionTooLarge);
+            return refuse(
+                "The regions of a page decode " + std::to_string(decoded) + " pixels together" +
+                    (refined ? " (each pixel refined counted " + std::to_string(kRefinementWeight) + " times)"
+                             : std::string()) +
+                    ", more than " + std::to_string(kCoverage) + " times " + what + ".",
+                kRegionTooLarge);
     }
     for (const PatternDictionary& dictionary : patternDictionaries) {
-        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage))
+        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, dictionary.rows, bound,
+                        what, onPage))
             continue;
         const std::string patterns = "A pattern dictionary of " + std::to_string(dictionary.patterns) + " patterns";
         if (dictionary.patterns > limits.maxSymbolsPerPage)

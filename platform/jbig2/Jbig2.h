@@ -27,9 +27,10 @@ enum Code : int {
     // declaring more symbol instances than its pixels or the file's size can hold.
     kTooManySymbols = 10,
     // A region (generic, refinement, halftone or text) or a pattern dictionary larger than the
-    // page it is decoded for, a halftone region's grid of more cells (each counted once per bit
-    // plane) than that page has pixels, or the regions or the pattern dictionaries decoded for a
-    // page together beyond it.
+    // page it is decoded for (a page of unknown height: the stripes it has begun when the region
+    // comes), a halftone region's grid of more cells (each counted once per bit plane) than that
+    // page has pixels, or the regions (a refinement region's pixels counted three times) or the
+    // pattern dictionaries decoded for a page together beyond it.
     kRegionTooLarge = 11,
 };
 

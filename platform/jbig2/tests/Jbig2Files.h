@@ -67,6 +67,22 @@ inline std::string regionData(std::uint8_t type, std::uint32_t width, std::uint3
     return data + std::string("\xA5\x5A", 2);
 }
 
+// The same with the region placed `top` rows down the page.
+inline std::string regionDataAt(std::uint8_t type, std::uint32_t width, std::uint32_t height,
+                                std::uint32_t top) {
+    std::string data = regionData(type, width, height);
+    std::string row;
+    putBigEndian(row, top);
+    return data.replace(12, 4, row);
+}
+
+// An end-of-stripe segment naming the last row of the stripe it ends.
+inline std::pair<std::uint8_t, std::string> endOfStripe(std::uint32_t row) {
+    std::string data;
+    putBigEndian(data, row);
+    return {50, data};
+}
+
 struct PageSpec {
     std::uint32_t width;
     std::uint32_t height;
@@ -192,6 +208,30 @@ inline std::string halftoneGridInBitPlanes() {
                          {49, 1, ""},
                          {51, 0, ""}},
                         1);
+}
+
+// A page 64 pixels wide of unknown height in stripes of 16 rows holding a pattern dictionary of
+// 65,536 patterns of 80 x 76 pixels (398,458,880 pixels, within the page-pixel ceiling).
+inline std::string stripedPageOfPatterns() {
+    return pagesFile({{64, 0xFFFFFFFFu, {{16, patternDictionaryData(65536, 80, 76)}}}});
+}
+
+// That page holding a dictionary of 65,536 patterns of one pixel and a halftone region of one
+// pixel whose grid of 5,000 x 5,000 cells is decoded in 16 bit planes.
+inline std::string stripedPageOfHalftone() {
+    return segmentsFile({{48, 1, pageInformationData(64, 0xFFFFFFFFu)},
+                         {16, 1, patternDictionaryData(65536, 1, 1)},
+                         {22, 1, regionData(22, 1, 1, 5000, 5000), std::string("\x20\x01", 2)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1);
+}
+
+// A page of 10,000 x 10,000 pixels refined whole three times.
+inline std::string pageOfRefinements() {
+    return pagesFile(
+        {{10000, 10000,
+          std::vector<std::pair<std::uint8_t, std::string>>(3, {42, regionData(42, 10000, 10000)})}});
 }
 
 // A page one pixel wide and 184,549,377 rows tall holding one region of one pixel.

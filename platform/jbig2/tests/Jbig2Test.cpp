@@ -440,58 +440,132 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
         const char* refusal;  // the message, or null when the region is decoded
     };
     const Case cases[] = {
-        {"8,388,672 x 48 on 64 x 48", pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}}), 0, {},
+        {"8,388,672 x 48 on 64 x 48",
+         pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}}),
+         0,
+         {},
          "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
         {"generic, the page's size", pagesFile({{64, 48, {{38, regionData(38, 64, 48)}}}}), 0, {}, nullptr},
-        {"generic, the page's area in one line", pagesFile({{64, 48, {{38, regionData(38, 3072, 1)}}}}), 0, {},
+        {"generic, the page's area in one line",
+         pagesFile({{64, 48, {{38, regionData(38, 3072, 1)}}}}),
+         0,
+         {},
          nullptr},
-        {"generic, one pixel over", pagesFile({{64, 48, {{38, regionData(38, 3073, 1)}}}}), 0, {},
+        {"generic, one pixel over",
+         pagesFile({{64, 48, {{38, regionData(38, 3073, 1)}}}}),
+         0,
+         {},
          "A generic region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
-        {"generic, one line over", pagesFile({{64, 48, {{38, regionData(38, 64, 49)}}}}), 0, {},
+        {"generic, one line over",
+         pagesFile({{64, 48, {{38, regionData(38, 64, 49)}}}}),
+         0,
+         {},
          "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
-        {"refinement, the page's area", pagesFile({{64, 48, {{42, regionData(42, 1, 3072)}}}}), 0, {}, nullptr},
-        {"refinement, one pixel over", pagesFile({{64, 48, {{42, regionData(42, 1, 3073)}}}}), 0, {},
-         "A refinement region of 1 x 3073 pixels is larger than its page of 64 x 48 pixels."},
-        {"halftone, the page's area", pagesFile({{64, 48, {{22, regionData(22, 3072, 1, 3072)}}}}), 0, {},
+        {"refinement, the page's area",
+         pagesFile({{64, 48, {{42, regionData(42, 1, 3072)}}}}),
+         0,
+         {},
          nullptr},
-        {"halftone, one pixel over", pagesFile({{64, 48, {{22, regionData(22, 3073, 1)}}}}), 0, {},
+        {"refinement, one pixel over",
+         pagesFile({{64, 48, {{42, regionData(42, 1, 3073)}}}}),
+         0,
+         {},
+         "A refinement region of 1 x 3073 pixels is larger than its page of 64 x 48 pixels."},
+        {"halftone, the page's area",
+         pagesFile({{64, 48, {{22, regionData(22, 3072, 1, 3072)}}}}),
+         0,
+         {},
+         nullptr},
+        {"halftone, one pixel over",
+         pagesFile({{64, 48, {{22, regionData(22, 3073, 1)}}}}),
+         0,
+         {},
          "A halftone region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
-        {"halftone, a grid one cell over", pagesFile({{64, 48, {{22, regionData(22, 64, 48, 3073)}}}}), 0, {},
+        {"halftone, a grid one cell over",
+         pagesFile({{64, 48, {{22, regionData(22, 64, 48, 3073)}}}}),
+         0,
+         {},
          "A halftone region's grid of 3073 x 1 cells is larger than its page of 64 x 48 pixels."},
         {"text, the page's area", pagesFile({{64, 48, {{6, regionData(6, 64, 48)}}}}), 0, {}, nullptr},
-        {"text, one pixel over", pagesFile({{64, 48, {{6, regionData(6, 3073, 1)}}}}), 0, {},
+        {"text, one pixel over",
+         pagesFile({{64, 48, {{6, regionData(6, 3073, 1)}}}}),
+         0,
+         {},
          "A text region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
-        {"the second region over", pagesFile({{64, 48, {{38, regionData(38, 8, 8)}, {38, regionData(38, 64, 49)}}}}),
-         0, {}, "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
-        {"a region of unknown length", unknownLength, 0, {},
-         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
-        {"the region after a region of unknown length", markedLength, 0, {},
+        {"the second region over",
+         pagesFile({{64, 48, {{38, regionData(38, 8, 8)}, {38, regionData(38, 64, 49)}}}}),
+         0,
+         {},
          "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
-        {"a striped page, at the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10000, 1)}}}}), 0,
+        {"a region of unknown length",
+         unknownLength,
+         0,
+         {},
+         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
+        {"the region after a region of unknown length",
+         markedLength,
+         0,
+         {},
+         "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"a striped page, its first stripe", pagesFile({{64, striped, {{38, regionData(38, 1024, 1)}}}}), 0,
          ceiling, nullptr},
-        {"a striped page, one pixel over the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10001, 1)}}}}),
-         0, ceiling,
-         "A generic region of 10001 x 1 pixels is larger than the page-pixel ceiling of 10000 pixels, which "
-         "bounds a page of unknown height."},
+        {"a striped page, one pixel over its first stripe",
+         pagesFile({{64, striped, {{38, regionData(38, 1025, 1)}}}}), 0, ceiling,
+         "A generic region of 1025 x 1 pixels is larger than its page of unknown height, 64 x 16 pixels in "
+         "the "
+         "stripes it has begun."},
         // The second page's region is bounded by the second page, alone or going through the file.
         {"the second page's region, its page's area",
-         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}), 1, {}, nullptr},
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}),
+         1,
+         {},
+         nullptr},
         {"the first page's region, the second page's area",
-         pagesFile({{64, 48, {{38, regionData(38, 128, 96)}}}, {128, 96, {}}}), 0, {},
+         pagesFile({{64, 48, {{38, regionData(38, 128, 96)}}}, {128, 96, {}}}),
+         0,
+         {},
          "A generic region of 128 x 96 pixels is larger than its page of 64 x 48 pixels."},
         {"random access, the second page's area",
-         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}, true), 0, {}, nullptr},
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}, true),
+         0,
+         {},
+         nullptr},
         {"random access, one pixel over the second page",
-         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128 * 96 + 1, 1)}}}}, true), 0, {},
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128 * 96 + 1, 1)}}}}, true),
+         0,
+         {},
          "A generic region of 12289 x 1 pixels is larger than its page of 128 x 96 pixels."},
         {"four regions of the page", pagesFile({{64, 48, regionsOf(3, 48, 48)}}), 0, {}, nullptr},
-        {"a fifth region", pagesFile({{64, 48, regionsOf(4, 48, 1)}}), 0, {},
+        {"a fifth region",
+         pagesFile({{64, 48, regionsOf(4, 48, 1)}}),
+         0,
+         {},
          "The regions of a page decode 12352 pixels together, more than 4 times its page of 64 x 48 pixels."},
         {"ten regions, four times the page", pagesFile({{64, 48, regionsOf(9, 20, 12)}}), 0, {}, nullptr},
-        {"ten regions, the tenth one row over", pagesFile({{64, 48, regionsOf(9, 20, 13)}}), 0, {},
+        {"ten regions, the tenth one row over",
+         pagesFile({{64, 48, regionsOf(9, 20, 13)}}),
+         0,
+         {},
          "The regions of a page decode 12352 pixels together, more than 4 times its page of 64 x 48 pixels."},
+        // A refinement region counts three times its pixels: a page and its refinement are four
+        // times the page; a second refinement is over.
+        {"a page refined once",
+         pagesFile({{64, 48, {{38, regionData(38, 64, 48)}, {42, regionData(42, 64, 48)}}}}),
+         0,
+         {},
+         nullptr},
+        {"a page refined twice",
+         pagesFile({{64, 48, {{42, regionData(42, 64, 48)}, {42, regionData(42, 64, 48)}}}}),
+         0,
+         {},
+         "The regions of a page decode 18432 pixels together (each pixel refined counted 3 times), more than "
+         "4 "
+         "times its page of 64 x 48 pixels."},
         {"four times each of two pages, random access",
-         pagesFile({{64, 48, regionsOf(3, 48, 48)}, {64, 48, regionsOf(3, 48, 48)}}, true), 0, {}, nullptr},
+         pagesFile({{64, 48, regionsOf(3, 48, 48)}, {64, 48, regionsOf(3, 48, 48)}}, true),
+         0,
+         {},
+         nullptr},
     };
     EXPECT_EQ(cases[0].file.size(), 104u);
     for (const Case& c : cases) {
@@ -586,53 +660,92 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
         const char* refusal;
     };
     const Case cases[] = {
-        {"200,000 of 32 x 255", pagesFile({{64, 48, {dictionary(200000, 32, 255)}}}), {}, kTooManySymbols,
+        {"200,000 of 32 x 255",
+         pagesFile({{64, 48, {dictionary(200000, 32, 255)}}}),
+         {},
+         kTooManySymbols,
          "A pattern dictionary of 200000 patterns declares more than the ceiling of 65536."},
-        {"4,096 of 128 x 255", pagesFile({{64, 48, {dictionary(4096, 128, 255)}}}), {}, kRegionTooLarge,
-         "A pattern dictionary of 4096 patterns of 128 x 255 pixels (133693440 pixels together) is larger than "
+        {"4,096 of 128 x 255",
+         pagesFile({{64, 48, {dictionary(4096, 128, 255)}}}),
+         {},
+         kRegionTooLarge,
+         "A pattern dictionary of 4096 patterns of 128 x 255 pixels (133693440 pixels together) is larger "
+         "than "
          "its page of 64 x 48 pixels."},
         {"the page's area", pagesFile({{64, 48, {dictionary(12, 16, 16)}}}), {}, kOk, nullptr},
-        {"one pixel over", pagesFile({{64, 48, {dictionary(439, 7, 1)}}}), {}, kRegionTooLarge,
-         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
-         "of 64 x 48 pixels."},
-        {"as many patterns as the ceiling", pagesFile({{512, 512, {dictionary(65536, 1, 1)}}}), {}, kOk, nullptr},
-        {"one pattern over the ceiling", pagesFile({{512, 512, {dictionary(65537, 1, 1)}}}), {}, kTooManySymbols,
-         "A pattern dictionary of 65537 patterns declares more than the ceiling of 65536."},
-        {"a striped page, at the ceiling", pagesFile({{64, striped, {dictionary(10000, 1, 1)}}}), ceiling, kOk,
-         nullptr},
-        {"a striped page, one pixel over the ceiling", pagesFile({{64, striped, {dictionary(10001, 1, 1)}}}),
-         ceiling, kRegionTooLarge,
-         "A pattern dictionary of 10001 patterns of 1 x 1 pixels (10001 pixels together) is larger than the "
-         "page-pixel ceiling of 10000 pixels, which bounds a page of unknown height."},
-        // A halftone region draws one of the patterns at each cell: 4 times the page at most.
-        {"a halftone grid drawing 4 times the page", pagesFile({{64, 48, {dictionary(1, 16, 16),
-                                                                           {22, regionData(22, 64, 48, 48)}}}}),
-         {}, kOk, nullptr},
-        {"a halftone grid drawing more", pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 49)}}}}),
-         {}, kRegionTooLarge,
-         "A halftone region's grid of 49 x 1 cells, each drawing a pattern of up to 256 pixels, covers more than 4 "
-         "times its page of 64 x 48 pixels."},
-        {"random access, one pixel over", pagesFile({{64, 48, {dictionary(439, 7, 1)}}}, true), {},
+        {"one pixel over",
+         pagesFile({{64, 48, {dictionary(439, 7, 1)}}}),
+         {},
          kRegionTooLarge,
-         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page "
+         "of 64 x 48 pixels."},
+        {"as many patterns as the ceiling",
+         pagesFile({{512, 512, {dictionary(65536, 1, 1)}}}),
+         {},
+         kOk,
+         nullptr},
+        {"one pattern over the ceiling",
+         pagesFile({{512, 512, {dictionary(65537, 1, 1)}}}),
+         {},
+         kTooManySymbols,
+         "A pattern dictionary of 65537 patterns declares more than the ceiling of 65536."},
+        {"a striped page, its first stripe", pagesFile({{64, striped, {dictionary(1024, 1, 1)}}}), ceiling,
+         kOk, nullptr},
+        {"a striped page, one pixel over its first stripe",
+         pagesFile({{64, striped, {dictionary(1025, 1, 1)}}}), ceiling, kRegionTooLarge,
+         "A pattern dictionary of 1025 patterns of 1 x 1 pixels (1025 pixels together) is larger than its "
+         "page "
+         "of unknown height, 64 x 16 pixels in the stripes it has begun."},
+        // A halftone region draws one of the patterns at each cell: 4 times the page at most.
+        {"a halftone grid drawing 4 times the page",
+         pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 48)}}}}),
+         {},
+         kOk,
+         nullptr},
+        {"a halftone grid drawing more",
+         pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 49)}}}}),
+         {},
+         kRegionTooLarge,
+         "A halftone region's grid of 49 x 1 cells, each drawing a pattern of up to 256 pixels, covers more "
+         "than 4 "
+         "times its page of 64 x 48 pixels."},
+        {"random access, one pixel over",
+         pagesFile({{64, 48, {dictionary(439, 7, 1)}}}, true),
+         {},
+         kRegionTooLarge,
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page "
          "of 64 x 48 pixels."},
         // The dictionaries decoded for a page count together: the second, or the tenth, over it.
-        {"two together, one pixel over", pagesFile({{64, 48, {dictionary(12, 16, 16), dictionary(1, 1, 1)}}}),
-         {}, kRegionTooLarge,
+        {"two together, one pixel over",
+         pagesFile({{64, 48, {dictionary(12, 16, 16), dictionary(1, 1, 1)}}}),
+         {},
+         kRegionTooLarge,
          "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
          "pixels."},
         {"ten together, the page's area", pagesFile({{64, 48, tenDictionaries(192)}}), {}, kOk, nullptr},
-        {"ten together, one pixel over", pagesFile({{64, 48, tenDictionaries(193)}}), {}, kRegionTooLarge,
+        {"ten together, one pixel over",
+         pagesFile({{64, 48, tenDictionaries(193)}}),
+         {},
+         kRegionTooLarge,
          "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
          "pixels."},
         // Going through the file, each page's dictionaries count for that page only.
         {"the page's area on each of two pages, random access",
-         pagesFile({{64, 48, {dictionary(12, 16, 16)}}, {64, 48, {dictionary(12, 16, 16)}}}, true), {}, kOk,
+         pagesFile({{64, 48, {dictionary(12, 16, 16)}}, {64, 48, {dictionary(12, 16, 16)}}}, true),
+         {},
+         kOk,
          nullptr},
         // Before any page information, a dictionary is decoded for the page that follows.
-        {"before the page, random access, the page's area", dictionaryBeforeThePage(12, 16, 16), {}, kOk,
+        {"before the page, random access, the page's area",
+         dictionaryBeforeThePage(12, 16, 16),
+         {},
+         kOk,
          nullptr},
-        {"before the page, random access, one pixel over", dictionaryBeforeThePage(439, 7, 1), {},
+        {"before the page, random access, one pixel over",
+         dictionaryBeforeThePage(439, 7, 1),
+         {},
          kRegionTooLarge,
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
          "page of 64 x 48 pixels."},
@@ -642,26 +755,37 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
              const std::string file = dictionaryBeforeThePage(439, 7, 1, false);
              return file.substr(0, file.size() - 2 * 11 - 1);
          }(),
-         {}, kRegionTooLarge,
+         {},
+         kRegionTooLarge,
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
          "page of 64 x 48 pixels."},
-        {"no page information after it", segmentsFile({{16, 1, patternDictionaryData(2, 1, 1)}}, 1, true), {},
+        {"no page information after it",
+         segmentsFile({{16, 1, patternDictionaryData(2, 1, 1)}}, 1, true),
+         {},
          kRegionTooLarge,
          "A pattern dictionary of 2 patterns of 1 x 1 pixels (2 pixels together) is larger than any page, "
          "the file holding no page information after it."},
         // A halftone region decodes its grid once per bit plane of its pattern numbers: 4 patterns
         // take 2, 5 take 3.
         {"a halftone grid of the page's area in 2 bit planes",
-         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1536)}}}}), {}, kOk, nullptr},
+         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1536)}}}}),
+         {},
+         kOk,
+         nullptr},
         {"a halftone grid one cell over in 2 bit planes",
-         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1537)}}}}), {},
+         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1537)}}}}),
+         {},
          kRegionTooLarge,
          "A halftone region's grid of 1537 x 1 cells, each decoded in 2 bit planes, is larger than its page "
          "of 64 x 48 pixels."},
         {"a halftone grid of the page's area in 3 bit planes",
-         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1024)}}}}), {}, kOk, nullptr},
+         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1024)}}}}),
+         {},
+         kOk,
+         nullptr},
         {"a halftone grid one cell over in 3 bit planes",
-         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1025)}}}}), {},
+         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1025)}}}}),
+         {},
          kRegionTooLarge,
          "A halftone region's grid of 1025 x 1 cells, each decoded in 3 bit planes, is larger than its page "
          "of 64 x 48 pixels."},
@@ -751,8 +875,7 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
     };
     const Case cases[] = {
         // 6.6 s: the dictionary bounded by the ceiling for want of a page.
-        {"a pattern dictionary before the page, random access", dictionaryBeforeThePage(),
-         kRegionTooLarge},
+        {"a pattern dictionary before the page, random access", dictionaryBeforeThePage(), kRegionTooLarge},
         // 75 s: each dictionary within the page, a thousand of them.
         {"1,000 pattern dictionaries of a Letter page each", letterPageOfDictionaries(), kRegionTooLarge},
         // 65 s: each region within the page, a thousand of them.
@@ -762,6 +885,13 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
          kRegionTooLarge},
         // 1.4 s and 364 MB: 184 million rows of one pixel.
         {"a page one pixel wide and 184,549,377 rows tall", onePixelWidePage(), kPageTooLarge},
+        // 5.9 s and 104 MiB: the dictionary bounded by the ceiling, its page's height unknown.
+        {"a pattern dictionary on a page of 64 x 16-row stripes", stripedPageOfPatterns(), kRegionTooLarge},
+        // 7.9 s: a grid in 16 bit planes on that page.
+        {"a halftone grid in 16 bit planes on a page of 64 x 16-row stripes", stripedPageOfHalftone(),
+         kRegionTooLarge},
+        // 7.9 s: three refinements of a 100-million-pixel page, each counted as a generic region.
+        {"three refinements of a 100-million-pixel page", pageOfRefinements(), kRegionTooLarge},
     };
     EXPECT_EQ(cases[4].file.size(), 104u);
     for (const Case& c : cases) {
@@ -783,11 +913,6 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
 TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
-    const auto endOfStripe = [](std::uint32_t row) {
-        std::string data;
-        putBigEndian(data, row);
-        return std::pair<std::uint8_t, std::string>(50, data);
-    };
     struct Case {
         const char* name;
         std::vector<std::pair<std::uint8_t, std::string>> segments;
@@ -820,6 +945,91 @@ TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_NE(errors[0].find("is larger than the page-pixel ceiling of 10000 pixels."), std::string::npos)
                 << errors[0];
+        }
+    }
+}
+
+// A region or pattern dictionary of a page of unknown height is bounded by the rows the page has
+// declared when it comes: the stripes ended before it and the stripe under way, within the
+// page-pixel ceiling (a 64 x 16 stripe no longer takes a dictionary of 400 million pixels). A
+// region reaching further down grows the page, which the ceiling bounds.
+TEST(Jbig2, AStripedPageBoundsItsRegionsByTheStripesItHasBegun) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    using Segments = std::vector<std::pair<std::uint8_t, std::string>>;
+    // Ends of stripe after 16, 32 ... rows, `count` of them, then the segments given.
+    const auto afterStripes = [](int count, Segments then) {
+        Segments segments;
+        for (int i = 1; i <= count; ++i) segments.push_back(endOfStripe(std::uint32_t(16 * i - 1)));
+        segments.insert(segments.end(), then.begin(), then.end());
+        return segments;
+    };
+    const auto generic = [](std::uint32_t width, std::uint32_t height) {
+        return std::pair<std::uint8_t, std::string>(38, regionData(38, width, height));
+    };
+    const auto over = [](std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
+        return "A generic region of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels is larger than its page of unknown height, 64 x " + std::to_string(rows) +
+               " pixels in the stripes it has begun.";
+    };
+    struct Case {
+        const char* name;
+        Segments segments;
+        Code code;
+        std::string refusal = {};
+        bool randomAccess = false;
+    };
+    const Case cases[] = {
+        {"its first stripe", {generic(64, 16)}, kOk},
+        {"one row over its first stripe", {generic(64, 17)}, kRegionTooLarge, over(64, 17, 16)},
+        {"its second stripe", afterStripes(1, {generic(64, 32)}), kOk},
+        {"one row over its second stripe", afterStripes(1, {generic(64, 33)}), kRegionTooLarge,
+         over(64, 33, 32)},
+        {"random access, one row over its second stripe", afterStripes(1, {generic(64, 33)}), kRegionTooLarge,
+         over(64, 33, 32), true},
+        {"its ninth stripe", afterStripes(8, {generic(64, 144)}), kOk},
+        {"one row over its ninth stripe", afterStripes(8, {generic(64, 145)}), kRegionTooLarge,
+         over(64, 145, 144)},
+        {"a stripe ended after the region",
+         {generic(64, 32), endOfStripe(31)},
+         kRegionTooLarge,
+         over(64, 32, 16)},
+        // Past the ceiling the ceiling bounds: 9 stripes ended and one under way are 10,240 pixels.
+        {"its tenth stripe, at the ceiling", afterStripes(9, {generic(10000, 1)}), kOk},
+        {"its tenth stripe, one pixel over the ceiling", afterStripes(9, {generic(10001, 1)}),
+         kRegionTooLarge,
+         "A generic region of 10001 x 1 pixels is larger than the page-pixel ceiling of 10000 pixels."},
+        // The regions together: four times its first stripe, and one row more.
+        {"four times its first stripe", Segments(4, generic(64, 16)), kOk},
+        {"the fifth region over four times its first stripe",
+         {generic(64, 16), generic(64, 16), generic(64, 16), generic(64, 16), generic(64, 1)},
+         kRegionTooLarge,
+         "The regions of a page decode 4160 pixels together, more than 4 times its page of unknown height, "
+         "64 x 16 "
+         "pixels in the stripes it has begun."},
+        // The decoder grows the page down to a region's bottom: 156 rows of 64 pixels, and 157.
+        {"a region ending on row 156", {{38, regionDataAt(38, 1, 1, 155)}}, kOk},
+        {"a region ending on row 157",
+         {{38, regionDataAt(38, 1, 1, 156)}},
+         kPageTooLarge,
+         "A page of 64 x 157 pixels is larger than the page-pixel ceiling of 10000 pixels."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::string file = pagesFile({{64, 0xFFFFFFFFu, c.segments}}, c.randomAccess);
+        const std::unique_ptr<Document> document = startCollectingErrors(file, ceiling, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.code == kOk) {
+            EXPECT_NE(code, kRegionTooLarge);
+            EXPECT_NE(code, kPageTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        } else {
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
         }
     }
 }

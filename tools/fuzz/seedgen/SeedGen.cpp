@@ -884,6 +884,11 @@ void jbig2Seeds() {
     write("jbig2", "regress-page-of-regions.jb2", jbig2files::letterPageOfRegions());
     write("jbig2", "regress-halftone-bit-planes.jb2", jbig2files::halftoneGridInBitPlanes());
     write("jbig2", "regress-one-pixel-wide-page.jb2", jbig2files::onePixelWidePage());
+    // A pattern dictionary, and a halftone grid in 16 bit planes, on a page of unknown height in
+    // stripes of 64 x 16; three refinements of a 100-million-pixel page.
+    write("jbig2", "regress-striped-page-of-patterns.jb2", jbig2files::stripedPageOfPatterns());
+    write("jbig2", "regress-striped-page-of-halftone.jb2", jbig2files::stripedPageOfHalftone());
+    write("jbig2", "regress-page-of-refinements.jb2", jbig2files::pageOfRefinements());
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
