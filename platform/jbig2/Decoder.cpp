@@ -4,10 +4,12 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/SymbolAreas.h"
 
 // Last: jbig2.h uses the C fixed-width types without including them, and defines `inline` away
 // as a macro, which would break any C++ header after it.
@@ -144,11 +146,29 @@ struct CeilingAllocator {
 };
 
 struct SegmentHeader {
+    std::uint32_t number = 0;
     std::uint8_t type = 0;
     std::uint32_t page = 0;
     std::uint32_t dataLength = 0;
     std::size_t headerEnd = 0;  // offset just past the header
+    // The numbers of the segments it refers to: how many, where they stand and the bytes of each.
+    std::uint32_t referredCount = 0;
+    std::size_t referredAt = 0;
+    std::size_t referredSize = 1;
 };
+
+// The numbers of the segments a segment refers to, in their order.
+std::vector<std::uint32_t> referredTo(const std::string& file, const SegmentHeader& header) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    std::vector<std::uint32_t> numbers(header.referredCount);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::uint8_t* p = bytes + header.referredAt + i * header.referredSize;
+        numbers[i] = header.referredSize == 1   ? p[0]
+                     : header.referredSize == 2 ? (std::uint32_t(p[0]) << 8) | p[1]
+                                                : u32(p);
+    }
+    return numbers;
+}
 
 // The data length of a segment whose data start at `data`, or npos when it cannot be found. An
 // immediate generic region may leave its length unknown: its data then end with a marker (0x00
@@ -194,6 +214,10 @@ bool readSegmentHeader(const std::string& file, std::size_t at, SegmentHeader& o
     }
     const std::size_t referredSize = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
     if (std::size_t(referred) > size / referredSize) return false;
+    out.number = number;
+    out.referredCount = referred;
+    out.referredAt = at;
+    out.referredSize = referredSize;
     at += std::size_t(referred) * referredSize;
     const std::size_t pageSize = longPage ? 4 : 1;
     if (!need(pageSize + 4)) return false;
@@ -227,16 +251,34 @@ struct Document::Impl {
     bool complete = false;
     std::vector<Span> segments;
     // The symbols each symbol dictionary declares (new and exported) and its page association.
+    // Its segment number, the segments it refers to and where its data stand (`length` of them
+    // in the file), and the areas of the symbols it exports once read.
     struct Dictionary {
         std::uint32_t page;
         std::uint64_t symbols;
+        std::uint32_t number = 0;
+        std::vector<std::uint32_t> referred = {};
+        std::size_t data = 0;
+        std::size_t length = 0;
+        std::optional<AreasRead> read = {};
+        std::vector<std::uint64_t> exported = {};
     };
     std::vector<Dictionary> dictionaries;
+    // The symbol dictionary last noted of each segment number (its index in `dictionaries`).
+    std::map<std::uint32_t, std::size_t> dictionaryOf;
     // The area and the symbol instances each text region declares, and its page association.
     struct TextRegion {
         std::uint32_t page;
         std::uint64_t area;
         std::uint64_t instances;
+        // Its entry among the regions, the dictionaries it refers to, where its data after the
+        // region information stand, and what its instances paint once read.
+        std::size_t region = 0;
+        std::vector<std::uint32_t> referred = {};
+        std::size_t data = 0;
+        std::size_t length = 0;
+        std::optional<AreasRead> read = {};
+        std::uint64_t painted = 0;
     };
     std::vector<TextRegion> textRegions;
     // The rows a page of unknown height has declared when a segment comes: those of its ended
@@ -258,6 +300,8 @@ struct Document::Impl {
         std::uint32_t gridWidth = 0;
         std::uint32_t gridHeight = 0;
         StripedRows rows = {};
+        // A text region's symbol instances together, once read (0 when not known).
+        std::uint64_t painted = 0;
     };
     std::vector<Region> regions;
     // Each pattern dictionary's patterns and their size, with its page as for a region: the
@@ -332,6 +376,16 @@ struct Document::Impl {
     // within the ceiling.
     bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
                     const StripedRows& rows, std::uint64_t& bound, std::string& what, int& onPage) const;
+    // The symbols dictionary `index` exports, read once with those of the dictionaries it refers
+    // to; the pixels of the symbols read are taken from `budget`.
+    AreasRead ReadDictionary(std::size_t index, std::uint64_t& budget);
+    // The areas of the symbols the dictionaries numbered `referred` export, in their order, each
+    // read once; only dictionaries noted before `before` are taken, as the decoder library finds
+    // only those. kNotRead where one of them could not be read, or they are more than the ceiling.
+    AreasRead SymbolsReferred(const std::vector<std::uint32_t>& referred, std::size_t before,
+                              std::uint64_t& budget, std::vector<std::uint64_t>& areas);
+    // What text region `index` paints, read once into it and its region.
+    AreasRead ReadTextRegion(std::size_t index, std::uint64_t& budget);
     // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
     // needed; otherwise it is not kept.
     void Keep(int page, const Jbig2Image& image, bool needed);
@@ -380,8 +434,10 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         if (!huffman) counts += genericTemplate == 0 ? 8 : 2;
         if (refinement && refinementTemplate == 0) counts += 4;
         if (available < counts + 8) return;
+        dictionaryOf[header.number] = dictionaries.size();
         dictionaries.push_back(Dictionary{
-            header.page, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4)});
+            header.page, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4),
+            header.number, referredTo(file, header), data, available});
         return;
     }
     if (header.type == kPatternDictionary) {
@@ -414,8 +470,9 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
     if (huffman) count += 2;
     if (refinement && !refinementTemplate) count += 4;
     if (available < count + 4) return;
-    textRegions.push_back(
-        TextRegion{header.page, std::uint64_t(region.width) * region.height, u32(bytes + data + count)});
+    textRegions.push_back(TextRegion{header.page, std::uint64_t(region.width) * region.height,
+                                     u32(bytes + data + count), regions.size() - 1, referredTo(file, header),
+                                     data + kRegionInformationBytes, available - kRegionInformationBytes});
 }
 
 Document::Impl::StripedRows Document::Impl::RowsDeclared(std::uint32_t association) const {
@@ -570,9 +627,79 @@ bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t associ
     return true;
 }
 
+AreasRead Document::Impl::SymbolsReferred(const std::vector<std::uint32_t>& referred, std::size_t before,
+                                          std::uint64_t& budget, std::vector<std::uint64_t>& areas) {
+    areas.clear();
+    for (const std::uint32_t number : referred) {
+        const auto it = dictionaryOf.find(number);
+        // Referred-to segments of other types (tables, pages) give no symbols.
+        if (it == dictionaryOf.end()) continue;
+        if (it->second >= before) return AreasRead::kNotRead;
+        if (AreasRead read = ReadDictionary(it->second, budget); read != AreasRead::kRead) return read;
+        const std::vector<std::uint64_t>& exported = dictionaries[it->second].exported;
+        if (exported.size() >
+            limits.maxSymbolsPerPage - std::min<std::uint64_t>(areas.size(), limits.maxSymbolsPerPage))
+            return AreasRead::kNotRead;
+        areas.insert(areas.end(), exported.begin(), exported.end());
+    }
+    return AreasRead::kRead;
+}
+
+AreasRead Document::Impl::ReadDictionary(std::size_t index, std::uint64_t& budget) {
+    // A dictionary refers only to dictionaries before it: those are read first, from the
+    // earliest, without recursion however long the chain.
+    std::vector<std::size_t> pending{index};
+    std::vector<std::size_t> order;
+    std::vector<bool> seen(index + 1, false);
+    while (!pending.empty()) {
+        const std::size_t next = pending.back();
+        pending.pop_back();
+        if (dictionaries[next].read || seen[next]) continue;
+        seen[next] = true;
+        order.push_back(next);
+        for (const std::uint32_t number : dictionaries[next].referred)
+            if (const auto it = dictionaryOf.find(number); it != dictionaryOf.end() && it->second < next)
+                pending.push_back(it->second);
+    }
+    std::sort(order.begin(), order.end());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    for (const std::size_t at : order) {
+        Dictionary& dictionary = dictionaries[at];
+        std::vector<std::uint64_t> input;
+        AreasRead read = SymbolsReferred(dictionary.referred, at, budget, input);
+        if (read == AreasRead::kRead)
+            read = ReadExportedAreas(bytes + dictionary.data, dictionary.length, input, budget,
+                                     dictionary.exported);
+        dictionary.read = read;
+    }
+    return *dictionaries[index].read;
+}
+
+AreasRead Document::Impl::ReadTextRegion(std::size_t index, std::uint64_t& budget) {
+    TextRegion& text = textRegions[index];
+    if (text.read) return *text.read;
+    std::vector<std::uint64_t> symbols;
+    // The region's dictionaries are those noted before it.
+    const std::size_t before =
+        std::size_t(std::upper_bound(dictionaries.begin(), dictionaries.end(), text.data,
+                                     [](std::size_t data, const Dictionary& dictionary) {
+                                         return data < dictionary.data;
+                                     }) -
+                    dictionaries.begin());
+    AreasRead read = SymbolsReferred(text.referred, before, budget, symbols);
+    if (read == AreasRead::kRead)
+        read = ReadPaintedArea(reinterpret_cast<const std::uint8_t*>(file.data()) + text.data, text.length,
+                               symbols, text.painted);
+    if (read != AreasRead::kRead) text.painted = 0;
+    regions[text.region].painted = text.painted;
+    text.read = read;
+    return read;
+}
+
 namespace {
 // What a region costs the decoder, counted in pixels of a generic region: its own pixels
-// (refined ones weighted), and a halftone region's grid in its bit planes besides.
+// (refined ones weighted), and a halftone region's grid in its bit planes besides; a text region,
+// the symbols its instances paint, or its own pixels where they are more.
 std::uint64_t RegionCost(const Document::Impl::Region& region, std::uint64_t gridCells) {
     const std::uint64_t area = std::uint64_t(region.width) * region.height;
     switch (region.kind) {
@@ -580,6 +707,8 @@ std::uint64_t RegionCost(const Document::Impl::Region& region, std::uint64_t gri
             return area * kRefinementWeight;
         case RegionKind::kHalftone:
             return area + gridCells;
+        case RegionKind::kText:
+            return std::max(area, region.painted);
         default:
             return area;
     }
@@ -612,6 +741,19 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::map<int, std::uint64_t> regionPixels;
     std::map<int, std::uint64_t> patternPixels;
     bool refined = false;
+    // What the text regions paint, from the symbols their instances place; the symbols read to
+    // know it are bounded as a page is.
+    std::uint64_t symbolPixels = limits.maxPagePixels;
+    for (std::size_t i = 0; i < textRegions.size(); ++i) {
+        const Region& region = regions[textRegions[i].region];
+        if (PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage) &&
+            ReadTextRegion(i, symbolPixels) == AreasRead::kOverBudget)
+            return refuse(
+                "The symbols of the dictionaries a text region refers to hold more than the page-pixel "
+                "ceiling of " +
+                    std::to_string(limits.maxPagePixels) + " pixels together.",
+                kTooManySymbols);
+    }
     for (const Region& region : regions) {
         if (!PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage))
             continue;
@@ -638,6 +780,11 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
             region.kind == RegionKind::kHalftone && drawn && cells > kCoverage * bound / drawn)
             return refuse(grid() + ", each drawing a pattern of up to " + std::to_string(drawn) +
                               " pixels, covers more than " + std::to_string(kCoverage) + " times " + what +
+                              ".",
+                          kRegionTooLarge);
+        if (region.painted > kCoverage * bound)
+            return refuse("A text region's symbol instances paint " + std::to_string(region.painted) +
+                              " pixels together, more than " + std::to_string(kCoverage) + " times " + what +
                               ".",
                           kRegionTooLarge);
         std::uint64_t& decoded = regionPixels[onPage];

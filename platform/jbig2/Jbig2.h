@@ -24,13 +24,15 @@ enum Code : int {
     kBadState = 8,         // lines before a size, too many lines, a page not finished ...
     kBadArgument = 9,      // a size below 1 or a null buffer
     // A page's symbol dictionaries over the symbol ceiling, or a text region of the page
-    // declaring more symbol instances than its pixels or the file's size can hold.
+    // declaring more symbol instances than its pixels or the file's size can hold, or referring
+    // to dictionaries whose symbols hold more pixels together than the page-pixel ceiling.
     kTooManySymbols = 10,
     // A region (generic, refinement, halftone or text) or a pattern dictionary larger than the
     // page it is decoded for (a page of unknown height: the stripes it has begun when the region
     // comes), a halftone region's grid of more cells (each counted once per bit plane) than that
-    // page has pixels, or the regions (a refinement region's pixels counted three times) or the
-    // pattern dictionaries decoded for a page together beyond it.
+    // page has pixels, or the regions (a refinement region's pixels counted three times, a text
+    // region's as the symbols its instances place where those are known) or the pattern
+    // dictionaries decoded for a page together beyond it.
     kRegionTooLarge = 11,
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/MqCoder.h"
 
 // JBIG2 files written segment by segment, for the tests of what the decoder is given.
 namespace jbig2files {
@@ -208,6 +210,120 @@ inline std::string halftoneGridInBitPlanes() {
                          {49, 1, ""},
                          {51, 0, ""}},
                         1);
+}
+
+// Arithmetic-coded integers of the standard over 512 contexts of a coder from `base`; nullopt
+// codes the out-of-band value.
+inline void encodeInteger(plat::jbig2::MqEncoder& coder, std::uint32_t base,
+                          std::optional<std::int64_t> value) {
+    std::uint32_t prev = 1;
+    const auto bit = [&](std::uint32_t b) {
+        coder.Encode(base + prev, int(b));
+        prev = prev < 256 ? (prev << 1) | b : (((prev << 1) | b) & 511) | 256;
+    };
+    if (!value) {
+        for (std::uint32_t b : {1u, 0u, 0u, 0u}) bit(b);
+        return;
+    }
+    const std::uint64_t magnitude = std::uint64_t(*value < 0 ? -*value : *value);
+    bit(*value < 0);
+    static constexpr struct {
+        std::uint64_t below;
+        int bits;
+        std::uint64_t offset;
+    } kRanges[] = {{4, 2, 0}, {20, 4, 4}, {84, 6, 20}, {340, 8, 84}, {4436, 12, 340}, {~0ull, 32, 4436}};
+    for (const auto& range : kRanges) {
+        if (range.below != ~0ull) bit(magnitude >= range.below);
+        if (magnitude < range.below) {
+            for (int i = range.bits - 1; i >= 0; --i) bit(std::uint32_t((magnitude - range.offset) >> i) & 1);
+            return;
+        }
+    }
+}
+
+struct SymbolSize {
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// The data of a symbol dictionary (arithmetic coded, template 0 with its nominal adaptive pixels,
+// no refinement) of black symbols of these sizes, all exported; symbols of one height standing
+// together make a height class.
+inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols) {
+    std::string data(2, '\0');
+    data += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);
+    putBigEndian(data, std::uint32_t(symbols.size()));
+    putBigEndian(data, std::uint32_t(symbols.size()));
+    const std::uint32_t heights = plat::jbig2::kGenericRegionContexts, widths = heights + 512,
+                        exports = widths + 512;
+    plat::jbig2::MqEncoder coder(exports + 512);
+    std::uint32_t height = 0;
+    for (std::size_t i = 0; i < symbols.size();) {
+        encodeInteger(coder, heights, std::int64_t(symbols[i].height) - height);
+        height = symbols[i].height;
+        std::uint32_t width = 0;
+        for (; i < symbols.size() && symbols[i].height == height; ++i) {
+            encodeInteger(coder, widths, std::int64_t(symbols[i].width) - width);
+            width = symbols[i].width;
+            const std::vector<std::uint8_t> black((std::size_t(width) + 7) / 8 * height, 0xFF);
+            plat::jbig2::EncodeGenericRegion(coder, black.data(), width, height);
+        }
+        encodeInteger(coder, widths, std::nullopt);
+    }
+    encodeInteger(coder, exports, 0);
+    encodeInteger(coder, exports, std::int64_t(symbols.size()));
+    return data + coder.Flush();
+}
+
+// The data of an immediate text region of width x height at 0, 0 (arithmetic coded, one strip,
+// no refinement, combined by OR) placing the symbols given (by their number among `symbols`, the
+// symbols of the dictionaries it refers to) one after another from its top left corner: each
+// instance after the first moved back by the one before, so that all stand at the corner.
+inline std::string textRegionData(std::uint32_t width, std::uint32_t height,
+                                  const std::vector<SymbolSize>& symbols,
+                                  const std::vector<std::uint32_t>& placed) {
+    std::string data;
+    for (std::uint32_t v : {width, height, 0u, 0u}) putBigEndian(data, v);
+    data.push_back(0);
+    data += std::string("\x00\x10", 2);  // reference corner top left
+    putBigEndian(data, std::uint32_t(placed.size()));
+    std::uint32_t codeLength = 0;
+    while ((std::uint64_t(1) << codeLength) < symbols.size()) ++codeLength;
+    const std::uint32_t dt = 0, fs = 512, ds = 1024, ids = 1536;
+    plat::jbig2::MqEncoder coder(ids + (1u << codeLength));
+    encodeInteger(coder, dt, 0);  // the first strip's T
+    encodeInteger(coder, dt, 0);
+    encodeInteger(coder, fs, 0);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (i > 0) encodeInteger(coder, ds, -(std::int64_t(symbols[placed[i - 1]].width) - 1));
+        std::uint32_t prev = 1;
+        for (int b = int(codeLength) - 1; b >= 0; --b) {
+            const std::uint32_t bit = (placed[i] >> b) & 1;
+            coder.Encode(ids + prev, int(bit));
+            prev = (prev << 1) | bit;
+        }
+    }
+    encodeInteger(coder, ds, std::nullopt);
+    return data + coder.Flush();
+}
+
+// A page of width x height holding a symbol dictionary of the symbols given and a text region of
+// the page's size placing them as textRegionData does.
+inline std::string pageOfText(std::uint32_t width, std::uint32_t height,
+                              const std::vector<SymbolSize>& symbols,
+                              const std::vector<std::uint32_t>& placed) {
+    return segmentsFile({{48, 1, pageInformationData(width, height)},
+                         {0, 1, symbolDictionaryData(symbols)},
+                         {6, 1, textRegionData(width, height, symbols, placed), std::string("\x20\x01", 2)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1);
+}
+
+// A 2,000 x 2,000 page on which a text region places its one symbol of 2,000 x 2,000 pixels
+// 65,000 times.
+inline std::string pageOfOneSymbolManyTimes() {
+    return pageOfText(2000, 2000, {{2000, 2000}}, std::vector<std::uint32_t>(65000, 0));
 }
 
 // A page 64 pixels wide of unknown height in stripes of 16 rows holding a pattern dictionary of

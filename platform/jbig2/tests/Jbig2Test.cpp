@@ -587,6 +587,62 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
     }
 }
 
+// A text region counts what its instances paint, each the area of the symbol it places, against
+// its page (four times its area with the other regions): 65,000 instances of one 2,000 x 2,000
+// symbol in 195 bytes cost 17 s. A page of small symbols and one large symbol placed once is
+// decoded; the symbols are read as the decoder reads them (the file decodes to them).
+TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
+    const std::vector<SymbolSize> twoSymbols = {{8, 8}, {16, 4}};
+    Page page(0, 0);
+    ASSERT_EQ(decode(pageOfText(64, 48, twoSymbols, {1, 0}), 0, page), kOk);
+    EXPECT_TRUE(page.get(15, 3));
+    EXPECT_TRUE(page.get(7, 7));
+    EXPECT_FALSE(page.get(16, 0));
+    EXPECT_FALSE(page.get(8, 7));
+    EXPECT_FALSE(page.get(0, 8));
+
+    // `small` instances of a symbol of one pixel, then `large` of one of 32 x 32.
+    const auto smallAndLarge = [](std::size_t small, std::size_t large) {
+        std::vector<std::uint32_t> placed(small, 0);
+        placed.insert(placed.end(), large, 1);
+        return pageOfText(64, 48, {{1, 1}, {32, 32}}, placed);
+    };
+    const auto over = [](std::uint64_t painted) {
+        return "A text region's symbol instances paint " + std::to_string(painted) +
+               " pixels together, more than 4 times its page of 64 x 48 pixels.";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string refusal;  // empty when the page is decoded
+    };
+    const Case cases[] = {
+        {"an 8 x 8 symbol 192 times, four times the page",
+         pageOfText(64, 48, {{8, 8}}, std::vector<std::uint32_t>(192, 0)), ""},
+        {"the same 193 times", pageOfText(64, 48, {{8, 8}}, std::vector<std::uint32_t>(193, 0)), over(12352)},
+        {"1,000 of one pixel and 11 of 32 x 32", smallAndLarge(1000, 11), ""},
+        {"1,000 of one pixel and 12 of 32 x 32", smallAndLarge(1000, 12), over(13288)},
+        {"the second symbol of two", pageOfText(64, 48, twoSymbols, std::vector<std::uint32_t>(193, 1)),
+         over(193 * 64)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(code, kOk);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        } else {
+            EXPECT_EQ(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
+        }
+    }
+}
+
 // A segment header the walk cannot read as the decoder library reads it (a short-form count of 5
 // or 6 referred-to segments, or a long form whose retention flags the two count differently)
 // ends what the decoder is given: the huge region after it, which the region bound never saw,
@@ -892,6 +948,9 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
          kRegionTooLarge},
         // 7.9 s: three refinements of a 100-million-pixel page, each counted as a generic region.
         {"three refinements of a 100-million-pixel page", pageOfRefinements(), kRegionTooLarge},
+        // 17 s: 65,000 instances of one 2,000 x 2,000 symbol, counted as instances.
+        {"a text region placing one 2,000 x 2,000 symbol 65,000 times", pageOfOneSymbolManyTimes(),
+         kRegionTooLarge},
     };
     EXPECT_EQ(cases[4].file.size(), 104u);
     for (const Case& c : cases) {

@@ -889,6 +889,11 @@ void jbig2Seeds() {
     write("jbig2", "regress-striped-page-of-patterns.jb2", jbig2files::stripedPageOfPatterns());
     write("jbig2", "regress-striped-page-of-halftone.jb2", jbig2files::stripedPageOfHalftone());
     write("jbig2", "regress-page-of-refinements.jb2", jbig2files::pageOfRefinements());
+    // A text region placing one 2,000 x 2,000 symbol 65,000 times; a page of text regions'
+    // symbols as the decoder reads them, two sizes placed by turns.
+    write("jbig2", "regress-one-symbol-many-times.jb2", jbig2files::pageOfOneSymbolManyTimes());
+    write("jbig2", "seed-text.jb2",
+          jbig2files::pageOfText(64, 48, {{8, 8}, {16, 4}, {3, 12}}, {0, 1, 2, 1, 0}));
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
