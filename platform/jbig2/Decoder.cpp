@@ -356,8 +356,9 @@ struct Document::Impl {
     // The rows of the page being decoded when a segment of this association comes.
     StripedRows RowsDeclared(std::uint32_t association) const;
     // Raises the rows of the page of this association and of the page last begun, where their
-    // height is unknown.
-    void GrowStriped(std::uint32_t association, std::uint64_t rows, std::vector<std::uint64_t>& perPage);
+    // height is unknown; a region's bottom only within the stripes each has begun.
+    void GrowStriped(std::uint32_t association, std::uint64_t rows, std::vector<std::uint64_t>& perPage,
+                     bool withinStripes = false);
     // kTooManySymbols (with a message) when a text region the page uses declares more symbol
     // instances than its area or the file can hold.
     Code CheckTextRegions(bool ownSegments, int page);
@@ -451,8 +452,9 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
     if (kind == RegionKind::kNone || available < kRegionInformationBytes) return;
     Region region{kind, header.page, int(pages.size()) - 1, u32(bytes + data), u32(bytes + data + 4)};
     region.rows = RowsDeclared(header.page);
-    // The decoder grows a page of unknown height down to the bottom of each region put on it.
-    GrowStriped(header.page, std::uint64_t(u32(bytes + data + 12)) + region.height, stripedRows);
+    // The decoder grows a page of unknown height down to the bottom of each region put on it, as
+    // far as the stripe under way (a region beyond it is left out).
+    GrowStriped(header.page, std::uint64_t(u32(bytes + data + 12)) + region.height, stripedRows, true);
     // A halftone region's flags are followed by the width and height of its grid.
     if (kind == RegionKind::kHalftone && available >= kRegionInformationBytes + 1 + 8) {
         region.gridWidth = u32(bytes + data + kRegionInformationBytes + 1);
@@ -486,12 +488,14 @@ Document::Impl::StripedRows Document::Impl::RowsDeclared(std::uint32_t associati
 }
 
 void Document::Impl::GrowStriped(std::uint32_t association, std::uint64_t rows,
-                                 std::vector<std::uint64_t>& perPage) {
+                                 std::vector<std::uint64_t>& perPage, bool withinStripes) {
     // Counted for the page of its association last begun (decoding a page alone, the decoder
     // sees that page's segments only) and for the page last begun (the page the decoder grows
     // going through the file).
     const auto grow = [&](std::size_t i) {
-        if (pages[i].height == kUnknownHeight) perPage[i] = std::max(perPage[i], rows);
+        if (pages[i].height != kUnknownHeight) return;
+        perPage[i] =
+            std::max(perPage[i], withinStripes ? std::min(rows, endedRows[i] + stripeRows[i]) : rows);
     };
     if (pages.empty()) return;
     grow(pages.size() - 1);

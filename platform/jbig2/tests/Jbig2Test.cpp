@@ -1011,7 +1011,7 @@ TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
 // A region or pattern dictionary of a page of unknown height is bounded by the rows the page has
 // declared when it comes: the stripes ended before it and the stripe under way, within the
 // page-pixel ceiling (a 64 x 16 stripe no longer takes a dictionary of 400 million pixels). A
-// region reaching further down grows the page, which the ceiling bounds.
+// region reaching down into the stripe under way grows the page, which the ceiling bounds.
 TEST(Jbig2, AStripedPageBoundsItsRegionsByTheStripesItHasBegun) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
@@ -1066,12 +1066,14 @@ TEST(Jbig2, AStripedPageBoundsItsRegionsByTheStripesItHasBegun) {
          "The regions of a page decode 4160 pixels together, more than 4 times its page of unknown height, "
          "64 x 16 "
          "pixels in the stripes it has begun."},
-        // The decoder grows the page down to a region's bottom: 156 rows of 64 pixels, and 157.
-        {"a region ending on row 156", {{38, regionDataAt(38, 1, 1, 155)}}, kOk},
-        {"a region ending on row 157",
-         {{38, regionDataAt(38, 1, 1, 156)}},
-         kPageTooLarge,
+        // The decoder grows the page down to a region's bottom within the stripe under way: in its
+        // tenth stripe, 156 rows of 64 pixels, and 157; a region beyond its stripe is left out.
+        {"a region in its tenth stripe ending on row 156",
+         afterStripes(9, {{38, regionDataAt(38, 1, 6, 150)}}), kOk},
+        {"a region in its tenth stripe ending on row 157",
+         afterStripes(9, {{38, regionDataAt(38, 1, 7, 150)}}), kPageTooLarge,
          "A page of 64 x 157 pixels is larger than the page-pixel ceiling of 10000 pixels."},
+        {"a region beyond its first stripe", {{38, regionDataAt(38, 1, 1, 1000)}}, kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
