@@ -1,5 +1,7 @@
 #include "platform/jbig2/SymbolAreas.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -81,27 +83,34 @@ struct Bitmap {
 // dictionary's adaptive pixels and no typical prediction, over the dictionary's shared contexts
 // (from 0 among the coder's). Its pixels are thrown away; decoding them keeps the coder in step.
 void decodeSymbol(MqDecoder& coder, std::uint32_t width, std::uint32_t height, const std::int8_t (&at)[8]) {
+    static constexpr std::int8_t kNominal[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+    const bool nominal = std::equal(std::begin(at), std::end(at), std::begin(kNominal));
     Bitmap bitmap(width, height);
     for (std::uint32_t y = 0; y < height; ++y) {
-        // The fixed pixels of the two lines above slide along: x-2 .. x+2 of the line above, x-1
-        // .. x+1 of the one above it; the line itself gives x-4 .. x-1.
+        const std::int64_t row = y;
+        // The line above from x-3 to x+3, the one above it from x-2 to x+2 and the line itself
+        // from x-4 to x-1 slide along; with the nominal adaptive pixels they hold them too.
         std::uint32_t above = 0;
-        for (int dx = -2; dx <= 2; ++dx) above = (above << 1) | bitmap.at(dx, std::int64_t(y) - 1);
+        for (int dx = 0; dx <= 3; ++dx) above = (above << 1) | bitmap.at(dx, row - 1);
         std::uint32_t twoAbove = 0;
-        for (int dx = -1; dx <= 1; ++dx) twoAbove = (twoAbove << 1) | bitmap.at(dx, std::int64_t(y) - 2);
+        for (int dx = 0; dx <= 2; ++dx) twoAbove = (twoAbove << 1) | bitmap.at(dx, row - 2);
         std::uint32_t line = 0;
         for (std::uint32_t x = 0; x < width; ++x) {
-            const auto pixel = [&](int i) {
-                return bitmap.at(std::int64_t(x) + at[2 * i], std::int64_t(y) + at[2 * i + 1]);
-            };
-            const std::uint32_t cx = (line & 0xF) | (pixel(0) << 4) | ((above & 0x1F) << 5) |
-                                     (pixel(1) << 10) | (pixel(2) << 11) | ((twoAbove & 0x7) << 12) |
-                                     (pixel(3) << 15);
+            std::uint32_t cx;
+            if (nominal) {
+                cx = ((twoAbove & 0x1F) << 11) | ((above & 0x7F) << 4) | (line & 0xF);
+            } else {
+                const auto pixel = [&](int i) {
+                    return bitmap.at(std::int64_t(x) + at[2 * i], row + at[2 * i + 1]);
+                };
+                cx = (line & 0xF) | (pixel(0) << 4) | (((above >> 1) & 0x1F) << 5) | (pixel(1) << 10) |
+                     (pixel(2) << 11) | (((twoAbove >> 1) & 0x7) << 12) | (pixel(3) << 15);
+            }
             const int bit = coder.Decode(cx);
             if (bit) bitmap.set(x, y);
             line = (line << 1) | std::uint32_t(bit);
-            above = (above << 1) | bitmap.at(std::int64_t(x) + 3, std::int64_t(y) - 1);
-            twoAbove = (twoAbove << 1) | bitmap.at(std::int64_t(x) + 2, std::int64_t(y) - 2);
+            above = (above << 1) | bitmap.at(std::int64_t(x) + 4, row - 1);
+            twoAbove = (twoAbove << 1) | bitmap.at(std::int64_t(x) + 3, row - 2);
         }
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -246,12 +247,49 @@ struct SymbolSize {
     std::uint32_t height;
 };
 
-// The data of a symbol dictionary (arithmetic coded, template 0 with its nominal adaptive pixels,
-// no refinement) of black symbols of these sizes, all exported; symbols of one height standing
-// together make a height class.
-inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols) {
+// The four adaptive pixels of template 0, x and y of each; and its nominal ones.
+using AdaptivePixels = std::array<std::int8_t, 8>;
+inline constexpr AdaptivePixels kNominalPixels = {3, -1, -3, -1, 2, -2, -2, -2};
+
+// Whether a symbol's pixel is black: every pixel with the nominal adaptive pixels; in diagonal
+// stripes with others.
+inline bool symbolPixel(std::uint32_t x, std::uint32_t y, const AdaptivePixels& at) {
+    return at == kNominalPixels || (x + 2 * y) % 5 < 2;
+}
+
+// Codes a symbol of width x height pixels (symbolPixel) as a generic region of template 0 with
+// these adaptive pixels, each pixel's context read from the pixels around it.
+inline void encodeSymbol(plat::jbig2::MqEncoder& coder, std::uint32_t width, std::uint32_t height,
+                         const AdaptivePixels& at) {
+    if (at == kNominalPixels) {
+        const std::vector<std::uint8_t> black((std::size_t(width) + 7) / 8 * height, 0xFF);
+        plat::jbig2::EncodeGenericRegion(coder, black.data(), width, height);
+        return;
+    }
+    const auto pixel = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               symbolPixel(std::uint32_t(x), std::uint32_t(y), at);
+    };
+    for (std::int64_t y = 0; y < height; ++y)
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint32_t cx =
+                pixel(x - 1, y) | pixel(x - 2, y) << 1 | pixel(x - 3, y) << 2 | pixel(x - 4, y) << 3 |
+                pixel(x + at[0], y + at[1]) << 4 | pixel(x + 2, y - 1) << 5 | pixel(x + 1, y - 1) << 6 |
+                pixel(x, y - 1) << 7 | pixel(x - 1, y - 1) << 8 | pixel(x - 2, y - 1) << 9 |
+                pixel(x + at[2], y + at[3]) << 10 | pixel(x + at[4], y + at[5]) << 11 |
+                pixel(x + 1, y - 2) << 12 | pixel(x, y - 2) << 13 | pixel(x - 1, y - 2) << 14 |
+                pixel(x + at[6], y + at[7]) << 15;
+            coder.Encode(cx, int(pixel(x, y)));
+        }
+}
+
+// The data of a symbol dictionary (arithmetic coded, template 0, no refinement) of symbols of
+// these sizes (symbolPixel), all exported; symbols of one height standing together make a
+// height class.
+inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols,
+                                        const AdaptivePixels& at = kNominalPixels) {
     std::string data(2, '\0');
-    data += std::string("\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 8);
+    for (std::int8_t v : at) data.push_back(char(v));
     putBigEndian(data, std::uint32_t(symbols.size()));
     putBigEndian(data, std::uint32_t(symbols.size()));
     const std::uint32_t heights = plat::jbig2::kGenericRegionContexts, widths = heights + 512,
@@ -265,8 +303,7 @@ inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols) 
         for (; i < symbols.size() && symbols[i].height == height; ++i) {
             encodeInteger(coder, widths, std::int64_t(symbols[i].width) - width);
             width = symbols[i].width;
-            const std::vector<std::uint8_t> black((std::size_t(width) + 7) / 8 * height, 0xFF);
-            plat::jbig2::EncodeGenericRegion(coder, black.data(), width, height);
+            encodeSymbol(coder, width, height, at);
         }
         encodeInteger(coder, widths, std::nullopt);
     }
@@ -311,9 +348,10 @@ inline std::string textRegionData(std::uint32_t width, std::uint32_t height,
 // the page's size placing them as textRegionData does.
 inline std::string pageOfText(std::uint32_t width, std::uint32_t height,
                               const std::vector<SymbolSize>& symbols,
-                              const std::vector<std::uint32_t>& placed) {
+                              const std::vector<std::uint32_t>& placed,
+                              const AdaptivePixels& at = kNominalPixels) {
     return segmentsFile({{48, 1, pageInformationData(width, height)},
-                         {0, 1, symbolDictionaryData(symbols)},
+                         {0, 1, symbolDictionaryData(symbols, at)},
                          {6, 1, textRegionData(width, height, symbols, placed), std::string("\x20\x01", 2)},
                          {49, 1, ""},
                          {51, 0, ""}},

@@ -600,6 +600,14 @@ TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
     EXPECT_FALSE(page.get(16, 0));
     EXPECT_FALSE(page.get(8, 7));
     EXPECT_FALSE(page.get(0, 8));
+    // Symbols coded with other adaptive pixels: diagonal stripes.
+    const AdaptivePixels other = {4, -1, -4, -1, 3, -2, -3, -2};
+    ASSERT_EQ(decode(pageOfText(64, 48, {{20, 12}}, {0}, other), 0, page), kOk);
+    int differing = 0;
+    for (std::uint32_t y = 0; y < 48; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x)
+            differing += page.get(x, y) != (x < 20 && y < 12 && symbolPixel(x, y, other));
+    EXPECT_EQ(differing, 0);
 
     // `small` instances of a symbol of one pixel, then `large` of one of 32 x 32.
     const auto smallAndLarge = [](std::size_t small, std::size_t large) {
@@ -624,6 +632,10 @@ TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
         {"1,000 of one pixel and 12 of 32 x 32", smallAndLarge(1000, 12), over(13288)},
         {"the second symbol of two", pageOfText(64, 48, twoSymbols, std::vector<std::uint32_t>(193, 1)),
          over(193 * 64)},
+        {"symbols of other adaptive pixels, four times the page",
+         pageOfText(64, 48, {{20, 12}, {8, 8}}, std::vector<std::uint32_t>(192, 1), other), ""},
+        {"symbols of other adaptive pixels, 193 times",
+         pageOfText(64, 48, {{20, 12}, {8, 8}}, std::vector<std::uint32_t>(193, 1), other), over(12352)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
