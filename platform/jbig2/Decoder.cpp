@@ -30,6 +30,7 @@ constexpr std::uint8_t kPageInformation = 48;
 constexpr std::size_t kLeastPageBytes = 11 + 19;
 constexpr std::uint8_t kEndOfStripe = 50;
 constexpr std::uint8_t kEndOfFile = 51;
+constexpr std::uint8_t kTable = 53;
 constexpr std::uint8_t kImmediateGenericRegion = 38;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnknownHeight = 0xFFFFFFFFu;
@@ -40,9 +41,9 @@ constexpr std::size_t kPatternDictionaryBytes = 7;
 // The regions decoded for a page cover it about once; overlapping (a region refined, a halftone
 // region's cells drawing patterns larger than their step), a few times.
 constexpr std::uint64_t kCoverage = 4;
-// A refinement region decodes each pixel with the reference bitmap's pixels in its context: it
-// costs about three times what a generic region of its size costs, and counts so.
-constexpr std::uint64_t kRefinementWeight = 3;
+// Symbol dictionaries decoded for a page may hold more pixels than a small page: a page of a few
+// words refers to a dictionary of a whole document's letters.
+constexpr std::uint64_t kSymbolAllowance = std::uint64_t(1) << 24;
 
 // The segments whose data start with a region's information: its width, height, position and
 // combination operator. Each kind, intermediate, immediate and immediate lossless.
@@ -250,37 +251,6 @@ struct Document::Impl {
     // information cannot come out of the decoder.
     bool complete = false;
     std::vector<Span> segments;
-    // The symbols each symbol dictionary declares (new and exported) and its page association.
-    // Its segment number, the segments it refers to and where its data stand (`length` of them
-    // in the file), and the areas of the symbols it exports once read.
-    struct Dictionary {
-        std::uint32_t page;
-        std::uint64_t symbols;
-        std::uint32_t number = 0;
-        std::vector<std::uint32_t> referred = {};
-        std::size_t data = 0;
-        std::size_t length = 0;
-        std::optional<AreasRead> read = {};
-        std::vector<std::uint64_t> exported = {};
-    };
-    std::vector<Dictionary> dictionaries;
-    // The symbol dictionary last noted of each segment number (its index in `dictionaries`).
-    std::map<std::uint32_t, std::size_t> dictionaryOf;
-    // The area and the symbol instances each text region declares, and its page association.
-    struct TextRegion {
-        std::uint32_t page;
-        std::uint64_t area;
-        std::uint64_t instances;
-        // Its entry among the regions, the dictionaries it refers to, where its data after the
-        // region information stand, and what its instances paint once read.
-        std::size_t region = 0;
-        std::vector<std::uint32_t> referred = {};
-        std::size_t data = 0;
-        std::size_t length = 0;
-        std::optional<AreasRead> read = {};
-        std::uint64_t painted = 0;
-    };
-    std::vector<TextRegion> textRegions;
     // The rows a page of unknown height has declared when a segment comes: those of its ended
     // stripes and the stripe under way, for the page last begun and for the page of the segment's
     // association (its index in the order of the page information, -1 for none).
@@ -289,6 +259,42 @@ struct Document::Impl {
         int association = -1;
         std::uint64_t ofAssociation = 0;
     };
+    // The symbols each symbol dictionary declares (new and exported) and its page association.
+    // Its segment number, the segments it refers to and where its data stand (`length` of them
+    // in the file); the page information before it and the rows its page had declared, as for a
+    // region; whether a refinement read after it may need its symbols' pixels, and whether a
+    // dictionary after it takes over its coding contexts.
+    struct Dictionary {
+        std::uint32_t page;
+        std::uint64_t symbols;
+        std::uint32_t number = 0;
+        std::vector<std::uint32_t> referred = {};
+        std::size_t data = 0;
+        std::size_t length = 0;
+        int pageBefore = -1;
+        StripedRows rows = {};
+        bool contextUsed = false;
+        bool pixelsNeeded = false;
+        bool contextsNeeded = false;
+    };
+    std::vector<Dictionary> dictionaries;
+    // The symbol dictionary last noted of each segment number (its index in `dictionaries`).
+    std::map<std::uint32_t, std::size_t> dictionaryOf;
+    // Where the data of each table segment stand, by its number.
+    std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> tableSegments;
+    // The area and the symbol instances each text region declares, and its page association.
+    struct TextRegion {
+        std::uint32_t page;
+        std::uint64_t area;
+        std::uint64_t instances;
+        // Its entry among the regions, the dictionaries it refers to, and where its data after
+        // the region information stand.
+        std::size_t region = 0;
+        std::vector<std::uint32_t> referred = {};
+        std::size_t data = 0;
+        std::size_t length = 0;
+    };
+    std::vector<TextRegion> textRegions;
     // Every region's size, its page association and the page information that came last before
     // it (the page the decoder puts it on; -1 for none), and for a halftone region its grid.
     struct Region {
@@ -300,8 +306,10 @@ struct Document::Impl {
         std::uint32_t gridWidth = 0;
         std::uint32_t gridHeight = 0;
         StripedRows rows = {};
-        // A text region's symbol instances together, once read (0 when not known).
+        // A text region's symbol instances together and of them the refined ones' pixels, as
+        // read for the page being decoded (0 when not known).
         std::uint64_t painted = 0;
+        std::uint64_t refined = 0;
     };
     std::vector<Region> regions;
     // Each pattern dictionary's patterns and their size, with its page as for a region: the
@@ -377,16 +385,13 @@ struct Document::Impl {
     // within the ceiling.
     bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
                     const StripedRows& rows, std::uint64_t& bound, std::string& what, int& onPage) const;
-    // The symbols dictionary `index` exports, read once with those of the dictionaries it refers
-    // to; the pixels of the symbols read are taken from `budget`.
-    AreasRead ReadDictionary(std::size_t index, std::uint64_t& budget);
-    // The areas of the symbols the dictionaries numbered `referred` export, in their order, each
-    // read once; only dictionaries noted before `before` are taken, as the decoder library finds
-    // only those. kNotRead where one of them could not be read, or they are more than the ceiling.
-    AreasRead SymbolsReferred(const std::vector<std::uint32_t>& referred, std::size_t before,
-                              std::uint64_t& budget, std::vector<std::uint64_t>& areas);
-    // What text region `index` paints, read once into it and its region.
-    AreasRead ReadTextRegion(std::size_t index, std::uint64_t& budget);
+    // kRegionTooLarge, kOutOfMemory or kBadFile (with a message) when the symbol dictionaries or
+    // the text regions the decoding uses cost more than a few times the page they are decoded
+    // for, or cannot be read before decoding; otherwise each text region's region has what its
+    // instances paint.
+    Code CheckSymbols(bool ownSegments, int page);
+    // Marks the dictionaries numbered `referred` (and those each refers to) as refined from.
+    void NeedPixels(const std::vector<std::uint32_t>& referred);
     // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
     // needed; otherwise it is not kept.
     void Keep(int page, const Jbig2Image& image, bool needed);
@@ -435,10 +440,31 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         if (!huffman) counts += genericTemplate == 0 ? 8 : 2;
         if (refinement && refinementTemplate == 0) counts += 4;
         if (available < counts + 8) return;
+        Dictionary dictionary{header.page,
+                              std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4),
+                              header.number,
+                              referredTo(file, header),
+                              data,
+                              available,
+                              int(pages.size()) - 1,
+                              RowsDeclared(header.page)};
+        // An arithmetic-coded dictionary that refines or aggregates reads the pixels of the
+        // symbols it refers to; one that takes over coding contexts, those its last dictionary
+        // referred to retained.
+        if (!huffman && refinement) NeedPixels(dictionary.referred);
+        dictionary.contextUsed = !huffman && (dictionaryFlags & 0x0100);
+        if (dictionary.contextUsed)
+            for (auto number = dictionary.referred.rbegin(); number != dictionary.referred.rend(); ++number)
+                if (const auto it = dictionaryOf.find(*number); it != dictionaryOf.end()) {
+                    dictionaries[it->second].contextsNeeded = true;
+                    break;
+                }
         dictionaryOf[header.number] = dictionaries.size();
-        dictionaries.push_back(Dictionary{
-            header.page, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4),
-            header.number, referredTo(file, header), data, available});
+        dictionaries.push_back(std::move(dictionary));
+        return;
+    }
+    if (header.type == kTable) {
+        tableSegments[header.number] = {data, available};
         return;
     }
     if (header.type == kPatternDictionary) {
@@ -475,6 +501,27 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
     textRegions.push_back(TextRegion{header.page, std::uint64_t(region.width) * region.height,
                                      u32(bytes + data + count), regions.size() - 1, referredTo(file, header),
                                      data + kRegionInformationBytes, available - kRegionInformationBytes});
+    // Arithmetic-coded refined instances are decoded from their symbols' pixels.
+    if (!huffman && refinement) NeedPixels(textRegions.back().referred);
+}
+
+void Document::Impl::NeedPixels(const std::vector<std::uint32_t>& referred) {
+    // Each dictionary is marked once, and refers only to dictionaries before it: linear in the
+    // references however long the chain.
+    std::vector<std::size_t> pending;
+    const auto push = [&](const std::vector<std::uint32_t>& numbers) {
+        for (const std::uint32_t number : numbers)
+            if (const auto it = dictionaryOf.find(number); it != dictionaryOf.end())
+                pending.push_back(it->second);
+    };
+    push(referred);
+    while (!pending.empty()) {
+        Dictionary& dictionary = dictionaries[pending.back()];
+        pending.pop_back();
+        if (dictionary.pixelsNeeded) continue;
+        dictionary.pixelsNeeded = true;
+        push(dictionary.referred);
+    }
 }
 
 Document::Impl::StripedRows Document::Impl::RowsDeclared(std::uint32_t association) const {
@@ -631,73 +678,131 @@ bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t associ
     return true;
 }
 
-AreasRead Document::Impl::SymbolsReferred(const std::vector<std::uint32_t>& referred, std::size_t before,
-                                          std::uint64_t& budget, std::vector<std::uint64_t>& areas) {
-    areas.clear();
-    for (const std::uint32_t number : referred) {
-        const auto it = dictionaryOf.find(number);
-        // Referred-to segments of other types (tables, pages) give no symbols.
-        if (it == dictionaryOf.end()) continue;
-        if (it->second >= before) return AreasRead::kNotRead;
-        if (AreasRead read = ReadDictionary(it->second, budget); read != AreasRead::kRead) return read;
-        const std::vector<std::uint64_t>& exported = dictionaries[it->second].exported;
-        if (exported.size() >
-            limits.maxSymbolsPerPage - std::min<std::uint64_t>(areas.size(), limits.maxSymbolsPerPage))
-            return AreasRead::kNotRead;
-        areas.insert(areas.end(), exported.begin(), exported.end());
-    }
-    return AreasRead::kRead;
-}
-
-AreasRead Document::Impl::ReadDictionary(std::size_t index, std::uint64_t& budget) {
-    // A dictionary refers only to dictionaries before it: those are read first, from the
-    // earliest, without recursion however long the chain.
-    std::vector<std::size_t> pending{index};
-    std::vector<std::size_t> order;
-    std::vector<bool> seen(index + 1, false);
-    while (!pending.empty()) {
-        const std::size_t next = pending.back();
-        pending.pop_back();
-        if (dictionaries[next].read || seen[next]) continue;
-        seen[next] = true;
-        order.push_back(next);
-        for (const std::uint32_t number : dictionaries[next].referred)
-            if (const auto it = dictionaryOf.find(number); it != dictionaryOf.end() && it->second < next)
-                pending.push_back(it->second);
-    }
-    std::sort(order.begin(), order.end());
+Code Document::Impl::CheckSymbols(bool ownSegments, int page) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    for (const std::size_t at : order) {
-        Dictionary& dictionary = dictionaries[at];
-        std::vector<std::uint64_t> input;
-        AreasRead read = SymbolsReferred(dictionary.referred, at, budget, input);
-        if (read == AreasRead::kRead)
-            read = ReadExportedAreas(bytes + dictionary.data, dictionary.length, input, budget,
-                                     dictionary.exported);
-        dictionary.read = read;
+    const auto refuse = [this](const std::string& text, Code code) {
+        if (messages) messages(text, kError);
+        return code;
+    };
+    // Table segments, each read once for the decoding (null with the reason where unusable).
+    std::map<std::uint32_t, std::pair<std::optional<HuffmanTable>, std::string>> tables;
+    const auto tablesReferred = [&](const std::vector<std::uint32_t>& referred,
+                                    std::vector<const HuffmanTable*>& found, std::vector<std::string>& why) {
+        for (const std::uint32_t number : referred) {
+            const auto segment = tableSegments.find(number);
+            if (segment == tableSegments.end()) continue;
+            auto [it, fresh] = tables.try_emplace(number);
+            if (fresh)
+                it->second.first = HuffmanTable::FromSegment(bytes + segment->second.first,
+                                                             segment->second.second, it->second.second);
+            found.push_back(it->second.first ? &*it->second.first : nullptr);
+            why.push_back(it->second.second);
+        }
+    };
+    // The dictionaries the decoding sees, in the order of the file as the decoder reads them.
+    std::vector<std::optional<DictionaryRead>> reads(dictionaries.size());
+    // The symbols the dictionaries numbered `referred` export, in their order: those read and
+    // noted before `before`, as the decoder library finds only those.
+    const auto symbolsReferred = [&](const std::vector<std::uint32_t>& referred, std::size_t before,
+                                     std::vector<Symbol>& symbols) {
+        for (const std::uint32_t number : referred) {
+            const auto it = dictionaryOf.find(number);
+            // Referred-to segments of other types (tables, pages) give no symbols.
+            if (it == dictionaryOf.end() || it->second >= before || !reads[it->second]) continue;
+            const std::vector<Symbol>& exported = reads[it->second]->exported;
+            if (exported.size() >
+                limits.maxSymbolsPerPage - std::min<std::uint64_t>(symbols.size(), limits.maxSymbolsPerPage))
+                return false;
+            symbols.insert(symbols.end(), exported.begin(), exported.end());
+        }
+        return true;
+    };
+    const auto overSymbols = [&](const char* segment) {
+        return refuse(std::string("A ") + segment + " refers to more symbols than the ceiling of " +
+                          std::to_string(limits.maxSymbolsPerPage) + ".",
+                      kTooManySymbols);
+    };
+    std::uint64_t bound = 0;
+    std::string what;
+    int onPage = 0;
+    // Per page the decoder puts them on, what its dictionaries' symbols cost together, bounded
+    // as its regions are with an allowance besides for a page smaller than its symbols; and the
+    // bytes of pixels and contexts kept to follow refinements, within the memory ceiling.
+    std::map<int, std::uint64_t> symbolPixels;
+    std::uint64_t bytesLeft = limits.maxMemoryBytes;
+    for (std::size_t i = 0; i < dictionaries.size(); ++i) {
+        const Dictionary& dictionary = dictionaries[i];
+        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, dictionary.rows, bound,
+                        what, onPage))
+            continue;
+        DictionaryInput input;
+        if (!symbolsReferred(dictionary.referred, i, input.symbols)) return overSymbols("symbol dictionary");
+        tablesReferred(dictionary.referred, input.tables, input.tableWhy);
+        if (dictionary.contextUsed)
+            for (auto number = dictionary.referred.rbegin(); number != dictionary.referred.rend(); ++number)
+                if (const auto it = dictionaryOf.find(*number); it != dictionaryOf.end()) {
+                    if (it->second < i && reads[it->second])
+                        input.contexts = reads[it->second]->retained.get();
+                    break;
+                }
+        input.keepPixels = dictionary.pixelsNeeded;
+        input.keepContexts = dictionary.contextsNeeded;
+        std::uint64_t& cost = symbolPixels[onPage];
+        const std::uint64_t allowed = kCoverage * bound + kSymbolAllowance;
+        ReadBudget budget{allowed - std::min(allowed, cost), bytesLeft};
+        DictionaryRead read = ReadSymbolDictionary(bytes + dictionary.data, dictionary.length, input, budget);
+        bytesLeft = budget.bytes;
+        cost += read.cost;
+        switch (read.outcome) {
+            case AreasRead::kOverPixels:
+                return refuse("The symbol dictionaries of a page decode more than " +
+                                  std::to_string(allowed) + " pixels together (symbols refined counted " +
+                                  std::to_string(kRefinementWeight) + " times), " +
+                                  std::to_string(kCoverage) + " times " + what + " and " +
+                                  std::to_string(kSymbolAllowance) + " more.",
+                              kRegionTooLarge);
+            case AreasRead::kOverBytes:
+                return refuse(
+                    "The symbols kept to follow the refinements of a page take more than the memory "
+                    "ceiling of " +
+                        std::to_string(limits.maxMemoryBytes) + " bytes.",
+                    kOutOfMemory);
+            case AreasRead::kRefused:
+                return refuse(
+                    "A symbol dictionary cannot be measured before it is decoded: " + read.why + ".",
+                    kBadFile);
+            case AreasRead::kRead:
+                break;
+        }
+        reads[i] = std::move(read);
     }
-    return *dictionaries[index].read;
-}
-
-AreasRead Document::Impl::ReadTextRegion(std::size_t index, std::uint64_t& budget) {
-    TextRegion& text = textRegions[index];
-    if (text.read) return *text.read;
-    std::vector<std::uint64_t> symbols;
-    // The region's dictionaries are those noted before it.
-    const std::size_t before =
-        std::size_t(std::upper_bound(dictionaries.begin(), dictionaries.end(), text.data,
-                                     [](std::size_t data, const Dictionary& dictionary) {
-                                         return data < dictionary.data;
-                                     }) -
-                    dictionaries.begin());
-    AreasRead read = SymbolsReferred(text.referred, before, budget, symbols);
-    if (read == AreasRead::kRead)
-        read = ReadPaintedArea(reinterpret_cast<const std::uint8_t*>(file.data()) + text.data, text.length,
-                               symbols, text.painted);
-    if (read != AreasRead::kRead) text.painted = 0;
-    regions[text.region].painted = text.painted;
-    text.read = read;
-    return read;
+    for (const TextRegion& text : textRegions) {
+        Region& region = regions[text.region];
+        region.painted = region.refined = 0;
+        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage))
+            continue;
+        // The region's dictionaries are those noted before it.
+        const std::size_t before =
+            std::size_t(std::upper_bound(dictionaries.begin(), dictionaries.end(), text.data,
+                                         [](std::size_t data, const Dictionary& dictionary) {
+                                             return data < dictionary.data;
+                                         }) -
+                        dictionaries.begin());
+        std::vector<Symbol> symbols;
+        if (!symbolsReferred(text.referred, before, symbols)) return overSymbols("text region");
+        std::vector<const HuffmanTable*> found;
+        std::vector<std::string> why;
+        tablesReferred(text.referred, found, why);
+        // Read as far as the region may cost: past it, CheckRegions refuses it by what was read.
+        const TextRegionRead read =
+            ReadTextRegion(bytes + text.data, text.length, symbols, found, why, kCoverage * bound);
+        region.painted = read.painted;
+        region.refined = read.refined;
+        if (read.outcome == AreasRead::kRefused)
+            return refuse("A text region cannot be measured before it is decoded: " + read.why + ".",
+                          kBadFile);
+    }
+    return kOk;
 }
 
 namespace {
@@ -712,7 +817,7 @@ std::uint64_t RegionCost(const Document::Impl::Region& region, std::uint64_t gri
         case RegionKind::kHalftone:
             return area + gridCells;
         case RegionKind::kText:
-            return std::max(area, region.painted);
+            return std::max(area, region.painted + (kRefinementWeight - 1) * region.refined);
         default:
             return area;
     }
@@ -745,19 +850,6 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::map<int, std::uint64_t> regionPixels;
     std::map<int, std::uint64_t> patternPixels;
     bool refined = false;
-    // What the text regions paint, from the symbols their instances place; the symbols read to
-    // know it are bounded as a page is.
-    std::uint64_t symbolPixels = limits.maxPagePixels;
-    for (std::size_t i = 0; i < textRegions.size(); ++i) {
-        const Region& region = regions[textRegions[i].region];
-        if (PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage) &&
-            ReadTextRegion(i, symbolPixels) == AreasRead::kOverBudget)
-            return refuse(
-                "The symbols of the dictionaries a text region refers to hold more than the page-pixel "
-                "ceiling of " +
-                    std::to_string(limits.maxPagePixels) + " pixels together.",
-                kTooManySymbols);
-    }
     for (const Region& region : regions) {
         if (!PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage))
             continue;
@@ -786,11 +878,16 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
                               " pixels, covers more than " + std::to_string(kCoverage) + " times " + what +
                               ".",
                           kRegionTooLarge);
-        if (region.painted > kCoverage * bound)
-            return refuse("A text region's symbol instances paint " + std::to_string(region.painted) +
-                              " pixels together, more than " + std::to_string(kCoverage) + " times " + what +
-                              ".",
-                          kRegionTooLarge);
+        if (const std::uint64_t cost = region.painted + (kRefinementWeight - 1) * region.refined;
+            cost > kCoverage * bound)
+            return refuse(
+                "A text region's symbol instances paint " + std::to_string(region.painted) +
+                    " pixels together" +
+                    (region.refined ? " (" + std::to_string(region.refined) + " of them refined, counted " +
+                                          std::to_string(kRefinementWeight) + " times)"
+                                    : std::string()) +
+                    ", more than " + std::to_string(kCoverage) + " times " + what + ".",
+                kRegionTooLarge);
         std::uint64_t& decoded = regionPixels[onPage];
         if (region.kind == RegionKind::kRefinement) refined = true;
         decoded += RegionCost(region, cells * regionPlanes);
@@ -909,6 +1006,7 @@ Code Document::Impl::Decode(int page) {
                      kError);
         return kPageTooLarge;
     }
+    if (Code code = CheckSymbols(ownSegments, page)) return code;
     if (Code code = CheckRegions(ownSegments, page)) return code;
     CeilingAllocator allocator(limits.maxMemoryBytes);
     auto report = [](void* data, const char* msg, Jbig2Severity severity, std::uint32_t) {

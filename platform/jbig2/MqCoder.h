@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -202,6 +203,21 @@ public:
             --m_ct;
         } while (!(m_a & 0x8000u));
         return bit;
+    }
+
+    // The states of contexts [first, first + count), each its index and sense in one byte: what a
+    // symbol dictionary hands on to the next.
+    std::vector<std::uint8_t> States(std::uint32_t first, std::uint32_t count) const {
+        std::vector<std::uint8_t> states(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            states[i] = std::uint8_t(m_index[first + i] << 1 | m_mps[first + i]);
+        return states;
+    }
+    void SetStates(std::uint32_t first, const std::vector<std::uint8_t>& states) {
+        for (std::size_t i = 0; i < states.size() && first + i < m_index.size(); ++i) {
+            m_index[first + i] = std::uint8_t(std::min(states[i] >> 1, 46));
+            m_mps[first + i] = states[i] & 1;
+        }
     }
 
 private:

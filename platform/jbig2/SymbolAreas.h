@@ -1,35 +1,98 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
-// What a text region paints, read before the decoder library runs: the sizes of the symbols
-// arithmetic-coded symbol dictionaries export, and the symbols an arithmetic-coded text region
-// places. The library tells neither, and a text region costs its instances times the sizes of
-// the symbols they place, which a few hundred bytes can make thousands of pages' worth.
+#include "platform/jbig2/Huffman.h"
+
+// What symbol dictionaries and text regions cost the decoder library, read before it runs: the
+// sizes of the symbols a dictionary decodes and exports, and the symbols a text region's
+// instances place. The library tells neither, and a few hundred bytes can make a dictionary or a
+// text region thousands of pages' worth. Both codings are read: arithmetic coding by decoding
+// the bitmaps (the coder's state depends on them), Huffman coding by its sizes alone (bitmaps
+// stand in counted bytes and are stepped over).
 namespace plat::jbig2 {
 
-enum class AreasRead {
-    kRead,
-    // Coded otherwise than read here (Huffman coding, refinement or aggregation, contexts carried
-    // over from another dictionary, a template other than 0, a refined instance), or read
-    // otherwise than the standard allows: what it paints is not known.
-    kNotRead,
-    // The symbols are larger together than the pixels allowed for them.
-    kOverBudget,
+// A refined pixel is decoded with the reference bitmap's pixels in its context: it costs about
+// three times a pixel decoded otherwise, and counts so.
+inline constexpr std::uint64_t kRefinementWeight = 3;
+
+struct SymbolBitmap;
+
+struct Symbol {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // Its pixels where a refinement read later may need them and they were decoded; null
+    // otherwise (Huffman-coded bitmaps are not decoded).
+    std::shared_ptr<const SymbolBitmap> pixels;
 };
 
-// The area of each symbol a symbol dictionary exports (its input symbols, those of the
-// dictionaries it refers to, before its new ones), from its segment data. Each new symbol is
-// decoded to keep the arithmetic decoder in step, and its area is taken from `pixelBudget`.
-AreasRead ReadExportedAreas(const std::uint8_t* data, std::size_t size,
-                            const std::vector<std::uint64_t>& inputAreas, std::uint64_t& pixelBudget,
-                            std::vector<std::uint64_t>& exported);
+// The arithmetic coding contexts of a dictionary's generic and refinement bitmaps, which it may
+// hand on to the next dictionary.
+struct RetainedContexts {
+    std::vector<std::uint8_t> generic;
+    std::vector<std::uint8_t> refinement;
+};
 
-// The areas of the symbols a text region places, added up (each instance once), from its
-// segment data after the region information; `symbolAreas` are the exported symbols of the
-// dictionaries it refers to, in their order.
-AreasRead ReadPaintedArea(const std::uint8_t* data, std::size_t size,
-                          const std::vector<std::uint64_t>& symbolAreas, std::uint64_t& painted);
+// What reading may still take: pixels decoded (refined ones weighted, each symbol and instance
+// at least one) and bytes of pixels and contexts kept for what is read after.
+struct ReadBudget {
+    std::uint64_t pixels = 0;
+    std::uint64_t bytes = 0;
+};
+
+enum class AreasRead {
+    // Read to its end, or to where its data break off as the decoder library stops there.
+    kRead,
+    kOverPixels,
+    kOverBytes,
+    // Coded so that what it paints cannot be known before decoding; `why` says how.
+    kRefused,
+};
+
+struct DictionaryInput {
+    std::vector<Symbol> symbols;  // those of the dictionaries it refers to, in their order
+    // The tables of the table segments it refers to, in their order; null for one unusable, with
+    // its reason in `tableWhy`.
+    std::vector<const HuffmanTable*> tables;
+    std::vector<std::string> tableWhy;
+    // Those of the last dictionary it refers to, where that one retained them.
+    const RetainedContexts* contexts = nullptr;
+    bool keepPixels = false;    // its exported symbols' pixels are kept
+    bool keepContexts = false;  // its contexts are kept where it retains them
+};
+
+struct DictionaryRead {
+    AreasRead outcome = AreasRead::kRead;
+    std::string why;
+    std::uint64_t cost = 0;  // what decoding it costs, in pixels
+    // Its data broke off before its exported symbols: the decoder library exports none.
+    bool broken = false;
+    std::vector<Symbol> exported;
+    std::shared_ptr<const RetainedContexts> retained;
+};
+
+// A symbol dictionary segment's data; the cost is taken from `budget`.
+DictionaryRead ReadSymbolDictionary(const std::uint8_t* data, std::size_t size, const DictionaryInput& input,
+                                    ReadBudget& budget);
+
+struct TextRegionRead {
+    AreasRead outcome = AreasRead::kRead;
+    std::string why;
+    std::uint64_t painted = 0;  // the pixels of the symbols its instances place
+    std::uint64_t refined = 0;  // of those, the pixels of refined instances
+    // What decoding it costs, in pixels: its refined pixels weighted.
+    std::uint64_t cost() const { return painted + (kRefinementWeight - 1) * refined; }
+};
+
+// A text region segment's data after its region information, the symbols of the dictionaries it
+// refers to and the tables of the table segments it refers to (as for a dictionary). Reading
+// stops once the cost passes `limit` (kOverPixels): refined instances' bitmaps are decoded to
+// follow the arithmetic coder only within it.
+TextRegionRead ReadTextRegion(const std::uint8_t* data, std::size_t size, const std::vector<Symbol>& symbols,
+                              const std::vector<const HuffmanTable*>& tables,
+                              const std::vector<std::string>& tableWhy, std::uint64_t limit);
 
 }  // namespace plat::jbig2
