@@ -881,7 +881,7 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
         if (const std::uint64_t cost = region.painted + (kRefinementWeight - 1) * region.refined;
             cost > kCoverage * bound)
             return refuse(
-                "A text region's symbol instances paint " + std::to_string(region.painted) +
+                "A text region's symbol instances paint at least " + std::to_string(region.painted) +
                     " pixels together" +
                     (region.refined ? " (" + std::to_string(region.refined) + " of them refined, counted " +
                                           std::to_string(kRefinementWeight) + " times)"

@@ -587,27 +587,69 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
     }
 }
 
-// A text region counts what its instances paint, each the area of the symbol it places, against
-// its page (four times its area with the other regions): 65,000 instances of one 2,000 x 2,000
-// symbol in 195 bytes cost 17 s. A page of small symbols and one large symbol placed once is
-// decoded; the symbols are read as the decoder reads them (the file decodes to them).
+namespace {
+
+// Whether a page holds the symbols placed at its top left corner, all black, and nothing else.
+int pixelsOffTheCorner(const Page& page, const std::vector<SymbolSize>& symbols,
+                       const std::vector<std::uint32_t>& placed) {
+    int differing = 0;
+    for (std::uint32_t y = 0; y < page.height; ++y)
+        for (std::uint32_t x = 0; x < page.width; ++x) {
+            bool black = false;
+            for (const std::uint32_t id : placed) black |= x < symbols[id].width && y < symbols[id].height;
+            differing += page.get(x, y) != black;
+        }
+    return differing;
+}
+
+}  // namespace
+
+// A text region counts what its instances paint, each the area of the symbol it places (a
+// refined instance's three times), against its page (four times its area with the other
+// regions), whether its coding is arithmetic or Huffman: 65,000 instances of one 2,000 x 2,000
+// symbol cost 17 s in 195 bytes arithmetic coded, and as long in 16 KB Huffman coded (a custom
+// table coding the instances' separations in one bit). Pages of small symbols, and of one large
+// symbol placed once, are decoded; the symbols are read as the decoder reads them (the files
+// decode to them).
 TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
     const std::vector<SymbolSize> twoSymbols = {{8, 8}, {16, 4}};
     Page page(0, 0);
     ASSERT_EQ(decode(pageOfText(64, 48, twoSymbols, {1, 0}), 0, page), kOk);
-    EXPECT_TRUE(page.get(15, 3));
-    EXPECT_TRUE(page.get(7, 7));
-    EXPECT_FALSE(page.get(16, 0));
-    EXPECT_FALSE(page.get(8, 7));
-    EXPECT_FALSE(page.get(0, 8));
-    // Symbols coded with other adaptive pixels: diagonal stripes.
+    EXPECT_EQ(pixelsOffTheCorner(page, twoSymbols, {1, 0}), 0);
+    // Symbols coded with other adaptive pixels: diagonal stripes; the same refined.
     const AdaptivePixels other = {4, -1, -4, -1, 3, -2, -3, -2};
-    ASSERT_EQ(decode(pageOfText(64, 48, {{20, 12}}, {0}, other), 0, page), kOk);
-    int differing = 0;
-    for (std::uint32_t y = 0; y < 48; ++y)
-        for (std::uint32_t x = 0; x < 64; ++x)
-            differing += page.get(x, y) != (x < 20 && y < 12 && symbolPixel(x, y, other));
-    EXPECT_EQ(differing, 0);
+    for (const bool refined : {false, true}) {
+        SCOPED_TRACE(refined ? "refined" : "not refined");
+        ASSERT_EQ(decode(pageOfText(64, 48, {{20, 12}}, {0}, other,
+                                    refined ? std::vector<bool>{true} : std::vector<bool>{}),
+                         0, page),
+                  kOk);
+        int differing = 0;
+        for (std::uint32_t y = 0; y < 48; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x)
+                differing += page.get(x, y) != (x < 20 && y < 12 && symbolPixel(x, y, other));
+        EXPECT_EQ(differing, 0);
+    }
+    // Huffman coded: ten symbols in eight height classes, the decoder drawing what was written.
+    const std::vector<SymbolSize> tenSymbols = {{1, 1}, {2, 1}, {3, 2}, {1, 3}, {2, 3},
+                                                {5, 4}, {6, 5}, {2, 6}, {7, 7}, {8, 8}};
+    for (const auto& placed : std::vector<std::vector<std::uint32_t>>{{9, 3}, {2, 6, 4}, {0}}) {
+        ASSERT_EQ(decode(pageOfHuffmanText(64, 48, tenSymbols, placed), 0, page), kOk);
+        EXPECT_EQ(pixelsOffTheCorner(page, tenSymbols, placed), 0);
+    }
+    // Symbols refined and aggregated by a dictionary, and of generic templates 1 to 3.
+    ASSERT_EQ(decode(pageOfAggregates(64, 48, {2, 1}), 0, page), kOk);
+    EXPECT_EQ(pixelsOffTheCorner(page, {{8, 8}, {8, 8}, {16, 8}}, {2, 1}), 0);
+    const AdaptivePixels oneOther = {2, -1, 0, 0, 0, 0, 0, 0};
+    for (unsigned genericTemplate = 1; genericTemplate <= 3; ++genericTemplate) {
+        SCOPED_TRACE(genericTemplate);
+        ASSERT_EQ(decode(pageOfText(64, 48, {{20, 12}}, {0}, oneOther, {}, genericTemplate), 0, page), kOk);
+        int differing = 0;
+        for (std::uint32_t y = 0; y < 48; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x)
+                differing += page.get(x, y) != (x < 20 && y < 12 && symbolPixel(x, y, oneOther));
+        EXPECT_EQ(differing, 0);
+    }
 
     // `small` instances of a symbol of one pixel, then `large` of one of 32 x 32.
     const auto smallAndLarge = [](std::size_t small, std::size_t large) {
@@ -615,28 +657,75 @@ TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
         placed.insert(placed.end(), large, 1);
         return pageOfText(64, 48, {{1, 1}, {32, 32}}, placed);
     };
-    const auto over = [](std::uint64_t painted) {
-        return "A text region's symbol instances paint " + std::to_string(painted) +
-               " pixels together, more than 4 times its page of 64 x 48 pixels.";
+    const auto over = [](std::uint64_t painted, std::uint64_t refined = 0, const char* page = "64 x 48") {
+        return "A text region's symbol instances paint at least " + std::to_string(painted) +
+               " pixels together" +
+               (refined ? " (" + std::to_string(refined) + " of them refined, counted 3 times)"
+                        : std::string()) +
+               ", more than 4 times its page of " + page + " pixels.";
     };
+    const auto times = [](std::size_t count, std::uint32_t id) {
+        return std::vector<std::uint32_t>(count, id);
+    };
+    // The tenth instance refined.
+    std::vector<bool> tenthRefined(192, false);
+    tenthRefined[9] = true;
     struct Case {
         const char* name;
         std::string file;
         std::string refusal;  // empty when the page is decoded
     };
-    const Case cases[] = {
-        {"an 8 x 8 symbol 192 times, four times the page",
-         pageOfText(64, 48, {{8, 8}}, std::vector<std::uint32_t>(192, 0)), ""},
-        {"the same 193 times", pageOfText(64, 48, {{8, 8}}, std::vector<std::uint32_t>(193, 0)), over(12352)},
+    std::vector<Case> cases = {
+        {"an 8 x 8 symbol 192 times, four times the page", pageOfText(64, 48, {{8, 8}}, times(192, 0)), ""},
+        {"the same 193 times", pageOfText(64, 48, {{8, 8}}, times(193, 0)), over(12352)},
         {"1,000 of one pixel and 11 of 32 x 32", smallAndLarge(1000, 11), ""},
         {"1,000 of one pixel and 12 of 32 x 32", smallAndLarge(1000, 12), over(13288)},
-        {"the second symbol of two", pageOfText(64, 48, twoSymbols, std::vector<std::uint32_t>(193, 1)),
-         over(193 * 64)},
+        {"the second symbol of two", pageOfText(64, 48, twoSymbols, times(193, 1)), over(193 * 64)},
         {"symbols of other adaptive pixels, four times the page",
-         pageOfText(64, 48, {{20, 12}, {8, 8}}, std::vector<std::uint32_t>(192, 1), other), ""},
+         pageOfText(64, 48, {{20, 12}, {8, 8}}, times(192, 1), other), ""},
         {"symbols of other adaptive pixels, 193 times",
-         pageOfText(64, 48, {{20, 12}, {8, 8}}, std::vector<std::uint32_t>(193, 1), other), over(12352)},
+         pageOfText(64, 48, {{20, 12}, {8, 8}}, times(193, 1), other), over(12352)},
+        {"an 8 x 8 symbol refined 64 times, four times the page",
+         pageOfText(64, 48, {{8, 8}}, times(64, 0), kNominalPixels, std::vector<bool>(64, true)), ""},
+        {"the same refined 65 times",
+         pageOfText(64, 48, {{8, 8}}, times(65, 0), kNominalPixels, std::vector<bool>(65, true)),
+         over(4160, 4160)},
+        {"192 times, the tenth refined",
+         pageOfText(64, 48, {{8, 8}}, times(192, 0), kNominalPixels, tenthRefined), over(12224, 64)},
+        {"Huffman coded: the tenth symbol of ten 192 times",
+         pageOfHuffmanText(64, 48, tenSymbols, times(192, 9)), ""},
+        {"Huffman coded: the same 193 times", pageOfHuffmanText(64, 48, tenSymbols, times(193, 9)),
+         over(12352)},
+        {"Huffman coded: the first symbol of ten 3,072 times",
+         pageOfHuffmanText(64, 48, tenSymbols, times(3072, 0)), ""},
+        {"Huffman coded: a custom table of separations, 192 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(192, 0), separationsOfOneBit(8)), ""},
+        {"Huffman coded: a custom table of separations, 193 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(193, 0), separationsOfOneBit(8)), over(12352)},
+        {"Huffman coded: refined 64 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(64, 0), std::nullopt, false, std::vector<bool>(64, true)),
+         ""},
+        {"Huffman coded: refined 65 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(65, 0), std::nullopt, false, std::vector<bool>(65, true)),
+         over(4160, 4160)},
+        {"Huffman coded: a 2,000 x 2,000 symbol 65,000 times", pageOfOneSymbolManyTimesByHuffman(),
+         over(20000000, 0, "2000 x 2000")},
+        {"an aggregate symbol of 16 x 8 96 times", pageOfAggregates(64, 48, times(96, 2)), ""},
+        {"the same 97 times", pageOfAggregates(64, 48, times(97, 2)), over(97 * 128)},
+        {"the refined symbol 193 times", pageOfAggregates(64, 48, times(193, 1)), over(12352)},
     };
+    static const char* const kTemplateCases[][2] = {
+        {"symbols of generic template 1, 192 times", "193 times"},
+        {"symbols of generic template 2, 192 times", "193 times"},
+        {"symbols of generic template 3, 192 times", "193 times"}};
+    for (unsigned genericTemplate = 1; genericTemplate <= 3; ++genericTemplate) {
+        const std::vector<SymbolSize> symbols = {{20, 12}, {8, 8}};
+        const auto& names = kTemplateCases[genericTemplate - 1];
+        cases.push_back(
+            {names[0], pageOfText(64, 48, symbols, times(192, 1), oneOther, {}, genericTemplate), ""});
+        cases.push_back({names[1], pageOfText(64, 48, symbols, times(193, 1), oneOther, {}, genericTemplate),
+                         over(12352)});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> errors;
@@ -651,6 +740,59 @@ TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
             EXPECT_EQ(code, kRegionTooLarge);
             EXPECT_EQ(DecoderRuns(), runs);
             EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
+        }
+    }
+    EXPECT_LT(pageOfOneSymbolManyTimesByHuffman().size(), 20000u);
+}
+
+// The symbol dictionaries decoded for a page count their symbols' pixels against it, four times
+// its area and an allowance for the letters of a whole document: a dictionary just under the
+// page-pixel ceiling costs about twice its decoding, referred to or not.
+TEST(Jbig2, SymbolDictionariesCountTheirPixelsAgainstTheirPage) {
+    const auto dictionaries = [](const std::vector<SymbolSize>& sizes) {
+        std::vector<Segment> segments = {{48, 1, pageInformationData(64, 48)}};
+        for (const SymbolSize& size : sizes)
+            segments.push_back({0, 1, huffmanSymbolDictionaryData({size}, true)});
+        segments.push_back({49, 1, ""});
+        segments.push_back({51, 0, ""});
+        return segmentsFile(segments, 1);
+    };
+    const std::string over =
+        "The symbol dictionaries of a page decode more than 16789504 pixels together (symbols refined "
+        "counted 3 "
+        "times), 4 times its page of 64 x 48 pixels and 16777216 more.";
+    struct Case {
+        const char* name;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"one symbol of 4,096 x 4,096", dictionaries({{4096, 4096}}), false},
+        {"one symbol of 4,100 x 4,096", dictionaries({{4100, 4096}}), true},
+        {"two of 2,048 x 4,096 and one of 4 x 4", dictionaries({{2048, 4096}, {2048, 4096}, {4, 4}}), false},
+        {"three of 2,048 x 4,096", dictionaries({{2048, 4096}, {2048, 4096}, {2048, 4096}}), true},
+        {"one symbol of 4,100 x 4,096 arithmetic coded",
+         segmentsFile({{48, 1, pageInformationData(64, 48)},
+                       {0, 1, symbolDictionaryData({{4100, 4096}}, kNominalPixels, false)},
+                       {49, 1, ""},
+                       {51, 0, ""}},
+                      1),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.refused) {
+            EXPECT_EQ(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{over});
+        } else {
+            EXPECT_EQ(code, kOk);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
         }
     }
 }
