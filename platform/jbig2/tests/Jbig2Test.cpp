@@ -715,9 +715,9 @@ TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
         {"the refined symbol 193 times", pageOfAggregates(64, 48, times(193, 1)), over(12352)},
     };
     static const char* const kTemplateCases[][2] = {
-        {"symbols of generic template 1, 192 times", "193 times"},
-        {"symbols of generic template 2, 192 times", "193 times"},
-        {"symbols of generic template 3, 192 times", "193 times"}};
+        {"symbols of generic template 1, 192 times", "symbols of generic template 1, 193 times"},
+        {"symbols of generic template 2, 192 times", "symbols of generic template 2, 193 times"},
+        {"symbols of generic template 3, 192 times", "symbols of generic template 3, 193 times"}};
     for (unsigned genericTemplate = 1; genericTemplate <= 3; ++genericTemplate) {
         const std::vector<SymbolSize> symbols = {{20, 12}, {8, 8}};
         const auto& names = kTemplateCases[genericTemplate - 1];
