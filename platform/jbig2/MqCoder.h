@@ -63,6 +63,20 @@ public:
         Renormalise();
     }
 
+    // The states of contexts [first, first + count), as MqDecoder::States gives them.
+    std::vector<std::uint8_t> States(std::uint32_t first, std::uint32_t count) const {
+        std::vector<std::uint8_t> states(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            states[i] = std::uint8_t(m_index[first + i] << 1 | m_mps[first + i]);
+        return states;
+    }
+    void SetStates(std::uint32_t first, const std::vector<std::uint8_t>& states) {
+        for (std::size_t i = 0; i < states.size() && first + i < m_index.size(); ++i) {
+            m_index[first + i] = std::uint8_t(std::min(states[i] >> 1, 46));
+            m_mps[first + i] = states[i] & 1;
+        }
+    }
+
     // The coded bytes, ending in the 0xFF 0xAC marker.
     std::string Flush() {
         const std::uint32_t temp = m_c + m_a;

@@ -301,14 +301,15 @@ inline void encodeSymbol(plat::jbig2::MqEncoder& coder, std::uint32_t width, std
         }
 }
 
-// The data of a symbol dictionary (arithmetic coded, template 0, no refinement) of symbols of
-// these sizes (symbolPixel), all exported; symbols of one height standing together make a
-// height class. Without `withBitmaps` only the sizes are coded, as far as a reader stops that
-// refuses them.
-inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols,
-                                        const AdaptivePixels& at = kNominalPixels, bool withBitmaps = true,
-                                        unsigned genericTemplate = 0) {
-    std::string data(1, char(genericTemplate << 2));
+// The data of a symbol dictionary as symbolDictionaryData makes it, after `inputs` symbols of
+// the dictionaries it refers to (not exported); its generic coding contexts starting from `used`
+// (those a dictionary before it retained), and retained into `retained`, where given.
+inline std::string contextDictionaryData(const std::vector<SymbolSize>& symbols, std::uint32_t inputs,
+                                         const std::vector<std::uint8_t>* used,
+                                         std::vector<std::uint8_t>* retained,
+                                         const AdaptivePixels& at = kNominalPixels, bool withBitmaps = true,
+                                         unsigned genericTemplate = 0) {
+    std::string data(1, char(genericTemplate << 2 | (retained ? 0x02 : 0) | (used ? 0x01 : 0)));
     data.push_back('\0');
     for (std::size_t i = 0; i < (genericTemplate == 0 ? 8u : 2u); ++i) data.push_back(char(at[i]));
     putBigEndian(data, std::uint32_t(symbols.size()));
@@ -316,6 +317,7 @@ inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols,
     const std::uint32_t heights = plat::jbig2::kGenericRegionContexts, widths = heights + 512,
                         exports = widths + 512;
     plat::jbig2::MqEncoder coder(exports + 512);
+    if (used) coder.SetStates(0, *used);
     std::uint32_t height = 0;
     for (std::size_t i = 0; i < symbols.size();) {
         encodeInteger(coder, heights, std::int64_t(symbols[i].height) - height);
@@ -328,9 +330,20 @@ inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols,
         }
         encodeInteger(coder, widths, std::nullopt);
     }
-    encodeInteger(coder, exports, 0);
+    encodeInteger(coder, exports, inputs);
     encodeInteger(coder, exports, std::int64_t(symbols.size()));
+    if (retained) *retained = coder.States(0, plat::jbig2::kGenericRegionContexts);
     return data + coder.Flush();
+}
+
+// The data of a symbol dictionary (arithmetic coded, template 0, no refinement) of symbols of
+// these sizes (symbolPixel), all exported; symbols of one height standing together make a
+// height class. Without `withBitmaps` only the sizes are coded, as far as a reader stops that
+// refuses them.
+inline std::string symbolDictionaryData(const std::vector<SymbolSize>& symbols,
+                                        const AdaptivePixels& at = kNominalPixels, bool withBitmaps = true,
+                                        unsigned genericTemplate = 0) {
+    return contextDictionaryData(symbols, 0, nullptr, nullptr, at, withBitmaps, genericTemplate);
 }
 
 // Codes a refined bitmap of width x height, the same pixels as its reference (symbolPixel),
@@ -545,6 +558,36 @@ inline std::string pageOfText(std::uint32_t width, std::uint32_t height,
          {49, 1, ""},
          {51, 0, ""}},
         1);
+}
+
+// A page of width x height holding a dictionary of two symbols that retains its coding contexts
+// (or, without `retains`, does not) and one after it of the symbols given that takes them over,
+// whose symbols a text region places.
+inline std::string pageOfContextsHandedOn(std::uint32_t width, std::uint32_t height,
+                                          const std::vector<SymbolSize>& symbols,
+                                          const std::vector<std::uint32_t>& placed, bool retains = true) {
+    std::vector<std::uint8_t> contexts;
+    const std::string first = contextDictionaryData({{8, 8}, {16, 4}}, 0, nullptr, &contexts);
+    std::string second = contextDictionaryData(symbols, 2, &contexts, nullptr);
+    std::string firstData = first;
+    if (!retains) firstData[0] = char(firstData[0] & ~0x02);
+    return segmentsFile({{48, 1, pageInformationData(width, height)},
+                         {0, 1, firstData},
+                         {0, 1, second, std::string("\x20\x01", 2)},
+                         {6, 1, textRegionData(width, height, symbols, placed), std::string("\x20\x02", 2)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1);
+}
+
+// A page whose arithmetic-coded text region refines the symbol of a Huffman-coded dictionary.
+inline std::string pageRefiningHuffmanSymbols() {
+    return segmentsFile({{48, 1, pageInformationData(64, 48)},
+                         {0, 1, huffmanSymbolDictionaryData({{8, 8}})},
+                         {6, 1, textRegionData(64, 48, {{8, 8}}, {0}, {true}), std::string("\x20\x01", 2)},
+                         {49, 1, ""},
+                         {51, 0, ""}},
+                        1);
 }
 
 // A page of width x height whose text region places the symbols (`placed`) of a refining and

@@ -637,7 +637,9 @@ TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
         ASSERT_EQ(decode(pageOfHuffmanText(64, 48, tenSymbols, placed), 0, page), kOk);
         EXPECT_EQ(pixelsOffTheCorner(page, tenSymbols, placed), 0);
     }
-    // Symbols refined and aggregated by a dictionary, and of generic templates 1 to 3.
+    // Symbols refined and aggregated by a dictionary, and of generic templates 1 to 3. (A
+    // dictionary taking over the coding contexts of the one before is read as the standard has
+    // it, below; the decoder library does not implement it and stops there.)
     ASSERT_EQ(decode(pageOfAggregates(64, 48, {2, 1}), 0, page), kOk);
     EXPECT_EQ(pixelsOffTheCorner(page, {{8, 8}, {8, 8}, {16, 8}}, {2, 1}), 0);
     const AdaptivePixels oneOther = {2, -1, 0, 0, 0, 0, 0, 0};
@@ -713,6 +715,9 @@ TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
         {"an aggregate symbol of 16 x 8 96 times", pageOfAggregates(64, 48, times(96, 2)), ""},
         {"the same 97 times", pageOfAggregates(64, 48, times(97, 2)), over(97 * 128)},
         {"the refined symbol 193 times", pageOfAggregates(64, 48, times(193, 1)), over(12352)},
+        {"a symbol of a dictionary taking over coding contexts 51 times",
+         pageOfContextsHandedOn(64, 48, {{20, 12}}, times(51, 0)), ""},
+        {"the same 52 times", pageOfContextsHandedOn(64, 48, {{20, 12}}, times(52, 0)), over(52 * 240)},
     };
     static const char* const kTemplateCases[][2] = {
         {"symbols of generic template 1, 192 times", "symbols of generic template 1, 193 times"},
@@ -794,6 +799,37 @@ TEST(Jbig2, SymbolDictionariesCountTheirPixelsAgainstTheirPage) {
             EXPECT_EQ(code, kOk);
             EXPECT_EQ(DecoderRuns(), runs + 1);
         }
+    }
+}
+
+// What the reader cannot measure without decoding it as the decoder does is refused, naming why,
+// before the decoder starts: an arithmetic-coded refinement of a symbol whose bitmap is Huffman
+// coded, and a dictionary taking over coding contexts that were not retained.
+TEST(Jbig2, SymbolsThatCannotBeMeasuredBeforeDecodingAreRefusedNamingWhy) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a Huffman-coded symbol refined by arithmetic coding", pageRefiningHuffmanSymbols(),
+         "A text region cannot be measured before it is decoded: it refines a symbol of a Huffman-coded "
+         "dictionary, whose bitmaps are not read before decoding."},
+        {"coding contexts taken over but not retained",
+         pageOfContextsHandedOn(64, 48, {{20, 12}}, {0}, false),
+         "A symbol dictionary cannot be measured before it is decoded: it takes over the coding contexts of "
+         "a "
+         "dictionary that did not retain them."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        EXPECT_EQ(document->DecompressPage(nullptr), kBadFile);
+        EXPECT_EQ(DecoderRuns(), runs);
+        EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
     }
 }
 

@@ -895,8 +895,9 @@ void jbig2Seeds() {
     write("jbig2", "seed-text.jb2",
           jbig2files::pageOfText(64, 48, {{8, 8}, {16, 4}, {3, 12}}, {0, 1, 2, 1, 0}));
     // The same Huffman coded (standard tables, and a custom table of the separations), refined
-    // by turns (both codings), of symbols refined and aggregated by their dictionary, and of
-    // generic template 2; the 2,000 x 2,000 symbol 65,000 times Huffman coded.
+    // by turns (both codings), of symbols refined and aggregated by their dictionary, of generic
+    // template 2, and of a dictionary taking over the coding contexts of the one before; the
+    // 2,000 x 2,000 symbol 65,000 times Huffman coded.
     const std::vector<jbig2files::SymbolSize> rising = {{16, 4}, {8, 8}, {3, 12}};
     write("jbig2", "seed-huffman-text.jb2", jbig2files::pageOfHuffmanText(64, 48, rising, {0, 1, 2, 1, 0}));
     write("jbig2", "seed-huffman-custom-table.jb2",
@@ -909,6 +910,8 @@ void jbig2Seeds() {
     write("jbig2", "seed-aggregates.jb2", jbig2files::pageOfAggregates(64, 48, {2, 1, 0}));
     write("jbig2", "seed-template-2.jb2",
           jbig2files::pageOfText(64, 48, rising, {0, 1, 2}, {2, -1, 0, 0, 0, 0, 0, 0}, {}, 2));
+    write("jbig2", "seed-contexts-handed-on.jb2",
+          jbig2files::pageOfContextsHandedOn(64, 48, rising, {0, 1, 2}));
     write("jbig2", "regress-one-symbol-many-times-huffman.jb2",
           jbig2files::pageOfOneSymbolManyTimesByHuffman());
 }
