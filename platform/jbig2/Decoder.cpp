@@ -43,7 +43,7 @@ constexpr std::size_t kPatternDictionaryBytes = 7;
 constexpr std::uint64_t kCoverage = 4;
 // Symbol dictionaries decoded for a page may hold more pixels than a small page: a page of a few
 // words refers to a dictionary of a whole document's letters.
-constexpr std::uint64_t kSymbolAllowance = std::uint64_t(1) << 24;
+constexpr std::uint64_t kSymbolAllowance = std::uint64_t(1) << 22;
 
 // The segments whose data start with a region's information: its width, height, position and
 // combination operator. Each kind, intermediate, immediate and immediate lossless.

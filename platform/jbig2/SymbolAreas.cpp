@@ -108,64 +108,54 @@ private:
 
 // A symbol's bitmap as a symbol dictionary codes it: a generic region of the dictionary's
 // template and adaptive pixels without typical prediction, over contexts from 0 of the coder.
+// The line above from x-3 to x+3, the one above it from x-2 to x+2 and the line itself from x-4
+// to x-1 slide along, holding every pixel of the templates but the adaptive ones (template 0's
+// nominal adaptive pixels too). The bits of a context stand in an order of their own: the
+// contexts a dictionary hands on are read by this reader alone.
 void decodeGeneric(MqDecoder& coder, SymbolBitmap& bitmap, unsigned genericTemplate, const std::int8_t* at) {
-    const std::uint32_t width = bitmap.width;
-    if (genericTemplate == 0) {
-        static constexpr std::int8_t kNominal[8] = {3, -1, -3, -1, 2, -2, -2, -2};
-        const bool nominal = std::equal(at, at + 8, std::begin(kNominal));
-        for (std::uint32_t y = 0; y < bitmap.height; ++y) {
-            const std::int64_t row = y;
-            // The line above from x-3 to x+3, the one above it from x-2 to x+2 and the line itself
-            // from x-4 to x-1 slide along; with the nominal adaptive pixels they hold them too.
-            std::uint32_t above = 0;
-            for (int dx = 0; dx <= 3; ++dx) above = (above << 1) | bitmap.at(dx, row - 1);
-            std::uint32_t twoAbove = 0;
-            for (int dx = 0; dx <= 2; ++dx) twoAbove = (twoAbove << 1) | bitmap.at(dx, row - 2);
-            std::uint32_t line = 0;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                std::uint32_t cx;
-                if (nominal) {
-                    cx = ((twoAbove & 0x1F) << 11) | ((above & 0x7F) << 4) | (line & 0xF);
-                } else {
-                    const auto pixel = [&](int i) {
-                        return bitmap.at(std::int64_t(x) + at[2 * i], row + at[2 * i + 1]);
-                    };
-                    cx = (line & 0xF) | (pixel(0) << 4) | (((above >> 1) & 0x1F) << 5) | (pixel(1) << 10) |
-                         (pixel(2) << 11) | (((twoAbove >> 1) & 0x7) << 12) | (pixel(3) << 15);
-                }
-                const int bit = coder.Decode(cx);
-                if (bit) bitmap.set(x, y);
-                line = (line << 1) | std::uint32_t(bit);
-                above = (above << 1) | bitmap.at(std::int64_t(x) + 4, row - 1);
-                twoAbove = (twoAbove << 1) | bitmap.at(std::int64_t(x) + 3, row - 2);
-            }
-        }
-        return;
-    }
-    // Templates 1 to 3, with their one adaptive pixel: fewer pixels of fewer lines.
-    for (std::uint32_t y = 0; y < bitmap.height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const auto p = [&](std::int64_t dx, std::int64_t dy) {
-                return bitmap.at(std::int64_t(x) + dx, std::int64_t(y) + dy);
+    static constexpr std::int8_t kNominal[8] = {3, -1, -3, -1, 2, -2, -2, -2};
+    const bool nominal = genericTemplate == 0 && std::equal(at, at + 8, std::begin(kNominal));
+    for (std::uint32_t y = 0; y < bitmap.height; ++y) {
+        const std::int64_t row = y;
+        std::uint32_t above = 0;
+        for (int dx = 0; dx <= 3; ++dx) above = (above << 1) | bitmap.at(dx, row - 1);
+        std::uint32_t twoAbove = 0;
+        for (int dx = 0; dx <= 2; ++dx) twoAbove = (twoAbove << 1) | bitmap.at(dx, row - 2);
+        std::uint32_t line = 0;
+        for (std::uint32_t x = 0; x < bitmap.width; ++x) {
+            const auto pixel = [&](int i) {
+                return bitmap.at(std::int64_t(x) + at[2 * i], row + at[2 * i + 1]);
             };
             std::uint32_t cx;
-            switch (genericTemplate) {
-                case 1:
-                    cx = p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | p(at[0], at[1]) << 3 | p(2, -1) << 4 |
-                         p(1, -1) << 5 | p(0, -1) << 6 | p(-1, -1) << 7 | p(-2, -1) << 8 | p(2, -2) << 9 |
-                         p(1, -2) << 10 | p(0, -2) << 11 | p(-1, -2) << 12;
-                    break;
-                case 2:
-                    cx = p(-1, 0) | p(-2, 0) << 1 | p(at[0], at[1]) << 2 | p(1, -1) << 3 | p(0, -1) << 4 |
-                         p(-1, -1) << 5 | p(-2, -1) << 6 | p(1, -2) << 7 | p(0, -2) << 8 | p(-1, -2) << 9;
-                    break;
-                default:
-                    cx = p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | p(-4, 0) << 3 | p(at[0], at[1]) << 4 |
-                         p(1, -1) << 5 | p(0, -1) << 6 | p(-1, -1) << 7 | p(-2, -1) << 8 | p(-3, -1) << 9;
-                    break;
+            if (nominal) {
+                cx = ((twoAbove & 0x1F) << 11) | ((above & 0x7F) << 4) | (line & 0xF);
+            } else {
+                switch (genericTemplate) {
+                    case 0:
+                        cx = (line & 0xF) | (pixel(0) << 4) | (((above >> 1) & 0x1F) << 5) |
+                             (pixel(1) << 10) | (pixel(2) << 11) | (((twoAbove >> 1) & 0x7) << 12) |
+                             (pixel(3) << 15);
+                        break;
+                    case 1:
+                        cx = (line & 0x7) | (pixel(0) << 3) | (((above >> 1) & 0x1F) << 4) |
+                             ((twoAbove & 0xF) << 9);
+                        break;
+                    case 2:
+                        cx = (line & 0x3) | (pixel(0) << 2) | (((above >> 2) & 0xF) << 3) |
+                             (((twoAbove >> 1) & 0x7) << 7);
+                        break;
+                    default:
+                        cx = (line & 0xF) | (pixel(0) << 4) | (((above >> 2) & 0x1F) << 5);
+                        break;
+                }
             }
-            if (coder.Decode(cx)) bitmap.set(x, y);
+            const int bit = coder.Decode(cx);
+            if (bit) bitmap.set(x, y);
+            line = (line << 1) | std::uint32_t(bit);
+            above = (above << 1) | bitmap.at(std::int64_t(x) + 4, row - 1);
+            twoAbove = (twoAbove << 1) | bitmap.at(std::int64_t(x) + 3, row - 2);
         }
+    }
 }
 
 // A refined bitmap: each pixel in the context of the pixels decoded before it and of the

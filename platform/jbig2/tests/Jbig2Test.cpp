@@ -763,22 +763,22 @@ TEST(Jbig2, SymbolDictionariesCountTheirPixelsAgainstTheirPage) {
         return segmentsFile(segments, 1);
     };
     const std::string over =
-        "The symbol dictionaries of a page decode more than 16789504 pixels together (symbols refined "
-        "counted 3 "
-        "times), 4 times its page of 64 x 48 pixels and 16777216 more.";
+        "The symbol dictionaries of a page decode more than 4206592 pixels together (symbols refined counted "
+        "3 "
+        "times), 4 times its page of 64 x 48 pixels and 4194304 more.";
     struct Case {
         const char* name;
         std::string file;
         bool refused;
     };
     const Case cases[] = {
-        {"one symbol of 4,096 x 4,096", dictionaries({{4096, 4096}}), false},
-        {"one symbol of 4,100 x 4,096", dictionaries({{4100, 4096}}), true},
-        {"two of 2,048 x 4,096 and one of 4 x 4", dictionaries({{2048, 4096}, {2048, 4096}, {4, 4}}), false},
-        {"three of 2,048 x 4,096", dictionaries({{2048, 4096}, {2048, 4096}, {2048, 4096}}), true},
-        {"one symbol of 4,100 x 4,096 arithmetic coded",
+        {"one symbol of 2,048 x 2,048", dictionaries({{2048, 2048}}), false},
+        {"one symbol of 2,056 x 2,048", dictionaries({{2056, 2048}}), true},
+        {"two of 1,024 x 2,048 and one of 4 x 4", dictionaries({{1024, 2048}, {1024, 2048}, {4, 4}}), false},
+        {"three of 1,024 x 2,048", dictionaries({{1024, 2048}, {1024, 2048}, {1024, 2048}}), true},
+        {"one symbol of 2,056 x 2,048 arithmetic coded",
          segmentsFile({{48, 1, pageInformationData(64, 48)},
-                       {0, 1, symbolDictionaryData({{4100, 4096}}, kNominalPixels, false)},
+                       {0, 1, symbolDictionaryData({{2056, 2048}}, kNominalPixels, false)},
                        {49, 1, ""},
                        {51, 0, ""}},
                       1),
