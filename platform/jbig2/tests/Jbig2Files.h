@@ -467,11 +467,9 @@ inline std::string huffmanSymbolDictionaryData(const std::vector<SymbolSize>& sy
         height = symbols[i].height;
         std::uint32_t width = 0;
         const std::size_t first = i;
-        std::uint32_t total = 0;
         for (; i < symbols.size() && symbols[i].height == height; ++i) {
             HuffmanTable::Standard(2).Encode(bits, std::int64_t(symbols[i].width) - width);
             width = symbols[i].width;
-            total += width;
         }
         HuffmanTable::Standard(2).Encode(bits, std::nullopt);
         std::string bitmap;
