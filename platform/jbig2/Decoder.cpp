@@ -1006,7 +1006,15 @@ Code Document::Impl::Decode(int page) {
                      kError);
         return kPageTooLarge;
     }
-    if (Code code = CheckSymbols(ownSegments, page)) return code;
+    // The symbols read to measure them are bounded by the page; a bitmap of them the process
+    // cannot have is the memory ceiling reached.
+    try {
+        if (Code code = CheckSymbols(ownSegments, page)) return code;
+    } catch (const std::bad_alloc&) {
+        if (messages)
+            messages("The symbols of the page could not be measured within the memory at hand.", kError);
+        return kOutOfMemory;
+    }
     if (Code code = CheckRegions(ownSegments, page)) return code;
     CeilingAllocator allocator(limits.maxMemoryBytes);
     auto report = [](void* data, const char* msg, Jbig2Severity severity, std::uint32_t) {
