@@ -163,7 +163,7 @@ void CViewerTechWnd::ViewFile(const std::string& path) {
     }
     if (code != dv::kOk) {
         // The layer's own words when it has them: a missing converter names the package to
-        // install, a document too large to show says so and why.
+        // install, a text it cannot read the line and byte, a document too large to show says so.
         const std::string details =
             !dv::errorDetails().empty() ? dv::errorDetails() : GetViewerTechErrorDetails(code);
         ThrowVXExceptionFn(2, GetViewerTechErrorText(code).c_str(), details.c_str(), __FILE__, __LINE__, true);

@@ -947,3 +947,37 @@ TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
     }
     EXPECT_EQ(buffer.data().count("/Subtype /Image"), 1) << buffer.data().size() << " bytes printed";
 }
+
+// An office page that cannot be drawn with its letters (a box of half opacity, which the converter
+// writes as a transparency group) is printed from its PDF: with its words and its box, not
+// empty; the page before it keeps its letters as text.
+TEST_F(Docview, AnOfficePageThatCannotBeDrawnWithItsLettersIsPrintedWhole) {
+    ensureGuiApplication();
+    const std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs48 Plain words of the first "
+        "page.\\page Words under a shaded box.\\par{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright4000"
+        "\\shpbottom1500\\shpwr3\\shpz0{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
+        "{\\sp{\\sn fillOpacity}{\\sv 32768}}{\\sp{\\sn fLine}{\\sv 0}}}}\\par More words.\\par}";
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("shaded.rtf", rtf, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    ASSERT_EQ(pages, 2);
+    const QByteArray printed = paintedAsPrinted(doc, pages);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                         std::size_t(printed.size()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pageCount(), 2);
+    ASSERT_FALSE(pdf->words(0).empty());
+    EXPECT_TRUE(pdf->words(0).front().text == u"Plain");
+    std::u16string second;
+    for (const plat::pdf::Word& word : pdf->words(1)) second += word.text + u" ";
+    EXPECT_EQ(second, u"Words under a shaded box. More words. ");
+    // The box: red at half opacity over white.
+    const int width = 612 / 2, height = 792 / 2;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);
+    ASSERT_TRUE(pdf->render(1, 36, width, height, pixels.data(), std::size_t(width) * 3));
+    int shaded = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3) shaded += pixels[i + 2] > 200 && pixels[i + 1] < 180;
+    EXPECT_GT(shaded, 1000) << "the box was not printed";
+}
