@@ -325,10 +325,31 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
     }
 }
 
+// The layout program runs under the memory cap its settings give, in every build that can cap
+// (all but AddressSanitizer's, asked of the compiler that built this test rather than of the
+// process layer): under a cap far below what the program's libraries alone take, a one-line text
+// does not lay out; under the default cap it does.
+TEST_F(Docview, TheLayoutProgramRunsUnderItsMemoryCap) {
+    if (testsupport::kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "no process of an AddressSanitizer build can cap its address space";
+    EXPECT_TRUE(plat::proc::canLimitOwnAddressSpace());
+    dv::Settings settings;
+    settings.scratchRoot = scratch.string();
+    settings.convertSeconds = 60;
+    settings.layoutMemoryMegabytes = 16;
+    ASSERT_TRUE(dv::init(settings));
+    dv::Handle doc = 0;
+    EXPECT_EQ(open("capped.txt", "one line under a cap of sixteen megabytes\n", doc), dv::kInvalidFile);
+    settings.layoutMemoryMegabytes = dv::Settings().layoutMemoryMegabytes;
+    ASSERT_TRUE(dv::init(settings));
+    ASSERT_EQ(open("default.txt", "one line under the default cap\n", doc), dv::kOk) << dv::errorDetails();
+    dv::closeDocument(doc);
+}
+
 // Input that the rich-text layout cannot lay out in time, or at all, as it stands: each gives a
 // result or a clear code within the limit, and the viewer's process lives on.
 TEST_F(Docview, HostileLayoutInputEndsWithinTheLimit) {
-    if (!plat::proc::canLimitOwnAddressSpace())
+    if (testsupport::kBuiltWithAddressSanitizer)
         GTEST_SKIP() << "the layout program's memory limit cannot apply in this build (AddressSanitizer)";
     auto repeat = [](const std::string& part, int times) {
         std::string out;

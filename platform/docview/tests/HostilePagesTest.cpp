@@ -26,7 +26,6 @@
 #include "platform/docview/Formats.h"
 #include "platform/docview/MailReader.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
-#include "platform/proc/Process.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace dv = plat::docview;
@@ -684,7 +683,7 @@ TEST_F(DocviewHostilePages, BackgroundPicturesThatCannotBeLoadedAreLeftOut) {
     // A background of one red pixel beside the page still colours the whole page. Its tile is
     // laid out under the layout program's memory limit, which cannot apply under
     // AddressSanitizer: there the layout program ends on this page.
-    if (!plat::proc::canLimitOwnAddressSpace()) return;
+    if (testsupport::kBuiltWithAddressSanitizer) return;
     const auto folder = testsupport::makeTempDir("present");
     testsupport::writeFile(folder / "red.png", onePixelPng(255, 0, 0));
     testsupport::writeFile(folder / "page.html", "<html><body background=\"red.png\"><p>Red</p></body></html>");
