@@ -205,6 +205,19 @@ std::string LinkRefusedText(const std::string& path, const std::string& part) {
            " is a symbolic link, which the action does not follow";
 }
 
+// A folder that did not open (errno `posix`) is logged and reported: a link on its way by the
+// part that is one, else with `what` and the system's reason. The error the action returns.
+unsigned long ReportOpenFailure(int posix, const std::string& folder, const std::string& part, const char* what) {
+    // errno is still `posix` here: nothing ran since it was read.
+    const unsigned long error = posix == ELOOP ? kAccessDenied : LastErrorFromErrno();
+    TZ_LOG_ERROR(kUnit, error);
+    if (posix == ELOOP)
+        ReportFailure(LinkRefusedText(folder, part));
+    else
+        ReportFailure(what, folder, ErrnoText(posix));
+    return error;
+}
+
 // Opens the absolute, link-free `path` (as ReachedPath gives it) one name at a time from the
 // root of the file system, following no link, so that what opens is the place the path named
 // when it was checked: a folder of it that a link has taken the place of since (ELOOP), or that
@@ -295,13 +308,7 @@ std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string&
     const int fd = openWithoutLinks(folder, part);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
-        const int posix = errno;
-        const unsigned long error = posix == ELOOP ? kAccessDenied : LastErrorFromErrno();
-        TZ_LOG_ERROR(kUnit, error);
-        if (posix == ELOOP)
-            ReportFailure(LinkRefusedText(folder, part));
-        else
-            ReportFailure("Could not open the folder", folder, ErrnoText(posix));
+        const unsigned long error = ReportOpenFailure(errno, folder, part, "Could not open the folder");
         if (fd >= 0) ::close(fd);
         return error;
     }
@@ -420,16 +427,8 @@ std::uint32_t SetKeySecurity(const std::string& keyPath) {
     }
     std::string part;
     const Descriptor folderFd(openWithoutLinks(reached, part));
-    if (folderFd.get() < 0) {
-        const int posix = errno;
-        const unsigned long error = posix == ELOOP ? kAccessDenied : LastErrorFromErrno();
-        TZ_LOG_ERROR(kUnit, error);
-        if (posix == ELOOP)
-            ReportFailure(LinkRefusedText(folder, part));
-        else
-            ReportFailure("Could not give the users access to", folder, ErrnoText(posix));
-        return error;
-    }
+    if (folderFd.get() < 0)
+        return ReportOpenFailure(errno, folder, part, "Could not give the users access to");
     const std::string name = std::filesystem::path(hive).filename().string();
     for (const std::string& entry : {std::string(), name, name + "-wal", name + "-shm"}) {
         std::string failure;

@@ -697,6 +697,23 @@ TEST_F(TranscriptWndTest, FindBoxOpensOverTheTranscriptWithTheFocusAndTheLastTex
     EXPECT_LE(std::abs((box.top + box.bottom) - (over.top + over.bottom)), 8);
 }
 
+// Edit > Find with a text typed into the find box and Enter: the texts of the message boxes shown.
+std::vector<std::string> FindTyped(CViewerTranscriptUIWnd& w, const std::string& typed) {
+    ui::TestDriver driver;
+    driver.onNextDialog([&typed](ui::Dialog& d) {
+        ui::activateWindow(d);
+        ui::processEvents();
+        ui::InputDriver input;
+        input.typeText(d, typed);
+        input.keyDown(d, ui::vk::kReturn);
+        return -1;
+    });
+    ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
+    std::vector<std::string> messages;
+    for (const auto& box : driver.messageBoxes()) messages.push_back(box.text);
+    return messages;
+}
+
 // A deposition's text typed into the find box as it stands: Find lands on its first place,
 // shades exactly the text found (here over a line's end), never a part of another word, and
 // Find Next and Find Previous step through the places off screen.
@@ -704,21 +721,7 @@ TEST_F(TranscriptWndTest, FindTypedTextLandsOnItAndStepsThroughItsPlaces) {
     std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
     CTXAuxData aux;
     CViewerTranscriptUIWnd& w = Open(AddTranscript("deposition", 1, DepositionPages(), aux));
-    auto find = [&w](const std::string& typed) {
-        ui::TestDriver driver;
-        driver.onNextDialog([&typed](ui::Dialog& d) {
-            ui::activateWindow(d);
-            ui::processEvents();
-            ui::InputDriver input;
-            input.typeText(d, typed);
-            input.keyDown(d, ui::vk::kReturn);
-            return -1;
-        });
-        ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
-        std::vector<std::string> messages;
-        for (const auto& box : driver.messageBoxes()) messages.push_back(box.text);
-        return messages;
-    };
+    auto find = [&w](const std::string& typed) { return FindTyped(w, typed); };
     EXPECT_TRUE(find("twenty-six kilos").empty());
     CViewerTxUI& view = *w.GetView();
     EXPECT_EQ(view.m_hits, (std::vector<CTranscriptPoint>{{1, 4, 20}, {1, 6, 3}, {3, 24, 6}}));
@@ -770,21 +773,7 @@ TEST_F(TranscriptWndTest, FindAppliesAWildcardAfterAMarkToTheTermAsTyped) {
     CTXAuxData aux;
     RqxGetWordIndexManager()->LoadNoiseWords();
     CViewerTranscriptUIWnd& w = Open(AddTranscript("marks-wildcards", 1, pages, aux));
-    auto find = [&w](const std::string& typed) {
-        ui::TestDriver driver;
-        driver.onNextDialog([&typed](ui::Dialog& d) {
-            ui::activateWindow(d);
-            ui::processEvents();
-            ui::InputDriver input;
-            input.typeText(d, typed);
-            input.keyDown(d, ui::vk::kReturn);
-            return -1;
-        });
-        ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
-        std::vector<std::string> messages;
-        for (const auto& box : driver.messageBoxes()) messages.push_back(box.text);
-        return messages;
-    };
+    auto find = [&w](const std::string& typed) { return FindTyped(w, typed); };
     // The pages and lines of the hits, counted from 1.
     auto hitLines = [&w] {
         std::vector<std::pair<unsigned, unsigned>> lines;
