@@ -120,6 +120,10 @@ protected:
     int onWizardNext() override { return OnWizardNext(); }
     bool onWizardFinish() override { return OnWizardFinish(); }
     void onReset() override { OnCancel(); }
+    // The page this page's Back or Next led to refused to open: the sheet shows again what it
+    // showed before, and the page's button word is the one shown again (what the page set on its
+    // way out is gone with the move).
+    void onMoveRefused(unsigned buttons) override { m_buttonFlags = buttons; }
 
 private:
     int leave(bool forward);

@@ -252,6 +252,19 @@ void CTzTxOpenPage::LetChooseAgain(const std::vector<std::string>& refused) {
     UpdateWizardButtons();
 }
 
+void CTzTxOpenPage::onMoveRefused(unsigned buttons) {
+    CTXOpenPage::onMoveRefused(buttons);
+    // The page that was to read the inputs refused them (a text it cannot read): the records this
+    // page made on its way out go, so that a name typed next is a new input, not the refused one
+    // again.
+    CTXImportWizard* wizard = Wizard();
+    if (wizard == nullptr || wizard->m_ImportData.empty()) return;
+    std::vector<std::string> refused;
+    for (const CTxImportData& record : wizard->m_ImportData)
+        refused.push_back(record.m_sUserFile.empty() ? record.m_sInputFile : record.m_sUserFile);
+    LetChooseAgain(refused);
+}
+
 bool CTzTxOpenPage::OnBackEntry() {
     CTXImportWizard* wizard = Wizard();
     EnableBack(false);

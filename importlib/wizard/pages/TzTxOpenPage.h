@@ -66,6 +66,8 @@ public:
 protected:
     bool onInitDialog() override;
     void doDataExchange(plat::ui::DataExchange& dx) override;
+    // The page Next led to refused the inputs: they are let go as after a refusal of this page.
+    void onMoveRefused(unsigned buttons) override;
 
 private:
     void AddInput(const std::string& path);

@@ -385,7 +385,10 @@ bool PropertySheet::showPage(int index) {
     if (!makePageWindow(target)) return false;
     const bool accepted = target->onSetActive();
     target->m_shownOnce = true;
-    if (!accepted) return false;
+    if (!accepted) {
+        onPageRefused(target);
+        return false;
+    }
     bool keysWereOnPage = false;
     if (current != nullptr && current != target && current->isCreated()) {
         const QWidget* focus = widgetOf(this)->focusWidget();

@@ -148,6 +148,9 @@ protected:
     // A page has become the active one and is shown; keysWereOnPage tells whether the keyboard
     // focus was inside the page left. Nothing by default.
     virtual void onPageShown(bool keysWereOnPage) { (void)keysWereOnPage; }
+    // A page asked to become the active one answered its set-active with false: the page that
+    // was active stays. Nothing by default.
+    virtual void onPageRefused(PropertyPage* page) { (void)page; }
 
 private:
     friend class PropertyPage;

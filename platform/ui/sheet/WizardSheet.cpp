@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <vector>
 
 #include "platform/gfx/QtBridge.h"
 #include "platform/ui/WindowImpl.h"
@@ -77,6 +78,19 @@ bool within(const QWidget* widget, const QWidget* ancestor) {
 struct WizardSheet::Impl {
     QPointer<HeaderWidget> header;
     std::optional<gfx::Image> picture;
+};
+
+struct WizardSheet::Shown {
+    struct Item {
+        Control control;
+        bool visible = false;
+        bool enabled = false;
+        std::string text;
+    };
+    unsigned flags = 0;
+    int defaultId = 0;
+    std::vector<Item> controls;
+    QPointer<QWidget> keys;
 };
 
 WizardSheet* WizardPage::wizard() const {
@@ -318,9 +332,53 @@ void WizardSheet::pressButton(int id) {
     c.click();
 }
 
+WizardSheet::Shown WizardSheet::shown() const {
+    Shown state;
+    state.flags = m_flags;
+    state.defaultId = defaultButton();
+    for (const Control& c : children()) state.controls.push_back({c, c.isVisible(), c.isEnabled(), c.text()});
+    state.keys = widgetOf(this)->focusWidget();
+    return state;
+}
+
+void WizardSheet::onPageRefused(PropertyPage*) {
+    ++m_refusedPages;
+}
+
+void WizardSheet::putBack(const Shown& before, WizardPage* stays) {
+    setWizardButtons(before.flags);
+    // The wizard's own controls: a button the refusing page showed (a view of the file it was to
+    // read) or a text it gave one goes again.
+    for (const Shown::Item& item : before.controls) {
+        Control c = item.control;
+        if (!c.isValid()) continue;
+        if (c.text() != item.text) c.setText(item.text);
+        c.enable(item.enabled);
+        c.show(item.visible);
+    }
+    setDefaultButton(before.defaultId);
+    // The refusing page posted its button word; what it posted after the last window event has
+    // not arrived yet, and these come after it.
+    postMessage(kMsgSetWizButtons, 0, static_cast<std::intptr_t>(before.flags));
+    postMessage(kMsgSetDefId, static_cast<std::uintptr_t>(before.defaultId));
+    QWidget* keys = before.keys;
+    if (keys != nullptr && within(keys, widgetOf(this)) && keys->isVisible() && keys->isEnabled())
+        keys->setFocus(Qt::OtherFocusReason);
+    else
+        focusActivePage();
+    stays->onMoveRefused(before.flags);
+}
+
 void WizardSheet::go(bool forward) {
     WizardPage* current = activeWizardPage();
     if (current == nullptr) return;
+    // What the wizard shows now, for a page that refuses to become active: the wizard then stays
+    // on this page and shows it again, as if the button had not been pressed.
+    const Shown before = shown();
+    const int refusals = m_refusedPages;
+    const auto stayedAfterRefusal = [&] {
+        return activeWizardPage() == current && m_refusedPages != refusals;
+    };
     // The page is asked first and may hide or close the control that has the keys (a view of
     // the file it read); the keys then are still the page's, for the page shown next or, when
     // the page stays, for the page again.
@@ -334,7 +392,11 @@ void WizardSheet::go(bool forward) {
     const int answer = forward ? current->onWizardNext() : current->onWizardBack();
     if (activeWizardPage() != current) return;
     if (answer == -1) {
-        if (keysOnPage && !keysOnActivePage()) focusActivePage();
+        // The page stayed by its own answer, or the page it made active refused.
+        if (stayedAfterRefusal())
+            putBack(before, current);
+        else if (keysOnPage && !keysOnActivePage())
+            focusActivePage();
         return;
     }
     int target = activeIndex() + (forward ? 1 : -1);
@@ -346,6 +408,7 @@ void WizardSheet::go(bool forward) {
         }
     }
     if (target >= 0 && target < pageCount()) setActivePage(target);
+    if (stayedAfterRefusal()) putBack(before, current);
     if (m_wizard->header != nullptr) m_wizard->header->update();
 }
 

@@ -45,6 +45,10 @@ protected:
     virtual int onWizardNext() { return 0; }
     // Finish was pressed: false keeps the wizard open.
     virtual bool onWizardFinish() { return true; }
+    // Back or Next on this page led to a page that refused to become active: the wizard stays
+    // on this page with what it showed before the press put back, `buttons` being the button
+    // word shown again. Nothing by default.
+    virtual void onMoveRefused(unsigned buttons) { (void)buttons; }
 
 private:
     int m_templateId;
@@ -61,6 +65,10 @@ private:
 // kMsgSetDefId, so that the last of several calls in one handler wins. A wizard without a
 // caption of its own is titled by its active page (the page's title). Resizing keeps the
 // buttons at their distance from the bottom-right corner and stretches the header and its line.
+// When Back or Next leads to a page that refuses to become active, the wizard stays on its page
+// showing what it showed before the press: the button word, the button Enter presses, its own
+// controls as they were (a button the refusing page showed goes again) and the keys where they
+// were; the page that stays hears onMoveRefused.
 class WizardSheet : public PropertySheet {
 public:
     WizardSheet(const std::string& caption, Window* parent);
@@ -89,9 +97,17 @@ protected:
     bool onInitDialog() override;
     void onSize(int width, int height) override;
     void onPageShown(bool keysWereOnPage) override;
+    void onPageRefused(PropertyPage* page) override;
     bool onDialogKey(bool escape) override;
 
 private:
+    // What the wizard shows around its page: the button word, the default button, its own
+    // controls and the control that has the keys.
+    struct Shown;
+    Shown shown() const;
+    // Shows again what `before` holds, after a page refused to become active while `stays`
+    // stayed.
+    void putBack(const Shown& before, WizardPage* stays);
     void go(bool forward);
     void finishWizard();
     void layoutWizard(int width, int height);
@@ -109,6 +125,7 @@ private:
     int m_lastHeight = 0;
     std::string m_pageCaption;  // the caption last taken from a page
     bool m_keysLeftWithPage = false;  // Back or Next was pressed with the keys on the page
+    int m_refusedPages = 0;           // the pages that refused to become active, counted
 };
 
 }  // namespace plat::ui

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -1461,6 +1462,199 @@ TEST_F(ImporaHostTest, ARefusedDesignationFileIsToldOnceWithoutRetry) {
         << user.boxes[0];
     EXPECT_EQ(ui::buttonAnswers(user.boxFlags[0]), std::vector<int>{ui::IDOK});
     EXPECT_TRUE(stayed);
+}
+
+namespace {
+
+// What a wizard shows of itself: the page (its header title), the buttons of its row in view
+// with those disabled marked so, the button Enter presses, and where the keys are: "the first
+// field" when on the page's first control that takes them (the page itself when none does), else
+// the control (a page's by its id, a button of the row by its text).
+struct WizardFace {
+    std::string page;
+    std::vector<std::string> buttons;
+    std::string enterPresses;
+    std::string keys;
+    bool operator==(const WizardFace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const WizardFace& face) {
+    out << "page \"" << face.page << "\", buttons";
+    for (const std::string& button : face.buttons) out << " [" << button << "]";
+    return out << ", Enter presses [" << face.enterPresses << "], keys on " << face.keys;
+}
+
+WizardFace faceOf(ui::Dialog& wizard) {
+    // The pages set the buttons through posted messages.
+    ui::processEvents();
+    WizardFace face;
+    auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard);
+    if (const auto* page =
+            sheet != nullptr ? dynamic_cast<const ui::WizardPage*>(sheet->activePage()) : nullptr)
+        face.page = page->headerTitle();
+    const auto name = [](const ui::Control& button) {
+        std::string text = button.text();
+        text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        return text;
+    };
+    for (const ui::Control& c : wizard.children()) {
+        if (c.kind() != ui::ControlKind::Button || !c.isVisible()) continue;
+        face.buttons.push_back(name(c) + (c.isEnabled() ? "" : " (disabled)"));
+    }
+    face.enterPresses = name(wizard.control(wizard.defaultButton()));
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle().toStdString() == wizard.text()) window = top;
+    QWidget* keys = window != nullptr ? window->focusWidget() : nullptr;
+    // The page's first control that takes keys, as a dialog starts with them; push buttons
+    // (Browse...) are passed over, Enter being the default button's.
+    QWidget* first = nullptr;
+    if (const ui::PropertyPage* page = sheet != nullptr ? sheet->activePage() : nullptr) {
+        for (const ui::Control& c : page->children()) {
+            QWidget* w = nullptr;
+            for (QWidget* found : window != nullptr
+                                      ? window->findChildren<QWidget*>(QStringLiteral("id%1").arg(c.id()))
+                                      : QList<QWidget*>())
+                if (found->isVisible()) w = found;
+            if (w != nullptr && qobject_cast<QPushButton*>(w) == nullptr &&
+                (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+                first = w;
+                break;
+            }
+        }
+        if (first == nullptr && keys != nullptr && keys->objectName().isEmpty() &&
+            keys->parentWidget() == window)
+            first = keys;  // the page itself, which holds the keys when none of its controls takes them
+    }
+    if (keys == nullptr)
+        face.keys = "nothing";
+    else if (keys == first)
+        face.keys = "the first field";
+    else if (auto* button = qobject_cast<QAbstractButton*>(keys);
+             button != nullptr && button->parentWidget() == window)
+        face.keys = "[" + button->text().remove('&').toStdString() + "]";
+    else
+        face.keys = keys->objectName().toStdString() + (keys->isVisible() ? "" : " (hidden)");
+    return face;
+}
+
+}  // namespace
+
+// A Next that is refused, by the page being left or by the page it would open, leaves the wizard
+// on its page as that page shows itself, as if Next had not been pressed: the page's own buttons
+// (none of the page that refused to open, Back only where there is a page to go back to), the same
+// button for Enter, the keys on its first field. After each refusal of each road the wizard shows
+// what it showed before the first Next, and a file typed after a refusal is the one the next Next
+// takes (each box names the file of its Next).
+TEST_F(ImporaHostTest, ARefusedNextLeavesThePageAsItShowedItself) {
+    std::string ascii;
+    for (int line = 1; line <= 25; ++line) ascii += " " + std::to_string(line) + "  Q.  Where were you?\r\n";
+    const fs::path unmarked = dir / "Unmarked.txt";
+    testsupport::writeFile(unmarked, testsupport::utf16Text(ascii, true, false));
+    const fs::path behindUtf8 = dir / "Marked.txt";
+    testsupport::writeFile(behindUtf8, "\xEF\xBB\xBF" + testsupport::utf16Text(ascii, true, true));
+    std::string formFeeds;
+    for (int page = 0; page < 65536; ++page) formFeeds += " 1  Q.  Yes.\r\n\f";
+    const fs::path endless = dir / "Endless.txt";
+    testsupport::writeFile(endless, formFeeds);
+    const std::string greekFacts = "Title,Start Date\r\n\xCE\xA9 meeting,03/05/2014\r\n";
+    const fs::path facts = dir / "facts.csv";
+    const fs::path load = dir / "load.csv";
+    testsupport::writeFile(facts, greekFacts);
+    testsupport::writeFile(load, greekFacts);
+    const std::string heading = "Transcript,Start Page,Start Line,End Page,End Line\r\n";
+    const fs::path greek = dir / "greek.csv";
+    testsupport::writeFile(greek, heading + "\xCE\xA9,3,4,3,9\r\n");
+    const fs::path unicode = dir / "unicode.csv";
+    testsupport::writeFile(unicode, testsupport::utf16Text(heading + "Vesey,3,4,3,9\r\n", true, false));
+    const fs::path gone = dir / "gone.csv";
+    testsupport::writeFile(gone, heading + "Vesey,3,4,3,9\r\n");
+
+    using Act = std::function<void(ui::Dialog&)>;
+    // The path typed into the first page's field of this id.
+    const auto typed = [](int field, const fs::path& file) -> Act {
+        return [field, file](ui::Dialog& wizard) {
+            auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard);
+            ui::Control edit = sheet != nullptr ? sheet->activePage()->control(field) : ui::Control();
+            ASSERT_TRUE(edit.isValid());
+            edit.setText("");
+            edit.typeText(plat::fs::fromHost(file.string()));
+        };
+    };
+    constexpr int kTranscriptField = 1000, kFactsField = 4072, kLoadFile = 4002;
+    struct Step {
+        Act act;           // what the user does before this Next (nothing when empty)
+        std::string file;  // the file the refusal's box names (or what it says)
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<Step> steps;
+        std::function<int(ui::Dialog&)> otherDialog;
+    } roads[] = {
+        // The text is refused as Import Details opens.
+        {"a UTF-16 text without its mark", {"pub", unmarked.string()}, {{{}, "Unmarked.txt"}}, nullptr},
+        {"UTF-16 behind the mark of UTF-8", {"pub", behindUtf8.string()}, {{{}, "Marked.txt"}}, nullptr},
+        // The first page refuses the text itself.
+        {"a text of more pages than a transcript holds",
+         {"pub", endless.string()},
+         {{{}, "Endless.txt"}},
+         nullptr},
+        {"texts typed one after the other",
+         {"pub"},
+         {{typed(kTranscriptField, unmarked), "Unmarked.txt"},
+          {typed(kTranscriptField, behindUtf8), "Marked.txt"},
+          {typed(kTranscriptField, endless), "Endless.txt"},
+          {typed(kTranscriptField, unmarked), "Unmarked.txt"}},
+         nullptr},
+        // The host refuses the file as the review page opens.
+        {"designations whose text cannot be kept",
+         {"designations", greek.string()},
+         {{{}, "greek.csv"}, {{}, "greek.csv"}},
+         nullptr},
+        {"designations in UTF-16 without its mark",
+         {"designations", unicode.string()},
+         {{{}, "unicode.csv"}},
+         nullptr},
+        // The first page refuses the file.
+        {"designations gone before Next",
+         {"designations", gone.string()},
+         {{[&gone](ui::Dialog&) { fs::remove(gone); }, "The file does not exist"}},
+         nullptr},
+        {"key facts whose text cannot be kept",
+         {"keyfacts"},
+         {{typed(kFactsField, facts), "facts.csv"}, {{}, "facts.csv"}},
+         nullptr},
+        {"a load file whose text cannot be kept",
+         {"document"},
+         {{[](ui::Dialog& wizard) { ASSERT_TRUE(press(wizard, kLoadFile)) << "Load File..."; }, "load.csv"}},
+         chooseInFileDialog(load)},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        user.boxes.clear();
+        user.otherDialog = road.otherDialog;
+        user.onWizard = [&](ui::Dialog& wizard) {
+            std::optional<WizardFace> before;
+            for (std::size_t step = 0; step < road.steps.size(); ++step) {
+                SCOPED_TRACE("Next " + std::to_string(step + 1));
+                if (road.steps[step].act) road.steps[step].act(wizard);
+                if (!before) before = faceOf(wizard);
+                const std::size_t boxes = user.boxes.size();
+                press(wizard, kNext);
+                ASSERT_EQ(user.boxes.size(), boxes + 1) << "no refusal, or more than one box";
+                EXPECT_NE(user.boxes.back().find(road.steps[step].file), std::string::npos)
+                    << user.boxes.back();
+                EXPECT_EQ(faceOf(wizard), *before);
+            }
+            press(wizard, kCancel);
+        };
+        outDir = testsupport::makeTempDir("out");
+        std::vector<std::string> args = road.args;
+        if (args.front() == "pub") args.insert(args.end(), {"--out", outDir.string()});
+        run(args);
+        EXPECT_FALSE(user.boxes.empty()) << "the wizard never opened";
+    }
 }
 
 // SIGTERM or SIGINT while LibreOffice converts a word-processor file stops the conversion as

@@ -11,6 +11,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/ControlFactory.h"
 #include "platform/ui/sheet/WizardSheet.h"
 #include "platform/ui/window/InputDriver.h"
 
@@ -333,4 +334,113 @@ TEST_F(WizardSheetTest, EnterOnADropDownPressesNextAndChoosesInAnOpenList) {
     EXPECT_EQ(sheet.doModal(), -1);
     EXPECT_EQ(log, (Log{"1:setActive", "1:next", "1:next", "2:setActive", "2:next", "3:setActive", "2:setActive",
                         "2:next", "3:setActive"}));
+}
+
+namespace {
+
+// A page that refuses to open after it has set the wizard up for itself, as a page that reads a
+// file when it opens does: its button word and default button posted, a button of the wizard
+// shown, Next's text changed, the keys given to its own field. It may first send the wizard on
+// to another page.
+class RefusingPage : public StepPage {
+public:
+    RefusingPage(int id, Log& log) : StepPage(id, log) {}
+    int viewButton = 0;
+    ui::WizardPage* sendTo = nullptr;
+
+protected:
+    bool onSetActive() override {
+        StepPage::onSetActive();
+        ui::WizardSheet* sheet = wizard();
+        sheet->postMessage(ui::kMsgSetWizButtons, 0, ui::kWizbBack | ui::kWizbFinish);
+        sheet->postMessage(ui::kMsgSetDefId, ui::kIdWizFinish);
+        sheet->control(viewButton).show();
+        sheet->control(ui::kIdWizNext).setText("&Read >");
+        control(1000 + templateId()).setFocus();
+        if (sendTo != nullptr) sheet->setActivePage(sendTo);
+        return false;
+    }
+};
+
+// A page that hears the wizard put its buttons back.
+class StayingPage : public StepPage {
+public:
+    using StepPage::StepPage;
+    std::vector<unsigned> putBack;
+
+protected:
+    void onMoveRefused(unsigned buttons) override { putBack.push_back(buttons); }
+};
+
+}  // namespace
+
+// A page that refuses to open leaves the wizard on the page it was to leave, showing what it
+// showed before Back or Next was pressed: the button word and Enter's button (also against the
+// refusing page's words still on their way), the wizard's own buttons and texts, the keys on the
+// field that had them; the page that stays hears it with the word. Whether the wizard moves by the
+// page's answer or the page makes the other page active itself, forward or back. A page that
+// sends the wizard on to a third page before it refuses leaves the wizard there, as that page set
+// it up.
+TEST_F(WizardSheetTest, APageThatRefusesToOpenLeavesTheWizardAsItWas) {
+    StayingPage a(1, log), c(3, log), d(4, log);
+    RefusingPage b(2, log);
+    ui::WizardSheet sheet("Import", nullptr);
+    for (ui::WizardPage* page : std::initializer_list<ui::WizardPage*>{&a, &b, &c, &d}) sheet.addPage(page);
+    constexpr int kView = 1019;
+    b.viewButton = kView;
+    driver.onNextDialog([&](ui::Dialog& dialog) {
+        auto& wizard = static_cast<ui::WizardSheet&>(dialog);
+        ui::ControlRow view{kView, ui::ControlKind::Button, "&View", 0, 0, 0, 0, ui::style::kHidden};
+        ui::createControl(wizard, view, gfx::Rect{0, 0, 60, 20});
+        ui::InputDriver input;
+        // The keys are where they were: what is typed reaches that field.
+        const auto keysOn = [&](ui::WizardPage& page) {
+            const std::string before = page.control(1000 + page.templateId()).text();
+            input.typeText(dialog, "x");
+            return page.control(1000 + page.templateId()).text() == before + "x";
+        };
+        const auto expectAsBefore = [&](StayingPage& page, unsigned word) {
+            ui::processEvents();
+            EXPECT_EQ(wizard.activePage(), &page);
+            EXPECT_EQ(wizard.wizardButtons(), word);
+            EXPECT_EQ(wizard.defaultButton(), ui::kIdWizNext);
+            EXPECT_FALSE(wizard.control(kView).isVisible());
+            EXPECT_EQ(wizard.control(ui::kIdWizNext).text(), "&Next >");
+            EXPECT_TRUE(keysOn(page));
+            ASSERT_FALSE(page.putBack.empty());
+            EXPECT_EQ(page.putBack.back(), word);
+        };
+        wizard.setWizardButtons(ui::kWizbNext);
+        a.next = 0;
+        wizard.pressButton(ui::kIdWizNext);
+        {
+            SCOPED_TRACE("Next, the sheet moving");
+            expectAsBefore(a, ui::kWizbNext);
+        }
+        a.moveTo = &b;
+        wizard.pressButton(ui::kIdWizNext);
+        {
+            SCOPED_TRACE("Next, the page moving");
+            expectAsBefore(a, ui::kWizbNext);
+        }
+        wizard.setActivePage(&c);
+        wizard.setWizardButtons(ui::kWizbBack | ui::kWizbNext);
+        c.control(1003).setFocus();
+        wizard.pressButton(ui::kIdWizBack);
+        {
+            SCOPED_TRACE("Back");
+            expectAsBefore(c, ui::kWizbBack | ui::kWizbNext);
+        }
+        // Sent on to the fourth page before refusing: the wizard stands there, as the refusing
+        // page left it, and no page hears of a refusal.
+        b.sendTo = &d;
+        wizard.pressButton(ui::kIdWizBack);
+        ui::processEvents();
+        EXPECT_EQ(wizard.activePage(), &d);
+        EXPECT_EQ(wizard.wizardButtons(), ui::kWizbBack | ui::kWizbFinish);
+        EXPECT_TRUE(d.putBack.empty());
+        EXPECT_EQ(c.putBack.size(), 1u);
+        return -1;
+    });
+    sheet.doModal();
 }
